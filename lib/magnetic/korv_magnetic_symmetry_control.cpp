@@ -298,12 +298,10 @@ bool read_translations(const Array1<std::string>& lines, int& i, int Last, int n
 // time inversion only.
 enum class Notation { uvw, mxyz, time };
 
-// The notation from the words after the keyword of the first operator line.
-Notation notation_of(const std::vector<std::string>& words) {
-  std::string rest;
-  for (size_t k = 1; k < words.size(); ++k) rest += words[k] + " ";
-  if (has(rest, "u") || has(rest, "U")) return Notation::uvw;
-  if (has(rest, "mx") || has(rest, "MX")) return Notation::mxyz;
+// The notation from the whole first operator line, its label included.
+Notation notation_of(std::string_view line) {
+  if (has(line, "u") || has(line, "U")) return Notation::uvw;
+  if (has(line, "mx") || has(line, "MX")) return Notation::mxyz;
   return Notation::time;
 }
 
@@ -341,10 +339,6 @@ bool split_operator(const std::vector<std::string>& words, Notation notation, st
       fail(" Error reading the time inversion in line: " + std::string(trimmed(line)));
       return false;
     }
-  }
-  if (p.have_t && p.t != 1 && p.t != -1) {
-    fail(" The time inversion must be +1 or -1 in line: " + std::string(trimmed(line)));
-    return false;
   }
   return true;
 }
@@ -439,7 +433,7 @@ bool read_operators(const Array1<std::string>& lines, int& i, int Last, int Nsym
         fail(" Error in Shubnikov operator: " + s);
         return false;
       }
-      notation = notation_of(words);
+      notation = notation_of(s);
     }
     if (!ok) {
       fail(" Error in Shubnikov operator: " + s);

@@ -188,6 +188,46 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeHeaderAndTimeNotation) {
   EXPECT_EQ(trimmed(g.mag_op_symbols(4)), "u,-v,w");
 }
 
+// Any integer time inversion gives the moment matrix t det(R) R, and the
+// notation is taken from the whole first operator line, its label included.
+TEST(ReadMagneticSpaceGroup, TimeInversionAndNotationOfTheFirstLine) {
+  const struct {
+    const char* name;
+    const char* op;
+    Mat3i MR;
+    float phase;  // +1 when MR = det(R) R
+    bool mcif;
+  } cases[] = {
+      {"t = 2 on the identity", "SYMM x,y,z +2", Mat3i::from_rows({{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}), -1.0f, false},
+      // -1 has det -1: MR = 3 * (-1) * (-I) = 3 I.
+      {"t = 3 on the inversion", "SYMM -x,-y,-z,3", Mat3i::from_rows({{3, 0, 0}, {0, 3, 0}, {0, 0, 3}}), -1.0f,
+       false},
+      {"t = 0", "SYMM -x,-y,z 0", Mat3i{}, -1.0f, false},
+      {"t = -2 on 2z", "SYMM -x,-y,z -2", Mat3i::from_rows({{2, 0, 0}, {0, 2, 0}, {0, 0, -2}}), -1.0f, false},
+      // "MX" in the label: mx,my,mz notation, the second word is the
+      // moment part (2'y: mx,-my,mz).
+      {"label with MX", "MX1 -x,y,-z x,-y,z", Mat3i::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}), -1.0f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Magnetic_Space_Group_Type g;
+    const auto lines = to_lines(explicit_lines("1 1 0 0", {}, {}, {c.op}));
+    Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    ASSERT_EQ(g.multiplicity, 1);
+    EXPECT_EQ(g.mag_ops(1).rotation, c.MR);
+    EXPECT_EQ(g.mag_ops(1).phase, c.phase);
+    EXPECT_EQ(g.mcif_symbols, c.mcif);
+  }
+  // "u" in the label: u,v,w notation, so a two-word line has no moment
+  // text and is refused instead of read as time inversion only.
+  Magnetic_Space_Group_Type g;
+  const auto lines = to_lines(explicit_lines("1 1 0 0", {}, {}, {"Symu x,y,z,+1"}));
+  Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " Error in Shubnikov operator: Symu x,y,z,+1");
+}
+
 TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
   const std::vector<std::string> two = {"SYMM x,y,z +1", "SYMM -x,-y,-z +1"};
   const struct {
@@ -218,8 +258,6 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
        " Error reading the time inversion in line: SYMM -x,-y,z -u,-v,w"},
       {"bad time inversion", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z,a"}), "pcr",
        " Error reading the time inversion"},
-      {"time inversion 2", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z +2"}), "pcr",
-       " The time inversion must be +1 or -1"},
       {"no header", {"Pnma", "N_Clat", "1 1 0 0", "SYMM x,y,z,+1"}, "pcr", " The Magnetic Space Group symbol"},
       {"unknown mode", explicit_lines("2 1 0 0", {}, {}, two), "cif", " Unknown mode"},
   };

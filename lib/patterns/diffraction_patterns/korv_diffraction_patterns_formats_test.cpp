@@ -165,6 +165,37 @@ TEST(PatternFormats, IsisBanksFactorsRalfAndEarlyEnd) {
   EXPECT_FLOAT_EQ(banks(1).y(1), 0.5f);
   EXPECT_FLOAT_EQ(banks(1).y(2), 0.3f);
   EXPECT_FLOAT_EQ(banks(1).x_max, 1010.0f);
+  // Decreasing RALF edges are divided by their negative widths; the header
+  // passes see 120 characters, so a RALF beyond them is no RALF bank.
+  const std::string pad(118, ' ');
+  const struct {
+    const char* name;
+    std::string text;
+    int npts;
+    std::vector<float> y;
+    const char* title;
+  } ralf_cases[] = {
+      {"decreasing edges", "t\nfac_y 1\nBANK 1 RALF\n 1030 5 1\n 1010 6 1\n 1000 7 1\n", 2, {-0.25f, -0.6f}, "t"},
+      {"RALF beyond column 120", "t\nfac_y 1\nBANK 1" + pad + "RALF\n 1000 5 1\n 1010 6 1\n 1030 7 1\n", 3,
+       {5.0f, 6.0f, 7.0f}, "t"},
+      {"title cut at 120", std::string(125, 'a') + "\nfac_y 1\nBANK 1\n 1000 5 1\n 1010 6 1\n", 2, {5.0f, 6.0f},
+       nullptr},
+  };
+  for (const auto& c : ralf_cases) {
+    SCOPED_TRACE(c.name);
+    test::write_file("ralf2.isis", c.text);
+    count = 7;
+    Read_Pattern_File_Multi("ralf2.isis", banks, count, "ISIS");
+    ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+    ASSERT_EQ(banks(1).npts, c.npts);
+    for (int j = 1; j <= c.npts; ++j) EXPECT_FLOAT_EQ(banks(1).y(j), c.y[static_cast<size_t>(j - 1)]);
+    EXPECT_EQ(trimmed(banks(1).title), c.title ? std::string(c.title) : std::string(120, 'a'));
+  }
+  // Two equal edges would divide by zero: refused.
+  test::write_file("ralf0.isis", "t\nfac_y 1\nBANK 1 RALF\n 1000 5 1\n 1000 6 1\n 1030 7 1\n");
+  count = 7;
+  Read_Pattern_File_Multi("ralf0.isis", banks, count, "ISIS");
+  EXPECT_EQ(msg(), " Error reading an ISIS profile DATA file: two equal RALF bin edges (width 0)");
   // A line of zeros before the next BANK line ends bank 1; bank 2 is still read whole.
   test::write_file("zero.isis", "t\nfac_y 1\nBANK 1\n 10 1 1\n 20 2 1\n 0 0 0\n 30 3 1\nBANK 2\n 40 4 1\n 50 5 1\n");
   count = 7;
@@ -343,6 +374,27 @@ TEST(PatternFormats, OldPx3AndNeutronLayouts) {
   read("cut.dat", cut, "PX7");
   EXPECT_TRUE(DiffPatt_Error_Flag);
   EXPECT_EQ(msg(), " Error in Intensity file, check your instr parameter!");
+  // A step below 1.8e-5 makes room for more than ten million points (12
+  // million at 1.5e-5); a short file is read all the same.  A step whose
+  // room passes an int count is refused.
+  const std::string body = i6.substr(i6.find('\n', i6.find('\n', i6.find('\n') + 1) + 1));
+  const struct {
+    const char* step;
+    bool read;
+  } steps[] = {{"0.000015", true}, {"  1.E-09", false}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.step);
+    Diffraction_Pattern v = read("fine6.dat", "PX7 title\n" + std::string(16, ' ') + c.step + "\n" + cols("20.000", 8) + body, "PX7");
+    if (!c.read) {
+      EXPECT_EQ(msg(), " Error in Intensity file, more points than a pattern can hold (2147483646)!");
+      continue;
+    }
+    ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+    ASSERT_EQ(v.npts, 20);
+    EXPECT_FLOAT_EQ(v.step, 1.5e-5f);
+    EXPECT_NEAR(v.x_max, 20.0f + 19 * 1.5e-5f, 1e-5f);
+    EXPECT_FLOAT_EQ(v.y(20), 100.0f);
+  }
 }
 
 TEST(PatternFormats, PanalyticalCsvUdfJcp) {

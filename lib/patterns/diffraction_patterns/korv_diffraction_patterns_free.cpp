@@ -97,7 +97,12 @@ void Read_Pattern_Instr0(int unit, Diffraction_Pattern& pat, std::optional<std::
       pat.x_min = v[0];
       pat.step = v[1];
       pat.x_max = v[2];
-      // No step test here: a zero step leaves no count and fails the range test below.
+      // The count divides by the step: a zero step is refused with the
+      // range message.
+      if (pat.step == 0.0f) {
+        set_diffpatt_error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+        return;
+      }
       pat.npts = checked_int(std::round(static_cast<double>((pat.x_max - pat.x_min) / pat.step) + 1.0));
       break;
     }
@@ -134,7 +139,7 @@ void Read_Pattern_Instr0(int unit, Diffraction_Pattern& pat, std::optional<std::
       return;
     }
   }
-  if (!(pat.npts > 10 && pat.x_min <= pat.x_max && pat.step <= pat.x_max && pat.step > 1.0e-6f)) {
+  if (!(pat.npts > 10 && pat.x_min <= pat.x_max && pat.step <= pat.x_max)) {
     set_diffpatt_error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
     return;
   }

@@ -352,11 +352,16 @@ void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pat, const Instr_Layout_
   if (lines <= 0) {
     // A step of zero or below leaves no room for a line.
     if (!(pat.step > 0.0f)) return set_diffpatt_error(no_points);
-    lines = checked_int(std::round(18.0 / pat.step));
+    const double n = std::round(18.0 / static_cast<double>(pat.step));
+    // Ten points a line: a count beyond an int cannot be held.
+    if (n > max_file_points / 10)
+      return set_diffpatt_error(" Error in Intensity file, more points than a pattern can hold (" +
+                                std::to_string(max_file_points) + ")!");
+    lines = static_cast<int>(n);
   }
   pat.npts = lines > 0 && lines <= max_file_points / 10 ? 10 * lines : (lines > 0 ? max_file_points + 1 : 0);
   if (pat.npts <= 0) return set_diffpatt_error(no_points);
-  if (!allocate_points(pat)) return;
+  if (!allocate_points(pat, static_cast<int>(sizeof(float)))) return;
   std::vector<float> cells(static_cast<size_t>(pat.npts), 1.0f);
   int read = 0;
   for (int l = 1; l <= lines; ++l) {

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "korv_file_names.h"
 #include "korv_io_units.h"
+#include "korv_os.h"
 
 namespace korv::diffpatt {
 
@@ -217,13 +221,30 @@ int checked_int(double v) {
   return static_cast<int>(v);
 }
 
-bool allocate_points(Diffraction_Pattern& pat) {
-  if (pat.npts > max_file_points) {
-    set_diffpatt_error(" Error in Intensity file, more points than a pattern can hold (10000000)!");
-    return false;
+bool allocate_points(Diffraction_Pattern& pat, int extra_bytes) {
+  // Bytes of one point: x, y, sigma, ycalc, background, status, contributions.
+  const std::int64_t per_point = 5 * static_cast<std::int64_t>(sizeof(float)) + 2 * sizeof(int) + extra_bytes;
+  const std::int64_t memory = os::physical_memory_bytes();
+  bool ok = pat.npts < 1 || memory <= 0 || pat.npts <= memory / per_point;
+  if (ok) {
+    try {
+      Allocate_Diffraction_Pattern(pat);
+      return !DiffPatt_Error_Flag;
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    } catch (const std::length_error&) {
+      ok = false;
+    }
   }
-  Allocate_Diffraction_Pattern(pat);
-  return !DiffPatt_Error_Flag;
+  const int n = pat.npts;
+  pat.x = pat.y = pat.sigma = pat.ycalc = pat.background = Array1<float>();
+  pat.status = pat.contributions = Array1<int>();
+  pat.has_y = pat.has_ycalc = pat.has_background = pat.has_sigma = false;
+  pat.alloc_x = pat.alloc_y = pat.alloc_ycalc = pat.alloc_background = pat.alloc_sigma = pat.alloc_status = false;
+  pat.npts = 0;
+  set_diffpatt_error(" Error in Intensity file, " + std::to_string(n) +
+                     " points cannot be allocated: not enough memory!");
+  return false;
 }
 
 std::string upper(std::string_view s) {

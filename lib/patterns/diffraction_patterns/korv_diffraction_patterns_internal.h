@@ -69,15 +69,16 @@ bool read_records(Line_Source& src, const std::vector<Field>& fields, int per_re
 // y_min and y_max over 1..npts (huge and -huge without points).
 void set_extremes(Diffraction_Pattern& pat);
 
-// Most points a reader accepts from a file header.
-inline constexpr int max_file_points = 10'000'000;
+// Most points a pattern's count can hold (an int, one kept for a bound).
+inline constexpr int max_file_points = 2'147'483'646;
 
 // v truncated toward zero, or -1 when it is not finite or beyond the int range.
 int checked_int(double v);
 
-// Allocates npts points (Allocate_Diffraction_Pattern) after checking npts
-// against max_file_points; false (error pair set) when refused.
-bool allocate_points(Diffraction_Pattern& pat);
+// Allocates npts points (Allocate_Diffraction_Pattern) unless they, with
+// extra_bytes more a point for the caller's own arrays, would pass the
+// machine's memory; false (error pair set, arrays released, npts 0) then.
+bool allocate_points(Diffraction_Pattern& pat, int extra_bytes = 0);
 
 // Upper case of a-z.
 std::string upper(std::string_view s);

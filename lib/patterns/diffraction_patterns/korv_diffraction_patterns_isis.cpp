@@ -13,7 +13,9 @@ using namespace diffpatt;
 void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count) {
   Init_Err_DiffPatt();
   float factor = 1000.0f;
-  Line_Source src{unit, 132};
+  // The scan and header passes see 120 characters of a line, the data
+  // pass 132.
+  Line_Source src{unit, 120};
   std::string line;
   std::vector<int> lines_of;
   while (src.next(line) == io::io_ok) {
@@ -22,7 +24,7 @@ void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count
     else if (!lines_of.empty()) ++lines_of.back();
   }
   io::rewind_unit(unit);
-  src = Line_Source{unit, 132};
+  src = Line_Source{unit, 120};
   for (auto& p : patterns) {
     p.constant_step = false;
     p.t_sample = p.t_set = p.scale = p.monitor = 0.0f;
@@ -67,6 +69,7 @@ void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count
     }
   }
   // The source stands after the BANK line of bank 1.
+  src.length = 132;
   bool at_bank = true, zero_line = false;
   for (int i = 1; i <= count; ++i) {
     Diffraction_Pattern& pat = patterns(i);
@@ -116,8 +119,9 @@ void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count
     if (ralf) {
       for (int j = 1; j <= steps; ++j) {
         const float d = pat.x(j + 1) - pat.x(j);
-        if (!(d > 0.0f)) {
-          set_diffpatt_error(" Error reading an ISIS profile DATA file: RALF bin edges do not increase");
+        // Decreasing edges give negative widths, divided as the others.
+        if (d == 0.0f) {
+          set_diffpatt_error(" Error reading an ISIS profile DATA file: two equal RALF bin edges (width 0)");
           return;
         }
         pat.y(j) /= d;

@@ -180,6 +180,8 @@ struct Socabim_Options {
   // passed it, and the reading goes on with the next scan (after the ";"
   // line that ends the block).
   bool next_scan_after_point_limit = false;
+  // The start and step of a scan whose header lacks _START or _STEPSIZE.
+  float start = 0.0f, step = 0.0f;
 };
 
 // Reads the scans of a UXD file from the unit's current line into scans.

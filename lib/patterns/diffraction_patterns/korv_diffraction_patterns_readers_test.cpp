@@ -270,8 +270,6 @@ TEST(PatternReaders, RefusedFiles) {
        " Error on Socabim UXD Intensity file, check your instr parameter!"},
       {"UXD without a step or a count", "nostep.uxd", "_START=10\n_COUNTS\n 1 2\n", "SOCABIM",
        " Error in Intensity file, Number of points negative or zero!"},
-      {"UXD zero step with _STEPCOUNT", "zerocount.uxd", "_START=10\n_STEPSIZE=0\n_STEPCOUNT=3\n_COUNTS\n 1 2 3\n",
-       "SOCABIM", " Error in Intensity file, Step value was zero!"},
       {"INSTR=11 zero step", "zero11.dat", "t\n2\n3\n4\n10 0 20\n", "TIMEVARIABLE",
        " Error in  Intensity file, check your instr parameter!"},
       {"NLS zero step", "zero.nls", "t\n10 0 22\n", "NLS", " Error in Intensity file, Number of points negative or zero!"},
@@ -356,6 +354,35 @@ TEST(PatternReaders, FreeFormatCountsOnOneLongLine) {
   ASSERT_EQ(p.npts, 201);
   EXPECT_FLOAT_EQ(p.y(201), 1000.0f);
   EXPECT_FLOAT_EQ(p.x(201), 20.0f);
+}
+
+// A BANK line gives the count in columns 5-41 and the start and step in
+// columns 47-90: the count is not divided by the step, so a step of 0 or
+// below 1e-6 is read.
+TEST(PatternReaders, FreeFormatBankLineWithAnyStep) {
+  const struct {
+    const char* name;
+    const char* start_step;
+    float x_last;  // start + 10 step
+  } cases[] = {
+      {"step 0", "10.0 0.0", 10.0f},
+      {"step 5e-7", "10.0 0.0000005", 10.000005f},
+      {"step 0.5", "10.0 0.5", 15.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bank = "BANK" + cols("1 11", 37);  // columns 1-41
+    bank += std::string(5, ' ') + c.start_step;     // from column 47
+    test::write_file("bank.dat", "title\n" + bank + "\n" + counts_lines(11, 11, 7));
+    Diffraction_Pattern p;
+    Read_Pattern_File("bank.dat", p);
+    ASSERT_FALSE(DiffPatt_Error_Flag) << message();
+    ASSERT_EQ(p.npts, 11);
+    EXPECT_FLOAT_EQ(p.x(1), 10.0f);
+    EXPECT_FLOAT_EQ(p.x(11), c.x_last);
+    EXPECT_FLOAT_EQ(p.x_max, c.x_last);
+    EXPECT_FLOAT_EQ(p.y(11), 7.0f);
+  }
 }
 
 TEST(PatternReaders, FreeFormatEndAt180IsTwoThetaBeyondIsTof) {

@@ -202,9 +202,19 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
   if (!s.start_read && o.two_theta_start && two_theta_read) s.start = two_theta;
   const bool start = s.start_read || (o.two_theta_start && two_theta_read);
   const int limit = o.max_points > 0 ? o.max_points : max_file_points;
-  if (!start || !s.step_read) s.failure = Socabim_Failure::no_start_or_step;
-  else if (!(s.step > 0.0f)) s.failure = Socabim_Failure::step_not_positive;
-  else if (s.stepcount > limit) s.failure = Socabim_Failure::stepcount_over_limit;
+  if (o.single_pattern_rules) {
+    // Keys that do not occur leave the start and step as they were; a zero
+    // or negative step (a descending scan) is read beside a _STEPCOUNT,
+    // without one it leaves no room for a point.
+    if (s.stepcount <= 0 && !(s.step > 1.0e-6f)) s.failure = Socabim_Failure::step_not_positive;
+    else if (s.stepcount > limit) s.failure = Socabim_Failure::stepcount_over_limit;
+  } else if (!start || !s.step_read) {
+    s.failure = Socabim_Failure::no_start_or_step;
+  } else if (!(s.step > 0.0f)) {
+    s.failure = Socabim_Failure::step_not_positive;
+  } else if (s.stepcount > limit) {
+    s.failure = Socabim_Failure::stepcount_over_limit;
+  }
   return true;
 }
 
@@ -216,7 +226,8 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
   const bool angle = s.block == Socabim_Block::two_theta_counts || s.block == Socabim_Block::two_theta_cps;
   const bool caps = o.stepcount_caps && s.stepcount > 0;
   values.clear();
-  if (s.stepcount > 0) values.reserve(static_cast<size_t>(std::min<long>(s.stepcount, limit)));
+  // _STEPCOUNT bounds the values; room is made as they are read.
+  if (s.stepcount > 0) values.reserve(static_cast<size_t>(std::min<long>({s.stepcount, limit, 1L << 20})));
   std::string line;
   int data_line = 0;
   bool layout_known = false;
@@ -354,6 +365,8 @@ void Read_Socabim_Scans(int unit, std::vector<Socabim_Scan>& scans, const Socabi
       return;
     }
     Socabim_Scan scan;
+    scan.start = options.start;
+    scan.step = options.step;
     if (!read_header(src, scan, options, scans.empty())) return;
     if (scan.failure == Socabim_Failure::none) read_block(src, scan, options, values, line_values);
     scans.push_back(std::move(scan));
@@ -372,13 +385,13 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
   Socabim_Options o;
   o.max_scans = 1;
   o.single_pattern_rules = true;
+  o.start = pat.x_min;
+  o.step = pat.step;
   Read_Socabim_Scans(unit, scans, o);
   if (DiffPatt_Error_Flag) {
-    // Without a _STEPCOUNT a step of zero (or none) leaves no room for a point.
-    const bool no_room = !scans.empty() && scans.front().stepcount <= 0 &&
-                         (scans.front().failure == Socabim_Failure::step_not_positive ||
-                          (scans.front().failure == Socabim_Failure::no_start_or_step && !scans.front().step_read));
-    if (no_room) set_diffpatt_error(" Error in Intensity file, Number of points negative or zero!");
+    // Without a _STEPCOUNT a step up to 1e-6 leaves no room for a point.
+    if (!scans.empty() && scans.front().failure == Socabim_Failure::step_not_positive)
+      set_diffpatt_error(" Error in Intensity file, Number of points negative or zero!");
     return;
   }
   Socabim_Scan& s = scans.front();

@@ -260,10 +260,32 @@ TEST(SocabimScans, FirstScanEntryGains) {
     EXPECT_FLOAT_EQ(p.x(1), c.first_x) << c.name;
     EXPECT_FLOAT_EQ(p.y(1), c.first_y) << c.name;
   }
-  test::write_file("nostart.uxd", "_STEPSIZE=0.01\n_COUNTS\n1 2\n");
-  Read_Pattern_File("nostart.uxd", p, "SOCABIM");
-  EXPECT_TRUE(DiffPatt_Error_Flag);
-  EXPECT_NE(msg().find("no _START"), std::string::npos) << msg();
+  // A start or step key that does not occur leaves the record's value (here
+  // start 7, step 0.25); beside a _STEPCOUNT a zero or negative step is read.
+  const struct {
+    const char* name;
+    const char* text;
+    float x1, x3;
+  } kept[] = {
+      {"nostart.uxd", "_STEPSIZE=0.01\n_COUNTS\n1 2 3\n", 7.0f, 7.02f},
+      {"nostep.uxd", "_START=10\n_STEPCOUNT=3\n_COUNTS\n1 2 3\n", 10.0f, 10.5f},
+      {"zerostep.uxd", "_START=10\n_STEPSIZE=0\n_STEPCOUNT=3\n_COUNTS\n1 2 3\n", 10.0f, 10.0f},
+      {"descending.uxd", "_START=10\n_STEPSIZE=-0.5\n_STEPCOUNT=3\n_COUNTS\n1 2 3\n", 10.0f, 9.0f},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.name);
+    test::write_file(c.name, c.text);
+    Diffraction_Pattern q;
+    q.x_min = 7.0f;
+    q.step = 0.25f;
+    Read_Pattern_File(c.name, q, "SOCABIM");
+    ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+    ASSERT_EQ(q.npts, 3);
+    EXPECT_FLOAT_EQ(q.x(1), c.x1);
+    EXPECT_FLOAT_EQ(q.x(3), c.x3);
+    EXPECT_FLOAT_EQ(q.x_max, c.x3);
+    EXPECT_FLOAT_EQ(q.y(3), 3.0f);
+  }
 }
 
 }  // namespace korv_diffraction_patterns_socabim_test

@@ -107,7 +107,14 @@ void Merge_Diffraction_Patterns(const Array1<Diffraction_Pattern>& patterns, int
     d2[static_cast<size_t>(i - 1)] = Array1<float>(p.npts);
     second_derivative(p.x, p.y, p.npts, d2[static_cast<size_t>(i - 1)]);
   }
-  merged.npts = checked_int(std::round(static_cast<double>((x2 - x1) / s)) + 1.0);
+  const double count = std::round(static_cast<double>((x2 - x1) / s)) + 1.0;
+  if (count > max_file_points) {
+    set_diffpatt_error(" Error in Intensity file, more points than a pattern can hold (" +
+                       std::to_string(max_file_points) + ")!");
+    merged = Diffraction_Pattern{};
+    return;
+  }
+  merged.npts = checked_int(count);
   if (merged.npts < 1 || !allocate_points(merged)) {
     if (!DiffPatt_Error_Flag) set_diffpatt_error("Number of Points in the new Pattern was zero! ");
     merged = Diffraction_Pattern{};  // no count without its points

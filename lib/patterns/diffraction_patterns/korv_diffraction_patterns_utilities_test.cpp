@@ -138,8 +138,8 @@ TEST(PatternUtilities, MergeRefusalsInTheirOrder) {
   const Diffraction_Pattern good = make(5, 10.0f, 0.25f, flat);
   Diffraction_Pattern one = make(1, 10.0f, 0.25f, flat);
   const Diffraction_Pattern empty;  // no points, step 0
-  // 0 to 200 on a step of 1.5e-5: some 13.3 million points.
-  Diffraction_Pattern wide = make(2, 0.0f, 200.0f, flat);
+  // 0 to 100000 on a step of 1.5e-5: some 6.7e9 points, beyond an int count.
+  Diffraction_Pattern wide = make(2, 0.0f, 100000.0f, flat);
   wide.step = 1.5e-5f;
   struct Case {
     const char* what;
@@ -155,8 +155,8 @@ TEST(PatternUtilities, MergeRefusalsInTheirOrder) {
        "Step size in the new Pattern was close to zero!"},
       {"a pattern of one point", {good, one}, 2, true,
        "A selected pattern has fewer than two points or no positive maximum!"},
-      {"a grid of more than ten million points", {wide}, 1, true,
-       " Error in Intensity file, more points than a pattern can hold (10000000)!"},
+      {"a grid of more points than an int counts", {wide}, 1, true,
+       " Error in Intensity file, more points than a pattern can hold (2147483646)!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
