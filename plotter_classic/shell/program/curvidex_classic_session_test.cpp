@@ -13,6 +13,7 @@
 #include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
+#include "korv_test_sanitizers.h"
 
 namespace curvidex_classic_session_test {
 
@@ -134,6 +135,7 @@ TEST_F(CurvidexSession, LoadASettingsFile) {
 // (its address space limited): the box names the array, and the program
 // stops there, the commands after it not served.
 TEST_F(CurvidexSession, AStoreThatCannotBeAllocatedAgainStopsTheProgram) {
+  if (KORV_TEST_ADDRESS_SANITIZER) GTEST_SKIP() << "the address sanitizer cannot run with its address space limited";
   const fs::path chosen = data() / "huge.set";
   korv::test::write_file(chosen.string(), "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 15 ! n\n Max_Points = 2000000000 ! n\n");
   korv::test::write_file((dir.path / "script.txt").string(),
