@@ -191,17 +191,8 @@ bool Import_SHELX_File(const std::string& path) {
   im.symbol = std::string(trimmed(spg.HM_Symbol));
   im.spg = spg;
   im.have_group = true;
-  // the occupancies as the file gives them (the structure reader takes one
-  // of 0 as a full site): m x occ / M of each
-  korv::Atom_List_Type given;
-  int first = 1, last = n, count = 0;
-  korv::Read_CIF_Atoms(lines, first, last, count, given);
-  const bool paired = !korv::StructFiles_Error_Flag && given.natoms == list.natoms;
-  korv::Init_Err_Structure_Files();
-  const float M = static_cast<float>(spg.Multiplicity);
   for (int i = 1; i <= list.natoms; ++i) {
-    korv::Atom_Type a = list.atom(i);
-    if (paired) a.occ = given.atom(i).occ * static_cast<float>(a.mult) / M;
+    const korv::Atom_Type& a = list.atom(i);
     // B = 8 pi^2 U_eq (International Tables Vol. C, 8.1.4.3); 1 for a negative U
     float b = a.biso;
     if (b < 0.0f) b = 1.0f;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "korv_gui_clip_internal.h"
 #include "korv_gui_dialog.h"
 #include "korv_gui_hardcopy_internal.h"
 #include "korv_gui_shell.h"
@@ -219,26 +220,10 @@ User_Box clip_box() {
   return b;
 }
 
-// Segment (x0, y0)-(x1, y1) cut to the box (Liang and Barsky, ACM Trans.
-// Graphics 3 (1984) 1): the parameters t0 <= t1 of the part inside, false
-// when none is.
+// Segment (x0, y0)-(x1, y1) cut to the box: the parameters t0 <= t1 of the
+// part inside, false when none is.
 bool clip_segment(const User_Box& b, double x0, double y0, double x1, double y1, double& t0, double& t1) {
-  t0 = 0.0;
-  t1 = 1.0;
-  const double dx = x1 - x0, dy = y1 - y0;
-  auto edge = [&](double p, double q) {
-    if (p == 0.0) return q >= 0.0;  // parallel to the edge: inside or not
-    const double r = q / p;
-    if (p < 0.0) {
-      if (r > t1) return false;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::min(t1, r);
-    }
-    return true;
-  };
-  return edge(-dx, x0 - b.x1) && edge(dx, b.x2 - x0) && edge(-dy, y0 - b.y1) && edge(dy, b.y2 - y0);
+  return detail::clip_parameters(x0, y0, x1 - x0, y1 - y0, b.x1, b.x2, b.y1, b.y2, t0, t1);
 }
 
 void forward(const DrawTarget& t, const DrawOp& op) {

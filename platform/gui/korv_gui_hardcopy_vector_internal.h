@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korv_gui_clip_internal.h"
 #include "korv_gui_draw.h"
 #include "korv_gui_hardcopy_internal.h"
 
@@ -42,19 +43,7 @@ inline int clip_outline(const DrawOp& op, const float* x, const float* y, int n,
     if (n != 2) return n;
     float t0 = 0.0f, t1 = 1.0f;
     const float d[2] = {x[1] - x[0], y[1] - y[0]};
-    auto edge = [&](float p, float q) {
-      if (p == 0.0f) return q >= 0.0f;  // parallel to the edge: inside or not
-      const float r = q / p;
-      if (p < 0.0f) {
-        if (r > t1) return false;
-        t0 = std::max(t0, r);
-      } else {
-        if (r < t0) return false;
-        t1 = std::min(t1, r);
-      }
-      return true;
-    };
-    if (!(edge(-d[0], x[0] - lo[0]) && edge(d[0], hi[0] - x[0]) && edge(-d[1], y[0] - lo[1]) && edge(d[1], hi[1] - y[0])))
+    if (!clip_parameters(x[0], y[0], d[0], d[1], lo[0], hi[0], lo[1], hi[1], t0, t1))
       return 0;
     cx = {x[0] + t0 * d[0], x[0] + t1 * d[0]};
     cy = {y[0] + t0 * d[1], y[0] + t1 * d[1]};
