@@ -197,11 +197,11 @@ bool Read_Magnetic_Operators(int k) {
   }
   if (!magnetic) magmat = 0;
   if (jbt != 15) depmat = 0;
-  if (std::abs(magmat) > Max_Matrices) {
+  if (magmat > Max_Matrices) {
     Pcr_Error({io::message_fmt("(a,i3)", " Too many magnetic rotation matrices in phase ", k)});
     return false;
   }
-  if (depmat < 0 || depmat > Max_Matrices) {
+  if (depmat > Max_Matrices) {
     Pcr_Error({io::message_fmt("(a,i3)", " Too many atomic shifts rotation matrices in phase ", k)});
     return false;
   }
@@ -224,7 +224,8 @@ bool Read_Magnetic_Operators(int k) {
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   const int nsym = ph.Nsym;
   const int nlist = std::min(nsym, Max_Operators);  // room of the list
-  const int nmag = basis ? 0 : std::abs(magmat);
+  // a negative count of matrices reads none
+  const int nmag = basis ? 0 : std::max(magmat, 0);
   const int nrep = basis ? std::abs(magmat) : 0;
   ms.Op_Rot_Index.assign(static_cast<size_t>(nlist), 0);
   ms.Op_Rotation.assign(static_cast<size_t>(9 * nlist), 0);
@@ -572,9 +573,9 @@ void write_magnetic_operators(Lines& out, int k) {
     put_text(out, "!");
     return;
   }
-  const int nmag = basis ? 0 : std::abs(ms.MagMat);
+  const int nmag = basis ? 0 : std::max(ms.MagMat, 0);
   if (ph.Nsym != 0) put(out, "(A,A)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
-  if (nmag != 0) put_text(out, "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+  if (!basis && ms.MagMat != 0) put_text(out, "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
   if (ph.DepMat != 0) put_text(out, "!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
   auto matrix_line = [&](int index, float phase_value) {
     const korv::Mat3i m = Table_Matrix(index);

@@ -358,7 +358,7 @@ TEST_F(MagneticSymmetry, CountsAndUnreadableLinesStopWithAMessage) {
 TEST_F(MagneticSymmetry, RepresentationsAreCountedOverTheJob) {
   auto phase_text = [](int ireps) {
     std::string ops = "SYMM x,y,z\n";
-    for (int r = 0; r < ireps; ++r) ops += "BASR 1 0 0\n";
+    for (int r = 0; r < std::abs(ireps); ++r) ops += ireps < 0 ? "BASR 1 0 0\nBASI 0 1 0\n" : "BASR 1 0 0\n";
     std::string text = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));
     const size_t a = text.find("LaMnO3 A-type"), b = text.find("!  2Th1/TOF1");
     std::string ph = text.substr(a, b - a);
@@ -383,6 +383,25 @@ TEST_F(MagneticSymmetry, RepresentationsAreCountedOverTheJob) {
   fixed_point(three, "three phases of three");
   EXPECT_FALSE(read_text(job_text({3, 3, 3, 1})));
   EXPECT_EQ(message(1), " Too many irreducible representations. Phase:   4");
+  // Nine representations with imaginary parts: each its real and imaginary line.
+  ASSERT_TRUE(read_text(job_text({-9}))) << message(1);
+  EXPECT_EQ(Job.Phases(1).Pcr.Magnetic_Symmetry.MagMat, -9);
+  ASSERT_EQ(Job.Phases(1).Pcr.Magnetic_Symmetry.Bas_Imag.size(), 27u);
+  EXPECT_FLOAT_EQ(Job.Phases(1).Pcr.Magnetic_Symmetry.Bas_Imag[3 * 8 + 1], 1.0f);
+  EXPECT_FALSE(read_text(job_text({-9, 1})));
+  EXPECT_EQ(message(1), " Too many irreducible representations. Phase:   2");
+}
+
+// A negative count of magnetic matrices outside the basis-function form
+// reads no matrix lines: the operator lines follow one another.
+TEST_F(MagneticSymmetry, NegativeMatrixCountReadsNoMatrices) {
+  const std::string text = edited(
+      with_operators("!Nsym Cen Laue MagMat\n   2   1   1  -3\n", "SYMM x,y,z\nSYMM -x,-y,-z\n"), "P n m a ",
+      "P -1    ");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_EQ(ms().MagMat, -3);
+  EXPECT_EQ(ms().N_Ops, 2);
+  EXPECT_EQ(ms().Op_Rotation[9], -1) << "the second operator's first row is -x";
 }
 
 // A phase without atoms reads the multiple-cell transformation after its

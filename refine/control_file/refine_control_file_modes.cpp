@@ -35,7 +35,7 @@ void add_message(const std::string& text) {
 }
 
 // The tables are held per phase: any phase may have any number of modes.
-bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* name, const char* what, bool at_least_one) {
+bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* what, bool at_least_one) {
   std::string word(8, ' ');
   int n = 0;
   if (!item_line("8i", word, n)) return false;
@@ -43,13 +43,10 @@ bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* name, const 
     Pcr_Error({" Number of vector modes equal to ZERO ! "});
     return false;
   }
-  if (n < 0 || n > Max_Mode_Amplitudes) {
-    Pcr_Error({io::message_fmt("(a,a,i8)", " Number of modes out of range: ", name, n)});
-    return false;
-  }
-  table.assign(static_cast<size_t>(n), Mode_Vector_Type{});
+  // a negative count reads no lines; the table grows line by line
+  table.clear();
   for (int m = 1; m <= n; ++m) {
-    Mode_Vector_Type& v = table[static_cast<size_t>(m - 1)];
+    Mode_Vector_Type v;
     std::string atm(6, ' '), irrep(12, ' ');
     if (!item_line("i6cffff", v.Nm, atm, irrep, v.V(1), v.V(2), v.V(3), v.Coeff)) {
       add_message(checked_fmt("(a,a,i6)", what, "", m));
@@ -57,6 +54,7 @@ bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* name, const 
     }
     v.Atm = trimmed(atm);
     v.Irrep = trimmed(irrep);
+    table.push_back(v);
   }
   return true;
 }
@@ -102,7 +100,7 @@ void read_max_amplitude(float& value, bool& given) {
 
 // A keyword line of the counted blocks (O_MODES, OA_MODES): the count after
 // the keyword, or the line given back.
-bool keyword_count(const char* key, size_t from, int& n, bool& present, const char* error) {
+bool keyword_count(const char* key, size_t from, int& n, bool& present, const char* error, bool amplitudes) {
   std::string line;
   present = false;
   n = 0;
@@ -115,8 +113,9 @@ bool keyword_count(const char* key, size_t from, int& n, bool& present, const ch
     return true;
   }
   present = true;
-  if (Read_Free_Ints(std::string_view(line).substr(std::min(from, line.size())), 1, &n) < 1 || n < 0 ||
-      n > Max_Mode_Amplitudes) {
+  // amplitudes take positions of the phase's parameter table
+  if (Read_Free_Ints(std::string_view(line).substr(std::min(from, line.size())), 1, &n) < 1 ||
+      (amplitudes && (n < 0 || n > Max_Mode_Amplitudes))) {
     Pcr_Error({io::message_fmt("(a,i6)", error, n)});
     return false;
   }
@@ -201,17 +200,17 @@ void Read_Symmetry_Modes(int k) {
   Refine_Phase_Type& ph = phase(k);
   Symmetry_Modes_Type& md = ph.Modes;
   md = Symmetry_Modes_Type{};
-  if (!read_vectors(md.Vector_Modes, "N_vector_modes",
+  if (!read_vectors(md.Vector_Modes,
                     " Is the number of given polarisation vectors correct? Reading pol.vec. # ", true))
     return;
   if (ph.Jbt == -6 &&
-      !read_vectors(md.Magnetic_Modes, "N_magnetic_modes",
+      !read_vectors(md.Magnetic_Modes,
                     " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # ", false))
     return;
   // Occupational functions, when given.
   int N_scalar_modes = 0;
   bool present = false;
-  if (!keyword_count("O_MODES", 7, N_scalar_modes, present, " Error reading he number of scalar modes")) return;
+  if (!keyword_count("O_MODES", 7, N_scalar_modes, present, " Error reading he number of scalar modes", false)) return;
   if (N_scalar_modes >= 1) {
     md.Scalar_Modes.assign(static_cast<size_t>(N_scalar_modes), Scalar_Mode_Type{});
     for (int m = 1; m <= N_scalar_modes; ++m) {
@@ -286,7 +285,7 @@ void Read_Symmetry_Modes(int k) {
   }
   if (N_scalar_modes >= 1) {
     int n = 0;
-    if (!keyword_count("OA_MODES", 8, n, present, " Error reading he number of Amplitudes for scalar modes")) return;
+    if (!keyword_count("OA_MODES", 8, n, present, " Error reading he number of Amplitudes for scalar modes", true)) return;
     if (!present) return;
     md.N_occupational_amplitudes = n;
     ph.Furth += n;

@@ -330,6 +330,31 @@ TEST_F(ModePhase, NoModeSelectedOfOneOrTwoReadsBack) {
   }
 }
 
+// Counts of vector and scalar modes are read as given: more lines than the
+// amplitudes the parameter table holds, and a negative scalar count reading
+// none.
+TEST_F(ModePhase, ModeCountsReadAsGiven) {
+  std::string many = "V_MODES 1705\n";
+  for (int m = 1; m <= 1705; ++m) many += "   " + std::to_string(m) + "  O3      GM1+            0.000000  0.000000  1.000000    1.000000\n";
+  std::string occ = "O_MODES 1704\n";
+  for (int m = 1; m <= 1704; ++m) occ += "   " + std::to_string(m) + "  La1     GM1+           0.500000\n";
+  const struct {
+    const char* what;
+    std::string blocks;
+    size_t vectors, scalars;
+  } cases[] = {
+      {"1705 vector modes", many + "A_MODES    2    2\n" + amplitudes(2), 1705, 0},
+      {"1704 scalar modes", vectors() + occ + "A_MODES    2    2\n" + amplitudes(2), 3, 1704},
+      {"a negative scalar count", vectors() + "O_MODES   -2\nA_MODES    2    2\n" + amplitudes(2), 3, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(read_text(mode_job(c.blocks))) << c.what << ": " << message(1);
+    EXPECT_EQ(md().Vector_Modes.size(), c.vectors) << c.what;
+    EXPECT_EQ(md().Scalar_Modes.size(), c.scalars) << c.what;
+  }
+  EXPECT_EQ(trimmed(md().Vector_Modes[2].Atm), "O4");
+}
+
 TEST_F(ModePhase, CountsChecked) {
   struct Case {
     const char* what;

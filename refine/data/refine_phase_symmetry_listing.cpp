@@ -111,7 +111,7 @@ void Phase_Operator_Matrices(const Refine_Phase_Type& phase, Operator_Matrices& 
         if (at < ph.size()) m.Phase(i, n) = ph[at];
       }
   };
-  fill(mag, basis_mode ? 0 : std::abs(ms.MagMat), ms.Mag_Rot_Index, ms.Mag_Phase);
+  fill(mag, basis_mode ? 0 : std::max(ms.MagMat, 0), ms.Mag_Rot_Index, ms.Mag_Phase);
   fill(dep, phase.DepMat, ms.Dep_Rot_Index, ms.Dep_Phase);
   basis = Basis_Vectors{};
   if (!basis_mode) return;

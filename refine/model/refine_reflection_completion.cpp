@@ -298,14 +298,16 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
       const float scale = v(Slot_Scale) != 0.0f ? v(Slot_Scale) : 1.0f;
       if (phase.Nat > 0) {
         ra.FF(i, p) = hk.Struct_Factor_Crystal(p, ph, c.hp, s2, c.atom_offset) / scale;
-      } else if (pat.Uni <= 2) {
-        hk.Preferred_Orientation(p, w, i, ph, s2, c.hp);
+      } else {
+        // no orientation correction on Q and 1/d patterns
+        if (pat.Uni <= 2) hk.Preferred_Orientation(p, w, i, ph, s2, c.hp);
+        const float corr = pat.Uni <= 2 ? ra.CORR(i, p) : 1.0f;
         float i0 = 0.0f;
         if (pat.NPTS > 0) {
           const int pt = Nearest_Point(p, t, job, ra);
           i0 = std::fabs(ra.Y(pt, p) - ra.BK(pt, p)) * h / std::max(q, 1.0f);
         }
-        const float den = static_cast<float>(ra.MLT(i, p)) * f * scale * ra.CORR(i, p);
+        const float den = static_cast<float>(ra.MLT(i, p)) * f * scale * corr;
         ra.FF(i, p) = den != 0.0f ? std::max(i0, 0.001f) / den : 0.0f;
       }
     }

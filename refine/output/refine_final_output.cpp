@@ -518,7 +518,7 @@ void Final_Output(int& nph) {
     // A job of integrated data or a global search (Cry not 0) treats its
     // first pattern only.
     if (o.Cry != 0) break;
-    if (Sequential_Mode == 1 && Final_Run_Values.Save_Calc_Files)
+    if (Sequential_Mode == 1 && Save_Calc_Files)
       Write_Calc_Pattern_File(p, Plot_Limits.Ymax(p));
     if (pat.Prf != 0 && pat.Int == 0) {
       if (pat.Ins == -11) Rescale_Counting_Weights(p);

@@ -60,7 +60,6 @@ struct Final_Run_Values_Type {
   float Final_Chi2 = 0.0f;        // global chi2 of the last cycle
   float First_Chi2 = 0.0f;        // of the first cycle (reference when the file carried none)
   int NP = 0;                     // refined parameters
-  bool Save_Calc_Files = false;   // a sequential series asked for calculated patterns
   std::string Divergence;         // why the model left the physical range; empty when it did not
 };
 extern Final_Run_Values_Type Final_Run_Values;

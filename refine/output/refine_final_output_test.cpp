@@ -529,4 +529,29 @@ TEST_F(FinalOutput, CountingWeightsRescaleBeforeTheProfileFile) {
 }
 
 
+// The keep option of a sequential series that asks for calculated patterns
+// writes the .calc file of each run; without it, or outside a series, none.
+TEST_F(FinalOutput, SequentialSeriesKeepsTheCalculatedPattern) {
+  const struct {
+    int sequential;
+    bool keep_calc;
+    bool written;
+  } cases[] = {{1, true, true}, {1, false, false}, {0, true, false}};
+  for (const auto& c : cases) {
+    Make_Job(1, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+    Job.Options.Pcr = 0;
+    korv::set_text(Job.Patterns(1).Data_File_Name, "scan_07");
+    fs::remove("scan_07.calc");
+    Sequential_Mode = c.sequential;
+    Save_Calc_Files = c.keep_calc;
+    int nph = 1;
+    Final_Output(nph);
+    EXPECT_EQ(fs::exists("scan_07.calc"), c.written) << "sequential " << c.sequential << ", keep " << c.keep_calc;
+    if (c.written) {
+      EXPECT_EQ(korv::test::read_file("scan_07.calc").rfind("! Calculated Pattern for scan_07", 0), 0u);
+    }
+  }
+  Sequential_Mode = 0;
+}
+
 }  // namespace refine_final_output_test

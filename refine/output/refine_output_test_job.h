@@ -141,6 +141,7 @@ class Output_Test : public ::testing::Test {
     Final_Output_Stub_Calls.clear();
     Final_Run_Values = Final_Run_Values_Type{};
     Sequential_Mode = 0;
+    Save_Calc_Files = false;
   }
   void TearDown() override {
     Message_Sink = nullptr;

@@ -28,6 +28,7 @@
 #include "refine_form_factor_models.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_statistics.h"
+#include "refine_preferred_orientation.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
@@ -1324,6 +1325,40 @@ TEST(RunSetupHooks, SashRecordLines) {
   a.Typ = "FE  ";
   EXPECT_TRUE(korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); }).empty());
   Pcr_Body = Pcr_Body_State_Type{};
+}
+
+// A reflection read for a profile-matching phase of a time-of-flight
+// pattern takes the orientation and Debye-Waller correction of the pattern's
+// kind: without orientation or absorption terms CORR = exp(-2 Bov s^2), s^2
+// = 1/(4 d^2) (d = 2 A for 200 of a = 4 A).
+TEST(RunSetupHooks, TimeOfFlightReflectionTakesItsCorrection) {
+  const struct {
+    float bov;
+    double corr;
+  } cases[] = {{0.0f, 1.0}, {0.5f, 0.939413}, {2.0f, 0.778801}};
+  for (const auto& c : cases) {
+    Job = Job_Model_Type{};
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
+    Job.Options.Nph = 1;
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Uni = 1;
+    pat.Nor = 0;
+    pat.Iabscor = 0;
+    Job.Phases(1).Jbt = 2;
+    Job.Phases(1).Cell.GR = korv::Mat3f{};
+    for (int i = 1; i <= 3; ++i) Job.Phases(1).Cell.GR(i, i) = 1.0f / 16.0f;
+    pat.Phase(1).Params.Values(Slot_Bov) = c.bov;
+    pat.Phase(1).Cell_Volume(1) = 64.0f;
+    Run_Arrays.CORR = korv::Array2<float>(4, 1, 0.0f);
+    Run_Arrays.FF = korv::Array2<float>(4, 1, 0.0f);
+    Run_Arrays.REFS = korv::Array3<float>(4, 6, 1, 0.0f);
+    Run_Arrays.REFS(2, 4, 1) = 2.0f;
+    const Setup_Hooks hooks = Refinement_Setup_Hooks();
+    hooks.Reflections.Preferred_Orientation(1, 1, 2, 1, 0.0625f, korv::Vec3f{{2.0f, 0.0f, 0.0f}});
+    EXPECT_NEAR(Run_Arrays.CORR(2, 1), c.corr, 1e-5) << "Bov " << c.bov;
+  }
+  Job = Job_Model_Type{};
+  Run_Arrays = Run_Arrays_Type{};
 }
 
 // A user-supplied magnetic form factor (MPOL) is listed as the sum of its

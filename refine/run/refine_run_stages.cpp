@@ -27,7 +27,9 @@
 #include "refine_model_descriptions.h"
 #include "refine_microstructure.h"
 #include "refine_peak_shapes.h"
+#include "refine_corrections.h"
 #include "refine_preferred_orientation.h"
+#include "refine_profile_tof.h"
 #include "refine_profile_hooks.h"
 #include "refine_phase_symmetry_listing.h"
 #include "refine_profile_background.h"
@@ -174,6 +176,10 @@ Reflection_Hooks setup_reflection_hooks() {
     const float q = 4.0f * s2;
     if (pat.Uni == 2) {
       Preferred_Orientation_Energy(p, i, ph, q, s2, hp, reciprocal_metric(ph), intensity, 0);
+    } else if (pat.Uni == 1) {
+      Preferred_Orientation_TOF(p, i, ph, q, s2, hp, reciprocal_metric(ph), intensity, 0, pat.Iabscor,
+                                TOF_Absorption_Coefficients, pat.Pattern_Values(Pattern_Slot_Bank),
+                                pat.Phase(ph).Cell_Volume(1));
     } else if (pat.Uni == 0) {
       const float sint = std::sqrt(std::max(s2, 0.0f)) * pat.Pattern_Lambda(w == 2 ? 2 : 1);
       Preferred_Orientation(p, w == 2 ? 2 : 1, i, ph, q, s2, hp, reciprocal_metric(ph), sint, intensity, 0);
