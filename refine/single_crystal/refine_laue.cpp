@@ -158,10 +158,10 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
                     x7 = static_cast<float>(v[c + 8]);
         // a phase code out of 0..127 names no phase
         const int code_ph = !multiphase ? ph : (v[c + 9] >= 0.0 && v[c + 9] < 128.0 ? static_cast<int>(v[c + 9]) : 0);
-        // 3.2.1 d limit; d and lambda must be positive
+        // 3.2.1 d limit; a d or lambda of 0 would divide by zero below
         if (d < dmin) continue;
-        if (!(d > 0.0f) || !(lambda > 0.0f)) {
-          io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ") with d or lambda not positive (excluded)");
+        if (d == 0.0f || lambda == 0.0f) {
+          io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ") with d or lambda zero (excluded)");
           continue;
         }
         ++N;
