@@ -145,7 +145,8 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         // is not read and ends the file's list
         bool readable = true;
         for (int j = 0; j < nval; ++j) readable = readable && std::isfinite(v[j]) && std::abs(v[j]) <= 1.0e30;
-        for (int j = 0; j < 3 + (nvk != 0 ? 1 : 0); ++j) readable = readable && std::abs(v[j]) <= 127.0;
+        for (int j = 0; j < 3; ++j) readable = readable && v[j] >= -128.0 && v[j] <= 127.0;
+        if (nvk != 0) readable = readable && std::abs(v[3]) <= 127.0;
         if (!readable) break;
         int c = 0;
         const int h = static_cast<int>(v[c++]), k = static_cast<int>(v[c++]), l = static_cast<int>(v[c++]);

@@ -253,7 +253,7 @@ TEST_F(Laue_Read, SpotsLinkedInTheirOwnPhase) {
 // fuzzer: such indices overflowed the packing).
 TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
   // a blank line too: it cannot be read with all its values
-  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "\n", "   \n"}) {
+  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "0 -129 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "\n", "   \n"}) {
     SCOPED_TRACE(bad);
     Reset_Laue_Read_Marks();
     Job.Patterns(1).Laue.Laue_Files = {
@@ -261,6 +261,12 @@ TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
     Read_Laue_Raw_Intensities(1, 1);
     EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
   }
+  // -128 is the code's lowest index
+  Reset_Laue_Read_Marks();
+  Job.Patterns(1).Laue.Laue_Files = {file("m", "1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n-128 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 2);
+  EXPECT_EQ(Unpack_Reflection_Code(Run_Arrays.IREFS(K(2), 1)).h, -128);
   // a phase code beyond any phase (the fuzzer's 8.9e21) names no phase
   Reset_Laue_Read_Marks();
   Job.Patterns(1).Laue.Multiphase_Sets = true;
