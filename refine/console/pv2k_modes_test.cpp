@@ -1307,4 +1307,53 @@ TEST(Pv2kModes, SiteFixedCoordinateWithItsOwnNumberEndsAtTheDiagonalTest) {
   }
 }
 
+// The chi2 of every cycle of a run's screen, in order.
+std::vector<double> screen_cycle_chi2(const std::string& screen) {
+  std::vector<double> v;
+  const std::regex r(R"(Global user-weigthed Chi2 \(Bragg contrib\.\): +([0-9.E+-]+))");
+  for (std::sregex_iterator it(screen.begin(), screen.end(), r), end; it != end; ++it) v.push_back(std::stod((*it)[1]));
+  return v;
+}
+
+// The three coordinates of an atom line of a control file.
+std::array<double, 3> atom_xyz(const std::string& pcr, const std::string& label) {
+  std::istringstream in(pcr);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string name, type;
+    std::array<double, 3> x{};
+    if (w >> name >> type >> x[0] >> x[1] >> x[2] && name == label) return x;
+  }
+  ADD_FAILURE() << label << " not in the control file";
+  return {};
+}
+
+// A phase refined in symmetry modes (LaMnO3, two GM1+ modes of P n m a):
+// the rewritten control file keeps the parent positions beside the refined
+// amplitudes, so that running it again starts where the run ended, the
+// displacements counted once.
+TEST(Pv2kModes, ModeJobKeepsTheParentPositionsInItsControlFile) {
+  const korv::test::Scratch_Dir dir("pv2k_modes_parent");
+  const fs::path src = fs::path(KORV_EXAMPLES_DIR).parent_path() / "editor" / "refinement" / "testdata";
+  const std::string start = korv::test::read_file((src / "lamno3_modes.pcr").string());
+  korv::test::write_file((dir.path / "lmodes.pcr").string(), start);
+  fs::copy_file(fs::path(KORV_EXAMPLES_DIR) / "lamno3" / "LaMnO3_50k.gsas", dir.path / "LaMnO3_50k.gsas");
+  const std::string cmd = "cd '" + dir.path.string() + "' && '" PV2K_EXE "' lmodes LaMnO3_50k.gsas < /dev/null > screen.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::vector<double> first = screen_cycle_chi2(korv::test::read_file((dir.path / "screen.txt").string()));
+  const std::string written = korv::test::read_file((dir.path / "lmodes.pcr").string());
+  for (const char* atom : {"La1", "Mn2", "O3", "O4"}) {
+    SCOPED_TRACE(atom);
+    const auto a = atom_xyz(start, atom), b = atom_xyz(written, atom);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(b[k], a[k], 5e-6) << k;
+  }
+  EXPECT_EQ(written.find("A1_GM1+           0.050000"), std::string::npos) << "the amplitude is refined";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::vector<double> again = screen_cycle_chi2(korv::test::read_file((dir.path / "screen.txt").string()));
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(again.empty());
+  // Near the first run's end (2.39); the displacements counted twice give 3.6.
+  EXPECT_NEAR(again.front(), first.back(), 0.05 * first.back());
+}
+
 }  // namespace pv2k_modes_test

@@ -372,10 +372,11 @@ TEST(Pv2kResults, MagneticCifListsTheMomentsOfTheCellInP1) {
   EXPECT_EQ(korv::test::read_file(out), "? ['x,y,z,+1'] 4\n");
 }
 
-// The rewritten control file records the run's Bragg R of each phase, the
-// values its listing ends with (the nuclear phase's Bragg R-factor, the
-// magnetic phase's magnetic R-factor), with the phase R-factors left out
-// of the cycles (Opt 1, as the example) and computed every cycle (Opt 0).
+// The control file is written back before the final R-factors: it records
+// the Bragg R of each phase from the last cycle.  Computed every cycle
+// (Opt 0), these are the values the listing ends with at convergence (the
+// nuclear phase's Bragg R-factor, the magnetic phase's magnetic R-factor);
+// left out of the cycles (Opt 1, as the example), they are 0.
 TEST(Pv2kResults, ControlFileRecordsTheRunsBraggR) {
   for (const int opt : {1, 0}) {
     SCOPED_TRACE(opt);
@@ -404,7 +405,7 @@ TEST(Pv2kResults, ControlFileRecordsTheRunsBraggR) {
                            R"( +==> Current R_Bragg for Pattern# +1: +([0-9.]+))");
       ASSERT_TRUE(std::regex_search(pcr, m, rec)) << pcr.substr(0, 4000);
       ASSERT_GT(listed[ph - 1], 1.0) << ph;  // 2.8 and 8.5 on this pattern
-      EXPECT_NEAR(std::stod(m[1]), listed[ph - 1], 0.0051) << ph;
+      EXPECT_NEAR(std::stod(m[1]), opt == 0 ? listed[ph - 1] : 0.0, 0.0051) << ph;
     }
   }
 }

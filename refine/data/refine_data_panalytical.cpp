@@ -140,14 +140,14 @@ void Read_UDF_Data(int p) {
       float a = 0.0f, b = 0.0f;
       if (c == std::string_view::npos || read_real(trim(t.substr(0, c)), a) != io::io_ok ||
           read_real(trim(t.substr(c + 1)), b) != io::io_ok)
-        stop_at_line(std::string(E) + "the data angle range cannot be read");
+        interrupted(std::string(E) + "end of file! (the data angle range cannot be read)");
       pat.Thmin = a;
       pat.Thmax = b;
       io::write_fmt(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
     } else if (begins(line, "ScanStepSize,")) {
       float step = 0.0f;
       if (read_real(trim(value_text(line, 14)), step) != io::io_ok)
-        stop_at_line(std::string(E) + "the scan step size cannot be read");
+        interrupted(std::string(E) + "end of file! (the scan step size cannot be read)");
       // the number of points from the range read so far
       if (!(step > 0.0f) || !std::isfinite(step))
         stop_at_line(std::string(E) + "the scan step size must be positive");

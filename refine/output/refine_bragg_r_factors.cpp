@@ -305,17 +305,6 @@ void final_terms(const Final_Pass& pp, int k) {
   out.X = X;
   out.I = std::fabs(pp.scale * lp * ff * corr);
   if (pp.calc) return;
-  if (k <= pp.kept.nref) {
-    // The pattern's last evaluation summed the same profile over the same
-    // points: its sums stand for those below.
-    const size_t e = static_cast<size_t>(k);
-    out.points = pp.kept.N[e];
-    if (out.points > 0) out.last_x = Run_Arrays.TXV(pp.kept.L[e], p);
-    out.sphi = pp.kept.C[e];
-    out.sr = pp.kept.O[e];
-    out.var = pp.kept.V[e];
-    return;
-  }
   int first = std::max(Point_Index(pat, p, X - left), 1);
   int last = Point_Index(pat, p, X + right);
   first = std::min(first, npts);
@@ -329,20 +318,31 @@ void final_terms(const Final_Pass& pp, int k) {
     xs.resize(window);
     phis.resize(window);
   }
-  int m = 0;
+  int m = 0, outside = 0;
   for (int i = first; i <= last; ++i) {
-    // only the points whose profile took the reflection (none in an
-    // excluded region): the observed counts go to the peaks that made YC
+    // every point of the window that holds reflections and is not excluded
     const int kr = Run_Arrays.KR_First(i, p);
-    if (kr <= 0 || k < kr || k > Run_Arrays.KR_Last(i, p)) continue;
+    if (kr <= 0) continue;
     const float xi = Run_Arrays.TXV(i, p);
     const float width = (npr == 11 && xi > X) ? Run_Arrays.HALFL(k, p) : h;
     if (width <= 0.0f) continue;
     const float dx = xi - X;
     if (dx * dx / (width * width) > wdt * wdt) continue;
+    if (k < kr || k > Run_Arrays.KR_Last(i, p)) ++outside;
     at[static_cast<size_t>(m)] = i;
     xs[static_cast<size_t>(m)] = xi;
     ++m;
+  }
+  if (outside == 0 && k <= pp.kept.nref) {
+    // The pattern's last evaluation summed the same profile over the same
+    // points (all in the reflection's range): its sums stand for those below.
+    const size_t e = static_cast<size_t>(k);
+    out.points = pp.kept.N[e];
+    if (out.points > 0) out.last_x = Run_Arrays.TXV(pp.kept.L[e], p);
+    out.sphi = pp.kept.C[e];
+    out.sr = pp.kept.O[e];
+    out.var = pp.kept.V[e];
+    return;
   }
   if (pp.shared) {
     Reflection_Profile_Values(p, k, X, xs.data(), phis.data(), m);

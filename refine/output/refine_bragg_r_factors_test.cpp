@@ -28,49 +28,63 @@ void two_peaks() {
   Complete_Profiles(1);
 }
 
-// The observed counts of a point go to the reflections its profile took:
-// reflection B (phase 2, 24 degrees, FWHM 1) is left out of the range of the
-// points from 22 to 23.5 degrees (as when the ranges were built before B
-// moved there) and their YC holds A (phase 1, 20 degrees) alone, while the
-// counts hold both.  B shares nothing of those counts: every point it
-// counts has Y = YC, so Iobs = Icalc and R_Bragg = 0.  Points from 26 to
-// 26.5 degrees are excluded (three times B's counts there): B's calculated
-// intensity is the sum of its profile over the other points of its window
-// (24 +- 4), worked here from the Gaussian itself.
-TEST_F(BraggR, ObservedCountsGoOnlyToTheReflectionsOfThePointsProfile) {
+// Every point of a reflection's window that holds reflections and is not
+// excluded shares its observed counts with it, whether or not its range
+// holds the reflection: reflection B (phase 2, 24 degrees, FWHM 1) is left
+// out of the range of the points from 22 to 23.5 degrees (as when the ranges
+// were built before B moved there) and their YC holds A (phase 1, 20
+// degrees, FWHM 3) alone, while the counts hold both.  B takes there the ratio
+// (Y - b)/(YC - b) of A's profile; elsewhere Y = YC and the ratio is 1.
+// Points from 26 to 26.5 degrees are excluded (three times B's counts
+// there) and count for nothing.  B's calculated and observed intensities
+// are the sums of its profile over the points of its window (24 +- 4),
+// worked here from the Gaussian itself.
+TEST_F(BraggR, ObservedCountsOfEveryPointOfTheWindowAreShared) {
   constexpr int n = 321;
   const float b = 20.0f;
-  Make_Job(1, 2, n, 14.0f, 0.05f, b, {{1, 0, 0, 1, 20.0f, 1.0f, 500.0f}, {0, 1, 0, 2, 24.0f, 1.0f, 300.0f}});
+  Make_Job(1, 2, n, 14.0f, 0.05f, b, {{1, 0, 0, 1, 20.0f, 3.0f, 500.0f}, {0, 1, 0, 2, 24.0f, 1.0f, 300.0f}});
   Job.Phases(2).Jbt = 1;
   Job.Patterns(1).Wdt = 4.0f;
+  Job.Patterns(1).Ymax = 520.0f;
   Run_Arrays.Mag_Int(2, 1) = Run_Arrays.FF(2, 1);
-  double sphi_b = 0.0;  // B's profile over the points it counts, by the step
+  double sphi_b = 0.0, sr_b = 0.0;  // B's profile and shared ratio over its points, by the step
+  int stale = 0;
   for (int i = 1; i <= n; ++i) {
     const float x = Run_Arrays.TXV(i, 1);
-    const double a = 500.0 * gauss(x - 20.0, 1.0), bb = 300.0 * gauss(x - 24.0, 1.0);
+    const double a = 500.0 * gauss(x - 20.0, 3.0), bb = 300.0 * gauss(x - 24.0, 1.0);
     Run_Arrays.Y(i, 1) = static_cast<float>(b + a + bb);
+    const bool window = std::fabs(x - 24.0f) <= 4.0f;
+    double ratio = 1.0;
     if (x >= 21.999f && x < 23.499f) {
       Run_Arrays.KR_Last(i, 1) = 1;
       Run_Arrays.YC(i, 1) = static_cast<float>(a);
+      // a net profile below 1e-6 of the largest count takes the ratio 1
+      if (std::fabs(static_cast<float>(a)) >= 1.0e-6f * 520.0f) ratio = (a + bb) / static_cast<float>(a);
+      ++stale;
     } else if (x >= 25.999f && x < 26.499f) {
       Run_Arrays.KR_First(i, 1) = Excluded_Point_Mark;
       Run_Arrays.KR_Last(i, 1) = 0;
       Run_Arrays.YC(i, 1) = 0.0f;
       Run_Arrays.Y(i, 1) = static_cast<float>(b + 3.0 * bb);
-    } else if (std::fabs(x - 24.0f) <= 4.0f) {
+      continue;
+    }
+    if (window) {
       sphi_b += gauss(x - 24.0, 1.0) * 0.05;
+      sr_b += ratio * gauss(x - 24.0, 1.0) * 0.05;
     }
   }
+  ASSERT_EQ(stale, 30);
+  ASSERT_GT(sr_b, 1.2 * sphi_b);  // the stale points weigh in
   Complete_Profiles(1);
   int seen = 0;
   Phase_R_Factors(1, 2, [&](int k, const Reflection_Result& r) {
     ++seen;
     EXPECT_EQ(k, 2);
     EXPECT_NEAR(r.Icalc / r.I, sphi_b, 1e-4);
-    EXPECT_NEAR(r.Iobs, r.Icalc, 1e-4f * r.Icalc);
+    EXPECT_NEAR(r.Iobs / r.I, sr_b, 1e-3 * sr_b);
   });
   EXPECT_EQ(seen, 1);
-  EXPECT_NEAR(Phase_Pattern_Stats.RB(2, 1), 0.0f, 0.01f);
+  EXPECT_NEAR(Phase_Pattern_Stats.RB(2, 1), 100.0 * (sr_b - sphi_b) / sr_b, 0.01);
 }
 
 TEST_F(BraggR, ObservedEqualToCalculatedGivesZero) {

@@ -438,8 +438,9 @@ void Final_Output(int& nph) {
       Write_Atomic_Masses(j, mass, Job.Phases(j).ATZ);
     }
   }
-  // 4. The control file is written after the phases' R-factors (10.), so
-  // that it records this run's Bragg R of each phase.
+  // 4. The control file, before the mode structures displace the atoms; not
+  // written back is an abnormal end of the run.
+  if (!Final_Control_File()) ++Abnormal_Run_Ends;
   // 5, 6. Symmetry-mode structures and domain viewer files.
   bool first_mode = true;
   Begin_Mode_Structures();
@@ -556,8 +557,6 @@ void Final_Output(int& nph) {
     }
     TOF_Table_Bank_End(p);
   }
-  // The control file; not written back is an abnormal end of the run.
-  if (!Final_Control_File()) ++Abnormal_Run_Ends;
   // 11. Closing.
   TOF_Table_Close();
   for (int u : {9, 10})

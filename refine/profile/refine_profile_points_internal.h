@@ -28,6 +28,9 @@ struct Profile_Kind_Table {
   // Classes of the same chain that hold only while the asymmetry is on
   // (axial divergence, asymmetry); Intensity where there is none.
   std::vector<Mode1_Class> mode1_asym;
+  // With first_match a parameter keeps the first kind set for it.
+  std::vector<bool> assigned;
+  bool first_match = false;
   std::vector<int> nz;           // work: parameters with a derivative at the point
   // Block of the normal matrix: rows of DERIV and of w DERIV, rows filled.
   std::vector<double> block_d, block_g;
@@ -40,6 +43,8 @@ struct Profile_Kind_Table {
     kind.assign(size, Param_Kind::Intensity);
     mode1.assign(size, Mode1_Class::Intensity);
     mode1_asym.assign(size, Mode1_Class::Intensity);
+    assigned.assign(size, false);
+    first_match = false;
     nz.assign(np, 0);
     block_rows = Profile_Cycle.Block_Rows > 0 ? Profile_Cycle.Block_Rows : 0;
     block_d.assign(np * static_cast<size_t>(block_rows), 0.0);
@@ -53,7 +58,11 @@ struct Profile_Kind_Table {
     (with_asym ? mode1_asym : mode1)[static_cast<size_t>(p - 1) * n + (num - 1)] = k;
   }
   void set(int p, int num, Param_Kind k) {
-    if (num >= 1 && num <= n && p >= 1 && p <= nph) kind[static_cast<size_t>(p - 1) * n + (num - 1)] = k;
+    if (num < 1 || num > n || p < 1 || p > nph) return;
+    const size_t at = static_cast<size_t>(p - 1) * n + (num - 1);
+    if (first_match && assigned[at]) return;
+    kind[at] = k;
+    assigned[at] = true;
   }
 };
 extern Profile_Kind_Table Profile_Kinds;

@@ -1622,6 +1622,69 @@ TEST_F(ProfileDerivativeCases, TimeOfFlightOnTheNacGrid) {
   }
 }
 
+// Time of flight: a number shared by parameters of two classes takes the
+// sensitivity of the first of Gaussian width, Lorentzian width, strain,
+// strain share, position, rise and decay, times the sum of its stored
+// factors.  The pairs below have factors in a fixed ratio r (Sig-0, Gam-0
+// and DHLo_ref X; Zero and Shft_ref -X for code 9, +X for code 7, whose
+// shape is differentiated with respect to the position), so that the
+// shared derivative is (1 + m r) times that of the first parameter alone
+// at every point, m the second one's multiplier.
+TEST_F(ProfileDerivatives, TimeOfFlightSharedNumberTakesItsFirstClass) {
+  constexpr int s = 200;
+  struct Case {
+    const char* what;
+    int npr;
+    int first;          // phase slot of the parameter of the earlier class
+    int second;         // slot of the other parameter
+    bool second_pattern;
+    bool selected;      // every reflection selected, with its own slots at s
+    float ratio;
+  } cases[] = {
+      {"Sig-0 and Zero", 9, Slot_Sig0, Pattern_Slot_Zero, true, false, -1.0f},
+      {"Sig-0 and Zero", 7, Slot_Sig0, Pattern_Slot_Zero, true, false, 1.0f},
+      {"Gam-0 and Zero", 9, Slot_Gam0, Pattern_Slot_Zero, true, false, -1.0f},
+      {"Sig-0 and Gam-0", 9, Slot_Sig0, Slot_Gam0, false, false, 1.0f},
+      {"Sig-0 and DHLo_ref", 9, Slot_Sig0, s + 1, false, true, 1.0f},
+      {"Gam-0 and Shft_ref", 9, Slot_Gam0, s + 2, false, true, -1.0f},
+      {"Gam-0 and Shft_ref", 7, Slot_Gam0, s + 2, false, true, 1.0f},
+  };
+  for (const Case& c : cases) {
+    for (float m : {0.5f, -2.0f}) {
+      const std::string what = std::string(c.what) + " Npr " + std::to_string(c.npr) + " m " + std::to_string(m);
+      SetUp();
+      nac_grid(c.npr);
+      v(Slot_Gam0) = 0.5f;
+      if (c.selected) {
+        for (int u = 1; u <= pp().Phase_Ref_Count; ++u) {
+          Run_Arrays.SPEC_REF(u, 1) = true;
+          Run_Arrays.ICOD(u, 1) = s;
+        }
+        for (int i = 0; i < 5; ++i) v(s + i) = 1.0f;
+      }
+      Run_Arrays.Param.N_Refined = 1;
+      number(c.first, 1);
+      korv::Array2<float> alone(pat().NPTS, 1, 0.0f), shared(pat().NPTS, 1, 0.0f);
+      Profile_Cycle.Jacobian = &alone;
+      cycle();
+      if (c.second_pattern) number_pattern(c.second, 1, m);
+      else number(c.second, 1, m);
+      Profile_Cycle.Jacobian = &shared;
+      cycle();
+      Profile_Cycle.Jacobian = nullptr;
+      const double f = 1.0 + m * c.ratio;
+      double most = 0, worst = 0;
+      for (int j = 1; j <= pat().NPTS; ++j) {
+        most = std::max(most, std::fabs(f * alone(j, 1)));
+        worst = std::max(worst, std::fabs(shared(j, 1) - f * alone(j, 1)));
+      }
+      ASSERT_GT(most, 0.0) << what;
+      EXPECT_LE(worst, 1e-5 * most) << what;
+      TearDown();
+    }
+  }
+}
+
 // Time of flight: sigma^2 = Sig-0 + Sig-1 d^2 + Sig-2 d^4, gamma = Gam-0 +
 // Gam-1 d + Gam-2 d^2 and (code 9) alpha = Alpha0 + Alpha1/d, beta = Beta0 +
 // Beta1/d^4 (Von Dreele, Jorgensen & Windsor 1982) follow d, which the cell

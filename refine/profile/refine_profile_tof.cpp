@@ -34,51 +34,71 @@ inline void add_deriv(korv::Array1<float>& d, int n, float mult, float value) {
 float tof_t1(const Refine_Pattern_Type& pat) { return pat.Pattern_Values(Pattern_Slot_Dtt1) + pat.Pcr.IRF_Dtt1; }
 float tof_t2(const Refine_Pattern_Type& pat) { return pat.Pattern_Values(Pattern_Slot_Dtt2) + pat.Pcr.IRF_Dtt2; }
 
-// Kinds of the refined parameters of a time-of-flight pattern.
+// Kinds of the refined parameters of a time-of-flight pattern.  A number
+// shared by several classes takes the first of: Gaussian width, Lorentzian
+// width, strain, strain share, position, rise, decay (intensity otherwise).
+// The five parameters of a selected reflection are classed per reflection
+// at the point (tof_kind_rank).
 void resolve_tof_kinds(int t) {
   const int n = Run_Arrays.Param.N_Refined;
   const int nph = Job.Phases.size();
   Profile_Kind_Table& k = Profile_Kinds;
   k.reset(n, nph);
   if (n <= 0) return;
+  k.first_match = true;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   for (int p = 1; p <= nph; ++p) {
     const korv::Array1<int>& nr = pat.Phase(p).Params.Numbers;
+    const int npr = pat.Phase(p).Npr;
     for (int s : {Slot_Sig2, Slot_Sig1, Slot_Sig0, Slot_Z1}) k.set(p, nr(s), Param_Kind::Gauss_Width);
     for (int s : {Slot_Gam2, Slot_Gam1, Slot_Gam0, Slot_LStr}) k.set(p, nr(s), Param_Kind::Lorentz_Width);
     for (int s = 0; s < 9; ++s) k.set(p, nr(Slot_Size1 + s), Param_Kind::Lorentz_Width);
     for (int s = 0; s < 15; ++s) k.set(p, nr(Slot_Strain1 + s), Param_Kind::Strain);
     k.set(p, nr(Slot_LorStr), Param_Kind::Strain_Mixing);
-    // The cell, the shifts and the vectors move the peak alone.
-    for (int s = 0; s < 6; ++s) k.set(p, nr(Slot_Cell_A + s), Param_Kind::Position);
+    // The zero, the calibration, the cell, the shifts and the vectors move the peak alone.
+    for (int s : {Pattern_Slot_Zero, Pattern_Slot_Dtt1, Pattern_Slot_Dtt2})
+      k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
     for (int s = 0; s < 3; ++s) k.set(p, nr(Slot_Shift1 + s), Param_Kind::Position);
-    if (Job.Phases(p).ModS != 0)
-      for (int s = 0; s < 21; ++s) k.set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Position);
-    const Refine_Phase_Type& ph = Job.Phases(p);
-    for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
-      for (int c = 1; c <= 3; ++c) k.set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Position);
-    k.set(p, nr(Slot_Alpha0), Param_Kind::Rise);
-    k.set(p, nr(Slot_Alpha1), Param_Kind::Rise);
-    k.set(p, nr(Slot_Beta0), Param_Kind::Decay);
-    k.set(p, nr(Slot_Beta1), pat.Phase(p).Npr == 13 ? Param_Kind::Kappa : Param_Kind::Decay);
-    if (pat.Phase(p).Npr == 10) {
-      k.set(p, nr(Slot_Alph0t), Param_Kind::Rise);
-      k.set(p, nr(Slot_Alph1t), Param_Kind::Rise);
-      k.set(p, nr(Slot_Beta0t), Param_Kind::Decay);
-      k.set(p, nr(Slot_Beta1t), Param_Kind::Decay);
+    if (npr == 10) {
       for (int s = Pattern_Slot_Zerot; s <= Pattern_Slot_Dtt2t; ++s) k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
       k.set(p, pat.Pattern_Numbers(Pattern_Slot_Xcross), Param_Kind::Position);
       k.set(p, pat.Pattern_Numbers(Pattern_Slot_Wcross), Param_Kind::Position);
     }
-    for (int s : {Pattern_Slot_Zero, Pattern_Slot_Dtt1, Pattern_Slot_Dtt2})
-      k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
+    for (int s = 0; s < 6; ++s) k.set(p, nr(Slot_Cell_A + s), Param_Kind::Position);
+    const Refine_Phase_Type& ph = Job.Phases(p);
+    for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
+      for (int c = 1; c <= 3; ++c) k.set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Position);
+    if (ph.ModS != 0)
+      for (int s = 0; s < 21; ++s) k.set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Position);
+    k.set(p, nr(Slot_Alpha0), Param_Kind::Rise);
+    k.set(p, nr(Slot_Alpha1), Param_Kind::Rise);
+    if (npr == 10) {
+      k.set(p, nr(Slot_Alph0t), Param_Kind::Rise);
+      k.set(p, nr(Slot_Alph1t), Param_Kind::Rise);
+    }
+    k.set(p, nr(Slot_Beta0), Param_Kind::Decay);
+    k.set(p, nr(Slot_Beta1), npr == 13 ? Param_Kind::Kappa : Param_Kind::Decay);
+    if (npr == 10) {
+      k.set(p, nr(Slot_Beta0t), Param_Kind::Decay);
+      k.set(p, nr(Slot_Beta1t), Param_Kind::Decay);
+    }
   }
-  // Selected reflections: sigma^2, gamma, position, d^2 coefficients of sigma^2 and gamma.
-  Set_Selected_Reflection_Kinds(t, [](int) {
-    using K = Param_Kind;
-    return std::array<K, 5>{K::Gauss_Width, K::Lorentz_Width, K::Position, K::Gauss_Width, K::Lorentz_Width};
-  });
   Set_Background_Kinds(t);
+}
+
+// Order of the classes for the first match (lower first).
+int tof_kind_rank(Param_Kind k) {
+  switch (k) {
+    case Param_Kind::Gauss_Width: return 0;
+    case Param_Kind::Lorentz_Width: return 1;
+    case Param_Kind::Strain: return 2;
+    case Param_Kind::Strain_Mixing: return 3;
+    case Param_Kind::Position: return 4;
+    case Param_Kind::Rise: return 5;
+    case Param_Kind::Decay:
+    case Param_Kind::Kappa: return 6;
+    default: return 7;
+  }
 }
 
 }  // namespace
@@ -394,9 +414,33 @@ void Point_Profile_TOF(int j, int t, float x) {
       F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
     }
     const Param_Kind* kk = Profile_Kinds.kind.data() + static_cast<size_t>(p - 1) * Profile_Kinds.n;
+    // A selected reflection's own parameters: sigma^2, gamma, position and
+    // the d^2 coefficients of sigma^2 and gamma, each in the earlier class
+    // where its number also stands in the phase's table.
+    int sel_num[5] = {0, 0, 0, 0, 0};
+    Param_Kind sel_kind[5] = {};
+    const int sref = ra.SPEC_REF(k, t) ? ra.ICOD(k, t) : 0;
+    if (sref > 0 && sref + 4 <= N_Phase_Params) {
+      using K = Param_Kind;
+      const K own[5] = {K::Gauss_Width, K::Lorentz_Width, K::Position, K::Gauss_Width, K::Lorentz_Width};
+      for (int q = 0; q < 5; ++q) {
+        const int num = pp.Params.Numbers(sref + q);
+        if (num < 1 || num > n_par) continue;
+        K kind = kk[num - 1];
+        for (int r = 0; r < 5; ++r)
+          if (pp.Params.Numbers(sref + r) == num && tof_kind_rank(own[r]) < tof_kind_rank(kind)) kind = own[r];
+        sel_num[q] = num;
+        sel_kind[q] = kind;
+      }
+    }
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);
-      if (ds != 0.0f) Dv(i) += ds * V * F[static_cast<int>(kk[i - 1])];
+      if (ds == 0.0f) continue;
+      Param_Kind kind = kk[i - 1];
+      if (sref > 0)
+        for (int q = 0; q < 5; ++q)
+          if (sel_num[q] == i) kind = sel_kind[q];
+      Dv(i) += ds * V * F[static_cast<int>(kind)];
     }
   }
   Finish_Point(j, t, x, y, derivs);

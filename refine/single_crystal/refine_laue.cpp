@@ -145,7 +145,8 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         // is not read and ends the file's list
         bool readable = true;
         for (int j = 0; j < nval; ++j) readable = readable && std::isfinite(v[j]) && std::abs(v[j]) <= 1.0e30;
-        for (int j = 0; j < 3 + (nvk != 0 ? 1 : 0); ++j) readable = readable && std::abs(v[j]) <= 127.0;
+        for (int j = 0; j < 3; ++j) readable = readable && v[j] >= -128.0 && v[j] <= 127.0;
+        if (nvk != 0) readable = readable && std::abs(v[3]) <= 127.0;
         if (!readable) break;
         int c = 0;
         const int h = static_cast<int>(v[c++]), k = static_cast<int>(v[c++]), l = static_cast<int>(v[c++]);
@@ -158,10 +159,10 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
                     x7 = static_cast<float>(v[c + 8]);
         // a phase code out of 0..127 names no phase
         const int code_ph = !multiphase ? ph : (v[c + 9] >= 0.0 && v[c + 9] < 128.0 ? static_cast<int>(v[c + 9]) : 0);
-        // 3.2.1 d limit; d and lambda must be positive
+        // 3.2.1 d limit; a d or lambda of 0 would divide by zero below
         if (d < dmin) continue;
-        if (!(d > 0.0f) || !(lambda > 0.0f)) {
-          io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ") with d or lambda not positive (excluded)");
+        if (d == 0.0f || lambda == 0.0f) {
+          io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ") with d or lambda zero (excluded)");
           continue;
         }
         ++N;

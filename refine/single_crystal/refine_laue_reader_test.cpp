@@ -253,7 +253,7 @@ TEST_F(Laue_Read, SpotsLinkedInTheirOwnPhase) {
 // fuzzer: such indices overflowed the packing).
 TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
   // a blank line too: it cannot be read with all its values
-  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "\n", "   \n"}) {
+  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "0 -129 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "\n", "   \n"}) {
     SCOPED_TRACE(bad);
     Reset_Laue_Read_Marks();
     Job.Patterns(1).Laue.Laue_Files = {
@@ -261,6 +261,12 @@ TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
     Read_Laue_Raw_Intensities(1, 1);
     EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
   }
+  // -128 is the code's lowest index
+  Reset_Laue_Read_Marks();
+  Job.Patterns(1).Laue.Laue_Files = {file("m", "1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n-128 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 2);
+  EXPECT_EQ(Unpack_Reflection_Code(Run_Arrays.IREFS(K(2), 1)).h, -128);
   // a phase code beyond any phase (the fuzzer's 8.9e21) names no phase
   Reset_Laue_Read_Marks();
   Job.Patterns(1).Laue.Multiphase_Sets = true;
@@ -268,6 +274,43 @@ TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
   Read_Laue_Raw_Intensities(1, 1);
   ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
   EXPECT_EQ(Run_Arrays.Code_ph(K(1), 1), 0);
+}
+
+// A spot whose wavelength lies below the range, a negative one included, is
+// kept excluded (ICOD 0) with its two lines and counts among the spots; a
+// d or wavelength of 0, which would divide by zero in 0.5/d and
+// 4 (d/lambda)^2, is left out with its reason.
+TEST_F(Laue_Read, SpotsOutsideTheWavelengthRangeAreKeptExcluded) {
+  struct Case {
+    const char* spot;  // (2 0 0), d 2.5
+    int kept;
+    const char* line;
+  } cases[] = {
+      {"2 0 0 50.0 2.0 0 2.5 0 0 -1.0 0 0\n", 2, "    because it is outside then considered wavelength range. Observed Lambda =-1.00000"},
+      {"2 0 0 50.0 2.0 0 2.5 0 0 0.5 0 0\n", 2, "    because it is outside then considered wavelength range. Observed Lambda = 0.50000"},
+      {"2 0 0 50.0 2.0 0 2.5 0 0 0.0 0 0\n", 1, " -> Reflection: (   2   0   0) with d or lambda zero (excluded)"},
+      {"2 0 0 50.0 2.0 0 0.0 0 0 1.5 0 0\n", 1, " -> Reflection: (   2   0   0) with d or lambda zero (excluded)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spot);
+    Reset_Laue_Read_Marks();
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    Job.Patterns(1).Laue.Laue_Files = {file("w", std::string(c.spot) + "1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n")};
+    Read_Laue_Raw_Intensities(1, 1);
+    const std::string out = korv::io::memory_contents(7);
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, c.kept);
+    EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NObs, 1);  // (1 0 0) alone is in use
+    if (c.kept == 2) {
+      EXPECT_NE(out.find(" -> Reflection: (   2   0   0) with intensity:       50.00(        2.00)  of set  1 is excluded\n"),
+                std::string::npos)
+          << out;
+      EXPECT_EQ(Run_Arrays.ICOD(K(1), 1), 0);
+      EXPECT_FLOAT_EQ(Run_Arrays.REFS(K(1), 4, 1), 0.2f);  // 0.5/d
+      EXPECT_EQ(Unpack_Reflection_Code(Run_Arrays.IREFS(K(2), 1)).h, 1);
+    }
+  }
 }
 
 // A spot absent in I m -3 m stays in use (ICOD -1) when the phase has
