@@ -256,19 +256,7 @@ TEST(CifStructure, RutileCompactSymbolAndTextFieldInLoop) {
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_NE(std::string(StructFiles_Error_Message).find("space group could not be built"), std::string::npos);
   EXPECT_EQ(compact.spg.Multiplicity, 0);
-  File_Lines_Type f;
-  Init_Err_Structure_Files();
-  Load_File_Lines(fixture("cif_rutile_compact.cif"), f);
-  ASSERT_FALSE(StructFiles_Error_Flag);
-  bool spaced = false;
-  for (int i = 1; i <= f.nlines; ++i)
-    if (f.line(i).find("'P42/mnm'") != std::string::npos) {
-      f.line(i) = "_symmetry_space_group_name_H-M 'P 42/m n m'";
-      spaced = true;
-    }
-  ASSERT_TRUE(spaced);
-  Read r;
-  Read_CIF_Structure(f.line, f.nlines, r.cell, r.spg, r.atoms, 'A', 1);
+  Read r = read("cif_rutile.cif");
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_NEAR(r.cell.cell_len(1), 4.5937, 1e-4);
   EXPECT_NEAR(r.cell.cell_len(3), 2.9587, 1e-4);
@@ -1070,7 +1058,7 @@ TEST(CifStructure, IndependentReaderAgrees) {
   // left out: its unquoted Hall symbol with a blank is no strict CIF 1.1,
   // and gemmi refuses it.
   if (std::system("/usr/bin/python3 -c 'import gemmi' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-gemmi absent";
-  for (const char* name : {"cif_rutile_compact.cif", "cif_nacl_unquoted.cif"}) {
+  for (const char* name : {"cif_rutile.cif", "cif_nacl_unquoted.cif"}) {
     const std::string script =
         "import gemmi,sys\n"
         "b = gemmi.cif.read_file(sys.argv[1])[0]\n"
@@ -1088,11 +1076,6 @@ TEST(CifStructure, IndependentReaderAgrees) {
     in >> number >> order >> nsites;
     ASSERT_TRUE(in) << name;
     Read r = read(name);
-    if (std::string(name) == "cif_rutile_compact.cif") {
-      // Its compact symbol is passed on as written and builds no group.
-      EXPECT_TRUE(StructFiles_Error_Flag) << name;
-      continue;
-    }
     ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(r.cell.cell_len(k + 1), cell[k], 1e-4) << name;
