@@ -202,7 +202,8 @@ void Get_Plane_From_Points(int n_points, const Array2<float>& points, const Arra
   }
   // Never read past the caller's arrays.
   if (points.rows() < n || points.cols() < 3 || point_sigmas.rows() < n || point_sigmas.cols() < 3) {
-    set_math3d_error(generic_error);
+    set_math3d_error(std::string(generic_error) + " The point arrays hold fewer than " + std::to_string(n) +
+                     " rows of three values");
     return;
   }
 

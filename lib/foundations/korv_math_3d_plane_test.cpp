@@ -121,6 +121,31 @@ TEST(Math3dPlane, UndefinedPlanesAreReported) {
   }
 }
 
+// Arrays with fewer rows (or columns) than the points announced would be
+// read past their end: refused with the reason after the routine's words.
+TEST(Math3dPlane, ArraysShorterThanTheCountAreRefused) {
+  const std::vector<Vec3f> four = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 1, 0}}};
+  struct Case {
+    const char* what;
+    int n;
+    int xyz_rows, xyz_cols, sig_rows, sig_cols;
+  } cases[] = {
+      {"points short", 4, 3, 3, 4, 3},
+      {"sigmas short", 4, 4, 3, 2, 3},
+      {"two columns", 4, 4, 2, 4, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Array2<float> xyz(c.xyz_rows, c.xyz_cols, 0.0f), sig(c.sig_rows, c.sig_cols, 0.01f);
+    for (int j = 1; j <= c.xyz_rows; ++j)
+      for (int i = 1; i <= c.xyz_cols; ++i) xyz(j, i) = four[size_t(j - 1)](i);
+    Vec<float, 4> plane{{9, 9, 9, 9}};
+    Get_Plane_From_Points(c.n, xyz, sig, plane);
+    EXPECT_TRUE(Math3D_Error_Flag);
+    EXPECT_EQ(message(), "Error in Get_Plane_From_Points Procedure! The point arrays hold fewer than 4 rows of three values");
+  }
+}
+
 // Four well-determined points on z = 0 and one uncertain point at z = 0.1
 // (sigma 50 times larger): the weighted plane is z = 0 (within 1e-4), the
 // unweighted one z = 0.02.

@@ -121,7 +121,9 @@ void hkl_gen_shub(const Cell_Type& Cell, const Magnetic_Space_Group_Type& SpG, f
   }
   std::int64_t box = 1;
   for (int i = 1; i <= 3; ++i) box *= 2 * static_cast<std::int64_t>(mx(i)) + 1;
-  const int cap = static_cast<int>(std::min<std::int64_t>(box, INT32_MAX));
+  // A box of more than 2^31 candidates would not fit in memory.
+  if (box > INT32_MAX) return;
+  const int cap = static_cast<int>(box);
 
   // Candidates: the box without (0,0,0), s <= smax, not extinct by centring.
   Array1<Vec3i> hc(cap);

@@ -294,6 +294,21 @@ TEST(ReflMagnetic, ClassListOfHklGenShub) {
     flat.cell_vol = 0.0f;
     hkl_gen_shub(flat, p1, 0.5f, n_few, few);
     EXPECT_EQ(n_few, 0);
+    // Without a limit on the classes, a box beyond the memory of a machine
+    // gives none: an index limit of 2^20 or more (an axis of 2 000 000 A),
+    // or more than 2^31 candidates (2003^3 for a cube of 1000 A at
+    // sin(theta)/lambda 0.5).
+    const struct {
+      float a, b, c;
+    } huge[] = {{5, 2.0e6f, 7}, {1000, 1000, 1000}};
+    for (const auto& h : huge) {
+      Cell_Type big;
+      set_crystal_cell(Vec3f{{h.a, h.b, h.c}}, Vec3f{{90, 90, 90}}, big);
+      n_few = 7;
+      hkl_gen_shub(big, p1, 0.5f, n_few, few);
+      EXPECT_EQ(n_few, 0) << h.b;
+      EXPECT_EQ(few.size(), 0) << h.b;
+    }
   }
   // Grey group: every record nuclear only.
   Magnetic_Space_Group_Type grey = p1;

@@ -131,7 +131,7 @@ TEST(ReadMolecularCrystalFile, FixtureGivesTheCrystal) {
 TEST(ReadMolecularCrystalFile, OtherFormatsAndFailures) {
   // A CIF file gives free atoms and no molecules.
   Molecular_Crystal_Type c;
-  Read_Molecular_Crystal_File(fixture("cif_rutile_compact.cif"), c, "CIF");
+  Read_Molecular_Crystal_File(fixture("cif_rutile.cif"), c, "CIF");
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_EQ(c.free_atom_count, 2);
   EXPECT_EQ(c.molecule_count, 0);

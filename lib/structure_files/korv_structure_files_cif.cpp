@@ -479,12 +479,6 @@ const Token* first_value(const Cif_Block& b, std::string_view data_name, int* li
   return nullptr;
 }
 
-const Token* first_of(const Cif_Block& b, std::initializer_list<std::string_view> names, int* line = nullptr) {
-  for (std::string_view n : names)
-    if (const Token* t = first_value(b, n, line)) return t;
-  return nullptr;
-}
-
 // A text value on one line: the lines of a text field joined by blanks.
 std::string one_line(const Token& t) {
   std::string s(t.text);
@@ -524,7 +518,7 @@ bool empty_entry(const Array1<std::string>& lines, const Cif_Block& b, std::stri
 }
 
 // Setting suffix: a trailing origin or axes letter becomes ":1", ":R" or is
-// dropped (R -3 m R -> R -3 m :R, F d -3 m Z -> F d -3 m, R -3 :H -> R -3).
+// dropped (R -3 m R -> R -3 m:R, F d -3 m Z -> F d -3 m, R -3 :H -> R -3).
 std::string hm_suffix(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   if (s.empty()) return s;
@@ -547,25 +541,11 @@ std::string hm_suffix(std::string s) {
     s = s.substr(0, n - 2);
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// A symbol that names no tabulated setting as written but does once its
-// blanks are ignored ("P42/mnm", "R -3 m :R") gets the blanks of the table's
-// symbol; the characters keep their case.
-std::string hm_table_spelling(const std::string& s) {
-  if (s.empty()) return s;
-  if (!spgr_info_present()) set_spgr_info();
-  if (find_spgr_by_hm(s) > 0) return s;
-  const std::string packed(trimmed(pack_string(s)));
-  const std::string key = u_case(packed);
-  for (int r = 1; r <= Spgr_Info.size(); ++r) {
-    const std::string hm(trimmed(Spgr_Info.row(r).HM));
-    if (u_case(trimmed(pack_string(hm))) != key) continue;
-    std::string out;
-    size_t k = 0;
-    for (char c : hm) out += (c == ' ') ? ' ' : packed[k++];
-    return out;
+  // The suffix joins the symbol as the group builder spells it: R -3 m:R.
+  if (const size_t colon = s.rfind(':'); colon != std::string::npos && colon + 3 > s.size()) {
+    size_t b = colon;
+    while (b > 0 && s[b - 1] == ' ') --b;
+    s.erase(b, colon - b);
   }
   return s;
 }
@@ -594,7 +574,7 @@ bool count_number(std::string_view s, float& v) {
 // --- Readers on a parsed range ---
 
 // Cell values; false when a length is missing or unreadable (name = its data name).
-// good_line, where given, is the line of the last value read.
+// good_line, where given, is the line of gamma when it was read.
 bool cell_of(const Cif_Block& b, Vec<float, 6>& cv, Vec<float, 6>& cs, int& line, std::string& missing,
              int* good_line = nullptr) {
   static constexpr const char* names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
@@ -608,7 +588,7 @@ bool cell_of(const Cif_Block& b, Vec<float, 6>& cv, Vec<float, 6>& cs, int& line
     if (t && value_su(*t, v, s)) {
       cv(k + 1) = v;
       cs(k + 1) = s;
-      if (good_line) *good_line = line;
+      if (good_line && k == 5) *good_line = line;
     } else if (k < 3 || t) {
       // A length must be given; an angle may be absent (90), not unreadable.
       if (ok) missing = names[k];
@@ -625,14 +605,62 @@ bool in_quotes(const Token& t) { return t.quote == '\'' || t.quote == '"'; }
 // field) is blank.
 std::string symbol_text(const Token& t) { return in_quotes(t) ? one_line(t) : std::string(); }
 
-std::string hm_of(const Cif_Block& b, int& line) {
-  const Token* t = first_of(b, {"_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt"}, &line);
-  return t ? hm_table_spelling(hm_suffix(symbol_text(*t))) : std::string();
+// The first single item of that data name (lower case), with a value or
+// without; nullptr when there is none.  rest = the text after the data name
+// on its line, comments included.
+const Cif_Item* single_item(const Array1<std::string>& lines, const Cif_Block& b, std::string_view data_name,
+                            std::string_view& rest) {
+  const Cif_Item* it = nullptr;
+  for (const std::vector<Cif_Item>* v : {&b.items, &b.bare})
+    for (const Cif_Item& c : *v)
+      if (name_is(c.name, data_name) && (!it || c.name_line < it->name_line)) {
+        it = &c;
+        break;
+      }
+  if (!it) return nullptr;
+  rest = trimmed(std::string_view(lines(it->name_line)).substr(it->name_col + it->name.size()));
+  const size_t first = rest.find_first_not_of(" \t");
+  rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
+  return it;
 }
 
-std::string hall_of(const Cif_Block& b, int& line) {
-  const Token* t = first_of(b, {"_symmetry_space_group_name_hall", "_space_group_name_hall"}, &line);
-  return t ? symbol_text(*t) : std::string();
+// A symbol of the older data name, else (when that one is absent or has
+// nothing on its line) of the newer one.  A value written as ?, . or # is
+// a blank symbol, not a reason to read the newer name.  With next_line, the
+// older name's value may stand on the following line.
+std::string symbol_of(const Array1<std::string>& lines, const Cif_Block& b, std::string_view older,
+                      std::string_view newer, bool next_line, int& line) {
+  int l = 0;
+  std::string_view rest;
+  const Cif_Item* it = single_item(lines, b, older, rest);
+  const Token* t = first_value(b, older, &l, true);
+  if (it && (!rest.empty() || (next_line && t))) {
+    line = it->name_line;
+    return t && (next_line || t->line == l) ? symbol_text(*t) : std::string();
+  }
+  if (!it && t) {  // a looped value
+    line = l;
+    return symbol_text(*t);
+  }
+  if (it && next_line) line = it->name_line;
+  l = 0;
+  if (empty_entry(lines, b, newer, l)) {
+    line = l;
+    return std::string();
+  }
+  if (const Token* n = first_value(b, newer, &l, true)) {
+    line = l;
+    return symbol_text(*n);
+  }
+  return std::string();
+}
+
+std::string hm_of(const Array1<std::string>& lines, const Cif_Block& b, int& line) {
+  return hm_suffix(symbol_of(lines, b, "_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt", false, line));
+}
+
+std::string hall_of(const Array1<std::string>& lines, const Cif_Block& b, int& line) {
+  return symbol_of(lines, b, "_symmetry_space_group_name_hall", "_space_group_name_hall", true, line);
 }
 
 // Operator texts of the first operator loop or item; false at capacity.
@@ -952,14 +980,14 @@ void Read_CIF_Chemical_Formula(const Array1<std::string>& lines, int& n_ini, int
 void Read_CIF_Hall_Symbol(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& hall) {
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  set_text(hall, hall_of(b, line));
+  set_text(hall, hall_of(lines, b, line));
   if (line > 0) n_ini = line;
 }
 
 void Read_CIF_HM_Symbol(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& hm) {
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  set_text(hm, hm_of(b, line));
+  set_text(hm, hm_of(lines, b, line));
   if (line > 0) n_ini = line;
 }
 
@@ -1121,7 +1149,7 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
 
   // Space group: from the Hermann-Mauguin symbol, else the Hall symbol,
   // and from the operator loop only when both are blank.
-  const std::string hm = hm_of(b, line), hall = hall_of(b, line);
+  const std::string hm = hm_of(lines, b, line), hall = hall_of(lines, b, line);
   if (!hm.empty() || !hall.empty()) {
     // An R symbol without its axes on a cell of rhombohedral metric is meant
     // on rhombohedral axes.

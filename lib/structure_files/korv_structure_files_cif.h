@@ -58,14 +58,15 @@ void Read_CIF_Chemical_Name(const Array1<std::string>& lines, int& n_ini, int& n
 void Read_CIF_Chemical_Formula(const Array1<std::string>& lines, int& n_ini, int& n_end, int& n_elem,
                                Array1<std::string>& elem, Array1<float>* counts = nullptr);
 
-// _symmetry_space_group_name_Hall, else _space_group_name_Hall.
+// _symmetry_space_group_name_Hall, else (when that one is absent or has no
+// value) _space_group_name_Hall.
 void Read_CIF_Hall_Symbol(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& hall);
 
 // _symmetry_space_group_name_H-M, else _space_group_name_H-M_alt.  A
 // trailing origin or axes letter becomes a setting suffix (R -3 m R ->
-// R -3 m:R, F d -3 m Z -> F d -3 m, R -3 :H -> R -3).  A symbol written
-// without blanks ("P42/mnm", legal unquoted CIF) is given the blanks of the
-// tabulated setting it names ("P 42/m n m"), its letters kept as written.
+// R -3 m:R, F d -3 m Z -> F d -3 m, R -3 :H -> R -3).  Otherwise the symbol
+// is returned as written ("P42/mnm" stays so).  The newer name is read only
+// when the older one is absent or has nothing on its line.
 void Read_CIF_HM_Symbol(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& hm);
 
 // _diffrn_radiation_wavelength (Angstrom); default 0.71073.

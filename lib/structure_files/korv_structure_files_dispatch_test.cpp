@@ -29,10 +29,10 @@ TEST(ReadStructureFile, ModeWordPicksTheReader) {
     int multiplicity;
     int natoms;
   } cases[] = {
-      {"cif_rutile_compact.cif", "CIF", 1, 4.5937f, 16, 2},
-      {"cif_rutile_compact.cif", "cif", 1, 4.5937f, 16, 2},
-      {"cif_rutile_compact.cif", "Cif", 1, 4.5937f, 16, 2},
-      {"cif_rutile_compact.cif", "CIFX", 1, 4.5937f, 16, 2},  // three characters count
+      {"cif_rutile.cif", "CIF", 1, 4.5937f, 16, 2},
+      {"cif_rutile.cif", "cif", 1, 4.5937f, 16, 2},
+      {"cif_rutile.cif", "Cif", 1, 4.5937f, 16, 2},
+      {"cif_rutile.cif", "CIFX", 1, 4.5937f, 16, 2},  // three characters count
       {"cif_two_blocks_aniso.cif", "cif", 2, 10.0f, 4, 2},
       {"pcr_single_two_phases.pcr", "PCR", 2, 5.4309f, 192, 1},
       {"shelx_latt4.res", "SHX", 1, 5.6402f, 192, 2},
@@ -86,7 +86,7 @@ TEST(ReadStructureFile, KeptLinesAndJobInformation) {
   // The CIF row of 344 characters is kept whole in the caller's lines, and
   // its coordinates (after the long text) are read.
   File_Lines_Type lines;
-  Read_Structure_File(fixture("cif_rutile_compact.cif"), cell, spg, atoms, "cif", 1, nullptr, &lines);
+  Read_Structure_File(fixture("cif_rutile.cif"), cell, spg, atoms, "cif", 1, nullptr, &lines);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   bool long_row = false;
   for (int i = 1; i <= lines.nlines; ++i) long_row = long_row || trimmed(lines.line(i)).size() == 344;
@@ -100,7 +100,7 @@ TEST(ReadStructureFile, KeptLinesAndJobInformation) {
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   ASSERT_EQ(job.num_phases, 1);
   EXPECT_EQ(std::string(trimmed(job.phase_name(1))), "triclinic");
-  Read_Structure_File(fixture("cif_rutile_compact.cif"), cell, spg, atoms, "cif", 1, &job);
+  Read_Structure_File(fixture("cif_rutile.cif"), cell, spg, atoms, "cif", 1, &job);
   EXPECT_EQ(job.num_phases, 0);
 
   // A missing file: the message, atoms and group reset, the cell kept.

@@ -312,8 +312,10 @@ namespace {
 struct First_Failure {
   bool bad = false;
   bool read = false;
+  bool last_bad = false;  // the last ATOM line (or its anisotropic line) failed
   std::string message;
   void note(std::string_view text) {
+    last_bad = true;
     if (bad) return;
     bad = true;
     message = text;
@@ -338,6 +340,7 @@ void read_atom_lines(const Array1<std::string>& lines, int n_ini, int n_end, Fir
     std::string line = adjustl(lines(i));
     Atom_Type atom;
     failure.read = true;
+    failure.last_bad = false;
     Read_KLF_Atom_Line(line, atom);
     if (StructFiles_Error_Flag) {
       failure.note(StructFiles_Error_Message);
@@ -349,7 +352,11 @@ void read_atom_lines(const Array1<std::string>& lines, int n_ini, int n_end, Fir
 
 }  // namespace
 
-void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, Atom_List_Type& atoms) {
+namespace {
+
+// The scan of Read_KLF_Atoms; returns whether the last ATOM line of the
+// range, or the anisotropic line after it, failed.
+bool read_klf_atom_list(const Array1<std::string>& lines, int n_ini, int n_end, Atom_List_Type& atoms) {
   First_Failure failure;
   int count = 0;
   read_atom_lines(lines, n_ini, n_end, failure, [&](Atom_Type& atom, int i) {
@@ -373,6 +380,13 @@ void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, At
   });
   atoms.natoms = count;
   failure.report();
+  return failure.last_bad;
+}
+
+}  // namespace
+
+void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, Atom_List_Type& atoms) {
+  read_klf_atom_list(lines, n_ini, n_end, atoms);
 }
 
 void Read_KLF_Atom_Points(const Array1<std::string>& lines, int& n_ini, int& n_end, Point_List_Type& points) {
@@ -589,9 +603,11 @@ void Read_KLF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     if (lower_start(lines(i)).compare(0, 4, "atom") == 0) ++natom_lines;
   if (natom_lines == 0) return;
   Allocate_Atom_List(natom_lines, atoms);
-  Read_KLF_Atoms(lines, n_ini, n_end, atoms);
+  // A failure of the last ATOM line (or of its anisotropic line) leaves the
+  // atoms as read; after a failure of an earlier line only, they are
+  // completed and the error stays set.
+  if (read_klf_atom_list(lines, n_ini, n_end, atoms)) return;
 
-  // Complete the atoms that were read; an error of a bad line stays set.
   for (int i = 1; i <= atoms.natoms; ++i) {
     Atom_Type& a = atoms.atom(i);
     a.mult = get_multip_pos(a.x, spg);

@@ -399,6 +399,42 @@ TEST(KlfStructure, PhaseNumberPastTheBlocks) {
   }
 }
 
+// The atoms are completed unless the last ATOM line, or the anisotropic line
+// after it, failed; a failure of an earlier line alone stays reported but
+// the atoms read are completed.  A1 at the origin of P-1 (site 1a):
+// multiplicity 1, occupancy 1/2.
+TEST(KlfStructure, AtomsAreNotCompletedAfterAFailedLastLine) {
+  struct Case {
+    std::vector<std::string> atom_lines;
+    bool completed;
+    const char* message;
+  } cases[] = {
+      {{"ATOM A1 Cu 0 0 0", "ATOM B1 Cu 0.1"}, false, "Error reading Coordinates of atom:B1"},
+      {{"ATOM A1 Cu 0 0 0", "ATOM B1 Cu 0.1 0.1 0.1", "U_IJ 0.01 0.01"}, false,
+       "  Error reading the anisotropic thermal parameters of atom:B1"},
+      {{"ATOM B1 Cu 0.1", "ATOM A1 Cu 0 0 0"}, true, "Error reading Coordinates of atom:B1"},
+      {{"ATOM A1 Cu 0 0 0"}, true, ""},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> v = {"CELL 4 4 4 90 90 90", "SPGR P -1"};
+    v.insert(v.end(), k.atom_lines.begin(), k.atom_lines.end());
+    auto l = make_lines(v);
+    Cell_Type c;
+    Space_Group_Type g;
+    Atom_List_Type al;
+    Read_KLF_Structure(l, l.size(), c, g, al);
+    const std::string last = k.atom_lines.back();
+    EXPECT_EQ(StructFiles_Error_Flag, *k.message != '\0') << last;
+    EXPECT_EQ(trimmed(StructFiles_Error_Message), k.message) << last;
+    int a1 = 0;
+    for (int i = 1; i <= al.natoms; ++i)
+      if (trimmed(al.atom(i).label) == "A1") a1 = i;
+    ASSERT_GT(a1, 0) << last;
+    EXPECT_EQ(al.atom(a1).mult, k.completed ? 1 : 0) << last;
+    EXPECT_FLOAT_EQ(al.atom(a1).occ, k.completed ? 0.5f : 0.0f) << last;
+  }
+}
+
 TEST(KlfStructure, SymmetryFromSymmLinesAndLimits) {
   std::vector<std::string> v = {"cell 5 6 7 90 100 90", "SYMM x,y,z", "symm -x,y+1/2,-z", "atom O1 O 0.1 0.2 0.3",
                                 "atom O2 O 0.0 0.0 0.0 1.0 0.25"};

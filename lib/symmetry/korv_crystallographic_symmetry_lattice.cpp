@@ -310,10 +310,11 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
           for (int b = 0; b <= range(j) && !full && !complete; ++b) {
             Vec3f s;
             for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(a) * vi(c) + static_cast<float>(b) * vj(c);
-            // A component just below 1 (float rounding of 1/3 + 2/3) is the
-            // lattice point 0, not a vector to drop: wrap it.
-            const Vec3f w = reduced_to_cell(s);
-            if (is_null(w)) continue;
+            // A sum with a component just below 1 (float rounding) is
+            // dropped; the lattice point it stands for is reached by
+            // another sum.
+            const Vec3f w = modulo_lat_v(s);
+            if (is_null(w) || w(1) > 0.9994f || w(2) > 0.9994f || w(3) > 0.9994f) continue;
             bool known = false;
             for (int k = 1; k <= n && !known; ++k) known = same_vector(w, column(Vectors, k));
             if (known) continue;

@@ -196,7 +196,8 @@ TEST(CentringVectors, StopsAtTheCallersArray) {
 TEST(CentringVectors, SumsJustBelowOneWrapToTheLatticePoint) {
   // Obverse (2/3,1/3,1/3) and reverse (1/3,2/3,1/3) together generate
   // Z3 x Z3 modulo the cell: nine translations, eight besides the null one.
-  // Their float sums land at 0.99999..., which must wrap to 0, not be lost.
+  // Their float sums that land at 0.99999... are dropped; the same lattice
+  // points come from other sums.
   const float t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
   Array2<float> a(3, 192, 0.0f);
   a(1, 1) = t2; a(2, 1) = t1; a(3, 1) = t1;
@@ -212,6 +213,29 @@ TEST(CentringVectors, SumsJustBelowOneWrapToTheLatticePoint) {
       EXPECT_NEAR(thirds, std::round(thirds), 1e-4f);
       EXPECT_LT(a(i, k), 0.99f);
     }
+}
+
+TEST(CentringVectors, SumsWithAComponentJustBelowOneAreDropped) {
+  // (0,0,5/6) and (0,1/2,1/2) close to the eleven vectors (0, 0|1/2, k/6).
+  // In the second pass 3 (0,1/2,1/3) is (0,3/2,0.99999...) in floats: that
+  // sum is dropped, not wrapped to (0,1/2,0), which comes later in the pass
+  // from another sum.  Vectors in sixths (y, z), in the order of the passes.
+  const float s6 = 1.0f / 6.0f;
+  const int want[11][2] = {{0, 5}, {3, 3}, {0, 4}, {3, 2}, {0, 3}, {3, 1}, {3, 5}, {0, 2}, {3, 0}, {3, 4}, {0, 1}};
+  Array2<float> a(3, 192, 0.0f);
+  a(3, 1) = 5.0f * s6;
+  a(2, 2) = 0.5f;
+  a(3, 2) = 0.5f;
+  int n = 2;
+  std::string l = " ";
+  get_centring_vectors(n, a, l);
+  ASSERT_EQ(n, 11);
+  EXPECT_EQ(l, "Z");
+  for (int k = 1; k <= n; ++k) {
+    EXPECT_NEAR(a(1, k), 0.0f, 1e-5f) << k;
+    EXPECT_NEAR(a(2, k) * 6.0f, static_cast<float>(want[k - 1][0]), 1e-4f) << k;
+    EXPECT_NEAR(a(3, k) * 6.0f, static_cast<float>(want[k - 1][1]), 1e-4f) << k;
+  }
 }
 
 TEST(CentringVectors, LongClosureAppendsInPassOrder) {
