@@ -9,13 +9,18 @@ set(KORV_INSTALL_SUITE lib/korv CACHE STRING "Suite directory under the install 
 
 # The first install step: a prefix inside the source or the build tree (a
 # clone in ~/korv installed with --prefix ~/korv) would mix the suite with
-# them, so the install stops before it writes anything.
+# them, so the install stops before it writes anything.  The paths are
+# compared as written and with their links resolved: a prefix that does not
+# exist yet keeps the links of the path it is named by (a clone reached
+# through a linked folder).
 install(CODE "
-  get_filename_component(korv_prefix \"\${CMAKE_INSTALL_PREFIX}\" REALPATH)
+  get_filename_component(korv_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+  get_filename_component(korv_prefix_real \"\${CMAKE_INSTALL_PREFIX}\" REALPATH)
   foreach(korv_tree \"${PROJECT_SOURCE_DIR}\" \"${PROJECT_BINARY_DIR}\")
-    get_filename_component(korv_tree \"\${korv_tree}\" REALPATH)
+    get_filename_component(korv_tree_real \"\${korv_tree}\" REALPATH)
     string(FIND \"\${korv_prefix}/\" \"\${korv_tree}/\" korv_at)
-    if(korv_at EQUAL 0)
+    string(FIND \"\${korv_prefix_real}/\" \"\${korv_tree_real}/\" korv_at_real)
+    if(korv_at EQUAL 0 OR korv_at_real EQUAL 0)
       message(FATAL_ERROR \"The install prefix \${CMAKE_INSTALL_PREFIX} lies inside \${korv_tree}: \"
                           \"choose one outside the sources and the build (e.g. --prefix \$ENV{HOME}/.local)\")
     endif()

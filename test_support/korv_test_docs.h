@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_shell.h"
+
 namespace korv::test {
 
 struct Doc_Block {
@@ -55,11 +57,11 @@ inline int run_doc_example(const std::string& script, const std::filesystem::pat
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir.string() + ".sh", log = dir.string() + ".screen";
-  std::ofstream(file) << "set -e\nB='" << build_dir << "'\nS='" << build_dir << "/suite'\nEX='" << source_dir
-                       << "/examples'\n"
+  std::ofstream(file) << "set -e\nB=" << shell_quoted(build_dir) << "\nS=" << shell_quoted(build_dir + "/suite")
+                       << "\nEX=" << shell_quoted(source_dir + "/examples") << "\n"
                        << script;
-  const std::string cmd = "cd '" + dir.string() + "' && bash '" + file.string() + "' < /dev/null > '" + log.string() +
-                          "' 2>&1";
+  const std::string cmd = "cd " + shell_quoted(dir.string()) + " && bash " + shell_quoted(file.string()) +
+                          " < /dev/null > " + shell_quoted(log.string()) + " 2>&1";
   const int rc = std::system(cmd.c_str());
   std::ifstream in(log);
   std::stringstream s;

@@ -156,6 +156,8 @@ struct PortionOp {
   // point store (Markers: a circle at x1, y1 of radius x2).
   size_t first = 0;
   int count = 0;
+  bool clipped = false;  // the pixels held to the rectangle (portion_clip)
+  float cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
 };
 
 // The record of a window; the points of its polygons and polylines in one
@@ -182,6 +184,10 @@ struct Facade {
   int font = 0;
   TextJustify justify = TextJustify::Left;
   int bitmap = 0;  // portion drawing into this bitmap (0: the windows)
+  struct {
+    bool on = false;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  } clip;  // portion_clip's rectangle
 };
 
 Facade& facade() {
@@ -242,8 +248,18 @@ void text_setup(int font, float height) {
 }
 
 // One record drawn; xs, ys the points of a polygon or polyline.
+bool draw_op_within(int window, const PortionOp& op, std::span<const float> xs, std::span<const float> ys);
+
 bool draw_op(int window, const PortionOp& op, std::span<const float> xs, std::span<const float> ys) {
   if (!select_portions(window)) return false;
+  if (!op.clipped) return draw_op_within(window, op, xs, ys);
+  draw_clip_pixels(op.cx1, op.cy1, op.cx2, op.cy2);
+  const bool ok = draw_op_within(window, op, xs, ys);
+  draw_clip_off();
+  return ok;
+}
+
+bool draw_op_within(int, const PortionOp& op, std::span<const float> xs, std::span<const float> ys) {
   draw_colour(op.colour);
   draw_line_style(op.line, op.width);
   draw_fill(op.fill);
@@ -269,6 +285,8 @@ bool draw_op(int window, const PortionOp& op, std::span<const float> xs, std::sp
 bool portion(int window, PortionOp op, std::span<const float> xs = {}, std::span<const float> ys = {}) {
   Facade& f = facade();
   op.colour = f.colour, op.line = f.line, op.width = f.width, op.fill = f.fill;
+  op.clipped = f.clip.on;
+  op.cx1 = f.clip.x1, op.cy1 = f.clip.y1, op.cx2 = f.clip.x2, op.cy2 = f.clip.y2;
   op.count = static_cast<int>(xs.size());
   auto it = f.drawings.find(window);
   if (f.bitmap == 0 && !hardcopy_active() && it != f.drawings.end() && it->second.recording) {
@@ -578,6 +596,18 @@ void portion_pen(int colour, LineStyle style, int width) {
 }
 
 void portion_brush(FillMode fill) { facade().fill = fill; }
+
+bool portion_clip(float x1, float y1, float x2, float y2) {
+  if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) {
+    set_info_error(error_bad_points);
+    return false;
+  }
+  Facade& f = facade();
+  f.clip = {true, x1, y1, x2, y2};
+  return true;
+}
+
+void portion_clip_off() { facade().clip.on = false; }
 
 bool portion_line(int window, float x1, float y1, float x2, float y2) {
   PortionOp op;

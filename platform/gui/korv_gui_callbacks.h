@@ -217,6 +217,11 @@ bool drawing_record_end(int window);
 bool drawing_repaint(int window);
 void portion_pen(int colour, LineStyle style = LineStyle::Solid, int width = 1);
 void portion_brush(FillMode fill);
+// The later portion calls (on any window) light only the pixels within this
+// rectangle of portions, kept with them in a record, so that a marker on a
+// plot's frame is cut at it at any size; portion_clip_off ends it.
+bool portion_clip(float x1, float y1, float x2, float y2);
+void portion_clip_off();
 bool portion_line(int window, float x1, float y1, float x2, float y2);
 bool portion_rectangle(int window, float x1, float y1, float x2, float y2);
 bool portion_text(int window, float x, float y, std::string_view text, float height);

@@ -1,6 +1,8 @@
 // Line windows on the recording backend.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fstream>
 #include <string>
 
@@ -168,6 +170,47 @@ TEST_F(GuiCallbacks, RecordedCircleAndPolygon) {
   EXPECT_NE(im.at(100, 175), colour_red);
   EXPECT_EQ(im.at(300, 150), colour_red);
   EXPECT_NE(im.at(200, 150), colour_red);
+}
+
+// A clip rectangle (0.25 .. 0.75 both ways) holds the pixels of the
+// portion calls between portion_clip and portion_clip_off, recorded with
+// them: a disc centred on its right edge keeps its left half, a five-pixel
+// line along its top edge its lower part, at 800 x 600 and repainted at
+// 400 x 300; a disc drawn after portion_clip_off, outside it, is whole.
+TEST_F(GuiCallbacks, ClippedPortionsStayInTheirRectangleAtEverySize) {
+  start("resize 400 300\n");
+  ASSERT_TRUE(drawing_record_begin(0));
+  ASSERT_TRUE(portion_clip(0.25f, 0.25f, 0.75f, 0.75f));
+  portion_pen(colour_red);
+  portion_brush(FillMode::Solid);
+  EXPECT_TRUE(portion_circle(0, 0.75f, 0.5f, 0.05f));
+  portion_pen(colour_blue, LineStyle::Solid, 5);
+  EXPECT_TRUE(portion_line(0, 0.3f, 0.25f, 0.6f, 0.25f));
+  portion_clip_off();
+  portion_pen(colour_red);
+  EXPECT_TRUE(portion_circle(0, 0.1f, 0.1f, 0.02f));
+  ASSERT_TRUE(drawing_record_end(0));
+  EXPECT_FALSE(portion_clip(0, std::numeric_limits<float>::quiet_NaN(), 1, 1));
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) serve_callback_loop();  // the resize repaints the record
+    Image im;
+    ASSERT_TRUE(window_image(0, im));
+    const int w = im.width, h = im.height;
+    ASSERT_EQ(w, pass == 0 ? 800 : 400);
+    int red_beyond = 0, blue_above = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        red_beyond += im.at(x, y) == colour_red && x > w * 3 / 4;
+        blue_above += im.at(x, y) == colour_blue && y < h / 4;
+      }
+    EXPECT_EQ(red_beyond, 0) << w;
+    EXPECT_EQ(blue_above, 0) << w;
+    EXPECT_EQ(im.at(w * 3 / 4 - 5, h / 2), colour_red) << w;   // the disc's left half
+    EXPECT_EQ(im.at(w * 3 / 4, h / 2), colour_red) << w;       // up to the edge
+    EXPECT_EQ(im.at(w / 2, h / 4 + 1), colour_blue) << w;      // the line's lower part
+    EXPECT_EQ(im.at(w / 10, h / 10), colour_red) << w;         // the disc after the clip
+    EXPECT_EQ(im.at(w / 10 - w / 100, h / 10), colour_red) << w;
+  }
 }
 
 // A busy wait ends on its stop button; the menu command before it stays queued.

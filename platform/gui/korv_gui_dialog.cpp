@@ -313,6 +313,12 @@ std::string field_refusal(const Control& c, std::string_view text) {
   return {};
 }
 
+std::string held_text(const Control& c, std::string_view text) {
+  long v = 0;
+  if (c.kind == ControlKind::IntegerField && field_integer(c, text, v) == 0) return std::to_string(v);
+  return std::string(text);
+}
+
 std::string spin_value(const Control& c, int steps, bool page) {
   if (c.kind == ControlKind::IntegerField) {
     long v = 0;

@@ -133,6 +133,10 @@ int field_real(const Control& c, std::string_view text, double& value);
 // field and a real spinner hold only a number within their range, an edit
 // field with a length no more characters than that.
 std::string field_refusal(const Control& c, std::string_view text);
+// The text the screen's control holds once it has taken text (one that
+// field_refusal lets through): an integer field its number as its spin box
+// writes it ("7" for " 007"), any other field the text itself.
+std::string held_text(const Control& c, std::string_view text);
 // The characters of a UTF-8 text (not its bytes), and its first max_length
 // characters (the whole text when max_length is 0).
 size_t text_characters(std::string_view text);

@@ -56,7 +56,7 @@ TEST_F(GuiDialog, OkPassesTheValuesPutAndTyped) {
   EXPECT_TRUE(dialog_get_string(1007, code));
   EXPECT_TRUE(dialog_get_string(1011, ext));
   EXPECT_TRUE(dialog_get_integer(1014, first));
-  EXPECT_TRUE(dialog_get_integer(1015, last));  // blanks around a number are allowed
+  EXPECT_TRUE(dialog_get_integer(1015, last));  // typed with blanks around it
   EXPECT_TRUE(dialog_get_check_box(1017, prf));
   EXPECT_EQ(code, "start_file");
   EXPECT_EQ(ext, ".dat");
@@ -80,7 +80,8 @@ TEST_F(GuiDialog, OkPassesTheValuesPutAndTyped) {
   EXPECT_NE(log.find("<< set 1007 start_file\n<< set 1015 \" 12 \"\n<< check 1017 1\n<< button 1\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("close dialog 1 values 1007=\"start_file\" 1011=\".dat\" 1014=\"7\" 1015=\" 12 \" 1017=1\n"),
+  // the number typed with blanks around it held as the spin box writes it
+  EXPECT_NE(log.find("close dialog 1 values 1007=\"start_file\" 1011=\".dat\" 1014=\"7\" 1015=\"12\" 1017=1\n"),
             std::string::npos)
       << log;
 }

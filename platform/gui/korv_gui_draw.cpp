@@ -183,6 +183,16 @@ DrawOp make_op(DrawKind kind, const DrawTarget& t) {
   op.font = s.font;
   op.text_style = s.text_style;
   op.text_angle = s.text_angle;
+  if (s.clip_pixels) {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    to_device(t, Space::Graphics, s.pixels_x1, s.pixels_y1, x1, y1);
+    to_device(t, Space::Graphics, s.pixels_x2, s.pixels_y2, x2, y2);
+    op.clipped = true;
+    op.clip_x1 = std::min(x1, x2);
+    op.clip_x2 = std::max(x1, x2);
+    op.clip_y1 = std::min(y1, y2);
+    op.clip_y2 = std::max(y1, y2);
+  }
   return op;
 }
 
@@ -400,6 +410,11 @@ bool clipped_points(DrawKind kind, const DrawTarget& t, std::span<const float> x
     d.dy.resize(n + 1);
   }
   const User_Box b = clip_box();
+  // The box on the device: a marker whose centre lies inside may reach
+  // beyond it by its half-size, and a thick line by half its width.
+  float bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  to_device(t, Space::User, b.x1, b.y1, bx1, by1);
+  to_device(t, Space::User, b.x2, b.y2, bx2, by2);
   size_t m = 0;
   auto flush = [&]() {
     if (m >= (kind == DrawKind::Markers ? 1u : 2u)) {
@@ -407,6 +422,13 @@ bool clipped_points(DrawKind kind, const DrawTarget& t, std::span<const float> x
       op.x = d.dx.data();
       op.y = d.dy.data();
       op.count = static_cast<int>(m);
+      // within draw_clip_pixels' rectangle too, when one is set
+      const bool held = op.clipped;
+      op.clipped = true;
+      op.clip_x1 = held ? std::max(op.clip_x1, std::min(bx1, bx2)) : std::min(bx1, bx2);
+      op.clip_x2 = held ? std::min(op.clip_x2, std::max(bx1, bx2)) : std::max(bx1, bx2);
+      op.clip_y1 = held ? std::max(op.clip_y1, std::min(by1, by2)) : std::min(by1, by2);
+      op.clip_y2 = held ? std::min(op.clip_y2, std::max(by1, by2)) : std::max(by1, by2);
       send(t, op);
     }
     m = 0;
@@ -852,6 +874,17 @@ bool plot_clip_box(float x1, float y1, float x2, float y2) {
   s.clip_y2 = std::max(y1, y2);
   return true;
 }
+bool draw_clip_pixels(float x1, float y1, float x2, float y2) {
+  if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) {
+    set_info_error(error_bad_points);
+    return false;
+  }
+  DrawState& s = st();
+  s.clip_pixels = true;
+  s.pixels_x1 = x1, s.pixels_y1 = y1, s.pixels_x2 = x2, s.pixels_y2 = y2;
+  return true;
+}
+void draw_clip_off() { st().clip_pixels = false; }
 bool plot_line(float x1, float y1, float x2, float y2) { return line(Space::User, x1, y1, x2, y2); }
 bool plot_polyline(std::span<const float> x, std::span<const float> y) {
   return points(DrawKind::Polyline, Space::User, x, y);

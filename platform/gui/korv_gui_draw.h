@@ -62,6 +62,8 @@ struct DrawState {
   bool clip_plot = false;              // plot_* primitives cut to the plot area (plot_clip)
   bool clip_box_set = false;           // ... and to this rectangle in user units (plot_clip_box)
   float clip_x1 = 0.0f, clip_y1 = 0.0f, clip_x2 = 0.0f, clip_y2 = 0.0f;
+  bool clip_pixels = false;            // every primitive's pixels held to this rectangle in
+  float pixels_x1 = 0.0f, pixels_y1 = 0.0f, pixels_x2 = 0.0f, pixels_y2 = 0.0f;  // graphics units
 };
 const DrawState& draw_state();
 
@@ -169,6 +171,11 @@ bool draw_arc(float cx, float cy, float r, float a0, float a1);
 // frame); plot_clip(false) or plot_clip(true) forgets the rectangle.
 bool plot_clip(bool on);
 bool plot_clip_box(float x1, float y1, float x2, float y2);
+// Every later primitive lights only the pixels within this rectangle of
+// graphics units (a marker or a thick line on its edge is cut there), until
+// draw_clip_off; a rectangle of no number is refused.
+bool draw_clip_pixels(float x1, float y1, float x2, float y2);
+void draw_clip_off();
 bool plot_line(float x1, float y1, float x2, float y2);
 bool plot_polyline(std::span<const float> x, std::span<const float> y);
 bool plot_markers(std::span<const float> x, std::span<const float> y);

@@ -263,6 +263,42 @@ TEST_F(GuiDraw, PlotClipCutsToThePlotArea) {
   EXPECT_EQ(off.at(98, 30), colour_black);
 }
 
+// Markers and a thick line on the plot area's edges (the same 100 x 100
+// bitmap, area pixels 25..75): a marker whose centre lies on an edge is cut
+// at it, and so is the half of a five-pixel line beyond the top edge;
+// nothing red or black lies outside 25..75 either way.
+TEST_F(GuiDraw, PlotClipCutsMarkersAndThickLinesAtTheFrame) {
+  pixel_bitmap(100, 100);
+  draw_units(0, 0, 1, 1);
+  plot_area(0.25f, 0.25f, 0.75f, 0.75f);
+  plot_units(0, 0, 10, 10);
+  plot_clip(true);
+  draw_colour(colour_red);
+  draw_marker(MarkerShape::Plus, 0.04f);  // arms of 2 pixels
+  // pixels (75, 50), (25, 50) and (50, 25): the right, left and top edges
+  plot_markers(std::array<float, 3>{10, 0, 5}, std::array<float, 3>{5, 5, 10});
+  draw_marker(MarkerShape::FilledSquare, 0.04f);
+  plot_markers(std::array<float, 1>{0}, std::array<float, 1>{0});  // the corner pixel (25, 75)
+  draw_colour(colour_black);
+  draw_line_style(LineStyle::Solid, 5);
+  plot_line(6, 10, 9, 10);  // pixel row 25, columns 55..70
+  const Image im = image();
+  int outside = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x)
+      if ((x < 25 || x > 75 || y < 25 || y > 75) && im.at(x, y) != colour_white) ++outside;
+  EXPECT_EQ(outside, 0);
+  struct Px {
+    int x, y, colour;
+  } expect[] = {
+      {73, 50, colour_red},  {75, 50, colour_red},   {75, 48, colour_red}, {75, 52, colour_red},
+      {25, 50, colour_red},  {27, 50, colour_red},   {50, 25, colour_red}, {50, 27, colour_red},
+      {25, 75, colour_red},  {27, 73, colour_red},   {28, 73, colour_white},
+      {60, 26, colour_black}, {60, 25, colour_black}, {60, 27, colour_black},
+  };
+  for (const Px& p : expect) EXPECT_EQ(im.at(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 // A clip box cuts within the plot area: a band of it (y 4..10 of 0..10,
 // pixel rows 25..55) keeps the part of a line and the markers inside it;
 // plot_clip forgets the box.  A box of no number is refused.

@@ -5,6 +5,7 @@
 #include "korv_gui.h"
 #include "korv_gui_hardcopy_jpg.h"
 #include "korv_gui_hardcopy_text_scene.h"
+#include "korv_gui_hardcopy_vector_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -399,6 +400,46 @@ TEST_F(GuiHardcopy, JpegReadsBackCloseToTheRaster) {
     for (size_t i = 0; i < small.pixels.size(); ++i)
       for (int s = 0; s < 24; s += 8)
         EXPECT_NEAR((back.pixels[i] >> s) & 0xFF, (small.pixels[i] >> s) & 0xFF, 8) << p << " pixel " << i;
+  }
+}
+
+// A marker drawn under plot_clip reaches the vector devices cut to its
+// clip rectangle (10..20 both ways): a segment at the edge it crosses, a
+// square over a corner to the part inside (the area by the shoelace
+// formula, by hand), one outside to nothing.
+TEST(GuiHardcopyClip, MarkerOutlinesAreCutToTheClipRectangle) {
+  DrawOp op;
+  op.clipped = true;
+  op.clip_x1 = op.clip_y1 = 10.0f;
+  op.clip_x2 = op.clip_y2 = 20.0f;
+  struct Case {
+    const char* what;
+    std::vector<float> x, y;
+    bool closed;
+    int points;
+    float x1, y1, x2, y2, area;  // the bounds of the points left, a closed one's area
+  } cases[] = {
+      {"a segment across", {5, 25}, {15, 15}, false, 2, 10, 15, 20, 15, 0},
+      {"a segment over the right edge", {18, 22}, {12, 12}, false, 2, 18, 12, 20, 12, 0},
+      {"a segment outside", {22, 25}, {5, 8}, false, 0, 0, 0, 0, 0, 0},
+      {"a square over a corner", {18, 22, 22, 18}, {18, 18, 22, 22}, true, 4, 18, 18, 20, 20, 4},
+      {"a square inside", {12, 14, 14, 12}, {12, 12, 14, 14}, true, 4, 12, 12, 14, 14, 4},
+      {"a diamond over the left edge", {10, 12, 10, 8}, {13, 15, 17, 15}, true, 3, 10, 13, 12, 17, 4},
+      {"a square outside", {0, 4, 4, 0}, {0, 0, 4, 4}, true, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> cx, cy;
+    const int n = detail::clip_outline(op, c.x.data(), c.y.data(), static_cast<int>(c.x.size()), c.closed, cx, cy);
+    ASSERT_EQ(n, c.points) << c.what;
+    if (n == 0) continue;
+    EXPECT_FLOAT_EQ(*std::min_element(cx.begin(), cx.begin() + n), c.x1) << c.what;
+    EXPECT_FLOAT_EQ(*std::max_element(cx.begin(), cx.begin() + n), c.x2) << c.what;
+    EXPECT_FLOAT_EQ(*std::min_element(cy.begin(), cy.begin() + n), c.y1) << c.what;
+    EXPECT_FLOAT_EQ(*std::max_element(cy.begin(), cy.begin() + n), c.y2) << c.what;
+    if (!c.closed) continue;
+    double twice = 0;
+    for (int i = 0; i < n; ++i) twice += cx[i] * cy[(i + 1) % n] - cx[(i + 1) % n] * cy[i];
+    EXPECT_NEAR(std::fabs(twice) / 2, c.area, 1e-5) << c.what;
   }
 }
 

@@ -2,6 +2,7 @@
 // (markers and clears as paths), numbers, colours, dashes and text angles.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -27,6 +28,66 @@ inline constexpr float outline_h_x[] = {-1, 1}, outline_h_y[] = {0, 0};
 inline constexpr float outline_v_x[] = {0, 0}, outline_v_y[] = {-1, 1};
 inline constexpr float outline_d1_x[] = {-1, 1}, outline_d1_y[] = {-1, 1};
 inline constexpr float outline_d2_x[] = {-1, 1}, outline_d2_y[] = {1, -1};
+
+// An outline of n points cut to op's clip rectangle into (cx, cy): a
+// segment by Liang and Barsky (ACM Trans. Graphics 3 (1984) 1), a closed
+// outline edge by edge by Sutherland and Hodgman (Comm. ACM 17 (1974) 32).
+// The points left; 0 when nothing of it is inside.
+inline int clip_outline(const DrawOp& op, const float* x, const float* y, int n, bool closed, std::vector<float>& cx,
+                        std::vector<float>& cy) {
+  const float lo[2] = {op.clip_x1, op.clip_y1}, hi[2] = {op.clip_x2, op.clip_y2};
+  cx.assign(x, x + n);
+  cy.assign(y, y + n);
+  if (!closed) {
+    if (n != 2) return n;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float d[2] = {x[1] - x[0], y[1] - y[0]};
+    auto edge = [&](float p, float q) {
+      if (p == 0.0f) return q >= 0.0f;  // parallel to the edge: inside or not
+      const float r = q / p;
+      if (p < 0.0f) {
+        if (r > t1) return false;
+        t0 = std::max(t0, r);
+      } else {
+        if (r < t0) return false;
+        t1 = std::min(t1, r);
+      }
+      return true;
+    };
+    if (!(edge(-d[0], x[0] - lo[0]) && edge(d[0], hi[0] - x[0]) && edge(-d[1], y[0] - lo[1]) && edge(d[1], hi[1] - y[0])))
+      return 0;
+    cx = {x[0] + t0 * d[0], x[0] + t1 * d[0]};
+    cy = {y[0] + t0 * d[1], y[0] + t1 * d[1]};
+    return 2;
+  }
+  std::vector<float> ix, iy;
+  for (int edge = 0; edge < 4 && !cx.empty(); ++edge) {
+    const int a = edge % 2;
+    const bool upper = edge >= 2;
+    const float limit = upper ? hi[a] : lo[a];
+    auto in = [&](float u, float v) { return upper ? (a == 0 ? u : v) <= limit : (a == 0 ? u : v) >= limit; };
+    ix.swap(cx);
+    iy.swap(cy);
+    cx.clear();
+    cy.clear();
+    // a point met twice (a corner on the edge) is kept once
+    auto keep = [&](float u, float v) {
+      if (cx.empty() || cx.back() != u || cy.back() != v) cx.push_back(u), cy.push_back(v);
+    };
+    const size_t m = ix.size();
+    for (size_t i = 0; i < m; ++i) {
+      const float ux = ix[i], uy = iy[i], vx = ix[(i + 1) % m], vy = iy[(i + 1) % m];
+      const bool u_in = in(ux, uy), v_in = in(vx, vy);
+      if (u_in) keep(ux, uy);
+      if (u_in != v_in) {
+        const float t = ((a == 0 ? ux : uy) - limit) / ((a == 0 ? ux : uy) - (a == 0 ? vx : vy));
+        keep(ux + t * (vx - ux), uy + t * (vy - uy));
+      }
+    }
+    if (cx.size() > 1 && cx.back() == cx.front() && cy.back() == cy.front()) cx.pop_back(), cy.pop_back();
+  }
+  return cx.size() >= 3 ? static_cast<int>(cx.size()) : 0;
+}
 
 inline std::string num(double v) {
   char b[32];
@@ -86,7 +147,16 @@ void image_as_runs(const KeptOp& k, Sink& sink) {
 // has one, else as runs of one colour.
 template <class Sink>
 void walk(const HardcopyPage& p, Sink& sink) {
-  std::vector<float> mx(64), my(64);
+  std::vector<float> mx(64), my(64), cx, cy;
+  // A marker's shape drawn under plot_clip, cut to its rectangle.
+  auto marker_path = [&](const float* x, const float* y, int n, bool closed, bool fill, const DrawOp& op) {
+    if (!op.clipped) {
+      sink.path(x, y, n, closed, fill, op);
+      return;
+    }
+    const int m = clip_outline(op, x, y, n, closed, cx, cy);
+    if (m > 0) sink.path(cx.data(), cy.data(), m, closed, fill, op);
+  };
   for (const KeptOp& k : p.ops) {
     if (k.is_image) {
       if constexpr (requires { sink.image(k); }) sink.image(k);
@@ -117,14 +187,14 @@ void walk(const HardcopyPage& p, Sink& sink) {
               mx[static_cast<size_t>(q)] = op.x[i] + h * s.x[q];
               my[static_cast<size_t>(q)] = op.y[i] + h * s.y[q];
             }
-            sink.path(mx.data(), my.data(), s.n, s.closed, fill, op);
+            marker_path(mx.data(), my.data(), s.n, s.closed, fill, op);
           };
           auto circle = [&](bool fill) {
             for (int q = 0; q < 24; ++q) {
               mx[static_cast<size_t>(q)] = op.x[i] + h * static_cast<float>(std::cos(q * M_PI / 12));
               my[static_cast<size_t>(q)] = op.y[i] + h * static_cast<float>(std::sin(q * M_PI / 12));
             }
-            sink.path(mx.data(), my.data(), 24, true, fill, op);
+            marker_path(mx.data(), my.data(), 24, true, fill, op);
           };
           const MarkerOutline hl{outline_h_x, outline_h_y, 2, false}, vl{outline_v_x, outline_v_y, 2, false};
           const MarkerOutline d1{outline_d1_x, outline_d1_y, 2, false}, d2{outline_d2_x, outline_d2_y, 2, false};
@@ -132,7 +202,7 @@ void walk(const HardcopyPage& p, Sink& sink) {
             case MarkerShape::Dot: {
               const float dx[] = {op.x[i] - 0.5f, op.x[i] + 0.5f, op.x[i] + 0.5f, op.x[i] - 0.5f};
               const float dy[] = {op.y[i] - 0.5f, op.y[i] - 0.5f, op.y[i] + 0.5f, op.y[i] + 0.5f};
-              sink.path(dx, dy, 4, true, true, op);
+              marker_path(dx, dy, 4, true, true, op);
               break;
             }
             case MarkerShape::Plus: shape(hl, false), shape(vl, false); break;

@@ -185,10 +185,8 @@ void raster_fill_polygon(Plot& plot, const float* x, const float* y, int n, int 
   }
 }
 
-// The pixels of a polyline, markers, rectangle or polygon on a width x height target:
-// plot(x, y) once for each (it clips).  Clear and text are the backend's.
 template <class Plot>
-void raster_shape(const DrawOp& op, int width, int height, Plot&& plot) {
+void raster_shape_whole(const DrawOp& op, int width, int height, Plot&& plot) {
   auto px = [&](int i) { return device_pixel(op.x[i], width); };
   auto py = [&](int i) { return device_pixel(op.y[i], height); };
   switch (op.kind) {
@@ -218,6 +216,22 @@ void raster_shape(const DrawOp& op, int width, int height, Plot&& plot) {
     case DrawKind::Clear:
     case DrawKind::Text: break;
   }
+}
+
+// The pixels of a polyline, markers, rectangle or polygon on a width x height target:
+// plot(x, y) once for each (it clips), those of a primitive drawn under
+// plot_clip only within its clip rectangle.  Clear and text are the backend's.
+template <class Plot>
+void raster_shape(const DrawOp& op, int width, int height, Plot&& plot) {
+  if (!op.clipped) {
+    raster_shape_whole(op, width, height, plot);
+    return;
+  }
+  const int x1 = device_pixel(op.clip_x1, width), x2 = device_pixel(op.clip_x2, width);
+  const int y1 = device_pixel(op.clip_y1, height), y2 = device_pixel(op.clip_y2, height);
+  raster_shape_whole(op, width, height, [&](int x, int y) {
+    if (x >= x1 && x <= x2 && y >= y1 && y <= y2) plot(x, y);
+  });
 }
 
 // An image of the given size, all of one colour.

@@ -820,7 +820,8 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
         refuse(line, line_no, why);
         return false;
       }
-      detail::dialog_user_entry(win, dialog, field, rest);
+      // and what it takes it holds as it writes it
+      detail::dialog_user_entry(win, dialog, field, detail::held_text(*c, rest));
     } else {
       int state = 0;
       if (!c || c->kind != ControlKind::CheckBox) return bad("no such check box");

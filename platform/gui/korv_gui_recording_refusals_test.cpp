@@ -274,9 +274,11 @@ TEST(GuiSpinValue, StepsOfATable) {
 }
 
 // What a spin box on the screen cannot hold is refused, naming the field and
-// its range, and the field keeps its value; a plain real field is a line of
-// text and takes anything (the program reads it).  An integer field without
-// a range holds 32 bits.
+// its range, and the field keeps its value (the blank and the "12x" typed
+// after " 5 " leave it 5); what it takes it holds as the spin box writes it
+// (" 5 " as 5).  A plain real field
+// is a line of text and takes anything (the program reads it).  An integer
+// field without a range holds 32 bits.
 TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
   struct Typed {
     const char* line;
@@ -291,6 +293,8 @@ TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
       {"set 13 3.5", "field 13 holds a whole number in 1..5"},
       {"set 13 2147483648", "field 13 holds a whole number in 1..5"},
       {"set 13 \" 5 \"", nullptr},
+      {"set 13 \"  \"", "field 13 holds a whole number in 1..5"},
+      {"set 13 12x", "field 13 holds a whole number in 1..5"},
       {"set 16 2147483648", "field 16 holds a whole number in -2147483648..2147483647"},
       {"set 16 -2147483648", nullptr},
       {"set 11 nan", "field 11 holds a number in 0..2"},
@@ -307,7 +311,7 @@ TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
   EXPECT_TRUE(take_recording_refusals().empty());
   std::string text;
   EXPECT_TRUE(dialog_get_string(13, text));
-  EXPECT_EQ(text, " 5 ");
+  EXPECT_EQ(text, "5");
   int n = 0;
   EXPECT_TRUE(dialog_get_integer(13, n));
   EXPECT_EQ(n, 5);

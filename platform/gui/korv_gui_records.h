@@ -396,6 +396,11 @@ struct DrawOp {
   int font = 0;            // 0 the system's; 101 Courier, 102 Helvetica, 103 Times, 104 Symbol
   int text_style = 0;      // bits: 1 bold, 2 italic, 4 underline, 8 opaque
   float text_angle = 0.0f; // degrees anticlockwise (vertical adds 90)
+  // Drawn under plot_clip: the device rectangle (x1 <= x2, y1 <= y2) that
+  // the pixels stay in, so that a marker or a thick line on the frame is
+  // cut at it.
+  bool clipped = false;
+  float clip_x1 = 0.0f, clip_y1 = 0.0f, clip_x2 = 0.0f, clip_y2 = 0.0f;
 };
 
 // Pixels of a target: r + 256 g + 65536 b, row by row from the top.

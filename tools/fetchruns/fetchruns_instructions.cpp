@@ -202,7 +202,7 @@ int apply_option(const std::string& name, const std::string& segment, const std:
     if (p.empty() || !korv::os::is_directory(p)) return fail("  The Directory " + p + "  doesn't exist!");
     s.data_dir = p;
   } else if (name == "-mat") {
-    const std::string n = trim(arg);
+    const std::string n = unquote(arg);
     s.ub_file = n.empty() ? "ubfrom.raf" : n;
     read_ub_file(s);
   } else if (name == "-ver") {

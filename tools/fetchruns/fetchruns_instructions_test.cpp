@@ -12,6 +12,10 @@ namespace fetchruns_instructions_test {
 using fetchruns::Read_Instructions;
 using fetchruns::Retrieval_Settings;
 
+// A folder or file name as fetchruns takes it: in double quotes, so that a
+// "-" of the name starts no option.
+std::string in_quotes(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
 struct Parse_Case {
   std::string options;  // after "-ins PX5 -dir <scratch>"
   int status;
@@ -19,7 +23,7 @@ struct Parse_Case {
 
 TEST(FetchrunsInstructions, AcceptsAndRefusesAsATable) {
   korv::test::Scratch_Dir dir("fetchruns_parse");
-  const std::string base = "-ins PX5 -dir " + dir.path.string() + " ";
+  const std::string base = "-ins PX5 -dir " + in_quotes(dir.path) + " ";
   const std::vector<Parse_Case> cases = {
       {"-num 100 200", 0},        {"-num 100", 0},           {"-num 5 10 1 3", 0},
       {"-num 1 2 3 4 5", 1},      {"-num 0 10", 1},          {"-num 10 20 0", 1},
@@ -52,12 +56,12 @@ TEST(FetchrunsInstructions, AcceptsAndRefusesAsATable) {
   }
   // The three mandatory fields, and no option at all.
   Retrieval_Settings s;
-  EXPECT_EQ(Read_Instructions("-dir " + dir.path.string() + " -num 1 2", s), 1);
-  EXPECT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string(), s), 1);
+  EXPECT_EQ(Read_Instructions("-dir " + in_quotes(dir.path) + " -num 1 2", s), 1);
+  EXPECT_EQ(Read_Instructions("-ins PX5 -dir " + in_quotes(dir.path), s), 1);
   EXPECT_EQ(Read_Instructions("-ins PX5 -num 1 2", s), 1);
   EXPECT_EQ(Read_Instructions("PX5 1 2", s), 1);
   // A number before any option is skipped, not taken for an option.
-  EXPECT_EQ(Read_Instructions("-3 -ins PX5 -dir " + dir.path.string() + " -num 1 2", s), 0);
+  EXPECT_EQ(Read_Instructions("-3 -ins PX5 -dir " + in_quotes(dir.path) + " -num 1 2", s), 0);
   EXPECT_EQ(Read_Instructions("-ins PX5 -dir /no/such/folder -num 1 2", s), 1);
   // The range is shown in F8.3: a value too wide for it as asterisks.
   const struct {
@@ -83,7 +87,7 @@ TEST(FetchrunsInstructions, AcceptsAndRefusesAsATable) {
 
 TEST(FetchrunsInstructions, NumorBlocksStepsAndSkips) {
   korv::test::Scratch_Dir dir("fetchruns_blocks");
-  const std::string base = "-ins PX5 -dir " + dir.path.string() + " ";
+  const std::string base = "-ins PX5 -dir " + in_quotes(dir.path) + " ";
   Retrieval_Settings s;
   ASSERT_EQ(Read_Instructions(base + "-num 200 100 -3", s), 0);
   EXPECT_EQ(s.nblocks, 1);
@@ -93,7 +97,7 @@ TEST(FetchrunsInstructions, NumorBlocksStepsAndSkips) {
   EXPECT_EQ(s.skip_step, 3);
   EXPECT_EQ(s.step, 1);
   // A following option holds no number: nothing is skipped.
-  ASSERT_EQ(Read_Instructions("-num 100 200 -ins PX5 -dir " + dir.path.string(), s), 0);
+  ASSERT_EQ(Read_Instructions("-num 100 200 -ins PX5 -dir " + in_quotes(dir.path), s), 0);
   EXPECT_FALSE(s.skip_multiples);
   ASSERT_EQ(Read_Instructions(base + "-num 5 10 1 3", s), 0);
   EXPECT_EQ(s.nblocks, 2);
@@ -131,9 +135,9 @@ TEST(FetchrunsInstructions, ValuesOfTheOptions) {
   // Option names in any case; the name keeps its case; a "-" inside quotes
   // stays in the folder, "\" reads as "/"; outside quotes it starts a
   // segment, so the folder without quotes is cut at it.
-  const std::string quoted = "\"" + dir.path.string() + "\\run-3\"";
-  EXPECT_EQ(Read_Instructions("-ins px5 -dir " + dir.path.string() + "/run-3 -num 7", s), 1);
-  ASSERT_EQ(Read_Instructions("-INS px5x -DIR " + quoted + " -num 7 -zer 0.5 -add t 0.001 -nor 1000", s), 0);
+  const std::string backslashed = "\"" + dir.path.string() + "\\run-3\"";
+  EXPECT_EQ(Read_Instructions("-ins px5 -dir " + in_quotes(dir.path) + "/run-3 -num 7", s), 1);
+  ASSERT_EQ(Read_Instructions("-INS px5x -DIR " + backslashed + " -num 7 -zer 0.5 -add t 0.001 -nor 1000", s), 0);
   EXPECT_EQ(s.instrument, "px5x");
   EXPECT_TRUE(s.powder);
   EXPECT_EQ(s.data_dir, dir.path.string() + "/run-3/");
@@ -143,7 +147,7 @@ TEST(FetchrunsInstructions, ValuesOfTheOptions) {
   EXPECT_FLOAT_EQ(s.signed_norm, 1000.0f);
   EXPECT_EQ(s.code, "px5x");
   // Kept fields survive the next instruction; reset ones do not.
-  ASSERT_EQ(Read_Instructions("-ins M3P -dir " + dir.path.string() + " -num 7 -add n 0 -tor 60 -dex 7 9 12", s), 0);
+  ASSERT_EQ(Read_Instructions("-ins M3P -dir " + in_quotes(dir.path) + " -num 7 -add n 0 -tor 60 -dex 7 9 12", s), 0);
   EXPECT_FALSE(s.powder);
   EXPECT_FLOAT_EQ(s.zero_shift, 0.5f);
   EXPECT_FLOAT_EQ(s.temperature_window, 0.0f);
@@ -154,16 +158,16 @@ TEST(FetchrunsInstructions, ValuesOfTheOptions) {
   EXPECT_FALSE(s.excluded_detectors(8));
   EXPECT_EQ(s.n_excluded_detectors, 3);
   // Plain -add after -add N: every numor in one group, the size kept.
-  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string() + " -num 7 -add -cod \"my code\" -yc 2014 5", s), 0);
+  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + in_quotes(dir.path) + " -num 7 -add -cod \"my code\" -yc 2014 5", s), 0);
   EXPECT_TRUE(s.add);
   EXPECT_FALSE(s.add_by_count);
   EXPECT_EQ(s.group_size, 1);
   EXPECT_EQ(s.code, "my code");
   EXPECT_TRUE(s.year_cycle_valid);
   EXPECT_TRUE(s.excluded_detectors(7));
-  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string() + " -num 7 -yc 1972 1", s), 0);
+  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + in_quotes(dir.path) + " -num 7 -yc 1972 1", s), 0);
   EXPECT_FALSE(s.year_cycle_valid);
-  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string() + " -num 7 -yc 2014 7", s), 0);
+  ASSERT_EQ(Read_Instructions("-ins PX5 -dir " + in_quotes(dir.path) + " -num 7 -yc 2014 7", s), 0);
   EXPECT_FALSE(s.year_cycle_valid);
 }
 
@@ -172,7 +176,7 @@ TEST(FetchrunsInstructions, ValuesOfTheOptions) {
 // may go on over the next line.
 TEST(FetchrunsInstructions, UbMatrixFileIsReadByRecords) {
   korv::test::Scratch_Dir dir("fetchruns_ub");
-  const std::string base = "-ins SC -dir " + dir.path.string() + " -num 7 -mat ";
+  const std::string base = "-ins SC -dir " + in_quotes(dir.path) + " -num 7 -mat ";
   const struct {
     const char* text;
     bool from_file, wavelength;
@@ -184,12 +188,14 @@ TEST(FetchrunsInstructions, UbMatrixFileIsReadByRecords) {
       {"0.1 0 0\n0 0.2 0\n0 0 0.25\n", true, false, {0.0f, 0.2f, 0.0f}, 0.0f},
       {"0.1 0 0\n0 x 0\n0 0 0.25\n", false, false, {}, 0.0f},
   };
+  // The files in a folder whose name holds a "-", named in double quotes.
+  std::filesystem::create_directories(dir.path / "ub-files");
   int k = 0;
   for (const auto& c : cases) {
-    const std::string name = (dir.path / ("ub" + std::to_string(++k) + ".raf")).string();
+    const std::string name = (dir.path / "ub-files" / ("ub" + std::to_string(++k) + ".raf")).string();
     korv::test::write_file(name, c.text);
     Retrieval_Settings s;
-    ASSERT_EQ(Read_Instructions(base + name, s), 0) << c.text;
+    ASSERT_EQ(Read_Instructions(base + in_quotes(name), s), 0) << c.text;
     EXPECT_EQ(s.ub_from_file, c.from_file) << c.text;
     EXPECT_EQ(s.ub_wavelength_read, c.wavelength) << c.text;
     if (!c.from_file) continue;
@@ -204,7 +210,7 @@ TEST(FetchrunsInstructions, UbMatrixFileIsReadByRecords) {
 
 TEST(FetchrunsInstructions, MoreThanFiftyOptionsAreRefused) {
   korv::test::Scratch_Dir dir("fetchruns_many");
-  std::string text = "-ins PX5 -dir " + dir.path.string() + " -num 1 2";
+  std::string text = "-ins PX5 -dir " + in_quotes(dir.path) + " -num 1 2";
   for (int k = 0; k < 47; ++k) text += " -ver";
   Retrieval_Settings s;
   EXPECT_EQ(Read_Instructions(text, s), 0);  // 50 options

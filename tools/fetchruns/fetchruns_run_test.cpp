@@ -60,6 +60,10 @@ int run_program(const fs::path& dir, const std::string& arguments, std::string& 
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+// A folder as fetchruns takes it from the shell: in double quotes, so that
+// a "-" of its name starts no option, and those quotes as one shell word.
+std::string folder(const std::string& path) { return korv::test::shell_quoted("\"" + path + "\""); }
+
 // The y column of an XYSIGMA file.
 std::vector<double> xys_counts(const fs::path& file) {
   std::vector<double> y;
@@ -166,7 +170,7 @@ TEST(FetchrunsRun, OneFilePerNumorWithAMissingOneAndTheBuffer) {
   EXPECT_EQ(*(made + 1), "");
   // Five files make no buffer.
   korv::test::Scratch_Dir five("fetchruns_five");
-  EXPECT_EQ(run_program(five.path, "-ins PX5 -dir " + (dir.path / "data").string() + " -num 16 20", out), 0) << out;
+  EXPECT_EQ(run_program(five.path, "-ins PX5 -dir " + folder((dir.path / "data").string()) + " -num 16 20", out), 0) << out;
   EXPECT_EQ(count_files(five.path, ".xys"), 5);
   EXPECT_FALSE(fs::exists(five.path / "PX5.buf"));
 }
@@ -178,17 +182,17 @@ TEST(FetchrunsRun, StepsSkipsAndDistantBlocks) {
   std::string out;
   // Every fifth numor from 10 to 20, the last included.
   korv::test::Scratch_Dir a("fetchruns_steps_a");
-  EXPECT_EQ(run_program(a.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 20 5", out), 0) << out;
+  EXPECT_EQ(run_program(a.path, "-ins PX5 -dir " + folder(dir.path.string()) + " -num 10 20 5", out), 0) << out;
   EXPECT_EQ(count_files(a.path, ".xys"), 3);
   EXPECT_TRUE(fs::exists(a.path / "PX5_000020.xys"));
   // Multiples of 3 skipped: 12, 15 and 18.
   korv::test::Scratch_Dir b("fetchruns_steps_b");
-  EXPECT_EQ(run_program(b.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 20 -3", out), 0) << out;
+  EXPECT_EQ(run_program(b.path, "-ins PX5 -dir " + folder(dir.path.string()) + " -num 10 20 -3", out), 0) << out;
   EXPECT_EQ(count_files(b.path, ".xys"), 8);
   EXPECT_FALSE(fs::exists(b.path / "PX5_000015.xys"));
   // Two blocks a million numors apart.
   korv::test::Scratch_Dir c("fetchruns_steps_c");
-  EXPECT_EQ(run_program(c.path, "-ins PX5 -dir " + dir.path.string() + " -num 10 10 999999 999999", out), 0) << out;
+  EXPECT_EQ(run_program(c.path, "-ins PX5 -dir " + folder(dir.path.string()) + " -num 10 10 999999 999999", out), 0) << out;
   EXPECT_EQ(count_files(c.path, ".xys"), 2);
   EXPECT_TRUE(fs::exists(c.path / "PX5_999999.xys"));
 }
@@ -399,8 +403,8 @@ TEST(FetchrunsRun, CompressedNumorsThroughTheArchiver) {
   // A stand-in archiver: records its arguments and folder, "extracts" by copying.
   const std::string fake = (dir.path / "bin" / "7z").string();
   korv::test::write_file(fake,
-                         "#!/bin/sh\necho \"$PWD|$1|$2|$3|$4\" >> '" + (dir.path / "starts.txt").string() +
-                             "'\n[ -n \"$FAIL\" ] && exit 2\nf=$(basename \"$3\" .Z)\ncp \"$3\" \"$f\"\necho extracted\n");
+                         "#!/bin/sh\necho \"$PWD|$1|$2|$3|$4\" >> " + korv::test::shell_quoted((dir.path / "starts.txt").string()) +
+                             "\n[ -n \"$FAIL\" ] && exit 2\nf=$(basename \"$3\" .Z)\ncp \"$3\" \"$f\"\necho extracted\n");
   fs::permissions(fake, fs::perms::owner_all);
   korv::test::write_file((dir.path / "share" / "000007.Z").string(), px5_numor(7, 0, 50.0f));
   std::string out;
@@ -502,7 +506,7 @@ TEST(FetchrunsRun, ZeroShiftRangeAndExcludedCells) {
 TEST(FetchrunsRun, TheBundledExample) {
   korv::test::Scratch_Dir dir("fetchruns_example");
   std::string out;
-  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir " FETCHRUNS_EXAMPLES "/ -num 102576 102577 -add", out), 0) << out;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir " + folder(FETCHRUNS_EXAMPLES "/") + " -num 102576 102577 -add", out), 0) << out;
   // Counts 11..15 and 21..25 added; sigma the square root of the sum.
   EXPECT_EQ(xys_counts(dir.path / "PX5_0001.xys"), (std::vector<double>{32, 34, 36, 38, 40}));
   const std::string text = korv::test::read_file((dir.path / "PX5_0001.xys").string());

@@ -109,12 +109,17 @@ TEST(InstrmDataEntry, RefusedReads) {
   fs::create_directories("dir.Z");
   fs::copy_file(data("sc_004711.num"), "dir.Z/004711", fs::copy_options::overwrite_existing);
   fs::copy_file(data("px5_102576.num"), "dir.Z/102576", fs::copy_options::overwrite_existing);
+  // The numors named in the message by a short name of the working folder:
+  // the message is a field of 150 characters, which a long path to the
+  // source tree would overrun.
+  for (const char* f : {"px9_009000.num", "sc_004711.num"})
+    fs::copy_file(data(f), f, fs::copy_options::overwrite_existing);
   struct Case { const char* what; std::string file, instrument, message; };
   const std::string compressed = " Numor file is compressed. Please uncompress the numor before to use this routine";
   for (const Case& c : {Case{"compressed powder", data("px9_009000.num.Z"), "PX9", compressed},
                         Case{"blank file", "  ", "PX9", " No numor file was given"},
-                        Case{"blank instrument", data("px9_009000.num"), "  ",
-                             " No instrument name was given for the numor " + data("px9_009000.num")},
+                        Case{"blank instrument", "px9_009000.num", "  ",
+                             " No instrument name was given for the numor px9_009000.num"},
                         Case{"five letters", data("px5_102576.num"), "PX5X",
                              " Not Implemented for the Powder Instrument name: PX5X"},
                         Case{"single-crystal name", data("px5_102576.num"), "SC  ",
@@ -129,8 +134,8 @@ TEST(InstrmDataEntry, RefusedReads) {
   for (const Case& c : {Case{"compressed", data("px9_009000.num.Z"), "SC", compressed},
                         Case{"powder name", data("sc_004711.num"), "PX3",
                              " Not Implemented for the SXTAL Instrument name: PX3"},
-                        Case{"blank instrument", data("sc_004711.num"), "",
-                             " No instrument name was given for the numor " + data("sc_004711.num")}}) {
+                        Case{"blank instrument", "sc_004711.num", "",
+                             " No instrument name was given for the numor sc_004711.num"}}) {
     SXTAL_Numor_Type r;
     Read_SXTAL_Numor(c.file, c.instrument, r);
     EXPECT_TRUE(InstrmData_Error_Flag) << c.what;
@@ -145,6 +150,7 @@ TEST(InstrmDataEntry, RefusedReads) {
   Read_SXTAL_Numor("dir.Z/004711", "SC", s);
   EXPECT_FALSE(InstrmData_Error_Flag) << msg();
   EXPECT_EQ(s.numor, 4711);
+  for (const char* f : {"px9_009000.num", "sc_004711.num"}) fs::remove(f);
 }
 
 }  // namespace korv_instrm_data_entry_test
