@@ -240,7 +240,7 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
        "PDF_RANGE of more than 10000000 points (file ni.klf, line 6)"},
       // (r_min 5000 above r_max 20: no point, and an empty grid indexed)
       {"a range reversed", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  5000.0  0.01  20.0", {"ni", "calc"},
-       "PDF_RANGE needs r_min below r_max (file ni.klf, line 6)"},
+       "PDF_RANGE needs r_min not above r_max (file ni.klf, line 6)"},
       // (a step of 1e39 read as Infinity made a grid of NaN)
       {"a step beyond a real", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  1e39  20.0", {"ni", "calc"},
        "PDF_RANGE numbers beyond the range of a real (file ni.klf, line 6)"},

@@ -952,7 +952,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       for (const std::string& o : outputs)
         for (const std::string& i : inputs)
           if (korv::io::same_file(o, i)) {
-            korv::io::close_unit(rs.Listing);
+            korv::io::abandon_unit(rs.Listing);  // the older listing stays
             rs.Listing = 0;
             Stop_Run_With_Message("The input file " + i + " is named like a file the run writes: refused, nothing written");
           }
