@@ -183,6 +183,11 @@ bool Read_Columns(PDF_Pattern& pat) {
     if (table(i, 1) < pat.rmin) first = i + 1;
   }
   const int n = last - first + 1;
+  if (n < 1) {
+    Allocate_PDF_Pattern(pat, 0);  // says that no point is left
+    return false;
+  }
+  // (one row: its spacing, (rmax - rmin)/(n - 1), would divide by zero)
   if (n < 2) return false;
   Allocate_PDF_Pattern(pat, n);
   for (int j = 1; j <= n; ++j) {
