@@ -177,7 +177,8 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen,
   // file is written; a missing one leaves the run to go on with no input,
   // so that it ends at the KVEC check with its listing.
   if (const std::string why = korv::io::input_file_refusal(input); !why.empty()) {
-    say("  => Error opening the input file of code: " + code + " (the file " + input + " cannot be read: " + why + ")");
+    say(fmt("  IER: %d", korv::io::io_not_regular));
+    say(" => Error opening the input file of code: " + code + " (the file " + input + " cannot be read: " + why + ")");
     return 1;
   }
   std::vector<std::string> lines;

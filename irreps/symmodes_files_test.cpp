@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korv_test_fifo.h"
+#include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 
@@ -103,6 +104,14 @@ TEST(SymmodesFiles, InputsThatAreNoFilesAreRefused) {
   const korv::test::Scratch_Dir dir("symmodes_not_files");
   korv::test::expect_not_files_refused(SYMMODES_EXE, dir.path, ".smb",
                                        [](const std::string& name) { return std::vector<std::string>{name}; });
+  // the open's status first, then the code (one leading blank)
+  fs::create_directory(dir.path / "folder.smb");
+  const korv::test::Program_Run r = run_program(SYMMODES_EXE, {"folder.smb"}, dir.path);
+  EXPECT_NE(r.output.find("  IER: " + std::to_string(korv::io::io_not_regular) +
+                          "\n => Error opening the input file of code: folder (the file folder.smb cannot be read: "
+                          "a folder, not a regular file)"),
+            std::string::npos)
+      << r.output;
 }
 
 TEST(SymmodesFiles, AFailedWriteKeepsBothOlderFiles) {

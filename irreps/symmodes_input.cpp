@@ -506,10 +506,9 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
         }
         sites.Site_Natoms[static_cast<size_t>(site)] = na;
         if (!read_ok) continue;
-        // no listing is written after a failed input: the report is shown
-        // on the screen before the closing line
-        if (std::string report; !Site_Operators(lun, site, &report)) {
-          message = report + " => The program has finished with errors!";
+        // the report is in the listing; the screen gets the closing line
+        if (!Site_Operators(lun, site)) {
+          message = " => The program has finished with errors!";
           return false;
         }
         job.Atoms_Given = true;

@@ -76,13 +76,8 @@ TEST(SymmodesInput, RefusalsStopTheRun) {
       {{"KVEC 0 0 0 GM"}, "please provide SPGR/GEN before KVEC"},
       {{"SPGR P -1", "ATOM Fe Fe 0 0 0", "KVEC 0 0 0 GM"}, "must follow KVEC"},
       {{"SPGR P -1", "KVEC 0 0 0 GM", "ATOM Fe Fe 0.1 0.2"}, "three coordinates"},
-      // the site's report, which no listing will hold, is in the message
       {{"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"},
-       " Fatal error: analysis for site  1\n => The atom at ("},
-      {{"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"},
-       "does not belong to the same sublattice as that of ("},
-      {{"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"},
-       ")\n => The program has finished with errors!"},
+       " => The program has finished with errors!"},
       {{"SPGR Q 9 9 9", "KVEC 0 0 0 GM"}, ""},
   };
   for (const Case& c : cases) {
@@ -91,6 +86,15 @@ TEST(SymmodesInput, RefusalsStopTheRun) {
     EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
     EXPECT_FALSE(r.message.empty());
   }
+  // A site whose atoms are no images of its first: the report goes to the
+  // listing alone, the screen gets the closing line only.
+  const auto r = input_read({"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, " => The program has finished with errors!");
+  EXPECT_NE(r.listing.find("\n\n Fatal error: analysis for site  1\n => The atom at (  0.5000  0.5000  0.5000) does not "
+                           "belong to the same sublattice as that of (  0.1000  0.2000  0.3000)\n"),
+            std::string::npos)
+      << r.listing;
 }
 
 TEST(SymmodesInput, SitesSplitByTheLittleGroup) {

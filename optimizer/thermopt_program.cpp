@@ -364,23 +364,15 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   Opt_Lines = File_Lines_Type{};
   Read_Structure_File(code + ".klf", Opt_Cell, Opt_SpaceGroup, Opt_Atoms, "klf", std::nullopt, nullptr, &Opt_Lines);
   if (StructFiles_Error_Flag) return error_end(StructFiles_Error_Message);
-  // What a solution file holds: a value of the keyword-file writer without
-  // its sigma beyond 9999999 (-999999) is written with two digits, a moment
-  // or charge beyond its F8.2 field as stars; the file would not read back.
-  auto fits_klf = [](float v) {
-    const float y = v + 0.001f;
-    return std::isfinite(v) && (y > 0.0f ? y <= 9999999.0f : -y <= 999999.0f);
-  };
-  auto fits_f82 = [](float v) { return std::isfinite(v) && io::fmt("(f8.2)", v).find('*') == std::string::npos; };
-  // A cell edge of zero or below gives no cell volume.
+  // A cell edge of zero or below (or no number) gives no cell volume.
   for (int i = 1; i <= 3; ++i)
-    if (!(Opt_Cell.cell_len(i) > 0.0f && fits_klf(Opt_Cell.cell_len(i))))
-      return error_end(" => The cell edges of " + code + ".klf must lie in 0-9999999 A: nothing written");
+    if (!(Opt_Cell.cell_len(i) > 0.0f && std::isfinite(Opt_Cell.cell_len(i))))
+      return error_end(" => The cell edges of " + code + ".klf must be positive numbers: nothing written");
   for (int i = 1; i <= Opt_Atoms.natoms; ++i) {
     const korv::Atom_Type& a = Opt_Atoms.atom(i);
-    if (!(fits_klf(a.occ) && fits_f82(a.moment) && fits_f82(a.charge)))
+    if (!(std::isfinite(a.occ) && std::isfinite(a.moment) && std::isfinite(a.charge)))
       return error_end(" => The occupancy, moment or charge of atom " + std::string(trimmed(a.label)) + " in " + code +
-                       ".klf is out of range: nothing written");
+                       ".klf is no finite number: nothing written");
   }
   if (Opt_Lines.nlines == 0) Load_File_Lines(code + ".klf", Opt_Lines);
   // Step 7.

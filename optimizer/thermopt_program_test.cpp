@@ -601,14 +601,12 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
       {"a coordinate of 2^32", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    4294967296",
        " => The cost is not a finite number: the job's values give no structure (nothing written)"},
       {"a coordinate of 1e308", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    1e308", "atom:Ti1"},
-      {"a cell edge of 1e8", "rutile.klf", "CELL   4.5937", "CELL   99999999",
-       "The cell edges of rutile.klf must lie in 0-9999999 A: nothing written"},
+      {"a cell edge of 0", "rutile.klf", "CELL   4.5937", "CELL   0.0", " => The cell parameters describe no cell"},
+      // a charge beyond the F8.2 field is refused by the valence check
       {"a charge of -1e5", "rutile.klf", "0.25     0.0   -2.0", "0.25     0.0   -1e5",
-       "The occupancy, moment or charge of atom O1 in rutile.klf is out of range: nothing written"},
+       " The Atom O1                  has a valence of more than one digit"},
       {"a search range to 2e10", "rutile.klf", "vary xyz O1 0.0 0.5 0.05 0", "vary xyz O1 2e10 0.5 0.05 0",
        " lie beyond 1e6: nothing written"},
-      {"a moment of 3e9", "rutile.klf", "0.25     0.0   -2.0", "0.25     3e9   -2.0",
-       "The occupancy, moment or charge of atom O1 in rutile.klf is out of range: nothing written"},
   };
   for (const Case& c : cases) {
     const test::Scratch_Dir dir("thermopt_damaged");
@@ -634,15 +632,19 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
   }
 }
 
-// Values beyond what an atom or a cell commonly has, but which the solution
-// file holds, run to their end: a moment of 500 (written 500.00 in its F8.2
-// field) and an a edge of 1500 A.
+// Values beyond what an atom or a cell commonly has run to their end, and
+// the solution file holds them whole: a moment of 500 (written 500.00 in its
+// F8.2 field), an a edge of 1500 A; an edge of 1e8 A, an occupancy of 2e7
+// and a moment of 3e9 beyond their fields, with two decimals.
 TEST(ThermoptProgram, LargeValuesTheFilesHoldRun) {
   const struct {
     const char* what;
     std::string from, to, written;
   } cases[] = {{"a moment of 500", "0.25     0.0   -2.0", "0.25   500.0   -2.0", "  500.00   -2.00"},
-               {"an edge of 1500 A", "CELL   4.5937", "CELL   1500.0", "Cell  1500.00"}};
+               {"an edge of 1500 A", "CELL   4.5937", "CELL   1500.0", "Cell  1500.00"},
+               {"an edge of 1e8 A", "CELL   4.5937", "CELL   99999999", "Cell  100000000.00 "},
+               {"an occupancy of 2e7", "0.25     0.0   -2.0", "2e7     0.0   -2.0", "20000000.00      0.00   -2.00"},
+               {"a moment of 3e9", "0.25     0.0   -2.0", "0.25     3e9   -2.0", " 3000000000.00   -2.00"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const test::Scratch_Dir dir("thermopt_large");

@@ -154,6 +154,24 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
   }
 }
 
+// Columns of data of which no row lies in PDF_RANGE: the pattern of no
+// point is refused by its allocation's line, before the range line.
+TEST(PdfFiles, DataWithNoRowInTheRangeAreRefused) {
+  for (const char* range : {"PDF_RANGE 10.0 0.01 12.0", "PDF_RANGE 0.1 0.01 1.0"}) {
+    SCOPED_TRACE(range);
+    const korv::test::Scratch_Dir dir("pdf_no_row");
+    refinement_job(dir.path, "ni.dat", "");
+    std::string job = read_file((dir.path / "ni.klf").string());
+    job.replace(job.find("PDF_RANGE 1.5 0.01 4.5"), 22, range);
+    write_file((dir.path / "ni.klf").string(), job);
+    const korv::test::Program_Run r = expect_only_the_listing(
+        {"ni"}, dir.path, 1,
+        " => Finished reading the file 'ni.dat'\n    Attempt to allocate PDF_Pattern with 0-dimension \n => "
+        "Data is limited to range:");
+    EXPECT_NE(r.output.find(" => Error reading the PDF experimental data file: ni.dat"), std::string::npos) << r.output;
+  }
+}
+
 // A job that cannot be read: " => Error reading the KLF file!" comes first,
 // the reason on the next line, then " => Pairdist aborted! ".  A file the
 // loader cannot take (an empty one) has its loader's line just before,
@@ -240,7 +258,7 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
        "PDF_RANGE of more than 10000000 points (file ni.klf, line 6)"},
       // (r_min 5000 above r_max 20: no point, and an empty grid indexed)
       {"a range reversed", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  5000.0  0.01  20.0", {"ni", "calc"},
-       "PDF_RANGE needs r_min below r_max (file ni.klf, line 6)"},
+       "PDF_RANGE needs r_min not above r_max (file ni.klf, line 6)"},
       // (a step of 1e39 read as Infinity made a grid of NaN)
       {"a step beyond a real", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  1e39  20.0", {"ni", "calc"},
        "PDF_RANGE numbers beyond the range of a real (file ni.klf, line 6)"},

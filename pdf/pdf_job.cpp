@@ -165,8 +165,9 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
         if (!std::isfinite(d[0]) || !std::isfinite(d[2]) || !(std::abs(points) <= Max_PDF_Points))
           return Fail(korv::At_File_Line("PDF_RANGE of more than " + std::to_string(Max_PDF_Points) + " points",
                                          filename, i));
-        if (!(d[2] > d[0]))
-          return Fail(korv::At_File_Line("PDF_RANGE needs r_min below r_max", filename, i));
+        // (r_min above r_max: no point, and an empty grid indexed)
+        if (!(d[2] >= d[0]))
+          return Fail(korv::At_File_Line("PDF_RANGE needs r_min not above r_max", filename, i));
         p.rmin = float(d[0]);
         p.step = float(d[1]);
         p.rmax = float(d[2]);

@@ -70,6 +70,13 @@ TEST(PdfJob, PatternKeywords) {
          EXPECT_FLOAT_EQ(p.rmax, 30.0f);
          EXPECT_EQ(p.npts, 1476);  // (30 - 0.5)/0.02 + 1.02 = 1476.02
        }},
+      // one point: r_min = r_max, trunc(0/0.01 + 1.02)
+      {{"PDF_RANGE 5.0 0.01 5.0"},
+       [](const pdf::PDF_Pattern& p) {
+         EXPECT_FLOAT_EQ(p.rmin, 5.0f);
+         EXPECT_FLOAT_EQ(p.rmax, 5.0f);
+         EXPECT_EQ(p.npts, 1);
+       }},
       {{"pdf_range 0.5 0.02"},
        [](const pdf::PDF_Pattern& p) {
          EXPECT_FLOAT_EQ(p.rmin, 0.1f);

@@ -38,7 +38,7 @@ struct Run_State {
   std::string Job_Code, Out_Code, Job_File_Name, Second_Argument;
   bool refinement = true;
   bool Numbered_Copy = false;
-  int Listing = 0;           // a memory unit, written to Listing_Name at the end
+  int Listing = 0;           // the unit of Listing_Name
   std::string Listing_Name;
   bool Inputs_Read = false;  // the inputs have been checked against the outputs
   float Chi2 = -1.0f;
@@ -49,11 +49,10 @@ struct Run_State {
 // the reason on the screen.
 bool Write_Listing(Run_State& rs) {
   if (rs.Listing <= 0) return true;
-  const std::string text = korv::io::memory_contents(rs.Listing);
-  korv::io::close_unit(rs.Listing);
-  rs.Listing = 0;
   std::string reason;
-  if (korv::io::write_file_replacing(rs.Listing_Name, text, reason)) return true;
+  const int status = korv::io::close_unit(rs.Listing, reason);
+  rs.Listing = 0;
+  if (status == korv::io::io_ok) return true;
   Screen(" => Error writing the file: " + reason);
   return false;
 }
@@ -184,6 +183,11 @@ bool Read_Columns(PDF_Pattern& pat) {
     if (table(i, 1) < pat.rmin) first = i + 1;
   }
   const int n = last - first + 1;
+  if (n < 1) {
+    Allocate_PDF_Pattern(pat, 0);  // says that no point is left
+    return false;
+  }
+  // (one row: its spacing, (rmax - rmin)/(n - 1), would divide by zero)
   if (n < 2) return false;
   Allocate_PDF_Pattern(pat, n);
   for (int j = 1; j <= n; ++j) {
@@ -805,11 +809,13 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     if (!Exists(rs.Job_File_Name)) Stop_Run_With_Message(" File: " + rs.Job_File_Name + " doesn't exist!");
     rs.Out_Code = Out_Code_Of(rs.Job_Code);
 
-    // The listing is made in memory and written at the end of the run,
-    // whatever its end (a start that fails leaves the banner).
+    // The listing, replaced for the whole run (it takes its name when the
+    // unit closes, whatever the end of the run).
     rs.Listing_Name = rs.Out_Code + "_pdf.out";
     korv::get_logunit(rs.Listing);
-    if (rs.Listing < 0 || korv::io::open_unit_memory(rs.Listing) != korv::io::io_ok) {
+    if (rs.Listing < 0 ||
+        korv::io::open_unit(rs.Listing, rs.Listing_Name, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}) !=
+            korv::io::io_ok) {
       rs.Listing = 0;
       Abort_With_Message("Error opening the file: " + rs.Out_Code + "! Check if the file is opened in another process!");
     }
@@ -951,7 +957,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       for (const std::string& o : outputs)
         for (const std::string& i : inputs)
           if (korv::io::same_file(o, i)) {
-            korv::io::close_unit(rs.Listing);
+            korv::io::abandon_unit(rs.Listing);  // the older listing stays
             rs.Listing = 0;
             Stop_Run_With_Message("The input file " + i + " is named like a file the run writes: refused, nothing written");
           }
@@ -1138,7 +1144,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           read_by_job = read_by_job || korv::io::same_file(rs.Listing_Name, job.Restr_File(k));
       }
       if (read_by_job) {
-        korv::io::close_unit(rs.Listing);
+        korv::io::abandon_unit(rs.Listing);
         rs.Listing = 0;
       } else {
         Write_Listing(rs);

@@ -509,6 +509,28 @@ TEST(PdfProgram, StopsExitNonZero) {
   EXPECT_FALSE(fs::exists(d / "ni_new.klf"));
 }
 
+// A listing that cannot be opened ends the run at once with the listing's
+// code named: neither a calculation nor a refinement writes anything.
+TEST(PdfProgram, UnopenableListingEndsTheRunAtItsOpen) {
+  fs::path d = Scratch("no listing");
+  std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDF_RANGE 0.5 0.01 5.0"}));
+  fs::create_directory(d / "ni_pdf.out");  // a folder in the listing's place
+  for (const std::vector<std::string>& args : {std::vector<std::string>{code, "calc"}, {code}}) {
+    int status = 0;
+    const std::string console = korv::test::unit_output(6, [&] { status = Run_Program(args); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(console.find(" => Error opening the file: " + code +
+                           "! Check if the file is opened in another process!\n => Program terminated!"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("Reading"), std::string::npos) << console;  // the job is not read
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(d)) ++files;
+    EXPECT_EQ(files, 2u);  // ni.klf and the folder
+  }
+}
+
 // The viewer file: defaults without commands; with BOX, CONN and POLY the
 // box text as typed, one bond with its polyhedron flag, POLYS 1.
 TEST(PdfProgram, VestaFile) {

@@ -19,9 +19,19 @@ namespace {
 
 constexpr int value_text_length = 30;  // texts of setnum_std
 
-// Value text of setnum_std (30 characters, left-justified).
+// Value text of setnum_std (30 characters, left-justified).  A value
+// without a deviation beyond the eight columns of setnum_std (1e7 and
+// more, -1e6 and less) is written whole, with two decimals: setnum_std
+// would keep two of its digits and the file would not read back.
 std::string value_text(float value, float stdev) {
   std::string t = blank_text(value_text_length);
+  const float y = value + 0.001f;
+  if (!(std::fabs(stdev) >= 1.0e-7f) && std::isfinite(value) && (y > 0.0f ? y > 9999999.0f : -y > 999999.0f)) {
+    const std::string whole(trimmed(io::fixed_or_whole(value, 8, 2)));
+    t.replace(0, std::min(whole.size(), t.size()), whole.substr(0, t.size()));
+    if (whole.size() > t.size()) t = whole;
+    return t;
+  }
   setnum_std(value, stdev, t);
   return t;
 }

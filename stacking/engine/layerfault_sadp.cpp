@@ -208,9 +208,14 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
     const double p = std::min(v * e.sadp_scale, static_cast<double>(e.sadp_max_value));
     return static_cast<unsigned>(std::max(0, nint(p)));
   };
-  // The whole picture, written at once.
-  std::string out;
-  out.reserve(512 * static_cast<size_t>(w + 127));
+  std::string reason;
+  korv::io::Replacing_File file;
+  if (!korv::io::begin_replacing(file, target, false, reason)) {
+    engine_line("ERROR: problems writing to binary SADP file. (" + reason + ")");
+    ok = false;
+    return;
+  }
+  bool written = true;
   unsigned char bytes[512];
   auto write_line = [&](int t) {
     unsigned line[256] = {};
@@ -225,14 +230,19 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
       bytes[2 * c] = static_cast<unsigned char>(line[c] >> 8);
       bytes[2 * c + 1] = static_cast<unsigned char>(line[c] & 0xFF);
     }
-    out.append(reinterpret_cast<const char*>(bytes), 512);
+    if (written) written = korv::io::replacing_write(file, {reinterpret_cast<const char*>(bytes), 512});
   };
   for (int t = w - 1; t >= 0; --t) write_line(t);
   if (e.l_mirror)
     for (int t = 1; t <= 127; ++t) write_line(t);
-  std::string reason;
-  if (!korv::io::write_file_replacing(target, out, reason)) {
+  if (!written) {
+    korv::io::commit_replacing(file, reason);  // fails: the file is left as it was
     engine_line("ERROR: problems writing to binary SADP file. (" + reason + ")");
+    ok = false;
+    return;
+  }
+  if (!korv::io::commit_replacing(file, reason)) {
+    engine_line("ERROR: problems closing binary SADP file. (" + reason + ")");
     ok = false;
     return;
   }

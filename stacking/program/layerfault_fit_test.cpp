@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,8 @@ class LayerfaultFit : public testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::current_path();
-    dir_ = home_ / (std::string("fit_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    dir_ = std::make_unique<korv::test::Scratch_Dir>("layerfault fit");
+    std::filesystem::current_path(dir_->path);
     korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
   }
   void TearDown() override { std::filesystem::current_path(home_); }
@@ -45,7 +44,8 @@ class LayerfaultFit : public testing::Test {
     return status;
   }
 
-  std::filesystem::path home_, dir_;
+  std::filesystem::path home_;
+  std::unique_ptr<korv::test::Scratch_Dir> dir_;
 };
 
 // The growth-fault model with a broad profile (FWHM 0.9 degrees), 20 to 60

@@ -124,7 +124,10 @@ std::vector<std::string> run_outputs() {
   const StackingModel& m = model;
   std::vector<std::string> out = {run.output_file};
   for (const char* ext : {".dat", ".prf", ".lvs", "_flts.cif", "_flts.vesta"}) out.push_back(output_name(ext));
-  out.push_back(model.replace_files ? run.file_code + ".sadp" : run.output_stem + ".sadp");
+  std::string sadp = run.output_stem + ".sadp";
+  bool named = true;
+  if (model.replace_files) MAKE_FNAME(run.input_file, sadp, ".sadp", named, true);  // as the picture is named
+  out.push_back(sadp);
   const std::string stem = m.replace_files ? run.file_code : run.output_stem;
   for (int k = 1; k <= m.n_streaks && k <= m.h_streak.size(); ++k)
     out.push_back(stem + "_" + std::to_string(m.h_streak(k)) + "_" + std::to_string(m.k_streak(k)) + "_" +

@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -37,10 +38,8 @@ class LayerfaultRun : public testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::current_path();
-    dir_ = home_ / testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    dir_ = std::make_unique<korv::test::Scratch_Dir>("layerfault run");
+    std::filesystem::current_path(dir_->path);
     korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
   }
   void TearDown() override { std::filesystem::current_path(home_); }
@@ -59,7 +58,8 @@ class LayerfaultRun : public testing::Test {
     return status;
   }
 
-  std::filesystem::path home_, dir_;
+  std::filesystem::path home_;
+  std::unique_ptr<korv::test::Scratch_Dir> dir_;
 };
 
 // The fixture with every transition replaced: from either layer to layer 1
@@ -229,6 +229,34 @@ TEST_F(LayerfaultRun, OutputNamesAndFileCodes) {
   EXPECT_NE(korv::test::read_file("code.out"), "old");
   EXPECT_TRUE(std::filesystem::exists("code.dat"));
   EXPECT_FALSE(std::filesystem::exists("code4.out"));
+}
+
+// The picture of Replace_files is named by the input up to its last ".",
+// and its progress lines show the input's name; the other outputs are cut
+// at the first ".".
+TEST_F(LayerfaultRun, SelectedAreaPictureIsNamedByTheInput) {
+  struct Case {
+    std::string input, picture, listing, shown;
+  };
+  const Case cases[] = {
+      {"t.x.flts", "t.x.sadp", "t.out", "'t.x.flts'"},
+      {"plain.flts", "plain.sadp", "plain.out", "'plain.flts'"},
+      {"r.v2.b.flts", "r.v2.b.sadp", "r.out", "'r.v2.b.flts'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = test::close_packed_lines();
+    test::replace_line(lines, "  Powder 10 80 0.02", {"  Replace_files", "  SADP 1 2.0 1 1.0"});
+    std::string console;
+    ASSERT_EQ(run_program(lines, c.input, &console), 0) << console;
+    ASSERT_TRUE(std::filesystem::exists(c.picture)) << c.input << "\n" << console;
+    EXPECT_GT(std::filesystem::file_size(c.picture), 0u);
+    EXPECT_EQ(std::filesystem::file_size(c.picture) % 512, 0u);
+    EXPECT_TRUE(std::filesystem::exists(c.listing)) << c.input;
+    EXPECT_NE(console.find(" h =   0 k =   0          " + c.shown), std::string::npos) << console;
+    EXPECT_NE(console.find("Writing SADP data to file '" + c.picture + "'"), std::string::npos) << console;
+  }
+  EXPECT_FALSE(std::filesystem::exists("t.sadp"));
+  EXPECT_FALSE(std::filesystem::exists("r.sadp"));
 }
 
 TEST_F(LayerfaultRun, ScatteringFileIsFoundUnderTheSuiteDirectory) {

@@ -104,7 +104,7 @@ void RUN_SIMULATION() {
     case SIM_SADP: {
       bool ok = true;
       std::string name;
-      RUN_SADP(run.file_code, name, ok);
+      RUN_SADP(run.input_file, name, ok);
       run.ok = ok;
       break;
     }

@@ -229,6 +229,23 @@ void Read_Buffer_List(const std::string& file, int screen) {
   read_buffer_lines(in, screen);
 }
 
+namespace {
+
+// The control file, created now (replacing an older one) so that a failure
+// after this leaves it empty; not over a file the run reads.
+void Create_Control_File(const std::vector<std::string>& read_files) {
+  const std::string target = Ciforge_State.Output_Code + ".pcr";
+  bool read_by_run = false;
+  for (const std::string& f : read_files) read_by_run = read_by_run || (!f.empty() && io::same_file(target, f));
+  for (const std::string& f : Ciforge_State.Phase_Files) read_by_run = read_by_run || io::same_file(target, f);
+  if (!read_by_run) {
+    std::string why;
+    if (!io::write_file_replacing(target, "", why)) fail(" The control file " + target + " cannot be written: " + why);
+  }
+}
+
+}  // namespace
+
 void Read_Converter_Instructions(const std::string& file, int screen) {
   std::istringstream in;
   if (!open_input(in, file)) return;
@@ -311,19 +328,12 @@ void Read_Converter_Instructions(const std::string& file, int screen) {
   global_settings(n);
   Ciforge_State.Output_Code = stem_of(source);
   set_title(source);
-  // 7. The control file is created now, replacing an older one, so that a
-  // failure after this leaves it empty; not over a file the run reads.
-  const std::string target = Ciforge_State.Output_Code + ".pcr";
-  bool read_by_run = io::same_file(target, file) || io::same_file(target, source);
-  for (const std::string& f : Ciforge_State.Phase_Files) read_by_run = read_by_run || io::same_file(target, f);
-  if (!read_by_run) {
-    std::string why;
-    if (!io::write_file_replacing(target, "", why)) fail(" The control file " + target + " cannot be written: " + why);
-  }
+  // 7. The control file is created now.
+  Create_Control_File({file, source});
 }
 
 void Set_One_Pattern_Job(const std::string& stem, const std::string& title_name, int irf_type,
-                         const std::string& irf_file) {
+                         const std::string& irf_file, const std::string& source) {
   if (!make_job_model(1)) return;
   set_title(title_name);
   Ciforge_State.Output_Code = stem;
@@ -356,6 +366,7 @@ void Set_One_Pattern_Job(const std::string& stem, const std::string& title_name,
   p.Step = 0.02f;
   p.Thmax = 120.0f;
   p.Pattern_Values(Bkg_First) = 100.0f;
+  Create_Control_File({source, irf_file});
 }
 
 void Extract_Phase(int i, const std::string& file) {
@@ -519,7 +530,7 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
     } else {
       Ciforge_State.Phase_Files = {first};
     }
-    Set_One_Pattern_Job(stem, buffer ? first : stem, irf_type, irf_file);
+    Set_One_Pattern_Job(stem, buffer ? first : stem, irf_type, irf_file, first);
     if (Ciforge_State.Error) return error_end();
   }
 

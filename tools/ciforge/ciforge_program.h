@@ -44,9 +44,10 @@ void Read_Converter_Instructions(const std::string& file, int screen);
 
 // The job model of a one-pattern job from a CIF or a buffer file: the
 // output code is the stem, the data file stem.dat, every pattern's Res the
-// IRF type, pattern 1's IRF file as given.
+// IRF type, pattern 1's IRF file as given; stem.pcr is created empty (not
+// over source, the IRF file or a phase file).
 void Set_One_Pattern_Job(const std::string& stem, const std::string& title_name, int irf_type,
-                         const std::string& irf_file);
+                         const std::string& irf_file, const std::string& source);
 
 // Reads phase i from its file into the job model (cell, group, atoms after
 // those of the phases before it).  Sets the error pair on failure.

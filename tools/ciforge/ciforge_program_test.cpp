@@ -92,33 +92,35 @@ TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
     std::vector<std::string> args;
     std::string whole;
     std::vector<std::string> lines;  // each on the screen
-    bool pcr;                        // x.pcr written
+    bool pcr;                        // x.pcr written (empty after a failure)
+    int status;
   };
   const std::vector<Case> cases = {
-      {"no argument", {}, "", {" => The program should be invoked with the name of a CIF file or a buffer file!"}, false},
+      {"no argument", {}, "", {" => The program should be invoked with the name of a CIF file or a buffer file!"}, false, 1},
       {"case-sensitive extension", {"A.CIF"}, "",
-       {" => The program should be invoked with the name of a CIF file or a buffer file!"}, false},
-      {"bad IRF type", {"x.cif", "two"}, "", {" => Bad number for the IRF file !"}, false},
+       {" => The program should be invoked with the name of a CIF file or a buffer file!"}, false, 1},
+      {"bad IRF type", {"x.cif", "two"}, "", {" => Bad number for the IRF file !"}, false, 1},
       {".buf before .cif", {"a.cif.buf"}, "",
-       {" => ERROR:  Error opening the file: a.cif.buf", " => Program finished in error ..."}, false},
+       {" => ERROR:  Error opening the file: a.cif.buf", " => Program finished in error ..."}, false, 1},
       {"-file and nothing", {"-file"}, "Ciforge -file ",
-       {" => ERROR:  Error opening the file:", " => Program finished in error ..."}, false},
+       {" => ERROR:  Error opening the file:", " => Program finished in error ..."}, false, 1},
       {"-file in the program's path", {"x.cif"}, "/opt/my -file dir/Ciforge x.cif",
-       {" => ERROR:  Error opening the file: dir/Ciforge x.cif"}, false},
-      {"IRF type without a file", {"x.cif", "2"}, "", {" => Error found in reading IRF file:"}, false},
+       {" => ERROR:  Error opening the file: dir/Ciforge x.cif"}, false, 1},
+      {"IRF type without a file", {"x.cif", "2"}, "", {" => Error found in reading IRF file:"}, true, 1},
       // the resolution reader's message, after three blanks
       {"an IRF file that is not there", {"x.cif", "2", "none.irf"}, "",
        {" => Error found in reading IRF file: none.irf", "   Error opening Instrumental Resolution File: none.irf"},
-       false},
-      {"a CIF", {"x.cif"}, "", {" => Program finished normally ..."}, true},
+       true, 1},
+      {"a CIF", {"x.cif"}, "", {" => Program finished normally ..."}, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove("x.pcr");
     const Ciforge_Run r = run(c.args, c.whole);
     for (const std::string& l : c.lines) EXPECT_TRUE(r.has(l)) << l << "\n" << screen_text(r);
-    EXPECT_EQ(r.status, c.pcr ? 0 : 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(fs::exists("x.pcr"), c.pcr);
+    if (c.pcr && c.status != 0) EXPECT_EQ(korv::test::read_file("x.pcr"), "");
   }
 }
 
@@ -126,13 +128,26 @@ TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
 // given as the CIF and as the buffer: refused with their names, the FIFO
 // never opened, nothing written.
 TEST(CiforgeProgram, InputsThatAreNoFilesAreRefused) {
-  for (const char* ext : {".cif", ".buf"}) {
-    SCOPED_TRACE(ext);
-    const korv::test::Scratch_Dir dir("ciforge_not_files");
-    korv::test::expect_not_files_refused(CIFORGE_EXE, dir.path, ext,
-                                         [](const std::string& name) { return std::vector<std::string>{name}; }, {},
-                                         "\n");
+  const korv::test::Scratch_Dir dir("ciforge_not_files");
+  korv::test::expect_not_files_refused(CIFORGE_EXE, dir.path, ".buf",
+                                       [](const std::string& name) { return std::vector<std::string>{name}; }, {},
+                                       "\n");
+  // A CIF is read after its control file is created: that is left empty.
+  const korv::test::Scratch_Dir cif_dir("ciforge_not_cif_files");
+  korv::test::Fifo_Watch fifo(cif_dir.path / "pipe.cif");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(cif_dir.path / "folder.cif");
+  fs::create_symlink("/dev/zero", cif_dir.path / "device.cif");
+  for (const auto& [stem, reason] : korv::test::not_file_kinds) {
+    const std::string name = std::string(stem) + ".cif";
+    SCOPED_TRACE(name);
+    const korv::test::Program_Run r =
+        korv::test::run_program(CIFORGE_EXE, {name}, cif_dir.path, {korv::test::time_limit(30)}, "\n");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(" The file " + name + " cannot be read: " + reason), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::read_file((cif_dir.path / (std::string(stem) + ".pcr")).string()), "");
   }
+  EXPECT_FALSE(fifo.opened());
 }
 
 // The IRF file named on the command line is read: its wavelengths and its
@@ -163,19 +178,40 @@ TEST_F(CiforgeRun, TheIrfFileOfTheCommandLineIsRead) {
   EXPECT_DOUBLE_EQ(rpolarz, 0.77);
 }
 
-TEST_F(CiforgeRun, FailedRunLeavesTheOlderControlFileAsItWas) {
+// The control file is created once the arguments (and a list) are read: a
+// run that fails after that leaves it empty, one that fails before leaves
+// an older one as it was.
+TEST_F(CiforgeRun, FailedRunsEmptyTheControlFileOnceTheArgumentsAreRead) {
   korv::test::write_file("x.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
-  korv::test::write_file("x.pcr", "an older job\n");
-  // A failing IRF read (no file), then a buffer naming a file that is not there.
-  EXPECT_EQ(run({"x.cif", "2", "none.irf"}).status, 1);
-  EXPECT_EQ(korv::test::read_file("x.pcr"), "an older job\n");
+  korv::test::write_file("empty.cif", "");
+  korv::test::write_file("empty.buf", "");
   korv::test::write_file("x.buf", "x.cif\nmissing.cif\n");
-  const Ciforge_Run r = run({"x.buf"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.has(" => Phase #  1  file: x.cif"));
-  EXPECT_TRUE(r.has(" => ERROR:  The file: missing.cif  does not exist!")) << screen_text(r);
-  EXPECT_EQ(korv::test::read_file("x.pcr"), "an older job\n");
-  EXPECT_FALSE(fs::exists("x.pcr.tmp"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string pcr, line, after;  // the control file, a screen line, its contents after the run
+  };
+  const std::string older = "an older job\n";
+  const Case cases[] = {
+      {"an IRF file that is not there", {"x.cif", "2", "none.irf"}, "x.pcr", " => Error found in reading IRF file: none.irf", ""},
+      {"a missing CIF", {"nosuch.cif"}, "nosuch.pcr",
+       " => ERROR: The file nosuch.cif contains nothing: nosuch.cif does not exist", ""},
+      {"an empty CIF", {"empty.cif"}, "empty.pcr", " => ERROR: The file empty.cif contains nothing", ""},
+      {"an empty list", {"empty.buf"}, "empty.pcr", " => ERROR: No phase file to read", ""},
+      {"a bad IRF type", {"x.cif", "two"}, "x.pcr", " => Bad number for the IRF file !", older},
+      {"a missing list", {"none.buf"}, "none.pcr", " => ERROR:  Error opening the file: none.buf", older},
+      {"a list naming a file that is not there", {"x.buf"}, "x.pcr",
+       " => ERROR:  The file: missing.cif  does not exist!", older},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::write_file(c.pcr, older);
+    const Ciforge_Run r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.has(c.line)) << screen_text(r);
+    EXPECT_EQ(korv::test::read_file(c.pcr), c.after);
+    EXPECT_FALSE(fs::exists(c.pcr + ".tmp"));
+  }
 }
 
 TEST_F(CiforgeRun, BufferOfTwentyNamesGivesSixteenPhases) {
@@ -416,8 +452,9 @@ TEST_F(CiforgeRun, FailedStartsLeaveTheFolderAsItWas) {
     int status;
   };
   const Case cases[] = {
-      {"no argument", {}, 1},           {"--help", {"--help"}, 0},        {"a missing CIF", {"nosuch.cif"}, 1},
-      {"a missing buffer", {"x.buf"}, 1}, {"an empty CIF", {"empty.cif"}, 1}, {"an empty buffer", {"empty.buf"}, 1},
+      {"no argument", {}, 1},
+      {"--help", {"--help"}, 0},
+      {"a missing buffer", {"x.buf"}, 1},
       {"missing instructions", {"-file", "none.c2ctl"}, 1},
   };
   const auto before = korv::test::folder_files(dir);
@@ -489,7 +526,8 @@ TEST_F(CiforgeRun, JobsBesideSourcesInFoldersWithDots) {
   EXPECT_EQ(written, jobs);
 }
 
-// A write that fails (a full disk) or is killed keeps the older job.
+// A write that fails (a full disk) or is killed leaves the job emptied at
+// the start, or complete: never a part of it.
 TEST_F(CiforgeRun, FailedWriteKeepsTheOlderJob) {
   const fs::path dir = korv::test::scratch_directory("ciforge_fault");
   korv::test::write_file((dir / "x.cif").string(), cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
@@ -501,11 +539,12 @@ TEST_F(CiforgeRun, FailedWriteKeepsTheOlderJob) {
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find(" => ERROR:"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("finished normally"), std::string::npos) << r.output;
-  EXPECT_EQ(korv::test::read_file((dir / "x.pcr").string()), older);
+  EXPECT_EQ(korv::test::read_file((dir / "x.pcr").string()), "");  // emptied at the start
+  korv::test::write_file((dir / "x.pcr").string(), older);
   r = ciforge({"x.cif"}, dir, {korv::test::write_fault(200, true)});
   EXPECT_NE(r.status, 0);
   const std::string after = korv::test::read_file((dir / "x.pcr").string());
-  EXPECT_TRUE(after == older || after == complete);
+  EXPECT_TRUE(after.empty() || after == complete);
 }
 
 // A job that cannot be written says why: the disk is full, or its name is
@@ -516,6 +555,7 @@ TEST_F(CiforgeRun, AJobNotWrittenSaysWhy) {
   korv::test::Program_Run r = ciforge({"x.cif"}, dir, {korv::test::write_fault(0)});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("cannot write x.pcr: No space left on device"), std::string::npos) << r.output;
+  fs::remove(dir / "x.pcr");
   fs::create_directory(dir / "x.pcr");
   r = ciforge({"x.cif"}, dir);
   EXPECT_EQ(r.status, 1) << r.output;

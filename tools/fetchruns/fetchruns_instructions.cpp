@@ -235,10 +235,10 @@ int apply_option(const std::string& name, const std::string& segment, const std:
     s.calibration_file = n;
   } else if (name == "-zer") {
     if (!read_exactly(arg, 1, v)) return fail("");
-    // A shift of 2-theta beyond a half turn (1e308 gave Infinity at every
-    // point) is no zero shift.
-    if (!std::isfinite(v[0]) || std::fabs(v[0]) >= 180.0)
-      return fail("The zero shift " + trim(arg) + " is not an angle between -180 and 180 degrees!");
+    // A shift beyond the range of a real (1e308 gave Infinity at every
+    // point) is refused; any other is taken.
+    if (!std::isfinite(static_cast<float>(v[0])))
+      return fail("The zero shift " + trim(arg) + " is beyond the range of a real!");
     s.zero_shift = static_cast<float>(v[0]);
   } else if (name == "-ang") {
     s.use_cal_angles = true;

@@ -710,6 +710,11 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
     log_line(r, l);
   log_line(r, " => Provided arguments in the command line: ");
   log_line(r, "   " + line);
+  // The log is written whatever becomes of the instructions, but never over
+  // the instruction file.
+  r.log_wanted = true;
+  for (const std::string& in : r.inputs)
+    if (!in.empty() && korv::io::same_file(in, Log_Name)) r.log_wanted = false;
 
   if (!from_file) {
     const int status = run_instruction(r, line);
@@ -720,15 +725,18 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
   // Instruction file: "&" continues a line, the text before it appended; a
   // line starting with "!" or "#" ends the reading (an instruction being
   // continued is dropped), and so does a blank instruction; the end of the
-  // file drops an instruction being continued.  A reading that ends by a
-  // comment or the end of the file before any instruction ran failed.
+  // file drops an instruction being continued.  A reading that ends by the
+  // end of the file before any instruction ran failed.
   std::string text, building;
   int processed = 0;
-  bool by_blank = false;
+  bool by_blank = false, by_comment = false;
   while (std::getline(instructions, text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     text = trim(text);
-    if (!text.empty() && (text[0] == '!' || text[0] == '#')) break;
+    if (!text.empty() && (text[0] == '!' || text[0] == '#')) {
+      by_comment = true;
+      break;
+    }
     const size_t amp = text.find('&');
     const std::string piece = trim(amp == std::string::npos ? text : text.substr(0, amp));
     building = trim(trim(building) + " " + piece);
@@ -742,7 +750,7 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
     building.clear();
     if (status != 0 || r.ended) return status;
   }
-  if (!by_blank && r.instructions_done == 0) {
+  if (!by_blank && !by_comment && r.instructions_done == 0) {
     korv::Error_Message(" Problems reading the instructions to run the program!");
     return end_run(r, 1);
   }

@@ -243,8 +243,8 @@ TEST(FetchrunsRun, InstructionFileEndsAtACommentABlankOrItsEnd) {
        0, " => Number of processed lines:  1", true, false},
       {"a blank line completes a continued instruction", "-ins PX5 -dir . -num 2 -cod two &\n\n", 0,
        " => Number of processed lines:  1", false, true},
-      {"a first line starting with #", "# -ins PX5 -dir . -num 1 -cod one\n-ins PX5 -dir . -num 2 -cod two\n", 1,
-       " Problems reading the instructions to run the program!", false, false},
+      {"a first line starting with #", "# -ins PX5 -dir . -num 1 -cod one\n-ins PX5 -dir . -num 2 -cod two\n", 0,
+       " => Number of processed lines:  0", false, false},
       {"a blank first line", "\n-ins PX5 -dir . -num 2 -cod two\n", 0, " => Number of processed lines:  1", false,
        false},
   };
@@ -333,11 +333,9 @@ TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
     const char* said;
     bool written;  // the pattern, uncalibrated
   } cases[] = {
-      {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is not an angle between -180 and 180 degrees!",
-       false},
-      {"a zero shift beyond a float", "-zer 1e39", "is not an angle", false},
+      {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is beyond the range of a real!", false},
+      {"a zero shift beyond a float", "-zer 1e39", "is beyond the range of a real", false},
       {"a negative value, a segment of its own", "-zer -0.5", " => The input cmdline was: ", false},
-      {"a zero shift of 180", "-zer 180", "is not an angle", false},
       {"a folder as the calibration", "-cal folder.cal", "folder.cal", true},
       {"a calibration that does not read", "-cal garbage.cal", "garbage.cal", true},
   };
@@ -351,6 +349,14 @@ TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
     if (c.written) {
       EXPECT_EQ(xys_counts(dir.path / "PX5_000005.xys"), uncalibrated);
     }
+    fs::remove(dir.path / "PX5_000005.xys");
+  }
+  // Any finite shift is taken: half a turn and more move the angles only.
+  for (const char* shift : {"-zer 180", "-zer 400"}) {
+    SCOPED_TRACE(shift);
+    std::string out;
+    EXPECT_EQ(run_program(dir.path, std::string("-ins PX5 -dir . -num 5 ") + shift, out), 0) << out;
+    EXPECT_EQ(xys_counts(dir.path / "PX5_000005.xys"), uncalibrated);
     fs::remove(dir.path / "PX5_000005.xys");
   }
 }
@@ -387,8 +393,13 @@ TEST(FetchrunsRun, FailuresEndWithStatusOneAndNoFile) {
   EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 2 3 4 5", out), 1);
   EXPECT_NE(out.find("The number of blocks for Numors are wrong!"), std::string::npos);
   EXPECT_NE(out.find(" => The input cmdline was: -ins PX5 -dir . -num 1 2 3 4 5"), std::string::npos);
-  // An instruction file of comments only processes nothing.
+  // An instruction file of comments only processes nothing, and ends
+  // normally; one that ends before any instruction failed.
   korv::test::write_file((dir.path / "run.txt").string(), "# nothing\n");
+  EXPECT_EQ(run_program(dir.path, "-fil run.txt", out), 0) << out;
+  EXPECT_NE(out.find(" => Number of processed lines:  0\n => No more lines in run.txt to process"), std::string::npos)
+      << out;
+  korv::test::write_file((dir.path / "run.txt").string(), "-ins PX5 -dir . &\n");
   EXPECT_EQ(run_program(dir.path, "-fil run.txt", out), 1);
   EXPECT_NE(out.find("Problems reading the instructions"), std::string::npos);
   EXPECT_EQ(run_program(dir.path, "-fil none.txt", out), 1);
@@ -537,22 +548,23 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
     std::vector<std::string> args;
     int status;
     const char* message;
+    bool log;  // fetchruns.log written, from the start of the run
   };
   const Case cases[] = {
-      {"no argument", {}, 1, "FETCHRUNS PROGRAM"},
+      {"no argument", {}, 1, "FETCHRUNS PROGRAM", false},
       // no option of its own: the help follows the words of the parser
-      {"--help", {"--help"}, 1, " Command line: -help\n"},
-      {"-h", {"-h"}, 1, " => The input cmdline was: -h\n"},
-      {"missing instructions", {"-fil", "none.txt"}, 1, "not found"},
-      {"empty instructions", {"-fil", "empty.txt"}, 1, "Problems reading the instructions"},
+      {"--help", {"--help"}, 1, " Command line: -help\n", true},
+      {"-h", {"-h"}, 1, " => The input cmdline was: -h\n", true},
+      {"missing instructions", {"-fil", "none.txt"}, 1, "not found", false},
+      {"empty instructions", {"-fil", "empty.txt"}, 1, "Problems reading the instructions", true},
       {"instructions from a device", {"-fil", "zeros.txt"}, 1,
-       "The file zeros.txt cannot be read: a device, not a regular file"},
-      {"comments only", {"-fil", "comments.txt"}, 1, "Problems reading the instructions"},
-      {"an instruction that does not read", {"-ins", "PX5", "-num", "3"}, 1, "Directory Data"},
+       "The file zeros.txt cannot be read: a device, not a regular file", false},
+      {"comments only", {"-fil", "comments.txt"}, 0, " => No more lines in comments.txt to process", true},
+      {"an instruction that does not read", {"-ins", "PX5", "-num", "3"}, 1, "Directory Data", true},
       {"instructions named like the log", {"-fil", "fetchruns.log"}, 1,
-       "fetchruns.log is named like a file the run reads: refused, nothing written"},
+       "fetchruns.log is named like a file the run reads: refused, nothing written", false},
       {"a calibration named like the pattern", {"-ins", "PX5", "-dir", ".", "-num", "3", "-cal", "PX5_000003.xys"}, 1,
-       "PX5_000003.xys is named like a file the run reads"},
+       "PX5_000003.xys is named like a file the run reads", true},
   };
   const auto before = korv::test::folder_files(dir.path);
   for (const Case& c : cases) {
@@ -560,11 +572,16 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
     const korv::test::Program_Run r = fetch(c.args, dir.path);
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    if (std::string(c.what).rfind("a calibration", 0) == 0) {
-      // the instruction was read: its log is written, the pattern is not
+    if (c.log) {
+      // the log of the start (and of the instruction read) is written
       auto after = korv::test::folder_files(dir.path);
-      EXPECT_EQ(after["PX5_000003.xys"], before.at("PX5_000003.xys"));
-      EXPECT_NE(after["fetchruns.log"].find("-cal PX5_000003.xys"), std::string::npos);
+      EXPECT_NE(after["fetchruns.log"].find(" => Provided arguments in the command line: "), std::string::npos);
+      if (std::string(c.what).rfind("a calibration", 0) == 0) {
+        EXPECT_NE(after["fetchruns.log"].find("-cal PX5_000003.xys"), std::string::npos);
+      }
+      if (std::string(c.what) == "an instruction that does not read") {
+        EXPECT_NE(after["fetchruns.log"].find(" => Final command line: \n   -ins PX5 -num 3"), std::string::npos);
+      }
       korv::test::write_file((dir.path / "fetchruns.log").string(), before.at("fetchruns.log"));
     }
     EXPECT_EQ(korv::test::folder_files(dir.path), before);

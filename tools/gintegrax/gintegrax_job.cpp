@@ -178,8 +178,9 @@ bool Exact_Numbers(const std::string& text, int n, float* out) {
 }
 
 bool Read_Red_File(std::string& why, Reduction_Job& job) {
+  const std::string impossible = "Open procedure was impossible for the Input Integrax File!";
   if (const std::string refusal = io::input_file_refusal(job.job_file_name); !refusal.empty()) {
-    why = "The file " + job.job_file_name + " cannot be read: " + refusal;
+    why = impossible + " (the file " + job.job_file_name + " cannot be read: " + refusal + ")";
     return false;
   }
   if (!io::file_exists(job.job_file_name)) {
@@ -187,15 +188,14 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
     return false;
   }
   std::istringstream file;
-  korv::io::open_text_stream(job.job_file_name, file);
-  if (!file) {
-    why = "Open procedure was impossible for the Input Integrax File!";
+  if (const int status = korv::io::open_text_stream(job.job_file_name, file); status != io::io_ok || !file) {
+    why = impossible + " (the file " + job.job_file_name + " cannot be read: " + io::iostat_text(status) + ")";
     return false;
   }
   // The whole file (a device, which has no end, was refused above).
   std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) {
-    why = "Open procedure was impossible for the Input Integrax File!";
+    why = impossible;
     return false;
   }
   if (!Read_Red_Text(whole, why, job)) return false;

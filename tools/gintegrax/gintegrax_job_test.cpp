@@ -199,7 +199,9 @@ TEST(RedFile, RefusedFiles) {
   // a device is refused before it is opened; a file of any length is read
   j.job_file_name = "/dev/zero";
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
-  EXPECT_EQ(why, "The file /dev/zero cannot be read: a device, not a regular file");
+  EXPECT_EQ(why,
+            "Open procedure was impossible for the Input Integrax File! (the file /dev/zero cannot be read: a device, "
+            "not a regular file)");
   j.job_file_name = s.dir.path.string() + "/big.red";
   korv::test::write_file(j.job_file_name, "TITLE big\n" + std::string((1 << 20) + 1, ' ') + "\nSCALE 2.5E+07\n");
   EXPECT_TRUE(gintegrax::Read_Red_File(why, j)) << why;

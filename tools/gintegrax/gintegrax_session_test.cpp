@@ -354,11 +354,15 @@ TEST(GintegraxSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
   const korv::test::Unreadable_Inputs bad(s.job, ".red");
   for (const auto& c : bad.inputs) {
     SCOPED_TRACE(c.name);
-    const std::string said = c.name + " cannot be read: " + c.reason;
+    // the message first, the reason after it
+    const std::string first = "text=\"Open procedure was impossible for the Input Integrax File! (the file ";
+    const std::string said = c.name + " cannot be read: " + c.reason + ")\"";
     s.run("answer ok\nclose\n", {(s.job / c.name).string()}, {korv::test::time_limit(30)});
+    EXPECT_NE(s.log().find(first + c.name + " cannot"), std::string::npos) << s.log();
     EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
     s.run("menu 40003\nfile " + (s.job / c.name).string() + "\nanswer ok\nclose\n", s.job_arg(),
           {korv::test::time_limit(30)});
+    EXPECT_NE(s.log().find(first + (s.job / c.name).string() + " cannot"), std::string::npos) << s.log();
     EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
   }
   EXPECT_FALSE(bad.fifo.opened());
@@ -366,7 +370,10 @@ TEST(GintegraxSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
   fs::create_symlink("/dev/zero", s.job / "device.red");
   s.run("menu 40003\nfile " + (s.job / "device.red").string() + "\nanswer ok\nclose\n", s.job_arg(),
         {korv::test::time_limit(30)});
-  EXPECT_NE(s.log().find("device.red cannot be read: a device, not a regular file"), std::string::npos) << s.log();
+  EXPECT_NE(s.log().find("Open procedure was impossible for the Input Integrax File! (the file " +
+                         (s.job / "device.red").string() + " cannot be read: a device, not a regular file)"),
+            std::string::npos)
+      << s.log();
 }
 
 // A full disk, then a kill, while Save writes the job: the job file is as

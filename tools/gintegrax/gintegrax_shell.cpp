@@ -464,7 +464,8 @@ void Handle_Menu_Command(int command) {
       Reset_Job();
       if (!gui::select_file(r, name)) break;
       if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
-        error_box("The file " + name + " cannot be read: " + why);
+        error_box("Open procedure was impossible for the Input Integrax File! (the file " + name + " cannot be read: " +
+                  why + ")");
         break;
       }
       take_path_apart(name);

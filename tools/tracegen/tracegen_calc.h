@@ -27,11 +27,12 @@ struct Calculation {
 // sizes, a wavelength of 0, negative Gaussian widths over the range, a
 // supercell of more than max_atoms atoms, more than max_points points in
 // the pattern, or more than max_nodes reciprocal lattice points in the
-// sphere of the reflections.
-inline constexpr long max_points = 1000000;
-inline constexpr long max_nodes = 4000000;
+// sphere of the reflections.  The bounds keep each list to about 3 GB: 28
+// bytes a point, 56 a reflection, 752 an atom.
+inline constexpr long max_points = 100000000;
+inline constexpr long max_nodes = 50000000;
 bool Check_Pattern_Job(const Pattern_Job& job, const Job_Structure& s, std::string& message,
-                       long max_atoms = 2000000);
+                       long max_atoms = 4000000);
 
 // Fills the pattern of c from its reflections (each with |F| in fc and its
 // multiplicity) and the job: I = m scale |F|^2 / (2 sin^2 theta cos theta),

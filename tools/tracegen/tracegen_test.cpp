@@ -290,6 +290,18 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
     b.change(j);
     EXPECT_FALSE(Check_Pattern_Job(j, s, message)) << b.what;
   }
+  // large jobs that the memory holds: 2.78e6 points, about 1.3e7 nodes
+  // (4/3 pi (2 sin 70 / 0.05)^3 59.55 A^3), a supercell of 25^3 cells of at
+  // most 3 x 48 atoms (2.25e6)
+  for (const Bad& b : std::vector<Bad>{{"step 5e-5", [](Pattern_Job& j) { j.step = 5e-5f; }},
+                                       {"wavelength 0.05", [](Pattern_Job& j) { j.lambda = 0.05f; }},
+                                       {"supercell 25 cubed",
+                                        [](Pattern_Job& j) { j.supercell = true, j.n1 = j.n2 = j.n3 = 25; }}}) {
+    Pattern_Job j = job;
+    j.supercell = false;
+    b.change(j);
+    EXPECT_TRUE(Check_Pattern_Job(j, s, message)) << b.what << ": " << message;
+  }
 }
 
 // The user's job read and saved: its comments and the anisotropic line stay
