@@ -41,12 +41,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool newer(const std::string& a, const std::string& b) {
-  std::error_code e1, e2;
-  const auto ta = fs::last_write_time(a, e1), tb = fs::last_write_time(b, e2);
-  return !e1 && (e2 || ta > tb);
-}
-
 // The state of the run kept across a reinitialisation.
 struct Run_Keep {
   Result_Files_State results;
@@ -408,6 +402,8 @@ bool get_dernier_fichier_pcr(curvidex_params& p, const Run_Io& io) {
 
 void trace_dernier_fichier_prf(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   const std::string prf = p.state.results.prf_file_name;
+  // Reload Rietveld file is offered after every run, a profile file or not.
+  p.window.menu_item_state[703] = 0;
   if (!exists(prf)) return;
   reinitialise(p, io);
   p.state.results.file_to_read = prf;
@@ -416,6 +412,7 @@ void trace_dernier_fichier_prf(curvidex_params& p, Plot_Settings_Type& s, const 
   Profile_Io pio;
   pio.report = io.report;
   lecture_rietveld_file(p, s, pio);
+  p.window.menu_item_state[703] = 0;
   p.state.selection.room_for_pattern = p.state.selection.nb_patterns + 1 != p.dims.Max_Patterns;
   if (p.state.command.read_ok) {
     p.state.view.zoom_range_set = false;
@@ -499,7 +496,7 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
 void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   Result_Files_State& r = p.state.results;
   if (r.last_command.empty()) return;
-  if (p.state.command.redo_copy_new && newer(r.new_control_file, r.pcr_control_file)) {
+  if (p.state.command.redo_copy_new) {
     if (!copy_new_over_pcr(r.new_control_file, r.pcr_control_file, io.report)) return;
     if (s.copy_new_to_pcr_box)
       box(io.report, Message_Title, "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");

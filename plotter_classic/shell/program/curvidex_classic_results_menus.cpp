@@ -103,7 +103,10 @@ bool own_redo(const curvidex_params& p) {
   return line == p.state.command.redo_command;
 }
 
-void after_run(curvidex_params& p) { update_toolbar_redo(p, p.state.command.redo_command); }
+void after_run(curvidex_params& p) {
+  update_toolbar_redo(p, p.state.command.redo_command);
+  apply_menu_states(p, p.window.main_window);
+}
 
 // ---- sequential series and their result files ----------------------------
 

@@ -172,6 +172,26 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
 }
 
+// A run whose profile file is not there still offers Reload Rietveld file;
+// REDO of a run started from a .new copies the .new over the .pcr again,
+// an older .new included.
+TEST_F(CurvidexRuns, RunWithoutProfileAndRedoFromANewFile) {
+  // The refinement program notes the control file it reads, then refines it.
+  script("pv_rec", "cat job.pcr >> '" + (bin() / "seen.txt").string() + "'\necho refined > job.pcr\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = pv_rec ! refinement ! Windows version\n"
+                         "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
+  korv::test::write_file((home() / ".pravelin_dir").string(), job().string() + "/\njob\n");
+  korv::test::write_file((job() / "job.new").string(), "COMM new\n0 0 1\n");
+  korv::test::write_file((job() / "job.dat").string(), "1 2\n");
+  const std::string redo = "menu 917\nfile " + (job() / "job.new").string() + "\nanswer ok\n";
+  ASSERT_EQ(curvidex(redo + "menu 2023\nanswer ok\n" + quit), 0) << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("menu-item 0 703 \"&Reload Rietveld file\" enabled"), std::string::npos) << l;
+  // The refined .pcr is newer than the .new when REDO copies it again.
+  EXPECT_EQ(read(bin() / "seen.txt"), "COMM new\n0 0 1\nCOMM new\n0 0 1\n") << l;
+}
+
 // A refinement program that cannot be found is named with its setting and
 // nothing starts; the structure viewer button starts the viewer alone when
 // the job has no viewer file.
