@@ -183,14 +183,11 @@ korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::stri
   return start_program(args, folder, wait, {});
 }
 
-std::string resolve_program(const std::string& command, const std::string& setting_name, const Run_Io& io) {
+// The program's path: as given when it holds a slash, else the first
+// executable of that name in an absolute folder of PATH; empty when none.
+std::string find_program(const std::string& command, const Run_Io& io) {
   const std::string c = unquoted(command);
-  auto absent = [&]() {
-    box(io.report, Message_Title,
-        "! The program \"" + c + "\" of the setting " + setting_name +
-            " ([RUN PROGRAMS] of curvidex.set) cannot be found !");
-    return std::string();
-  };
+  auto absent = [] { return std::string(); };
   if (c.empty()) return absent();
   if (c.find('/') != std::string::npos) return exists(c) ? c : absent();
   const std::string path = io.env ? io.env("PATH") : std::string();
@@ -206,6 +203,15 @@ std::string resolve_program(const std::string& command, const std::string& setti
     a = b + 1;
   }
   return absent();
+}
+
+std::string resolve_program(const std::string& command, const std::string& setting_name, const Run_Io& io) {
+  const std::string found = find_program(command, io);
+  if (found.empty())
+    box(io.report, Message_Title,
+        "! The program \"" + unquoted(command) + "\" of the setting " + setting_name +
+            " ([RUN PROGRAMS] of curvidex.set) cannot be found !");
+  return found;
 }
 
 std::string pravelin_dir_file(const Env_Lookup& env) {
@@ -259,8 +265,9 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
   last_job_folder(p, dir_file);
-  const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
-  if (exe.empty()) return;
+  // A program that is not there is said when it fails to start.
+  const std::string found = find_program(s.pravelin_program.command, io);
+  const std::string exe = found.empty() ? unquoted(s.pravelin_program.command) : found;
   const std::string chosen = io.choose_file ? io.choose_file("Select Pravelin input file", "PCR files|*.PCR;*.NEW;*.pcr;*.new",
                                                              v.dirs.data_dir, v.files.pcr_file_name)
                                             : "";
@@ -371,8 +378,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     return;
   remember_command(p, args, folder);
   v.command.redo_after_refinement = true;
-  const korv::os::ProcessResult res = start_with(io, args, folder, true);
-  if (!res.started) {
+  if (found.empty() || !start_with(io, args, folder, true).started) {
     box(out, Warning_Title, "Pravelin can not be launched : Is " + exe + " really exists?");
     return;
   }
@@ -475,8 +481,8 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
     }
   } else {
     if (file.empty() && !exists(job_lvs)) {
-      const std::string exe = resolve_program("lattiview", "the suite's viewer lattiview", io);
-      if (!exe.empty() && !start_with(io, {exe}, p.state.dirs.data_dir, false).started)
+      const std::string exe = find_program("lattiview", io);
+      if (exe.empty() || !start_with(io, {exe}, p.state.dirs.data_dir, false).started)
         box(io.report, Warning_Title, "Program can not be launched : Is 'lattiview' really exists?");
       return;
     }

@@ -192,18 +192,29 @@ TEST_F(CurvidexRuns, RunWithoutProfileAndRedoFromANewFile) {
   EXPECT_EQ(read(bin() / "seen.txt"), "COMM new\n0 0 1\nCOMM new\n0 0 1\n") << l;
 }
 
-// A refinement program that cannot be found is named with its setting and
-// nothing starts; the structure viewer button starts the viewer alone when
-// the job has no viewer file.
+// A refinement program that is not there: the control file is still
+// chosen and the job recorded, and the failed start is said; the structure
+// viewer button starts the viewer alone when the job has no viewer file,
+// and says so when the viewer is not there.
 TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
   recorder("lattiview");
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = \"/nowhere/pv2k\" ! refinement ! Windows version\n");
-  ASSERT_EQ(curvidex(std::string("menu 917\nanswer ok\nmenu 2020\n") + quit), 0) << read(dir.path / "out.txt");
+  korv::test::write_file((job() / "job.pcr").string(), "COMM absent\n0 0 1\n");
+  korv::test::write_file((job() / "job.dat").string(), "1 2\n");
+  ASSERT_EQ(curvidex("menu 917\nanswer ok\nfile " + (job() / "job.pcr").string() + "\nanswer ok\nmenu 2020\n" + quit), 0)
+      << out();
   const std::string l = log();
-  EXPECT_NE(l.find("The program \\\"/nowhere/pv2k\\\" of the setting PRAVELIN"), std::string::npos) << l;
-  EXPECT_EQ(l.find("Select Pravelin input file"), std::string::npos) << l;
+  EXPECT_EQ(l.find("of the setting PRAVELIN"), std::string::npos) << l;
+  EXPECT_NE(l.find("Select Pravelin input file"), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"Pravelin can not be launched : Is /nowhere/pv2k really exists?\""), std::string::npos) << l;
+  EXPECT_EQ(read(home() / ".pravelin_dir"), job().string() + "/\njob\n");
   EXPECT_EQ(recorded("lattiview"), "end\n");
+  fs::remove(bin() / "lattiview");
+  ASSERT_EQ(curvidex(std::string("menu 2020\nanswer ok\n") + quit), 0) << out();
+  EXPECT_NE(log().find("text=\"Program can not be launched : Is 'lattiview' really exists?\""), std::string::npos)
+      << log();
+  EXPECT_EQ(log().find("cannot be found"), std::string::npos) << log();
 }
 
 // The outside programs of the settings: the editor on a chosen control
