@@ -107,10 +107,9 @@ void last_job_folder(curvidex_params& p, const std::string& dir_file) {
 void remember_command(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
-  std::string line;
-  for (const std::string& a : args) line += (line.empty() ? "" : " ") + ("\"" + a + "\"");
-  p.state.command.redo_command = line;
+  p.state.command.redo_command = command_text(args);
 }
+
 
 // The history block of the control file before a run, after the blocks of
 // the earlier runs; false, with the reason, when it could not be written.
@@ -171,6 +170,12 @@ bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* 
 }
 
 }  // namespace
+
+std::string command_text(const std::vector<std::string>& args) {
+  std::string line;
+  for (size_t i = 0; i < args.size(); ++i) line += i == 0 ? "\"" + args[i] + "\"" : " " + args[i];
+  return line;
+}
 
 korv::os::ProcessResult start_program(const std::vector<std::string>& args, const std::string& folder, bool wait,
                                       const std::function<void()>& serve) {

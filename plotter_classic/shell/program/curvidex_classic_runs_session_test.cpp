@@ -140,7 +140,7 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   // Observed, calculated, difference and the ticks of both phases plotted.
   EXPECT_EQ(last_plot_counts(), (std::vector<int>{points, points, points, refl1 + refl2}));
   // The REDO button shows the run's command (its tip cut at 128 characters).
-  const std::string tip = "2023 shown \"REDO command: \\\"" + runner + "\\\" \\\"lamno3\\\" \\\"LaMnO3_50k.gsas\\\"";
+  const std::string tip = "2023 shown \"REDO command: \\\"" + runner + "\\\" lamno3 LaMnO3_50k.gsas";
   EXPECT_NE(l.find(tip.substr(0, std::string("2023 shown \"").size() + 128)), std::string::npos) << l;
 
   // Run and REDO in one session: the second run starts from the control
