@@ -229,6 +229,15 @@ TEST(CurvidexResolution, WaveLinesAndRefusals) {
   EXPECT_EQ(error.rfind("Problem reading ", 0), 0u) << error;
   EXPECT_EQ(error.find("(line "), std::string::npos) << error;
   EXPECT_FALSE(p.state.command.read_ok);
+  // What came before the failing line stays in the record.
+  EXPECT_TRUE(r.irf_keys_found["ASYM"]);
+  EXPECT_EQ(r.irf_asym[0], 0.1f);
+  EXPECT_EQ(r.irf_asym[1], 0.2f);
+  // A WAVE line that does not read: not read, and no message.
+  std::ofstream(dir / "wave.irf") << "title\nASYM 0.1 0.2\nWAVE one\n0.1 0.2 0.3 0 0 0\n";
+  EXPECT_FALSE(read_irf_file(p, (dir / "wave.irf").string(), r, error));
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(p.state.command.read_ok);
   EXPECT_FALSE(read_irf_file(p, (dir / "none.irf").string(), r, error));
   // A width table whose rows put commas between their values, after a WAVE
   // line of a comment too many: the three rows read, the wavelengths left.

@@ -293,6 +293,13 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
   read_layout(layout->instrm, instrm_unit, pat, rules);
   korv::io::close_unit(instrm_unit);
   if (korv::DiffPatt_Error_Flag) return layout_failure(p, cb, layout->instrm, korv::DiffPatt_Error_Message);
+  // PX5 files hold 2θ data: a range past 180 degrees is no such file (the
+  // start is checked before the count of points).
+  const auto past_180 = [&](const std::string& t) {
+    report(p, cb, "Curvidex message: " + r.data_file_name, t, " => " + t);
+    p.state.command.read_ok = false;
+  };
+  if (layout->instrm == 3 && pat.x_min > 180.0f) return past_180("! Erroneous format: THmin > 180.00 !");
   if (pat.npts > p.dims.MaxPoints) {
     r.NPTS = p.dims.MaxPoints;
     increase_maxpoints(p, r.NPTS, cb.out);
@@ -302,14 +309,7 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
   // no pattern).
   if (pat.npts < (layout->instrm == 3 ? 1 : 2))
     return layout_failure(p, cb, layout->instrm, "! Problem with THmin, step & THmax !");
-  // PX5 files hold 2θ data: a range past 180 degrees is no such file.
-  if (layout->instrm == 3 && (pat.x_min > 180.0f || pat.x(pat.npts) > 180.0f)) {
-    const std::string t =
-        pat.x_min > 180.0f ? "! Erroneous format: THmin > 180.00 !" : "! Erroneous format: THmax > 180.00 !";
-    report(p, cb, "Curvidex message: " + r.data_file_name, t, " => " + t);
-    p.state.command.read_ok = false;
-    return;
-  }
+  if (layout->instrm == 3 && pat.x(pat.npts) > 180.0f) return past_180("! Erroneous format: THmax > 180.00 !");
 
   // Line 4 again for what the pattern record does not keep: the INSTRM=5
   // sigma flag (columns 28-32) and the INSTRM=6 counted monitor (columns

@@ -283,12 +283,16 @@ TEST(CurvidexInstrm, Instrm3RangeWithin180Degrees) {
   EXPECT_FLOAT_EQ(r.p.store.Y(14, 1), 1.0f);
   struct Case {
     float thmin;
+    int npts, lines;
     const char* box;
   };
-  for (const Case c :
-       {Case{180.01f, "! Erroneous format: THmin > 180.00 !"}, Case{179.5f, "! Erroneous format: THmax > 180.00 !"}}) {
+  // The start is checked before the count: 300 points (above the 200 the
+  // store holds) from 190 degrees is a bad start.
+  for (const Case c : {Case{180.01f, 12, 2, "! Erroneous format: THmin > 180.00 !"},
+                       Case{179.5f, 12, 2, "! Erroneous format: THmax > 180.00 !"},
+                       Case{190.0f, 300, 30, "! Erroneous format: THmin > 180.00 !"}}) {
     Instr t;
-    EXPECT_FALSE(t.read(px5(c.thmin, 12, 2), 4));
+    EXPECT_FALSE(t.read(px5(c.thmin, c.npts, c.lines), 4));
     EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
   }
   Instr e;  // THmin 180.0 and one point: accepted

@@ -41,12 +41,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool newer(const std::string& a, const std::string& b) {
-  std::error_code e1, e2;
-  const auto ta = fs::last_write_time(a, e1), tb = fs::last_write_time(b, e2);
-  return !e1 && (e2 || ta > tb);
-}
-
 // The state of the run kept across a reinitialisation.
 struct Run_Keep {
   Result_Files_State results;
@@ -113,10 +107,9 @@ void last_job_folder(curvidex_params& p, const std::string& dir_file) {
 void remember_command(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
-  std::string line;
-  for (const std::string& a : args) line += (line.empty() ? "" : " ") + ("\"" + a + "\"");
-  p.state.command.redo_command = line;
+  p.state.command.redo_command = command_text(args);
 }
+
 
 // The history block of the control file before a run, after the blocks of
 // the earlier runs; false, with the reason, when it could not be written.
@@ -178,6 +171,12 @@ bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* 
 
 }  // namespace
 
+std::string command_text(const std::vector<std::string>& args) {
+  std::string line;
+  for (size_t i = 0; i < args.size(); ++i) line += i == 0 ? "\"" + args[i] + "\"" : " " + args[i];
+  return line;
+}
+
 korv::os::ProcessResult start_program(const std::vector<std::string>& args, const std::string& folder, bool wait,
                                       const std::function<void()>& serve) {
   return korv::os::start_process_in(args, folder, wait ? korv::os::process_wait : 0, serve);
@@ -189,14 +188,11 @@ korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::stri
   return start_program(args, folder, wait, {});
 }
 
-std::string resolve_program(const std::string& command, const std::string& setting_name, const Run_Io& io) {
+// The program's path: as given when it holds a slash, else the first
+// executable of that name in an absolute folder of PATH; empty when none.
+std::string find_program(const std::string& command, const Run_Io& io) {
   const std::string c = unquoted(command);
-  auto absent = [&]() {
-    box(io.report, Message_Title,
-        "! The program \"" + c + "\" of the setting " + setting_name +
-            " ([RUN PROGRAMS] of curvidex.set) cannot be found !");
-    return std::string();
-  };
+  auto absent = [] { return std::string(); };
   if (c.empty()) return absent();
   if (c.find('/') != std::string::npos) return exists(c) ? c : absent();
   const std::string path = io.env ? io.env("PATH") : std::string();
@@ -212,6 +208,15 @@ std::string resolve_program(const std::string& command, const std::string& setti
     a = b + 1;
   }
   return absent();
+}
+
+std::string resolve_program(const std::string& command, const std::string& setting_name, const Run_Io& io) {
+  const std::string found = find_program(command, io);
+  if (found.empty())
+    box(io.report, Message_Title,
+        "! The program \"" + unquoted(command) + "\" of the setting " + setting_name +
+            " ([RUN PROGRAMS] of curvidex.set) cannot be found !");
+  return found;
 }
 
 std::string pravelin_dir_file(const Env_Lookup& env) {
@@ -265,8 +270,9 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
   last_job_folder(p, dir_file);
-  const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
-  if (exe.empty()) return;
+  // A program that is not there is said when it fails to start.
+  const std::string found = find_program(s.pravelin_program.command, io);
+  const std::string exe = found.empty() ? unquoted(s.pravelin_program.command) : found;
   const std::string chosen = io.choose_file ? io.choose_file("Select Pravelin input file", "PCR files|*.PCR;*.NEW;*.pcr;*.new",
                                                              v.dirs.data_dir, v.files.pcr_file_name)
                                             : "";
@@ -377,8 +383,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     return;
   remember_command(p, args, folder);
   v.command.redo_after_refinement = true;
-  const korv::os::ProcessResult res = start_with(io, args, folder, true);
-  if (!res.started) {
+  if (found.empty() || !start_with(io, args, folder, true).started) {
     box(out, Warning_Title, "Pravelin can not be launched : Is " + exe + " really exists?");
     return;
   }
@@ -408,6 +413,8 @@ bool get_dernier_fichier_pcr(curvidex_params& p, const Run_Io& io) {
 
 void trace_dernier_fichier_prf(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   const std::string prf = p.state.results.prf_file_name;
+  // Reload Rietveld file is offered after every run, a profile file or not.
+  p.window.menu_item_state[703] = 0;
   if (!exists(prf)) return;
   reinitialise(p, io);
   p.state.results.file_to_read = prf;
@@ -416,6 +423,7 @@ void trace_dernier_fichier_prf(curvidex_params& p, Plot_Settings_Type& s, const 
   Profile_Io pio;
   pio.report = io.report;
   lecture_rietveld_file(p, s, pio);
+  p.window.menu_item_state[703] = 0;
   p.state.selection.room_for_pattern = p.state.selection.nb_patterns + 1 != p.dims.Max_Patterns;
   if (p.state.command.read_ok) {
     p.state.view.zoom_range_set = false;
@@ -478,8 +486,8 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
     }
   } else {
     if (file.empty() && !exists(job_lvs)) {
-      const std::string exe = resolve_program("lattiview", "the suite's viewer lattiview", io);
-      if (!exe.empty() && !start_with(io, {exe}, p.state.dirs.data_dir, false).started)
+      const std::string exe = find_program("lattiview", io);
+      if (exe.empty() || !start_with(io, {exe}, p.state.dirs.data_dir, false).started)
         box(io.report, Warning_Title, "Program can not be launched : Is 'lattiview' really exists?");
       return;
     }
@@ -499,7 +507,7 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
 void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   Result_Files_State& r = p.state.results;
   if (r.last_command.empty()) return;
-  if (p.state.command.redo_copy_new && newer(r.new_control_file, r.pcr_control_file)) {
+  if (p.state.command.redo_copy_new) {
     if (!copy_new_over_pcr(r.new_control_file, r.pcr_control_file, io.report)) return;
     if (s.copy_new_to_pcr_box)
       box(io.report, Message_Title, "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");

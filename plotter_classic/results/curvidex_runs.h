@@ -55,6 +55,12 @@ korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::stri
 
 // The program of a setting: "" (and the box naming it and setting_name) when
 // it cannot be found.
+// The text of a command shown for REDO: the program quoted, then its
+// arguments as they are, one blank apart.
+std::string command_text(const std::vector<std::string>& args);
+// The program's path (as given with a slash, else searched on PATH); empty
+// when there is none.
+std::string find_program(const std::string& command, const Run_Io& io);
 std::string resolve_program(const std::string& command, const std::string& setting_name, const Run_Io& io);
 
 // The file of the suite's last job: $HOME/.pravelin_dir.

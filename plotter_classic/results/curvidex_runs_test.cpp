@@ -238,9 +238,9 @@ TEST_F(Runs, MultiPatternJobPlotsItsFirstProfile) {
 }
 
 // A .new file in a folder with a dot: copied over job.pcr (no copy of the
-// old one kept), the code "job"; REDO copies it again only when it is newer than
-// the control file the run left.
-TEST_F(Runs, NewFileCopyAndRedoKeepsTheRefinedControlFile) {
+// old one kept), the code "job"; REDO copies it again each time, over a
+// newer control file too.
+TEST_F(Runs, NewFileCopyAndRedoCopiesTheNewFileAgain) {
   Session S(dir_);
   const fs::path d = dir_ / "run.v2";
   fs::create_directories(d);
@@ -262,7 +262,7 @@ TEST_F(Runs, NewFileCopyAndRedoKeepsTheRefinedControlFile) {
   redo_command(S.p, S.s, S.io);
   ASSERT_EQ(S.starts.size(), 2u);
   EXPECT_EQ(S.starts[1].args, S.starts[0].args);
-  EXPECT_EQ(korv::test::read_file((d / "job.pcr").string()), "refined\n-3 5 1\n");
+  EXPECT_EQ(korv::test::read_file((d / "job.pcr").string()), "A job\n-3 5 1\n");
   // An edited, newer .new is copied.
   put(d / "job.new", "edited\n-3 5 1\n");
   fs::last_write_time(d / "job.new", fs::last_write_time(d / "job.pcr") + std::chrono::seconds(10));
@@ -302,8 +302,8 @@ TEST_F(Runs, UnwritableLastJobFileEndsTheRun) {
   EXPECT_FALSE(S.p.state.command.redo_after_refinement);
 }
 
-// Absent programs are named with their setting and nothing starts; a bare
-// name is found on PATH, never in the data folder.
+// An absent refinement program fails to start; a bare name is found on
+// PATH, never in the data folder.
 TEST_F(Runs, AbsentProgramsAreNamed) {
   {
     Session S(dir_ / "a");
@@ -313,8 +313,9 @@ TEST_F(Runs, AbsentProgramsAreNamed) {
     put(S.data() / "job.pcr", Pcr_Job_M3);
     S.answers = {(S.data() / "job.pcr").string()};
     run_pravelin(S.p, S.s, S.io);
-    EXPECT_TRUE(S.starts.empty());
-    EXPECT_TRUE(S.saw("\"no_such_refiner\" of the setting PRAVELIN"));
+    EXPECT_TRUE(S.starts.empty());  // not the data folder's program
+    EXPECT_TRUE(S.saw("Pravelin can not be launched : Is no_such_refiner really exists?"))
+        << ::testing::PrintToString(S.boxes);
   }
   {
     Session S(dir_ / "b");

@@ -939,7 +939,10 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
   IRF_Resolution r;
   std::string error;
   if (!read_irf_file(p, file, r, error)) {
-    curvidex_box("Curvidex message:", error);
+    // What was read before the failing line stays (ASYM into the fit).
+    kept().fit.irf = r;
+    cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
+    if (!error.empty()) curvidex_box("Curvidex message:", error);
     return;
   }
   kept().fit.irf_loaded = true;

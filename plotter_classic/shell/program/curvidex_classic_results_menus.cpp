@@ -98,12 +98,13 @@ Run_Io run_io(curvidex_params& p) {
 bool own_redo(const curvidex_params& p) {
   const std::vector<std::string>& a = p.state.results.last_command;
   if (a.empty()) return false;
-  std::string line;
-  for (const std::string& w : a) line += (line.empty() ? "" : " ") + ("\"" + w + "\"");
-  return line == p.state.command.redo_command;
+  return command_text(a) == p.state.command.redo_command;
 }
 
-void after_run(curvidex_params& p) { update_toolbar_redo(p, p.state.command.redo_command); }
+void after_run(curvidex_params& p) {
+  update_toolbar_redo(p, p.state.command.redo_command);
+  apply_menu_states(p, p.window.main_window);
+}
 
 // ---- sequential series and their result files ----------------------------
 

@@ -140,7 +140,7 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   // Observed, calculated, difference and the ticks of both phases plotted.
   EXPECT_EQ(last_plot_counts(), (std::vector<int>{points, points, points, refl1 + refl2}));
   // The REDO button shows the run's command (its tip cut at 128 characters).
-  const std::string tip = "2023 shown \"REDO command: \\\"" + runner + "\\\" \\\"lamno3\\\" \\\"LaMnO3_50k.gsas\\\"";
+  const std::string tip = "2023 shown \"REDO command: \\\"" + runner + "\\\" lamno3 LaMnO3_50k.gsas";
   EXPECT_NE(l.find(tip.substr(0, std::string("2023 shown \"").size() + 128)), std::string::npos) << l;
 
   // Run and REDO in one session: the second run starts from the control
@@ -172,18 +172,49 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
 }
 
-// A refinement program that cannot be found is named with its setting and
-// nothing starts; the structure viewer button starts the viewer alone when
-// the job has no viewer file.
+// A run whose profile file is not there still offers Reload Rietveld file;
+// REDO of a run started from a .new copies the .new over the .pcr again,
+// an older .new included.
+TEST_F(CurvidexRuns, RunWithoutProfileAndRedoFromANewFile) {
+  // The refinement program notes the control file it reads, then refines it.
+  script("pv_rec", "cat job.pcr >> '" + (bin() / "seen.txt").string() + "'\necho refined > job.pcr\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Pravelin = pv_rec ! refinement ! Windows version\n"
+                         "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
+  korv::test::write_file((home() / ".pravelin_dir").string(), job().string() + "/\njob\n");
+  korv::test::write_file((job() / "job.new").string(), "COMM new\n0 0 1\n");
+  korv::test::write_file((job() / "job.dat").string(), "1 2\n");
+  const std::string redo = "menu 917\nfile " + (job() / "job.new").string() + "\nanswer ok\n";
+  ASSERT_EQ(curvidex(redo + "menu 2023\nanswer ok\n" + quit), 0) << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("menu-item 0 703 \"&Reload Rietveld file\" enabled"), std::string::npos) << l;
+  // The refined .pcr is newer than the .new when REDO copies it again.
+  EXPECT_EQ(read(bin() / "seen.txt"), "COMM new\n0 0 1\nCOMM new\n0 0 1\n") << l;
+}
+
+// A refinement program that is not there: the control file is still
+// chosen and the job recorded, and the failed start is said; the structure
+// viewer button starts the viewer alone when the job has no viewer file,
+// and says so when the viewer is not there.
 TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
   recorder("lattiview");
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = \"/nowhere/pv2k\" ! refinement ! Windows version\n");
-  ASSERT_EQ(curvidex(std::string("menu 917\nanswer ok\nmenu 2020\n") + quit), 0) << read(dir.path / "out.txt");
+  korv::test::write_file((job() / "job.pcr").string(), "COMM absent\n0 0 1\n");
+  korv::test::write_file((job() / "job.dat").string(), "1 2\n");
+  ASSERT_EQ(curvidex("menu 917\nanswer ok\nfile " + (job() / "job.pcr").string() + "\nanswer ok\nmenu 2020\n" + quit), 0)
+      << out();
   const std::string l = log();
-  EXPECT_NE(l.find("The program \\\"/nowhere/pv2k\\\" of the setting PRAVELIN"), std::string::npos) << l;
-  EXPECT_EQ(l.find("Select Pravelin input file"), std::string::npos) << l;
+  EXPECT_EQ(l.find("of the setting PRAVELIN"), std::string::npos) << l;
+  EXPECT_NE(l.find("Select Pravelin input file"), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"Pravelin can not be launched : Is /nowhere/pv2k really exists?\""), std::string::npos) << l;
+  EXPECT_EQ(read(home() / ".pravelin_dir"), job().string() + "/\njob\n");
   EXPECT_EQ(recorded("lattiview"), "end\n");
+  fs::remove(bin() / "lattiview");
+  ASSERT_EQ(curvidex(std::string("menu 2020\nanswer ok\n") + quit), 0) << out();
+  EXPECT_NE(log().find("text=\"Program can not be launched : Is 'lattiview' really exists?\""), std::string::npos)
+      << log();
+  EXPECT_EQ(log().find("cannot be found"), std::string::npos) << log();
 }
 
 // The outside programs of the settings: the editor on a chosen control
