@@ -171,7 +171,9 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         ra.FOBS(K, p) = F2;
         if (sg < 1.0e-8f) sg = 2.0f;
         ra.SIGM(K, p) = sg;
-        ra.IHKL(K, p) = ivk >= 0 && ivk <= nvk ? ivk : 0;
+        // a vector number the phase has not: kept, excluded, as a fundamental
+        const bool bad_vector = ivk < 0 || ivk > nvk;
+        ra.IHKL(K, p) = bad_vector ? 0 : ivk;
         ra.Code_ph(K, p) = static_cast<std::int8_t>(std::clamp(code_ph, 0, 127));
         // 3.2.4 absences
         const int jbt = phase.Jbt;
@@ -191,6 +193,10 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
           io::write_fmt(7, "(a,3i4,a,2(f12.2,a),i2,a,/,a,f8.5)", " -> Reflection: (", h, k, l, ") with intensity:", F2,
                         "(", sg, ")  of set ", set, " is excluded",
                         "    because it is outside then considered wavelength range. Observed Lambda =", lambda);
+        }
+        if (bad_vector) {
+          io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ")  of an unknown propagation vector (excluded)");
+          ra.ICOD(K, p) = 0;
         }
         // 3.2.6
         ra.IWW(K, p) = set;

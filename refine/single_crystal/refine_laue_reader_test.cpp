@@ -313,6 +313,34 @@ TEST_F(Laue_Read, SpotsOutsideTheWavelengthRangeAreKeptExcluded) {
   }
 }
 
+// A spot whose propagation-vector number the phase has not (one vector
+// here) is kept, excluded with its line, as a fundamental; numbers 0 and 1
+// are in use.
+TEST_F(Laue_Read, SpotOfAnUnknownPropagationVectorIsKeptExcluded) {
+  struct Case {
+    int ivk, icod, ihkl;
+  } cases[] = {{0, 1, 0}, {1, 1, 1}, {2, 0, 0}, {-1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ivk);
+    Reset_Laue_Read_Marks();
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    Job.Phases(1).Nvk = 1;
+    Job.Phases(1).Kvec_Values(1, 3) = 0.5f;
+    Job.Patterns(1).Laue.Laue_Files = {
+        file("v", "1 0 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n2 0 0 " + std::to_string(c.ivk) + " 50.0 2.0 0 2.5 0 0 1.5 0 0\n")};
+    Read_Laue_Raw_Intensities(1, 1);
+    const std::string out = korv::io::memory_contents(7);
+    ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 2);
+    EXPECT_EQ(Run_Arrays.ICOD(K(2), 1), c.icod);
+    EXPECT_EQ(Run_Arrays.IHKL(K(2), 1), c.ihkl);
+    EXPECT_EQ(out.find(" -> Reflection: (   2   0   0)  of an unknown propagation vector (excluded)") != std::string::npos,
+              c.icod == 0)
+        << out;
+    EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NObs, c.icod == 0 ? 1 : 2);
+  }
+}
+
 // A spot absent in I m -3 m stays in use (ICOD -1) when the phase has
 // magnetic matrices or "Mag" on its symmetry line, else it is forbidden.
 TEST_F(Laue_Read, AbsentSpotKeptWhenMagneticPartsLieOnIt) {

@@ -317,8 +317,8 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
   }
   // step 11: the magnetic amplitude from the observed ratio (centric, |Fou|
   // 6) in ALFI with its sigma in BETI and the two roots in Aux_Arr(1..2, Iref, p);
-  // any other reflection keeps the modulus of its calculated amplitude
-  // there (sigma 0), so that ALFI cos(FHASEN) is its real part
+  // any other centric reflection keeps its calculated amplitude there with
+  // its sign (sigma 0), an acentric one the modulus
   if (in_arrays) {
     Flipping_Amplitude fa;
     const bool in_obs = iref <= RA.FOBS.extent(1) && p <= RA.FOBS.extent(2) && iref <= RA.SIGM.extent(1) &&
@@ -327,6 +327,8 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
       Flipping_Amplitude_From_Ratio(RA.FOBS(iref, p), RA.SIGM(iref, p), q2, o.P_Plus, o.P_Minus,
                                     static_cast<float>(yp), static_cast<float>(ym), static_cast<float>(y0),
                                     RA.GGI(iref, p), RA.ASFA(iref, p), fa);
+    } else if (!acentric) {
+      fa.M = RA.ASFA(iref, p);
     } else {
       fa.M = std::hypot(RA.ASFA(iref, p), RA.BSFA(iref, p));
     }

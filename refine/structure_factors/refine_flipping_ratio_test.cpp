@@ -335,12 +335,19 @@ TEST_F(FlippingRatio, MagneticAmplitudeSolvedFromTheObservedRatio) {
                                       up);
       }
       EXPECT_NEAR(std::fabs(up.M - fa.M), fa.sM, 0.05 * fa.sM);
-      // without |Fou| 6 the calculated modulus, sigma 0: ALFI cos(FHASEN) = ASFA
-      Job.Patterns(1).Fou = 1;
-      Struct_Factor_Form_Models(c, R, o);
-      EXPECT_FLOAT_EQ(Run_Arrays.ALFI(1, 1) * std::cos(Run_Arrays.FHASEN(1, 1)), Run_Arrays.ASFA(1, 1));
-      EXPECT_EQ(Run_Arrays.BETI(1, 1), 0.0f);
-      EXPECT_EQ(Run_Arrays.Aux_Arr(1, 1, 1), 0.0f);
+      // without |Fou| 6 the calculated amplitude with its sign, sigma 0; a
+      // negative weight turns FM (W1 <j0> = -1.1 times the positive
+      // geometric sum) and so the stored amplitude negative
+      for (const float w : {1.1f, -1.1f}) {
+        a.Values(19) = w;
+        Job.Patterns(1).Fou = 1;
+        Struct_Factor_Form_Models(c, R, o);
+        EXPECT_EQ(Run_Arrays.ASFA(1, 1) < 0.0f, w < 0.0f);
+        EXPECT_EQ(Run_Arrays.ALFI(1, 1), Run_Arrays.ASFA(1, 1)) << "W1 " << w;
+        EXPECT_FLOAT_EQ(Run_Arrays.FHASEN(1, 1), w < 0.0f ? float(Pi) : 0.0f);
+        EXPECT_EQ(Run_Arrays.BETI(1, 1), 0.0f);
+        EXPECT_EQ(Run_Arrays.Aux_Arr(1, 1, 1), 0.0f);
+      }
     }
 }
 
