@@ -86,8 +86,7 @@ TEST(Pv2kCommandLine, MissingDataFileNamesTheTriesAndMarksTheOutputs) {
 TEST(Pv2kCommandLine, WindowedProgramWithoutDisplayExitsWithMessage) {
   const korv::test::Scratch_Dir dir("wpv2k_no_display");
   std::string screen;
-  const int status = run_in(dir.path, std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
-                                          WPV2K_EXE + "' job",
+  const int status = run_in(dir.path, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + shell_quoted(WPV2K_EXE) + " job",
                             screen);
   EXPECT_EQ(status, screen.find("built without Qt") != std::string::npos ? 2 : 1) << screen;
   if (status == 1) {
