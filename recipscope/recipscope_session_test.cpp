@@ -16,9 +16,12 @@
 
 #include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "korv_test_sanitizers.h"
 
 namespace recipscope_session_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -35,9 +38,12 @@ struct Session {
           const std::string& env = "") {
     korv::test::write_file(path("script.txt"), script);
     const std::string where = cwd.empty() ? dir.path.string() : cwd;
-    const std::string cmd = "cd '" + where + "' && " + limits + env + " HOME='" + dir.path.string() + "' '" + RECIPSCOPE_EXE +
-                            "' --record '" + path("script.txt") + "' '" + path("log.txt") + "' " + args + " > '" +
-                            path("out.txt") + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string cmd = "cd " + shell_quoted(where) + " && " + limits + env + " HOME=" +
+        shell_quoted(dir.path.string()) +
+                            " " + shell_quoted(RECIPSCOPE_EXE) + " --record " + shell_quoted(path("script.txt")) + " " +
+                            shell_quoted(path("log.txt")) + " " + args + " > " + shell_quoted(path("out.txt")) +
+                                " 2>&1";
     const int rc = std::system(cmd.c_str());
     log = korv::test::read_file(path("log.txt"));
     out = korv::test::read_file(path("out.txt"));
@@ -116,14 +122,15 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   if (std::system("command -v gs >/dev/null 2>&1") == 0) {
     const std::string png = s.path("fap_ps.png");
     const std::string gs = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=png16m -r30 -dDEVICEWIDTHPOINTS=842 "
-                           "-dDEVICEHEIGHTPOINTS=596 -dFIXEDMEDIA -sOutputFile='" + png + "' '" + s.path("fap.ps") +
-                           "' >/dev/null 2>&1";
+                           "-dDEVICEHEIGHTPOINTS=596 -dFIXEDMEDIA -sOutputFile=" + shell_quoted(png) + " " +
+                           shell_quoted(s.path("fap.ps")) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(gs.c_str()), 0);
     EXPECT_GT(fs::file_size(png), 1000u);
   }
   if (std::system("command -v emf2svg-conv >/dev/null 2>&1") == 0) {
     const std::string svg = s.path("fap.svg");
-    const std::string conv = "emf2svg-conv -i '" + s.path("fap.emf") + "' -o '" + svg + "' >/dev/null 2>&1";
+    const std::string conv = "emf2svg-conv -i " + shell_quoted(s.path("fap.emf")) + " -o " + shell_quoted(svg) +
+        " >/dev/null 2>&1";
     EXPECT_EQ(std::system(conv.c_str()), 0);
     EXPECT_NE(korv::test::read_file(svg).find("<svg"), std::string::npos);
   }
@@ -554,7 +561,7 @@ TEST(RecipscopeSession, SettingsRoundTripWithALongPath) {
   while (deep.string().size() < 200) deep /= "a_rather_long_folder_name";
   fs::create_directories(deep);
   fs::copy_file(s.path("fap.klf"), deep / "fap.klf");
-  ASSERT_EQ(s.run("menu 40113\n", "'" + (deep / "fap.klf").string() + "'"), 0) << s.out;
+  ASSERT_EQ(s.run("menu 40113\n", shell_quoted((deep / "fap.klf").string())), 0) << s.out;
   const std::string settings = korv::test::read_file(s.path(".pvs/lumo.set"));
   EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(deep).string() + "\n   \n");
   // A second run from elsewhere, without an argument, starts there again.

@@ -14,6 +14,8 @@
 
 namespace supercell_program_test {
 
+using korv::test::shell_quoted;
+
 namespace fs = std::filesystem;
 
 std::string slurp(const fs::path& p) {
@@ -36,8 +38,8 @@ struct ProgramRun {
   }
   int run(const std::string& script, const std::string& args, const std::string& env = "") const {
     std::ofstream(dir / "script.txt") << script;
-    const std::string cmd = "cd " + korv::test::shell_quoted(dir.string()) + " && env -u PRAVELIN " + env + " " +
-                            korv::test::shell_quoted(SUPERCELL_EXE) + " --record script.txt log.txt " + args +
+    const std::string cmd = "cd " + shell_quoted(dir.string()) + " && env -u PRAVELIN " + env + " " +
+                            shell_quoted(SUPERCELL_EXE) + " --record script.txt log.txt " + args +
                             " > out.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -103,7 +105,7 @@ TEST(SupercellProgram, ToolbarSettingsReadOnly) {
   std::ofstream(r.dir / "suite" / "tpv.set") << settings;
   const auto before = fs::last_write_time(r.dir / "suite" / "tpv.set");
   EXPECT_EQ(r.run("file " + (r.dir / "planted.sat").string() + "\ntype @0\n", "",
-                  "PRAVELIN='" + (r.dir / "suite").string() + "'"),
+                  "PRAVELIN=" + shell_quoted((r.dir / "suite").string())),
             0);
   EXPECT_NE(r.log().find(r.dir.string() + "/"), std::string::npos) << r.log();
   EXPECT_EQ(slurp(r.dir / "suite" / "tpv.set"), settings);
@@ -115,15 +117,15 @@ TEST(SupercellProgram, ToolbarSettingsReadOnly) {
 TEST(SupercellProgram, HelpAndNoDisplay) {
   const ProgramRun r("help_no_display");
   for (const char* word : {"--help", "-h"}) {
-    const std::string cmd = "cd " + korv::test::shell_quoted(r.dir.string()) + " && " +
-                            korv::test::shell_quoted(SUPERCELL_EXE) + " " + word + " > ../help.txt 2>&1";
+    const std::string cmd = "cd " + shell_quoted(r.dir.string()) + " && " +
+                            shell_quoted(SUPERCELL_EXE) + " " + word + " > ../help.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << word;
     EXPECT_EQ(slurp(r.dir.parent_path() / "help.txt").rfind("Usage: supercell ", 0), 0u);
   }
-  const std::string cmd = "cd " + korv::test::shell_quoted(r.dir.string()) +
+  const std::string cmd = "cd " + shell_quoted(r.dir.string()) +
                           " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                          korv::test::shell_quoted(SUPERCELL_EXE) + " planted_2x1x1 < /dev/null > ../screen.txt 2>&1";
+                          shell_quoted(SUPERCELL_EXE) + " planted_2x1x1 < /dev/null > ../screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   const std::string screen = slurp(r.dir.parent_path() / "screen.txt");
   ASSERT_TRUE(WIFEXITED(rc));

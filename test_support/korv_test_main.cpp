@@ -3,8 +3,8 @@
 // when KORV_TEST_WORK_ROOT is set (CTest sets it), every test runs in
 // <root>/<source file stem>_work/<user_folder_name>, created on first use,
 // so files that the tests of two sources write under the same relative name
-// never meet, and every path a test makes holds a dot, a blank and a
-// non-ASCII letter (korv_test_folders.h).
+// never meet, and every path a test makes holds a hyphen, a dot, a blank,
+// a single quote and a non-ASCII letter (korv_test_folders.h).
 // Without the variable (an executable started by hand) the tests run where
 // they are started.
 //

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "korv_test_shell.h"
 #include "tpv_files.h"
 #include "tpv_menu.h"
 #include "tpv_test_session.h"
@@ -36,9 +37,11 @@ std::string session_test_wait_for(const std::filesystem::path& p) {
 int session_test_run(const Toolbar_Scratch& s, const std::string& script) {
   korv::test::write_file((s.dir / "script.txt").string(), script);
   const std::string exe = std::string(KORV_SUITE_DIR) + "/tpv";
-  const std::string line = "PRAVELIN='" + std::string(KORV_SUITE_DIR) + "' '" + exe + "' --record '" +
-                           (s.dir / "script.txt").string() + "' '" + (s.dir / "log.txt").string() + "' '" +
-                           (s.work / "lamno3.pcr").string() + "' > '" + (s.dir / "stdout.txt").string() + "'";
+  const std::string line = "PRAVELIN=" + korv::test::shell_quoted(std::string(KORV_SUITE_DIR)) + " " +
+      korv::test::shell_quoted(exe) + " --record " + korv::test::shell_quoted((s.dir / "script.txt").string()) +
+      " " + korv::test::shell_quoted((s.dir / "log.txt").string()) + " " +
+      korv::test::shell_quoted((s.work / "lamno3.pcr").string()) + " > " +
+      korv::test::shell_quoted((s.dir / "stdout.txt").string());
   return std::system(line.c_str());
 }
 
@@ -47,9 +50,10 @@ TEST(ToolbarSession, TheProgramRunsTheRefinementAndItsFollowUp) {
   for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
     std::filesystem::copy_file(std::string(KORV_SOURCE_DIR) + "/examples/lamno3/" + f, s.work / f);
   const std::filesystem::path ran = s.dir / "wpv2k.txt", viewed = s.dir / "lattiview.txt";
-  session_test_script(s.bin / "wpv2k", "#!/bin/sh\necho \"$PWD|$*\" > '" + ran.string() +
-                                           "'\necho view > lamno3.lvs\nexit ${WPV2K_STATUS:-0}\n");
-  session_test_script(s.bin / "lattiview", "#!/bin/sh\necho \"$PWD|$*\" > '" + viewed.string() + "'\n");
+  session_test_script(s.bin / "wpv2k", "#!/bin/sh\necho \"$PWD|$*\" > " + korv::test::shell_quoted(ran.string()) +
+      "\necho view > lamno3.lvs\nexit ${WPV2K_STATUS:-0}\n");
+  session_test_script(s.bin / "lattiview", "#!/bin/sh\necho \"$PWD|$*\" > " +
+      korv::test::shell_quoted(viewed.string()) + "\n");
   s.settings("r_lvs\n");
   ASSERT_EQ(session_test_run(s, "menu 40104\nfile " + (s.work / "LaMnO3_50k.gsas").string() + "\nmenu 40009\n"), 0);
   EXPECT_EQ(session_test_wait_for(ran), s.work.string() + "|lamno3 LaMnO3_50k.gsas\n");

@@ -27,6 +27,13 @@
 
 namespace lattiview_qt_test {
 
+// A word for the shell: a quote in a folder name stays in the word.
+std::string shell_word(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 namespace fs = std::filesystem;
 
 bool have_pil() { return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0; }
@@ -46,12 +53,14 @@ TEST(LattiviewQt, RockSaltWindowAndExports) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", dir / "nacl.lvs");
-  const std::string cmd = "cd '" + dir.string() + "' && '" LATTIVIEW_EXE
-                          "' --snapshot shot.png --export e.bmp --export e.jpg --export e.pcx nacl.lvs > out.txt 2>&1";
+  const std::string cmd = "cd " + shell_word(dir.string()) + " && " +
+                          shell_word(LATTIVIEW_EXE) +
+                              " --snapshot shot.png --export e.bmp --export e.jpg --export e.pcx nacl.lvs > out.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(rc)) << rc;
-  if (WEXITSTATUS(rc) != 0 && command_output("cat '" + (dir / "out.txt").string() + "'").find("OpenGL") != std::string::npos)
-    GTEST_SKIP() << "no OpenGL here: " << command_output("cat '" + (dir / "out.txt").string() + "'");
+  if (WEXITSTATUS(rc) != 0 && command_output("cat " +
+      shell_word((dir / "out.txt").string())).find("OpenGL") != std::string::npos)
+    GTEST_SKIP() << "no OpenGL here: " << command_output("cat " + shell_word((dir / "out.txt").string()));
   ASSERT_EQ(WEXITSTATUS(rc), 0) << command_output("cat '" + (dir / "out.txt").string() + "'");
   QImage img(QString::fromStdString((dir / "shot.png").string()));
   ASSERT_FALSE(img.isNull());
@@ -73,8 +82,9 @@ TEST(LattiviewQt, RockSaltWindowAndExports) {
   if (!have_pil()) GTEST_SKIP() << "python3-pil not installed: the exports are not read";
   for (const char* name : {"e.bmp", "e.jpg", "e.pcx"}) {
     const std::string out = command_output(
-        "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + (dir / name).string() +
-        "').convert('RGB'); w,h=im.size; c=im.getcolors(w*h); print(w, h, len(c), max(n for n,_ in c))\"");
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert('RGB'); "
+        "w,h=im.size; c=im.getcolors(w*h); print(w, h, len(c), max(n for n,_ in c))\" " +
+        shell_word((dir / name).string()));
     int w = 0, h = 0, colours = 0, most = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d %d", &w, &h, &colours, &most), 4) << name << ": " << out;
     EXPECT_EQ(w, 600) << name;
@@ -98,7 +108,8 @@ TEST(LattiviewQt, MagneticExampleShowsTheMnInTheMiddleOfTheCell) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", dir / "lamno32.lvs");
-  const std::string cmd = "cd '" + dir.string() + "' && '" LATTIVIEW_EXE "' --snapshot shot.png lamno32.lvs > out.txt 2>&1";
+  const std::string cmd = "cd " + shell_word(dir.string()) + " && " +
+                          shell_word(LATTIVIEW_EXE) + " --snapshot shot.png lamno32.lvs > out.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(rc)) << rc;
   const std::string out = command_output("cat '" + (dir / "out.txt").string() + "'");

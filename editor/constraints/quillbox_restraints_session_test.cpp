@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 
 namespace quillbox {
@@ -23,7 +24,7 @@ TEST(QuillboxRestraintsSession, ProfileAndRestraintsEditedInTheProgramAreSaved) 
           "button 1006\ntab 1508 3\nset 1256 1\ncell 1320 1 1 La1\ncell 1320 2 1 O4\n"
           "cell 1320 3 1 \"(-y,-x,-z)\"\ncellcheck 1320 4 1 1\ncell 1320 5 1 \"0 0.5 0\"\ncell 1320 6 1 2.45\n"
           "cell 1320 7 1 0.02\nbutton 1\nmenu 40008\nmenu 40012\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt log.txt lamno3.pcr";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt log.txt lamno3.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("log.txt");
   EXPECT_NE(log.find("caption=\"Profile Parameters: Phase  1   Pattern 1 \""), std::string::npos) << log;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korv_text.h"
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 #include "refine_dimensions.h"
 
@@ -23,7 +24,7 @@ TEST(QuillboxDialogsSession, TheProgramAddsAPatternAndRenamesAPhase) {
           "button 1004\nbutton 1138\nset 1132 0.5\nbutton 1\n"
           "button 1005\nset 1239 LaMnO3 renamed\nbutton 1\n"
           "menu 40008\nclose\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log lamno3.pcr";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt session.log lamno3.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("session.log");
   EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;
@@ -60,7 +61,7 @@ TEST(QuillboxDialogsSession, EveryDialogOfAPatternAndAPhaseOpens) {
           "button 1004\nbutton 1022\nbutton 2\nbutton 1039\nbutton 2\nbutton 1133\nbutton 2\nbutton 1134\nbutton 2\n"
           "button 1129\nbutton 2\nbutton 2\n"
           "button 1005\nbutton 1283\nbutton 2\nbutton 1232\nbutton 2\nbutton 2\nclose\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log lamno3.pcr";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt session.log lamno3.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("session.log");
   for (int id : {107, 300, 302, 118, 119, 122, 101, 168, 148})

@@ -14,6 +14,7 @@
 #include "quillbox_job_dialogs.h"
 #include "quillbox_main_window.h"
 #include "quillbox_output.h"
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 #include "refine_dimensions.h"
 #include "refine_job_edit.h"
@@ -481,7 +482,7 @@ TEST(QuillboxOutput, TheProgramSavesTheOutputOptions) {
   s.write("script.txt",
           "button 1008\ncellcheck 1518 1 3 1\ncheck 1018 1\ncellcheck 1514 1 1 1\ncellcheck 1523 1 2 1\n"
           "cellcheck 1524 1 1 1\ncell 1524 2 1 3.25\ncell 1524 3 1 2.75\nbutton 1\nmenu 40008\nclose\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log lamno3.pcr";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt session.log lamno3.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("session.log");
   EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;

@@ -21,6 +21,7 @@
 #include "korv_text.h"
 #include "quillbox_dialogs_test_run.h"
 #include "quillbox_symmetry.h"
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 #include "refine_job_model.h"
 
@@ -521,7 +522,7 @@ TEST(QuillboxSymmetry, TheProgramStoresANewSymbol) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
   s.write("script.txt", "button 1005\nbutton 1232\nset 1233 P n m a\nbutton 1\nbutton 1\nmenu 40008\nclose\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log lamno3.pcr";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt session.log lamno3.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("session.log");
   EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;

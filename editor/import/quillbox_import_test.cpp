@@ -14,6 +14,7 @@
 #include "korv_test_fifo.h"
 #include "korv_text.h"
 #include "quillbox_import.h"
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
@@ -277,7 +278,7 @@ TEST(QuillboxImport, TheProgramImportsACifAndSavesAJobThatReadsBack) {
   // the template that follows the import is cancelled: the job as imported
   s.write("script.txt", "menu 40015\nfile " + (s.dir / "lamno3.cif").string() + "\nbutton 2\nmenu 40009\nfile " +
                             (s.dir / "job.pcr").string() + "\nclose\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt session.log";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("session.log");
   EXPECT_EQ(count_of(log, "not part of this build"), 0) << log;

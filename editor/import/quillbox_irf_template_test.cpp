@@ -14,6 +14,7 @@
 #include "quillbox_import.h"
 #include "quillbox_irf_template.h"
 #include "quillbox_resolution.h"
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 #include "refine_job_model.h"
 #include "refine_resolution.h"
@@ -411,7 +412,7 @@ TEST(QuillboxIrfTemplate, TheProgramWritesAResolutionFile) {
           "cell 1469 1 1 1.540598\ncell 1469 2 1 1.544426\ncell 1469 3 1 0.5\ncheck 1484 1\nfield 1484 1485\n"
           "cell 1485 1 1 0.01\ncell 1485 2 1 -0.02\ncell 1485 3 1 0.03\ncell 1485 4 1 0\ncell 1485 5 1 0\n"
           "cell 1485 6 1 0\nbutton 1458\nbutton 1486\nclose\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt session.log";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt session.log";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("session.log");
   EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 
 namespace quillbox {
@@ -23,7 +24,7 @@ TEST(QuillboxRefinementSession, TheMomentCodeClearedInTheProgramIsSaved) {
   s.write("script.txt",
           "button 1030\ntab 1093 2\nbutton 1034\ncellcheck 1358 2 1 0\nbutton 1\nbutton 1\nbutton 1457\nbutton 1\n"
           "menu 40008\nmenu 40012\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt log.txt lamno3.pcr";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt log.txt lamno3.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("log.txt");
   EXPECT_NE(log.find("dialog 3 id=178 caption=\"Atoms Information: Phase 2\""), std::string::npos) << log;

@@ -15,6 +15,7 @@
 #include "quillbox_atom_block.h"
 #include "quillbox_atom_dialogs.h"
 #include "quillbox_refinement_dialog.h"
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 
 namespace quillbox {
@@ -340,7 +341,7 @@ TEST(QuillboxRigidBodyAtoms, EditsSavedByTheProgramReadBackEqual) {
           "button 1030\nbutton 1034\ncell 1361 9 1 2.5\ncell 1407 9 2 45\ncellcheck 1407 8 1 1\ncell 1408 8 5 1.25\n"
           "check 1311 1\ncell 1408 2 4 1.55\ncell 1408 13 6 1\ncellcheck 1408 3 6 0\nbutton 1\nbutton 1\n"
           "menu 40008\nmenu 40012\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt log.txt rigid_po4.pcr";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt log.txt rigid_po4.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("log.txt");
   EXPECT_NE(log.find("dialog 3 id=167 caption=\"Atoms Information: Phase 1\""), std::string::npos) << log;

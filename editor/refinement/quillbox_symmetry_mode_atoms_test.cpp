@@ -16,6 +16,7 @@
 #include "quillbox_atom_block.h"
 #include "quillbox_atom_dialogs.h"
 #include "quillbox_refinement_dialog.h"
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 
 namespace quillbox {
@@ -336,7 +337,7 @@ TEST(QuillboxSymmetryModeAtoms, TheProgramSavesAnAmplitudeEditedInTheDialog) {
   s.write("script.txt",
           "button 1030\nbutton 1034\ncellcheck 1066 3 2 1\ncell 1066 2 3 0.015\nbutton 1\nbutton 1\n"
           "menu 40008\nmenu 40012\n");
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt log.txt lamno3_modes.pcr";
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt log.txt lamno3_modes.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string log = s.read("log.txt");
   EXPECT_NE(log.find("dialog 3 id=115 caption=\"Atoms Information (Symmetry Modes): Phase    1\""), std::string::npos)

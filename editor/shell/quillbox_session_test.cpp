@@ -10,6 +10,7 @@
 #include <string>
 
 #include "korv_os.h"
+#include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 
 namespace quillbox {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 int session_test_run(const Editor_Scratch& s, const std::string& script, const std::string& args) {
   s.write("script.txt", script);
-  const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt log.txt " + args;
+  const std::string line = korv::test::shell_quoted(QUILLBOX_EXE) + " --record script.txt log.txt " + args;
   return std::system(line.c_str());
 }
 

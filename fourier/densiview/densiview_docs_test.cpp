@@ -13,6 +13,7 @@
 
 #include "korv_test_docs.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace densiview_docs_test {
 
@@ -57,8 +58,9 @@ TEST(DensiviewDocs, WorkedExampleRuns) {
 // it says so and ends with status 1 (the display backend would abort).
 TEST(DensiviewDocs, WithoutADisplayItSaysSo) {
   const std::string out = (std::filesystem::current_path() / "densiview_no_display.txt").string();
-  const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + std::string(KORV_BUILD_DIR) +
-                           "/fourier/densiview/densiview' > '" + out + "' 2>&1";
+  const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                           korv::test::shell_quoted(std::string(KORV_BUILD_DIR) + "/fourier/densiview/densiview") +
+                               " > " + korv::test::shell_quoted(out) + " 2>&1";
   const int status = std::system(line.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -23,6 +23,8 @@
 
 namespace densiview_session_test {
 
+using korv::test::shell_quoted;
+
 namespace fs = std::filesystem;
 
 struct Session_Dir {
@@ -201,11 +203,13 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   EXPECT_EQ(static_cast<unsigned char>(wmf[0]), 0xD7u);  // placeable metafile key 9AC6CDD7, little-endian
   EXPECT_EQ(static_cast<unsigned char>(wmf[3]), 0x9Au);
   if (std::system("command -v gs > /dev/null 2>&1") == 0) {
-    const std::string gs = "cd '" + s.dir.path.string() + "' && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage view.ps";
+    const std::string gs = "cd " + shell_quoted(s.dir.path.string()) +
+        " && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage view.ps";
     EXPECT_EQ(std::system(gs.c_str()), 0);
   }
   if (std::system("command -v wmf2svg > /dev/null 2>&1") == 0) {
-    const std::string w = "cd '" + s.dir.path.string() + "' && wmf2svg -o view.svg view.wmf > /dev/null 2>&1";
+    const std::string w = "cd " + shell_quoted(s.dir.path.string()) +
+        " && wmf2svg -o view.svg view.wmf > /dev/null 2>&1";
     EXPECT_EQ(std::system(w.c_str()), 0);
     EXPECT_NE(s.read("view.svg").find("<svg"), std::string::npos);
   }
@@ -361,8 +365,8 @@ TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
 TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + korv::test::shell_quoted(s.dir.path.string()) + " && " +
-                         korv::test::shell_quoted(fourier) + " nacl.inp > /dev/null")
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " +
+                         shell_quoted(fourier) + " nacl.inp > /dev/null")
                             .c_str()),
             0);
   const std::string script =
@@ -395,8 +399,8 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
 TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + korv::test::shell_quoted(s.dir.path.string()) + " && " +
-                         korv::test::shell_quoted(fourier) + " nacl.inp > /dev/null")
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " +
+                         shell_quoted(fourier) + " nacl.inp > /dev/null")
                             .c_str()),
             0);
   fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "NACL.BIN");
@@ -454,8 +458,10 @@ TEST(DensiviewSession, MissingFourierIsNamed) {
   fs::copy_file(DENSIVIEW_EXE, alone / "densiview");
   fs::copy_file(fs::path(DENSIVIEW_EXE).parent_path() / "densiview.rc", alone / "densiview.rc");
   korv::test::write_file((s.dir.path / "script.txt").string(), "answer ok\nmenu 40024\n");
-  const std::string line = "cd '" + s.dir.path.string() + "' && PATH=/nonexistent HOME='" + s.dir.path.string() +
-                           "' '" + (alone / "densiview").string() + "' --record script.txt log.txt nacl.inp > out.txt 2>&1";
+  const std::string line = "cd " + shell_quoted(s.dir.path.string()) + " && PATH=/nonexistent HOME=" +
+                           shell_quoted(s.dir.path.string()) + " " +
+                           shell_quoted((alone / "densiview").string()) +
+                               " --record script.txt log.txt nacl.inp > out.txt 2>&1";
   ASSERT_EQ(std::system(line.c_str()), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "the program fourier could not be started (it is neither beside densiview nor on PATH)"),

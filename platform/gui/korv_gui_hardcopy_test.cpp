@@ -27,6 +27,8 @@
 namespace korv::gui {
 namespace korv_gui_hardcopy_test {
 
+using korv::test::shell_quoted;
+
 namespace fs = std::filesystem;
 
 constexpr int page_w = 240, page_h = 160;  // 60 x 40 mm at 4 dots a millimetre
@@ -98,17 +100,18 @@ std::string hardcopy_command(std::string cmd, const std::string& in) {
     for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
   };
   // Quoted, so a folder with blanks stays one word ('x.ppm'.png is x.ppm.png).
-  subst("OUTBASE", korv::test::shell_quoted(in + ".render"));
-  subst("OUT", korv::test::shell_quoted(in + ".ppm"));
-  subst("IN", korv::test::shell_quoted(in));
+  subst("OUTBASE", shell_quoted(in + ".render"));
+  subst("OUT", shell_quoted(in + ".ppm"));
+  subst("IN", shell_quoted(in));
   return cmd;
 }
 
 // Any image file through Pillow to PPM.
 bool hardcopy_read_by_pillow(const std::string& path, Image& im) {
   const std::string ppm = path + ".ppm";
-  if (!hardcopy_run(std::string(hardcopy_python) + " -c \"from PIL import Image; Image.open('" + path + "').convert('RGB').save('" + ppm +
-           "')\""))
+  if (!hardcopy_run(std::string(hardcopy_python) +
+                    " -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\" " +
+                    shell_quoted(path) + " " + shell_quoted(ppm)))
     return false;
   return hardcopy_read_ppm(ppm, im);
 }
@@ -283,14 +286,14 @@ TEST_F(GuiHardcopy, PostScriptPagesPrintWholeOnTheirMedium) {
     // The medium gs used, at 36 dots an inch (half a point a pixel).
     const std::string ppm = path + ".ppm";
     ASSERT_TRUE(hardcopy_run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 " + std::string(eps ? "-dEPSCrop " : "") +
-                             "-sOutputFile=" + korv::test::shell_quoted(ppm) + " " + korv::test::shell_quoted(path)));
+                             "-sOutputFile=" + shell_quoted(ppm) + " " + shell_quoted(path)));
     Image medium;
     ASSERT_TRUE(hardcopy_read_ppm(ppm, medium));
     EXPECT_NEAR(medium.width, mw / 2, 1.0);
     EXPECT_NEAR(medium.height, mh / 2, 1.0);
     const std::string box = path + ".bbox";
-    ASSERT_TRUE(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + korv::test::shell_quoted(path) + " 2>" +
-                             korv::test::shell_quoted(box))
+    ASSERT_TRUE(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + shell_quoted(path) + " 2>" +
+                             shell_quoted(box))
                                 .c_str()) == 0);
     std::ifstream f(box);
     std::string word;
@@ -347,7 +350,7 @@ TEST_F(GuiHardcopy, PostScriptAndPdfTextsKeepTheirCharacters) {
     ASSERT_TRUE(hardcopy_end(reason)) << reason;
     const std::string txt = path + ".txt";
     ASSERT_TRUE(hardcopy_run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
-                             korv::test::shell_quoted(txt) + " " + korv::test::shell_quoted(path)));
+                             shell_quoted(txt) + " " + shell_quoted(path)));
     std::ifstream in(txt);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("2\u03b8 (\u00b0)"), std::string::npos) << text;
@@ -531,8 +534,8 @@ for y in range(h):
         rgb += bytes(int(v * al / 255 + 255 * (255 - al) / 255 + 0.5) for v in px)
 open(sys.argv[2], 'wb').write(b'P6\n%d %d\n255\n' % (w, h) + bytes(rgb))
 )";
-  return hardcopy_run(std::string(hardcopy_python) + " " + korv::test::shell_quoted(script) + " " +
-                      korv::test::shell_quoted(png) + " " + korv::test::shell_quoted(ppm));
+  return hardcopy_run(std::string(hardcopy_python) + " " + shell_quoted(script) + " " +
+                      shell_quoted(png) + " " + shell_quoted(ppm));
 }
 
 // A frame and a thin line of width 1 in an SVG: at the page's size they
@@ -569,7 +572,7 @@ TEST_F(GuiHardcopy, SvgThinLinesSurviveScalingDown) {
     SCOPED_TRACE(c.width);
     const std::string png = in + "." + std::to_string(c.width) + ".png", ppm = png + ".ppm";
     ASSERT_TRUE(hardcopy_run("rsvg-convert -b white -w " + std::to_string(c.width) + " -h " + std::to_string(c.height) +
-                             " -o " + korv::test::shell_quoted(png) + " " + korv::test::shell_quoted(in)));
+                             " -o " + shell_quoted(png) + " " + shell_quoted(in)));
     ASSERT_TRUE(hardcopy_png_to_ppm(png, ppm));
     Image got;
     ASSERT_TRUE(hardcopy_read_ppm(ppm, got));
@@ -731,8 +734,8 @@ TEST_F(GuiHardcopy, DxfReadsBackWithItsEntities) {
       "  elif t=='POLYLINE': o.write('POLYLINE %d '%len(e.vertices)+' '.join('%.2f,%.2f'%(v.dxf.location[0],v.dxf.location[1]) for v in e.vertices)+'\\n')\n"
       "  else: o.write(t+'\\n')\n";
   std::ofstream(path + ".py") << script;
-  ASSERT_TRUE(hardcopy_run(std::string(hardcopy_python) + " " + korv::test::shell_quoted(path + ".py") + " " +
-                           korv::test::shell_quoted(path) + " " + korv::test::shell_quoted(report)));
+  ASSERT_TRUE(hardcopy_run(std::string(hardcopy_python) + " " + shell_quoted(path + ".py") + " " +
+                           shell_quoted(path) + " " + shell_quoted(report)));
   std::ifstream f(report);
   std::stringstream ss;
   ss << f.rdbuf();

@@ -21,6 +21,13 @@ namespace curvidex_program_runs_test {
 using namespace curvidex;
 namespace fs = std::filesystem;
 
+// A word for the shell: a quote in a folder name stays in the word.
+std::string shell_word(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 std::string read(const std::string& name) {
   std::ifstream in(name);
   std::stringstream s;
@@ -42,7 +49,7 @@ struct ProgramRuns : curvidex_test_dir::Plotter_Test {
   void fake_program(int status) {
     std::ofstream f("wfake");
     f << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n";
-    if (status == 0) f << "cp '" << CURVIDEX_PRF_DATA << "/lamno3.prf' job.prf\n";
+    if (status == 0) f << "cp " << shell_word(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf") << " job.prf\n";
     f << "exit " << status << "\n";
     f.close();
     fs::permissions("wfake", fs::perms::owner_all, fs::perm_options::add);
@@ -117,7 +124,7 @@ TEST_F(ProgramRuns, ProfileOfTheRunLoadedStaleOneRefused) {
   // the file loaded all the same.
   {
     std::ofstream f("wfake");
-    f << "#!/bin/sh\ncp '" << CURVIDEX_PRF_DATA << "/lamno3.prf' job.prf\nexit 2\n";
+    f << "#!/bin/sh\ncp " << shell_word(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf") << " job.prf\nexit 2\n";
   }
   Run_And_Load_Profile(Refinement_Arguments("job", ""), "the refinement program", {"job.prf"}, result, message);
   EXPECT_EQ(result, 0) << message;

@@ -15,8 +15,11 @@
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_hardcopy_test {
+
+using korv::test::shell_quoted;
 
 using namespace curvidex;
 namespace fs = std::filesystem;
@@ -31,7 +34,7 @@ bool hardcopy_test_module(const char* module) {
 // Runs a line; its standard output, or "FAILED" when it failed.
 std::string hardcopy_test_output(const std::string& line, const fs::path& dir) {
   const fs::path out = dir / "out.txt";
-  if (std::system((line + " > '" + out.string() + "' 2>/dev/null").c_str()) != 0) return "FAILED";
+  if (std::system((line + " > " + shell_quoted(out.string()) + " 2>/dev/null").c_str()) != 0) return "FAILED";
   return korv::test::read_file(out.string());
 }
 
@@ -81,14 +84,15 @@ TEST_F(Exports, SvgAndPostScriptHoldThePlotAndTheNameStamp) {
   const std::string ps = korv::test::read_file(path("print.ps"));
   EXPECT_NE(ps.find("Curvidex-2006 Version: 0.50"), std::string::npos);
   if (hardcopy_test_have("rsvg-convert")) {
-    EXPECT_NE(hardcopy_test_output("rsvg-convert -w 300 -h 200 -o '" + path("svg.png") + "' '" + path("plot.svg") + "'",
+    EXPECT_NE(hardcopy_test_output("rsvg-convert -w 300 -h 200 -o " + shell_quoted(path("svg.png")) + " " +
+        shell_quoted(path("plot.svg")),
                                    dir),
               "FAILED");
   }
   if (hardcopy_test_have("gs")) {
     // Ghostscript reads the page; the ink it counts is not nothing.
     const std::string ink = hardcopy_test_output(
-        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=inkcov -o - '" + path("print.ps") + "'", dir);
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=inkcov -o - " + shell_quoted(path("print.ps")), dir);
     ASSERT_NE(ink, "FAILED");
     double c = 0, m = 0, y = 0, k = 0;
     ASSERT_EQ(std::sscanf(ink.c_str(), "%lf %lf %lf %lf", &c, &m, &y, &k), 4) << ink;
@@ -129,14 +133,14 @@ TEST_F(Exports, BitmapsAndDxfAreNotBlank) {
   if (!hardcopy_test_module("PIL")) GTEST_SKIP() << "python3-pil not installed";
   for (const char* f : {"plot.png", "plot.bmp", "plot.pcx"}) {
     const std::string colours = hardcopy_test_output(
-        "/usr/bin/python3 -c \"import sys; from PIL import Image; print(len(Image.open(sys.argv[1]).convert('RGB').getcolors(1 << 20)))\" '" +
-            path(f) + "'",
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; print(len(Image.open(sys.argv[1]).convert('RGB').getcolors(1 << 20)))\" " + shell_quoted(path(f)),
         dir);
     EXPECT_GT(std::atoi(colours.c_str()), 3) << f << ": " << colours;
   }
   if (!hardcopy_test_module("ezdxf")) GTEST_SKIP() << "python3-ezdxf not installed";
   const std::string lines = hardcopy_test_output(
-      "/usr/bin/python3 -c \"import sys, ezdxf; print(len(ezdxf.readfile(sys.argv[1]).modelspace()))\" '" + path("plot.dxf") + "'",
+      "/usr/bin/python3 -c \"import sys, ezdxf; print(len(ezdxf.readfile(sys.argv[1]).modelspace()))\" " +
+      shell_quoted(path("plot.dxf")),
       dir);
   EXPECT_GT(std::atoi(lines.c_str()), 100) << lines;
 }

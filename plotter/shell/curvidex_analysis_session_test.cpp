@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_analysis_session_test {
 
@@ -51,10 +52,12 @@ struct Program_Run {
   std::string operator()(const std::string& script, const std::string& args = "",
                          const std::string& environment = "") const {
     korv::test::write_file((dir / "script.txt").string(), script);
-    const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' " + environment + " '" +
-                             std::string(CURVIDEX_PROGRAM) + "' --record '" + (dir / "script.txt").string() + "' '" +
-                             (dir / "log.txt").string() + "' " + args + " > '" + (dir / "out.txt").string() +
-                             "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(work.string()) + " && HOME=" + shell_quoted(home.string()) + " " +
+                             environment + " " + shell_quoted(CURVIDEX_PROGRAM) + " --record " +
+                             shell_quoted((dir / "script.txt").string()) + " " +
+                             shell_quoted((dir / "log.txt").string()) + " " + args + " > " +
+                             shell_quoted((dir / "out.txt").string()) + " 2>&1";
     EXPECT_EQ(std::system(line.c_str()), 0) << korv::test::read_file((dir / "out.txt").string());
     return korv::test::read_file((dir / "log.txt").string());
   }
@@ -168,7 +171,7 @@ TEST(CurvidexAnalysisSession, RunPravelinAsksForTheDataFileByItsKinds) {
   korv::test::write_file((run.work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n    0   5   1\n");
   const std::string log = run("answer ok\nmenu 40135\nfile " + (run.work / "job.pcr").string() +
                                   "\nanswer cancel\nanswer ok\nmenu 40005\n",
-                              "lamno3.prf", "PRAVELIN='" + run.work.string() + "'");
+                              "lamno3.prf", "PRAVELIN=" + korv::test::shell_quoted(run.work.string()));
   EXPECT_NE(log.find("filter=\"Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|\""),
             std::string::npos)
       << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
@@ -179,7 +182,7 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   const fs::path& work = run.work;
   korv::test::write_file((work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n   -3   5   1\n");
   korv::test::write_file((work / "Si.klf").string(), "TITLE Si\n");
-  const std::string copy = "cp '" + (work / "lamno3.prf").string() + "' ";
+  const std::string copy = "cp " + korv::test::shell_quoted((work / "lamno3.prf").string()) + " ";
   korv::test::write_file((work / "pv2k").string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > pv2k.args\n" + copy +
                                                         "\"$1.prf\"\n");
   korv::test::write_file((work / "Pairdist").string(),
@@ -194,7 +197,7 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
                               "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nset 1707 made.klf\nbutton 1708\n"
                               "answer ok\nanswer ok\nanswer ok\n"
                               "menu 40005\n",
-                              "old.prf", "PRAVELIN='" + work.string() + "'");
+                              "old.prf", "PRAVELIN=" + korv::test::shell_quoted(work.string()));
   EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
   // The job is a calculation (!Job -3): no data argument; the console
   // build's prompt word last.
@@ -256,11 +259,12 @@ TEST(CurvidexAnalysisSession, ARunsProfileIsShownInItsOwnVariable) {
   }
   korv::test::write_file((work / "plain.prf").string(), plain);
   korv::test::write_file((work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n   -3   5   1\n");
-  korv::test::write_file((work / "pv2k").string(), "#!/bin/sh\ncp '" + (work / "plain.prf").string() + "' \"$1.prf\"\n");
+  korv::test::write_file((work / "pv2k").string(), "#!/bin/sh\ncp " +
+      korv::test::shell_quoted((work / "plain.prf").string()) + " \"$1.prf\"\n");
   fs::permissions(work / "pv2k", fs::perms::owner_all, fs::perm_options::add);
   const std::string log = run("answer ok\n" + console_refinement + "menu 40017\nmenu 40135\nfile " +
                                   (work / "job.pcr").string() + "\nmenu 40005\n",
-                              "plain.prf", "PRAVELIN='" + work.string() + "'");
+                              "plain.prf", "PRAVELIN=" + korv::test::shell_quoted(work.string()));
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0u) << log;
   const size_t d = log.find("<< menu 40017"), ran = log.find("<< menu 40135");
   ASSERT_NE(ran, std::string::npos);
@@ -290,7 +294,7 @@ TEST(CurvidexAnalysisSession, RealRefinementAndPdfRuns) {
               "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
               "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nset 1707 si.klf\nbutton 1708\n"
               "menu 40005\n",
-          "", "PRAVELIN='" + suite.string() + "'");
+          "", "PRAVELIN=" + korv::test::shell_quoted(suite.string()));
   EXPECT_EQ(count_of(log, "Error loading PRF file"), 0u) << log;
   EXPECT_TRUE(fs::exists(work / "lamno3.prf"));
   EXPECT_TRUE(fs::exists(work / "si.prf"));
@@ -320,7 +324,7 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
                               "menu 40161\nbutton 1400\nfile " + (work / "lamno3.pcr").string() + "\n"
                               "set 1407 lm.gsas\nset 1401 1\nset 1402 2\ncheck 1403 1\ncheck 1736 1\nbutton 1\n"
                               "menu 40005\n",
-                              "", "PRAVELIN='" + suite.string() + "'");
+                              "", "PRAVELIN=" + korv::test::shell_quoted(suite.string()));
   EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
   EXPECT_NE(log.find("caption=\"Sequential mode of Pravelin:\""), std::string::npos) << log;
   EXPECT_EQ(count_of(log, "ERROR"), 0u) << log;
@@ -335,15 +339,16 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
   // blank quoted, the numbers right-aligned in six characters).
   const fs::path script = work / "lamno3_PVseq.sh";
   const std::string text = korv::test::read_file(script.string());
-  EXPECT_EQ(text, "pv2k seq '" + (work / "lamno3").string() + "' lm.gsas      1      2 Y N N N N\n");
-  EXPECT_EQ(std::system(("sh -n '" + script.string() + "'").c_str()), 0);
+  EXPECT_EQ(text, "pv2k seq " + korv::test::shell_quoted((work / "lamno3").string()) +
+      " lm.gsas      1      2 Y N N N N\n");
+  EXPECT_EQ(std::system(("sh -n " + korv::test::shell_quoted(script.string())).c_str()), 0);
   // Nothing loaded: the title screen's mode stays.
   EXPECT_EQ(log.find("part 5 \"single\""), std::string::npos);
   // Without the program in the suite folder: a box naming it and its setting.
   const fs::path empty = run.dir / "empty";
   fs::create_directories(empty);
   const std::string failed = run("answer ok\n" + console_refinement + "menu 40161\nbutton 1\nanswer ok\nmenu 40005\n", "",
-                                 "PRAVELIN='" + empty.string() + "'");
+                                 "PRAVELIN=" + korv::test::shell_quoted(empty.string()));
   EXPECT_NE(failed.find("The program " + (empty / "pv2k").string() +
                         " could not be started: check the refinement program in the preferences"),
             std::string::npos)
@@ -437,7 +442,8 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
           "menu 40192\nanswer ok\n"
           "menu 40097\nmenu 40095\nmenu 40225\nfile " + w + "fap.dic\n"  // peaks off, fit on: Edit PIK-file
           "menu 40005\n",
-          "", "PRAVELIN='" + work.string() + "' PATH='" + bin.string() + "':\"$PATH\"");
+          "", "PRAVELIN=" + korv::test::shell_quoted(work.string()) + " PATH=" +
+          korv::test::shell_quoted(bin.string()) + ":\"$PATH\"");
   EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
   for (const char* caption : {"Input parameters for DICVOL", "Input paramaters for TREOR", "Input parameters for ITO",
                               "Input parameters for PROPSCAN"})
@@ -521,7 +527,7 @@ TEST(CurvidexAnalysisSession, RunItoCopiesItsInputAndRunDicvolTakesTheFile) {
   const std::string w = work.string() + "/";
   const std::string log = run("answer ok\nmenu 40192\nfile " + w + "fap peaks.ito\nmenu 40188\nfile " + w +
                                   "fap peaks.dic\nmenu 40005\n",
-                              "", "PRAVELIN='" + suite.string() + "'");
+                              "", "PRAVELIN=" + korv::test::shell_quoted(suite.string()));
   EXPECT_NE(log.find("title=\"Run ITO15 program\" filter=\"Select ITO15 file (*.ito)|*.ito|\""), std::string::npos)
       << log.substr(0, 3000);
   EXPECT_EQ(when_written(work / "ito.args"), "ito_inp.dat|FAP peaks for ITO\n 25.806 100.0\n");
@@ -547,7 +553,8 @@ TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
   korv::test::write_file((docs / "pv_frame.htm").string(), "<html></html>\n");
   const std::string log = run("answer ok\nmenu 40082\nmenu 40084\nmenu 40076\nanswer ok\nmenu 40121\nanswer ok\n"
                               "menu 40156\nanswer ok\nmenu 40005\n",
-                              "", "PRAVELIN='" + suite.string() + "' PATH='" + bin.string() + "':\"$PATH\"");
+                              "", "PRAVELIN=" + korv::test::shell_quoted(suite.string()) + " PATH=" +
+                              korv::test::shell_quoted(bin.string()) + ":\"$PATH\"");
   // The menu items in their texts.
   for (const char* item : {"item 40076 \"Curvidex-2006 news?\"", "item 40082 \"Pravelin user's guide (ASCII)\"",
                            "item 40121 \"PVnews Text Editor\"", "item 40084 \"HTML format\"",
@@ -645,7 +652,7 @@ TEST(CurvidexAnalysisSession, BareNameOpensFromTheLastFolder) {
   fs::create_directories(run.home / ".pvs");
   korv::test::write_file((run.home / ".pvs" / "curvidex.dir").string(), elsewhere.string() + "\n");
   const std::string log = run("answer ok\nmenu 40014\nfile FAP.XRA\nselect 1002 10\nbutton 1\nmenu 40005\n", "",
-                              "PRAVELIN='" + run.work.string() + "'");
+                              "PRAVELIN=" + korv::test::shell_quoted(run.work.string()));
   EXPECT_EQ(log.find("File not found"), std::string::npos) << log.substr(0, 3000);
   EXPECT_EQ(log.find("ERROR"), std::string::npos);
   EXPECT_NE(log.find("status 0 part 5 \"single\""), std::string::npos) << "the pattern shown";

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_detector_session_test {
 
@@ -24,10 +25,14 @@ std::string run_viewer(const std::string& script, int& status, std::string& outp
   fs::create_directories(dir / "home");
   fs::create_directories(dir / "work");
   korv::test::write_file((dir / "script.txt").string(), script);
-  const std::string line = "cd '" + (dir / "work").string() + "' && HOME='" + (dir / "home").string() +
-                           "' PRAVELIN='" + (dir / "work").string() + "' KXTDATA='" + (dir / "work").string() +
-                           "/' '" + std::string(CURVIDEX_PROGRAM) + "' --record '" + (dir / "script.txt").string() +
-                           "' '" + (dir / "log.txt").string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
+  using korv::test::shell_quoted;
+  const std::string line = "cd " + shell_quoted((dir / "work").string()) + " && HOME=" +
+                           shell_quoted((dir / "home").string()) + " PRAVELIN=" +
+                               shell_quoted((dir / "work").string()) +
+                           " KXTDATA=" + shell_quoted((dir / "work").string() + "/") + " " +
+                           shell_quoted(CURVIDEX_PROGRAM) + " --record " + shell_quoted((dir / "script.txt").string()) +
+                           " " + shell_quoted((dir / "log.txt").string()) + " > " +
+                           shell_quoted((dir / "out.txt").string()) + " 2>&1";
   status = std::system(line.c_str());
   output = fs::exists(dir / "out.txt") ? korv::test::read_file((dir / "out.txt").string()) : std::string();
   return fs::exists(dir / "log.txt") ? korv::test::read_file((dir / "log.txt").string()) : std::string();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_session_test {
 
@@ -28,10 +29,12 @@ struct Session {
   // Runs the program in the work folder; the log's text, or "" when it failed.
   std::string run(const std::string& script, const std::string& args, int& status) {
     korv::test::write_file((dir / "script.txt").string(), script);
-    const std::string line = "cd '" + work.string() + "' && HOME='" + home.string() + "' PRAVELIN='" +
-                             work.string() + "' '" + std::string(CURVIDEX_PROGRAM) + "' --record '" +
-                             (dir / "script.txt").string() + "' '" + (dir / "log.txt").string() + "' " + args +
-                             " > '" + (dir / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(work.string()) + " && HOME=" + shell_quoted(home.string()) +
+                             " PRAVELIN=" + shell_quoted(work.string()) + " " + shell_quoted(CURVIDEX_PROGRAM) +
+                             " --record " + shell_quoted((dir / "script.txt").string()) + " " +
+                             shell_quoted((dir / "log.txt").string()) + " " + args + " > " +
+                             shell_quoted((dir / "out.txt").string()) + " 2>&1";
     status = std::system(line.c_str());
     return fs::exists(dir / "log.txt") ? korv::test::read_file((dir / "log.txt").string()) : std::string();
   }

@@ -253,6 +253,7 @@ TEST_F(CurvidexCommandFile, ResetKeepsTheLoadedFlagAndAFailedLoadStillSetsTheLim
 // works; a bare name with a blank is refused, never read as another file.
 TEST_F(CurvidexCommandFile, NamesInQuotesOrBare) {
   korv::test::write_file("bare.xy", "1 2\n3 4\n");  // in the current folder
+  korv::test::write_file("a bare.xy", "1 2\n3 4\n");
   write("it's.xy", "5 6\n");
   struct Case {
     std::string line;
@@ -262,7 +263,7 @@ TEST_F(CurvidexCommandFile, NamesInQuotesOrBare) {
       {"FILE bare.xy 1", "bare.xy"},
       {"FILE 1 bare.xy", "bare.xy"},
       {"FILE " + quoted("Sample.B.xy") + " 1", path("Sample.B.xy")},
-      {"FILE 1 '" + path("a.xy") + "'", path("a.xy")},
+      {"FILE 1 'a bare.xy'", "a bare.xy"},
       {"FILE " + quoted("it's.xy") + " 1", path("it's.xy")},
       {"FILE " + path("a.xy") + " 1", ""},
   };

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace pv2k_command_line_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -20,7 +23,8 @@ namespace fs = std::filesystem;
 // what the program wrote.
 int run_in(const fs::path& dir, const std::string& command, std::string& screen) {
   const std::string log = dir.string() + ".screen";
-  const std::string cmd = "cd '" + dir.string() + "' && " + command + " < /dev/null > '" + log + "' 2>&1";
+  const std::string cmd = "cd " + shell_quoted(dir.string()) + " && " + command + " < /dev/null > " +
+                          shell_quoted(log) + " 2>&1";
   const int rc = std::system(cmd.c_str());
   screen = korv::test::read_file(log);
   fs::remove(log);
@@ -33,7 +37,7 @@ TEST(Pv2kCommandLine, HelpPrintsTheUsageAndWritesNothing) {
     const std::string name = fs::path(exe).filename().string();
     for (const char* word : {"--help", "-h"}) {
       std::string screen;
-      EXPECT_EQ(run_in(dir.path, "'" + exe + "' " + word, screen), 0) << name << " " << word;
+      EXPECT_EQ(run_in(dir.path, shell_quoted(exe) + " " + word, screen), 0) << name << " " << word;
       EXPECT_EQ(screen.rfind("Usage: " + name + " ", 0), 0u) << screen;
     }
   }
@@ -45,7 +49,7 @@ TEST(Pv2kCommandLine, HelpPrintsTheUsageAndWritesNothing) {
 TEST(Pv2kCommandLine, MissingControlFileLeavesNoFiles) {
   const korv::test::Scratch_Dir dir("pv2k_missing");
   std::string screen;
-  EXPECT_NE(run_in(dir.path, std::string("'") + PV2K_EXE + "' nosuch", screen), 0);
+  EXPECT_NE(run_in(dir.path, shell_quoted(PV2K_EXE) + " nosuch", screen), 0);
   EXPECT_NE(screen.find("nosuch.pcr"), std::string::npos) << screen;
   EXPECT_TRUE(fs::is_empty(dir.path));
 }
@@ -57,7 +61,7 @@ TEST(Pv2kCommandLine, MissingDataFileNamesTheTriesAndMarksTheOutputs) {
   const korv::test::Scratch_Dir dir("pv2k_missing_data");
   fs::copy_file(fs::path(KORV_EXAMPLES_DIR) / "lamno3" / "lamno3.pcr", dir.path / "lamno3.pcr");
   std::string screen;
-  EXPECT_NE(run_in(dir.path, std::string("'") + PV2K_EXE + "' lamno3 nodata", screen), 0);
+  EXPECT_NE(run_in(dir.path, shell_quoted(PV2K_EXE) + " lamno3 nodata", screen), 0);
   EXPECT_NE(screen.find(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=nodata"),
             std::string::npos)
       << screen;
@@ -73,7 +77,7 @@ TEST(Pv2kCommandLine, MissingDataFileNamesTheTriesAndMarksTheOutputs) {
   // own (its control file is gone).
   korv::test::write_file((dir.path / "old.out").string(), "an earlier run\n");
   fs::last_write_time(dir.path / "old.out", fs::file_time_type::clock::now() - std::chrono::hours(1));
-  EXPECT_NE(run_in(dir.path, std::string("'") + PV2K_EXE + "' old nodata", screen), 0);
+  EXPECT_NE(run_in(dir.path, shell_quoted(PV2K_EXE) + " old nodata", screen), 0);
   EXPECT_EQ(korv::test::read_file((dir.path / "old.out").string()), "an earlier run\n") << screen;
 }
 
@@ -82,8 +86,7 @@ TEST(Pv2kCommandLine, MissingDataFileNamesTheTriesAndMarksTheOutputs) {
 TEST(Pv2kCommandLine, WindowedProgramWithoutDisplayExitsWithMessage) {
   const korv::test::Scratch_Dir dir("wpv2k_no_display");
   std::string screen;
-  const int status = run_in(dir.path, std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
-                                          WPV2K_EXE + "' job",
+  const int status = run_in(dir.path, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + shell_quoted(WPV2K_EXE) + " job",
                             screen);
   EXPECT_EQ(status, screen.find("built without Qt") != std::string::npos ? 2 : 1) << screen;
   if (status == 1) {

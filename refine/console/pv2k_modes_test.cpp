@@ -23,6 +23,7 @@
 
 #include "korv_io_format.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "pv2k_lamno3_mcif.h"
 
 namespace pv2k_modes_test {
@@ -635,11 +636,10 @@ TEST(Pv2kModes, ZeroPropagationVectorIsTheCommensurateCase) {
     if (!gemmi) continue;
     const std::string out = dir + "/mcif.gemmi";
     const std::string cmd =
-        "/usr/bin/python3 -c \"import gemmi; d = gemmi.cif.read_file('" + dir +
-        "/job2.mcif'); b = d[len(d) - 1]; v = b.find_values('_space_group_symop_magn_operation.xyz'); "
+        "/usr/bin/python3 -c \"import gemmi, sys; d = gemmi.cif.read_file(sys.argv[1]); b = d[len(d) - 1]; v = b.find_values('_space_group_symop_magn_operation.xyz'); "
         "print(len(v), len(b.find_values('_atom_site_moment.label')), "
-        "'%.3f' % (gemmi.cif.as_number(b.find_value('_cell_length_b')) / 7.6738))\" > '" +
-        out + "' 2>&1";
+        "'%.3f' % (gemmi.cif.as_number(b.find_value('_cell_length_b')) / 7.6738))\" " +
+        korv::test::shell_quoted(dir + "/job2.mcif") + " > " + korv::test::shell_quoted(out) + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
     EXPECT_EQ(korv::test::read_file(out), plus_g ? "1 8 2.000\n" : "1 4 1.000\n");
   }

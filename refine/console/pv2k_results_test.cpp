@@ -23,9 +23,12 @@
 #include "korv_text.h"
 #include "korv_string_utilities_keywords.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "pv2k_lamno3_mcif.h"
 
 namespace pv2k_results_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -51,7 +54,8 @@ void copy_lamno3_example(const fs::path& dir, int rpa) {
 }
 
 int run_pv2k(const fs::path& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir.string() + "' && '" PV2K_EXE "' " + args + " < /dev/null > screen.txt 2>&1";
+  const std::string cmd = "cd " + shell_quoted(dir.string()) + " && " + shell_quoted(PV2K_EXE) +
+                          " " + args + " < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -77,9 +81,11 @@ std::vector<double> gemmi_numbers(const std::string& path, const std::vector<std
   for (const std::string& i : items) list += "'" + i + "',";
   const std::string out = path + ".gemmi";
   // Each item from the first data block that has it.
-  const std::string cmd = "/usr/bin/python3 -c \"import gemmi; d = gemmi.cif.read_file('" + path +
-                          "'); print(' '.join(next(b.find_value(i) for b in d if b.find_value(i) is not None) for i in [" +
-                          list + "]))\" > '" + out + "' 2>&1";
+  // The file's name reaches python as its argument, whatever it holds.
+  const std::string cmd = "/usr/bin/python3 -c \"import gemmi, sys; d = gemmi.cif.read_file(sys.argv[1]); "
+                          "print(' '.join(next(b.find_value(i) for b in d if b.find_value(i) is not None) for i in [" +
+                          list + "]))\" " + shell_quoted(path) + " > " + shell_quoted(out) +
+                          " 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
   std::istringstream in(korv::test::read_file(out));
   std::vector<double> v;
@@ -364,10 +370,10 @@ TEST(Pv2kResults, MagneticCifListsTheMomentsOfTheCellInP1) {
   if (std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") != 0) GTEST_SKIP() << "gemmi not present";
   const std::string out = (dir.path / "mcif.gemmi").string();
   const std::string cmd =
-      "/usr/bin/python3 -c \"import gemmi; d = gemmi.cif.read_file('" + mcif +
-      "'); b = d[len(d) - 1]; print(b.find_value('_space_group.magn_number_BNS'), "
-      "list(b.find_values('_space_group_symop_magn_operation.xyz')), len(b.find_values('_atom_site_moment.label')))\" > '" +
-      out + "' 2>&1";
+      "/usr/bin/python3 -c \"import gemmi, sys; d = gemmi.cif.read_file(sys.argv[1]); b = d[len(d) - 1]; "
+      "print(b.find_value('_space_group.magn_number_BNS'), list(b.find_values('_space_group_symop_magn_operation.xyz')), "
+      "len(b.find_values('_atom_site_moment.label')))\" " +
+      shell_quoted(mcif) + " > " + shell_quoted(out) + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
   EXPECT_EQ(korv::test::read_file(out), "? ['x,y,z,+1'] 4\n");
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace pv2k_two_patterns_test {
 
@@ -28,7 +29,8 @@ struct Refined {
 };
 
 int run_pv2k(const fs::path& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir.string() + "' && '" PV2K_EXE "' " + args + " < /dev/null > screen.txt 2>&1";
+  const std::string cmd = "cd " + korv::test::shell_quoted(dir.string()) + " && " + korv::test::shell_quoted(PV2K_EXE) +
+                          " " + args + " < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

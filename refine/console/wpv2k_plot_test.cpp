@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace wpv2k_plot_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -43,8 +46,9 @@ TEST(Wpv2kPlot, CalculatedCurveIsTheProfileFilesColumnDuringTheRun) {
   const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
   for (const char* f : {"lamno3_multi.pcr", "LaMnO3_50k.gsas"}) fs::copy_file(ex / f, dir.path / f);
   korv::test::write_file((dir.path / "script.txt").string(), "menu 0\n");
-  const std::string cmd = "cd '" + dir.path.string() + "' && HOME=\"$PWD\" '" WPV2K_EXE
-                          "' --record script.txt log.txt lamno3_multi < /dev/null > screen.txt 2>&1";
+  const std::string cmd = "cd " + shell_quoted(dir.path.string()) + " && HOME=\"$PWD\" " +
+                          shell_quoted(WPV2K_EXE) +
+                              " --record script.txt log.txt lamno3_multi < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << korv::test::read_file((dir.path / "screen.txt").string());
   const auto prf = prf_columns((dir.path / "lamno3_multi.prf").string());
@@ -104,8 +108,9 @@ TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
     for (const char* f : {"LaMnO3_50k.gsas", "LaMnO3_50k_esd.xy"}) fs::copy_file(ex / f, dir.path / f);
     korv::test::write_file((dir.path / "script.txt").string(), "menu 0\n");
     korv::test::write_file((dir.path / "pravelin.tmp").string(), "PRAVELIN FINISH REQUIRED\n");
-    const std::string cmd = "cd '" + dir.path.string() + "' && HOME=\"$PWD\" PRAVELIN=\"$PWD\" '" WPV2K_EXE
-                            "' --record script.txt log.txt " + code + " " + c.data + " < /dev/null > screen.txt 2>&1";
+    const std::string cmd = "cd " + shell_quoted(dir.path.string()) +
+                            " && HOME=\"$PWD\" PRAVELIN=\"$PWD\" " + shell_quoted(WPV2K_EXE) +
+                            " --record script.txt log.txt " + code + " " + c.data + " < /dev/null > screen.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << korv::test::read_file((dir.path / "screen.txt").string());
     const std::string log = korv::test::read_file((dir.path / "log.txt").string());
@@ -126,8 +131,9 @@ TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
 std::string run_recorded(const korv::test::Scratch_Dir& dir, const std::string& script, const std::string& job,
                          const std::string& env = "") {
   korv::test::write_file((dir.path / "script.txt").string(), script);
-  const std::string cmd = "cd '" + dir.path.string() + "' && HOME=\"$PWD\" " + env + " '" WPV2K_EXE
-                          "' --record script.txt log.txt " + job + " < /dev/null > screen.txt 2>&1";
+  const std::string cmd = "cd " + shell_quoted(dir.path.string()) + " && HOME=\"$PWD\" " + env +
+                          " " + shell_quoted(WPV2K_EXE) + " --record script.txt log.txt " + job +
+                          " < /dev/null > screen.txt 2>&1";
   const int rc = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << korv::test::read_file((dir.path / "screen.txt").string());
   return korv::test::read_file((dir.path / "log.txt").string());

@@ -15,10 +15,13 @@
 
 #include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "korv_test_programs.h"
 #include "refine_control_file_test_job.h"
 
 namespace spintrans_program_test {
+
+using korv::test::shell_quoted;
 
 using namespace spintrans;
 using refine::Job;
@@ -79,7 +82,8 @@ struct Exe_Run {
 };
 
 Exe_Run run_in(const fs::path& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir.string() + "' && PRAVELIN='" KORV_SUITE "' '" SPINTRANS_EXE "' " + args +
+  const std::string cmd = "cd " + shell_quoted(dir.string()) + " && PRAVELIN=" +
+                          shell_quoted(KORV_SUITE) + " " + shell_quoted(SPINTRANS_EXE) + " " + args +
                           " < /dev/null > screen.txt 2>&1";
   Exe_Run r;
   const int rc = std::system(cmd.c_str());
@@ -160,7 +164,8 @@ TEST(SpintransProgram, GroupOfTheExampleAgreesWithSpglib) {
       "t = spglib.get_magnetic_spacegroup_type(g(d, 'uni_number'))\n"
       "print(g(t, 'bns_number'), g(d, 'msg_type'))\n";
   korv::test::write_file((dir.path / "g.py").string(), script);
-  const std::string cmd = "/usr/bin/python3 '" + (dir.path / "g.py").string() + "' > '" + (dir.path / "out").string() + "' 2>&1";
+  const std::string cmd = "/usr/bin/python3 " + shell_quoted((dir.path / "g.py").string()) + " > " +
+      shell_quoted((dir.path / "out").string()) + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file((dir.path / "out").string());
   const std::vector<std::string> w = korv::test::words(korv::test::read_file((dir.path / "out").string()));
   ASSERT_EQ(w.size(), 2u);

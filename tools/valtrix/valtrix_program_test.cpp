@@ -24,6 +24,7 @@
 #include "korv_io_units.h"
 #include "korv_math_3d_coords.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "korv_test_programs.h"
 #include "valtrix_distortions.h"
 #include "valtrix_instructions.h"
@@ -238,7 +239,7 @@ struct Exe_Run {
 };
 
 Exe_Run run(const std::string& args) {
-  const std::string cmd = "'" VALTRIX_EXE "' " + args + " < /dev/null > screen.txt 2>&1";
+  const std::string cmd = korv::test::shell_quoted(VALTRIX_EXE) + " " + args + " < /dev/null > screen.txt 2>&1";
   Exe_Run r;
   const int rc = std::system(cmd.c_str());
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -19,6 +19,7 @@
 #include "korv_gui_recording_test_fixture.h"
 #include "korv_io_replace.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace korv::gui {
 namespace korv_gui_qt_viewer_test {
@@ -102,7 +103,7 @@ TEST_F(GuiQtViewer, PrintedFileReadsBackFromThePdf) {
   if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
   // The text read back, runs of blanks as one (the layout's spacing is the tool's).
   std::string back;
-  for (char c : run("pdftotext -layout '" + pdf + "' -"))
+  for (char c : run("pdftotext -layout " + korv::test::shell_quoted(pdf) + " -"))
     if (c != ' ' || back.empty() || back.back() != ' ') back += c;
   // Three pages of 60, 60 and 10 lines, each headed by name and number.
   size_t feeds = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_classic_dialogs_session_test {
 
@@ -34,10 +35,13 @@ struct CurvidexDialogsSession : ::testing::Test {
   int curvidex(const std::string& script, const std::string& arguments) const {
     const bool gsas = arguments.find(".gsas 11") != std::string::npos;
     korv::test::write_file((dir.path / "script.txt").string(), (gsas ? "select 1 1\nbutton 3\n" : "") + script);
-    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + (dir.path / "home").string() +
-                             "' CURVIDEX='" + pvs().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
-                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' " +
-                             arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(job().string()) + " && env -u PRAVELIN HOME=" +
+                             shell_quoted((dir.path / "home").string()) + " CURVIDEX=" + shell_quoted(pvs().string()) +
+                             " " + shell_quoted(CURVIDEX_CLASSIC_PROGRAM) + " --record " +
+                             shell_quoted((dir.path / "script.txt").string()) + " " +
+                             shell_quoted((dir.path / "log.txt").string()) + " " + arguments + " > " +
+                             shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     return std::system(line.c_str());
   }
   std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }

@@ -16,6 +16,7 @@
 
 #include "curvidex_classic_test_session.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_classic_file_menu_session_test {
 
@@ -96,11 +97,12 @@ TEST_F(CurvidexFileMenu, PrintPutsThePlotOnAnA4Page) {
   // degree sign (Adobe Symbol encoding).
   EXPECT_NE(korv::test::read_file(page.string()).find("(2q \\(\\260\\)) show"), std::string::npos);
   if (std::system("command -v gs > /dev/null 2>&1") == 0) {
-    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + page.string() + "' > /dev/null 2>&1";
+    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " +
+        korv::test::shell_quoted(page.string()) + " > /dev/null 2>&1";
     EXPECT_EQ(std::system(gs.c_str()), 0);
     const fs::path text = dir.path / "plot.txt";
-    const std::string words = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile='" + text.string() + "' '" +
-                              page.string() + "' > /dev/null 2>&1";
+    const std::string words = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
+        korv::test::shell_quoted(text.string()) + " " + korv::test::shell_quoted(page.string()) + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(words.c_str()), 0);
     EXPECT_NE(read(text).find("2\u03b8 (\u00b0)"), std::string::npos) << read(text);
   }
@@ -223,8 +225,8 @@ TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
 // and "end", to bin/<name>.txt; what it wrote once it ended.
 void recorder(const fs::path& bin, const std::string& name) {
   const fs::path path = bin / name;
-  korv::test::write_file(path.string(), "#!/bin/sh\n{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" +
-                                            path.string() + ".txt'\n");
+  korv::test::write_file(path.string(), "#!/bin/sh\n{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> " +
+                                            korv::test::shell_quoted(path.string() + ".txt") + "\n");
   fs::permissions(path, fs::perms::owner_all);
 }
 std::string recorded(const fs::path& bin, const std::string& name) {

@@ -20,9 +20,12 @@
 #include "curvidex_tof_files.h"
 #include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "korv_test_programs.h"
 
 namespace curvidex_classic_fitting_session_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -157,7 +160,7 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   const std::string data = (job() / "FAP.XRA").string();
   ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
                          "\nanswer ok\nanswer ok\n" + quit,
-                     "'" + data + "' 11"),
+                     shell_quoted(data) + " 11"),
             0)
       << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
@@ -243,7 +246,8 @@ TEST_F(CurvidexFitting, ARefinedJobFileIsReadThroughItsPikCopy) {
   korv::test::write_file(refined, jobs);
   korv::test::write_file(copy, "an older job file\n");
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + refined + "\nfile " + data + "\nanswer ok\n" + quit, "'" + data + "' 11"), 0)
+  ASSERT_EQ(curvidex("menu 614\nfile " + refined + "\nfile " + data + "\nanswer ok\n" + quit, shell_quoted(data) +
+      " 11"), 0)
       << out();
   EXPECT_EQ(read(job() / "FAP_PF.pik"), jobs);
   EXPECT_EQ(log().find("is named like a file the run writes"), std::string::npos) << log();
@@ -256,7 +260,8 @@ TEST_F(CurvidexFitting, ARefinedJobFileIsReadThroughItsPikCopy) {
   const std::string other = (job() / "other.new").string();
   korv::test::write_file(other, wrong);
   const auto before = korv::test::folder_files(job());
-  ASSERT_EQ(curvidex("menu 614\nfile " + other + "\nanswer ok\nanswer ok\n" + quit, "'" + data + "' 11"), 0) << out();
+  ASSERT_EQ(curvidex("menu 614\nfile " + other + "\nanswer ok\nanswer ok\n" + quit, shell_quoted(data) +
+      " 11"), 0) << out();
   const std::string l = log();
   const size_t first = l.find(" title=\"Curvidex message: \" text=\"!  Format non compatible with Curvidex ! ");
   ASSERT_NE(first, std::string::npos) << l;
@@ -275,7 +280,7 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
                          " 517\nclick " + px(28.65) + " 517\nclick " + px(28.08) + " 154\nclick " + px(28.12) +
                          " 335\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
                          "button 1\nanswer ok\nanswer ok\n" + std::string(quit),
-                     "'" + data + "' 11"),
+                     shell_quoted(data) + " 11"),
             0)
       << out();
   const std::string l = log();
@@ -310,12 +315,12 @@ TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
   ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
-                     "'" + data + "' 11"),
+                     shell_quoted(data) + " 11"),
             0)
       << out();
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   const std::string plv = (job() / "FAP_PF.PLV").string();
-  ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), "'" + plv + "' 100"), 0) << out();
+  ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), shell_quoted(plv) + " 100"), 0) << out();
   const std::string run = read(pvs() / "curvidex.log");
   EXPECT_NE(run.find(" \n> Reload data file\n          format   : 11\n          file name: " + data + "\n"),
             std::string::npos)
@@ -331,11 +336,11 @@ TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
   ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
-                     "'" + data + "' 11"),
+                     shell_quoted(data) + " 11"),
             0)
       << out();
   const std::string plv = (job() / "FAP_PF.PLV").string();
-  ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), "'" + plv + "' 100"), 0) << out();
+  ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), shell_quoted(plv) + " 100"), 0) << out();
   std::vector<int> counts = last_plot_counts();
   ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf") << log();
   EXPECT_EQ(counts[0], 5753);
@@ -346,7 +351,7 @@ TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
                          px(28.65) + " 517\nclick " + px(28.08) + " 154\nclick " + px(28.12) +
                          " 335\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
                          "button 1\nanswer ok\nanswer ok\n" + std::string(quit),
-                     "'" + plv + "' 100"),
+                     shell_quoted(plv) + " 100"),
             0)
       << out();
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT")) << log();
@@ -376,7 +381,7 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
                          "click " + px(27.65) + " 686\nclick " + px(28.65) + " 686\nclick " + px(28.08) +
                          " 613\nclick " + px(28.12) + " 650\ndown 3 500 400\nup 3 500 400\nanswer cancel\n"
                          "set 1003 1.540560\nset 1004 1.544390\nbutton 1\nanswer ok\n" + std::string(quit),
-                     "'" + data + "' 11"),
+                     shell_quoted(data) + " 11"),
             0)
       << out();
   const std::string l = log();
@@ -406,7 +411,8 @@ TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
                          " => Numb.of.peaks :         0\n    2Theta     Yobs\n   28.0000    100.00    100.00"
                          "      0.00    100.00\n");
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "sim.pik").string() + "\n" + quit, "'" + data + "' 11"), 0) << out();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "sim.pik").string() + "\n" + quit, shell_quoted(data) +
+      " 11"), 0) << out();
   EXPECT_TRUE(fs::exists(job() / "profile.som")) << log();
   const std::vector<int> counts = last_plot_counts();
   ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf");
@@ -421,7 +427,8 @@ TEST_F(CurvidexFitting, NoDataFileAskedWhenTheFirstJobIsASimulation) {
   sim.replace(sim.find(" 10 1 1 0 50"), 12, " 10 3 1 0 50");  // Jobt 3, Cont 1
   korv::test::write_file((job() / "mix.pik").string(), sim + doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "mix.pik").string() + "\nanswer ok\n" + quit, "'" + data + "' 11"), 0)
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "mix.pik").string() + "\nanswer ok\n" + quit, shell_quoted(data) +
+      " 11"), 0)
       << out();
   const std::string l = log();
   EXPECT_EQ(l.find("title=\"Select a data file:\""), std::string::npos) << l.substr(l.find("<< menu 614"), 2000);
@@ -446,7 +453,7 @@ TEST_F(CurvidexFitting, AProfileFileThatCannotBeShownLeavesThePattern) {
     // not found, or the reader's two.
     ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
                            "\nanswer ok\nanswer ok\nanswer ok\n" + (unreadable ? "answer ok\n" : "") + quit,
-                       "'" + data + "' 11"),
+                       shell_quoted(data) + " 11"),
               0)
         << out();
     const std::string l = log();
@@ -495,7 +502,7 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   const std::string data = write_nac_job(job(), 0.0);
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
-                     "'" + data + "' 1"),
+                     shell_quoted(data) + " 1"),
             0)
       << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
@@ -558,7 +565,7 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
 TEST_F(CurvidexFitting, TimeOfFlightTableEndsAtAWidthWithoutRoot) {
   const std::string data = write_nac_job(job(), 1.5);
   ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
-                     "'" + data + "' 1"),
+                     shell_quoted(data) + " 1"),
             0)
       << out();
   const std::string l = log();
@@ -1654,7 +1661,7 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
                          px(26.2011) + " 688\nclick " + px(25.8005) + " 451\nclick " + px(25.85) +
                          " 573\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
                          "button 1\nanswer ok\n" + std::string(quit),
-                     "'" + data + "' 11"),
+                     shell_quoted(data) + " 11"),
             0)
       << out();
   const std::string l = log();
@@ -1687,7 +1694,7 @@ int fap_mouse_fit(CurvidexFitting& t, const std::string& before) {
                         " 683\nclick " + px(26.2011) + " 688\nclick " + px(25.8005) + " 451\nclick " + px(25.85) +
                         " 573\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
                         "button 1\nanswer ok\n" + std::string(quit),
-                    "'" + data + "' 11");
+                    shell_quoted(data) + " 11");
 }
 
 // A fit by the mouse titles its profile file with the plot's title: the one

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_classic_plot_session_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -134,7 +137,8 @@ void expect_whole_plot_bitmap(const std::string& path) {
 // Ghostscript, when installed, reads the whole file without an error.
 void expect_ghostscript_reads(const std::string& path) {
   if (std::system("command -v gs > /dev/null 2>&1") != 0) return;
-  const std::string line = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "' > /dev/null 2>&1";
+  const std::string line = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + shell_quoted(path) +
+      " > /dev/null 2>&1";
   EXPECT_EQ(std::system(line.c_str()), 0) << path;
 }
 
@@ -153,10 +157,12 @@ struct CurvidexPlotSession : ::testing::Test {
   // env: variables set for the run (none of CURVIDEX and PRAVELIN by default).
   int run(const std::string& script, const std::string& arguments, const std::string& env = "") {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" + home().string() +
-                             "' " + env + " '" CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() +
-                             "' '" + (dir.path / "log.txt").string() + "' " + arguments + " > '" +
-                             (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(data().string()) + " && env -u CURVIDEX -u PRAVELIN HOME=" +
+                             shell_quoted(home().string()) + " " + env + " " + shell_quoted(CURVIDEX_CLASSIC_PROGRAM) +
+                             " --record " + shell_quoted((dir.path / "script.txt").string()) + " " +
+                             shell_quoted((dir.path / "log.txt").string()) + " " + arguments + " > " +
+                             shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     return std::system(line.c_str());
   }
   // The profile file lamno3.prf of this build's refinement program on the
@@ -164,8 +170,9 @@ struct CurvidexPlotSession : ::testing::Test {
   bool refine_example() {
     for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
       fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, data() / f);
-    const std::string line = "cd '" + data().string() + "' && '" PV2K_PATH "' lamno3 LaMnO3_50k.gsas > '" +
-                             (dir.path / "pv2k.txt").string() + "' 2>&1";
+    const std::string line = "cd " + shell_quoted(data().string()) + " && " +
+                             shell_quoted(PV2K_PATH) + " lamno3 LaMnO3_50k.gsas > " +
+                             shell_quoted((dir.path / "pv2k.txt").string()) + " 2>&1";
     const bool ok = std::system(line.c_str()) == 0 && fs::exists(data() / "lamno3.prf");
     if (!ok) ADD_FAILURE() << korv::test::read_file((dir.path / "pv2k.txt").string());
     return ok;
@@ -672,7 +679,7 @@ TEST_F(CurvidexPlotSession, ARewrittenProfileIsReadAgain) {
   korv::test::write_file((pvs / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n@rename = \"mv rewritten.prf lamno3.prf\" ! rename ! Windows version\n");
   ASSERT_EQ(run("menu 116\nmenu 2024\nmenu 2023\nmove 500 400\nmenu 116\nmenu 16385\nanswer yes\n", "lamno3.prf 101",
-                "CURVIDEX='" + pvs.string() + "'"),
+                "CURVIDEX=" + shell_quoted(pvs.string())),
             0)
       << out();
   std::vector<std::string> maxima;

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_classic_results_session_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -30,15 +33,17 @@ struct CurvidexResults : ::testing::Test {
   // Runs a program in the job folder with HOME and CURVIDEX in the scratch
   // folder; its output in out.txt.
   int run_in_job(const std::string& command) const {
-    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + (dir.path / "home").string() +
-                             "' CURVIDEX='" + pvs().string() + "' " + command + " > '" +
-                             (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(job().string()) + " && env -u PRAVELIN HOME=" +
+                             shell_quoted((dir.path / "home").string()) + " CURVIDEX=" + shell_quoted(pvs().string()) +
+                             " " + command + " > " + shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     return std::system(line.c_str());
   }
   int curvidex(const std::string& script, const std::string& arguments) const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    return run_in_job("'" CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() + "' '" +
-                      (dir.path / "log.txt").string() + "' " + arguments);
+    return run_in_job(shell_quoted(CURVIDEX_CLASSIC_PROGRAM) + " --record " +
+        shell_quoted((dir.path / "script.txt").string()) + " " + shell_quoted((dir.path / "log.txt").string()) +
+        " " + arguments);
   }
   std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
   void expect_two_microstructure_points() const;
@@ -60,7 +65,7 @@ struct CurvidexResults : ::testing::Test {
   std::vector<std::string> refined_profile() const {
     for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
       fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, job() / f);
-    EXPECT_EQ(run_in_job("'" PV2K_PATH "' lamno3 LaMnO3_50k.gsas"), 0) << read(dir.path / "out.txt");
+    EXPECT_EQ(run_in_job(shell_quoted(PV2K_PATH) + " lamno3 LaMnO3_50k.gsas"), 0) << read(dir.path / "out.txt");
     return korv::test::split_lines(read(job() / "lamno3.prf"));
   }
   // peaks.IPC: two peaks, (d*, beta*) = (0.25, 1.5) and (0.75, 3.25) as the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_classic_routines_test {
 
@@ -71,10 +72,13 @@ struct CurvidexRoutines : ::testing::Test {
   // Runs the program in the data folder with CURVIDEX set (no start box).
   int run(const std::string& script, const std::string& arguments = "") {
     korv::test::write_file((dir.path / "script.txt").string(), script + "menu 16385\nanswer yes\n");
-    const std::string line = "cd '" + data().string() + "' && HOME='" + dir.path.string() + "' CURVIDEX='" +
-                             pvs().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
-                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' " +
-                             arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(data().string()) + " && HOME=" + shell_quoted(dir.path.string()) +
+                             " CURVIDEX=" + shell_quoted(pvs().string()) + " " +
+                             shell_quoted(CURVIDEX_CLASSIC_PROGRAM) +
+                             " --record " + shell_quoted((dir.path / "script.txt").string()) + " " +
+                             shell_quoted((dir.path / "log.txt").string()) + " " + arguments + " > " +
+                             shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     return std::system(line.c_str());
   }
   std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }

@@ -17,8 +17,11 @@
 #include "curvidex_classic_test_session.h"
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_classic_runs_session_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 using curvidex_results_test::seq_block;
@@ -42,8 +45,8 @@ struct CurvidexRuns : curvidex_classic_test::Session {
   // A program that writes its arguments, one "[arg]" a line and "end", to
   // bin/<name>.txt.
   std::string recorder(const std::string& name) const {
-    return script(name, "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / name).string() +
-                            ".txt'\n");
+    return script(name, "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> " +
+        shell_quoted((bin() / name).string() + ".txt") + "\n");
   }
   // A sequential series: job.pcr and scan1.dat ... scan<files>.dat in the
   // job folder, and the refinement program of the settings, seqrec, which
@@ -56,8 +59,9 @@ struct CurvidexRuns : curvidex_classic_test::Session {
     korv::test::write_file((bin() / "results.SEQ").string(),
                            curvidex_results_test::seq_block("scan1", 1, 10.0, 1.5, {"Cell_A 5.43 0.001"}) +
                                curvidex_results_test::seq_block("scan2", 2, 20.0, 2.0, {"Cell_A 5.44 0.001"}));
-    script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() +
-                         ".txt'\ncp '" + (bin() / "results.SEQ").string() + "' job.SEQ\n");
+    script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> " +
+        shell_quoted((bin() / "seqrec").string() + ".txt") + "\ncp " +
+        shell_quoted((bin() / "results.SEQ").string()) + " job.SEQ\n");
     korv::test::write_file((pvs() / "curvidex.set").string(),
                            "[RUN PROGRAMS]\n Pravelin = seqrec ! refinement ! Windows version\n");
   }
@@ -107,11 +111,12 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   const std::string original_pcr = read(job() / "lamno3.pcr");
   // The refinement program is this build's, behind a script on PATH that
   // counts its runs and keeps each run's control file.
-  const std::string runner = script("pv_runner", "n=$(wc -l < '" + (bin() / "runs.txt").string() +
-                                                     "' 2>/dev/null || echo 0)\n"
-                                                     "cp lamno3.pcr '" + (bin() / "pcr_").string() +
-                                                     "'$n\necho \"$*\" >> '" + (bin() / "runs.txt").string() +
-                                                     "'\nexec '" PV2K_PATH "' \"$@\"\n");
+  const std::string runner = script("pv_runner", "n=$(wc -l < " + shell_quoted((bin() / "runs.txt").string()) +
+      " 2>/dev/null || echo 0)\n"
+                                                     "cp lamno3.pcr " + shell_quoted((bin() / "pcr_").string()) +
+                                                     "$n\necho \"$*\" >> " +
+                                                     shell_quoted((bin() / "runs.txt").string()) + "\nexec " +
+                                                     shell_quoted(PV2K_PATH) + " \"$@\"\n");
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = pv_runner ! refinement ! Windows version\n"
                          "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
@@ -223,7 +228,8 @@ TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
 // or chosen by a row's Browse.
 TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   for (const char* name : {"editrec", "dicvolrec", "toolrec"}) recorder(name);
-  const std::string shell_script = script("job.sh", "echo ran > '" + (bin() / "job_sh.txt").string() + "'\n");
+  const std::string shell_script = script("job.sh", "echo ran > " + shell_quoted((bin() / "job_sh.txt").string()) +
+      "\n");
   const std::string pdf = script("mypdf", "exit 0\n");
   korv::test::write_file((job() / "x.pcr").string(), "COMM x\n");
   korv::test::write_file((job() / "si.dic").string(), "si\n");
@@ -646,7 +652,7 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   const std::string exe = bin().string() + "/seqrec";
   EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[3]\n[n]\n[n]\n[n]\n[n]\n[n]\nend\n") << l;
   const fs::path sh = job() / "SEQ_job.sh";
-  EXPECT_EQ(read(sh), "#!/bin/sh\n'" + exe + "' 'seq' 'job' 'scan.dat' '1' '3' 'n' 'n' 'n' 'n' 'n'\n");
+  EXPECT_EQ(read(sh), "#!/bin/sh\n" + shell_quoted(exe) + " 'seq' 'job' 'scan.dat' '1' '3' 'n' 'n' 'n' 'n' 'n'\n");
   EXPECT_NE(fs::status(sh).permissions() & fs::perms::owner_exec, fs::perms::none);
   // The control file as it was before the series.
   EXPECT_EQ(read(job() / "job.pcr"), "COMM series\n");
@@ -686,7 +692,8 @@ TEST_F(CurvidexRuns, SequentialRunPlotsItsDistances) {
 // plot chosen nothing is plotted and no box is shown after the run.
 TEST_F(CurvidexRuns, SequentialRunWithoutResultsFile) {
   sequential_job(2);
-  script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> '" + (bin() / "seqrec").string() + ".txt'\n");
+  script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> " +
+      shell_quoted((bin() / "seqrec").string() + ".txt") + "\n");
   ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\nbutton 1\nidle\n" + quit), 0)
       << out();
   const std::string l = log();

@@ -12,10 +12,13 @@
 
 #include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 #include "korv_test_programs.h"
 #include "korv_test_sanitizers.h"
 
 namespace curvidex_classic_session_test {
+
+using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
@@ -38,10 +41,12 @@ struct CurvidexSession : ::testing::Test {
   // set ("" none of CURVIDEX and PRAVELIN).
   int run(const std::string& script, const std::string& env = "", const std::string& arguments = "") {
     korv::test::write_file((dir.path / "script.txt").string(), script);
-    const std::string line = "cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" + home().string() +
-                             "' " + env + " '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
-                             (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() +
-                             "' " + arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(data().string()) + " && env -u CURVIDEX -u PRAVELIN HOME=" +
+                             shell_quoted(home().string()) + " " + env + " " + shell_quoted(CURVIDEX_CLASSIC_PROGRAM) +
+                             " --record " + shell_quoted((dir.path / "script.txt").string()) + " " +
+                             shell_quoted((dir.path / "log.txt").string()) + " " + arguments + " > " +
+                             shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     return std::system(line.c_str());
   }
   std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
@@ -102,7 +107,7 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
 TEST_F(CurvidexSession, OnlyTheUsersSettingsFileIsRead) {
   korv::test::write_file((pvs() / "curvidex.dir").string(), data().string() + "/\n");
   korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
-  ASSERT_EQ(run("menu 16385\nanswer yes\n", "CURVIDEX='" + pvs().string() + "'"), 0);
+  ASSERT_EQ(run("menu 16385\nanswer yes\n", "CURVIDEX=" + shell_quoted(pvs().string())), 0);
   EXPECT_EQ(count_of(log(), "\nbox "), 1u) << log();  // the question only: CURVIDEX is set
   EXPECT_FALSE(fs::exists(pvs() / "curvidex.log"));
   EXPECT_FALSE(fs::exists(data() / "curvidex.log"));
@@ -112,7 +117,7 @@ TEST_F(CurvidexSession, OnlyTheUsersSettingsFileIsRead) {
   // run's log is gone at the start (once: the reset keeps the lines).
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   korv::test::write_file((pvs() / "curvidex.log").string(), "earlier run\n");
-  ASSERT_EQ(run("menu 127\nmenu 16385\nanswer yes\n", "CURVIDEX='" + pvs().string() + "'"), 0);
+  ASSERT_EQ(run("menu 127\nmenu 16385\nanswer yes\n", "CURVIDEX=" + shell_quoted(pvs().string())), 0);
   const std::string text = read(pvs() / "curvidex.log");
   EXPECT_EQ(text.find("earlier run"), std::string::npos);
   EXPECT_NE(text.find("> Reset all the arrays and initialize parameters"), std::string::npos);
@@ -176,15 +181,15 @@ TEST_F(CurvidexSession, RefusedPlotFilesTitledAsTheirMessagesAsk) {
 TEST_F(CurvidexSession, CommandFilesRunUnattended) {
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   korv::test::write_file((data() / "good.cmd").string(), "! nothing to load\nSHIFT_X 0\n\nFILE missing.xy 1\n");
-  EXPECT_EQ(run("", "CURVIDEX='" + pvs().string() + "'", "good.cmd"), 0);
+  EXPECT_EQ(run("", "CURVIDEX=" + shell_quoted(pvs().string()), "good.cmd"), 0);
   EXPECT_EQ(log().find("open main"), std::string::npos) << log();
   EXPECT_NE(read(pvs() / "curvidex.log").find("good.cmd: a blank line ends the command file"), std::string::npos);
 
   korv::test::write_file((data() / "bad.cmd").string(), "FILE missing.xy 1\nSHIFT_X 2\n");
-  EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX='" + pvs().string() + "'", "BAD.CMD")), 1);  // the name as given
+  EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX=" + shell_quoted(pvs().string()), "BAD.CMD")), 1);  // the name as given
   EXPECT_NE(read(dir.path / "out.txt").find("BAD.CMD command file does not exist"), std::string::npos)
       << read(dir.path / "out.txt");
-  EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX='" + pvs().string() + "'", "bad.cmd")), 1);
+  EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX=" + shell_quoted(pvs().string()), "bad.cmd")), 1);
   const std::string err = read(dir.path / "out.txt");
   EXPECT_NE(err.find("curvidex: Curvidex WARNING:  ==> missing.xy does not exist in the current directory"),
             std::string::npos)
@@ -199,7 +204,7 @@ TEST_F(CurvidexSession, CommandFilesRunUnattended) {
 // plot that is not there: the message, then the empty window.
 TEST_F(CurvidexSession, CommandLineFallsBackToTheEmptyWindow) {
   korv::test::write_file((data() / "sample.xy").string(), "! comments only\n# no data\n");
-  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  const std::string env = "CURVIDEX=" + shell_quoted(pvs().string());
   ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy"), 0);
   std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
@@ -225,9 +230,9 @@ TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
   // Each stand-in records its arguments, one a line, in a file of its own
   // (the programs run side by side).
   for (const char* name : {"recorder", "quillbox", "xdg-open"}) {
-    korv::test::write_file((bin / name).string(), std::string("#!/bin/sh\n{ for a in \"$@\"; do echo \"[$a]\"; done; "
-                                                                  "echo end; } >> '") +
-                                                       (dir.path / name).string() + ".txt'\n");
+    korv::test::write_file((bin / name).string(), "#!/bin/sh\n{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> " +
+                                                       shell_quoted((dir.path / name).string() + ".txt") +
+                                                       "\n");
     fs::permissions(bin / name, fs::perms::owner_all);
   }
   const fs::path folder = dir.path / "my data";
@@ -237,7 +242,8 @@ TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
                          "[RUN PROGRAMS]\n"
                          "@recorder = \"recorder a;b & c|d $(e) `f`\" ! record ! Windows version\n"
                          "QUILLBOX = \"quillbox\" ! the editor ! Windows version\n");
-  const std::string env = "CURVIDEX='" + pvs().string() + "' PATH='" + bin.string() + ":/usr/bin:/bin'";
+  const std::string env = "CURVIDEX=" + shell_quoted(pvs().string()) + " PATH=" + shell_quoted(bin.string() +
+      ":/usr/bin:/bin");
   // REDO waits for the program it starts again.
   ASSERT_EQ(run("menu 2024\nmenu 902\nmenu 927\nmenu 2023\nmenu 16385\nanswer yes\n", env), 0) << log();
   auto recorded = [this](const char* name, size_t runs) {
@@ -259,7 +265,7 @@ TEST_F(CurvidexSession, ProgramStartsAreArgumentLists) {
 // A colour chosen for the start-up screen shows at once and is what Save
 // settings writes; a cancelled chooser changes nothing.
 TEST_F(CurvidexSession, ScreenColoursAndTheSavedSettings) {
-  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  const std::string env = "CURVIDEX=" + shell_quoted(pvs().string());
   ASSERT_EQ(run("menu 313\nanswer cancel\nmenu 312\ncolour 10 20 30\nmenu 129\nanswer yes\nanswer ok\n"
                 "menu 16385\nanswer yes\n",
                 env),
@@ -280,7 +286,7 @@ TEST_F(CurvidexSession, ScreenColoursAndTheSavedSettings) {
 TEST_F(CurvidexSession, FileMenuViewAndOpenCommands) {
   korv::test::write_file((data() / "notes.txt").string(), "first line\nsecond line\n");
   korv::test::write_file((data() / "old.cgf").string(), "plot\n");
-  const std::string env = "CURVIDEX='" + pvs().string() + "'";
+  const std::string env = "CURVIDEX=" + shell_quoted(pvs().string());
   ASSERT_EQ(run("menu 115\nfile " + (data() / "notes.txt").string() + "\nclose @1\nmenu 112\nfile " +
                     (data() / "old.cgf").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
                 env),

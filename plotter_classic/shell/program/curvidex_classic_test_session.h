@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_classic_test {
 
@@ -40,11 +41,14 @@ struct Session : ::testing::Test {
     const bool gsas = arguments.size() >= 3 && arguments.compare(arguments.size() - 3, 3, " 11") == 0 &&
                       actions.rfind("select 1 ", 0) != 0;
     korv::test::write_file((dir.path / "script.txt").string(), (gsas ? "select 1 1\nbutton 3\n" : "") + actions);
-    const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + home().string() +
-                             "' CURVIDEX='" + pvs().string() + "' PATH='" + bin().string() + ":/usr/bin:/bin' '" +
-                             CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() + "' '" +
-                             (dir.path / "log.txt").string() + "' " + arguments + " > '" +
-                             (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(job().string()) + " && env -u PRAVELIN HOME=" +
+                             shell_quoted(home().string()) + " CURVIDEX=" + shell_quoted(pvs().string()) +
+                             " PATH=" + shell_quoted(bin().string() + ":/usr/bin:/bin") + " " +
+                             shell_quoted(CURVIDEX_CLASSIC_PROGRAM) + " --record " +
+                             shell_quoted((dir.path / "script.txt").string()) + " " +
+                             shell_quoted((dir.path / "log.txt").string()) + " " + arguments + " > " +
+                             shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     return std::system(line.c_str());
   }
   // The point counts and the (X, Y) points of the patterns of last.cgf.

@@ -15,6 +15,7 @@
 
 #include "curvidex_classic_viewers.h"
 #include "korv_test_files.h"
+#include "korv_test_shell.h"
 
 namespace curvidex_classic_viewers_test {
 
@@ -90,7 +91,8 @@ struct CurvidexViewerSessions : ::testing::Test {
     ASSERT_NE(mkdtemp(name), nullptr);
     short_dir = name;
     for (const fs::path& d : {pvs(), suite() / "tutorials", job()}) fs::create_directories(d);
-    korv::test::write_file(viewer(), "#!/bin/sh\necho \"$@\" >> '" + started().string() + "'\n");
+    korv::test::write_file(viewer(), "#!/bin/sh\necho \"$@\" >> " + korv::test::shell_quoted(started().string()) +
+        "\n");
     fs::permissions(viewer(), fs::perms::owner_all);
     korv::test::write_file((suite() / "tutorials" / "pravelin_manual.pdf").string(), "%PDF");
     korv::test::write_file((job() / "plot.eps").string(), "%!PS\n");
@@ -105,10 +107,14 @@ struct CurvidexViewerSessions : ::testing::Test {
   }
   int run(const std::string& script, const std::string& arguments = "") {
     korv::test::write_file((dir.path / "script.txt").string(), script + "menu 16385\nanswer yes\n");
-    const std::string line = "cd '" + job().string() + "' && HOME='" + dir.path.string() + "' CURVIDEX='" +
-                             pvs().string() + "' PRAVELIN='" + suite().string() + "' '" CURVIDEX_CLASSIC_PROGRAM
-                             "' --record '" + (dir.path / "script.txt").string() + "' '" +
-                             (dir.path / "log.txt").string() + "' " + arguments + " > '" + (dir.path / "out.txt").string() + "' 2>&1";
+    using korv::test::shell_quoted;
+    const std::string line = "cd " + shell_quoted(job().string()) + " && HOME=" + shell_quoted(dir.path.string()) +
+                             " CURVIDEX=" + shell_quoted(pvs().string()) + " PRAVELIN=" +
+                             shell_quoted(suite().string()) +
+                             " " + shell_quoted(CURVIDEX_CLASSIC_PROGRAM) + " --record " +
+                             shell_quoted((dir.path / "script.txt").string()) + " " +
+                             shell_quoted((dir.path / "log.txt").string()) + " " + arguments + " > " +
+                             shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
     return std::system(line.c_str());
   }
   std::string log() const { return korv::test::read_file((dir.path / "log.txt").string()); }
