@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,13 @@ constexpr int atoms_grid = 1353, aniso_grid = 1354, sash_grid = 1355, count_fiel
 constexpr int refine_positions = 1269, refine_biso = 1509, refine_baniso = 1510, fix_all = 1343;
 const std::string value_format = "(f10.5)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
-// x, y, z, Biso and Occ: what the atom line of the control file holds
-// (4f9.5, f10.5), the coordinates within 100 cells
+// x, y, z, Biso and Occ; the coordinates take any finite value (the writer
+// widens a field that would not hold it)
 constexpr const char* item_names[5] = {"X", "Y", "Z", "Biso", "Occ"};
-const Value_Range item_ranges[5] = {{-100.0, 100.0, false, false},
-                                    {-100.0, 100.0, false, false},
-                                    {-100.0, 100.0, false, false},
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+const Value_Range item_ranges[5] = {{-unbounded, unbounded, false, false},
+                                    {-unbounded, unbounded, false, false},
+                                    {-unbounded, unbounded, false, false},
                                     {-100.0, 1000.0, false, false},
                                     {-1000.0, 10000.0, false, false}};
 
