@@ -129,6 +129,24 @@ TEST(QuillboxAtomDialogs, PhaseOneGrowsByTwoAndShrinksByThreeWithPhaseTwoIntact)
   EXPECT_NE(log.find("rows 6"), std::string::npos) << log;
 }
 
+// A lower count deletes the one row after it (row n + 1) only; "Refine B_iso"
+// turns the B code to refined only on rows whose menu reads "Isotropic" or
+// "BIso -> BAniso", not on a new row whose menu is still blank.
+TEST(QuillboxAtomDialogs, ALowerCountDeletesOneRowAndRefineBisoFollowsTheMenu) {
+  Editor_Scratch s;
+  const std::string log = atoms_run(s, "button 1030\nbutton 1034\nset 1356 2\nset 1356 5\nbutton 1509\nbutton 2\nbutton 2\n");
+  const size_t lowered = log.find("<< set 1356 2");
+  ASSERT_NE(lowered, std::string::npos) << log;
+  const std::string after = log.substr(lowered, log.find("<< set 1356 5", lowered) - lowered);
+  EXPECT_NE(after.find("delete-rows 3 1"), std::string::npos) << after;
+  EXPECT_EQ(after.find("rows 2"), std::string::npos) << after;
+  const size_t pressed = log.find("<< button 1509");
+  ASSERT_NE(pressed, std::string::npos) << log;
+  const std::string refined = log.substr(pressed, log.find("<< button 2", pressed) - pressed);
+  EXPECT_NE(refined.find("1353 cell 10 1 = "), std::string::npos) << refined;
+  EXPECT_EQ(refined.find("1353 cell 10 5 = "), std::string::npos) << refined;
+}
+
 // A count raised by several at once: the last new row alone is headed and
 // cleared; the rows between, and the kind cells of the new rows, stay as the
 // grid makes them (blank).  Raised by one, that row is the one headed.

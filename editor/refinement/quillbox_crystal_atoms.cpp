@@ -177,7 +177,9 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
     return;
   }
   gui::dialog_field_state(atoms_grid, gui::field_enabled);
-  gui::grid_rows(atoms_grid, n);
+  // a lower count deletes the one row after it; rows further down stay shown
+  if (n > old) gui::grid_rows(atoms_grid, n);
+  else gui::grid_delete_rows(atoms_grid, n + 1, 1);
   gui::grid_column_state(atoms_grid, 14, gui::field_read_only);
   s.rows = n;
   s.kinds.resize(static_cast<size_t>(n), 0);
@@ -474,7 +476,7 @@ void Crystal_Atoms_Dialog(int phase) {
         for (int c : {3, 5, 7}) Grid_Restatus(atoms_grid, c, r, "refin", value_format);
     if (b == refine_biso)
       for (int r = 1; r <= s.rows; ++r)
-        if (s.kinds[static_cast<size_t>(r - 1)] != 2 && !is_form_factor(s.kinds[static_cast<size_t>(r - 1)]))
+        if (const std::string kind = Cell_Text(atoms_grid, 13, r); kind == "Isotropic" || kind == "BIso -> BAniso")
           Grid_Restatus(atoms_grid, 9, r, "refin", value_format);
     if (b == refine_baniso || b == fix_all) {
       const std::string status = b == fix_all ? "fixed" : "refin";
