@@ -129,6 +129,24 @@ TEST(QuillboxAtomDialogs, PhaseOneGrowsByTwoAndShrinksByThreeWithPhaseTwoIntact)
   EXPECT_NE(log.find("rows 6"), std::string::npos) << log;
 }
 
+// A lower count deletes the one row after it (row n + 1) only; "Refine B_iso"
+// turns the B code to refined only on rows whose menu reads "Isotropic" or
+// "BIso -> BAniso", not on a new row whose menu is still blank.
+TEST(QuillboxAtomDialogs, ALowerCountDeletesOneRowAndRefineBisoFollowsTheMenu) {
+  Editor_Scratch s;
+  const std::string log = atoms_run(s, "button 1030\nbutton 1034\nset 1356 2\nset 1356 5\nbutton 1509\nbutton 2\nbutton 2\n");
+  const size_t lowered = log.find("<< set 1356 2");
+  ASSERT_NE(lowered, std::string::npos) << log;
+  const std::string after = log.substr(lowered, log.find("<< set 1356 5", lowered) - lowered);
+  EXPECT_NE(after.find("delete-rows 3 1"), std::string::npos) << after;
+  EXPECT_EQ(after.find("rows 2"), std::string::npos) << after;
+  const size_t pressed = log.find("<< button 1509");
+  ASSERT_NE(pressed, std::string::npos) << log;
+  const std::string refined = log.substr(pressed, log.find("<< button 2", pressed) - pressed);
+  EXPECT_NE(refined.find("1353 cell 10 1 = "), std::string::npos) << refined;
+  EXPECT_EQ(refined.find("1353 cell 10 5 = "), std::string::npos) << refined;
+}
+
 // A count raised by several at once: the last new row alone is headed and
 // cleared; the rows between, and the kind cells of the new rows, stay as the
 // grid makes them (blank).  Raised by one, that row is the one headed.
@@ -224,8 +242,6 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
   const Case cases[] = {
       {"3 2 nan", "X of atom 2 is not a number."},
       {"7 2 -1e39", "Z of atom 2 is not a number."},  // beyond what a single-precision value holds
-      {"3 1 1e30", "X of atom 1 = 1.00000002e+30: it must be above -100 and below 100."},
-      {"5 3 123456.5", "Y of atom 3 = 123456.5: it must be above -100 and below 100."},
       {"9 1 1000", "Biso of atom 1 = 1000: it must be above -100 and below 1000."},
       {"11 2 -1000", "Occ of atom 2 = -1000: it must be above -1000 and below 10000."},
   };
@@ -240,6 +256,37 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
     EXPECT_EQ(count_of(log, "text=\"Some cells are undefined (II)\\n" + std::string(c.named) + "\""), 1) << log;
     EXPECT_TRUE(refine::Job == before);
     EXPECT_EQ(s.read("lamno3.pcr"), file);
+  }
+}
+
+// A coordinate far outside the cell is taken as typed, and the saved atom
+// line holds it whole (no stars), so the file reads back with it.
+TEST(QuillboxAtomDialogs, ACoordinateFarOutsideTheCellIsStoredAndSavedWhole) {
+  struct Case {
+    const char* cell;
+    int item, atom;
+    float value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"3 1 1500.25", 1, 1, 1500.25f, "1500.25000"},
+      {"5 3 123456.5", 2, 3, 123456.5f, "123456.50000"},
+      {"7 2 -2500.5", 3, 2, -2500.5f, "-2500.50000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Editor_Scratch s;
+    const std::string log =
+        atoms_run(s, "button 1030\nbutton 1034\ncell 1353 " + std::string(c.cell) + "\nbutton 1\nbutton 1\nmenu 40008\n");
+    EXPECT_EQ(count_of(log, "Some cells are undefined (II)"), 0) << log;
+    EXPECT_EQ(refine::Job.Atoms(c.atom).Values(c.item), c.value) << log;
+    const std::string file = s.read("lamno3.pcr");
+    EXPECT_NE(file.find(c.written), std::string::npos) << file;
+    EXPECT_EQ(file.find("*****"), std::string::npos) << file;
+    Editor_Scratch back;
+    back.write("lamno3.pcr", file);
+    const std::string again = back.run("close\n", {"lamno3"});
+    EXPECT_EQ(refine::Job.Atoms(c.atom).Values(c.item), c.value) << again;
   }
 }
 

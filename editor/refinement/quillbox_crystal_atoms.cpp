@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,13 @@ constexpr int atoms_grid = 1353, aniso_grid = 1354, sash_grid = 1355, count_fiel
 constexpr int refine_positions = 1269, refine_biso = 1509, refine_baniso = 1510, fix_all = 1343;
 const std::string value_format = "(f10.5)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
-// x, y, z, Biso and Occ: what the atom line of the control file holds
-// (4f9.5, f10.5), the coordinates within 100 cells
+// x, y, z, Biso and Occ; the coordinates take any finite value (the writer
+// widens a field that would not hold it)
 constexpr const char* item_names[5] = {"X", "Y", "Z", "Biso", "Occ"};
-const Value_Range item_ranges[5] = {{-100.0, 100.0, false, false},
-                                    {-100.0, 100.0, false, false},
-                                    {-100.0, 100.0, false, false},
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+const Value_Range item_ranges[5] = {{-unbounded, unbounded, false, false},
+                                    {-unbounded, unbounded, false, false},
+                                    {-unbounded, unbounded, false, false},
                                     {-100.0, 1000.0, false, false},
                                     {-1000.0, 10000.0, false, false}};
 
@@ -175,7 +177,9 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
     return;
   }
   gui::dialog_field_state(atoms_grid, gui::field_enabled);
-  gui::grid_rows(atoms_grid, n);
+  // a lower count deletes the one row after it; rows further down stay shown
+  if (n > old) gui::grid_rows(atoms_grid, n);
+  else gui::grid_delete_rows(atoms_grid, n + 1, 1);
   gui::grid_column_state(atoms_grid, 14, gui::field_read_only);
   s.rows = n;
   s.kinds.resize(static_cast<size_t>(n), 0);
@@ -472,7 +476,7 @@ void Crystal_Atoms_Dialog(int phase) {
         for (int c : {3, 5, 7}) Grid_Restatus(atoms_grid, c, r, "refin", value_format);
     if (b == refine_biso)
       for (int r = 1; r <= s.rows; ++r)
-        if (s.kinds[static_cast<size_t>(r - 1)] != 2 && !is_form_factor(s.kinds[static_cast<size_t>(r - 1)]))
+        if (const std::string kind = Cell_Text(atoms_grid, 13, r); kind == "Isotropic" || kind == "BIso -> BAniso")
           Grid_Restatus(atoms_grid, 9, r, "refin", value_format);
     if (b == refine_baniso || b == fix_all) {
       const std::string status = b == fix_all ? "fixed" : "refin";

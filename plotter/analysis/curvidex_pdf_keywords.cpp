@@ -46,10 +46,10 @@ void import_structure(const char* filter, const char* title, const char* mode, c
   if (!gui::select_file(rq, chosen)) return;
   s.import_name = trim(chosen);
   korv::Read_Structure_File(s.import_name, s.cell, s.group, s.atoms, mode);
-  // no "Atom" line: an empty atom list, written as such
-  if (korv::StructFiles_Error_Flag) {
-    const std::string why = trim(korv::StructFiles_Error_Message);
-    korv::Error_Message(korv::StructFiles_Error_Flag && !why.empty() ? why : std::string(no_atoms));
+  // a file without atoms is told and leaves the dialog's texts as they are
+  if (korv::StructFiles_Error_Flag || s.atoms.natoms <= 0) {
+    const std::string why = korv::StructFiles_Error_Flag ? trim(korv::StructFiles_Error_Message) : std::string();
+    korv::Error_Message(!why.empty() ? why : std::string(no_atoms));
     return;
   }
   Show_PDF_Structure_Texts(s.cell_text, s.group_text, s.atoms_text);
@@ -96,26 +96,14 @@ void Show_PDF_Structure_Texts(std::string& cell, std::string& group, std::string
 bool Read_PDF_Structure_Texts(std::string_view cell, std::string_view group, std::string_view atoms,
                               std::string& message) {
   PDF_Dialog_State_Type& s = PDF_Dialog_State;
-  // 1. The cell: six positive numbers.
+  // 1. The cell as typed; missing numbers stay 0.
   std::istringstream in{std::string(cell)};
   float v[6] = {0, 0, 0, 0, 0, 0};
-  for (float& x : v) in >> x;
-  if (!in || v[0] <= 0 || v[1] <= 0 || v[2] <= 0 || v[3] <= 0 || v[4] <= 0 || v[5] <= 0 || v[3] >= 180 ||
-      v[4] >= 180 || v[5] >= 180) {
-    message = "The cell needs six positive numbers: a, b, c, alpha, beta, gamma";
-    return false;
-  }
+  for (float& x : v)
+    if (!(in >> x)) break;
   korv::set_crystal_cell(korv::Vec3f{v[0], v[1], v[2]}, korv::Vec3f{v[3], v[4], v[5]}, s.cell);
-  if (korv::Crys_Error_Flag) {
-    message = trim(korv::Crys_Error_Message);
-    return false;
-  }
-  // 2. The space group.
+  // 2. The space group as typed.
   korv::Set_SpaceGroup(trim(group), s.group);
-  if (korv::Symm_Error_Flag || s.group.Multiplicity < 1) {
-    message = "The space group " + trim(group) + " is not recognised";
-    return false;
-  }
   // 3-5. The atom lines.
   const std::vector<std::string> lines = Split_Text_Lines(atoms);
   int count = 0;

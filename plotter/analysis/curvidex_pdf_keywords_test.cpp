@@ -87,19 +87,47 @@ TEST_F(PdfFile, SiliconWrittenAndReadBack) {
   EXPECT_EQ(a, "Atom Si1  Si    0.12500  0.12500  0.12500  0.50000  1.00000\r\n");
 }
 
-TEST_F(PdfFile, RefusalsAsATable) {
+// A cell short of numbers or with a zero angle and an unknown group are not
+// refused: the file is written with its atom, as the atoms panel reads.
+TEST_F(PdfFile, AnOddCellOrGroupStillWritesTheFile) {
   const struct {
-    const char *cell, *group, *atoms, *message;
+    const char *cell, *group;
   } rows[] = {
-      {"5.431 5.431 5.431 90 90", "F d -3 m", "Atom Si Si 0 0 0 0.5 1\n", "The cell needs six positive numbers"},
-      {"5.431 5.431 5.431 90 90 0", "F d -3 m", "Atom Si Si 0 0 0 0.5 1\n", "The cell needs six positive numbers"},
-      {"5.431 5.431 5.431 90 90 90", "Q 9 9 9", "Atom Si Si 0 0 0 0.5 1\n", "is not recognised"},
+      {"5.431 5.431 5.431 90 90", "F d -3 m"},
+      {"5.431 5.431 5.431 90 90 0", "F d -3 m"},
+      {"5.431 5.431 5.431 90 90 90", "Q 9 9 9"},
   };
   for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.cell) + " / " + r.group);
+    resource_values();
     std::string message;
-    EXPECT_FALSE(Read_PDF_Structure_Texts(r.cell, r.group, r.atoms, message)) << r.cell << r.group << r.atoms;
-    EXPECT_NE(message.find(r.message), std::string::npos) << message;
+    ASSERT_TRUE(Read_PDF_Structure_Texts(r.cell, r.group, "Atom Si1 Si 0.125 0.125 0.125 0.5 1\n", message)) << message;
+    EXPECT_EQ(PDF_Dialog_State.atoms.natoms, 1);
+    ASSERT_TRUE(Write_PDF_KLF_File("odd.klf", false, message)) << message;
+    const std::vector<std::string> l = file_lines("odd.klf");
+    ASSERT_GT(l.size(), 10u);
+    EXPECT_EQ(l.back(), "DELTAS   0.1000   0.2000");
   }
+}
+
+// An import that reads no atom says so with the button's message, and the
+// texts typed in the dialog stay.
+TEST_F(PdfFile, AnImportWithoutAtomsIsToldAndKeepsTheTexts) {
+  {
+    std::ofstream f("noatoms.res");
+    f << "TITL no atoms\nCELL 1.5418 4.0 4.0 4.0 90 90 90\nZERR 1 0 0 0 0 0 0\nLATT 1\nSFAC O\nUNIT 1\nEND\n";
+  }
+  start_plotter("set 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
+                "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nbutton 1686\nfile noatoms.res\nanswer ok\nbutton 2\n",
+                CURVIDEX_RES);
+  PDF_Dialog_State = PDF_Dialog_State_Type{};
+  std::string name;
+  int run = 0;
+  Create_PDF_KLF_Dialog(name, run);
+  const std::string log = korv::gui::recording_log();
+  EXPECT_NE(log.find("text=\"The number of atoms is zero!, Check the SHELX file\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("set 1687 \"\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1687=\"Atom Si1 Si 0.125 0.125 0.125 0.5 1\""), std::string::npos) << log;
 }
 
 // Atom lines of which none begins with "Atom" (in any case) count no atom:

@@ -130,9 +130,10 @@ bool Scan_SEQ(std::string_view name, bool read_anew, Generic_Graph_Type& g, Seq_
     if (w.n != 4) return fail("Error reading the Plot Parameters!");
     g.quantity_names.push_back(name_of());
   }
-  // Blocks that do not reach their last parameter line are still being written.
+  // A block whose last parameter line lies past the end of the file is still
+  // being written; a short block before it reads on into the next one.
   const int last_offset = Quantity_Line(0, 5 + layout.numpar, layout.nphase);
-  std::erase_if(g.Seq_Block_Table, [&](const std::pair<int, int>& b) { return b.first + std::max(last_offset, 8) > b.second; });
+  std::erase_if(g.Seq_Block_Table, [&](const std::pair<int, int>& b) { return b.first + std::max(last_offset, 8) > n; });
   if (g.Seq_Block_Table.empty()) return fail("No Sequential Blocks were found!");
   // 6. Fresh selections: quantity 1 the abscissa.
   const size_t k = g.quantity_names.size();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "curvidex_test_dir.h"
 #include "korv_gui.h"
@@ -64,6 +65,32 @@ TEST_F(SeqFile, NamesAndCompleteBlocksOfATwoPhaseSeries) {
   EXPECT_TRUE(g.errbar[0]);
   EXPECT_FALSE(g.errbar[1]);
   EXPECT_TRUE(g.legend[1]);
+}
+
+// A middle block short of its last parameter line reads on into the next
+// block's lines and stays; only the unfinished last block is left out.
+TEST_F(SeqFile, AShortMiddleBlockStaysAndReadsOn) {
+  ASSERT_NO_FATAL_FAILURE(begin(""));
+  std::vector<std::string> lines = korv::test::read_lines(Two_Phase);
+  ASSERT_GT(lines.size(), 28u);
+  lines.erase(lines.begin() + 27);  // the Zero line of block 2
+  korv::test::write_lines("short_middle.seq", lines);
+  Generic_Graph_Type g;
+  Seq_Layout layout;
+  std::string message;
+  ASSERT_TRUE(Scan_SEQ("short_middle.seq", true, g, layout, message)) << message;
+  ASSERT_EQ(g.Seq_Block_Table.size(), 3u);
+  EXPECT_EQ(g.Seq_Block_Table[1].second, 27);
+  EXPECT_EQ(g.Seq_Block_Table[2].first, 28);
+  g.sel_y = {0, 0, 0, 1, 0, 1, 0};
+  Fill_SEQ_Curves(g, layout);
+  ASSERT_EQ(g.nplots, 2);
+  const float T[3] = {10, 100, 300}, V[3] = {243.10f, 243.52f, 244.93f};
+  for (int b = 1; b <= 3; ++b) {
+    EXPECT_FLOAT_EQ(g.X(b, 1), T[b - 1]);
+    EXPECT_FLOAT_EQ(g.Y(b, 1), V[b - 1]);
+    EXPECT_FLOAT_EQ(g.Y(b, 2), 0.0125f + 0.0001f * b);
+  }
 }
 
 // PARVAL's third word 0.0000: the run number is the abscissa.  No Y tick

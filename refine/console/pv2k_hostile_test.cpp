@@ -167,8 +167,6 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "does not fit the field it is written back in (Pcr /= 0):\n =>  99999999 in line 13:  1.540500 1.544300  0.50000 99999999", "", 1, nullptr},
       {"codeword_3e9", pcr_with("  0.00000   21.0", "  0.00000  3.0e9"), hostile_same, "job.dat",
        "does not fit the field it is written back in (Pcr /= 0):\n =>  3.0e9 in line 22:", "", 1, nullptr},
-      {"atom_x_too_wide", pcr_with("Ca1    Ca      0.33333", "Ca1    Ca     12345.67"), hostile_same, "job.dat",
-       "does not fit the field it is written back in (Pcr /= 0):\n =>  12345.67 in line 32: Ca1    Ca     12345.67", "", 1, nullptr},
       {"cell_codeword_1e38_not_written_back",
        [](const std::string& s) {
          return hostile_replaced(hostile_replaced(s, "   0   0   1   0   1   0   0   0   0   3  12",
@@ -385,6 +383,24 @@ TEST(Pv2kHostile, HugeDimensionsFileIsACeilingNotASize) {
 // set-up makes it a fraction of the cell length and the control file is
 // written back in angstrom again, as read (it was multiplied by c at every
 // run: 1.72 A of Ca2 became 11.85 after one).
+// A coordinate too wide for its field of the atom line (f9.5) does not stop
+// the run: the control file written back holds it whole after a blank, and
+// reads back with it.
+TEST(Pv2kHostile, ACoordinateTooWideForItsFieldIsWrittenBackWhole) {
+  const std::string dir = "hostile_atom_x_wide";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string pcr = hostile_replaced(korv::test::read_file(hostile_fixture("fap_first.pcr")),
+                                           "Ca1    Ca      0.33333", "Ca1    Ca     12345.67");
+  korv::test::write_file(dir + "/job.pcr", pcr);
+  korv::test::write_file(dir + "/job.dat", korv::test::read_file(hostile_fixture("fap.xra")));
+  run_hostile_pv2k(dir, "job.dat");
+  const std::string back = korv::test::read_file(dir + "/job.pcr");
+  EXPECT_NE(back.find("Ca1    Ca     12345.66992  0.66667"), std::string::npos) << back;  // the float nearest 12345.67
+  EXPECT_EQ(back.find("*****"), std::string::npos) << back;
+  EXPECT_EQ(korv::test::read_file(dir + "/screen.txt").find("does not fit the field"), std::string::npos);
+}
+
 TEST(Pv2kHostile, LayerCoordinatesAreWrittenBackInAngstrom) {
   const std::string dir = "hostile_layered";
   fs::remove_all(dir);

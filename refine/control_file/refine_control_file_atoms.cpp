@@ -1,6 +1,7 @@
 // Control file: the atom lines of crystal phases, their checks, the
 // multiple-cell transformation and the "CONN" instructions of the comments.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "korv_io_format.h"
@@ -155,6 +156,16 @@ namespace {
 float cell_length(int k, int axis) {
   const float v = Job.Patterns(1).Phase(k).Cell_Par(axis);
   return v > 0.0f ? v : 1.0f;
+}
+
+// A real in w columns with d decimals; one the field cannot hold is written
+// whole after a blank, so the line still reads back.
+std::string whole_real(float v, int w, int d) {
+  const std::string s = korv::io::fmt("(F" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  if (!std::isfinite(v) || (s.find('*') == std::string::npos && s.front() == ' ')) return checked_fmt("(F" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " %.*f", d, static_cast<double>(v));
+  return buf;
 }
 
 }  // namespace
@@ -361,9 +372,13 @@ void write_phase_atoms(Lines& out, int k) {
     const Refine_Atom_Type& a = Job.Atoms(i);
     float xyz[3] = {a.Values(1), a.Values(2), a.Values(3)};
     if (axis >= 1 && axis <= 3) xyz[axis - 1] *= cell_length(k, axis);
-    put(out, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", pad(a.Label, 6), pad(a.Typ, 4), xyz[0], xyz[1],
-        xyz[2], a.Values(4), a.Values(5), a.In, a.Fin, a.N_t, a.Spc, trimmed(a.Comment), a.Codes(1), a.Codes(2),
-        a.Codes(3), a.Codes(4), a.Codes(5));
+    // a coordinate too wide for its field is written whole (the line reads back)
+    std::string line = checked_fmt("(a,1x,a)", pad(a.Label, 6), pad(a.Typ, 4)) + "  ";
+    for (int c = 0; c < 3; ++c) line += whole_real(xyz[c], 9, 5);
+    line += checked_fmt("(f9.5,f10.5,3i4,i5,2x,a)", a.Values(4), a.Values(5), a.In, a.Fin, a.N_t, a.Spc,
+                        trimmed(a.Comment));
+    put_free_text(out, line);  // each piece checked as it was formatted
+    put(out, "(13x,4f9.2,f10.2)", a.Codes(1), a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5));
     if (a.N_t == 2 || a.N_t == 3) {
       put(out, "(4x,5f9.5,f10.5/4x,5f9.2,f10.2)", a.Values(13), a.Values(14), a.Values(15), a.Values(16),
           a.Values(17), a.Values(18), a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18));
