@@ -144,6 +144,18 @@ TEST(PatternReaders, TableOfFormats) {
          EXPECT_NEAR(p.y(3), 6.6667f, 1e-3f);
          EXPECT_FLOAT_EQ(p.sigma(3), p.y(3));
        }},
+      {"GSAS ALT RALF, decreasing edges", "down.gsa",
+       "TOF fixture\nBANK 1 3 1 RALF 3424 -64 0 0 ALT\n" + cols("3424", 8) + cols("8", 7) + cols("2", 5) +
+           cols("3360", 8) + cols("6", 7) + cols("1", 5) + cols("3296", 8) + cols("0", 7) + cols("0", 5) + "\n",
+       "GSASTOF", false,
+       [](const Diffraction_Pattern& p) {
+         ASSERT_EQ(p.npts, 2);
+         EXPECT_FLOAT_EQ(p.x(1), 107.0f);
+         EXPECT_FLOAT_EQ(p.y(1), 8.0f * 1000.0f / -2.0f);  // width -2 microseconds
+         EXPECT_FLOAT_EQ(p.sigma(1), 1000.0f * 1000.0f);   // (2 * 1000/-2)^2
+         EXPECT_FLOAT_EQ(p.y(2), -3000.0f);
+         EXPECT_FLOAT_EQ(p.x_max, 105.0f);
+       }},
       // Steps below 1e-6 are read: 0 .. 3e-6 on 5e-7 is int(6 + 1.5) = 7 points
       // (HRPT: 0 .. 1e-5, int(20 + 1.005) = 21).
       {"NLS step 5e-7", "tiny.nls",
@@ -269,6 +281,10 @@ TEST(PatternReaders, RefusedFiles) {
        "GSAS", " => GSAS data records end before"},
       {"GSAS unknown data type", "type.gsa", "t\nBANK 1 3 1 CONST 1000 5 0 0 FXYE\n 1 2 3\n", "GSAS",
        " => Unknown GSAS data type: FXYE"},
+      {"GSAS RALF equal edges", "equal.gsa",
+       "t\nBANK 1 3 1 RALF 3200 32 0 0 ALT\n" + cols("3200", 8) + cols("5", 7) + cols("1", 5) + cols("3200", 8) +
+           cols("6", 7) + cols("1", 5) + cols("3264", 8) + cols("0", 7) + cols("0", 5) + "\n",
+       "GSASTOF", " => Two equal RALF bin edges of the GSAS file (width 0)"},
       {"GSAS STD on RALF bins", "stdralf.gsa", "t\nBANK 1 3 1 RALF 1000 5 0 0 STD\n 1 2 3\n", "GSAS",
        " => Only BINTYP=CONST is allowed for STD data"},
       {"GSAS bank 9 absent", "bank.gsa", "t\nBANK 1 1 1 CONST 1000 5 0 0 STD\n     5\n", "GSASTOF9",
