@@ -120,6 +120,12 @@ TEST(PatternFormats, PairDistributionFile) {
   EXPECT_EQ(trimmed(p.x_legend), "Distance R(Angstroms)");
   EXPECT_EQ(trimmed(p.y_legend), "G(R)x1000");
   EXPECT_EQ(trimmed(p.scattering_variable), "Distance");
+  // The legends keep the rest of their line, leading blanks too.
+  Diffraction_Pattern lq = read("legends.xys", "t\nLegend_X  2theta\nLegend_Y counts\n1 10 1\n2 20 1\n", "XYSIGMA");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  const auto kept = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+  EXPECT_EQ(kept(lq.x_legend), "  2theta");
+  EXPECT_EQ(kept(lq.y_legend), " counts");
   EXPECT_FLOAT_EQ(p.sigma(4), 0.25f);  // fourth column, squared; the third ignored
   EXPECT_TRUE(trimmed(p.experiment_kind).empty());
   EXPECT_EQ(std::count(header.begin(), header.end(), '\0'), 12);

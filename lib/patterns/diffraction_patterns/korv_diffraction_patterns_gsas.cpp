@@ -141,8 +141,9 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pat, std::optional<std::st
       pat.constant_step = false;
       for (int i = 1; i < n; ++i) {
         const float d = pat.x(i + 1) - pat.x(i);
-        if (!(d > 0.0f)) {
-          set_diffpatt_error(" => RALF bin edges of the GSAS file do not increase");
+        // Decreasing edges give negative widths; only a width of 0 divides by zero.
+        if (d == 0.0f) {
+          set_diffpatt_error(" => Two equal RALF bin edges of the GSAS file (width 0)");
           return;
         }
         pat.y(i) = pat.y(i) * 1000.0f / d;

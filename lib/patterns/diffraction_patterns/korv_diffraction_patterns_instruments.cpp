@@ -30,9 +30,10 @@ bool read_range(Line_Source& src, Diffraction_Pattern& pat) {
   return true;
 }
 
-// int((end - start)/step + add), or -1 for a step of zero.
+// int((end - start)/step + add), or -1 for a step of zero (a division by
+// zero) or a count that is not finite or beyond an int.
 int count_from_range(const Diffraction_Pattern& pat, double add) {
-  if (!(std::fabs(pat.step) > 1.0e-6f)) return -1;
+  if (pat.step == 0.0f) return -1;
   return checked_int(static_cast<double>((pat.x_max - pat.x_min) / pat.step) + add);
 }
 

@@ -144,6 +144,56 @@ TEST(PatternReaders, TableOfFormats) {
          EXPECT_NEAR(p.y(3), 6.6667f, 1e-3f);
          EXPECT_FLOAT_EQ(p.sigma(3), p.y(3));
        }},
+      {"GSAS ALT RALF, decreasing edges", "down.gsa",
+       "TOF fixture\nBANK 1 3 1 RALF 3424 -64 0 0 ALT\n" + cols("3424", 8) + cols("8", 7) + cols("2", 5) +
+           cols("3360", 8) + cols("6", 7) + cols("1", 5) + cols("3296", 8) + cols("0", 7) + cols("0", 5) + "\n",
+       "GSASTOF", false,
+       [](const Diffraction_Pattern& p) {
+         ASSERT_EQ(p.npts, 2);
+         EXPECT_FLOAT_EQ(p.x(1), 107.0f);
+         EXPECT_FLOAT_EQ(p.y(1), 8.0f * 1000.0f / -2.0f);  // width -2 microseconds
+         EXPECT_FLOAT_EQ(p.sigma(1), 1000.0f * 1000.0f);   // (2 * 1000/-2)^2
+         EXPECT_FLOAT_EQ(p.y(2), -3000.0f);
+         EXPECT_FLOAT_EQ(p.x_max, 105.0f);
+       }},
+      // Steps below 1e-6 are read: 0 .. 3e-6 on 5e-7 is int(6 + 1.5) = 7 points
+      // (HRPT: 0 .. 1e-5, int(20 + 1.005) = 21).
+      {"NLS step 5e-7", "tiny.nls",
+       "t\n0 5e-7 3e-6\n" + cols("1.", 8) + cols("2.", 8) + cols("3.", 8) + cols("4.", 8) + cols("5.", 8) +
+           cols("6.", 8) + cols("7.", 8) + "\n" + cols("2.", 8) + cols("2.", 8) + cols("2.", 8) + cols("2.", 8) +
+           cols("2.", 8) + cols("2.", 8) + cols("3.", 8) + "\n",
+       "NLS", false,
+       [](const Diffraction_Pattern& p) {
+         ASSERT_EQ(p.npts, 7);
+         EXPECT_FLOAT_EQ(p.y(7), 7.0f);
+         EXPECT_FLOAT_EQ(p.sigma(7), 9.0f);
+         EXPECT_NEAR(p.x(7), 3.0e-6f, 1e-11f);
+       }},
+      {"old PX3 step 5e-7", "tiny.px3",
+       "0 5e-7 3e-6\n" + cols("1", 2) + cols("10", 6) + cols("2", 2) + cols("20", 6) + cols("1", 2) + cols("30", 6) +
+           cols("1", 2) + cols("40", 6) + cols("1", 2) + cols("50", 6) + cols("1", 2) + cols("60", 6) + cols("1", 2) +
+           cols("70", 6) + "\n",
+       "PX3OLD", false,
+       [](const Diffraction_Pattern& p) {
+         ASSERT_EQ(p.npts, 7);
+         EXPECT_FLOAT_EQ(p.sigma(2), 10.0f);  // 20 counts over 2 cells
+         EXPECT_FLOAT_EQ(p.y(7), 70.0f);
+       }},
+      {"HRPT step 5e-7", "tiny.hrpt", "t\n2\n0 5e-7 1e-5\n" + counts_lines(21, 10, 4), "HRPT", false,
+       [](const Diffraction_Pattern& p) {
+         ASSERT_EQ(p.npts, 21);
+         EXPECT_FLOAT_EQ(p.sigma(21), 4.0f);
+         EXPECT_NEAR(p.x(21), 1.0e-5f, 1e-10f);
+       }},
+      {"INSTR=11 step 5e-7", "tiny11.dat",
+       "t\nl2\nl3\nl4\n0 5e-7 3e-6\n" + cols("1.", 6) + cols("10.", 10) + cols("1.", 6) + cols("10.", 10) +
+           cols("1.", 6) + cols("10.", 10) + cols("1.", 6) + cols("10.", 10) + cols("1.", 6) + cols("10.", 10) +
+           "\n" + cols("1.", 6) + cols("10.", 10) + cols("1.", 6) + cols("10.", 10) + "\n",
+       "TIMEVARIABLE", false,
+       [](const Diffraction_Pattern& p) {
+         ASSERT_EQ(p.npts, 7);
+         EXPECT_FLOAT_EQ(p.y(7), 10.0f);  // equal times: counts unchanged
+       }},
       {"XRDML two scans summed", "two.xrdml",
        "<?xml version=\"1.0\"?>\n<usedWavelength>\n<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
        "<kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n<kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
@@ -231,6 +281,10 @@ TEST(PatternReaders, RefusedFiles) {
        "GSAS", " => GSAS data records end before"},
       {"GSAS unknown data type", "type.gsa", "t\nBANK 1 3 1 CONST 1000 5 0 0 FXYE\n 1 2 3\n", "GSAS",
        " => Unknown GSAS data type: FXYE"},
+      {"GSAS RALF equal edges", "equal.gsa",
+       "t\nBANK 1 3 1 RALF 3200 32 0 0 ALT\n" + cols("3200", 8) + cols("5", 7) + cols("1", 5) + cols("3200", 8) +
+           cols("6", 7) + cols("1", 5) + cols("3264", 8) + cols("0", 7) + cols("0", 5) + "\n",
+       "GSASTOF", " => Two equal RALF bin edges of the GSAS file (width 0)"},
       {"GSAS STD on RALF bins", "stdralf.gsa", "t\nBANK 1 3 1 RALF 1000 5 0 0 STD\n 1 2 3\n", "GSAS",
        " => Only BINTYP=CONST is allowed for STD data"},
       {"GSAS bank 9 absent", "bank.gsa", "t\nBANK 1 1 1 CONST 1000 5 0 0 STD\n     5\n", "GSASTOF9",

@@ -290,8 +290,9 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
     }
     values.insert(values.end(), line_values.begin() + static_cast<long>(from), line_values.end());
   }
-  if (s.failure == Socabim_Failure::none && values.empty())
-    s.failure = o.single_pattern_rules && !data_line_met ? Socabim_Failure::instr : Socabim_Failure::no_points;
+  // One pattern: a first data line that does not read leaves no point, no error.
+  if (s.failure == Socabim_Failure::none && values.empty() && !(o.single_pattern_rules && data_line_met))
+    s.failure = o.single_pattern_rules ? Socabim_Failure::instr : Socabim_Failure::no_points;
 
   Diffraction_Pattern& pat = s.pattern;
   pat.x_min = s.start;
@@ -301,7 +302,7 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
   pat.constant_step = true;
   pat.npts = static_cast<int>(values.size());
   if (pat.npts < 1) {
-    pat.x_max = s.start;
+    pat.x_max = s.start - s.step;  // (npts - 1) * step + start
     set_extremes(pat);
     return;
   }
@@ -388,6 +389,11 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
   o.start = pat.x_min;
   o.step = pat.step;
   Read_Socabim_Scans(unit, scans, o);
+  // The start and step keys read so far stay in the record, also on a failure.
+  if (!scans.empty()) {
+    pat.x_min = scans.front().start;
+    pat.step = scans.front().step;
+  }
   if (DiffPatt_Error_Flag) {
     // Without a _STEPCOUNT a step up to 1e-6 leaves no room for a point.
     if (!scans.empty() && scans.front().failure == Socabim_Failure::step_not_positive)

@@ -286,6 +286,33 @@ TEST(SocabimScans, FirstScanEntryGains) {
     EXPECT_FLOAT_EQ(q.x_max, c.x3);
     EXPECT_FLOAT_EQ(q.y(3), 3.0f);
   }
+  // A first data line that does not read ends the data at once: no point, no
+  // error, start and step as the keys gave them (x_max = (0 - 1) * step + start);
+  // a scan refused later keeps them too.
+  const struct {
+    const char* name;
+    const char* text;
+    bool error;
+  } unread[] = {
+      {"words.uxd", "_START=10\n_STEPSIZE=0.05\n_COUNTS\nabc def\n1 2 3\n", false},
+      {"fields.uxd", "_START=10\n_STEPSIZE=0.05\n_COUNTS\nabc;def\n", false},
+      {"cps.uxd", "_START=10\n_STEPSIZE=0.05\n_CPS\n1 2 3\n", true},
+  };
+  for (const auto& c : unread) {
+    SCOPED_TRACE(c.name);
+    test::write_file(c.name, c.text);
+    Diffraction_Pattern q;
+    q.x_min = 7.0f;
+    q.step = 0.25f;
+    Read_Pattern_File(c.name, q, "SOCABIM");
+    EXPECT_EQ(DiffPatt_Error_Flag, c.error) << msg();
+    EXPECT_FLOAT_EQ(q.x_min, 10.0f);
+    EXPECT_FLOAT_EQ(q.step, 0.05f);
+    if (!c.error) {
+      EXPECT_EQ(q.npts, 0);
+      EXPECT_FLOAT_EQ(q.x_max, 9.95f);
+    }
+  }
 }
 
 }  // namespace korv_diffraction_patterns_socabim_test

@@ -31,10 +31,15 @@ void header_keywords(std::string_view l, Diffraction_Pattern& pat) {
   if (p > 0) set_text(pat.title, columns(l, p + 5, 180));
   p = text_index(l, "Scattering variable:");
   if (p > 0) set_text(pat.scattering_variable, columns(l, p + 20, 180));
+  // The legends keep their leading blanks.
+  const auto rest = [&](int from) {
+    const size_t end = std::min<size_t>(l.size(), 180);
+    return from - 1 < static_cast<int>(end) ? l.substr(static_cast<size_t>(from - 1), end - (from - 1)) : std::string_view();
+  };
   p = text_index(l, "Legend_X");
-  if (p > 0) set_text(pat.x_legend, columns(l, p + 8, 180));
+  if (p > 0) set_text(pat.x_legend, rest(p + 8));
   p = text_index(l, "Legend_Y");
-  if (p > 0) set_text(pat.y_legend, columns(l, p + 8, 180));
+  if (p > 0) set_text(pat.y_legend, rest(p + 8));
 }
 
 bool is_comment(std::string_view l) {
