@@ -120,7 +120,9 @@ TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
     for (const std::string& l : c.lines) EXPECT_TRUE(r.has(l)) << l << "\n" << screen_text(r);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(fs::exists("x.pcr"), c.pcr);
-    if (c.pcr && c.status != 0) EXPECT_EQ(korv::test::read_file("x.pcr"), "");
+    if (c.pcr && c.status != 0) {
+      EXPECT_EQ(korv::test::read_file("x.pcr"), "");
+    }
   }
 }
 
