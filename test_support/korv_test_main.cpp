@@ -1,7 +1,9 @@
 // Entry point of every test executable.  The tests of a folder share one
 // executable, but each source file keeps a working directory of its own:
 // when KORV_TEST_WORK_ROOT is set (CTest sets it), every test runs in
-// <root>/<source file stem>_work/<user_folder_name>, created on first use,
+// <work>/<source file stem>_work/<user_folder_name>, created on first use,
+// <work> being a folder of the run's temporary directory (the root itself
+// when no temporary directory could be made),
 // so files that the tests of two sources write under the same relative name
 // never meet, and every path a test makes holds a hyphen, a dot, a blank,
 // a single quote and a non-ASCII letter (korv_test_folders.h).
@@ -120,12 +122,15 @@ int main(int argc, char** argv) {
   // CTest runs the tests side by side: a refinement in a test (or in a
   // program it starts) takes two threads, not every core, unless asked.
   setenv("KORV_THREADS", "2", 0);
+  const fs::path temp = own_temporary_directory();
   if (const char* root = std::getenv("KORV_TEST_WORK_ROOT"); root != nullptr && *root != '\0') {
-    testing::UnitTest::GetInstance()->listeners().Append(new Work_Directories(root));
+    // Under the run's temporary directory when there is one, so that the
+    // length and characters of the clone's own path play no part.
+    testing::UnitTest::GetInstance()->listeners().Append(
+        new Work_Directories(temp.empty() ? fs::path(root) : temp / "work"));
   }
   testing::UnitTest::GetInstance()->listeners().Append(new Recording_Refusals);
   testing::UnitTest::GetInstance()->listeners().Append(new Format_Faults);
-  const fs::path temp = own_temporary_directory();
   const int status = RUN_ALL_TESTS();
   if (!temp.empty()) {
     const char* keep = std::getenv("KORV_KEEP_TEMP");

@@ -25,8 +25,10 @@ namespace fs = std::filesystem;
 const std::string Suite = KORV_SUITE_DIR;
 
 // A suite directory holding Docs/magnetic_data.txt with the given text.
+// (named relative to the working folder, so that the messages naming the
+// file hold their reason whatever the clone's path)
 std::string make_suite(const std::string& name, const std::string& text) {
-  fs::path d = fs::current_path() / name;
+  fs::path d = name;
   fs::create_directories(d / "Docs");
   std::ofstream(d / "Docs" / "magnetic_data.txt", std::ios::binary) << text;
   return d.string();

@@ -229,7 +229,7 @@ TEST(CurvidexAnalysisSession, ACancelledRunSaysSoAndLeavesThePlotEmpty) {
                                                                         "\nanswer cancel\n"}) {
     SCOPED_TRACE(dialogs);
     const std::string log = run("answer ok\nmenu 40135\n" + dialogs + "answer ok\nmenu 40005\n", "lamno3.prf",
-                                "PRAVELIN='" + run.work.string() + "'");
+                                "PRAVELIN=" + korv::test::shell_quoted(run.work.string()));
     const size_t ran = log.find("<< menu 40135");
     ASSERT_NE(ran, std::string::npos) << log;
     const std::string after = log.substr(ran);

@@ -1338,7 +1338,8 @@ TEST(Pv2kModes, ModeJobKeepsTheParentPositionsInItsControlFile) {
   const std::string start = korv::test::read_file((src / "lamno3_modes.pcr").string());
   korv::test::write_file((dir.path / "lmodes.pcr").string(), start);
   fs::copy_file(fs::path(KORV_EXAMPLES_DIR) / "lamno3" / "LaMnO3_50k.gsas", dir.path / "LaMnO3_50k.gsas");
-  const std::string cmd = "cd '" + dir.path.string() + "' && '" PV2K_EXE "' lmodes LaMnO3_50k.gsas < /dev/null > screen.txt 2>&1";
+  const std::string cmd = "cd " + korv::test::shell_quoted(dir.path.string()) + " && " +
+                          korv::test::shell_quoted(PV2K_EXE) + " lmodes LaMnO3_50k.gsas < /dev/null > screen.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::vector<double> first = screen_cycle_chi2(korv::test::read_file((dir.path / "screen.txt").string()));
   const std::string written = korv::test::read_file((dir.path / "lmodes.pcr").string());

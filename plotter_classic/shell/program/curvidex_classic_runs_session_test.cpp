@@ -182,7 +182,7 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
 // an older .new included.
 TEST_F(CurvidexRuns, RunWithoutProfileAndRedoFromANewFile) {
   // The refinement program notes the control file it reads, then refines it.
-  script("pv_rec", "cat job.pcr >> '" + (bin() / "seen.txt").string() + "'\necho refined > job.pcr\n");
+  script("pv_rec", "cat job.pcr >> " + korv::test::shell_quoted((bin() / "seen.txt").string()) + "\necho refined > job.pcr\n");
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = pv_rec ! refinement ! Windows version\n"
                          "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");

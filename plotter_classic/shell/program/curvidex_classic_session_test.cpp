@@ -145,10 +145,13 @@ TEST_F(CurvidexSession, AStoreThatCannotBeAllocatedAgainStopsTheProgram) {
   korv::test::write_file(chosen.string(), "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 15 ! n\n Max_Points = 2000000000 ! n\n");
   korv::test::write_file((dir.path / "script.txt").string(),
                          "answer ok\nmenu 128\nfile " + chosen.string() + "\nmenu 1125\nmenu 16385\nanswer yes\n");
-  const std::string line = "ulimit -v 8000000; cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" +
-                           home().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
-                           (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' > '" +
-                           (dir.path / "out.txt").string() + "' 2>&1";
+  using korv::test::shell_quoted;
+  const std::string line = "ulimit -v 8000000; cd " + shell_quoted(data().string()) +
+                           " && env -u CURVIDEX -u PRAVELIN HOME=" + shell_quoted(home().string()) + " " +
+                           shell_quoted(CURVIDEX_CLASSIC_PROGRAM) + " --record " +
+                           shell_quoted((dir.path / "script.txt").string()) + " " +
+                           shell_quoted((dir.path / "log.txt").string()) + " > " +
+                           shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
   ASSERT_EQ(std::system(line.c_str()), 0) << read(dir.path / "out.txt");
   const std::string l = log();
   const size_t box = l.find("title=\"Curvidex message: memory allocation:\" text=\"! Problem to allocate memory for "
@@ -167,11 +170,11 @@ TEST_F(CurvidexSession, RefusedPlotFilesTitledAsTheirMessagesAsk) {
   const fs::path a = data() / "a.cgf", b = data() / "b.cgf";
   korv::test::write_file(a.string(), "#            MARKER :      4\n# END OF FILE\n");
   korv::test::write_file(b.string(), "# PATTERN NUMBER : 1\n#  NUMBER OF POINTS : 0\n# END OF FILE\n");
-  ASSERT_EQ(run("answer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", "'" + a.string() + "'"), 0) << log();
+  ASSERT_EQ(run("answer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", korv::test::shell_quoted(a.string())), 0) << log();
   EXPECT_NE(log().find("title=\"Curvidex message: " + a.string() + "\" text=\"PATTERN NUMBER NOT DEFINED !"),
             std::string::npos)
       << log();
-  ASSERT_EQ(run("answer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", "'" + b.string() + "'"), 0) << log();
+  ASSERT_EQ(run("answer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", korv::test::shell_quoted(b.string())), 0) << log();
   EXPECT_NE(log().find("title=\"Curvidex message:\" text=\"! NUMBER OF POINTS = 0 !"), std::string::npos) << log();
 }
 
