@@ -497,10 +497,11 @@ std::string_view one_line_view(const Token& t, std::string& buf) {
   return first == std::string_view::npos ? std::string_view() : trimmed(s.substr(first));
 }
 
-// True when the first single item of that data name (lower case), with a
-// value or without, has only "#" or "; ?" after it on its line: an entry
-// left empty.  line = the line of the data name then.
-bool empty_entry(const Array1<std::string>& lines, const Cif_Block& b, std::string_view data_name, int& line) {
+// The first single item of that data name (lower case), with a value or
+// without; nullptr when there is none.  rest = the text after the data name
+// on its line, comments included.
+const Cif_Item* single_item(const Array1<std::string>& lines, const Cif_Block& b, std::string_view data_name,
+                            std::string_view& rest) {
   const Cif_Item* it = nullptr;
   for (const std::vector<Cif_Item>* v : {&b.items, &b.bare})
     for (const Cif_Item& c : *v)
@@ -508,11 +509,20 @@ bool empty_entry(const Array1<std::string>& lines, const Cif_Block& b, std::stri
         it = &c;
         break;
       }
-  if (!it) return false;
-  std::string_view rest = std::string_view(lines(it->name_line)).substr(it->name_col + it->name.size());
+  if (!it) return nullptr;
+  rest = trimmed(std::string_view(lines(it->name_line)).substr(it->name_col + it->name.size()));
   const size_t first = rest.find_first_not_of(" \t");
-  rest = first == std::string_view::npos ? std::string_view() : trimmed(rest.substr(first));
-  if (rest != "#" && rest != "; ?") return false;
+  rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
+  return it;
+}
+
+// True when the first single item of that data name (lower case), with a
+// value or without, has only "#" or "; ?" after it on its line: an entry
+// left empty.  line = the line of the data name then.
+bool empty_entry(const Array1<std::string>& lines, const Cif_Block& b, std::string_view data_name, int& line) {
+  std::string_view rest;
+  const Cif_Item* it = single_item(lines, b, data_name, rest);
+  if (!it || (rest != "#" && rest != "; ?")) return false;
   line = it->name_line;
   return true;
 }
@@ -604,25 +614,6 @@ bool in_quotes(const Token& t) { return t.quote == '\'' || t.quote == '"'; }
 // A symbol value: the text of a quoted one; an unquoted one (or a text
 // field) is blank.
 std::string symbol_text(const Token& t) { return in_quotes(t) ? one_line(t) : std::string(); }
-
-// The first single item of that data name (lower case), with a value or
-// without; nullptr when there is none.  rest = the text after the data name
-// on its line, comments included.
-const Cif_Item* single_item(const Array1<std::string>& lines, const Cif_Block& b, std::string_view data_name,
-                            std::string_view& rest) {
-  const Cif_Item* it = nullptr;
-  for (const std::vector<Cif_Item>* v : {&b.items, &b.bare})
-    for (const Cif_Item& c : *v)
-      if (name_is(c.name, data_name) && (!it || c.name_line < it->name_line)) {
-        it = &c;
-        break;
-      }
-  if (!it) return nullptr;
-  rest = trimmed(std::string_view(lines(it->name_line)).substr(it->name_col + it->name.size()));
-  const size_t first = rest.find_first_not_of(" \t");
-  rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
-  return it;
-}
 
 // A symbol of the older data name, else (when that one is absent or has
 // nothing on its line) of the newer one.  A value written as ?, . or # is
