@@ -299,27 +299,6 @@ bool Read_PIR_Table(std::optional<std::string_view> directory) {
         !to_int(v[7], nk) || !to_int(v[8], nops))
       break;
     if (n < 1 || n > PIR_Capacity) return fail(" => Irrep number " + v[0] + " outside 1..10294" + at_line(header_line));
-    if (nops == 0 && nk == 0) {
-      // An entry without operators or k-vectors (a copy of a partial table
-      // writes every number): its header items are stored at n, replacing
-      // an earlier entry of that number.
-      PIR_Irrep e;
-      e.tag = tag;
-      e.group_symbol = fixed_text(v[2], 10);
-      e.label = fixed_text(v[3], 8);
-      e.dimension = d;
-      e.type = type;
-      e.star_size = star;
-      e.k_pointer = static_cast<int>(PIR_Table.k_pool.size()) + 1;
-      PIR_Table.irreps(n) = e;  // (not counted among the irreps of the table)
-      if (!items.read(0, v)) break;
-      continue;
-    }
-    if (d < 1 || d > PIR_Max_Dim) return fail(" => Irrep " + v[0] + ": dimension " + v[4] + " outside 1..48" + at_line(header_line));
-    if (nops < 1 || nops > PIR_Max_Ops)
-      return fail(" => Irrep " + v[0] + ": operator count " + v[8] + " outside 1..48" + at_line(header_line));
-    if (nk < 0 || nk > PIR_Max_Dim || (nk > 0 && d % nk != 0))
-      return fail(" => Irrep " + v[0] + ": " + v[7] + " k-vectors do not divide dimension " + v[4] + at_line(header_line));
     PIR_Irrep e;
     e.tag = tag;
     e.group_symbol = fixed_text(v[2], 10);
@@ -330,6 +309,19 @@ bool Read_PIR_Table(std::optional<std::string_view> directory) {
     e.k_count = nk;
     e.op_count = nops;
     e.k_pointer = static_cast<int>(PIR_Table.k_pool.size()) + 1;
+    if (nops == 0 && nk == 0) {
+      // An entry without operators or k-vectors (a copy of a partial table
+      // writes every number): its header items are stored at n, replacing
+      // an earlier entry of that number.
+      PIR_Table.irreps(n) = e;  // (not counted among the irreps of the table)
+      if (!items.read(0, v)) break;
+      continue;
+    }
+    if (d < 1 || d > PIR_Max_Dim) return fail(" => Irrep " + v[0] + ": dimension " + v[4] + " outside 1..48" + at_line(header_line));
+    if (nops < 1 || nops > PIR_Max_Ops)
+      return fail(" => Irrep " + v[0] + ": operator count " + v[8] + " outside 1..48" + at_line(header_line));
+    if (nk < 0 || nk > PIR_Max_Dim || (nk > 0 && d % nk != 0))
+      return fail(" => Irrep " + v[0] + ": " + v[7] + " k-vectors do not divide dimension " + v[4] + at_line(header_line));
     const size_t k_line = items.next + 1;
     if (!items.read(static_cast<size_t>(16 * nk), v))
       return fail(" => Error reading the k-vectors of irrep " + std::to_string(n) + at_line(k_line));
