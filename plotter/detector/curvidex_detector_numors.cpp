@@ -37,7 +37,7 @@ void release_listing(Detector_Viewer_State& s) {
 }  // namespace
 
 int Numor_Number_Of_Name(std::string_view name) {
-  if (name.empty() || name.size() > 32) return -1;
+  if (name.empty()) return -1;
   std::int64_t v = 0;
   for (const char c : name) {
     if (c < '0' || c > '9') return -1;
@@ -78,11 +78,12 @@ bool Update_Numor_Range(Detector_Viewer_State& s, bool keep_selection, Numor_Ran
   fields.low = low;
   fields.high = high;
   fields.numeric = low != INT_MAX;
-  if (!keep_selection && fields.numeric) {
+  // Without a numeric name both take low (2147483647); the spins stay disabled.
+  if (!keep_selection) {
     fields.set_selection = true;
     fields.from = low;
     const int middle = s.Directory_Numbers(std::max(n / 2, 1));
-    fields.to = middle > 0 ? middle : high;
+    fields.to = middle > 0 ? middle : (fields.numeric ? high : low);
   }
   return true;
 }

@@ -34,7 +34,8 @@ int Numor_Number_Of_Name(std::string_view name);
 // left alone) into Directory_Files and Directory_Numbers, in name order.
 // keep_selection false also chooses the range to read: from the lowest
 // numor to the number of the middle name of the listing (its only file
-// when it holds one, the largest number when the middle name is none).  A
+// when it holds one, the largest number when the middle name is none; both
+// 2147483647 when no name is a number).  A
 // blank directory does nothing; a directory that cannot be listed clears
 // the lists and gives false with a message.
 bool Update_Numor_Range(Detector_Viewer_State& s, bool keep_selection, Numor_Range_Fields& fields,

@@ -103,7 +103,8 @@ TEST(DetectorNumorRange, ListingsOfTheDataDirectory) {
       // Listed by name: the middle name (position 4 div 2) is 000102.
       {{"000101", "000102", "000105", "notes.txt"}, false, 101, 105, true, true, 101, 102},
       {{"000101", "000102", "000105", "notes.txt"}, true, 101, 105, true, false, 0, 0},
-      {{"a.txt", "b.Z"}, false, INT_MAX, -1, false, false, 0, 0},
+      // No numeric name: the spins stay disabled but both still take low.
+      {{"a.txt", "b.Z"}, false, INT_MAX, -1, false, true, INT_MAX, INT_MAX},
       {{}, false, 0, 0, false, false, 0, 0},
       // One file: position 1 div 2 is none; the file's own number.
       {{"000777"}, false, 777, 777, true, true, 777, 777},
@@ -157,6 +158,7 @@ TEST(DetectorNumorRange, NamesAsNumbers) {
   EXPECT_EQ(Numor_Number_Of_Name("101.Z"), -1);
   EXPECT_EQ(Numor_Number_Of_Name(""), -1);
   EXPECT_EQ(Numor_Number_Of_Name("-5"), -1);
+  EXPECT_EQ(Numor_Number_Of_Name(std::string(40, '0') + "101"), 101);
 }
 
 TEST(DetectorNumorRead, OneRecordPerNumberInTheOrderOfTheListing) {

@@ -510,6 +510,19 @@ TEST_F(DetectorPanel, FrameImageAreaAndScalesOfTheirPreferences) {
   EXPECT_EQ(other, 0) << log;
 }
 
+// The frame image's plot units and image range are the region asked for,
+// not the ends of the pixels it covers (3.4 lies in pixel 3, 20.6 in 21).
+TEST_F(DetectorPanel, FrameImageUnitsAreTheRegionAskedFor) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.View_Range = korv::Vec<float, 4>{{3.4f, 20.6f, 5.2f, 28.7f}};
+  Plot_Frame_Contour();
+  korv::Vec<float, 4> units{};
+  Get_Plot_Frame(s, 1, {.plot_units = &units});
+  EXPECT_EQ(units, (korv::Vec<float, 4>{{3.4f, 5.2f, 20.6f, 28.7f}}));  // left, bottom, right, top
+  EXPECT_EQ(s.Image_Range, (korv::Vec<float, 4>{{3.4f, 20.6f, 5.2f, 28.7f}}));
+}
+
 // The enabled state of a panel control as the recording shows it last in
 // the text: 1 enabled, 0 disabled, -1 not shown.
 int shown_enabled(const std::string& log, int control) {

@@ -420,8 +420,9 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   const float margin = main.area_y1;
   main.area_x1 = margin, main.area_x2 = 1.0f - margin, main.area_y2 = std::max(main.area_y2, margin + 0.01f);
   pr.area = {margin, margin, 1.0f - margin, main.area_y2};
-  pr.x_min = mx > 0 ? s.Map_X(c1) : x1, pr.x_max = mx > 0 ? s.Map_X(c2) : x2;
-  pr.y_min = my > 0 ? s.Map_Y(r1) : y1, pr.y_max = my > 0 ? s.Map_Y(r2) : y2;
+  // The scales span the region asked for, not the cells located in it.
+  pr.x_min = std::min(x1, x2), pr.x_max = std::max(x1, x2);
+  pr.y_min = std::min(y1, y2), pr.y_max = std::max(y1, y2);
   if (pr.x_max <= pr.x_min) pr.x_max = pr.x_min + 1;
   if (pr.y_max <= pr.y_min) pr.y_max = pr.y_min + 1;
   pr.z_min = zmin, pr.z_max = zmax;
@@ -498,7 +499,6 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   korv::Vec<float, 4> units{{pr.x_min, pr.y_min, pr.x_max, pr.y_max}};
   korv::Vec<float, 2> z{{zmin, zmax}};
   Set_Plot_Frame(s, 1, {.area = &area, .plot_units = &units, .z = &z});
-  s.Image_Range = korv::Vec<float, 4>{{pr.x_min, pr.x_max, pr.y_min, pr.y_max}};
   s.Plot_Drawn = true;
 }
 
