@@ -22,6 +22,7 @@
 #include "korv_sxtal_geometry_records.h"
 #include "korv_instrm_data_records.h"
 #include "korv_io_units.h"
+#include "korv_os.h"
 #include "korv_text.h"
 #include "recipscope_ed_planes.h"
 #include "recipscope_job.h"
@@ -207,8 +208,19 @@ int read_reflection_file(const std::string& name) {
   return last;
 }
 
-// The most reflections a job generates to its D_MIN.
-constexpr int Max_Reflections_To_D_Min = 500000;
+// The most reflections a job can generate to its D_MIN: as many as half the
+// machine's memory holds with their structure-factor tables (per reflection
+// the record and its sorting copy, a rotated index and phase per operator,
+// four terms per atom, the lattice factor).
+long long Max_Reflections_To_D_Min() {
+  const long long ops = std::max(Job.Job_SpG.Num_Ops, 1), atoms = std::max(Job.Job_Atoms.natoms, 1);
+  const long long per_reflection = 2 * static_cast<long long>(sizeof(Reflection_Type)) +
+                                   ops * static_cast<long long>(sizeof(Vec3i) + sizeof(float)) +
+                                   4 * atoms * static_cast<long long>(sizeof(float)) + static_cast<long long>(sizeof(float));
+  const long long memory = korv::os::physical_memory_bytes();
+  const long long fit = memory > 0 ? memory / 2 / per_reflection : 500000;
+  return std::min<long long>(fit, 2000000000LL);  // a reflection count is an int
+}
 
 void structure_factors(bool file_has_fobs_only) {
   const std::string& rad = Job.Radiation;
@@ -233,9 +245,10 @@ void structure_factors(bool file_has_fobs_only) {
   // cell's, 32 pi V / (3 D_MIN^3).  Their structure-factor tables take some
   // kilobytes each in a group of many operators.
   const double nodes = 32.0 * 3.141592653589793 * double(Job.Job_Cells(1).cell_vol) / (3.0 * std::pow(double(Job.D_Min), 3));
-  if (!(nodes <= double(Max_Reflections_To_D_Min)))
+  const long long most = Max_Reflections_To_D_Min();
+  if (!(nodes <= double(most)))
     fail("D_MIN asks for " + std::to_string(static_cast<long long>(std::min(nodes, 1.0e18))) +
-         " reflections: at most " + std::to_string(Max_Reflections_To_D_Min));
+         " reflections: at most " + std::to_string(most));
   int num_ref = 0;
   const float smax = 1.0f / Job.D_Min;
   hkl_gen_sxtal_list(Job.Job_Cells(1), Job.Job_SpG, 0.0001f, smax, num_ref, Job.Job_Reflections);

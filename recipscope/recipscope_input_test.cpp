@@ -59,6 +59,15 @@ TEST_F(InputFile, KeywordsAndDefaults) {
   EXPECT_FLOAT_EQ(Job.Wavelength, 0.7f);
 }
 
+// A job generating more than half a million reflections is read when the
+// machine holds them: P 1, a = 5 A to D_MIN 0.19 A gives the nodes within
+// 2/0.19 of the origin, 32 pi 125 / (3 0.19^3) = 610,700 by hand.
+TEST_F(InputFile, ReflectionsToDMinAsManyAsMemoryHolds) {
+  load(std::string(cubic) + "SPGR P 1\nATOM Na1 Na 0 0 0 1.0\nD_MIN 0.19\n");
+  ASSERT_FALSE(Job.Input_Error) << log();
+  EXPECT_NEAR(Job.Job_Reflections.nref, 610700, 6107);
+}
+
 // Every error ends the load with its message box.
 TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
   put("comments.obs", "! nothing\n# here\n");
@@ -85,11 +94,11 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
       {std::string(cubic) + "D_MIN 1e39\n", "D_MIN must be a positive d-spacing"},
       // reflections generated to sin(theta)/lambda = 1/d, within 2/d of the
-      // origin: 32 pi V / (3 d^3), 33.5 million for a = 5 A to 0.05 A, 17.6
-      // million for the fluorapatite cell (524 A^3) to 0.1 A
-      {std::string(cubic) + "SPGR P m -3 m\nATOM Na1 Na 0 0 0 0.5\nD_MIN 0.05\n", "D_MIN asks for 3351032"},
-      {"CELL 9.371724 9.371724 6.885867 90 90 120\nSPGR P 63/m\nATOM Ca1 Ca 0.3333 0.6667 0 0.5\nD_MIN 0.1\n",
-       "D_MIN asks for 175512"},
+      // origin: 32 pi V / (3 d^3), 3.35e13 for a = 5 A to 0.0005 A, 1.76e13
+      // for the fluorapatite cell (524 A^3) to 0.001 A: beyond any memory
+      {std::string(cubic) + "SPGR P m -3 m\nATOM Na1 Na 0 0 0 0.5\nD_MIN 0.0005\n", "D_MIN asks for 33510"},
+      {"CELL 9.371724 9.371724 6.885867 90 90 120\nSPGR P 63/m\nATOM Ca1 Ca 0.3333 0.6667 0 0.5\nD_MIN 0.001\n",
+       "D_MIN asks for 1755"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
