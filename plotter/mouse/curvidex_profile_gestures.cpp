@@ -320,13 +320,14 @@ void Frame_Line(bool x_axis, float gx, float gy) {
   else gui::draw_line(s.area_x1 * s.window_width, gy, s.area_x2 * s.window_width, gy);
 }
 
-// The arrow and the frame line at its end, drawn (or erased) in exclusive-or.
-void Arrow_And_Line(bool x_axis) {
+// The arrow from the start to the end and the frame line through (lx, ly),
+// drawn (or erased) in exclusive-or.
+void Arrow_And_Line(bool x_axis, float lx, float ly) {
   const Gesture_State_Type& g = Gesture_State;
   gui::draw_line_style(gui::LineStyle::Solid, 2);
   Draw_Arrow(g.scale_start_gx, g.scale_start_gy, g.scale_end_gx, g.scale_end_gy);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
-  Frame_Line(x_axis, g.scale_end_gx, g.scale_end_gy);
+  Frame_Line(x_axis, lx, ly);
 }
 
 void Prompt(const std::string& text) { gui::set_status_text(0, 1, text); }
@@ -350,7 +351,7 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
     Main_Window_Units();
     gui::draw_mode(gui::DrawMode::Xor);
     gui::draw_colour(Yellow);
-    Arrow_And_Line(x_axis);  // erases the last one
+    Arrow_And_Line(x_axis, g.scale_last_gx, g.scale_last_gy);  // erases the last one
     // The end: the pointer, clamped to the view, kept on the side of 0 where
     // the reference was picked.
     float v = x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy);
@@ -369,7 +370,8 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
       g.scale_end_gx = g.scale_start_gx;
       g.scale_end_gy = Graphics_Y_Of(v);
     }
-    Arrow_And_Line(x_axis);
+    Arrow_And_Line(x_axis, g.scale_end_gx, g.scale_end_gy);
+    g.scale_last_gx = g.scale_end_gx, g.scale_last_gy = g.scale_end_gy;
     gui::draw_mode(gui::DrawMode::Normal);
     return;
   }
@@ -379,41 +381,40 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
     state = 1;
     g.scale_start_gx = g.scale_end_gx = m.gx;
     g.scale_start_gy = g.scale_end_gy = m.gy;
-    Main_Window_Units();
-    if (!pivot_set) {
-      positive = (x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy)) > 0.0f;
-      gui::draw_colour(0);
-      gui::draw_line_style(gui::LineStyle::Solid, 1);
-      Frame_Line(x_axis, m.gx, m.gy);
-    } else {
+    if (pivot_set) {
+      // The factor's gesture draws from its first move on.
       Prompt("Select multiply factor to scaling " + L + ".");
+      return;
     }
+    Main_Window_Units();
+    positive = (x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy)) > 0.0f;
+    gui::draw_colour(0);
+    gui::draw_line_style(gui::LineStyle::Solid, 1);
+    Frame_Line(x_axis, m.gx, m.gy);
     gui::draw_colour(Yellow);
     gui::draw_mode(gui::DrawMode::Xor);
-    Arrow_And_Line(x_axis);
+    Arrow_And_Line(x_axis, m.gx, m.gy);
+    g.scale_last_gx = m.gx, g.scale_last_gy = m.gy;
     gui::draw_mode(gui::DrawMode::Normal);
     return;
   }
   if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
+    // The marks stay until the next drawing.
     state = 0;
     s.MoveMode = 0;
     pivot_set = false;
     Prompt(" ");
     Mouse_Up_Messages(false);
     gui::draw_mode(gui::DrawMode::Normal);
-    Plot_Current_Mode();
     return;
   }
   // A release outside the plot leaves the gesture running.
   if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || state != 1 || !inside) return;
   if (!pivot_set) {
+    // The press's marks stay; the factor's first move erases its line.
     state = 0;
     Mouse_Up_Messages(false);
     Main_Window_Units();
-    gui::draw_colour(Yellow);
-    gui::draw_mode(gui::DrawMode::Xor);
-    Arrow_And_Line(x_axis);
-    gui::draw_mode(gui::DrawMode::Normal);
     const float across = x_axis ? Plot_Y_Of(g.scale_start_gy) - Plot_Y_Of(m.gy)
                                 : Plot_X_Of(g.scale_start_gx) - Plot_X_Of(m.gx);
     if (std::abs(across) > 0.02f) {
@@ -441,7 +442,7 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
   // reference line was a mark.  A factor the axis cannot take (an x that
   // would no longer rise, or none from a start at 0) is refused.
   const float P = x_axis ? Plot_X_Of(g.scale_start_gx) : Plot_Y_Of(g.scale_start_gy);
-  const float N = x_axis ? Plot_X_Of(g.scale_end_gx) : Plot_Y_Of(g.scale_end_gy);
+  const float N = x_axis ? Plot_X_Of(g.scale_last_gx) : Plot_Y_Of(g.scale_last_gy);
   double f = 0, shift = 0;
   std::string message;
   if (!Linear_Map(0.0f, P, N, f, shift, message) || (x_axis && !(f > 0))) {

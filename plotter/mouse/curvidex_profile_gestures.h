@@ -26,6 +26,7 @@ struct Gesture_State_Type {
   float scale_x_pivot = 0, scale_y_pivot = 0;  // the picked reference, plot units
   // The scaling arrow: start, end and the end last drawn (graphics units).
   float scale_start_gx = 0, scale_start_gy = 0, scale_end_gx = 0, scale_end_gy = 0;
+  float scale_last_gx = 0, scale_last_gy = 0;
 };
 extern Gesture_State_Type Gesture_State;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -264,6 +265,48 @@ TEST_F(Gesture_Window, ScalingYReleaseOutsideIsIgnoredRightButtonLeaves) {
   MouseMovement_ScalingY(at(gui::MessageKind::MouseDown, 3, 50.0f, 100.0f), First_Only);
   EXPECT_EQ(Plot_State.MoveMode, 0);
   EXPECT_FALSE(Gesture_State.scale_y_pivot_set);
+}
+
+// The scaling's marks: the reference press draws its lines, its release
+// leaves them and adds the dotted reference; the factor's press draws
+// nothing, its first move erases the reference press's yellow line; a right
+// click leaves every mark for the next drawing.
+TEST_F(Gesture_Window, ScalingMarksStayUntilTheNextDrawing) {
+  ASSERT_NO_FATAL_FAILURE(start(""));
+  Plot_State.MoveMode = 5;
+  const float y = 200.0f;
+  auto after = [](size_t mark) { return gui::recording_log().substr(mark); };
+  auto lines = [](const std::string& log, const char* what) {
+    int n = 0;
+    for (size_t at = log.find(" line "); at != std::string::npos; at = log.find(" line ", at + 1))
+      n += log.substr(at, log.find('\n', at) - at).find(what) != std::string::npos;
+    return n;
+  };
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 10.0f, y), First_Only);
+  size_t mark = gui::recording_log().size();
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseDown, 1, 10.0f, y), First_Only);
+  EXPECT_GE(lines(after(mark), "mode=xor"), 1) << after(mark);
+  mark = gui::recording_log().size();
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseUp, 1, 10.0f, y), First_Only);
+  ASSERT_TRUE(Gesture_State.scale_x_pivot_set);
+  EXPECT_EQ(lines(after(mark), "mode=xor"), 0) << "the press's marks stay: " << after(mark);
+  EXPECT_EQ(lines(after(mark), " line "), 1) << after(mark);
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 20.0f, y), First_Only);
+  mark = gui::recording_log().size();
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseDown, 1, 20.0f, y), First_Only);
+  EXPECT_EQ(lines(after(mark), " line "), 0) << after(mark);
+  // The first move erases the yellow line at the reference press (10).
+  mark = gui::recording_log().size();
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 25.0f, y), First_Only);
+  const int ten = static_cast<int>(std::lround(gx_of(10.0f) * 800.0f / 1200.0f));
+  bool erased = false;
+  for (int dx : {-1, 0, 1}) erased = erased || after(mark).find(" line " + std::to_string(ten + dx) + ",") != std::string::npos;
+  EXPECT_TRUE(erased) << ten << "\n" << after(mark);
+  mark = gui::recording_log().size();
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseDown, 3, 25.0f, y), First_Only);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  EXPECT_EQ(after(mark).find(" line "), std::string::npos) << "no redraw: " << after(mark);
+  EXPECT_EQ(after(mark).find("clear"), std::string::npos) << after(mark);
 }
 
 // The band's edges for a pointer at gx with the drawn limits lo..hi (frame
