@@ -1095,7 +1095,7 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
   std::string line1 = lines[0];
   title_texts(p, line1);
   if (s.exclude_cell_from_title) {
-    const size_t c = line1.find("CELL:");
+    const size_t c = line1.find("CELL");
     if (c != std::string::npos) line1.resize(c);
   }
   if (starts_with(line1, "IGOR")) {

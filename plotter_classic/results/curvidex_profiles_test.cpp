@@ -151,6 +151,29 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
   EXPECT_LT(dmax, tick2);
 }
 
+// With the cell left out of the title, the title is cut before the first
+// "CELL" it holds, with or without a colon after it.
+TEST_F(Profiles, TitleCutBeforeItsCell) {
+  const std::string refl = reflection(20.25f, -2.0f, 1, 0, 0);
+  struct Case {
+    const char* first_line;
+    const char* title;
+  } cases[] = {
+      {"Test    CELL:    4.00000   4.00000   4.00000   90.0000   90.0000   90.0000   SPGR: P m -3 m", "Test"},
+      {"NaCl CELLS at 300 K", "NaCl"},
+      {"no cell here", "no cell here"},
+  };
+  for (const Case& c : cases) {
+    std::string text = layout3(line2(1, 3, 1.54056f, 1.54056f, 0.0f, 0.0f, 0.0f, 0), "1 0 0 0 0", {}, 3, 20.0f, {refl});
+    text.replace(0, text.find('\n'), c.first_line);
+    put("title.prf", text);
+    Session S;
+    S.s.exclude_cell_from_title = true;
+    ASSERT_TRUE(S.open("title.prf")) << c.first_line << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.p.state.legends.main_title, c.title) << c.first_line;
+  }
+}
+
 // The difference curve and the tick rows of a small two-phase profile by
 // hand.  Framed on 20-21, only the point at 20.5 lies strictly inside:
 // Ymin 18, Ymax 20, range 2; the offset |18 - (0.1875 * 2 + 1) * 2 * 0.2|

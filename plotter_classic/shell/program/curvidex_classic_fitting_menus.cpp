@@ -464,7 +464,6 @@ Search_End automatic_search_command(curvidex_params& p, bool background, int cod
   kept().fit.auto_peaks_found = r.npk > 0;
   p.state.modes.nb_peaks = r.npk;
   p.state.modes.peak_list_active = true;
-  program_log(p, " => " + std::to_string(r.npk) + " peaks found");
   // More peaks than a fit takes: no fit of this search.
   p.state.modes.search_too_many_for_fit = r.npk > 100;
   if (r.npk > 100) {

@@ -143,6 +143,7 @@ TEST_F(CurvidexSearches, PeakSearchWritesItsFiles) {
   const std::string program_log = read(pvs() / "curvidex.log");
   EXPECT_NE(program_log.find("> Automatic peak search procedure:"), std::string::npos) << program_log;
   EXPECT_EQ(program_log.find("> Automatic peak search: "), std::string::npos);
+  EXPECT_EQ(program_log.find(" peaks found"), std::string::npos) << "the count is said in the box only";
 }
 
 // Each search drops the list curve of the one before, never a loaded
