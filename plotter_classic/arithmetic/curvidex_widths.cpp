@@ -127,9 +127,8 @@ void calcul_beta(float bg, float bl, float& beta) {
 
 std::string caglioti_table(float u, float v, float w, float z, float from, float to, const Report_Sinks& out) {
   using korv::io::fixed_or_whole;
-  std::string text = "! Instrumental resolution fonction: U = " + fixed_or_whole(u, 7, 4) + " V = " +
-                     fixed_or_whole(v, 7, 4) + " W = " + fixed_or_whole(w, 7, 4) + " Z = " + fixed_or_whole(z, 7, 4) +
-                     "\n";
+  std::string text = "! Instrumental resolution fonction: U = " + fixed_field(u, 7, 4) + " V = " +
+                     fixed_field(v, 7, 4) + " W = " + fixed_field(w, 7, 4) + " Z = " + fixed_field(z, 7, 4) + "\n";
   text += "! Modified Caglioti formula: (FWHM)2 = U*TAN2(theta) + V.TAN(theta) + W +Z/cos(theta)\n";
   text += "! " + fixed_field(from, 6, 1) + fixed_field(1.0f, 6, 1) + fixed_field(to, 6, 1) + "\n";
   for (int k = static_cast<int>(from); k <= static_cast<int>(to); ++k) {
@@ -153,10 +152,11 @@ IRF_Tables irf_tables(curvidex_params& p, float from, float to, const std::vecto
   const std::string dashes = "!  -----------------------------------------------------------------\n";
   const std::string head = "!  Instrumental resolution fonction:\n";
   using korv::io::fixed_or_whole;
-  const std::string uvw = "!      U = " + fixed_or_whole(r[0], 7, 4) + ";  V = " + fixed_or_whole(r[1], 7, 4) +
-                          ";  W = " + fixed_or_whole(r[2], 7, 4) + "\n";
-  const std::string xyz = "!      X = " + fixed_or_whole(r[3], 7, 4) + ";  Y = " + fixed_or_whole(r[4], 7, 4) +
-                          ";  Z = " + fixed_or_whole(r[5], 7, 4) + "\n";
+  // The parameters in F7.4 (asterisks when wider): comment lines only.
+  const std::string uvw = "!      U = " + fixed_field(r[0], 7, 4) + ";  V = " + fixed_field(r[1], 7, 4) +
+                          ";  W = " + fixed_field(r[2], 7, 4) + "\n";
+  const std::string xyz = "!      X = " + fixed_field(r[3], 7, 4) + ";  Y = " + fixed_field(r[4], 7, 4) +
+                          ";  Z = " + fixed_field(r[5], 7, 4) + "\n";
   const std::string range = "! " + fixed_field(from, 6, 1) + fixed_field(1.0f, 6, 1) + fixed_field(to, 6, 1) + "\n";
   t.hg = "!  GAUSSIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.\n" + dashes + head;
   t.hl = "!  LORENTZIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.\n" + dashes + head;
@@ -170,7 +170,7 @@ IRF_Tables irf_tables(curvidex_params& p, float from, float to, const std::vecto
     t.hl += "!   (FWHM**2 = U.tan**2(theta) + V.tan(theta) + W)\n!   ETA     = Eta_0 + X.2theta  + Y.2theta**2\n";
     t.hpv += "!   FWHM**2 = U.tan**2(theta) + V.tan(theta) + W\n!   ETA     = Eta_0 + X.2theta  + Y.2theta**2\n";
   }
-  if (ireso == 1 || ireso == -1) t.hl += xyz;
+  t.hl += xyz;
   t.hpv += "!   T.C.H.: H = f(HG; HL)\n";
   t.hg += range;
   t.hl += range;

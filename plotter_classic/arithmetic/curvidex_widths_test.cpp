@@ -38,10 +38,10 @@ TEST(CurvidexWidths, CagliotiLawAndItsTable) {
   const std::string bad = caglioti_table(0.0f, -1.0f, 0.0f, 0.0f, 10.0f, 20.0f, {});
   EXPECT_NE(bad.find("  10.00 problem\n"), std::string::npos);
   EXPECT_EQ(bad.find("11.00"), std::string::npos);
-  // Terms too wide for their field are written whole: sqrt(-10 tan 5 + 10) = 3.0208 at 10 deg by hand.
+  // A parameter too wide for its F7.4 in the comment line is asterisks; a
+  // width too wide is written whole: sqrt(-10 tan 5 + 10) = 3.0208 at 10 deg by hand.
   const std::string wide = caglioti_table(0.0f, -10.0f, 10.0f, 0.0f, 10.0f, 10.0f);
-  EXPECT_EQ(wide.find("***"), std::string::npos) << wide;
-  EXPECT_NE(wide.find("V =  -10.0000 W = 10.0000 Z ="), std::string::npos) << wide;
+  EXPECT_NE(wide.find("V = ******* W = 10.0000 Z ="), std::string::npos) << wide;
   EXPECT_NE(wide.find("  10.00   3.0208\n"), std::string::npos) << wide;
 }
 
@@ -128,6 +128,9 @@ TEST(CurvidexWidths, ResolutionTables) {
   t = irf_tables(p, 20.0f, 40.0f, {10.0f, 30.0f, 50.0f}, {0.1f, 0.1f, 0.1f}, {0.02f, 0.02f, 0.02f});
   EXPECT_NE(t.hg.find("  25.00   0.1000\n"), std::string::npos);
   EXPECT_NE(t.hl.find("  25.00   0.0200\n"), std::string::npos);
+  // The X, Y, Z line heads the Lorentzian table of every type.
+  EXPECT_NE(t.hl.find("!      X =  0.0000;  Y =  0.0000;  Z =  0.0000\n"), std::string::npos) << t.hl;
+  EXPECT_EQ(t.hg.find("!      U ="), std::string::npos) << t.hg;
 }
 
 

@@ -430,7 +430,7 @@ TOF_Dialog_Outcome tof_dialog_ok(TOF_Fit_Context& f, const CW_Dialog_Entries& e,
 }
 
 void cwl_take_irf(CW_Fit_Context& f, const IRF_Resolution& r, const std::array<float, 6>& params, int ireso,
-                  bool tof_data) {
+                  bool tof_data, bool read_through) {
   if (ireso == 0 || ireso == 4 || ireso == 8) return;
   korv::Array1<float>& v = f.LSQ_state.values;
   if (!tof_data) {
@@ -442,7 +442,8 @@ void cwl_take_irf(CW_Fit_Context& f, const IRF_Resolution& r, const std::array<f
       if (ireso == -1) v(8) = params[3], v(9) = params[4];
     }
   }
-  for (int i = 1; i <= 9; ++i) f.LSQ_state.codes(i) = 0;
+  if (read_through)
+    for (int i = 1; i <= 9; ++i) f.LSQ_state.codes(i) = 0;
 }
 
 }  // namespace curvidex_classic

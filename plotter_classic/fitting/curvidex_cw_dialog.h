@@ -94,9 +94,10 @@ void tof_dialog_presets(TOF_Fit_Context& f, const IRF_Resolution& irf);
 // (types other than the width tables 4 and 8 and 0): from a 2theta file the
 // ASYM values as S_L and D_L, and from its U V W X Y Z line U, V, W (with
 // IRESO -1 also X and Y as Eta0 and X-PV) and a zero FWHM shift for every
-// peak; then the refinement codes of the nine global parameters cleared.
+// peak; then, when the file was read through (read_through), the
+// refinement codes of the nine global parameters cleared.
 void cwl_take_irf(CW_Fit_Context& f, const IRF_Resolution& r, const std::array<float, 6>& params, int ireso,
-                  bool tof_data);
+                  bool tof_data, bool read_through = true);
 
 struct TOF_Dialog_Outcome {
   bool read = false;

@@ -351,6 +351,26 @@ TEST(CurvidexCwDialog, AResolutionFileGivesTheModelItsWidths) {
     EXPECT_FLOAT_EQ(std::stof(e.edits[7]), 0.02f);    // S_L
   }
 }
+// A resolution file whose parameter line does not read leaves the model's
+// widths and its refinement codes as they were; the ASYM line read before
+// it is kept.
+TEST(CurvidexCwDialog, AResolutionFileThatFailsKeepsTheCodes) {
+  korv::test::Scratch_Dir dir("irf_failed_into_model");
+  const std::string bad = (dir.path / "bad.irf").string();
+  korv::test::write_file(bad, "Test diffractometer\n   ASYM 0.02 0.01\n0.004 -0.002 abc\n");
+  curvidex_params p;
+  p.arith.IRESO = 1;
+  CW_Fit_Context f = three_peaks();
+  for (int i = 1; i <= f.LSQ_state.n_params; ++i) f.LSQ_state.codes(i) = 1;
+  f.LSQ_state.values(4) = 0.7f;
+  IRF_Resolution r;
+  std::string error;
+  ASSERT_FALSE(read_irf_file(p, bad, r, error));
+  cwl_take_irf(f, r, p.arith.irf_params, 1, false, false);
+  EXPECT_FLOAT_EQ(f.LSQ_state.values(2), 0.02f);
+  EXPECT_FLOAT_EQ(f.LSQ_state.values(4), 0.7f);
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(f.LSQ_state.codes(i), 1) << i;
+}
 
 // A width table (IRESO 4) is read in free format: a row may run on over
 // several lines, and a row cut short by a word is refused.

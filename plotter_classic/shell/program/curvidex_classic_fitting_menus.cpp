@@ -688,6 +688,8 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
   // its U, V, W), which the FWHM curve uses.
   korv::Array1<float>& model = kept().fit.cw.LSQ_state.values;
   const bool instrument = p.dialogs.chosen_diffractometer != 0;
+  // The command itself (no file read) computes the U, V, W, X, Y, Z type.
+  if (irf && !file) p.arith.IRESO = 1;
   if (!instrument) range = Resolution_Range{10.0f, 150.0f};
   if (instrument) {
     // A diffractometer chosen: no dialog, the range of the previous run.
@@ -722,7 +724,6 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
     p.state.kind.fwhm_curve_loaded = true;
     load_table(p, path);
   } else {
-    if (!file) p.arith.IRESO = 1;
     const std::vector<float> none;
     const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->irf_table.two_theta : none,
                                     table ? file->irf_table.hg : none, table ? file->irf_table.hl : none, out);
@@ -735,6 +736,7 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
     curvidex_box("Curvidex message:",
                  "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created ");
     p.state.kind.irf_curve_loaded = true;
+    kept().fit.irf_loaded = true;
     for (const std::string& path : paths) load_table(p, path);
   }
   if (p.state.command.read_ok) {
@@ -938,9 +940,10 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
   IRF_Resolution r;
   std::string error;
   if (!read_irf_file(p, file, r, error)) {
-    // What was read before the failing line stays (ASYM into the fit).
+    // What was read before the failing line stays (ASYM into the fit);
+    // the refinement codes are left as they were.
     kept().fit.irf = r;
-    cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
+    cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data, false);
     if (!error.empty()) curvidex_box("Curvidex message:", error);
     return;
   }

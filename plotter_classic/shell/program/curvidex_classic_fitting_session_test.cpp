@@ -1295,6 +1295,25 @@ TEST_F(CurvidexFitting, ResolutionFileReadAndItsTables) {
   }
 }
 
+// The I.R.F. command computes the U, V, W, X, Y, Z law whatever file was
+// read before: after a file read as IRESO -1 its dialog carries the labels
+// X, Y, Z again, not Eta0, X, Y.
+TEST_F(CurvidexFitting, ResolutionCommandAfterAVoigtFile) {
+  korv::test::write_file((job() / "inst.irf").string(),
+                         "Resolution of a test diffractometer\n0.004 -0.002 0.003 0.5 0.001 0.0\n");
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "inst.irf").string() + "\nselect 101 1\nbutton 1\nbutton 20\nanswer ok\n" +
+                         "menu 624\nbutton 21\n" + quit,
+                     ""),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t command = l.rfind("<< menu 624");
+  ASSERT_NE(command, std::string::npos) << l;
+  const std::string after = l.substr(command);
+  EXPECT_NE(after.find("\"X:\""), std::string::npos) << after.substr(0, 3000);
+  EXPECT_EQ(after.find("\"Eta0:\""), std::string::npos) << after.substr(0, 3000);
+}
+
 // Sum, difference (either way, as the order dialog offers) and average of two
 // patterns on the same X, by hand; the computed curve is the last pair of
 // columns of the multicolumn file saved after it.
