@@ -510,16 +510,22 @@ std::string save_as_supercell_file(curvidex_params& p, supercell_module& q, cons
   q.lambda = current_wavelength(p);
   if (q.lambda < 0.001f) q.lambda = 1.0f;
   supercell_module shown = q;
-  if (!general_dialog || !general_dialog(shown)) return {};
+  const bool accepted = general_dialog && general_dialog(shown);
+  // The title to KVT keep what the dialog read, also when a cell box or the
+  // wavelength is refused after them; those keep their values.
+  const std::array<float, 6> cell = q.cell;
+  const float lambda = q.lambda;
+  q = shown;
+  if (!accepted) return {};
   static const char* names[7] = {"A", "B", "C", "Alfa", "Beta", "Gamma", "Wavelength"};
   for (int j = 0; j < 7; ++j) {
     const float v = j < 6 ? shown.cell[static_cast<size_t>(j)] : shown.lambda;
     if (v < 1.0e-4f) {
+      q.cell = cell, q.lambda = lambda;
       message(out, std::string("! Erroneous ") + names[j] + (j < 6 ? " parameter value !" : " value !"));
       return {};
     }
   }
-  q = shown;
   if (q.tol < 1.0e-5f) q.tol = 0.03f;
   if (q.nsol <= 0) q.nsol = 5;
   if (q.nobs == 0) q.nobs = 1;

@@ -485,10 +485,16 @@ TEST_F(FrontEnds, SupercellInput) {
   EXPECT_FALSE(fs::exists(f));
   auto zero_a = [](supercell_module& x) {
     x.cell[0] = 0.0f;
+    x.title = "renamed", x.nsol = 9;
     return true;
   };
+  const std::array<float, 6> cell_before = q.cell;
   EXPECT_EQ(save_as_supercell_file(S.p, q, pk, zero_a, mode, S.io), "");
   EXPECT_TRUE(S.saw("! Erroneous A parameter value !"));
+  // The title and NSOL read before the refused box are kept, the cell not.
+  EXPECT_EQ(q.title, "renamed");
+  EXPECT_EQ(q.nsol, 9);
+  EXPECT_EQ(q.cell, cell_before);
   EXPECT_EQ(verif_edit_box("  "), 1);
   EXPECT_EQ(verif_edit_box("abc"), 1);
   EXPECT_EQ(verif_edit_box("0.00005"), 1);
