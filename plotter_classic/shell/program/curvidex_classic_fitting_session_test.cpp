@@ -2540,6 +2540,11 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       // and its blank line, up to the next blank line).
       for (size_t at = t.find(" => Cycle No.:"); at != std::string::npos; at = t.find(" => Cycle No.:", at + 1))
         t.erase(at, t.find('\n', at) - at);
+      // The resolution tables' comment lines give U ... Z in F7.4, stars
+      // when wider; their widths are written whole.
+      for (const char* head : {"!      U =", "!      X ="})
+        for (size_t at = t.find(head); at != std::string::npos; at = t.find(head, at + 1))
+          t.erase(at, t.find('\n', at) - at);
       for (size_t at = t.find("Name-Par"); at != std::string::npos; at = t.find("Name-Par", at + 1)) {
         const size_t rows = t.find("\n\n", at);
         const size_t end = rows == std::string::npos ? rows : t.find("\n\n", rows + 2);
