@@ -78,26 +78,37 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X \nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
   EXPECT_NE(fresh.find("ATOM Fe2  Fe2   0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
   // A group symmodes does not read is saved as typed (the form checks the
-  // field only for being there) and run: the run that fails says why.
-  korv::test::write_file((s.dir.path / "bad.bsr").string(), "an old listing\n");
-  ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 P n m q\nmenu 40002\nanswer ok\nclose\n", ""), 0);
-  std::string failed = s.read("log.txt");
-  EXPECT_NE(failed.find("The program symmodes did not run on bad.smb: Error in the provided symbol/number of the "
-                        "space group"),
-            std::string::npos)
-      << failed;
-  EXPECT_EQ(failed.find("does not read"), std::string::npos) << failed;
-  EXPECT_NE(s.read("bad.smb").find("SPGR  P n m q\n"), std::string::npos) << s.read("bad.smb");
-  EXPECT_EQ(failed.find("Symmodes Text Editor"), std::string::npos) << failed;
-  // A run that fails (generators that are no operators) shows no listing of
-  // an earlier run, but the reason symmodes gave.
-  ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 q,r,s\nmenu 40002\nanswer ok\nclose\n", ""), 0);
-  failed = s.read("log.txt");
-  EXPECT_NE(failed.find("The program symmodes did not run on bad.smb: The matrix corresponding to a generator has a "
-                        "determinant with absolute value different of 1.0"),
-            std::string::npos)
-      << failed;
-  EXPECT_EQ(failed.find("Symmodes Text Editor"), std::string::npos) << failed;
+  // field only for being there) and run.  A run that stops says why in a
+  // box and then shows its listing, as after any run; nothing says it did
+  // not run.
+  struct Stopped_Run {
+    const char* what;
+    const char* group;    // typed into 1006
+    const char* reason;   // what symmodes said
+  } stopped[] = {
+      {"a symbol", "P n m q", "Error in the provided symbol/number of the space group"},
+      {"generators that are no operators", "q,r,s",
+       "The matrix corresponding to a generator has a determinant with absolute value different of 1.0"},
+  };
+  for (const Stopped_Run& c : stopped) {
+    SCOPED_TRACE(c.what);
+    korv::test::write_file((s.dir.path / "bad.bsr").string(), "an old listing\n");
+    ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 " + std::string(c.group) +
+                        "\nmenu 40002\nanswer ok\nclose @2\nclose\n",
+                    ""),
+              0);
+    const std::string failed = s.read("log.txt");
+    EXPECT_EQ(failed.find("did not run"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("The program symmodes stopped on bad.smb: " + std::string(c.reason)), std::string::npos)
+        << failed;
+    EXPECT_EQ(session_count(failed, "\nbox "), 1u) << failed;
+    EXPECT_LT(failed.find("\nbox "), failed.find("Symmodes Text Editor")) << failed;
+    EXPECT_EQ(session_count(failed, "script line"), 0u) << failed;
+    const std::string listing = s.read("bad.bsr");
+    EXPECT_NE(listing.find(std::string(": ") + c.group + "\n"), std::string::npos) << listing;  // this run's
+    EXPECT_EQ(listing.find("an old listing"), std::string::npos);
+  }
+  EXPECT_NE(s.read("bad.smb").find("GEN  q,r,s\n"), std::string::npos) << s.read("bad.smb");
   // A check that fails says so and saves nothing.
   ASSERT_EQ(s.run("menu 40005\nset 1006 P 1\nmenu 40008\nanswer ok\nclose\n", ""), 0);
   EXPECT_NE(s.read("log.txt").find("Codefil isn't defined, please enter a code for files!"), std::string::npos)

@@ -106,10 +106,7 @@ Process_Starter Default_Process_Starter() {
       reason = p.error;
       return false;
     }
-    if (p.exit_code != 0) {
-      reason = said.empty() ? "it ended with status " + std::to_string(p.exit_code) : said;
-      return false;
-    }
+    if (p.exit_code != 0) reason = said.empty() ? "it ended with status " + std::to_string(p.exit_code) : said;
     return true;
   };
 }
@@ -369,18 +366,20 @@ void Run_Symmodes(const std::string& name) {
   bool before_present = false;
   const fs::file_time_type before = listing_time(listing, before_present);
   std::string reason;
-  const bool ok = Start_Process({Symmodes_Program(name), stem + ".smb"}, folder, reason);
+  const bool started = Start_Process({Symmodes_Program(name), stem + ".smb"}, folder, reason);
   bool after_present = false;
   const fs::file_time_type after = listing_time(listing, after_present);
   const bool fresh = after_present && (!before_present || after != before);
-  if (!ok) {
+  if (!started) {
     error_box("The program " + name + " did not run on " + stem + ".smb: " + reason);
     return;
   }
   if (!fresh) {
-    error_box("The program " + name + " wrote no listing " + listing);
+    error_box("The program " + name + " wrote no listing " + listing + (reason.empty() ? "" : ": " + reason));
     return;
   }
+  // A run that stopped on an error: its reason, then its listing.
+  if (!reason.empty()) error_box("The program " + name + " stopped on " + stem + ".smb: " + reason);
   Edit_Result_File(".bsr");
 }
 
