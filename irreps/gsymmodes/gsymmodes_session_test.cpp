@@ -53,13 +53,14 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_EQ(session_count(log, "\nbox "), 0u) << log;
   EXPECT_EQ(session_count(log, "no box or dialog is open"), 0u) << log;
   // Nothing was edited: the saved input is the file's fields in the
-  // program's layout ("SPGR  ", KVEC 3F8.4, ATOM label label 3F9.5; no
-  // short output asked, and the form shows none).
-  const std::string layout = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"
+  // program's layout ("SPGR  ", KVEC 3F8.4, ATOM label label 3F9.5), with
+  // the short output the form ticks after every Open.
+  const std::string layout = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSHORT_OUTPUT\nSPGR  P n m a\n"
                              "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn   Mn    0.00000  0.00000  0.50000\n";
   ASSERT_EQ(original.substr(0, original.find('\n')), layout.substr(0, layout.find('\n')));
   EXPECT_EQ(s.read("lamno3.smb"), layout);
-  EXPECT_NE(log.find("\"Short Output\" = 0"), std::string::npos) << log;
+  EXPECT_EQ(original.find("SHORT_OUTPUT"), std::string::npos);
+  EXPECT_NE(log.find("\"Short Output\" = 1"), std::string::npos) << log;
   // The cancelled Save as wrote nothing new.
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(s.dir.path))
@@ -186,8 +187,8 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
   EXPECT_EQ(log.find("symmodes was not run"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(s.dir.path / "lamno3.bsr")) << log;
   // the file gets the warning line in place of the block, its fields in
-  // the program's layout
-  std::string warned = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"
+  // the program's layout (the short output ticked by the Open)
+  std::string warned = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSHORT_OUTPUT\nSPGR  P n m a\n"
                        "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn   Mn    0.00000  0.00000  0.50000\n";
   warned.insert(warned.find("KVEC"), "! Warning! The writing of the Irreps from the database PIR_data failed! \n");
   EXPECT_EQ(s.read("lamno3.smb"), warned);
