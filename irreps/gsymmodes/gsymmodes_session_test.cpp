@@ -119,6 +119,27 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_NE(s.read("log.txt").find("File not exists: none.smb"), std::string::npos) << s.read("log.txt");
 }
 
+// Run shows the listing symmodes wrote, which it names by the file's name
+// up to the first dot: lamno3.v2.smb gives lamno3.bsr.
+TEST(GsymmodesSession, RunShowsTheListingSymmodesNamed) {
+  struct Case {
+    const char* file;
+    const char* listing;
+  } cases[] = {{"lamno3.smb", "lamno3.bsr"}, {"lamno3.v2.smb", "lamno3.bsr"}, {"la mno3.v2.x.smb", "la mno3.bsr"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Session_Dir s;
+    fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / c.file);
+    ASSERT_EQ(s.run("menu 40002\nclose @2\nclose\n", korv::test::shell_quoted(c.file)), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(session_count(log, "\nbox "), 0u) << log;
+    EXPECT_NE(log.find("open child 2 \"Symmodes Text Editor\""), std::string::npos) << log;
+    const std::string listing = s.read(c.listing);
+    EXPECT_NE(listing.find("CALCULATIONS FOR SITE : 1"), std::string::npos);
+    EXPECT_NE(log.find("GAMMA(Magnetic)"), std::string::npos) << log;  // the listing shown
+  }
+}
+
 // Exit, Quit and the window's close box end the program at once, also
 // with an edit not saved: no question, the file as it was.
 TEST(GsymmodesSession, LeavingEndsWithoutAQuestion) {
