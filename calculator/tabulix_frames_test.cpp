@@ -94,6 +94,15 @@ TEST(TabulixFrames, EulerAnglesWithDirections) {
   const Transcript comp = Drive("0 0 0\n1 x 0\n\n", [] { Euler_Frame_Angles(); });
   EXPECT_EQ(Count(comp.screen, " -> Error in the components ... retry!\n"), 1);
   EXPECT_EQ(Count(comp.screen, " => Enter the components of a direct space vector (<cr> for exit): "), 2);
+  // A direction of length 0 has no angles: the components are asked for
+  // again, in direct and in reciprocal space, and nothing is logged of it.
+  const Transcript zero = Drive("0 0 0\n0 0 0\n\n1 0 0\n0 0 0\n\n\n", [] { Euler_Frame_Angles(); });
+  EXPECT_EQ(Count(zero.screen, " -> Error in the components ... retry! (a vector of length 0 has no direction)\n"), 2);
+  EXPECT_EQ(Count(zero.screen, " => Enter the components of a direct space vector (<cr> for exit): "), 2);
+  EXPECT_EQ(Count(zero.screen, " => Enter the components of a reciprocal space vector (<cr> for exit): "), 2);
+  EXPECT_EQ(Count(zero.screen, "    Angle(u,h) ="), 1) << zero.screen;
+  EXPECT_EQ(Count(zero.log, "    Angle(u,h) ="), 1) << zero.log;
+  EXPECT_EQ(zero.log.find("[   0.00000   0.00000   0.00000]"), std::string::npos) << zero.log;
   Cell_Given = false;
   const Transcript none = Drive("\n", [] { Euler_Frame_Angles(); });
   EXPECT_EQ(Count(none.screen, " -> The unit cell must be given first !\n"), 1);

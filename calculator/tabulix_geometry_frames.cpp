@@ -144,8 +144,14 @@ void Euler_Frame_Angles() {
       for (;;) {
         if (read_three(direct ? " => Enter the components of a direct space vector (<cr> for exit): "
                               : " => Enter the components of a reciprocal space vector (<cr> for exit): ",
-                       " -> Error in the components ... retry!", leave, h))
-          break;
+                       " -> Error in the components ... retry!", leave, h)) {
+          // A vector of length 0 has no direction: n = c/|c| would divide by 0.
+          const Vec3f c = korv::cart_vector(direct ? "D" : "R", h, Current_Cell);
+          if (c(1) * c(1) + c(2) * c(2) + c(3) * c(3) > 0.0f) break;
+          Put(" -> Error in the components ... retry! (a vector of length 0 has no direction)");
+          Pause();
+          continue;
+        }
         if (leave) return;
       }
       const Vec3f n = unit(korv::cart_vector(direct ? "D" : "R", h, Current_Cell));

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
@@ -160,10 +159,10 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen,
   }
   const size_t bang = code.find('!');
   if (bang != std::string::npos) code = trim(code.substr(0, bang));
-  // The code is the file name up to its first dot; the folder's dots and
-  // blanks are kept ("../my run.v2/lamno3.smb").
+  // A code with a dot is the input's name, and the code is its text up to
+  // the first dot, a folder's included: "in.dir/lamno3.smb" writes in.bsr.
   std::string input, missing;
-  const size_t dot = korv::first_name_dot(code);
+  const size_t dot = code.find('.');
   if (dot != std::string::npos) {
     input = code;
     code = code.substr(0, dot);

@@ -163,34 +163,49 @@ TEST(SymmodesFiles, CodesThroughFoldersAsUsersNameThem) {
   const korv::test::Scratch_Dir dir("symmodes_paths");
   const Results clean = clean_results(dir.path);
   // A folder of 300 characters and more, in pieces a file system allows.
-  fs::path deep = dir.path;
+  fs::path deep;
   for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
+  // A code with a dot is the input's name as typed; the code, and so the
+  // results' names, is its text up to the first dot, a folder's included.
   struct Case {
     const char* what;
-    fs::path folder;     // where the input lies
-    fs::path run_in;     // where the program starts
+    fs::path input;      // the input, from the scratch folder
+    fs::path run_in;     // where the program starts, from the scratch folder
     std::string code;    // as typed
-    std::string stem;    // the outputs' name in folder
+    fs::path results;    // the results' name without extension, from run_in
   } cases[] = {
-      {"a relative code from a sister folder", dir.path / "my run.v2", dir.path / "other.d",
-       "../my run.v2/lamno3", "lamno3"},
-      {"a folder and a code in UTF-8", dir.path / "Jürgen Ångström", dir.path, "Jürgen Ångström/lamno3.smb",
-       "lamno3"},
-      {"a code with a blank and dots after its first", dir.path / "x.y", dir.path / "x.y",
-       "la mno3.v2.smb", "la mno3"},
-      {"an absolute path of over 300 characters", deep, dir.path, (deep / "lamno3").string(), "lamno3"},
+      {"a relative code from a sister folder", "my run.v2/lamno3.smb", "other", "../my run.v2/lamno3.smb", ""},
+      {"a folder with a dot", "in.dir/lamno3.smb", "", "in.dir/lamno3.smb", "in"},
+      {"a folder and a code in UTF-8", "Jürgen Ångström/lamno3.smb", "", "Jürgen Ångström/lamno3.smb",
+       "Jürgen Ångström/lamno3"},
+      {"a code with a blank and dots after its first", "x.y/la mno3.v2.smb", "x.y", "la mno3.v2.smb", "la mno3"},
+      {"a code without extension in a folder of over 300 characters", deep / "lamno3.smb", "",
+       (deep / "lamno3").string(), deep / "lamno3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::create_directories(c.folder);
-    fs::create_directories(c.run_in);
-    const std::string input = c.stem + (c.code.find(".v2.smb") != std::string::npos ? ".v2.smb" : ".smb");
-    write_file((c.folder / input).string(), example());
-    const korv::test::Program_Run r = run_program(SYMMODES_EXE, {c.code}, c.run_in);
+    fs::create_directories((dir.path / c.input).parent_path());
+    fs::create_directories(dir.path / c.run_in);
+    write_file((dir.path / c.input).string(), example());
+    const korv::test::Program_Run r = run_program(SYMMODES_EXE, {c.code}, dir.path / c.run_in);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(read_file((c.folder / (c.stem + ".bsr")).string()), clean.listing);
-    EXPECT_EQ(read_file((c.folder / (c.stem + ".fp")).string()), clean.block);
+    const fs::path stem = dir.path / c.run_in / c.results;
+    EXPECT_EQ(read_file(stem.string() + ".bsr"), clean.listing);
+    EXPECT_EQ(read_file(stem.string() + ".fp"), clean.block);
+    EXPECT_NE(r.output.find(" => Normal End ... Results in file: " + c.results.string() + ".bsr"), std::string::npos)
+        << r.output;
   }
+}
+
+// Only the first argument is used: words after the code write no file.
+TEST(SymmodesFiles, OnlyTheFirstArgumentIsUsed) {
+  const korv::test::Scratch_Dir dir("symmodes_arguments");
+  write_file((dir.path / "lamno3.smb").string(), example());
+  const korv::test::Program_Run r = run_program(SYMMODES_EXE, {"lamno3", "--dump", "tables.txt"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::vector<std::string> names;
+  for (const auto& [name, text] : folder_files(dir.path)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"lamno3.bsr", "lamno3.fp", "lamno3.smb"}));
 }
 
 }  // namespace symmodes_files_test

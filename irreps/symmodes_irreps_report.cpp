@@ -37,9 +37,6 @@ std::string first_word(std::string_view line) {
   return t.substr(0, t.find(' '));
 }
 
-// A value that prints as zero prints without a sign.
-float unsigned_zero(float x) { return std::abs(x) < 5.0e-6f ? 0.0f : x; }
-
 float frac1(float x) {
   float f = x - std::floor(x);
   if (f >= 1.0f) f -= 1.0f;
@@ -356,8 +353,8 @@ std::vector<Irreps_Constant> Write_Irreps_Tables(int lun) {
         }
     if (!ex.empty() && ex[0] == '+') ex = trim(ex.substr(1));
     std::string line = "  Phase factor: " + c.name + fmt(" = exp{2.pi.i.%8.5f} = (%8.5f,%8.5f)", phi,
-                                                             unsigned_zero(std::cos(2.0f * std::numbers::pi_v<float> * phi)),
-                                                             unsigned_zero(std::sin(2.0f * std::numbers::pi_v<float> * phi)));
+                                                             std::cos(2.0f * std::numbers::pi_v<float> * phi),
+                                                             std::sin(2.0f * std::numbers::pi_v<float> * phi));
     line += ex.empty() ? "  " : "     Exponent(fraction 2pi) = " + ex;
     out(line);
   }

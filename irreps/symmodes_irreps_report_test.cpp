@@ -89,7 +89,9 @@ TEST(SymmodesIrrepsTables, ConstantsNamedByLettersAndOpposites) {
   // exp(2 pi i 0.1) = (cos 36, sin 36) degrees, exponent 1/10.
   EXPECT_NE(listing.find("  Phase factor:  a = exp{2.pi.i. 0.10000} = ( 0.80902, 0.58779)     Exponent(fraction 2pi) = 1/10"),
             std::string::npos);
-  EXPECT_NE(listing.find("  Phase factor:  i = exp{2.pi.i. 0.25000} = ( 0.00000, 1.00000)     Exponent(fraction 2pi) = 1/4"),
+  // In single precision 2 pi 0.25 is 1.5707964, just above pi/2: its
+  // cosine is -4.4e-8, which F8.5 writes with its sign.
+  EXPECT_NE(listing.find("  Phase factor:  i = exp{2.pi.i. 0.25000} = (-0.00000, 1.00000)     Exponent(fraction 2pi) = 1/4"),
             std::string::npos) << listing;
 }
 
@@ -117,6 +119,39 @@ TEST(SymmodesIrrepsTables, TwelveDimensionalElementsInTheirOneCharacterFields) {
   for (const std::string& row : {std::string(" IRrep( 1):1 0 0 0 0 0 0 0 0 0 0 0\n"), pad + "0 * 0 0 0 0 0 0 0 0 0 0\n",
                                  pad + "0 0   0 0 0 0 0 0 0 0 0\n", pad + "0 0 0 - 0 0 0 0 0 0 0 0\n"})
     EXPECT_NE(listing.find(row), std::string::npos) << row << listing;
+}
+
+TEST(SymmodesIrrepsTables, ElementsWiderThanTheirSlotAreWrittenWhole) {
+  // Dimension 4: slots of 23/4 + 1 = 6 characters, where F4.1, ":" and a
+  // name take 7; dimension 5: slots of 5, where F6.3 takes 6.  The text is
+  // written whole, the slot widened, the next element after it.
+  struct Case {
+    int d;
+    float modulus, phase;  // of element (1,1); the rest of the row is 0
+    const char* row;
+  } cases[] = {
+      {4, 1.5f, 0.1f, " IRrep( 1): 1.5: a  0     0     0"},
+      {5, 0.866f, 0.5f, " IRrep( 1):-0.866  0    0    0    0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    Reset_Tables();
+    job.Kvec = {0, 0, 0};
+    group.Num_Group_Ops = 1;
+    group.Group_Rot[1] = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    group.Group_Op_Labels[1] = "SYMM_K( 1)";
+    group.Num_Irreps = 1;
+    group.Irrep_Dims[1] = c.d;
+    for (int r = 1; r <= c.d; ++r)
+      for (int col = 1; col <= c.d; ++col) {
+        group.Irrep_Matrix_Modulus(r, col, 1, 1) = 0.0f;
+        group.Irrep_Matrix_Phase(r, col, 1, 1) = 0.0f;
+      }
+    group.Irrep_Matrix_Modulus(1, 1, 1, 1) = c.modulus;
+    group.Irrep_Matrix_Phase(1, 1, 1, 1) = c.phase;
+    const std::string listing = report_tables();
+    EXPECT_NE(listing.find(std::string(c.row) + "\n"), std::string::npos) << listing;
+  }
 }
 
 TEST(SymmodesIrrepsTables, ComputedIrrepsStayRepresentationsAfterReduction) {

@@ -1,8 +1,7 @@
 // symmodes: irreducible representations of the little group of k and the
 // basis functions of the atom sites.  symmodes [CODE]: reads CODE.klf or
 // CODE.smb (or CODE given with its extension), writes CODE.bsr and CODE.fp.
-// symmodes CODE --dump FILE also writes the numeric dump of the tables that
-// the tests check independently.
+// Only the first argument is used.
 #include <iostream>
 #include <string>
 
@@ -11,6 +10,5 @@
 
 int main(int argc, char** argv) {
   const std::string argument = argc > 1 ? argv[1] : "";
-  const std::string dump = argc > 3 && std::string(argv[2]) == "--dump" ? argv[3] : "";
-  return symmodes::Run_Symmodes(argument, std::cin, korv::io::stdout_unit, dump);
+  return symmodes::Run_Symmodes(argument, std::cin, korv::io::stdout_unit);
 }

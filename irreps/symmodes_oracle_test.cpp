@@ -1,5 +1,5 @@
 // The program's groups, irreps and basis functions against independent code:
-// symmodes writes its tables with --dump, and testdata/symmodes_oracle.py
+// the program writes its tables to a dump file, and testdata/symmodes_oracle.py
 // checks them with numpy and spglib on LaMnO3 (P n m a, filled into its cell
 // by gemmi): G_k against the rotations of spglib's operations that keep k,
 // D(g1) D(g2) = exp(2 pi i k.dt) D(g1 g2) for every pair, unitary matrices,
@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 
+#include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_test_oracle.h"
 #include "korv_test_shell.h"
+#include "symmodes_driver.h"
 
 namespace symmodes_oracle_test {
 
@@ -57,9 +60,16 @@ TEST(SymmodesOracle, LittleGroupIrrepsAndBasisFunctionsOfLaMnO3) {
                                       "\nATOM Mn Mn 0.0 0.0 0.5\nATOM La La 0.045 0.25 -0.01\n"
                                       "ATOM O O 0.302 0.04 0.722\n");
     fs::remove(dump);
-    const std::string run = "cd " + korv::test::shell_quoted(dir.path.string()) + " && " +
-                            korv::test::shell_quoted(SYMMODES_EXE) + " job.smb --dump job.dump > screen.txt 2>&1";
-    ASSERT_EQ(std::system(run.c_str()), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path);
+    std::istringstream console;
+    constexpr int screen_unit = 3;
+    korv::io::open_unit_memory(screen_unit);
+    const int status = symmodes::Run_Symmodes("job.smb", console, screen_unit, "job.dump");
+    const std::string screen = korv::io::memory_contents(screen_unit);
+    korv::io::close_unit(screen_unit);
+    fs::current_path(before);
+    ASSERT_EQ(status, 0) << screen;
     ASSERT_TRUE(fs::exists(dump));
     const std::map<std::string, double> r = run_checks(dump, structure);
     ASSERT_EQ(r.size(), 5u) << "the oracle script failed";

@@ -142,16 +142,19 @@ TEST(SymmodesProgram, EmptyCodeLooksForTheBareExtensions) {
 }
 
 TEST(SymmodesProgram, FileInAFolderWithADot) {
-  // The extension is the file name's: "in.dir/lamno3.smb" is the file
-  // lamno3.smb of in.dir, and the results go beside it.
+  // "in.dir/lamno3.smb" reads that file, and the code is the text up to
+  // its first dot: the results are in.bsr and in.fp.
   const Program_Directory own_directory;
   std::filesystem::create_directories("in.dir");
   std::filesystem::copy_file(std::string(SYMMODES_EXAMPLES) + "/lamno3.smb", "in.dir/lamno3.smb",
                              std::filesystem::copy_options::overwrite_existing);
   std::string screen;
   ASSERT_EQ(program_run("in.dir/lamno3.smb", screen), 0) << screen;
-  EXPECT_TRUE(std::filesystem::exists("in.dir/lamno3.bsr"));
-  EXPECT_TRUE(std::filesystem::exists("in.dir/lamno3.fp"));
+  EXPECT_NE(screen.find(" => Normal End ... Results in file: in.bsr"), std::string::npos) << screen;
+  EXPECT_TRUE(std::filesystem::exists("in.bsr"));
+  EXPECT_TRUE(std::filesystem::exists("in.fp"));
+  EXPECT_FALSE(std::filesystem::exists("in.dir/lamno3.bsr"));
+  EXPECT_FALSE(std::filesystem::exists("in.dir/lamno3.fp"));
 }
 
 TEST(SymmodesProgram, PropagationVectorOfTheExplanationInItsF8Fields) {

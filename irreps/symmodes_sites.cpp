@@ -88,7 +88,7 @@ bool Site_Operators(int lun, int site, std::string* report) {
   return false;
 }
 
-bool Returning_Vector(int lun, int site, const korv::Vec3f& x, int& atom, korv::Vec3f& shift) {
+bool Returning_Vector(int lun, int screen, int site, const korv::Vec3f& x, int& atom, korv::Vec3f& shift) {
   const auto s = static_cast<size_t>(site);
   atom = 0;
   for (int a = 1; a <= sites.Site_Natoms[s]; ++a) {
@@ -96,7 +96,9 @@ bool Returning_Vector(int lun, int site, const korv::Vec3f& x, int& atom, korv::
     for (int i = 1; i <= 3; ++i) shift(i) = sites.Site_Atom_Positions[s][static_cast<size_t>(a)](i) - x(i);
     if (korv::lattice_trans(shift, job.Lattice_Letter)) return true;
   }
-  korv::io::write_line(lun, " => Warning! no returning vector found for atom at: " + pos3(x));
+  const std::string warning = " => Warning! no returning vector found for atom at: " + pos3(x);
+  korv::io::write_line(screen, warning);
+  korv::io::write_line(lun, warning);
   korv::io::write_line(lun, " subsequent calculations are wrong!!!");
   korv::io::write_line(lun, " => Check the list of atoms in your input file!");
   return false;

@@ -22,8 +22,9 @@ bool Site_Operators(int lun, int site, std::string* report = nullptr);
 
 // The atom of the site whose position differs from x by a lattice
 // translation, and that translation (position - x).  None: the warning on
-// lun, false (atom then the last atom, shift the last difference).
-bool Returning_Vector(int lun, int site, const korv::Vec3f& x, int& atom, korv::Vec3f& shift);
+// the screen unit and, with its two lines after it, on lun; false (atom
+// then the last atom, shift the last difference).
+bool Returning_Vector(int lun, int screen, int site, const korv::Vec3f& x, int& atom, korv::Vec3f& shift);
 
 // Seitz symbol of an operator text, "{ 2|0 p 0}"-like: rotation part from
 // its symmetry-element symbol, translation parts as sign and letter (a

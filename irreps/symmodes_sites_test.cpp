@@ -87,15 +87,24 @@ TEST(SymmodesSites, CentringTranslationAndReturningVector) {
   // the centring plus a lattice vector.
   int atom = 0;
   korv::Vec3f shift{};
-  ASSERT_TRUE(Returning_Vector(sites_unit, 1, {0.9f, 1.8f, 0.7f}, atom, shift));
+  constexpr int screen_unit = sites_unit + 1;
+  korv::io::open_unit_memory(screen_unit);
+  ASSERT_TRUE(Returning_Vector(sites_unit, screen_unit, 1, {0.9f, 1.8f, 0.7f}, atom, shift));
   EXPECT_EQ(atom, 2);
   EXPECT_NEAR(shift(1), -0.5f, 1e-6);
   EXPECT_NEAR(shift(2), -1.5f, 1e-6);
-  // A position on neither atom: the warning, and failure.
-  EXPECT_FALSE(Returning_Vector(sites_unit, 1, {0.25f, 0.0f, 0.0f}, atom, shift));
-  const std::string listing = korv::io::memory_contents(sites_unit);
+  EXPECT_EQ(korv::io::memory_contents(screen_unit), "");
+  // A position on neither atom: the warning on the screen and in the
+  // listing with its two lines, and failure.
+  EXPECT_FALSE(Returning_Vector(sites_unit, screen_unit, 1, {0.25f, 0.0f, 0.0f}, atom, shift));
+  const std::string listing = korv::io::memory_contents(sites_unit), screen = korv::io::memory_contents(screen_unit);
   korv::io::close_unit(sites_unit);
-  EXPECT_NE(listing.find(" => Warning! no returning vector found for atom at:   0.2500  0.0000  0.0000"), std::string::npos);
+  korv::io::close_unit(screen_unit);
+  const std::string warning = " => Warning! no returning vector found for atom at:   0.2500  0.0000  0.0000\n";
+  EXPECT_EQ(screen, warning);
+  EXPECT_NE(listing.find(warning + " subsequent calculations are wrong!!!\n => Check the list of atoms in your input file!\n"),
+            std::string::npos)
+      << listing;
   EXPECT_EQ(atom, 2);
 }
 

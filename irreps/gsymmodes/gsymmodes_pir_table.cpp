@@ -317,11 +317,12 @@ bool Read_PIR_Table(std::optional<std::string_view> directory) {
       if (!items.read(0, v)) break;
       continue;
     }
-    if (d < 1 || d > PIR_Max_Dim) return fail(" => Irrep " + v[0] + ": dimension " + v[4] + " outside 1..48" + at_line(header_line));
-    if (nops < 1 || nops > PIR_Max_Ops)
-      return fail(" => Irrep " + v[0] + ": operator count " + v[8] + " outside 1..48" + at_line(header_line));
-    if (nk < 0 || nk > PIR_Max_Dim || (nk > 0 && d % nk != 0))
-      return fail(" => Irrep " + v[0] + ": " + v[7] + " k-vectors do not divide dimension " + v[4] + at_line(header_line));
+    // The work matrices and the pointers hold 48; a negative count gives no
+    // number of items to read.
+    if (d < 0 || d > PIR_Max_Dim) return fail(" => Irrep " + v[0] + ": dimension " + v[4] + " outside 0..48" + at_line(header_line));
+    if (nops < 0 || nops > PIR_Max_Ops)
+      return fail(" => Irrep " + v[0] + ": operator count " + v[8] + " outside 0..48" + at_line(header_line));
+    if (nk < 0) return fail(" => Irrep " + v[0] + ": k-vector count " + v[7] + " below 0" + at_line(header_line));
     const size_t k_line = items.next + 1;
     if (!items.read(static_cast<size_t>(16 * nk), v))
       return fail(" => Error reading the k-vectors of irrep " + std::to_string(n) + at_line(k_line));

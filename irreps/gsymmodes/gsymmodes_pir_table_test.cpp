@@ -189,7 +189,7 @@ TEST(PirTable, DamagedTablesAreRefusedWithTheirLine) {
       {"-0.50000 -0.86603 0.86603 -0.50000", "-0.50000 -0.86620 0.86603 -0.50000",
        "Error in pir_data_constant: value of x not found. (line 159 of the table "},
       {"   19   0 'P321' 'GM3'   2", "    0   0 'P321' 'GM3'   2", "Irrep number 0 outside 1..10294 (line 154"},
-      {"   19   0 'P321' 'GM3'   2  1  1  1  6", "   19   0 'P321' 'GM3'   2  1  1  1 49", "outside 1..48"},
+      {"   19   0 'P321' 'GM3'   2  1  1  1  6", "   19   0 'P321' 'GM3'   2  1  1  1 49", "outside 0..48"},
       {"1 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0", "1 0 0 200 0 0 0 0 0 0 0 0 0 0 0 0", "no integer of -128..127 (line 19"},
   };
   for (const Case& c : cases) {
@@ -215,6 +215,40 @@ TEST(PirTable, DamagedTablesAreRefusedWithTheirLine) {
   EXPECT_FALSE(Read_PIR_Table(dir.path.string() + "/"));
   EXPECT_NE(PIR_Error_Message.find("Error reading the matrix of operator 1 of irrep 4"), std::string::npos)
       << PIR_Error_Message;
+}
+
+// Entries the published layout allows though no irrep of the table has
+// them are read as they stand: a dimension of 0 (no matrix items, one line
+// each), an operator count of 0 after k-vectors, k-vectors that do not
+// divide the dimension.  The entries after them are read on.
+TEST(PirTable, EntriesWithEmptyOrUnevenCountsAreRead) {
+  const std::string k0 = "1 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0\n", identity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n";
+  struct Case {
+    const char* what;
+    std::string entry;  // irrep 4
+    int dimension, k_count, op_count;
+  } cases[] = {
+      {"dimension 0", "    4   0 'P1' 'B1'   0  1  1  1  1\n" + k0 + identity + "\n", 0, 1, 1},
+      {"no operators after a k-vector", "    4   0 'P1' 'B1'   1  1  1  1  0\n" + k0, 1, 1, 0},
+      {"two k-vectors of a 1-dimensional irrep", "    4   0 'P1' 'B1'   1  1  2  2  1\n" + k0 + k0 + identity + "-1\n", 1, 2,
+       1},
+  };
+  const std::string text = korv::test::read_file(table_dir + "PIR_data.txt");
+  const size_t from = text.find("    4   0 'P1' 'B1'"), to = text.find("    5   0 'P-1'");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::Scratch_Dir dir("pir_counts");
+    korv::test::write_file((dir.path / "PIR_data.txt").string(), text.substr(0, from) + c.entry + text.substr(to));
+    ASSERT_TRUE(Read_PIR_Table(dir.path.string() + "/")) << PIR_Error_Message;
+    const PIR_Irrep& e = PIR_Table.irreps(4);
+    EXPECT_EQ(e.dimension, c.dimension);
+    EXPECT_EQ(e.k_count, c.k_count);
+    EXPECT_EQ(e.op_count, c.op_count);
+    EXPECT_EQ(PIR_Table.irreps(5).label, "GM1+    ");
+    EXPECT_EQ(PIR_Table.irreps(5).op_count, 2);
+  }
 }
 
 // A table that is no file of text, or no table at all, is refused with its

@@ -53,13 +53,14 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_EQ(session_count(log, "\nbox "), 0u) << log;
   EXPECT_EQ(session_count(log, "no box or dialog is open"), 0u) << log;
   // Nothing was edited: the saved input is the file's fields in the
-  // program's layout ("SPGR  ", KVEC 3F8.4, ATOM label label 3F9.5; no
-  // short output asked, and the form shows none).
-  const std::string layout = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"
+  // program's layout ("SPGR  ", KVEC 3F8.4, ATOM label label 3F9.5), with
+  // the short output the form ticks after every Open.
+  const std::string layout = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSHORT_OUTPUT\nSPGR  P n m a\n"
                              "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn   Mn    0.00000  0.00000  0.50000\n";
   ASSERT_EQ(original.substr(0, original.find('\n')), layout.substr(0, layout.find('\n')));
   EXPECT_EQ(s.read("lamno3.smb"), layout);
-  EXPECT_NE(log.find("\"Short Output\" = 0"), std::string::npos) << log;
+  EXPECT_EQ(original.find("SHORT_OUTPUT"), std::string::npos);
+  EXPECT_NE(log.find("\"Short Output\" = 1"), std::string::npos) << log;
   // The cancelled Save as wrote nothing new.
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(s.dir.path))
@@ -78,26 +79,37 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X \nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
   EXPECT_NE(fresh.find("ATOM Fe2  Fe2   0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
   // A group symmodes does not read is saved as typed (the form checks the
-  // field only for being there) and run: the run that fails says why.
-  korv::test::write_file((s.dir.path / "bad.bsr").string(), "an old listing\n");
-  ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 P n m q\nmenu 40002\nanswer ok\nclose\n", ""), 0);
-  std::string failed = s.read("log.txt");
-  EXPECT_NE(failed.find("The program symmodes did not run on bad.smb: Error in the provided symbol/number of the "
-                        "space group"),
-            std::string::npos)
-      << failed;
-  EXPECT_EQ(failed.find("does not read"), std::string::npos) << failed;
-  EXPECT_NE(s.read("bad.smb").find("SPGR  P n m q\n"), std::string::npos) << s.read("bad.smb");
-  EXPECT_EQ(failed.find("Symmodes Text Editor"), std::string::npos) << failed;
-  // A run that fails (generators that are no operators) shows no listing of
-  // an earlier run, but the reason symmodes gave.
-  ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 q,r,s\nmenu 40002\nanswer ok\nclose\n", ""), 0);
-  failed = s.read("log.txt");
-  EXPECT_NE(failed.find("The program symmodes did not run on bad.smb: The matrix corresponding to a generator has a "
-                        "determinant with absolute value different of 1.0"),
-            std::string::npos)
-      << failed;
-  EXPECT_EQ(failed.find("Symmodes Text Editor"), std::string::npos) << failed;
+  // field only for being there) and run.  A run that stops says why in a
+  // box and then shows its listing, as after any run; nothing says it did
+  // not run.
+  struct Stopped_Run {
+    const char* what;
+    const char* group;    // typed into 1006
+    const char* reason;   // what symmodes said
+  } stopped[] = {
+      {"a symbol", "P n m q", "Error in the provided symbol/number of the space group"},
+      {"generators that are no operators", "q,r,s",
+       "The matrix corresponding to a generator has a determinant with absolute value different of 1.0"},
+  };
+  for (const Stopped_Run& c : stopped) {
+    SCOPED_TRACE(c.what);
+    korv::test::write_file((s.dir.path / "bad.bsr").string(), "an old listing\n");
+    ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 " + std::string(c.group) +
+                        "\nmenu 40002\nanswer ok\nclose @2\nclose\n",
+                    ""),
+              0);
+    const std::string failed = s.read("log.txt");
+    EXPECT_EQ(failed.find("did not run"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("The program symmodes stopped on bad.smb: " + std::string(c.reason)), std::string::npos)
+        << failed;
+    EXPECT_EQ(session_count(failed, "\nbox "), 1u) << failed;
+    EXPECT_LT(failed.find("\nbox "), failed.find("Symmodes Text Editor")) << failed;
+    EXPECT_EQ(session_count(failed, "script line"), 0u) << failed;
+    const std::string listing = s.read("bad.bsr");
+    EXPECT_NE(listing.find(std::string(": ") + c.group + "\n"), std::string::npos) << listing;  // this run's
+    EXPECT_EQ(listing.find("an old listing"), std::string::npos);
+  }
+  EXPECT_NE(s.read("bad.smb").find("GEN  q,r,s\n"), std::string::npos) << s.read("bad.smb");
   // A check that fails says so and saves nothing.
   ASSERT_EQ(s.run("menu 40005\nset 1006 P 1\nmenu 40008\nanswer ok\nclose\n", ""), 0);
   EXPECT_NE(s.read("log.txt").find("Codefil isn't defined, please enter a code for files!"), std::string::npos)
@@ -105,6 +117,27 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   // A file that is not there is named.
   ASSERT_EQ(s.run("answer ok\nclose\n", "none.smb"), 0);
   EXPECT_NE(s.read("log.txt").find("File not exists: none.smb"), std::string::npos) << s.read("log.txt");
+}
+
+// Run shows the listing symmodes wrote, which it names by the file's name
+// up to the first dot: lamno3.v2.smb gives lamno3.bsr.
+TEST(GsymmodesSession, RunShowsTheListingSymmodesNamed) {
+  struct Case {
+    const char* file;
+    const char* listing;
+  } cases[] = {{"lamno3.smb", "lamno3.bsr"}, {"lamno3.v2.smb", "lamno3.bsr"}, {"la mno3.v2.x.smb", "la mno3.bsr"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Session_Dir s;
+    fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / c.file);
+    ASSERT_EQ(s.run("menu 40002\nclose @2\nclose\n", korv::test::shell_quoted(c.file)), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(session_count(log, "\nbox "), 0u) << log;
+    EXPECT_NE(log.find("open child 2 \"Symmodes Text Editor\""), std::string::npos) << log;
+    const std::string listing = s.read(c.listing);
+    EXPECT_NE(listing.find("CALCULATIONS FOR SITE : 1"), std::string::npos);
+    EXPECT_NE(log.find("GAMMA(Magnetic)"), std::string::npos) << log;  // the listing shown
+  }
 }
 
 // Exit, Quit and the window's close box end the program at once, also
@@ -175,8 +208,8 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
   EXPECT_EQ(log.find("symmodes was not run"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(s.dir.path / "lamno3.bsr")) << log;
   // the file gets the warning line in place of the block, its fields in
-  // the program's layout
-  std::string warned = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"
+  // the program's layout (the short output ticked by the Open)
+  std::string warned = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSHORT_OUTPUT\nSPGR  P n m a\n"
                        "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn   Mn    0.00000  0.00000  0.50000\n";
   warned.insert(warned.find("KVEC"), "! Warning! The writing of the Irreps from the database PIR_data failed! \n");
   EXPECT_EQ(s.read("lamno3.smb"), warned);

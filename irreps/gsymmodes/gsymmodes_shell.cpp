@@ -106,10 +106,7 @@ Process_Starter Default_Process_Starter() {
       reason = p.error;
       return false;
     }
-    if (p.exit_code != 0) {
-      reason = said.empty() ? "it ended with status " + std::to_string(p.exit_code) : said;
-      return false;
-    }
+    if (p.exit_code != 0) reason = said.empty() ? "it ended with status " + std::to_string(p.exit_code) : said;
     return true;
   };
 }
@@ -348,10 +345,11 @@ bool Write_Smb_File_As() {
   return true;
 }
 
-void Edit_Result_File(const std::string& extension) {
-  const std::string path = Smb_Data.code + extension;
+namespace {
+
+void show_file(const std::string& path, bool named) {
   std::error_code ec;
-  if (Smb_Data.code.empty() || !fs::is_regular_file(path, ec)) {
+  if (!named || !fs::is_regular_file(path, ec)) {
     error_box("The file " + path + " does not exist");
     return;
   }
@@ -362,26 +360,36 @@ void Edit_Result_File(const std::string& extension) {
   if (gui::open_editor_window(0, path, o, reason) < 0) error_box("The file " + path + " cannot be read: " + reason);
 }
 
+}  // namespace
+
+void Edit_Result_File(const std::string& extension) {
+  show_file(Smb_Data.code + extension, !Smb_Data.code.empty());
+}
+
 void Run_Symmodes(const std::string& name) {
   const std::string code = Smb_Data.code.empty() ? Smb_Data.file_stem : Smb_Data.code;
   const std::string folder = folder_part(code), stem = name_part(code);
-  const std::string listing = code + ".bsr";
+  // symmodes names its results by its argument up to the first dot.
+  const std::string results = stem.substr(0, stem.find('.')) + ".bsr";
+  const std::string listing = folder.empty() ? results : (fs::path(folder) / results).string();
   bool before_present = false;
   const fs::file_time_type before = listing_time(listing, before_present);
   std::string reason;
-  const bool ok = Start_Process({Symmodes_Program(name), stem + ".smb"}, folder, reason);
+  const bool started = Start_Process({Symmodes_Program(name), stem + ".smb"}, folder, reason);
   bool after_present = false;
   const fs::file_time_type after = listing_time(listing, after_present);
   const bool fresh = after_present && (!before_present || after != before);
-  if (!ok) {
+  if (!started) {
     error_box("The program " + name + " did not run on " + stem + ".smb: " + reason);
     return;
   }
   if (!fresh) {
-    error_box("The program " + name + " wrote no listing " + listing);
+    error_box("The program " + name + " wrote no listing " + listing + (reason.empty() ? "" : ": " + reason));
     return;
   }
-  Edit_Result_File(".bsr");
+  // A run that stopped on an error: its reason, then its listing.
+  if (!reason.empty()) error_box("The program " + name + " stopped on " + stem + ".smb: " + reason);
+  show_file(listing, true);
 }
 
 namespace {

@@ -10,7 +10,9 @@
 namespace gsymmodes {
 
 // Starts a program from an argument list in a folder and waits for it;
-// false with the reason when it could not start.  Tests put their own.
+// false with the reason when it could not start, true when it ran (with
+// the reason it gave when it ended with a non-zero status).  Tests put
+// their own.
 using Process_Starter =
     std::function<bool(const std::vector<std::string>& args, const std::string& folder, std::string& reason)>;
 extern Process_Starter Start_Process;
@@ -36,7 +38,8 @@ void Update_Atoms_Grid();
 // Asks for a file name and writes it; a cancelled dialog writes nothing.
 bool Write_Smb_File_As();
 // Writes the .smb, runs symmodes on it in its folder and shows this run's
-// listing; a failed start or run says so.
+// listing, also of a run that stopped; a failed start, or a run that wrote
+// no listing, says so.
 void Run_Symmodes(const std::string& name);
 void Edit_Result_File(const std::string& extension);
 // The program that runs: beside this executable, else in $PRAVELIN, else

@@ -139,7 +139,7 @@ size_t sublattice_of(const std::vector<std::string>& lines, size_t i, std::vecto
 void read_smb_lines(const std::vector<std::string>& lines, Smb_Data_Type& d) {
   d.full_irreps = false;
   d.extended = false;
-  d.short_output = false;
+  d.short_output = true;  // on after every read, whatever the file says
   d.atoms.clear();
   for (size_t i = 0; i < lines.size(); ++i) {
     const Smb_Line l = smb_line(lines[i]);
@@ -148,8 +148,6 @@ void read_smb_lines(const std::vector<std::string>& lines, Smb_Data_Type& d) {
       d.title = l.rest;
     } else if (is_group_line(l)) {
       d.space_group = l.rest;
-    } else if (l.key == "SHOR") {
-      d.short_output = true;
     } else if (l.key == "FULL") {
       d.full_irreps = true;
     } else if (l.key == "EXTE") {

@@ -56,8 +56,8 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(smb_written()[2], "GEN  -x,y+1/2,-z;-x,-y,-z");
   Smb_Data.space_group = "-P 2ac 2n";
   EXPECT_EQ(smb_written()[2], "SPGR  -P 2ac 2n");
-  // Read back: a file without SHORT_OUTPUT reads as long output (so that it
-  // is saved as it was), and more than ten atoms are all kept.
+  // Read back: the short output is on after every read, a file without
+  // SHORT_OUTPUT included, and more than ten atoms are all kept.
   std::vector<std::string> file = {"TITLE  A title ", "SPGR P 21/c", "KVEC 0.5 0 0.25 X", "basir polar cel"};
   for (int i = 1; i <= 12; ++i) file.push_back("ATOM O" + std::to_string(i) + " O 0.1 0.2 0." + std::to_string(i));
   file.push_back("ATOM Bad O 0.1 0.2");  // two numbers: skipped
@@ -67,7 +67,7 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   file.push_back("KVEC 0.0 1e39 0.0 GM");
   file.push_back("ATOM Mn Mn 0.0 2147483648 0.5");
   file.push_back("ATOM Mn Mn nan 0.0 0.5");
-  Smb_Data.short_output = true;
+  Smb_Data.short_output = false;
   Read_Smb_File(file);
   EXPECT_EQ(Smb_Data.title, "A title");
   EXPECT_EQ(Smb_Data.space_group, "P 21/c");
@@ -75,7 +75,7 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(Smb_Data.zone_label, "X");
   EXPECT_EQ(Smb_Data.polar, 1);
   EXPECT_TRUE(Smb_Data.in_cell);
-  EXPECT_FALSE(Smb_Data.short_output);
+  EXPECT_TRUE(Smb_Data.short_output);
   ASSERT_EQ(Smb_Data.atoms.size(), 12u);
   EXPECT_EQ(Smb_Data.atoms[11].label, "O12");
   EXPECT_FLOAT_EQ(Smb_Data.atoms[11].x(3), 0.12f);
@@ -242,7 +242,8 @@ TEST(SmbFile, ASaveWritesEveryFieldInItsLayout) {
 
 // A file whose lines stand in another order is saved in the writer's
 // order (TITLE, group, KVEC, BASIR, atoms: the order symmodes needs), the
-// user's comment before the line that followed it.
+// user's comment before the line that followed it.  The file had no
+// SHORT_OUTPUT; read into the form, it has the option on and gains the line.
 TEST(SmbFile, ASaveWritesTheFieldsInTheWritersOrder) {
   const std::vector<std::string> file = {"SPGR P n m a", "ATOM Mn Mn 0 0 0.5", "BASIR AXIAL", "! k next",
                                          "KVEC 0.5 0 0 X", "TITLE out of order"};
@@ -250,7 +251,7 @@ TEST(SmbFile, ASaveWritesTheFieldsInTheWritersOrder) {
   Read_Smb_File(file);
   bool loaded = false;
   EXPECT_EQ(Merged_Smb_Lines(file, loaded),
-            (std::vector<std::string>{"TITLE out of order", "SPGR  P n m a", "! k next",
+            (std::vector<std::string>{"TITLE out of order", "SHORT_OUTPUT", "SPGR  P n m a", "! k next",
                                       "KVEC   0.5000  0.0000  0.0000 X ", "BASIR AXIAL",
                                       "ATOM Mn   Mn    0.00000  0.00000  0.50000"}));
 }
