@@ -305,16 +305,15 @@ void read_xyy_file(curvidex_params& p) {
 void normalise_scans(curvidex_params& p, const char* mode) {
   static int window = -1;
   Reader_Callbacks cb = reader_callbacks(p);
-  // A command file runs without windows: its report is the file alone.
-  if (std::string_view(mode).substr(0, 3) != "CMD")
-    cb.text_window = [](const std::string& title, const std::vector<std::string>& lines) {
-      if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
-      gui::LineWindowOptions o;
-      o.title = title;
-      o.left = 0.1f, o.top = 0.05f, o.width = 0.8f, o.height = 0.4f;
-      window = gui::line_window_open(o);
-      for (const std::string& l : lines) gui::line_window_write(window, l);
-    };
+  // The report window comes in a command-file run too.
+  cb.text_window = [](const std::string& title, const std::vector<std::string>& lines) {
+    if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
+    gui::LineWindowOptions o;
+    o.title = title;
+    o.left = 0.1f, o.top = 0.05f, o.width = 0.8f, o.height = 0.4f;
+    window = gui::line_window_open(o);
+    for (const std::string& l : lines) gui::line_window_write(window, l);
+  };
   if (constant_time_normalization(p, session().settings, cb, mode)) {
     modification_menus(p);
     redraw(p);

@@ -407,7 +407,8 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationEndToEnd) {
   EXPECT_NEAR(exported[1].y, 500.0, 1e-3);
 }
 
-// The same from a command file: the file written, nothing asked.
+// The same from a command file: the file written and the report window
+// filled, nothing asked and the scans left loaded.
 TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
   korv::test::write_file(at("two.uxd"), "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
                                         "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n");
@@ -417,6 +418,10 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
   ASSERT_EQ(written.size(), 2u) << out();
   EXPECT_NEAR(written[1].y, 500.0, 1e-4);
   EXPECT_EQ(out().find("Command not yet implemented"), std::string::npos) << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("Constant time normalization of UXD data"), std::string::npos) << l;
+  EXPECT_NE(l.find("data are normalised to a constant acquisition time:         2.00000"), std::string::npos) << l;
+  EXPECT_EQ(l.find("file has been created"), std::string::npos) << l;
 }
 
 // File > save Sup file (117): every point of the one pattern shown as the
