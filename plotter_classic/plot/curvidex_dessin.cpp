@@ -1009,8 +1009,14 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
   bool names = p.state.drawing.write_filenames && p.state.selection.nb_patterns <= s.max_write_filenames;
   if (p.state.kind.profile_file_loaded) names = s.write_prf_file_names;
   if (names) display_file_name(p, s, c);
-  if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t || p.plot.write_reflection_d)
-    display_reflexion_text(p, s, c);
+  // The (hkl) indices font item goes with the reflection texts drawn.
+  const bool reflection_texts =
+      p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t || p.plot.write_reflection_d;
+  if (reflection_texts) display_reflexion_text(p, s, c);
+  p.window.menu_item_state[820] = reflection_texts ? 0 : 1;
+  if (const gui::MenuItem* font = gui::find_menu_item(820, p.window.main_window);
+      font && font->enabled != reflection_texts)
+    gui::menu_set_enabled(820, reflection_texts, p.window.main_window);
   // The reading box of the file read for this plot goes with the drawing.
   if (p.dialogs.reading_box != 0) {
     if (gui::item_dialog_modeless() == p.dialogs.reading_box) gui::item_dialog_close();

@@ -68,6 +68,39 @@ void noisy_zoomed_pattern(curvidex_params& p) {
   p.state.view.view_y_min = 40.0f, p.state.view.view_y_max = 190.0f;
 }
 
+// Every redraw enables the (hkl) indices font item while reflection
+// indices, 2theta texts or d texts are drawn, and greys it otherwise.
+TEST_F(CurvidexRedraw, IndicesFontItemFollowsTheReflectionTexts) {
+  gui::Menu menu(1);
+  menu[0].text = "Texts";
+  menu[0].items.resize(1);
+  menu[0].items[0].command = 820;
+  menu[0].items[0].text = "(hkl) indices font";
+  menu[0].items[0].enabled = false;
+  ASSERT_TRUE(gui::set_menu(0, menu));
+  curvidex_params p = small_state();
+  p.window.main_window = 0;
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {10.0f, 20.0f, 30.0f}, {1.0f, 5.0f, 2.0f});
+  const struct {
+    const char* what;
+    bool hkl, two_theta, d, enabled;
+  } cases[] = {{"2theta texts", false, true, false, true}, {"nothing", false, false, false, false},
+               {"d texts", false, false, true, true},      {"nothing again", false, false, false, false},
+               {"indices", true, false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.state.drawing.hkl_texts = c.hkl;
+    p.state.drawing.reflection_texts_2t = c.two_theta;
+    p.plot.write_reflection_d = c.d;
+    dessin(p, s, Plot_Canvas{});
+    const gui::MenuItem* item = gui::find_menu_item(820, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->enabled, c.enabled);
+    EXPECT_EQ(p.window.menu_item_state[820], c.enabled ? 0 : 1);
+  }
+}
+
 // A noisy pattern of many more points than pixel columns, drawn reduced to
 // the columns, lights exactly the pixels of every segment drawn one by one.
 TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
