@@ -307,7 +307,7 @@ void get_spg_info(Hkl_Generation_Type& gen, std::string_view mode, const std::st
       if (windows.close_windows) windows.close_windows();
       break;
     }
-    const std::string text(korv::trimmed(korv::fixed_text(korv::adjustl(line), 20)));
+    const std::string text(korv::trimmed(korv::fixed_text(line, 20)));  // the first 20 characters as typed
     korv::Space_Group_Type group;
     korv::Set_SpaceGroup(text, group);
     if (korv::Symm_Error_Flag || group.Spg_Number == 0) {

@@ -343,6 +343,31 @@ TEST(CurvidexSpgInfo, NumberAndSymbolListTheSameGroup) {
   EXPECT_EQ(listings.size(), 1u);
 }
 
+// The group is built from the first 20 characters of the line as typed:
+// blanks before the symbol count among them.
+TEST(CurvidexSpgInfo, FirstTwentyCharactersAsTyped) {
+  const struct {
+    std::string typed;
+    int group;
+  } cases[] = {{"  62", 62}, {std::string(18, ' ') + "62", 62}, {std::string(19, ' ') + "62", 6},
+               {"P n m a" + std::string(13, ' ') + "junk", 62}, {"P 1 21/c 1          2", 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.typed + "]");
+    korv::test::Scratch_Dir dir("spg_info_20");
+    Hkl_Generation_Type gen;
+    std::vector<std::string> answers{c.typed, ""};
+    std::size_t next = 0;
+    Spg_Info_Windows w;
+    w.out.show_file = [](const std::string&, const std::string&) { return 1; };
+    w.read_line = [&](std::string& line) {
+      line = answers[next++];
+      return true;
+    };
+    get_spg_info(gen, "", dir.path.string(), w);
+    EXPECT_EQ(gen.current_space_group.Spg_Number, c.group);
+  }
+}
+
 TEST(CurvidexCellVolume, VolumesAgainstHandValuesAndGemmi) {
   struct Case {
     std::array<std::string, 6> edits;

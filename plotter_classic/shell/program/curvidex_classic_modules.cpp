@@ -1040,11 +1040,6 @@ bool rietveld_menu(curvidex_params& p, int code) {
 
 // The Tools menu.
 
-std::string tool_folder(const curvidex_params& p) {
-  const std::string d = p.state.dirs.data_dir;
-  return blank_text(d) ? std::string(".") : d;
-}
-
 bool hkl_dialog(Hkl_Dialog_Texts& t) {
   // The entries (I3,2A): " 14. P 21/C".
   std::vector<std::string> symbols;
@@ -1146,12 +1141,12 @@ bool tools_menu(curvidex_params& p, int code) {
         curvidex_box("Curvidex message: ", refused);
         return true;
       }
-      get_spg_info(m.gen, "PCR", tool_folder(p), {sg_listing_windows(p, false), {}, {}, {}});
+      get_spg_info(m.gen, "PCR", ".", {sg_listing_windows(p, false), {}, {}, {}});  // sg.out in the current folder
       return true;
     }
     case 1005: {
       log_line(p, "> Get space group informations");
-      get_spg_info(m.gen, "", tool_folder(p), spg_windows(p));
+      get_spg_info(m.gen, "", ".", spg_windows(p));
       return true;
     }
     case 1006:

@@ -377,6 +377,18 @@ TEST_F(CurvidexRoutines, SpaceGroupToolWindows) {
   EXPECT_TRUE(fs::exists(at("sg.out")));  // the control file's listing stays
 }
 
+// sg.out is written in the current folder, not in the folder of the data
+// plotted.
+TEST_F(CurvidexRoutines, SpaceGroupListingInTheCurrentFolder) {
+  fs::copy_file(example().parent_path() / "lamno3.pcr", data() / "lamno3.pcr");
+  fs::create_directories(data() / "sub");
+  korv::test::write_file(at("sub/s.xy"), "10.0 5\n10.5 6\n11.0 7\n");
+  ASSERT_EQ(run("menu 1004\nfile " + at("lamno3.pcr") + "\n", "sub/s.xy 1"), 0) << out();
+  EXPECT_NE(log().find("PCR space group infos: "), std::string::npos) << log();
+  EXPECT_TRUE(fs::exists(at("sg.out")));
+  EXPECT_FALSE(fs::exists(at("sub/sg.out")));
+}
+
 }  // namespace curvidex_classic_routines_test
 
 namespace curvidex_classic_routines_test {
