@@ -54,13 +54,14 @@ void cursor_texts(const curvidex_params& p, float u, float v, std::string& x_tex
   } else {
     x_text = "X = " + number("%12.5f", x);
   }
+  // Y in 12 characters with 5 significant digits, trailing zeros kept.
   const Y_Scale_State& ys = p.state.y_scale;
   if (ys.y_log)
-    y_text = "Y = " + number("%12.5G", y) + " / I = " + number("%12.5G", std::exp(static_cast<double>(y)));
+    y_text = "Y = " + number("%#12.5G", y) + " / I = " + number("%#12.5G", std::exp(static_cast<double>(y)));
   else if (ys.y_sqrt)
-    y_text = "Y = " + number("%12.5G", y) + " / I = " + number("%12.5G", static_cast<double>(y) * y);
+    y_text = "Y = " + number("%#12.5G", y) + " / I = " + number("%#12.5G", static_cast<double>(y) * y);
   else if (!ys.y_iq2)
-    y_text = "Y = " + number("%12.5G", y);
+    y_text = "Y = " + number("%#12.5G", y);
 }
 
 void affichage_coordonnees(const curvidex_params& p, float u, float v, const Mouse_Hooks& hooks) {

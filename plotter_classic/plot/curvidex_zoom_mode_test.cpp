@@ -95,7 +95,26 @@ TEST_F(CurvidexMouse, CursorReadOut) {
   // Pixel 400, 300: X (0.5 - 0.15) / 0.007 = 50, Y (0.85 - 0.5) / 0.007 = 50.
   cursor_texts(p, 0.5f, 0.5f, x, y);
   EXPECT_EQ(x, "X =     50.00000");
-  EXPECT_EQ(y, "Y =           50");
+  EXPECT_EQ(y, "Y =       50.000");  // 12 characters, 5 significant digits
+  // Trailing zeros stay among the five digits, in the linear, square-root
+  // (I = Y^2) and log (I = e^Y) scales: Y 12.5, I 156.25 or e^12.5 = 268337.
+  const struct {
+    bool sqrt, log;
+    const char* text;
+  } scales[] = {{false, false, "Y =       12.500"},
+                {true, false, "Y =       12.500 / I =       156.25"},
+                {false, true, "Y =       12.500 / I =   2.6834E+05"}};
+  for (const auto& c : scales) {
+    p.state.y_scale.y_linear = !c.sqrt && !c.log;
+    p.state.y_scale.y_sqrt = c.sqrt;
+    p.state.y_scale.y_log = c.log;
+    float w = 0;
+    get_coord_pixel(p, 'Y', 12.5f, w);
+    cursor_texts(p, 0.5f, w, x, y);
+    EXPECT_EQ(y, c.text);
+  }
+  p.state.y_scale.y_linear = true;
+  p.state.y_scale.y_sqrt = p.state.y_scale.y_log = false;
   // 2 theta with a known wavelength: at X 0.05 d is shown as 99.
   p.plot.wavelength_known = true;
   p.plot.display_wavelength = 1.5406f;
