@@ -187,9 +187,14 @@ TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
   // A quarter of the X tolerance is 0.000875 of the window (0.075 X units).
   float u = 0;
   get_coord_pixel(p, 'X', 35.0f, u);
+  p.store.wavelength(1) = 1.5406f;
+  p.arith.wavelength_ok = false;
   EXPECT_TRUE(locked_cursor_routine(p, s, Plot_Canvas{}, u + 0.0008f, hooks));
   EXPECT_FLOAT_EQ(p.store.X(1, 2), 35.0f);
   EXPECT_FLOAT_EQ(p.store.Y(1, 2), 40.0f);
+  // The mark's pattern has the data's wavelength, available to conversions.
+  EXPECT_FLOAT_EQ(p.store.wavelength(2), 1.5406f);
+  EXPECT_TRUE(p.arith.wavelength_ok);
   // X in F12.5 also for 2theta data of a known wavelength, Y in G12.5.
   EXPECT_EQ(status[2], "X = 35.00000");
   EXPECT_EQ(status[3], "Y = 40.000");
