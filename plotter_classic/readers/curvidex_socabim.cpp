@@ -134,12 +134,6 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
     default: break;
   }
   c.read_ok = true;
-  if (scan.failure == Socabim_Failure::no_start_or_step) {
-    report(p, cb, "Curvidex message: ", " \"_START\" or \"_STEPSIZE\" item not defined in the .UXD file !",
-           " => \"_START\" or \"_STEPSIZE\" item not defined in the .UXD file !");
-    c.read_ok = false;
-    return false;
-  }
   p.state.scan.scan_start = scan.start;
   p.state.scan.scan_step = scan.step;
   if (scan.failure == Socabim_Failure::stepcount_over_limit) {
@@ -230,6 +224,9 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
   options.next_scan_after_point_limit = multi;
   options.any_step = true;
   options.empty_scans = true;
+  options.last_start_step = true;
+  options.start = p.state.scan.scan_start;
+  options.step = p.state.scan.scan_step;
   std::vector<korv::Socabim_Scan> scans;
   bool more = false;
   korv::io::open_unit_text(uxd_unit, unit_text_from(r, r.unit_next));

@@ -92,6 +92,27 @@ TEST(CurvidexSocabim, EmptyBlocksAndStepsNotPositive) {
   EXPECT_EQ(m.points(3), 3);
 }
 
+// A scan without _START or _STEPSIZE uses the value last read: that of the
+// scan before it, or of the file read before.
+TEST(CurvidexSocabim, MissingStartOrStepKeepsTheLastValues) {
+  Session t;
+  ASSERT_TRUE(t.read("good.uxd", uxd(coupled, "_COUNTS", "1 2\n"), 9));  // start 10, step 0.02
+  ASSERT_TRUE(t.read("nostart.uxd", uxd("_STEPSIZE=1\n", "_COUNTS", "5 6\n"), 9)) << t.last_box();
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 2), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 2), 11.0f);
+  ASSERT_TRUE(t.read("nostep.uxd", uxd("_START=3\n", "_COUNTS", "5 6\n"), 9)) << t.last_box();
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 3), 3.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 3), 4.0f);
+  EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+  // In a multi-scan file the second scan takes the first one's step.
+  Session m;
+  const std::string text = uxd(coupled, "_COUNTS", "1 2\n;\n") + uxd("_START=20\n", "_COUNTS", "3 4 5\n");
+  ASSERT_TRUE(m.read("m.uxd", text, 56)) << m.last_box();
+  ASSERT_EQ(m.patterns(), 2);
+  EXPECT_FLOAT_EQ(m.p.store.X(1, 2), 20.0f);
+  EXPECT_NEAR(m.p.store.X(3, 2), 20.04f, 1e-5f);
+}
+
 TEST(CurvidexSocabim, HeaderKeywordsAndDrives) {
   Session t;
   const std::string keys =
@@ -131,8 +152,6 @@ TEST(CurvidexSocabim, RefusedFiles) {
       {"cps without a step time", uxd("_START=1\n_STEPSIZE=1\n", "_CPS", "5\n"), false, "STEP_TIME"},
       {"counts shown per second without a step time", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", "5\n"), true,
        "STEP_TIME"},
-      {"no start", uxd("_STEPSIZE=1\n", "_COUNTS", "5 6\n"), false, "_START"},
-      {"no step", uxd("_START=1\n", "_COUNTS", "5 6\n"), false, "_STEPSIZE"},
       {"a start that is no number", uxd("_START=ten\n_STEPSIZE=1\n", "_COUNTS", "5 6\n"), false, "_START=ten"},
       {"no block keyword", "_START=1\n_STEPSIZE=1\n1 2 3\n", false, "Erroneous format"},
       {"step count above MaxPoints", uxd("_START=1\n_STEPSIZE=1\n_STEPCOUNT=61\n", "_COUNTS", "5\n"), false,

@@ -185,6 +185,9 @@ struct Socabim_Options {
   bool any_step = false;
   // A block with no intensity is a scan of no point instead of a failure.
   bool empty_scans = false;
+  // A scan without _START or _STEPSIZE takes the value of the scan before
+  // it (the first scan: start and step below) instead of failing.
+  bool last_start_step = false;
   // The start and step of a scan whose header lacks _START or _STEPSIZE.
   float start = 0.0f, step = 0.0f;
 };
