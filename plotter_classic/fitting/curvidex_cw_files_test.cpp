@@ -92,6 +92,11 @@ TEST(CurvidexCwFiles, RefusalsNameTheLine) {
     EXPECT_FALSE(cwl_read_job_lines({"title", c.header, "1.5 1.5"}, jobs, error));
     EXPECT_EQ(error, c.message);
   }
+  // The wavelength line is read before the background limit is tested.
+  EXPECT_FALSE(cwl_read_job_lines({"title", cases[0].header, "lambda"}, jobs, error));
+  EXPECT_EQ(error, " ! Wrong PIK file format ! (line 3)");
+  EXPECT_FALSE(cwl_read_job_lines({"title", cases[0].header}, jobs, error));
+  EXPECT_EQ(error, " ! Wrong PIK file format ! (line 3)");
   // Exactly 100 background points are taken.
   std::vector<std::string> hundred = {"t", "25 26 100 0 10 0 10 2 0 0 0 0 0 0", "1.54 1.54"};
   for (int i = 0; i < 9; ++i) hundred.push_back("0 0");

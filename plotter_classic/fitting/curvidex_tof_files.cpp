@@ -18,8 +18,8 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
   bool header_read = false;  // the job being read has passed its header
   Job_Lines r{lines};
   std::string line;
-  const auto fail = [&](const std::string& what) {
-    error = what + " (line " + std::to_string(r.number) + ")";
+  const auto fail = [&](const std::string& what, int at = 0) {
+    error = what + " (line " + std::to_string(at > 0 ? at : r.number) + ")";
     if (refused && header_read) *refused = job;
     return false;
   };
@@ -42,9 +42,12 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
     job.format_code = jobs.empty() ? cwl_inst_format_code(job.Inst) : jobs.front().format_code;
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
     header_read = true;
-    if (m.Nbac > tof_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
-    if (m.Npeak > tof_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 81) !");
+    // The dtt1 line comes before the limits of the control line.
+    const int control_line = r.number;
     if (!r.next(line) || !read_values(line, m.Dtt1)) return fail(" ! Wrong PIK file format: no Dtt1 !");
+    if (m.Nbac > tof_max_background || m.Nbac < 0)
+      return fail(" ! WARNING: too many background parameters !", control_line);
+    if (m.Npeak > tof_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 81) !", control_line);
     korv::LSQ_State_Vector_Type& s = f.LSQ_state;
     f.npeaks = m.Npeak;
     s.n_params = tof_parameter_count(m.Nbac, m.Npeak);

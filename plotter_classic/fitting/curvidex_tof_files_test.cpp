@@ -63,6 +63,10 @@ TEST(CurvidexTofFiles, Refusals) {
   no_dtt1[3] = "   <= Dtt1";
   EXPECT_FALSE(tof_read_job_lines(no_dtt1, jobs, error));
   EXPECT_EQ(error, " ! Wrong PIK file format: no Dtt1 ! (line 4)");
+  // The dtt1 line is read before the background limit is tested.
+  no_dtt1[2] = cases[0].header;
+  EXPECT_FALSE(tof_read_job_lines(no_dtt1, jobs, error));
+  EXPECT_EQ(error, " ! Wrong PIK file format: no Dtt1 ! (line 4)");
 }
 
 // The data file's format is that of the first job's Inst: a chained job

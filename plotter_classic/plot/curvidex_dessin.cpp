@@ -162,20 +162,20 @@ int tick_colour(const curvidex_params& p, int j, int fallback) {
 }
 
 void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour) {
+  // Arms of h and w window units; the squares are square in pixels.
   const float h = 0.002f * size, w = 0.8f * h;
   int cw = 0, ch = 0;
   canvas_size(c, cw, ch);
-  const float hy = h * static_cast<float>(cw) / static_cast<float>(ch);  // square in pixels
-  const float wy = w * static_cast<float>(cw) / static_cast<float>(ch);
+  const float hy = h * static_cast<float>(cw) / static_cast<float>(ch);
   const int win = c.window;
   switch (marker) {
     case 1:
-      gui::portion_line(win, px, py + hy, px, py - hy);
+      gui::portion_line(win, px, py + h, px, py - h);
       gui::portion_line(win, px + w, py, px - w, py);
       break;
     case 2:
-      gui::portion_line(win, px + w, py + wy, px - w, py - wy);
-      gui::portion_line(win, px + w, py - wy, px - w, py + wy);
+      gui::portion_line(win, px + w, py + h, px - w, py - h);
+      gui::portion_line(win, px + w, py - h, px - w, py + h);
       break;
     case 3:
       trace_symbole(c, px, py, 1, size, colour);
@@ -193,7 +193,7 @@ void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float s
         gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy);
       gui::portion_brush(gui::FillMode::Outline);
       break;
-    case 8: gui::portion_line(win, px, py + 2 * hy, px, py - 2 * hy); break;
+    case 8: gui::portion_line(win, px, py + 2 * h, px, py - 2 * h); break;
     default: break;
   }
 }
@@ -427,8 +427,7 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
   // The reflection ticks of a refinement profile in the colour of the
   // pattern whose number is the reflection's phase.
   const bool phase_colours = k == 4 && s.colored_tics && is_profile_with_difference(p.state.kind);
-  // A marker of a point on the frame (one held at its edge) is cut there.
-  gui::portion_clip(map.left, map.top, map.right, map.bottom);
+  // A point held on the frame's edge keeps its whole marker.
   for (int j = 1; j <= n; ++j) {
     float wx = 0, wy = 0;
     if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
@@ -451,7 +450,6 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
     }
     trace_symbole(c, wx, wy, f.marker, f.size, colour);
   }
-  gui::portion_clip_off();
 }
 
 // Error bars of many points a pixel column: the vertical bars of a column
@@ -1009,8 +1007,14 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
   bool names = p.state.drawing.write_filenames && p.state.selection.nb_patterns <= s.max_write_filenames;
   if (p.state.kind.profile_file_loaded) names = s.write_prf_file_names;
   if (names) display_file_name(p, s, c);
-  if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t || p.plot.write_reflection_d)
-    display_reflexion_text(p, s, c);
+  // The (hkl) indices font item goes with the reflection texts drawn.
+  const bool reflection_texts =
+      p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t || p.plot.write_reflection_d;
+  if (reflection_texts) display_reflexion_text(p, s, c);
+  p.window.menu_item_state[820] = reflection_texts ? 0 : 1;
+  if (const gui::MenuItem* font = gui::find_menu_item(820, p.window.main_window);
+      font && font->enabled != reflection_texts)
+    gui::menu_set_enabled(820, reflection_texts, p.window.main_window);
   // The reading box of the file read for this plot goes with the drawing.
   if (p.dialogs.reading_box != 0) {
     if (gui::item_dialog_modeless() == p.dialogs.reading_box) gui::item_dialog_close();

@@ -68,6 +68,39 @@ void noisy_zoomed_pattern(curvidex_params& p) {
   p.state.view.view_y_min = 40.0f, p.state.view.view_y_max = 190.0f;
 }
 
+// Every redraw enables the (hkl) indices font item while reflection
+// indices, 2theta texts or d texts are drawn, and greys it otherwise.
+TEST_F(CurvidexRedraw, IndicesFontItemFollowsTheReflectionTexts) {
+  gui::Menu menu(1);
+  menu[0].text = "Texts";
+  menu[0].items.resize(1);
+  menu[0].items[0].command = 820;
+  menu[0].items[0].text = "(hkl) indices font";
+  menu[0].items[0].enabled = false;
+  ASSERT_TRUE(gui::set_menu(0, menu));
+  curvidex_params p = small_state();
+  p.window.main_window = 0;
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {10.0f, 20.0f, 30.0f}, {1.0f, 5.0f, 2.0f});
+  const struct {
+    const char* what;
+    bool hkl, two_theta, d, enabled;
+  } cases[] = {{"2theta texts", false, true, false, true}, {"nothing", false, false, false, false},
+               {"d texts", false, false, true, true},      {"nothing again", false, false, false, false},
+               {"indices", true, false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.state.drawing.hkl_texts = c.hkl;
+    p.state.drawing.reflection_texts_2t = c.two_theta;
+    p.plot.write_reflection_d = c.d;
+    dessin(p, s, Plot_Canvas{});
+    const gui::MenuItem* item = gui::find_menu_item(820, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->enabled, c.enabled);
+    EXPECT_EQ(p.window.menu_item_state[820], c.enabled ? 0 : 1);
+  }
+}
+
 // A noisy pattern of many more points than pixel columns, drawn reduced to
 // the columns, lights exactly the pixels of every segment drawn one by one.
 TEST_F(CurvidexRedraw, ReducedLineDrawsTheSamePixels) {
@@ -306,6 +339,26 @@ TEST_F(CurvidexRedraw, MarkersAndErrorBars) {
   EXPECT_EQ(im.at(403, 300), red);
   EXPECT_NE(im.at(406, 300), red);
   EXPECT_NE(im.at(400, 306), red);
+  // The arms of the plus and the bar in window units: h = 0.002
+  // x 10 = 0.02 (12 of 600 pixels up and down), w = 0.8 h (12.8 of 800
+  // pixels across), the bar 2h (24 pixels); a point held on the frame's top
+  // edge (X 100, Y 100 at pixel 680, 90) keeps its whole marker, above
+  // and right of the frame too.
+  const struct {
+    int marker;
+    std::vector<std::pair<int, int>> lit, dark;
+  } arms[] = {
+      {8, {{400, 278}, {400, 322}, {680, 68}}, {{400, 272}, {400, 328}, {680, 62}}},
+      {1, {{400, 290}, {400, 310}, {410, 300}, {390, 300}, {680, 80}, {690, 90}}, {{400, 285}, {400, 315}}},
+  };
+  for (const auto& a : arms) {
+    SCOPED_TRACE(a.marker);
+    p.store.pattern_features(1) = Pattern_Features_Type{red, a.marker, 10.0f, 0, 1};
+    dessin(p, s, Plot_Canvas{});
+    im = window();
+    for (const auto& [x, y] : a.lit) EXPECT_EQ(im.at(x, y), red) << x << "," << y;
+    for (const auto& [x, y] : a.dark) EXPECT_NE(im.at(x, y), red) << x << "," << y;
+  }
   // Kind 9 and size 0 draw nothing.
   for (const Pattern_Features_Type f : {Pattern_Features_Type{red, 9, 2.5f, 0, 1}, Pattern_Features_Type{red, 5, 0.0f, 0, 1}}) {
     p.store.pattern_features(1) = f;
@@ -975,10 +1028,10 @@ TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
       }
     }
     EXPECT_EQ(ticks, 8) << log;
-    // A bar of size 5 runs 2h = 0.02 window widths above and below its
-    // point (h = 0.002 x 5), square in pixels: 32 of the 800 columns, in
-    // each row whatever the space between the rows.
-    for (const int phase : {1, 2}) EXPECT_NEAR(bottom[phase] - top[phase], 32, 2) << phase;
+    // A bar of size 5 runs 2h = 0.02 window units above and below its
+    // point (h = 0.002 x 5): 24 of the 600 rows, in each row of ticks
+    // whatever the space between the rows.
+    for (const int phase : {1, 2}) EXPECT_NEAR(bottom[phase] - top[phase], 24, 2) << phase;
     std::vector<std::string> entries;
     for (const std::string& l : text_lines(log))
       if (l.find("4. Bragg_position") != std::string::npos) entries.push_back(l);

@@ -135,6 +135,7 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
     f.style = 0;
     p.store.pattern_features(Q) = f;
     if (p.store.wavelength.size() >= Q) p.store.wavelength(Q) = p.store.wavelength(1);
+    if (count > 0) selection_x_space(p, Q);
   }
   if (click) r.popup_item_count = static_cast<int>(items.size());
   if (count > 0 && room) {

@@ -145,6 +145,32 @@ TEST_F(CurvidexReflections, OverlappingMarkersListedAndLit) {
   EXPECT_EQ(affichage_hkl(p, s, Plot_Canvas{}, true, u, v, hooks), 0);
 }
 
+// The selection of lit markers takes, for 2theta data, the wavelength of
+// the last pattern loaded (not that of pattern 1), available to the X-space
+// conversions; for time-of-flight data the constants of that pattern.
+TEST_F(CurvidexReflections, SelectionTakesTheLastPatternsXSpaceData) {
+  float u = 0, v = 0;
+  get_coord_pixel(p, 'X', 30.0f, u);
+  get_coord_pixel(p, 'Y', 10.0f, v);
+  ASSERT_EQ(p.state.selection.nb_patterns, 4);
+  p.store.wavelength(1) = 1.5406f;
+  p.store.wavelength(4) = 0.7093f;
+  p.store.p1(4) = 5012.5f, p.store.p2(4) = 1.25f;
+  for (const bool tof : {false, true}) {
+    SCOPED_TRACE(tof);
+    p.state.x.two_theta_data = !tof;
+    p.state.x.tof_data = tof;
+    p.arith.wavelength_ok = p.arith.p1_ok = false;
+    p.store.p1(5) = p.store.p2(5) = 0.0f;
+    ASSERT_EQ(affichage_hkl(p, s, Plot_Canvas{}, false, u, v, hooks), 30);
+    EXPECT_FLOAT_EQ(p.store.wavelength(5), tof ? 1.5406f : 0.7093f);
+    EXPECT_EQ(p.arith.wavelength_ok, !tof);
+    EXPECT_FLOAT_EQ(p.store.p1(5), tof ? 5012.5f : 0.0f);
+    EXPECT_FLOAT_EQ(p.store.p2(5), tof ? 1.25f : 0.0f);
+    EXPECT_EQ(p.arith.p1_ok, tof);
+  }
+}
+
 TEST_F(CurvidexReflections, HoverFromTheZoomMode) {
   float u = 0, v = 0;
   get_coord_pixel(p, 'X', 60.0f, u);

@@ -54,13 +54,14 @@ void cursor_texts(const curvidex_params& p, float u, float v, std::string& x_tex
   } else {
     x_text = "X = " + number("%12.5f", x);
   }
+  // Y in 12 characters with 5 significant digits, trailing zeros kept.
   const Y_Scale_State& ys = p.state.y_scale;
   if (ys.y_log)
-    y_text = "Y = " + number("%12.5G", y) + " / I = " + number("%12.5G", std::exp(static_cast<double>(y)));
+    y_text = "Y = " + number("%#12.5G", y) + " / I = " + number("%#12.5G", std::exp(static_cast<double>(y)));
   else if (ys.y_sqrt)
-    y_text = "Y = " + number("%12.5G", y) + " / I = " + number("%12.5G", static_cast<double>(y) * y);
+    y_text = "Y = " + number("%#12.5G", y) + " / I = " + number("%#12.5G", static_cast<double>(y) * y);
   else if (!ys.y_iq2)
-    y_text = "Y = " + number("%12.5G", y);
+    y_text = "Y = " + number("%#12.5G", y);
 }
 
 void affichage_coordonnees(const curvidex_params& p, float u, float v, const Mouse_Hooks& hooks) {
@@ -113,6 +114,20 @@ void affichage_coordonnees_point(const curvidex_params& p, const Plot_Settings_T
     gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.045f + 0.02f, utf8_text(y_text), 0.02f);
 }
 
+void selection_x_space(curvidex_params& p, int q) {
+  const int last = p.state.selection.nb_patterns;
+  Pattern_Store_Type& st = p.store;
+  if (last < 1 || q > st.wavelength.size() || last > st.wavelength.size()) return;
+  if (p.state.x.two_theta_data) {
+    st.wavelength(q) = st.wavelength(last);
+    p.arith.wavelength_ok = true;
+  } else if (p.state.x.tof_data || p.state.x.energy_data) {
+    st.p1(q) = st.p1(last);
+    st.p2(q) = st.p2(last);
+    p.arith.p1_ok = true;
+  }
+}
+
 bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
                            const Mouse_Hooks& hooks) {
   Plot_Redraw_State& r = p.plot;
@@ -131,6 +146,8 @@ bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, cons
                              std::max(1, pf.pen_width)};
   p.store.X(1, Q) = p.store.X(found, a), p.store.Y(1, Q) = p.store.Y(found, a);
   p.store.pattern_features(Q) = mark;
+  if (Q <= p.store.wavelength.size()) p.store.wavelength(Q) = p.store.wavelength(1);
+  selection_x_space(p, Q);
   if (c.bitmap == 0) gui::drawing_record_append(c.window);
   if (!r.highlight_x.empty()) {
     // The mark before put back: erased, then the pattern's own marker.

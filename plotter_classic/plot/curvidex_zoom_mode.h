@@ -36,6 +36,11 @@ void cursor_texts(const curvidex_params& p, float u, float v, std::string& x_tex
 // The same into the status bar: fields 2 and 3 of three, 5 and 6 of six.
 void affichage_coordonnees(const curvidex_params& p, float u, float v, const Mouse_Hooks& hooks);
 
+// The X-space data of the selection pattern q: for 2theta data the
+// wavelength of the last pattern loaded, available to the conversions; for
+// time-of-flight or energy data that pattern's conversion constants.
+void selection_x_space(curvidex_params& p, int q);
+
 // The locked cursor: the point of the active pattern within a quarter of
 // the X tolerance of u becomes the lock mark (the last such point), the
 // mark before it put back, and its coordinates shown in the status bar and

@@ -95,7 +95,26 @@ TEST_F(CurvidexMouse, CursorReadOut) {
   // Pixel 400, 300: X (0.5 - 0.15) / 0.007 = 50, Y (0.85 - 0.5) / 0.007 = 50.
   cursor_texts(p, 0.5f, 0.5f, x, y);
   EXPECT_EQ(x, "X =     50.00000");
-  EXPECT_EQ(y, "Y =           50");
+  EXPECT_EQ(y, "Y =       50.000");  // 12 characters, 5 significant digits
+  // Trailing zeros stay among the five digits, in the linear, square-root
+  // (I = Y^2) and log (I = e^Y) scales: Y 12.5, I 156.25 or e^12.5 = 268337.
+  const struct {
+    bool sqrt, log;
+    const char* text;
+  } scales[] = {{false, false, "Y =       12.500"},
+                {true, false, "Y =       12.500 / I =       156.25"},
+                {false, true, "Y =       12.500 / I =   2.6834E+05"}};
+  for (const auto& c : scales) {
+    p.state.y_scale.y_linear = !c.sqrt && !c.log;
+    p.state.y_scale.y_sqrt = c.sqrt;
+    p.state.y_scale.y_log = c.log;
+    float w = 0;
+    get_coord_pixel(p, 'Y', 12.5f, w);
+    cursor_texts(p, 0.5f, w, x, y);
+    EXPECT_EQ(y, c.text);
+  }
+  p.state.y_scale.y_linear = true;
+  p.state.y_scale.y_sqrt = p.state.y_scale.y_log = false;
   // 2 theta with a known wavelength: at X 0.05 d is shown as 99.
   p.plot.wavelength_known = true;
   p.plot.display_wavelength = 1.5406f;
@@ -168,9 +187,14 @@ TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
   // A quarter of the X tolerance is 0.000875 of the window (0.075 X units).
   float u = 0;
   get_coord_pixel(p, 'X', 35.0f, u);
+  p.store.wavelength(1) = 1.5406f;
+  p.arith.wavelength_ok = false;
   EXPECT_TRUE(locked_cursor_routine(p, s, Plot_Canvas{}, u + 0.0008f, hooks));
   EXPECT_FLOAT_EQ(p.store.X(1, 2), 35.0f);
   EXPECT_FLOAT_EQ(p.store.Y(1, 2), 40.0f);
+  // The mark's pattern has the data's wavelength, available to conversions.
+  EXPECT_FLOAT_EQ(p.store.wavelength(2), 1.5406f);
+  EXPECT_TRUE(p.arith.wavelength_ok);
   // X in F12.5 also for 2theta data of a known wavelength, Y in G12.5.
   EXPECT_EQ(status[2], "X = 35.00000");
   EXPECT_EQ(status[3], "Y = 40.000");

@@ -44,14 +44,10 @@ void problem(curvidex_params& p, const Reader_Callbacks& cb) {
   p.state.command.read_ok = false;
 }
 
-bool skip_lines(curvidex_params& p, const Reader_Callbacks& cb, int n, const char* const* contexts) {
+// Head lines passed over; the end of the file there reads on.
+void skip_lines(curvidex_params& p, int n) {
   std::string line;
-  for (int k = 0; k < n; ++k)
-    if (!next_data_line(p, line)) {
-      read_error(p, cb, contexts ? contexts[k] : "Error reading the header: the file ends");
-      return false;
-    }
-  return true;
+  for (int k = 0; k < n; ++k) next_data_line(p, line);
 }
 
 void scan_range(curvidex_params& p, int slot) {
@@ -62,15 +58,14 @@ void scan_range(curvidex_params& p, int slot) {
   p.state.scan.scan_step = n > 1 ? (p.state.scan.scan_end - p.state.scan.scan_start) / static_cast<float>(n - 1) : 0.0f;
 }
 
-// Patterns 1..count of one file of `points` points; none read: the file fails.
-void finish_detectors(curvidex_params& p, const Reader_Callbacks& cb, int count, int points, const char* empty) {
+// Patterns 1..count of one file of `points` points.
+void finish_detectors(curvidex_params& p, int count, int points) {
   for (int d = 1; d <= count; ++d) {
     p.store.nombre_de_points(d) = points;
     p.store.data_file_features(d).full_path = p.readers.data_file_name;
     p.store.data_file_features(d).format_code = p.readers.data_file_format;
   }
-  p.state.command.read_ok = points > 0;
-  if (points == 0) read_error(p, cb, empty);
+  p.state.command.read_ok = true;
 }
 
 }  // namespace
@@ -130,31 +125,44 @@ void data_esrf_multi_analysers(curvidex_params& p, const Reader_Callbacks& cb) {
            " => WARNING: analysers beyond Max_Patterns are not read");
   }
   const int kept = std::min(analysers, p.dims.Max_Patterns);
+  const char* const context = "Error reading \"ESRF multi analysers\" format";
   int i = 0;
   std::string line;
   while (next_data_line(p, line)) {
     const std::string_view l = left_trimmed(line);
-    if (blank(l) || l[0] == '#') continue;
-    Value_Scanner sc{l};
-    double v = 0.0;
-    double x = 0.0;
-    if (sc.next(x) != 0 || !sc.skip(3)) break;
+    if (!l.empty() && l[0] == '#') continue;
     if (i == p.dims.MaxPoints) {
       increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
       break;
     }
     ++i;
+    // X, three items, the intensities and two items; a line short of them
+    // ends the data with this point counted, its values not read taken as 0.
+    Value_Scanner sc{l};
+    double v = 0.0;
+    double x = 0.0;
+    int st = sc.next(x);
+    if (st != 0) x = 0.0;
+    for (int k = 0; k < 3 && st == 0; ++k) st = sc.next(v);
     for (int a = 1; a <= analysers; ++a) {
-      if (sc.next(v) != 0) v = 0.0;
+      v = 0.0;
+      if (st == 0) st = sc.next(v);
+      if (st != 0) v = 0.0;
       if (a <= kept) {
         p.store.X(i, a) = static_cast<float>(x);
         p.store.Y(i, a) = static_cast<float>(v);
       }
     }
+    for (int k = 0; k < 2 && st == 0; ++k) st = sc.next(v);
+    if (st == korv::io::io_end) break;
+    if (st != 0) {
+      read_error(p, cb, context);
+      return;
+    }
   }
   sel.nb_patterns = kept;
   sel.nb_files_on_screen = kept;
-  finish_detectors(p, cb, kept, i, "Error reading \"ESRF multi analysers\" format");
+  finish_detectors(p, kept, i);
 }
 
 void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
@@ -198,35 +206,32 @@ void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
                    " counters for Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
     return;
   }
+  // One record per point: the angle, the counts and one more value.  A
+  // record cut by the end of the file is no point; the values of a record
+  // that does not read whole stay those of the record before.
   Line_Stream in(p);
   int records = 0;
+  double t = 0.0;
+  double counts[50] = {};
   for (;;) {
     in.record();
-    double t = 0.0;
     int st = in.next(t);
     if (st == korv::io::io_end) break;
-    if (st != 0) return problem(p, cb);
+    for (int k = 0; k < detectors && st == 0; ++k) st = in.next(counts[k]);
+    double extra = 0.0;
+    if (st == 0) st = in.next(extra);
+    if (st == korv::io::io_end) break;
     if (records == p.dims.MaxPoints) {
       increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
       break;
     }
     ++records;
     for (int k = 1; k <= detectors; ++k) {
-      double c = 0.0;
-      st = in.next(c);
-      if (st != 0) {
-        read_error(p, cb,
-                   "Error reading line " + std::to_string(r.unit_next) + ": the record of point " +
-                       std::to_string(records) + " is short");
-        return;
-      }
       p.store.X(records, k) = static_cast<float>(t) - shift[k - 1];
-      p.store.Y(records, k) = static_cast<float>(c);
+      p.store.Y(records, k) = static_cast<float>(counts[k - 1]);
     }
-    double extra = 0.0;
-    in.next(extra);
   }
-  finish_detectors(p, cb, detectors, records, "! No point in the file !");
+  finish_detectors(p, detectors, records);
 }
 
 void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -235,7 +240,7 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
     read_error(p, cb, "! 70 detectors for Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
     return;
   }
-  if (!skip_lines(p, cb, 7, nullptr)) return;
+  skip_lines(p, 7);
   Line_Stream in(p);
   int points = 0;
   for (;;) {
@@ -278,7 +283,7 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
     // the reading goes on.
     if (st_counts != 0) report(p, cb, "Curvidex message: " + r.data_file_name, "! Problem !", " => Problem !");
   }
-  finish_detectors(p, cb, 70, points, "! No point in the file !");  // every point read is kept
+  finish_detectors(p, 70, points);  // every point read is kept
 }
 
 void read_py5(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -295,7 +300,7 @@ void read_py5(curvidex_params& p, const Reader_Callbacks& cb) {
     p.state.command.read_ok = false;
     return;
   }
-  if (!skip_lines(p, cb, 6, nullptr)) return;
+  skip_lines(p, 6);
   int i = 0;
   while (next_data_line(p, line)) {
     if (blank(line)) continue;
@@ -322,17 +327,17 @@ void read_py5(curvidex_params& p, const Reader_Callbacks& cb) {
 
 void data_py1_py3(curvidex_params& p, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;
+  Scan_State& scan = p.state.scan;
   const int slot = p.state.selection.nb_patterns;
+  // The head: the title and six lines; the end of the file there reads on.
   std::string line;
-  if (!next_data_line(p, line)) {
-    read_error(p, cb, "Error reading line 1");
-    return;
-  }
+  next_data_line(p, line);
   p.state.legends.main_title = std::string(trimmed(left_trimmed(line))).substr(0, 256);
-  if (!skip_lines(p, cb, 6, nullptr)) return;
+  for (int k = 0; k < 6; ++k) next_data_line(p, line);
+  // Data lines of eight I9-wide fields after a three-column number; a blank
+  // field, and so a blank line, reads as 0.
   int n = 0;
   while (next_data_line(p, line)) {
-    if (blank(line)) continue;
     if (n + 8 > p.dims.MaxPoints) {
       increase_maxpoints(p, n + 8, cb.out);
       return;
@@ -342,45 +347,45 @@ void data_py1_py3(curvidex_params& p, const Reader_Callbacks& cb) {
       const size_t at = 3 + 9 * static_cast<size_t>(k);
       const std::string_view field = at < line.size() ? std::string_view(line).substr(at, 9) : std::string_view();
       if (korv::io::read_fmt(field, "(f9.0)", v) > 0) {
-        read_error(p, cb, "Error reading line " + std::to_string(r.unit_next));
+        read_error(p, cb, "");
         return;
       }
       p.store.Y(++n, slot) = v;
     }
   }
-  // The X axis from the file's own head (lines counted from its first line).
+  // The X axis from the file's own head (lines counted from its first line);
+  // another point count keeps the start and step in force.
   const Unit_Lines lines{r};
-  float start = 0.0f, step = 0.0f;
-  bool axis = false;
-  if (n == 400 && lines.size() >= 7) {
-    const std::string_view l7 = lines[6];
+  const auto start_value = [&](std::string_view field) {
     double s = 0.0;
-    if (l7.size() > 18 && korv::io::read_list_real(left_trimmed(l7.substr(18, 7)), s) == 0) {
-      start = (static_cast<float>(s) + 343.0f - 22300.0f) * 0.01f;
-      step = 0.2f;
-      axis = true;
+    const int st = korv::io::read_list_real(left_trimmed(field), s);
+    if (st > 0) {
+      read_error(p, cb, "");
+      return false;
     }
-  } else if (n == 800 && lines.size() >= 6) {
-    const std::string_view l6 = lines[5];
+    if (st == 0) scan.scan_start = static_cast<float>(s);
+    return true;
+  };
+  const auto columns = [](std::string_view l, size_t from, size_t count) {
+    return from < l.size() ? l.substr(from, count) : std::string_view();
+  };
+  if (n == 400) {
+    if (!start_value(columns(lines.size() >= 7 ? lines[6] : std::string_view(), 18, 7))) return;
+    scan.scan_start = (scan.scan_start + 343.0f - 22300.0f) * 0.01f;
+    scan.scan_step = 0.2f;
+  } else if (n == 800) {
+    const std::string_view l6 = lines.size() >= 6 ? lines[5] : std::string_view();
     const size_t at = l6.find("DETEC. MOVE");
-    double s = 0.0;
-    if (at != std::string_view::npos && l6.size() > at + 12 &&
-        korv::io::read_list_real(left_trimmed(l6.substr(at + 12, 8)), s) == 0) {
-      start = static_cast<float>(s) * 0.01f;
-      step = 0.1f;
-      axis = true;
-    }
-  }
-  if (!axis) {
-    read_error(p, cb, "! No X axis for " + std::to_string(n) + " points (400 or 800 expected) !");
-    return;
+    if (!start_value(columns(l6, at == std::string_view::npos ? 11 : at + 12, 8))) return;
+    scan.scan_start *= 0.01f;
+    scan.scan_step = 0.1f;
   }
   for (int i = 1; i <= n; ++i) {
-    p.store.X(i, slot) = start + static_cast<float>(i - 1) * step;
+    p.store.X(i, slot) = scan.scan_start + static_cast<float>(i - 1) * scan.scan_step;
     p.store.sigY(i, 1) = counting_sigma(p.store.Y(i, slot));
   }
   p.store.nombre_de_points(slot) = n;
-  scan_range(p, slot);
+  if (n > 0) scan.scan_end = p.store.X(n, slot);
   p.state.command.read_ok = true;
 }
 

@@ -31,6 +31,35 @@ TEST(CurvidexMultiDetector, EsrfAnalysers) {
   EXPECT_NE(s.last_box().find("Max_Patterns = 4"), std::string::npos);
 }
 
+TEST(CurvidexMultiDetector, EsrfShortLineEndsTheDataWithItsPoint) {
+  // Two analysers: lines of 10 values.  A line short of them ends the data,
+  // that point counted with the values it has; the lines after it are not read.
+  const std::string good1 = "10.0 1 2.5 3 100 200 7 8\n", good2 = "10.1 1 2.5 3 110 210 7 8\n";
+  const std::string after = "10.3 1 2.5 3 130 230 7 8\n10.4 1 2.5 3 140 240 7 8\n";
+  const struct {
+    std::string third;
+    int points;
+    float x3, y3_1, y3_2;
+  } cases[] = {
+      {"10.2 1 2.5 3 120 220 7\n", 3, 10.2f, 120.0f, 220.0f},  // a trailing item missing
+      {"10.2 1 2.5 3 120\n", 3, 10.2f, 120.0f, 0.0f},          // an intensity missing
+      {"\n", 3, 0.0f, 0.0f, 0.0f},                              // a blank line
+      {"# a comment\n", 4, 10.3f, 130.0f, 230.0f},               // skipped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.third);
+    Session t(8, 20);
+    ASSERT_TRUE(t.read("esrf.dat", good1 + good2 + c.third + after, 51)) << t.last_box();
+    EXPECT_EQ(t.patterns(), 2);
+    EXPECT_EQ(t.points(1), c.points);
+    EXPECT_EQ(t.points(2), c.points);
+    EXPECT_FLOAT_EQ(t.p.store.X(3, 2), c.x3);
+    EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), c.y3_1);
+    EXPECT_FLOAT_EQ(t.p.store.Y(3, 2), c.y3_2);
+    EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+  }
+}
+
 TEST(CurvidexMultiDetector, Py2CountersAndTheirShifts) {
   for (int shifts : {20, 50}) {
     Session t(80, 100);
@@ -49,6 +78,19 @@ TEST(CurvidexMultiDetector, Py2CountersAndTheirShifts) {
     EXPECT_FLOAT_EQ(t.p.store.Y(3, shifts), static_cast<float>(200 + shifts));
     EXPECT_FLOAT_EQ(t.p.readers.lambda1, 2.52f);
     EXPECT_EQ(t.p.store.data_file_features(shifts).short_name, "counter_" + std::to_string(shifts));
+    // A record cut by the end of the file ends the points: the records
+    // before it are kept and the read is good.
+    std::string no_extra = "23";  // every count, the value after them missing
+    for (int k = 1; k <= shifts; ++k) no_extra += " 5";
+    for (const std::string& cut : {std::string("23"), std::string("23 1 2 3"), no_extra}) {
+      SCOPED_TRACE(cut);
+      Session c(80, 100);
+      ASSERT_TRUE(c.read("py2.dat", text + cut + "\n", 52)) << c.last_box();
+      EXPECT_EQ(c.patterns(), shifts);
+      EXPECT_EQ(c.points(1), 3);
+      EXPECT_FLOAT_EQ(c.p.store.Y(3, 1), 201.0f);
+      EXPECT_TRUE(c.boxes.empty()) << c.last_box();
+    }
   }
 }
 
@@ -121,6 +163,16 @@ TEST(CurvidexMultiDetector, Py5AndPy1Py3) {
   Session e;
   EXPECT_FALSE(e.read("py5.dat", "no file line\n", 55));
   EXPECT_EQ(e.last_box(), "Curvidex message: PY5 data|=> Erroneous format !");
+  // A head cut by the end of the file reads on: PY5 finds no point there,
+  // PY8 gives its 70 patterns of no point.
+  Session cut5;
+  EXPECT_FALSE(cut5.read("py5.dat", "head\nFILE 12\n1\n2\n", 55));
+  EXPECT_EQ(cut5.last_box(), "Curvidex message: ERROR in file " + cut5.p.readers.data_file_name + "|! Fewer than two points !");
+  Session cut8(80, 100);
+  EXPECT_TRUE(cut8.read("py8.dat", "h1\nh2\nh3\n", 53)) << cut8.last_box();
+  EXPECT_EQ(cut8.patterns(), 70);
+  EXPECT_EQ(cut8.points(70), 0);
+  EXPECT_TRUE(cut8.boxes.empty()) << cut8.last_box();
 
   // PY1/PY3: 50 data lines of eight I9 fields give 400 points, step 0.2, start from line 7.
   Session p13(4, 500);
@@ -141,13 +193,42 @@ TEST(CurvidexMultiDetector, Py5AndPy1Py3) {
   EXPECT_NEAR(p13.p.store.X(400, 1), 10.0f + 399 * 0.2f, 1e-3f);
   EXPECT_FLOAT_EQ(p13.p.store.Y(400, 1), 400.0f);
   EXPECT_EQ(p13.p.state.legends.main_title, "PY3 title");
-  // Another count has no X axis: refused, no earlier start reused.
+  // A blank data line is eight fields of 0: 49 lines and a blank one are
+  // still 400 points, the later intensities eight places on.
+  Session blank(4, 500);
+  {
+    const size_t line_10 = text.find('\n', text.find("\n  9 ") + 1) + 1;
+    const std::string with_blank = text.substr(0, line_10) + "\n" + text.substr(text.find('\n', line_10) + 1);
+    ASSERT_TRUE(blank.read("py3.dat", with_blank, 54)) << blank.last_box();
+  }
+  ASSERT_EQ(blank.points(), 400);
+  EXPECT_FLOAT_EQ(blank.p.store.Y(80, 1), 80.0f);
+  for (int i = 81; i <= 88; ++i) EXPECT_FLOAT_EQ(blank.p.store.Y(i, 1), 0.0f) << i;
+  EXPECT_FLOAT_EQ(blank.p.store.Y(89, 1), 89.0f);
+  EXPECT_FLOAT_EQ(blank.p.store.sigY(85, 1), 1.0f);
+  // Another count reads no X axis: the start and step in force stay, and
+  // so does a file that ends in its head (no point).
   Session o(4, 500);
-  EXPECT_FALSE(o.read("py1.dat",
-                      "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1        1        2        3        4        5        6"
-                      "        7        8\n",
-                      54));
-  EXPECT_NE(o.last_box().find("No X axis for 8 points"), std::string::npos);
+  o.p.state.scan.scan_start = 5.0f;
+  o.p.state.scan.scan_step = 0.5f;
+  EXPECT_TRUE(o.read("py1.dat",
+                     "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1        1        2        3        4        5        6"
+                     "        7        8\n",
+                     54))
+      << o.last_box();
+  ASSERT_EQ(o.points(), 8);
+  EXPECT_FLOAT_EQ(o.p.store.X(1, 1), 5.0f);
+  EXPECT_FLOAT_EQ(o.p.store.X(8, 1), 8.5f);
+  EXPECT_TRUE(o.boxes.empty()) << o.last_box();
+  Session h(4, 500);
+  EXPECT_TRUE(h.read("py1.dat", "title only\nl2\n", 54)) << h.last_box();
+  EXPECT_EQ(h.points(), 0);
+  EXPECT_EQ(h.p.state.legends.main_title, "title only");
+  EXPECT_TRUE(h.boxes.empty()) << h.last_box();
+  // A field that does not read: the box with the file and "! Problem !".
+  Session bad(4, 500);
+  EXPECT_FALSE(bad.read("py1.dat", "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1      abc\n", 54));
+  EXPECT_EQ(bad.last_box().substr(bad.last_box().find('|')), "|! Problem !") << bad.last_box();
 }
 
 }  // namespace curvidex_multidetector_test

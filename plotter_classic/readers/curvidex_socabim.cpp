@@ -134,18 +134,6 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
     default: break;
   }
   c.read_ok = true;
-  if (scan.failure == Socabim_Failure::no_start_or_step) {
-    report(p, cb, "Curvidex message: ", " \"_START\" or \"_STEPSIZE\" item not defined in the .UXD file !",
-           " => \"_START\" or \"_STEPSIZE\" item not defined in the .UXD file !");
-    c.read_ok = false;
-    return false;
-  }
-  if (scan.failure == Socabim_Failure::step_not_positive) {
-    report(p, cb, "Curvidex message: ", "! The step of the .UXD file is not positive !",
-           " => ! The step of the .UXD file is not positive !");
-    c.read_ok = false;
-    return false;
-  }
   p.state.scan.scan_start = scan.start;
   p.state.scan.scan_step = scan.step;
   if (scan.failure == Socabim_Failure::stepcount_over_limit) {
@@ -214,11 +202,6 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
   p.store.Ymin(q) = ymin;
   p.store.Ymax(q) = ymax;
   r.scans_in_cps = cps;
-  if (n == 0 && c.read_ok) {
-    report(p, cb, "Curvidex message: " + std::string(trimmed(r.data_file_name)), "! No data points in the scan !",
-           " => ! No data points in the scan !");
-    c.read_ok = false;
-  }
   return c.read_ok;
 }
 
@@ -239,6 +222,11 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
   options.stepcount_caps = false;
   options.two_theta_start = false;
   options.next_scan_after_point_limit = multi;
+  options.any_step = true;
+  options.empty_scans = true;
+  options.last_start_step = true;
+  options.start = p.state.scan.scan_start;
+  options.step = p.state.scan.scan_step;
   std::vector<korv::Socabim_Scan> scans;
   bool more = false;
   korv::io::open_unit_text(uxd_unit, unit_text_from(r, r.unit_next));
@@ -280,10 +268,6 @@ void data_baxs_dql(curvidex_params& p, const Reader_Callbacks& cb) {
   Command_State& c = p.state.command;
   const int q = p.state.selection.nb_patterns;
   const Unit_Lines lines{r};
-  auto refuse = [&](const std::string& text) {
-    report(p, cb, "Curvidex message: " + std::string(trimmed(r.data_file_name)), text, " => " + text);
-    c.read_ok = false;
-  };
   // Head: the wavelength, up to "[Data]"; the line after it names the columns.
   float lambda = 0.0f;
   bool lambda_given = false;
@@ -331,7 +315,6 @@ void data_baxs_dql(curvidex_params& p, const Reader_Callbacks& cb) {
     p.store.Y(n, q) = y;
     p.store.sigY(n, 1) = counting_sigma(y);
   }
-  if (n < 1) return refuse("! No data points after the \"[Data]\" line !");
   if (lambda_given) p.store.wavelength(q) = lambda, r.lambda1 = lambda;
   finish_slot(p, q, n, 9);
   p.state.kind.dql_data_loaded = true;

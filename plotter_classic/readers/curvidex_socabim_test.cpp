@@ -61,6 +61,58 @@ TEST(CurvidexSocabim, BlocksUnitsAndSigmas) {
   }
 }
 
+// A block with no intensity is a pattern of no point, and a step of 0 or
+// below puts the points where start + (i - 1) step does; neither is refused.
+TEST(CurvidexSocabim, EmptyBlocksAndStepsNotPositive) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<float> x;
+  } cases[] = {
+      {"the file ends after the block keyword", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", ""), {}},
+      {"zero step", uxd("_START=1\n_STEPSIZE=0\n", "_COUNTS", "5 6\n"), {1, 1}},
+      {"negative step", uxd("_START=10\n_STEPSIZE=-0.5\n", "_COUNTS", "5 6 7\n"), {10, 9.5f, 9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session t;
+    ASSERT_TRUE(t.read("a.uxd", c.text, 9)) << t.last_box();
+    ASSERT_EQ(t.points(1), static_cast<int>(c.x.size()));
+    for (size_t i = 0; i < c.x.size(); ++i) EXPECT_FLOAT_EQ(t.p.store.X(static_cast<int>(i) + 1, 1), c.x[i]);
+    EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+  }
+  // In a multi-scan file an empty scan holds its slot among the others.
+  Session m;
+  const std::string text = uxd(coupled, "_COUNTS", "1 2\n;\n") + uxd(coupled, "_COUNTS", ";\n") +
+                           uxd(coupled, "_COUNTS", "3 4 5\n");
+  ASSERT_TRUE(m.read("m.uxd", text, 56)) << m.last_box();
+  ASSERT_EQ(m.patterns(), 3);
+  EXPECT_EQ(m.points(1), 2);
+  EXPECT_EQ(m.points(2), 0);
+  EXPECT_EQ(m.points(3), 3);
+}
+
+// A scan without _START or _STEPSIZE uses the value last read: that of the
+// scan before it, or of the file read before.
+TEST(CurvidexSocabim, MissingStartOrStepKeepsTheLastValues) {
+  Session t;
+  ASSERT_TRUE(t.read("good.uxd", uxd(coupled, "_COUNTS", "1 2\n"), 9));  // start 10, step 0.02
+  ASSERT_TRUE(t.read("nostart.uxd", uxd("_STEPSIZE=1\n", "_COUNTS", "5 6\n"), 9)) << t.last_box();
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 2), 10.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 2), 11.0f);
+  ASSERT_TRUE(t.read("nostep.uxd", uxd("_START=3\n", "_COUNTS", "5 6\n"), 9)) << t.last_box();
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 3), 3.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 3), 4.0f);
+  EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+  // In a multi-scan file the second scan takes the first one's step.
+  Session m;
+  const std::string text = uxd(coupled, "_COUNTS", "1 2\n;\n") + uxd("_START=20\n", "_COUNTS", "3 4 5\n");
+  ASSERT_TRUE(m.read("m.uxd", text, 56)) << m.last_box();
+  ASSERT_EQ(m.patterns(), 2);
+  EXPECT_FLOAT_EQ(m.p.store.X(1, 2), 20.0f);
+  EXPECT_NEAR(m.p.store.X(3, 2), 20.04f, 1e-5f);
+}
+
 TEST(CurvidexSocabim, HeaderKeywordsAndDrives) {
   Session t;
   const std::string keys =
@@ -100,12 +152,8 @@ TEST(CurvidexSocabim, RefusedFiles) {
       {"cps without a step time", uxd("_START=1\n_STEPSIZE=1\n", "_CPS", "5\n"), false, "STEP_TIME"},
       {"counts shown per second without a step time", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", "5\n"), true,
        "STEP_TIME"},
-      {"no start", uxd("_STEPSIZE=1\n", "_COUNTS", "5 6\n"), false, "_START"},
-      {"no step", uxd("_START=1\n", "_COUNTS", "5 6\n"), false, "_STEPSIZE"},
-      {"zero step", uxd("_START=1\n_STEPSIZE=0\n", "_COUNTS", "5 6\n"), false, "not positive"},
       {"a start that is no number", uxd("_START=ten\n_STEPSIZE=1\n", "_COUNTS", "5 6\n"), false, "_START=ten"},
       {"no block keyword", "_START=1\n_STEPSIZE=1\n1 2 3\n", false, "Erroneous format"},
-      {"nothing after the block keyword", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", ""), false, "No data points"},
       {"step count above MaxPoints", uxd("_START=1\n_STEPSIZE=1\n_STEPCOUNT=61\n", "_COUNTS", "5\n"), false,
        "NPTS = 60"},
       {"a bad count", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", "5 6\n7 x8\n"), false, " >>  7 x8"},
@@ -218,7 +266,7 @@ TEST(CurvidexDql, PointsWavelengthAndRefusals) {
   // too) fail the load without a box (nullptr).
   const Bad bad[] = {
       {"no [Data]", "Alpha1=1.5\n10,1,2\n", nullptr},
-      {"nothing after the headings", "[Data]\nAngle,Counts\n", "No data points"},
+      {"no headings line after [Data]", "Alpha1=1.5\n[Data]\n", nullptr},
       {"a blank line inside", "[Data]\nh\n10,1,2\n\n11,1,2\n", nullptr},
       {"blank lines at the end", "[Data]\nh\n10,1,2\n11,1,2\n\n", nullptr},
       {"no comma", "[Data]\nh\n10 1 2\n", nullptr},
@@ -233,6 +281,13 @@ TEST(CurvidexDql, PointsWavelengthAndRefusals) {
       EXPECT_TRUE(u.boxes.empty()) << b.what << ": " << u.last_box();
     EXPECT_EQ(u.patterns(), 0);
   }
+  // The headings and no data line: a pattern of no point, with its wavelength.
+  Session e;
+  ASSERT_TRUE(e.read("e.dql", "Alpha1=1.5406\n[Data]\nAngle,Counts\n", 9)) << e.last_box();
+  EXPECT_EQ(e.patterns(), 1);
+  EXPECT_EQ(e.points(1), 0);
+  EXPECT_FLOAT_EQ(e.p.store.wavelength(1), 1.5406f);
+  EXPECT_TRUE(e.boxes.empty()) << e.last_box();
   Session w(2, 3);
   EXPECT_FALSE(w.read("long.dql", "[Data]\nh\n1,1\n2,1\n3,1\n4,1\n", 9));
   EXPECT_NE(w.last_box().find("MaxPoints"), std::string::npos);

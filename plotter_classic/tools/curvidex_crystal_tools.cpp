@@ -307,7 +307,7 @@ void get_spg_info(Hkl_Generation_Type& gen, std::string_view mode, const std::st
       if (windows.close_windows) windows.close_windows();
       break;
     }
-    const std::string text(korv::trimmed(korv::fixed_text(korv::adjustl(line), 20)));
+    const std::string text(korv::trimmed(korv::fixed_text(line, 20)));  // the first 20 characters as typed
     korv::Space_Group_Type group;
     korv::Set_SpaceGroup(text, group);
     if (korv::Symm_Error_Flag || group.Spg_Number == 0) {
@@ -363,7 +363,10 @@ void uc_volume(curvidex_params& p, Hkl_Generation_Type& gen, const Cell_Dialog& 
   const Cell_State& c = p.state.cell;
   const std::string b15(15, ' ');
   std::string m = std::string(25, ' ') + "--------- Unit cell volume calculation ---------------\n\n";
-  using korv::io::fixed_or_whole;
+  // Fixed fields: a value too wide for one shows as its asterisks.
+  const auto fixed_or_whole = [](float v, int w, int d) {
+    return korv::io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  };
   m += b15 + "     a (A) = " + fixed_or_whole(c.cell_a, 12, 5) + b15 + "alpha (deg) = " + fixed_or_whole(c.cell_alpha, 12, 3) +
        "\n";
   m += b15 + "     b (A) = " + fixed_or_whole(c.cell_b, 12, 5) + b15 + "beta  (deg) = " + fixed_or_whole(c.cell_beta, 12, 3) +

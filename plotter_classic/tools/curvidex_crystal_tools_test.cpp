@@ -343,6 +343,31 @@ TEST(CurvidexSpgInfo, NumberAndSymbolListTheSameGroup) {
   EXPECT_EQ(listings.size(), 1u);
 }
 
+// The group is built from the first 20 characters of the line as typed:
+// blanks before the symbol count among them.
+TEST(CurvidexSpgInfo, FirstTwentyCharactersAsTyped) {
+  const struct {
+    std::string typed;
+    int group;
+  } cases[] = {{"  62", 62}, {std::string(18, ' ') + "62", 62}, {std::string(19, ' ') + "62", 6},
+               {"P n m a" + std::string(13, ' ') + "junk", 62}, {"P 1 21/c 1          2", 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.typed + "]");
+    korv::test::Scratch_Dir dir("spg_info_20");
+    Hkl_Generation_Type gen;
+    std::vector<std::string> answers{c.typed, ""};
+    std::size_t next = 0;
+    Spg_Info_Windows w;
+    w.out.show_file = [](const std::string&, const std::string&) { return 1; };
+    w.read_line = [&](std::string& line) {
+      line = answers[next++];
+      return true;
+    };
+    get_spg_info(gen, "", dir.path.string(), w);
+    EXPECT_EQ(gen.current_space_group.Spg_Number, c.group);
+  }
+}
+
 TEST(CurvidexCellVolume, VolumesAgainstHandValuesAndGemmi) {
   struct Case {
     std::array<std::string, 6> edits;
@@ -395,10 +420,10 @@ TEST(CurvidexCellVolume, RefusedCells) {
   EXPECT_EQ(shown.size(), 1u);
 }
 
-// Hostile values typed into the cell dialog: a length or an angle that makes
-// no cell is refused in a box naming the field and its range, the cell held
-// unchanged; a wide but real cell is reported whole, never in stars.
-TEST(CurvidexCellVolume, FieldsOfAnySizeAndWideCellsWhole) {
+// Hostile values typed into the cell dialog: angles that make no cell are
+// said so; a value too wide for its field of the box (F12.5, F12.3, F15.3)
+// shows as that many asterisks.
+TEST(CurvidexCellVolume, FieldsOfAnySizeAndWideValuesInAsterisks) {
   // V = abc sqrt(1 - cos2a - cos2b - cos2g + 2 cos a cos b cos g), by hand;
   // a number too large for the field does not read (nothing calculated) and
   // angles of no cell are said so.
@@ -435,18 +460,37 @@ TEST(CurvidexCellVolume, FieldsOfAnySizeAndWideCellsWhole) {
       EXPECT_NEAR(std::stod(shown[0].substr(at + 13)), c.volume, c.volume * 1e-5 + 5e-4) << shown[0];  // F15.3
     }
   }
-  // A cube of 9000 A: 7.29e11 A3 by hand, too wide for the volume's field.
-  curvidex_params p;
-  Hkl_Generation_Type gen;
-  std::string shown;
-  Report_Sinks out;
-  out.box = [&](const std::string&, const std::string& m) { shown = m; };
-  uc_volume(p, gen, [](std::array<std::string, 6>& e) { e = {"9000", "9000", "9000", "90", "90", "90"}; return true; },
-            out);
-  EXPECT_EQ(shown.find('*'), std::string::npos) << shown;
-  const size_t at = shown.find("VOLUME (A3) =");
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_NEAR(std::stod(shown.substr(at + 13)), 7.29e11, 7.29e11 * 1e-6);
+  // Fields too narrow for their values: a = 1e7 A (16 characters in F12.5),
+  // gamma = 16777216 degrees in F12.3 (12 characters, fits), and the
+  // cube of 9000 A, 7.29e11 A3 by hand (16 characters in F15.3).
+  const struct {
+    std::array<std::string, 6> edits;
+    const char* a;
+    const char* gamma;
+    const char* volume;
+  } wide[] = {
+      {{"1e7", "1", "1", "90", "90", "90"}, "************", "      90.000", "   10000000.000"},
+      {{"9000", "9000", "9000", "90", "90", "16777216"}, "  9000.00000", "16777216.000", nullptr},
+      {{"9000", "9000", "9000", "90", "90", "90"}, "  9000.00000", "      90.000", "***************"},
+  };
+  for (const auto& w : wide) {
+    SCOPED_TRACE(w.edits[0] + " " + w.edits[5]);
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    std::string shown;
+    Report_Sinks out;
+    out.box = [&](const std::string&, const std::string& m) { shown = m; };
+    uc_volume(p, gen, [&](std::array<std::string, 6>& e) { e = w.edits; return true; }, out);
+    const size_t a = shown.find("     a (A) = "), g = shown.find("gamma (deg) = "), v = shown.find(">>>> VOLUME (A3) = ");
+    ASSERT_NE(a, std::string::npos) << shown;
+    ASSERT_NE(g, std::string::npos) << shown;
+    ASSERT_NE(v, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(a + 13, 12), w.a) << shown;
+    EXPECT_EQ(shown.substr(g + 14, 12), w.gamma) << shown;
+    if (w.volume) {
+      EXPECT_EQ(shown.substr(v + 19), w.volume) << shown;
+    }
+  }
 }
 
 TEST(CurvidexHklGeneration, CountsAndMultiplicitiesAgainstCctbx) {

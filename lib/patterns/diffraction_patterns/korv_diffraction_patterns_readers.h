@@ -180,6 +180,14 @@ struct Socabim_Options {
   // passed it, and the reading goes on with the next scan (after the ";"
   // line that ends the block).
   bool next_scan_after_point_limit = false;
+  // A zero or negative _STEPSIZE is read as it is (the points then share
+  // one X, or run down) instead of failing the scan.
+  bool any_step = false;
+  // A block with no intensity is a scan of no point instead of a failure.
+  bool empty_scans = false;
+  // A scan without _START or _STEPSIZE takes the value of the scan before
+  // it (the first scan: start and step below) instead of failing.
+  bool last_start_step = false;
   // The start and step of a scan whose header lacks _START or _STEPSIZE.
   float start = 0.0f, step = 0.0f;
 };

@@ -208,9 +208,9 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
     // without one it leaves no room for a point.
     if (s.stepcount <= 0 && !(s.step > 1.0e-6f)) s.failure = Socabim_Failure::step_not_positive;
     else if (s.stepcount > limit) s.failure = Socabim_Failure::stepcount_over_limit;
-  } else if (!start || !s.step_read) {
+  } else if ((!start || !s.step_read) && !o.last_start_step) {
     s.failure = Socabim_Failure::no_start_or_step;
-  } else if (!(s.step > 0.0f)) {
+  } else if (!(s.step > 0.0f) && !o.any_step) {
     s.failure = Socabim_Failure::step_not_positive;
   } else if (s.stepcount > limit) {
     s.failure = Socabim_Failure::stepcount_over_limit;
@@ -291,7 +291,8 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
     values.insert(values.end(), line_values.begin() + static_cast<long>(from), line_values.end());
   }
   // One pattern: a first data line that does not read leaves no point, no error.
-  if (s.failure == Socabim_Failure::none && values.empty() && !(o.single_pattern_rules && data_line_met))
+  if (s.failure == Socabim_Failure::none && values.empty() && !o.empty_scans &&
+      !(o.single_pattern_rules && data_line_met))
     s.failure = o.single_pattern_rules ? Socabim_Failure::instr : Socabim_Failure::no_points;
 
   Diffraction_Pattern& pat = s.pattern;
@@ -368,6 +369,10 @@ void Read_Socabim_Scans(int unit, std::vector<Socabim_Scan>& scans, const Socabi
     Socabim_Scan scan;
     scan.start = options.start;
     scan.step = options.step;
+    if (options.last_start_step && !scans.empty()) {
+      scan.start = scans.back().start;
+      scan.step = scans.back().step;
+    }
     if (!read_header(src, scan, options, scans.empty())) return;
     if (scan.failure == Socabim_Failure::none) read_block(src, scan, options, values, line_values);
     scans.push_back(std::move(scan));

@@ -305,16 +305,15 @@ void read_xyy_file(curvidex_params& p) {
 void normalise_scans(curvidex_params& p, const char* mode) {
   static int window = -1;
   Reader_Callbacks cb = reader_callbacks(p);
-  // A command file runs without windows: its report is the file alone.
-  if (std::string_view(mode).substr(0, 3) != "CMD")
-    cb.text_window = [](const std::string& title, const std::vector<std::string>& lines) {
-      if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
-      gui::LineWindowOptions o;
-      o.title = title;
-      o.left = 0.1f, o.top = 0.05f, o.width = 0.8f, o.height = 0.4f;
-      window = gui::line_window_open(o);
-      for (const std::string& l : lines) gui::line_window_write(window, l);
-    };
+  // The report window comes in a command-file run too.
+  cb.text_window = [](const std::string& title, const std::vector<std::string>& lines) {
+    if (window >= 0 && gui::find_window(window)) gui::close_child_window(window);
+    gui::LineWindowOptions o;
+    o.title = title;
+    o.left = 0.1f, o.top = 0.05f, o.width = 0.8f, o.height = 0.4f;
+    window = gui::line_window_open(o);
+    for (const std::string& l : lines) gui::line_window_write(window, l);
+  };
   if (constant_time_normalization(p, session().settings, cb, mode)) {
     modification_menus(p);
     redraw(p);
@@ -1041,11 +1040,6 @@ bool rietveld_menu(curvidex_params& p, int code) {
 
 // The Tools menu.
 
-std::string tool_folder(const curvidex_params& p) {
-  const std::string d = p.state.dirs.data_dir;
-  return blank_text(d) ? std::string(".") : d;
-}
-
 bool hkl_dialog(Hkl_Dialog_Texts& t) {
   // The entries (I3,2A): " 14. P 21/C".
   std::vector<std::string> symbols;
@@ -1147,12 +1141,12 @@ bool tools_menu(curvidex_params& p, int code) {
         curvidex_box("Curvidex message: ", refused);
         return true;
       }
-      get_spg_info(m.gen, "PCR", tool_folder(p), {sg_listing_windows(p, false), {}, {}, {}});
+      get_spg_info(m.gen, "PCR", ".", {sg_listing_windows(p, false), {}, {}, {}});  // sg.out in the current folder
       return true;
     }
     case 1005: {
       log_line(p, "> Get space group informations");
-      get_spg_info(m.gen, "", tool_folder(p), spg_windows(p));
+      get_spg_info(m.gen, "", ".", spg_windows(p));
       return true;
     }
     case 1006:

@@ -377,6 +377,18 @@ TEST_F(CurvidexRoutines, SpaceGroupToolWindows) {
   EXPECT_TRUE(fs::exists(at("sg.out")));  // the control file's listing stays
 }
 
+// sg.out is written in the current folder, not in the folder of the data
+// plotted.
+TEST_F(CurvidexRoutines, SpaceGroupListingInTheCurrentFolder) {
+  fs::copy_file(example().parent_path() / "lamno3.pcr", data() / "lamno3.pcr");
+  fs::create_directories(data() / "sub");
+  korv::test::write_file(at("sub/s.xy"), "10.0 5\n10.5 6\n11.0 7\n");
+  ASSERT_EQ(run("menu 1004\nfile " + at("lamno3.pcr") + "\n", "sub/s.xy 1"), 0) << out();
+  EXPECT_NE(log().find("PCR space group infos: "), std::string::npos) << log();
+  EXPECT_TRUE(fs::exists(at("sg.out")));
+  EXPECT_FALSE(fs::exists(at("sub/sg.out")));
+}
+
 }  // namespace curvidex_classic_routines_test
 
 namespace curvidex_classic_routines_test {
@@ -407,7 +419,8 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationEndToEnd) {
   EXPECT_NEAR(exported[1].y, 500.0, 1e-3);
 }
 
-// The same from a command file: the file written, nothing asked.
+// The same from a command file: the file written and the report window
+// filled, nothing asked and the scans left loaded.
 TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
   korv::test::write_file(at("two.uxd"), "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
                                         "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n");
@@ -417,6 +430,10 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
   ASSERT_EQ(written.size(), 2u) << out();
   EXPECT_NEAR(written[1].y, 500.0, 1e-4);
   EXPECT_EQ(out().find("Command not yet implemented"), std::string::npos) << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("Constant time normalization of UXD data"), std::string::npos) << l;
+  EXPECT_NE(l.find("data are normalised to a constant acquisition time:         2.00000"), std::string::npos) << l;
+  EXPECT_EQ(l.find("file has been created"), std::string::npos) << l;
 }
 
 // File > save Sup file (117): every point of the one pattern shown as the
