@@ -158,10 +158,10 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       bool ok = t.size() >= 1 && token_real(t[0], c.T_ini);
       ok = ok && t.size() >= 2 && token_real(t[1], c.anneal);
       ok = ok && t.size() >= 3 && token_int(t[2], c.num_temps);
-      // A positive starting temperature the heat capacity Var(cost) / T^2
-      // can divide by (1e-45 made Cp NaN); zero or below is taken as 5.0
-      // by the checks before the run.
-      ok = ok && std::isfinite(c.T_ini) && (c.T_ini <= 0.0f || c.T_ini >= 1.0e-6f);
+      // A positive starting temperature whose square the heat capacity
+      // Var(cost) / T^2 can divide by (below about 1e-19 it is 0 in single
+      // precision); zero or below is taken as 5.0 by the checks before the run.
+      ok = ok && std::isfinite(c.T_ini) && (c.T_ini <= 0.0f || c.T_ini * c.T_ini > 0.0f);
       // T_k = anneal^k T_ini: a factor above 1 heats the run, refused only
       // where the last temperature is no finite number or its square is not
       // (a factor of 2^24 reached Infinity); factors of 0.001 and less take

@@ -229,7 +229,9 @@ TEST(AnnealRead, KeywordBlock) {
   // (2 x 1.05^25 = 6.77).
   for (const Start& t : {Start{"TemParM  0 0.85 25", 0.0f, 5.0f}, Start{"TemParM  -2.0 0.85 25", -2.0f, 5.0f},
                          Start{"TemParM  10000 0.85 25", 10000.0f, 10000.0f},
-                         Start{"TemParM  2.0 1.05 25", 2.0f, 2.0f}}) {
+                         Start{"TemParM  2.0 1.05 25", 2.0f, 2.0f},
+                         // 1e-7 squares to 1e-14, a number the heat capacity divides by
+                         Start{"TemParM  1.0e-7 0.85 25", 1.0e-7f, 1.0e-7f}}) {
     init_err_anneal();
     Annealing_Conditions_Type c;
     Read_Annealing_Conditions(lines({"SIM_ANN", t.line, "Algor_T 0 1 30 2 0.01"}), c);
