@@ -182,7 +182,9 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       ok = ok && t.size() >= 4 && token_int(t[3], c.num_therm);
       ok = ok && t.size() >= 5 && token_real(t[4], c.min_accept);
       if (!ok) {
-        if (!(have_temp && have_algor)) set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_algor);
+        // Before any TEMPARM line the missing one is what is said.
+        if (!(have_temp && have_algor))
+          set_error(Anneal_Error_Flag, Anneal_Error_Message, have_temp ? msg_algor : msg_temp);
         return;
       }
       have_algor = true;

@@ -190,6 +190,8 @@ TEST(AnnealRead, KeywordBlock) {
       {{"SIM_ANN"}, temp_msg},
       {{"SIM_ANN", "TemParM 3 0.9 10"}, algor_msg},
       {{"SIM_ANN", "TEMPARM 3 0.9 10", "ALGOR_T 0 1 30 2"}, algor_msg},
+      // an ALGOR_T line that fails before any TEMPARM line: TEMPARM is missing
+      {{"SIM_ANN", "ALGOR_T 0 1 30 2", "TEMPARM 3 0.9 10"}, temp_msg},
       // a starting temperature the heat capacity Var/T^2 cannot divide by
       // (1e-45 squares to zero: Cp was NaN), or no number
       {{"SIM_ANN", "TemParM  1.0e-45 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
