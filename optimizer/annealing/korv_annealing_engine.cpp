@@ -166,11 +166,15 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       // where the last temperature is no finite number or its square is not
       // (a factor of 2^24 reached Infinity); factors of 0.001 and less take
       // the default in the checks.
+      const bool values = ok;
       ok = ok && std::isfinite(c.anneal) &&
            (c.anneal <= 1.0f ||
             static_cast<double>(c.T_ini) * std::pow(static_cast<double>(c.anneal), std::max(c.num_temps, 1)) < 1.0e18);
       if (!ok) {
-        if (!(have_temp && have_algor)) set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_temp);
+        const bool heated = values && std::isfinite(c.anneal);
+        if (!(have_temp && have_algor))
+          set_error(Anneal_Error_Flag, Anneal_Error_Message,
+                    heated ? std::string(msg_temp) + ": the last temperature would pass 1e18" : std::string(msg_temp));
         return;
       }
       have_temp = true;

@@ -198,7 +198,8 @@ TEST(AnnealRead, KeywordBlock) {
       {{"SIM_ANN", "TemParM  Infinity 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       // a factor that heats the run to no finite temperature (2^24 reached
       // Infinity: 2 x 2^(24 x 25))
-      {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"},
+       temp_msg + ": the last temperature would pass 1e18"},
       // a factor that is no number (-Infinity was listed and run)
       {{"SIM_ANN", "TemParM  2.0 -Infinity 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
   };
