@@ -114,11 +114,10 @@ void Load_Structure() {
                           " Reading a KLF or CIF file ...", " "})
       Log(l);
     const std::string name(korv::trimmed(korv::adjustl(Structure_File)));
-    // The kind from the file part: a folder "run.cif.d" does not count.
-    const std::string_view file = korv::file_part(name);
+    // The kind from the name as typed, its folders included.
     std::string mode;
-    if (file.find(".cif") != std::string_view::npos) mode = "CIF";
-    else if (file.find(".klf") != std::string_view::npos) mode = "KLF";
+    if (name.find(".cif") != std::string::npos) mode = "CIF";
+    else if (name.find(".klf") != std::string::npos) mode = "KLF";
     if (mode.empty()) {
       Put(" => Illegal File name: " + name);
       Pause();

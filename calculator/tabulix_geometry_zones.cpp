@@ -63,9 +63,9 @@ bool need_cell() {
 std::vector<Zone_Plane> Planes_Of_Zone_Axis(const Vec3i& h0, const Vec3i& uvw, float ang1, float ang2, float dmin,
                                            const korv::Cell_Type& cell) {
   std::vector<Zone_Plane> found;
-  // Each index bounded by its own axis: nint(a/dmin + 1) for h.
-  const int hb = static_cast<int>(std::lround(cell.cell_len(1) / dmin + 1.0f));
+  // h and k bounded by nint(b/dmin + 1), l by nint(c/dmin + 1).
   const int kb = static_cast<int>(std::lround(cell.cell_len(2) / dmin + 1.0f));
+  const int hb = kb;
   const int lb = static_cast<int>(std::lround(cell.cell_len(3) / dmin + 1.0f));
   const Vec3f x0 = korv::cart_vector("R", real(h0), cell);
   const float l0 = norm(x0);

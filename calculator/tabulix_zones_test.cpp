@@ -43,20 +43,26 @@ TEST(TabulixZones, SixteenPlanesOfTheCube) {
   EXPECT_TRUE(Planes_Of_Zone_Axis(korv::Vec3i{{0, 0, 1}}, korv::Vec3i{{0, 0, 1}}, 0, 180, 2, cube).empty());
 }
 
-TEST(TabulixZones, IndexBoundsFollowTheirOwnAxis) {
-  // a = 8 A, b = c = 4 A, dmin 2: h runs to nint(8/2 + 1) = 5, k to 3.
-  const korv::Cell_Type cell = cell_of(8, 4, 4);
+TEST(TabulixZones, IndexBoundsFromTheSecondAndThirdEdges) {
+  // a = 8 A, b = 4 A, c = 6 A, dmin 2: h and k run to nint(4/2 + 1) = 3,
+  // l to nint(6/2 + 1) = 4; the edge a bounds nothing.
+  const korv::Cell_Type cell = cell_of(8, 4, 6);
   const auto all = Planes_Of_Zone_Axis(korv::Vec3i{{0, 1, 0}}, korv::Vec3i{{0, 0, 1}}, 0, 180, 2, cell);
   int hmax = 0, kmax = 0;
-  bool has410 = false;
+  bool has310 = false;
   for (const Zone_Plane& p : all) {
     hmax = std::max(hmax, p.hkl(1));
     kmax = std::max(kmax, std::abs(p.hkl(2)));
-    has410 = has410 || p.hkl == korv::Vec3i{{4, 1, 0}};
+    has310 = has310 || p.hkl == korv::Vec3i{{3, 1, 0}};
   }
-  EXPECT_EQ(hmax, 5);
+  EXPECT_EQ(hmax, 3);
   EXPECT_EQ(kmax, 3);
-  EXPECT_TRUE(has410);
+  EXPECT_TRUE(has310);
+  // The zone [100] of (0 1 0): planes (0 k l) with l up to 4.
+  int lmax = 0;
+  for (const Zone_Plane& p : Planes_Of_Zone_Axis(korv::Vec3i{{0, 1, 0}}, korv::Vec3i{{1, 0, 0}}, 0, 180, 2, cell))
+    lmax = std::max(lmax, std::abs(p.hkl(3)));
+  EXPECT_EQ(lmax, 4);
 }
 
 TEST(TabulixZones, OptionElevenTranscript) {

@@ -442,13 +442,6 @@ int Run_Thermopt(const std::vector<std::string>& args) {
       io::write_fmt(listing, "(i7,8x,f8.4,i11,9x,a2,9x,a2)", r, Anti_Bump_Dmin(r), Anti_Bump_Power(r),
                     Anti_Bump_Species1(r), Anti_Bump_Species2(r));
   }
-  // Limits a search cannot take (a coordinate range to 2e10 overflowed the
-  // structure factors' phase tables): refused before the annealing.
-  for (int i = 1; i <= Num_Refinable; ++i)
-    for (int b = 1; b <= 3; ++b)
-      if (!(std::fabs(Param_Bounds(b, i)) <= 1.0e6f))
-        return error_end(" => The limits of the refined parameter " + std::string(trimmed(Param_Name(i))) +
-                         " lie beyond 1e6: nothing written");
   // Step 14.
   Write_Atom_Refinable_Codes(Opt_Atoms, Opt_SpaceGroup, listing);
   // Step 15.

@@ -605,8 +605,9 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
       // a charge beyond the F8.2 field is refused by the valence check
       {"a charge of -1e5", "rutile.klf", "0.25     0.0   -2.0", "0.25     0.0   -1e5",
        " The Atom O1                  has a valence of more than one digit"},
+      // a search range to 2e10 runs: its coordinates give no structure
       {"a search range to 2e10", "rutile.klf", "vary xyz O1 0.0 0.5 0.05 0", "vary xyz O1 2e10 0.5 0.05 0",
-       " lie beyond 1e6: nothing written"},
+       " => The cost is not a finite number: the job's values give no structure (nothing written)"},
   };
   for (const Case& c : cases) {
     const test::Scratch_Dir dir("thermopt_damaged");

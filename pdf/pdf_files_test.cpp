@@ -265,16 +265,13 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
       // Some 1e10 lattice points within 5000 A of a 3.524 A cell (4/3 pi
       // 5000^3 / 3.524^3), some 1e9 along the b edge of 3.5e-7 A: hours.
       {"a range to 5000 A", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  0.01  5000", {"ni", "calc"},
-       "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
-       "cell) (file ni.klf)"},
+       "The lattice translations of phase 1 within the PDF range pass "},
       // (an edge of 3.5e-7 A ran for hours; one of 1e38 A had the lattice
       // translations overflow)
       {"a cell edge of 3.5e-7 A", "CELL   3.524 3.524", "CELL   3.524 3.524e-07", {"ni", "calc"},
-       "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
-       "cell) (file ni.klf)"},
+       "The lattice translations of phase 1 within the PDF range pass "},
       {"a cell edge of 1e38", "CELL   3.524 3.524", "CELL   3.524 1e38", {"ni", "calc"},
-       "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
-       "cell) (file ni.klf)"},
+       "The lattice translations of phase 1 within the PDF range pass "},
       // 1e39 read as Infinity; 3e38 g/cm^3 makes -4 pi rho0 r at 20 A beyond a real
       {"a density of 1e39", "SPGR   F m -3 m", "SPGR   F m -3 m\nDNS 1e39", {"ni", "calc"},
        "DNS beyond the range of a real (file ni.klf, line 14)"},

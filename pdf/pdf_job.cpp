@@ -12,6 +12,7 @@
 #include "korv_chemical_tables.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_os.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
 #include "korv_text.h"
@@ -19,6 +20,12 @@
 #include "pdf_structure.h"
 
 namespace pdf {
+
+double Max_Translations_Scanned() {
+  const double memory = static_cast<double>(korv::os::physical_memory_bytes());
+  const double fit = memory > 0 ? memory / 2.0 / 32.0 : 2.0e7;
+  return std::min(fit, 2147483000.0);
+}
 
 namespace {
 
@@ -440,9 +447,11 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
   // A cell edge of 3.5e-7 A, one of 1e38 A (whose diagonal the scan must
   // reach), or a range of thousands of A has the pair sum scan billions of
   // lattice points.
-  if (!(Translations_Scanned(cell, job.Job_Rmax) <= Max_Translations_Scanned))
+  const double most = Max_Translations_Scanned();
+  if (!(Translations_Scanned(cell, job.Job_Rmax) <= most))
     return Fail(korv::At_File_Line("The lattice translations of phase " + std::to_string(iph) +
-                                       " within the PDF range pass 20 million (a shorter range or a larger cell)",
+                                       " within the PDF range pass " + std::to_string(static_cast<long long>(most)) +
+                                       ", as many as the memory holds (a shorter range or a larger cell)",
                                    filename));
   // A Biso read as Infinity gives peaks of no width a number holds.
   for (int i = 1; i <= atoms.natoms; ++i)

@@ -20,8 +20,10 @@ namespace pdf {
 // of every point for each refined parameter, and beyond 10^7 points those
 // of a few dozen parameters outgrow a desktop's memory.
 inline constexpr int Max_PDF_Points = 10000000;
-// Lattice points a phase's pair sum may scan (each kept one takes 24 bytes).
-inline constexpr double Max_Translations_Scanned = 2.0e7;
+// Lattice points a phase's pair sum may scan: as many as half the
+// machine's memory holds at 32 bytes each (the point, its squared length,
+// its rank and its place in the sorted list), and fewer than 2^31.
+double Max_Translations_Scanned();
 
 // Limits of the job file; checked before a block is counted.
 struct PDF_Job_Limits {

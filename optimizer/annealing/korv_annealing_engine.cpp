@@ -158,19 +158,23 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       bool ok = t.size() >= 1 && token_real(t[0], c.T_ini);
       ok = ok && t.size() >= 2 && token_real(t[1], c.anneal);
       ok = ok && t.size() >= 3 && token_int(t[2], c.num_temps);
-      // A positive starting temperature the heat capacity Var(cost) / T^2
-      // can divide by (1e-45 made Cp NaN); zero or below is taken as 5.0
-      // by the checks before the run.
-      ok = ok && std::isfinite(c.T_ini) && (c.T_ini <= 0.0f || c.T_ini >= 1.0e-6f);
+      // A positive starting temperature whose square the heat capacity
+      // Var(cost) / T^2 can divide by (below about 1e-19 it is 0 in single
+      // precision); zero or below is taken as 5.0 by the checks before the run.
+      ok = ok && std::isfinite(c.T_ini) && (c.T_ini <= 0.0f || c.T_ini * c.T_ini > 0.0f);
       // T_k = anneal^k T_ini: a factor above 1 heats the run, refused only
       // where the last temperature is no finite number or its square is not
       // (a factor of 2^24 reached Infinity); factors of 0.001 and less take
       // the default in the checks.
+      const bool values = ok;
       ok = ok && std::isfinite(c.anneal) &&
            (c.anneal <= 1.0f ||
             static_cast<double>(c.T_ini) * std::pow(static_cast<double>(c.anneal), std::max(c.num_temps, 1)) < 1.0e18);
       if (!ok) {
-        if (!(have_temp && have_algor)) set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_temp);
+        const bool heated = values && std::isfinite(c.anneal);
+        if (!(have_temp && have_algor))
+          set_error(Anneal_Error_Flag, Anneal_Error_Message,
+                    heated ? std::string(msg_temp) + ": the last temperature would pass 1e18" : std::string(msg_temp));
         return;
       }
       have_temp = true;
@@ -182,7 +186,9 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       ok = ok && t.size() >= 4 && token_int(t[3], c.num_therm);
       ok = ok && t.size() >= 5 && token_real(t[4], c.min_accept);
       if (!ok) {
-        if (!(have_temp && have_algor)) set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_algor);
+        // Before any TEMPARM line the missing one is what is said.
+        if (!(have_temp && have_algor))
+          set_error(Anneal_Error_Flag, Anneal_Error_Message, have_temp ? msg_algor : msg_temp);
         return;
       }
       have_algor = true;

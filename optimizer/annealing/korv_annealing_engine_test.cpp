@@ -190,13 +190,16 @@ TEST(AnnealRead, KeywordBlock) {
       {{"SIM_ANN"}, temp_msg},
       {{"SIM_ANN", "TemParM 3 0.9 10"}, algor_msg},
       {{"SIM_ANN", "TEMPARM 3 0.9 10", "ALGOR_T 0 1 30 2"}, algor_msg},
+      // an ALGOR_T line that fails before any TEMPARM line: TEMPARM is missing
+      {{"SIM_ANN", "ALGOR_T 0 1 30 2", "TEMPARM 3 0.9 10"}, temp_msg},
       // a starting temperature the heat capacity Var/T^2 cannot divide by
       // (1e-45 squares to zero: Cp was NaN), or no number
       {{"SIM_ANN", "TemParM  1.0e-45 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       {{"SIM_ANN", "TemParM  Infinity 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       // a factor that heats the run to no finite temperature (2^24 reached
       // Infinity: 2 x 2^(24 x 25))
-      {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"},
+       temp_msg + ": the last temperature would pass 1e18"},
       // a factor that is no number (-Infinity was listed and run)
       {{"SIM_ANN", "TemParM  2.0 -Infinity 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
   };
@@ -229,7 +232,9 @@ TEST(AnnealRead, KeywordBlock) {
   // (2 x 1.05^25 = 6.77).
   for (const Start& t : {Start{"TemParM  0 0.85 25", 0.0f, 5.0f}, Start{"TemParM  -2.0 0.85 25", -2.0f, 5.0f},
                          Start{"TemParM  10000 0.85 25", 10000.0f, 10000.0f},
-                         Start{"TemParM  2.0 1.05 25", 2.0f, 2.0f}}) {
+                         Start{"TemParM  2.0 1.05 25", 2.0f, 2.0f},
+                         // 1e-7 squares to 1e-14, a number the heat capacity divides by
+                         Start{"TemParM  1.0e-7 0.85 25", 1.0e-7f, 1.0e-7f}}) {
     init_err_anneal();
     Annealing_Conditions_Type c;
     Read_Annealing_Conditions(lines({"SIM_ANN", t.line, "Algor_T 0 1 30 2 0.01"}), c);

@@ -177,10 +177,29 @@ bool cycle_settled(Progress& pr, float chi2, float& chi_prev, int lun, LSQ_Condi
   return true;
 }
 
+// A free parameter whose change passes the box (relative to the old value's
+// magnitude, so a negative one as a positive one) takes its old value back;
+// its standard deviation keeps the one the cycle returned.
 void constrain_box(Array1<float>& a, Array1<float>& sa, const LSQ_Conditions_Type& c, LSQ_State_Vector_Type& vs,
                    int lun) {
+  (void)sa;
   bool restored = false;
-  box_constraints(a, sa, restored, c, vs);
+  const float limit = 0.01f * c.max_change_pct;
+  int k = 0;
+  for (int j = 1; j <= vs.n_params; ++j) {
+    if (vs.codes(j) == 0) continue;
+    ++k;
+    const float v = vs.values(j);
+    if (!(std::fabs(v) > 1.0e-7f && std::fabs(a(k) - v) / std::fabs(v) > limit)) continue;
+    restored = true;
+    a(k) = v;
+    if (k <= Free_Parameter_Names.size())
+      Free_Parameter_Names(k) = fixed_text(std::string(trimmed(Free_Parameter_Names(k))) + "-*", LSQ_Name_Length);
+    if (j <= New_Values.size()) {
+      New_Values(j) = v;
+      Shifts(j) = 0.0f;
+    }
+  }
   if (restored) {
     io::write_fmt(lun, "(/,a,/,a,i2,a)", " => Some parameters have been restored to their initial value ",
                   "    because of local divergence (change > ", static_cast<int>(std::lround(c.max_change_pct)), "%)");
