@@ -99,7 +99,7 @@ bool propscan(Input& in, Channels& io) {
       // left out.
       for (int j = 0; j < 3; ++j) {
         const double d = recips[j] / t;
-        in.n_div[j] = std::fabs(d) < 2147483000.0 ? static_cast<int>(std::lround(d)) + 1 : 2147483647;
+        in.n_div[j] = std::fabs(d) < 2147483645.0 ? static_cast<int>(std::lround(d)) + 1 : 2147483647;
       }
       for (int j = 0; j < 3; ++j) n[j] = in.n_div[j];
       if (in.iaxe == 1) n[1] = n[2] = 0;
