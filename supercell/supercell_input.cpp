@@ -119,7 +119,9 @@ void write_head(const Input& in, Channels& io) {
   f(" => Title: ");
   f("");
   f("");
-  f(in.title);
+  std::string title = in.title;  // in its 80 characters
+  title.resize(std::max<size_t>(title.size(), 80), ' ');
+  f(title);
   f(fmt("(a,i5)", " => NO. of observations:", in.nobs));
   if (in.idat == 1)
     f(" => Angular tolerance (degrees 2theta):" + in_field(in.tol, 8, 4));

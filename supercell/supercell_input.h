@@ -48,9 +48,6 @@ struct Input {
   std::array<int, 3> n_div{0, 0, 0};
   double r_admis = 0.0;
   double rexp = 0.0, smax = 0.0;
-  // The search ran to its report: its lines are results even when the
-  // program then ends early (no solution, Nsol 0).
-  bool reported = false;
 };
 
 // The next line whose first non-blank character is not "!", left-adjusted

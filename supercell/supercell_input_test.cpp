@@ -54,6 +54,10 @@ TEST(SupercellInput, TwoThetaConvertedAndOptionalLinesMissing) {
   EXPECT_TRUE(c.file_has(" => Angular tolerance (degrees 2theta):  0.1000"));
   EXPECT_TRUE(c.file_has(" => Maximum cell: 2a x 2b x 1c"));
   EXPECT_EQ(c.reads, 0);
+  // The head holds the title in its 80 characters, after " => Title: " and two empty lines.
+  ASSERT_GE(c.file.size(), 11u);
+  EXPECT_EQ(c.file[7], " => Title: ");
+  EXPECT_EQ(c.file[10], "! a title that looks like a comment" + std::string(80 - 35, ' '));
 }
 
 TEST(SupercellInput, IncommensurateItemsAndRanges) {

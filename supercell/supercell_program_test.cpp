@@ -147,13 +147,12 @@ korv::test::Program_Run record(const fs::path& dir, const std::string& script, c
   return korv::test::run_program(SUPERCELL_EXE, all, dir, vars);
 }
 
-// Runs that end before their results, or whose result would replace the
+// Runs that find no input to read, or whose result would replace the
 // input, leave the older results byte for byte; a refusal is said in a box.
 TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
   ProgramRun r("starts");
   r.copy("planted.sat");
   fs::copy_file(r.dir / "planted.sat", r.dir / "chosen.sup");
-  std::ofstream(r.dir / "empty.sat") << "";
   fs::create_symlink("/dev/zero", r.dir / "endless.sat");  // an endless device given as the input
   // Inputs that are no regular files, or whose first byte does not read (a
   // FIFO hung the program)
@@ -161,7 +160,7 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
   ASSERT_TRUE(fifo.made());
   fs::create_directory(r.dir / "folder.sat");
   fs::create_symlink("/proc/self/mem", r.dir / "memory.sat");
-  for (const char* f : {"planted.sup", "empty.sup", "nothing.sup", "endless.sup", "pipe.sup", "folder.sup", "memory.sup"})
+  for (const char* f : {"planted.sup", "nothing.sup", "endless.sup", "pipe.sup", "folder.sup", "memory.sup"})
     std::ofstream(r.dir / f) << "older results: " << f << "\n";
   struct Case {
     const char* what;
@@ -171,7 +170,6 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
   };
   const std::vector<Case> cases = {
       {"a missing input", "type @0\n", {"nothing"}, "File: nothing.sat not found!"},
-      {"an empty input", "type @0\n", {"empty"}, ""},
       {"a cancelled dialog", "answer cancel\ntype @0\n", {}, "File:  not found!"},
       {"an endless device", "answer ok\ntype @0\n", {"endless"},
        "The file endless.sat cannot be read: a device, not a regular file"},
@@ -200,10 +198,49 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
   EXPECT_FALSE(fifo.opened());
 }
 
-// A full disk: a box names the file, the older results stay byte for byte,
-// status 1; killed while writing, the older results or the complete new
-// ones.  A name of more than 80 characters, in folders with dots and
-// blanks, is taken whole.
+// Once the input is read the result file is replaced; a run that ends at
+// an unreadable item line leaves in it what was written before: nothing
+// before the head, the head and the lines after it for the lines of a
+// propagation-vector search.
+TEST(SupercellProgram, RunsThatEndWhileReadingLeaveWhatWasWritten) {
+  ProgramRun r("ended early");
+  const std::string head = "Ends early\n    1   0.010   5       2                      1                     1\n";
+  const std::string cell = "   5.00000    5.00000    5.00000   90.00000   90.00000   90.00000   1.54060\n 0.35000\n";
+  const struct {
+    const char* name;
+    std::string file;
+    const char* message;
+    const char* last;  // the last line of the result file ("" for an empty file)
+  } cases[] = {
+      {"empty", "", " => Error reading the title: the file is empty... press <enter> to close", ""},
+      {"cell", head + "   5.0 5.0 five\n", " => Error reading cell parameters & Wavelength... press <enter> to close", ""},
+      {"lattice", head + cell + "  one 0\n", " => Error reading lattice and harmonic index... press <enter> to close",
+       " => The expected maximum R-factor for a solution is: 2.8571"},
+      {"rmax", head + cell + "  1 0\n  1 0 0 0 0 0 0 0\n",
+       " => Error reading R-max to output solutions... press <enter> to close", " => Propagation vector : // A*"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(r.dir / (std::string(c.name) + ".sat")) << c.file;
+    std::ofstream(r.dir / (std::string(c.name) + ".sup")) << "older results\n";
+    EXPECT_EQ(r.run("type @0\n", c.name), 1) << r.log();
+    EXPECT_NE(r.log().find(c.message), std::string::npos) << r.log();
+    const std::string sup = slurp(r.dir / (std::string(c.name) + ".sup"));
+    if (*c.last == '\0') {
+      EXPECT_EQ(sup, "");
+    } else {
+      EXPECT_EQ(sup.rfind("\n\n   *********************************************\n", 0), 0u) << sup;
+      const size_t end = sup.size() - std::string(c.last).size() - 1;
+      EXPECT_EQ(sup.substr(end), std::string(c.last) + "\n") << sup;
+      EXPECT_EQ(sup.find("Writing partial results"), std::string::npos) << sup;
+    }
+  }
+}
+
+// A full disk: a box names the file, the result file is left as it was
+// replaced at the start (empty), status 1; killed while writing, that
+// empty file or the complete new results.  A name of more than 80
+// characters, in folders with dots and blanks, is taken whole.
 TEST(SupercellProgram, ResultsWrittenWholeOrNotAtAll) {
   ProgramRun r("full");
   std::string folder = "long.v2 folder";
@@ -221,11 +258,12 @@ TEST(SupercellProgram, ResultsWrittenWholeOrNotAtAll) {
   const std::string log = r.log();
   EXPECT_NE(log.find("title=\"Error Message\""), std::string::npos) << log;
   EXPECT_NE(log.find("The results are not written: cannot write " + code + ".sup"), std::string::npos) << log;
-  EXPECT_EQ(slurp(r.dir / folder / "planted.sup"), older);
+  EXPECT_EQ(slurp(r.dir / folder / "planted.sup"), "");
+  std::ofstream(r.dir / folder / "planted.sup") << older;
   const korv::test::Program_Run killed = record(r.dir, "type @0\n", {code}, {korv::test::write_fault(500, true)});
   EXPECT_NE(killed.status, 0);
   const std::string after = slurp(r.dir / folder / "planted.sup");
-  EXPECT_TRUE(after == older || after == complete);
+  EXPECT_TRUE(after == "" || after == complete) << after;
 }
 
 // A search that ends the program after its report keeps the report in the

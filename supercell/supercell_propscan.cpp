@@ -2,6 +2,7 @@
 // H - k (and H - n k) of the input cell index every observed peak.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "korv_io_format.h"
@@ -31,17 +32,12 @@ bool passes_lattice(int ilat, int h, int k, int l) {
   }
 }
 
-// The points of a grid of n steps per axis, held at 2^62 (a step count of
-// 2^31 on each axis).
+// The points of a grid of n steps per axis, held at 2^62 (beyond the
+// counts of the scan).
+constexpr long grid_points_held = 4611686018427387904L;
 long grid_points(const int n[3]) {
   const double p = (n[0] + 1.0) * (n[1] + 1.0) * (n[2] + 1.0);
-  return p < 4.6e18 ? static_cast<long>(p) : 4611686018427387904L;
-}
-
-// A count right-justified in w columns, in more when it needs them.
-std::string wide(long v, size_t w) {
-  std::string t = std::to_string(v);
-  return t.size() < w ? std::string(w - t.size(), ' ') + t : t;
+  return p < 4.6e18 ? static_cast<long>(p) : grid_points_held;
 }
 
 struct Satellite {
@@ -99,11 +95,11 @@ bool propscan(Input& in, Channels& io) {
     for (double x : in.tol_s) t = std::min(t, x);
     for (;;) {
       // A tolerance of 0 (or one too fine for a count) divides a* into
-      // endless steps: held at 2^31 - 1, a grid the bound below refuses
-      // unless its axis is left out.
+      // endless steps: held at 2^31 - 1, refused below unless its axis is
+      // left out.
       for (int j = 0; j < 3; ++j) {
         const double d = recips[j] / t;
-        in.n_div[j] = std::fabs(d) < 2147483000.0 ? static_cast<int>(std::lround(d)) + 1 : 2147483647;
+        in.n_div[j] = std::fabs(d) < 2147483645.0 ? static_cast<int>(std::lround(d)) + 1 : 2147483647;
       }
       for (int j = 0; j < 3; ++j) n[j] = in.n_div[j];
       if (in.iaxe == 1) n[1] = n[2] = 0;
@@ -116,7 +112,7 @@ bool propscan(Input& in, Channels& io) {
         for (int& x : n)
           if (x != 0) x = x / 2 + 1;
       points = grid_points(n);
-      mess(io, " => The number of points is " + wide(points, 10) + fmt("(a,f6.4)", " for tolerance ", t));
+      mess(io, fmt("(a,i10,a,f6.4)", " => The number of points is ", points, " for tolerance ", t));
       mess(io, " => Do you want to chage the tolerance? (y/n): ");
       std::string answer;
       if (!io.read || !io.read(answer)) break;
@@ -136,11 +132,18 @@ bool propscan(Input& in, Channels& io) {
     for (int j = 0; j < 3; ++j) n[j] = in.k_max[j] - in.k_min[j] >= 0.000001 ? in.n_div[j] : 0;
     points = grid_points(n);
   }
-  if (points > max_grid_points) {
-    stop(io, fmt("(a,i11,a)", " => Error: a grid of more than ", max_grid_points, " points ... press <enter> to close"));
+  for (int j = 0; j < 3; ++j)
+    if (in.icond == 0 && n[j] != 0 && in.n_div[j] == std::numeric_limits<int>::max()) {
+      static const char* const axis[] = {"a*", "b*", "c*"};
+      stop(io, std::string(" => Error: the tolerance divides ") + axis[j] +
+                   " into more than 2147483647 steps ... press <enter> to close");
+      return false;
+    }
+  if (points == grid_points_held) {
+    stop(io, fmt("(a,i19,a)", " => Error: a grid of more than ", grid_points_held, " points ... press <enter> to close"));
     return false;
   }
-  const std::string total = " =>  Total number of points in the grid :" + wide(points, 8);
+  const std::string total = fmt("(a,i8)", " =>  Total number of points in the grid :", points);
   mess(io, total);
   to_file(io, "");
   to_file(io, total);
@@ -162,14 +165,16 @@ bool propscan(Input& in, Channels& io) {
   double best_k[3] = {0, 0, 0};
   bool have_best = false;
   long visited = 0, evaluated = 0, written = 0;
-  for (int i = 0; i <= n[0]; ++i)
-    for (int j = 0; j <= n[1]; ++j)
-      for (int m = 0; m <= n[2]; ++m) {
+  // (long indices: a count of 2^31 - 1 ends its loop)
+  for (long i = 0; i <= n[0]; ++i)
+    for (long j = 0; j <= n[1]; ++j)
+      for (long m = 0; m <= n[2]; ++m) {
         ++visited;
         if ((in.ixy == 1 && i != j) || (in.iyz == 1 && j != m) || (in.ixz == 1 && i != m)) continue;
-        const int idx[3] = {i, j, m};
+        const long idx[3] = {i, j, m};
         double k[3];
-        for (int c = 0; c < 3; ++c) k[c] = in.k_min[c] + (in.k_max[c] - in.k_min[c]) * idx[c] / in.n_div[c];
+        for (int c = 0; c < 3; ++c)
+          k[c] = in.k_min[c] + (in.k_max[c] - in.k_min[c]) * static_cast<double>(idx[c]) / in.n_div[c];
         for (int p = 0; p < nref; ++p) {
           const auto& h = parents[p];
           q[p] = length(rc, h[0] - k[0], h[1] - k[1], h[2] - k[2]);

@@ -33,8 +33,6 @@ inline constexpr size_t max_table_rows = 1000000;
 // The parent reflections an incommensurate search makes at most: with
 // their satellites' distances some 28 bytes each, 10^8 take near 3 GB.
 inline constexpr int max_parents = 100000000;
-// The points of the k-vector grid it scans at most.
-inline constexpr long max_grid_points = 1000000000;
 
 // One of each Friedel pair of the cell (never 000) with 1/d <= smax, in the
 // half space of ind (1 triclinic, 2 monoclinic k >= 0, 3 orthorhombic all

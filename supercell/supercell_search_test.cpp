@@ -109,6 +109,19 @@ TEST(SupercellSearch, ALargeFigureOfMeritFillsItsFieldWithStars) {
   EXPECT_EQ(number_after("(F.O.M. = ").substr(0, 8), "********");
 }
 
+// A trial cell of more reflections than the list holds is cut at 50000
+// without a word: cubic 40 A to 1/d = 1.025 holds some 4/3 pi (41)^3 / 2,
+// near 144000.  Its (0 0 1) at 1/d = 1/40 is indexed exactly.
+TEST(SupercellSearch, AReflectionListIsCutSilently) {
+  Input in = basic_input({40, 40, 40, 90, 90, 90}, {0.025}, 0.1);
+  Captured c;
+  Channels io = c.channels();
+  ASSERT_TRUE(superlattice(in, io));
+  EXPECT_TRUE(c.file_has("   1 (    1    1    1 )      0.0000          50000"));
+  for (const std::vector<std::string>* lines : {&c.window, &c.file})
+    for (const std::string& l : *lines) EXPECT_EQ(l.find("Warning"), std::string::npos) << l;
+}
+
 TEST(SupercellSearch, AnUnindexablePeakGivesNoSolution) {
   Input in = basic_input({5.1, 6.2, 7.3, 81, 97, 112}, {0.2119839106929491, 0.1}, 0.001);
   Captured c;
@@ -264,8 +277,7 @@ TEST(SupercellSearch, ParentsFollowTheLatticeType) {
 // Searches too large to hold are refused before anything is made.  By hand:
 // gamma 0.09 deg gives a* = 1/(5 sin 0.09 deg) = 127.3 1/A, so k_x <= 0.5
 // reaches 63.7 and |h| <= (0.35 + 63.7) 5 + 1 = 321 on two axes: 643^3
-// parents; 1000 A edges give |h| <= 351: 703^3; 2^31 - 1 steps overflowed
-// the point count.
+// parents; 1000 A edges give |h| <= 351: 703^3.
 TEST(SupercellSearch, SearchesBeyondTheirRoomAreRefused) {
   struct Case {
     std::array<double, 6> cell;
@@ -274,7 +286,6 @@ TEST(SupercellSearch, SearchesBeyondTheirRoomAreRefused) {
   } cases[] = {
       {{5, 5, 5, 90, 90, 0.09}, 2, "ask for more than 100000000 parent reflections"},
       {{1000, 1000, 1000, 90, 90, 90}, 2, "ask for more than 100000000 parent reflections"},
-      {{5, 5, 5, 90, 90, 90}, 2147483647, "a grid of more than  1000000000 points"},
   };
   for (const Case& k : cases) {
     Input in = basic_input(k.cell, {0.15, 0.35}, 0.001);
@@ -358,11 +369,11 @@ TEST(SupercellSearch, ToleranceZeroGivesNoGridOfSteps) {
     bool runs;
     const char* line;
   } cases[] = {
-      {0, {"n"}, false, " => Error: a grid of more than  1000000000 points"},
+      {0, {"n"}, false, " => Error: the tolerance divides a* into more than 2147483647 steps ... press <enter> to close"},
       {0, {"y", "0.01", "n"}, true, " =>  Total number of points in the grid :      22"},
       {1, {"n"}, true, " =>  Total number of points in the grid :       1"},
       // the answer is the line's first character: a blank before the y is no yes
-      {0, {" y", "0.01"}, false, " => Error: a grid of more than  1000000000 points"},
+      {0, {" y", "0.01"}, false, " => Error: the tolerance divides a* into more than 2147483647 steps"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
@@ -383,6 +394,52 @@ TEST(SupercellSearch, ToleranceZeroGivesNoGridOfSteps) {
     if (!k.runs) {
       EXPECT_FALSE(c.window_has("Total number of points"));
     }
+  }
+}
+
+// A grid of any size is scanned; its counts fill their fields (I10, I8)
+// with stars when wider.  Cubic 5 A, a* = 0.2 1/A: tolerance t gives
+// 0.2 / t + 1 steps per axis, halved to n / 2 + 1 for a primitive lattice.
+// The scan is left at its first progress line, k = 0, where (0 0 1) and
+// (0 0 2) of a C-centred or primitive cell index the lines.
+TEST(SupercellSearch, LargeGridsAreScanned) {
+  struct Case {
+    double tol;
+    int ilat, icond, ndiv;
+    const char* points;  // " => The number of points is " ... ("" for none)
+    const char* total;   // " =>  Total number of points in the grid :" ...
+  } cases[] = {
+      {0.0002, 5, 0, 0, "1006012008", "********"},  // 1002^3
+      {0.0002, 1, 0, 0, " 126506008", "********"},  // 502^3
+      {0.00001, 5, 0, 0, "**********", "********"},  // 20002^3
+      {0.001, 1, 1, 2147483647, "", "********"},     // 2^31 points along a*
+      {0.001, 1, 1, 9999999, "", "10000000"},
+  };
+  struct Left {};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.total);
+    Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.2, 0.4}, k.tol);
+    in.kvt = 1;
+    in.ilat = k.ilat;
+    in.icond = k.icond;
+    in.k_min = {0, 0, 0};
+    in.k_max = {1, 0, 0};
+    in.n_div = {k.ndiv, 1, 1};
+    in.r_admis = 100.0;
+    in.nsol = 1;
+    Captured c;
+    c.answers = {"n"};
+    Channels io = c.channels();
+    io.window = [&c](std::string_view s) {
+      c.window.emplace_back(s);
+      if (s.find("%  S:") != std::string_view::npos) throw Left{};
+    };
+    EXPECT_THROW(propscan(in, io), Left);
+    if (*k.points) {
+      EXPECT_TRUE(c.window_has(std::string(" => The number of points is ") + k.points + " for tolerance"));
+    }
+    EXPECT_TRUE(c.window_has(std::string(" =>  Total number of points in the grid :") + k.total));
+    EXPECT_FALSE(c.window_has("Error"));
   }
 }
 

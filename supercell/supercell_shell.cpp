@@ -103,21 +103,25 @@ int run_program(Program& p) {
   for (std::string l; std::getline(in_file, l);) lines.push_back(l);
   if (korv::io::same_file(input, result))
     return refuse("The result file " + result + " is named like the input file: refused, nothing written");
-  // The results, written whole once the run has ended well.
+  // The result file is replaced now; its lines so far are written before
+  // every wait for Enter and at the end, so that a run that ends early
+  // leaves what it had written.
   std::string out;
   io.file = [&out](std::string_view s) {
     out.append(s);  // as written, blanks included
     out += '\n';
   };
   Input data;
-  // A search that ends the program after its report (no solution, Nsol 0)
-  // keeps its lines: the file is written before the wait for Enter.
-  bool written = false;
   std::string write_reason;
+  size_t written = std::string::npos;
+  bool failed = false;
   auto write_result = [&]() {
-    written = true;
-    return korv::io::write_file_replacing(result, out, write_reason);
+    if (written == out.size()) return !failed;
+    written = out.size();
+    failed = !korv::io::write_file_replacing(result, out, write_reason);
+    return !failed;
   };
+  if (!write_result()) return refuse("The results are not written: " + write_reason);
   const auto user_read = io.read;
   struct Restore {
     Channels& io;
@@ -125,8 +129,7 @@ int run_program(Program& p) {
     ~Restore() { io.read = read; }
   } restore{io, user_read};
   io.read = [&](std::string& line) {
-    if (data.reported && !written && !write_result() && p.error_box)
-      p.error_box("The results are not written: " + write_reason);
+    if (written != out.size() && !write_result() && p.error_box) p.error_box("The results are not written: " + write_reason);
     return user_read ? user_read(line) : false;
   };
   const std::clock_t start = std::clock();

@@ -34,11 +34,11 @@ struct Program {
   std::function<void(const std::string& text)> error_box;
 };
 
-// One run; the exit status.  The result file is written whole once the run
-// ended well or the search ended it after its report (no solution, Nsol 0);
-// an older one is kept otherwise; a result named like the
-// input, or one that cannot be written, is said in the box and the window,
-// status 1.
+// One run; the exit status.  Once the input is read the result file is
+// replaced (empty) and holds, after a run that ends early, the lines
+// written before its end; a missing input creates none.  A result named
+// like the input, or one that cannot be written, is said in the box and the
+// window, status 1.
 int run_program(Program& p);
 
 }  // namespace supercell

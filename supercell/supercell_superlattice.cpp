@@ -185,7 +185,7 @@ bool superlattice(Input& in, Channels& io) {
   double min_r = 9999999.0, min_inverse = 9999999.0;
   std::vector<Reflection> refl;
   std::vector<Reflection> closest(static_cast<size_t>(std::max(in.nobs, 0)));
-  bool warned = false, full = false;
+  bool full = false;
   int rows = 0;
   // (long counters: a limit of 2^31 - 1 ends its loop)
   for (long trial = 1; trial <= in.ntrials; ++trial) {
@@ -198,11 +198,6 @@ bool superlattice(Input& in, Channels& io) {
                                             in.cell[3], in.cell[4], in.cell[5]};
           bool cut = false;
           genh(super, in.ind, in.smax, refl, cut);
-          if (cut && !warned) {
-            both(io, fmt("(a,i6,a)", " => Warning! reflection list cut at ", max_reflections,
-                         " reflections: a smaller Smax or cell is advised"));
-            warned = true;
-          }
           // The closest reflection within tolerance of each observation.
           double r = 0.0;
           bool indexed = true;
@@ -265,7 +260,6 @@ bool superlattice(Input& in, Channels& io) {
                  "  (R_factor = ", sf.r, " )"));
     observed_and_calculated(in, best_f, io);
   }
-  in.reported = true;
   const int nsol = std::min(in.nsol, static_cast<int>(table.size()));
   if (nsol == 0) {
     stop(io, " => No solution ... press <enter> to close");

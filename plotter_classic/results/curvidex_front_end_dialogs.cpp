@@ -756,9 +756,8 @@ bool browse_dialog_box(Application_Rows& fields, const std::function<std::string
 gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a) {
   Dialog_Builder b(pvseq_dialog_id, "Sequential mode of Pravelin:");
   // Rows 15 units apart from 10; texts at 10, fields at 160.
-  // The radio group needs more than its four rows: extra below it.
-  int row = 0, extra = 0;
-  auto y = [&row, &extra] { return 10 + 15 * row + extra; };
+  int row = 0;
+  auto y = [&row] { return 10 + 15 * row; };
   auto label = [&](int id, const std::string& caption, int width = 148) {
     b.at(10, y());
     b.add(id, gui::ControlKind::Label, width, 12).text = caption;
@@ -800,19 +799,19 @@ gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a) {
   }
   ++row;
   b.at(10, y());
-  gui::Control& plot = b.add(115, gui::ControlKind::RadioGroup, 300, 16 * 4 + 12);
+  // The four buttons a row each.
+  gui::Control& plot = b.add(115, gui::ControlKind::RadioGroup, 300, 15 * 4 - 2);
   plot.items = {"Plot sequential Pravelin results", "Plot interatomic distances", "Plot HKL features",
                 "Plot microstructural feastures"};
   plot.option = a.plot >= 1 && a.plot <= 4 ? a.plot : 1;
-  row += 5;
-  extra = 16 * 4 + 12 - 75 + 2;
+  row += 4;
   check(119, "Run Pravelin", a.run);
   ++row;
   check(120, "Create script .sh file for sequential mode (for wpv2k)", a.script);
-  // The X legend's text is too long for the column: its field below it.
   ++row;
-  label(121, "Variable external parameter (Temperature. ...):", 300);
-  ++row;
+  // The longest text, in the smaller points to hold before its field.
+  label(121, "Variable external parameter (Temperature. ...):");
+  b.d.controls.back().font_size = placed_points;
   text_field(122, trim(a.x_legend));
   ++row;
   label(123, "Temperatures file:");
@@ -821,9 +820,9 @@ gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a) {
   b.add(125, gui::ControlKind::PushButton, 40, 12).text = "Browse";
   ++row;
   b.d.default_button = 1, b.d.cancel_button = 2;
-  b.at(15, y() + 3);
+  b.at(15, y());
   b.add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
-  b.at(75, y() + 3);
+  b.at(75, y());
   b.add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
   b.d.width = 320;
   b.d.height = b.bottom + 10;

@@ -585,6 +585,37 @@ TEST_F(FrontEnds, SupercellDialogSizes) {
   }
 }
 
+// The dialog of a sequential series: texts at x 10 and fields at x 160,
+// each on its row, one row every 15 units from y 10; the four plot
+// choices on rows 10 to 13, "Run Pravelin" on row 14.
+TEST_F(FrontEnds, SequentialDialogRows) {
+  namespace gui = korv::gui;
+  Seq_Run_Args a;
+  a.pcr_file = "ni.pcr", a.x_legend = "T (K)", a.temperatures_file = "temps.txt", a.run = true;
+  const gui::DialogRecord r = pvseq_dialog_record(a);
+  EXPECT_EQ(r.caption, "Sequential mode of Pravelin:");
+  EXPECT_EQ(r.width, 320);
+  auto at = [&r](int id) {
+    for (const gui::Control& c : r.controls)
+      if (c.id == id) return std::pair<int, int>{c.x, c.y};
+    return std::pair<int, int>{-1, -1};
+  };
+  const struct {
+    int id, x, row;
+  } items[] = {{101, 10, 0},  {102, 160, 0},  {103, 10, 1},  {104, 160, 1},  {105, 10, 2},  {106, 10, 3},
+               {107, 160, 3}, {108, 10, 4},   {109, 160, 4}, {110, 10, 5},   {114, 10, 9},  {115, 10, 10},
+               {119, 10, 14}, {120, 10, 15},  {121, 10, 16}, {122, 160, 16}, {123, 10, 17}, {124, 160, 17},
+               {125, 260, 17}, {1, 15, 18},    {2, 75, 18}};
+  for (const auto& i : items) {
+    SCOPED_TRACE(i.id);
+    EXPECT_EQ(at(i.id), (std::pair<int, int>{i.x, 10 + 15 * i.row}));
+  }
+  for (const gui::Control& c : r.controls)
+    if (c.id == 115) {
+      EXPECT_LE(c.height, 60);  // rows 10 to 13
+    }
+}
+
 // The .sat files of both searches, read by the supercell program's own
 // reader: every item comes back as written.
 TEST_F(FrontEnds, SatFilesReadBySupercell) {

@@ -124,10 +124,11 @@ void lecture_fichier_pvmic(curvidex_params& p, const std::vector<std::string>& l
     // A reflection whose broadening the resolution covers has a line of
     // instrumental widths only: no sample breadth to plot.
     if (t.find("<- Resolution limited") != std::string::npos) continue;
-    float f[11] = {};
+    float f[11] = {}, tail[6] = {};
     int h = 0, k = 0, l = 0;
-    if (korv::io::read_fmt(t, "(9f10.4,f10.2,f10.4,3i6)", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
-                           f[10], h, k, l) != korv::io::io_ok) {
+    if (korv::io::read_fmt(t, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", f[0], f[1], f[2], f[3], f[4], f[5],
+                           f[6], f[7], f[8], f[9], f[10], h, k, l, tail[0], tail[1], tail[2], tail[3], tail[4],
+                           tail[5]) != korv::io::io_ok) {
       if (trim(t).empty()) break;
       fail(p, out, "!! Erroneous PVMIC format !!");
       return;

@@ -82,6 +82,42 @@ TEST_F(WrittenMic, RefinementMicFileInBothCoordinates) {
   }
 }
 
+// A .MIC line is read in its whole layout, its tail (2theta, HpVo, eta,
+// Icalc, Iobs, Beta_TCH in columns 131-184) included: a tail that does not
+// read fails the file; a line that ends before it reads the tail as zero.
+TEST_F(Microstructure, MicLinesReadInTheirWholeLayout) {
+  const std::string fields = "(9f10.4,f10.2,f10.4,3i6)";
+  const std::string head = korv::io::fmt(fields, 0.25, 0.1, 0.1, 0.2, 0.05, 0.0, 1.2, 1.2, 1.3, 833.33, 0.12, 1, 0, 0);
+  const std::string second = korv::io::fmt(fields, 0.35, 0.1, 0.1, 0.2, 0.05, 0.0, 1.4, 1.4, 1.5, 714.29, 0.1, 1, 1, 0);
+  const std::string tail = korv::io::fmt("(2x,3f8.4,2f10.2,f10.4)", 33.4, 0.21, 0.5, 1200.0, 1190.5, 1.25);
+  ASSERT_EQ((head + tail).size(), 184u);
+  const struct {
+    const char* file;
+    std::string second_tail;
+    bool read;
+  } cases[] = {
+      {"whole.mic", tail, true},
+      {"short.mic", "", true},
+      {"letters.mic", "  " + std::string(54, 'x'), false},
+      {"shifted.mic", "  33.4000  0.2100  0.5000   1200.00   1190.50 1.2500x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    put(c.file, "! a refinement's header\n" + head + tail + "\n" + second + c.second_tail + "\n");
+    Session S;
+    EXPECT_EQ(S.read(c.file, Mic_Code_Pravelin), c.read);
+    if (c.read) {
+      ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+      EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 0.35f);
+      EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 1.4f);
+      EXPECT_EQ(S.p.store.H_ref(2).index_text, "(  1  1  0)");
+    } else {
+      EXPECT_TRUE(S.saw("!! Erroneous PVMIC format !!"));
+      EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+    }
+  }
+}
+
 // The line through points made from a size and a strain, against the
 // least-squares sums by hand: (0.1, 2.2), (0.2, 2.4), (0.4, 2.8) lie on
 // beta* = 2 + 2 d*; a fourth point (0.3, 2.7) moves the line to

@@ -915,10 +915,7 @@ void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::s
         if (!verif_allocate_xy(p, npos + 1, io.report) || !verif_allocate_reflexions(p, npos + 1, io.report)) return;
         ++npos;
         st.X(npos, 4) = static_cast<float>(x[0]);
-        if (npos > nlab) {  // its indices come later, or never
-          st.H_ref(npos) = Reflection_Record_Type{};
-          st.H_ref(npos).index_text = "(  ?  ?  ?)";
-        }
+        if (npos > nlab) st.H_ref(npos) = Reflection_Record_Type{};  // its indices come later, or never
         st.H_ref(npos).phase = ph;
         st.H_ref(npos).position = st.X(npos, 4);
       }

@@ -943,6 +943,15 @@ TEST_F(Profiles, RietanPatternFile) {
   EXPECT_EQ(S.st().H_ref(3).index_text, "(  2  0  0)");
   EXPECT_FLOAT_EQ(S.st().angle_min_zone_exclue(1), 11.5f);
   EXPECT_EQ(S.st().data_file_features(4).short_name, "Bragg_position");
+  // Fewer indices than positions: the last position has no label.
+  std::string short_list = t;
+  short_list.replace(short_list.find("  2   0   0\n"), 12, "");
+  put("short.PAT", short_list);
+  Session H;
+  ASSERT_TRUE(H.open("short.PAT", 103));
+  ASSERT_EQ(H.st().nombre_de_points(4), 3);
+  EXPECT_EQ(H.st().H_ref(2).index_text, "(  1  1  0)");
+  EXPECT_EQ(H.st().H_ref(3).index_text, "");
   put("bad.PAT", "IGOR\nsomething else\n");
   Session B;
   EXPECT_FALSE(B.open("bad.PAT", 103));

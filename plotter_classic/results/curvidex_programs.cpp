@@ -116,6 +116,11 @@ void calcul_supercell(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
 }
 
 bool mcmaille_hkl_exist(curvidex_params& p, const std::string& file, const Run_Io& io) {
+  // A name without its folder: no file of the working folder, unreported.
+  if (file.find('/') == std::string::npos) {
+    p.state.command.read_ok = false;
+    return false;
+  }
   const bool there = exists(file);
   if (!there) {
     std::string name, dir;
@@ -196,7 +201,10 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     if (kind == 'D') {
       if (args.size() < 2 || !p.state.command.dialog_ok) return;
       const std::string first = args[1];
-      p.state.results.prf_file_name = folder + std::string(korv::before_first_dot(first)) + ".prf";
+      // CODE.PRF, in the case the folder spells it: the suite's refinement
+      // program writes CODE.prf.
+      const std::string stem = folder + std::string(korv::before_first_dot(first));
+      p.state.results.prf_file_name = exists(stem + ".PRF") && !exists(stem + ".prf") ? stem + ".PRF" : stem + ".prf";
       trace_dernier_fichier_prf(p, s, io);
     } else if (get_dernier_fichier_pcr(p, io)) {
       trace_dernier_fichier_prf(p, s, io);

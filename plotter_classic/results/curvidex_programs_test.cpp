@@ -113,6 +113,16 @@ TEST_F(Programs, McMailleNeedsItsReflectionFiles) {
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{S.b("mcmaille"), "sample"}));
   EXPECT_FALSE(S.waits[0]);
+  // A name without its folder is no file of the working folder: the flag
+  // down, no message, even where a file of that name lies at hand.
+  put("cub.hkl", "");
+  const size_t boxes = S.boxes.size();
+  for (const char* n : {"cub.hkl", "none.hkl"}) {
+    S.p.state.command.read_ok = true;
+    EXPECT_FALSE(mcmaille_hkl_exist(S.p, n, S.io)) << n;
+    EXPECT_FALSE(S.p.state.command.read_ok) << n;
+  }
+  EXPECT_EQ(S.boxes.size(), boxes);
 }
 
 // The detector-data converters: waited for, then their result plotted:
@@ -260,20 +270,25 @@ TEST_F(Programs, ExpoStartsFromItsOwnFolder) {
 
 // A refinement program as a console user program: waited for, and the
 // profile named after its first argument plotted.
+// The profile is job1.PRF for the argument job1.pcr, in whichever case
+// the folder spells it.
 TEST_F(Programs, RefinementUserProgramPlotsItsProfile) {
-  Session S(dir_);
-  S.p.store.user_prog_name(3) = "Pv2k";
-  S.p.store.user_progr(3) = "pv2k";
-  S.p.store.pravelin_progr(3) = 1;
-  S.p.store.version(13) = "DOS version (1)";
-  S.p.store.nb_dos_arg(13) = 1;
-  fs::copy_file(std::string(PRF_TESTDATA_DIR) + "/lamno3.prf", S.data / "job1.prf");
-  S.answers = {(S.data / "job1.pcr").string()};
-  run_progr(S.p, S.s, 3, S.io);
-  ASSERT_EQ(S.starts.size(), 1u);
-  EXPECT_TRUE(S.waits[0]);
-  EXPECT_TRUE(S.p.state.command.read_ok);
-  EXPECT_EQ(S.p.store.nombre_de_points(1), 3296);
+  for (const char* profile : {"job1.prf", "job1.PRF"}) {
+    SCOPED_TRACE(profile);
+    Session S(dir_ / profile);
+    S.p.store.user_prog_name(3) = "Pv2k";
+    S.p.store.user_progr(3) = "pv2k";
+    S.p.store.pravelin_progr(3) = 1;
+    S.p.store.version(13) = "DOS version (1)";
+    S.p.store.nb_dos_arg(13) = 1;
+    fs::copy_file(std::string(PRF_TESTDATA_DIR) + "/lamno3.prf", S.data / profile);
+    S.answers = {(S.data / "job1.pcr").string()};
+    run_progr(S.p, S.s, 3, S.io);
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_TRUE(S.waits[0]);
+    EXPECT_TRUE(S.p.state.command.read_ok);
+    EXPECT_EQ(S.p.store.nombre_de_points(1), 3296);
+  }
 }
 
 TEST_F(Programs, PickedFiles) {

@@ -557,13 +557,14 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     box(out, Message_Title, "Incorrect Pravelin input file !");
     return series;
   }
-  const std::string code = job_code(name);
-  const std::string save = folder + code + "_save.pcr", final_copy = folder + code + "_final.pcr";
+  const std::string chosen_code = job_code(name);
   std::string reason;
-  if (!copy_file_replacing(folder + name, save, reason)) {
-    box(out, Message_Title, "! " + folder + name + " could not be kept as " + save + ": nothing run !\n" + reason);
-    return series;
-  }
+  auto keep_copy = [&](const std::string& file, const std::string& copy) {
+    if (copy_file_replacing(file, copy, reason)) return true;
+    box(out, Message_Title, "! " + file + " could not be kept as " + copy + ": nothing run !\n" + reason);
+    return false;
+  };
+  if (!keep_copy(folder + name, folder + chosen_code + "_save.pcr")) return series;
   Seq_Run_Args shown;
   shown.pcr_file = name;
   shown.first = q.seq_first_numor;
@@ -585,6 +586,17 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     box(out, Message_Title, " ! Please fill the data file code ! ");
     return series;
   }
+  // The series runs the control file the dialog names: the one chosen
+  // unless its name was changed there (a name of the job's folder, or a
+  // path).  Its code is that name up to the first "." of its file part.
+  const std::string pcr = trim(a.pcr_file);
+  const bool absolute = pcr[0] == '/';
+  const std::string pcr_path = absolute ? pcr : folder + pcr;
+  const std::string code = std::string(korv::folder_part(pcr)) + job_code(pcr);
+  const std::string base = absolute ? code : folder + code;
+  const std::string save = base + "_save.pcr", final_copy = base + "_final.pcr";
+  const bool other = !korv::io::same_file(pcr_path, folder + name);
+  if (other && !keep_copy(pcr_path, save)) return series;
   v.command.dialog_ok = true;
   q.seq_first_numor = a.first;
   q.seq_last_numor = a.last;
@@ -592,7 +604,8 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   q.seq_temperature_file = a.temperatures_file;
   v.legends.x_legend = a.x_legend;
   // The old results go once the series is confirmed.
-  v.files.seq_file_name = folder + code + ".SEQ";
+  if (other) korv::os::delete_file(folder + chosen_code + ".SEQ");
+  v.files.seq_file_name = base + ".SEQ";
   korv::os::delete_file(v.files.seq_file_name);
   const bool multi = series.code == "multi_pattern";
   if (multi) {
@@ -648,7 +661,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     return args;
   };
   if (a.script) {
-    const std::string script = folder + "SEQ_" + code + ".sh";
+    const std::string script = folder + "SEQ_" + job_code(pcr) + ".sh";
     std::string line;
     for (const std::string& w : series_args(trim(a.temperatures_file).empty() ? "seq" : "cyc")) {
       std::string quoted = "'";
@@ -661,7 +674,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     } else {
       fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                       fs::perm_options::add, ec);
-      box(out, Seq_Title, "SEQ_" + code + ".sh script file has been created.");
+      box(out, Seq_Title, "SEQ_" + job_code(pcr) + ".sh script file has been created.");
     }
   }
   if (!a.run) return series;
@@ -670,9 +683,8 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   const korv::os::ProcessResult r = start_with(io, series.args, folder, true);
   if (!r.started) box(out, Message_Title, "Unable to spawn process: " + v.command.redo_command);
   // The control file back as it was, once the series' own is kept.
-  if (r.started && copy_file_replacing(folder + name, final_copy, reason) &&
-      !copy_file_replacing(save, folder + name, reason))
-    box(out, Message_Title, "! " + folder + name + " could not be put back from " + save + " !\n" + reason);
+  if (r.started && copy_file_replacing(pcr_path, final_copy, reason) && !copy_file_replacing(save, pcr_path, reason))
+    box(out, Message_Title, "! " + pcr_path + " could not be put back from " + save + " !\n" + reason);
   if (r.started) collect_sequential_results(p, a, series);
   // No results file from the run: nothing to plot, and no box about it.
   if (!exists(v.files.seq_file_name)) v.files.seq_file_name.clear();

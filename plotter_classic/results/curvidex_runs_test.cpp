@@ -569,6 +569,51 @@ TEST_F(Runs, SequentialSeries) {
   EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
 }
 
+// A control-file name changed in the dialog is the series' control file:
+// its code on the command line, its own _save copy (an older one of that
+// name replaced), its _final copy, its .SEQ; the file chosen first stays
+// as it was.
+TEST_F(Runs, SequentialSeriesOfTheControlFileTypedInTheDialog) {
+  Session S(dir_);
+  put(S.data() / "ni.pcr", "ni job\n0 1\n");
+  put(S.data() / "fe.pcr", "fe before\n0 1\n");
+  put(S.data() / "fe_save.pcr", "an older copy\n");
+  put(S.data() / "fe.SEQ", "old results\n");
+  for (int n = 1; n <= 2; ++n) put(S.data() / series_file_name("fe", n, 0, ".dat"), "");
+  S.answers = {(S.data() / "ni.pcr").string()};
+  bool old_results = true;
+  S.io.start = [&](const std::vector<std::string>& a, const std::string& f, bool w) {
+    S.starts.push_back({a, f, w});
+    old_results = fs::exists(S.data() / "fe.SEQ");
+    put(S.data() / "fe.pcr", "fe after\n0 1\n");
+    put(S.data() / "fe.SEQ", "new results\n");
+    korv::os::ProcessResult r;
+    r.started = true;
+    return r;
+  };
+  std::string offered;
+  auto dialog = [&offered](const Seq_Run_Args& shown) {
+    offered = shown.pcr_file;
+    Seq_Run_Args a = shown;
+    a.ok = true, a.pcr_file = "fe.pcr", a.data_code = "fe", a.first = 1, a.last = 2;
+    return a;
+  };
+  const Seq_Series r = run_pv_seq(S.p, S.s, S.io, dialog);
+  EXPECT_EQ(offered, "ni.pcr");
+  EXPECT_EQ(r.present, 2);
+  ASSERT_EQ(S.starts.size(), 1u);
+  ASSERT_GE(S.starts[0].args.size(), 4u);
+  EXPECT_EQ(S.starts[0].args[2], "fe");
+  EXPECT_EQ(S.starts[0].args[3], "fe.dat");
+  EXPECT_EQ(korv::test::read_file((S.data() / "fe_final.pcr").string()), "fe after\n0 1\n");
+  EXPECT_EQ(korv::test::read_file((S.data() / "fe.pcr").string()), "fe before\n0 1\n");
+  EXPECT_EQ(korv::test::read_file((S.data() / "fe_save.pcr").string()), "fe before\n0 1\n");
+  EXPECT_EQ(korv::test::read_file((S.data() / "ni.pcr").string()), "ni job\n0 1\n");
+  EXPECT_FALSE(fs::exists(S.data() / "ni_final.pcr"));
+  EXPECT_FALSE(old_results);
+  EXPECT_EQ(S.p.state.files.seq_file_name, (S.data() / "fe.SEQ").string());
+}
+
 // Series by their codes: unpadded numbers; a code with its extension run
 // downwards (the first-file stem of the lower number); multi_pattern with
 // no data-file check. With the script and without a run, only the script

@@ -74,6 +74,7 @@ bool sequential_store_reset(curvidex_params& p, const Seq_Io& io) {
   s.command.command_file_mode = keep.command.command_file_mode;
   s.seq.seq_skip_background = keep.seq.seq_skip_background;
   s.seq.seq_hkl_current = keep.seq.seq_hkl_current;
+  s.seq.seq_dist_current = keep.seq.seq_dist_current;
   s.kind.seq_results_plot = keep.kind.seq_results_plot;
   s.kind.seq_hkl_plot = keep.kind.seq_hkl_plot;
   s.kind.seq_dist_plot = keep.kind.seq_dist_plot;
@@ -734,8 +735,8 @@ void read_seq_dis_file(curvidex_params& p, const Seq_Io& io) {
   Plot_View_State_Type& v = p.state;
   const int c = v.selection.nb_patterns;
   const int cur = v.seq.seq_dist_current;
-  if (c < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_hkl_labels.size())) return;
-  const std::string want = v.results.seq_hkl_labels[static_cast<size_t>(cur - 1)];
+  if (c < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_dist_labels.size())) return;
+  const std::string want = v.results.seq_dist_labels[static_cast<size_t>(cur - 1)];
   std::vector<std::string> lines;
   int nfiles = 0;
   if (!load_lines(trim(v.files.seq_dist_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
@@ -787,8 +788,7 @@ void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& 
                                                : "! ERROR OPENING THE " + file + " FILE !");
     return;
   }
-  v.results.seq_hkl_labels = labels;
-  v.results.seq_hkl_list.clear();
+  v.results.seq_dist_labels = labels;
   const std::string title = tag.empty() || tag[0] == '?'
                                 ? "Select calculated distance to plot:"
                                 : "Select calculated distance to plot for phase #" +
@@ -809,7 +809,7 @@ void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& 
 
 bool plot_next_dist(curvidex_params& p, int step, const Seq_Io& io) {
   Plot_View_State_Type& v = p.state;
-  const int count = static_cast<int>(v.results.seq_hkl_labels.size());
+  const int count = static_cast<int>(v.results.seq_dist_labels.size());
   const int cur = v.seq.seq_dist_current + step;
   if (cur < 1 || cur > count) {
     v.seq.seq_dist_current = std::clamp(cur, 1, std::max(count, 1));

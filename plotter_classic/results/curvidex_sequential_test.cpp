@@ -463,6 +463,67 @@ TEST_F(Sequential, DistanceEvolutionFoundByLabel) {
   EXPECT_FALSE(plot_next_dist(S.p, 1, S.io));
 }
 
+// A reflection evolution and a distance evolution on one plot keep their
+// own lists: each steps through its own after the other was loaded, in
+// either order.  The current distance survives the store's reset: a new
+// list opens on it.
+TEST_F(Sequential, ReflectionAndDistanceListsKeptApart) {
+  std::string h = "# Sequential Pravelin: \n Number of data files:  2\nx\nx\nx\nx\n";
+  h += hkl_block(2, 10.0f, {hkl_line(1, 0, 0, 0, 100, 5, 20.1f, 0.1f), hkl_line(1, 1, 0, 0, 200, 6, 28.5f, 0.11f)});
+  h += hkl_block(2, 20.0f, {hkl_line(1, 0, 0, 0, 110, 5, 20.2f, 0.1f), hkl_line(1, 1, 0, 0, 210, 6, 28.6f, 0.11f)});
+  put("job_pvseq.hkl", h);
+  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  std::string d = "# Sequential Pravelin: \n Number of data files:  2\n";
+  for (const char* v : {"1.9876(12)", "1.9900(10)"})
+    d += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", v, 0, 0, 0) + "\n" +
+         dist_line("Fe1", "O2", "2.1000(20)", 0, 0, 1) + "\n ----------\n";
+  put("job_seq.dis", d);
+  auto hkl_dialog = [](const std::vector<Seq_Reflection>&, int, const std::string&) {
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 1;
+    return c;
+  };
+  int offered = 0;
+  auto dist_dialog = [&offered](const std::vector<std::string>&, int current, const std::string&) {
+    offered = current;
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 1;
+    return c;
+  };
+  for (const bool reflections_first : {true, false}) {
+    SCOPED_TRACE(reflections_first ? "reflections, then distances" : "distances, then reflections");
+    Session S;
+    S.p.state.files.seq_hkl_file_name = "job_pvseq.hkl";
+    S.p.state.files.seq_dist_file_name = "job_seq.dis";
+    if (reflections_first) {
+      lecture_pvseq_hkl_list(S.p, "?", S.io, hkl_dialog);
+      lecture_seq_dist(S.p, "?", S.io, dist_dialog);
+    } else {
+      lecture_seq_dist(S.p, "?", S.io, dist_dialog);
+      lecture_pvseq_hkl_list(S.p, "?", S.io, hkl_dialog);
+    }
+    ASSERT_EQ(S.p.state.selection.nb_patterns, 2);
+    // The next reflection, (1 1 0), alone in pattern 1.
+    ASSERT_TRUE(plot_following_hkl(S.p, 1, S.io));
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 1);
+    ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+    EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 200.0f);
+    EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 210.0f);
+    EXPECT_EQ(S.p.store.data_file_features(1).short_name, "(   1   1   0)");
+    // The next distance, Fe1-O2, alone in pattern 1.
+    ASSERT_TRUE(plot_next_dist(S.p, 1, S.io));
+    ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+    EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 2.1f);
+    EXPECT_EQ(S.p.state.legends.main_title, "dist_(Fe1  - O2_556)");
+    // A new distance list on an empty store opens on distance 2.
+    S.p.state.selection.nb_patterns = 0;
+    lecture_seq_dist(S.p, "?", S.io, dist_dialog);
+    EXPECT_EQ(offered, 2);
+  }
+}
+
 // A distance collection that cannot be read (missing, a folder) or holds no
 // distance table: a box naming the file, no dialog, the added curve taken
 // back and the curve already plotted untouched.

@@ -443,6 +443,8 @@ struct Result_Files_State {
   // l, v per entry) and the feature plotted.
   std::vector<std::array<int, 4>> seq_hkl_list;
   std::vector<std::string> seq_hkl_labels;
+  // The distance list of a sequential run, apart from the reflections'.
+  std::vector<std::string> seq_dist_labels;
 };
 
 // The plot state: every scalar, text and small table of the program.
