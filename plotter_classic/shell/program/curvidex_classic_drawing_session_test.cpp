@@ -312,6 +312,26 @@ TEST_F(CurvidexDrawing, AddPeaksEndsAtTheNextRedraw) {
   }
 }
 
+// A profile fit by the mouse keeps the mouse while Add or Remove peaks is
+// asked: the click after them marks the fit's left background end (its
+// status asks for the right one) and redraws nothing.
+TEST_F(CurvidexDrawing, MouseFitKeepsTheMouseOverThePeakModes) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  for (const char* mode : {"417", "418"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(curvidex(std::string("menu 406\nmenu 612\nmenu ") + mode + "\nclick 500 400\n" + quit, "a.xy 1"), 0)
+        << out();
+    const std::string l = log();
+    const size_t click = l.rfind("<< click 500 400");
+    ASSERT_NE(click, std::string::npos) << l;
+    const std::string after = l.substr(click, l.find("\n<< ", click + 1) - click);
+    EXPECT_NE(after.find("status 0 part 1 \"Mouse: Left : select right background / Right: cancel\""),
+              std::string::npos)
+        << after.substr(0, 800);
+    EXPECT_EQ(after.find("rectangle 153,122 870,696 solid"), std::string::npos) << after.substr(0, 800);
+  }
+}
+
 // Select files draws the curves chosen without the main title the plot
 // had; with every box cleared the title stays and the frame is drawn again
 // without curves.

@@ -75,14 +75,14 @@ void register_mouse(curvidex_params& p) {
   constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
   if (m.background_mode || m.points_mode || m.integration_mode)
     install_mouse_mode(p, s, c, kept().points);
+  else if (m.mouse_fit_mode)
+    install_mouse_fit(p, c, kept().points.mouse);
   // The canvas copied for the call: a redraw from the callback replaces it.
   else if (m.add_peaks_mode)
     gui::mouse_watch(c.window, events, [&p, &s, c](const gui::MouseEvent& e) {
       const Plot_Canvas canvas = c;
       add_peaks_proc(p, s, canvas, e, kept().peaks);
     });
-  else if (m.mouse_fit_mode)
-    install_mouse_fit(p, c, kept().points.mouse);
   else if (m.remove_peaks_mode)
     gui::mouse_watch(c.window, events, [&p, &s, c](const gui::MouseEvent& e) {
       const Plot_Canvas canvas = c;
