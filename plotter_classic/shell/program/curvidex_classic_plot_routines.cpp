@@ -493,21 +493,22 @@ bool points_menu(curvidex_params& p, int code) {
       const bool listed = m.peak_list_active || m.background_list_active || m.nb_selected_points > 0 ||
                           m.nb_background_points > 0;
       const bool list_curve = listed && list_curve_name(name);
-      const bool computed = p.state.selection.calc_pattern != 0;
       p.state.selection.calc_pattern = 0;
       m.nb_selected_points = m.nb_background_points = 0;
-      m.points_mode = m.background_mode = m.add_peaks_mode = m.remove_peaks_mode = false;
-      if (!list_curve && computed) {
-        modification_menus(p);
-        plot_redraw(p, "plot");
-      }
-      if (list_curve && p.state.selection.nb_patterns > 1) {
+      m.points_mode = m.background_mode = false;
+      // With one pattern or none nothing is drawn again; every other item
+      // keeps its state.
+      if (p.state.selection.nb_patterns <= 1) return true;
+      m.peak_list_active = m.background_list_active = false;
+      if (list_curve) {
         --p.state.selection.nb_patterns;
         if (p.state.selection.nb_patterns == 1) p.state.selection.selected_pattern = 1;
-        m.peak_list_active = m.background_list_active = false;
-        modification_menus(p);
-        plot_redraw(p, "plot");
+        grey_menu_items(p, {113, 417, 418, 419});
+      } else {
+        // No list to drop: the files stay, and so does Select files.
+        grey_menu_items(p, {417, 418, 419});
       }
+      plot_redraw(p, "plot");
       return true;
     }
     default:
