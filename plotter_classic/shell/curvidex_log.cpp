@@ -147,8 +147,12 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
     std::snprintf(code, sizeof code, "%4d", p.state.command.format_code);
     text += trim_right(short_name) + '\n' + code + '\n';
   }
+  // Written whatever the size of the file it replaces; a FIFO, a device or
+  // a folder in its place is left as it is (a FIFO would hold the write).
+  const std::string file = dir_file_name(d);
+  if (std::filesystem::exists(file, ec) && !korv::io::input_file_refusal(file).empty()) return false;
   std::string reason;
-  return korv::io::write_settings_file(dir_file_name(d), text, reason);
+  return korv::io::write_file_replacing(file, text, reason);
 }
 
 bool shutdown_check(curvidex_params& p, int window, bool skip_exit_message, const Quit_Hooks& hooks,

@@ -143,6 +143,11 @@ TEST_F(CurvidexLogAndQuit, QuitWritesTheDirectoryFileAndTheLog) {
   EXPECT_TRUE(quit());
   EXPECT_EQ(file("curvidex.dir"), "/scans/C/\nsample.xy\n   3\n");
   EXPECT_EQ(p.state.dirs.data_dir, "/scans/C/");
+  // A file of any size in its place is written anew.
+  korv::test::write_file((dir.path / "curvidex.dir").string(), "/old/\n" + std::string(1100000, 'x') + "\n");
+  EXPECT_TRUE(quit(true));
+  EXPECT_EQ(file("curvidex.dir"), "/scans/C/\nsample.xy\n   3\n");
+  EXPECT_TRUE(boxes.empty());
 }
 
 // The folders are looked at before the current file's folder is taken.
