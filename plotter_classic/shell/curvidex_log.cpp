@@ -83,6 +83,7 @@ void write_log_file(curvidex_params& p, std::string_view message) {
     o.left = 0.55f, o.top = 0.05f, o.width = 0.4f, o.height = 0.35f;
     o.font_face = "Courier";
     o.font_points = 8;
+    o.wrap_columns = 0;  // each message one line: the window scrolls sideways
     w = gui::line_window_open(o);
     if (w < 0) return;
     gui::window_icon(w, "glyphs/curvidex_icon.png");  // beside the resource file
