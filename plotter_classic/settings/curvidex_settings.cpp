@@ -197,7 +197,7 @@ const Format_File_Entry raw_files[8] = {
     {"*.DAT", "51. ESRF multi analysers"},     {"*.PY2", "52. PY2 multi counters (VQN)"},
     {"*.MPD", "53. PY9 PY8(VQN)"},             {"*.00", "54. PY1/PY3 (VQN)"},
     {"*.*", "55. PY5 (VQN)"},                  {"*.UXD", "56. UXD multiscans (Socabim)"},
-    {"*.*", "57. PY6 single/multiple scans"}, {"*.XRDML", "58. XRDML multiscans (Panalytical)"},
+    {"*.*", "57. PY6 single/multiple scans "}, {"*.XRDML", "58. XRDML multiscans (Panalytical)"},
 };
 // The raw-data list of the format dialog names format 53 by its instrument.
 constexpr const char* raw_format_53_choice = "53. NOLBA PY8(VQN)";
