@@ -233,6 +233,31 @@ TEST_F(CurvidexDrawing, SaveAsSubmenuGreyedUntilDataAreLoaded) {
   EXPECT_NE(l.find("menu-item 0 40409 \"Save &as ...\" enabled"), std::string::npos) << l;
 }
 
+// A submenu entry highlighted shows its help line in the status bar, as a
+// command item does.
+TEST_F(CurvidexDrawing, SubmenuEntriesShowTheirHelpLines) {
+  const struct {
+    int entry;
+    const char* help;
+  } cases[] = {{101, "Open pattern file"},
+               {40401, "File and high-level functions"},
+               {40409, "Save selected points as ... file"},
+               {40417, "Background substraction"},
+               {40434, "Links to powder diffraction web sites"}};
+  std::string script;
+  for (const auto& c : cases) script += "hover " + std::to_string(c.entry) + "\n";
+  ASSERT_EQ(curvidex(script + quit), 0) << out();
+  const std::string l = log();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const size_t at = l.find("<< hover " + std::to_string(c.entry) + "\n");
+    ASSERT_NE(at, std::string::npos) << l;
+    EXPECT_NE(l.find("status 0 part 5 \"" + std::string(c.help) + "\"", at), std::string::npos) << l.substr(at, 200);
+    EXPECT_EQ(l.find("status 0 part 5 \"" + std::string(c.help) + "\"", at),
+              l.find("status 0 part 5 ", at));  // the line right after the hover
+  }
+}
+
 // The peak editing modes after a peak search: the mode's status bar while
 // the mouse adds or removes peaks, and the general status bar (date, clock
 // and four more fields) back at the right click that ends the mode.
