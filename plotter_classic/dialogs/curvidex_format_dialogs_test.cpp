@@ -25,7 +25,7 @@ struct Format_Row {
 constexpr Format_Row formats[] = {
     {1, " 1. X,Y data + INSTRM=10", "*.XY;*.DAT;*.BGR;*.EPF;*.XYN"},
     {2, " 2. INSTRM=0: Free F.(Ti,step,Tf)", "*.DAT;*.SUB;*.SIM;*.BAC"},
-    {3, " 3. INSTRM=1: Old PX3", "*.DAT"},
+    {3, " 3. INSTRM=1: Old PX3 ", "*.DAT"},
     {4, " 4. INSTRM=3: PX5 (KXT)", "*.DAT;*.PX5"},
     {5, " 5. INSTRM=4: Brookhaven(Synchr.)", "*.DAT"},
     {6, " 6. INSTRM=5: PY1", "*.DAT"},
@@ -45,7 +45,7 @@ constexpr Format_Row formats[] = {
     {54, "54. PY1/PY3 (VQN)", "*.00"},
     {55, "55. PY5 (VQN)", "*.*"},
     {56, "56. UXD multiscans (Socabim)", "*.UXD"},
-    {57, "57. PY6 single/multiple scans", "*.*"},
+    {57, "57. PY6 single/multiple scans ", "*.*"},
     {58, "58. XRDML multiscans (Panalytical)", "*.XRDML"},
     {100, "100: Curvidex/Pelvar PLV file", "*.PLV"},
     {101, "101: Pravelin PRF file", "*.PRF"},
@@ -79,10 +79,10 @@ TEST(CurvidexFormatDialogs, EveryEntryGivesItsCodeAndFilter) {
     Format_Filter f;
     t.choose(row.code, f);
     EXPECT_EQ(t.p.state.command.format_code, row.code);
-    EXPECT_EQ(trimmed(f.label), row.label);
+    EXPECT_EQ(f.label, row.label);  // two labels end with a blank
     EXPECT_EQ(f.patterns, row.patterns);
     // The entry's label is listed as shown in the table.
-    EXPECT_NE(t.record().find(korv::gui::quoted(row.label)), std::string::npos) << t.record();
+    EXPECT_NE(t.record().find(korv::gui::quoted(trimmed(row.label))), std::string::npos) << t.record();
     if (row.code >= 100) {
       EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
     }

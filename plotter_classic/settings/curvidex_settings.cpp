@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "curvidex_macros.h"
 #include "curvidex_store.h"
@@ -196,7 +197,7 @@ const Format_File_Entry raw_files[8] = {
     {"*.DAT", "51. ESRF multi analysers"},     {"*.PY2", "52. PY2 multi counters (VQN)"},
     {"*.MPD", "53. PY9 PY8(VQN)"},             {"*.00", "54. PY1/PY3 (VQN)"},
     {"*.*", "55. PY5 (VQN)"},                  {"*.UXD", "56. UXD multiscans (Socabim)"},
-    {"*.*", "57. PY6 single/multiple scans"}, {"*.XRDML", "58. XRDML multiscans (Panalytical)"},
+    {"*.*", "57. PY6 single/multiple scans "}, {"*.XRDML", "58. XRDML multiscans (Panalytical)"},
 };
 // The raw-data list of the format dialog names format 53 by its instrument.
 constexpr const char* raw_format_53_choice = "53. NOLBA PY8(VQN)";
@@ -1226,19 +1227,29 @@ std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   Directories_State& d = p.state.dirs;
   if (blank(d.settings_dir)) return;
-  std::istringstream in;
-  korv::io::open_settings_stream(dir_file_name(d), in);
-  if (!in) return;
-  auto next = [&in](std::string& l) {
-    if (!std::getline(in, l)) return false;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  // Its first three lines, whatever the file's size.
+  std::vector<std::string> lines;
+  const int status = korv::io::read_file_records(dir_file_name(d), [&lines](std::string_view r) {
+    lines.emplace_back(r);
+    return lines.size() < 3;
+  });
+  if (status != korv::io::io_ok) return;
+  size_t at = 0;
+  auto next = [&lines, &at](std::string& l) {
+    if (at >= lines.size()) return false;
+    l = lines[at++];
     return true;
   };
   std::string line;
-  if (!next(line)) return;
-  const std::string dir = trim(line);
-  // A blank first line leaves no data folder: the dialogs start in the current one.
-  d.data_dir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+  if (next(line)) {
+    const std::string dir = trim(line);
+    // A blank first line leaves no data folder: the dialogs start in the current one.
+    d.data_dir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+  }
+  // The indexing programs' settings of the data folder, when it has them.
+  for (auto [name, file] : {std::pair{"wdicvol04.ini", &d.dicvol_ini_file}, std::pair{"wtreor90.ini", &d.treor_ini_file}})
+    if (korv::io::file_exists(d.data_dir + name)) *file = d.data_dir + name;
+  if (at == 0) return;
   if (!next(line) || blank(line)) return;
   d.last_data_file = trim(line);
   int code = 0;

@@ -94,7 +94,6 @@ struct Run {
   std::vector<std::string> words;
 
   void report(const char* title, const std::string& text) const {
-    if (p.state.dirs.log_enabled) write_log_file(p, " => " + text);
     if (program.report) program.report(title, text);
   }
   // A routine that is not installed ends the run.
@@ -390,7 +389,6 @@ int run_command_file(curvidex_params& p, const std::string& name, const Reader_S
     const std::vector<std::string> first = free_format_items(line);
     if (first.empty() || first[0].empty()) {
       // A blank line ends the run like the end of the file.
-      if (p.state.dirs.log_enabled) write_log_file(p, " => " + name + ": a blank line ends the command file");
       return 0;
     }
     const std::string key = upper(first[0]);

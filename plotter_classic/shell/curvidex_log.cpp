@@ -83,6 +83,7 @@ void write_log_file(curvidex_params& p, std::string_view message) {
     o.left = 0.55f, o.top = 0.05f, o.width = 0.4f, o.height = 0.35f;
     o.font_face = "Courier";
     o.font_points = 8;
+    o.wrap_columns = 0;  // each message one line: the window scrolls sideways
     w = gui::line_window_open(o);
     if (w < 0) return;
     gui::window_icon(w, "glyphs/curvidex_icon.png");  // beside the resource file
@@ -147,8 +148,12 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
     std::snprintf(code, sizeof code, "%4d", p.state.command.format_code);
     text += trim_right(short_name) + '\n' + code + '\n';
   }
+  // Written whatever the size of the file it replaces; a FIFO, a device or
+  // a folder in its place is left as it is (a FIFO would hold the write).
+  const std::string file = dir_file_name(d);
+  if (std::filesystem::exists(file, ec) && !korv::io::input_file_refusal(file).empty()) return false;
   std::string reason;
-  return korv::io::write_settings_file(dir_file_name(d), text, reason);
+  return korv::io::write_file_replacing(file, text, reason);
 }
 
 bool shutdown_check(curvidex_params& p, int window, bool skip_exit_message, const Quit_Hooks& hooks,

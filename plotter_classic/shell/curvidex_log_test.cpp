@@ -44,18 +44,21 @@ struct CurvidexLogAndQuit : ::testing::Test {
 
 TEST_F(CurvidexLogAndQuit, LinesOfTheFileAndTheWindow) {
   p.state.dirs.log_enabled = true;
-  for (const char* m : {"", "    ", "> Open a data file:", "   indented   ", "=> WARNING: x"}) write_log_file(p, m);
-  EXPECT_EQ(file("curvidex.log"), " \n \n \n> Open a data file:\n   indented\n=> WARNING: x\n");
+  // A long message is one line of the window, which scrolls sideways.
+  const std::string path = "          file name: /" + std::string(180, 'd') + "/a.xy";
+  for (const std::string m : {"", "    ", "> Open a data file:", "   indented   ", "=> WARNING: x"}) write_log_file(p, m);
+  write_log_file(p, path);
+  EXPECT_EQ(file("curvidex.log"), " \n \n \n> Open a data file:\n   indented\n=> WARNING: x\n" + path + "\n");
   const int w = p.window.log_window;
   ASSERT_GT(w, 0);
-  EXPECT_EQ(gui::line_window_text(w), "\n\n\n> Open a data file:\n   indented\n=> WARNING: x");
+  EXPECT_EQ(gui::line_window_text(w), "\n\n\n> Open a data file:\n   indented\n=> WARNING: x\n" + path);
   EXPECT_EQ(gui::find_window(w)->title, "Log file:");
   // The user closes the window: the next line opens a new one with it alone.
   gui::close_child_window(w);
   write_log_file(p, "after");
   ASSERT_NE(p.window.log_window, -1);
   EXPECT_EQ(gui::line_window_text(p.window.log_window), "after");
-  EXPECT_EQ(file("curvidex.log"), " \n \n \n> Open a data file:\n   indented\n=> WARNING: x\nafter\n");
+  EXPECT_EQ(file("curvidex.log"), " \n \n \n> Open a data file:\n   indented\n=> WARNING: x\n" + path + "\nafter\n");
 }
 
 // The log window carries the program's icon and comes to the front after
@@ -143,6 +146,11 @@ TEST_F(CurvidexLogAndQuit, QuitWritesTheDirectoryFileAndTheLog) {
   EXPECT_TRUE(quit());
   EXPECT_EQ(file("curvidex.dir"), "/scans/C/\nsample.xy\n   3\n");
   EXPECT_EQ(p.state.dirs.data_dir, "/scans/C/");
+  // A file of any size in its place is written anew.
+  korv::test::write_file((dir.path / "curvidex.dir").string(), "/old/\n" + std::string(1100000, 'x') + "\n");
+  EXPECT_TRUE(quit(true));
+  EXPECT_EQ(file("curvidex.dir"), "/scans/C/\nsample.xy\n   3\n");
+  EXPECT_TRUE(boxes.empty());
 }
 
 // The folders are looked at before the current file's folder is taken.

@@ -263,10 +263,6 @@ void modification_menu_states(curvidex_params& p) {
       s.on({612});
       s.fit_button(true);
     }
-    if (v.modes.search_too_many_for_fit && !fit_shown) {
-      s.off({612});
-      s.fit_button(false);
-    }
     s.either(613, fit_shown || v.modes.mouse_fit_mode);
     s.off({626});
   } else {
@@ -303,6 +299,11 @@ void modification_menus(curvidex_params& p) {
 
 void enable_menu_items(curvidex_params& p, std::initializer_list<int> codes) {
   for (int c : codes) p.window.menu_item_state[c] = enabled;
+  apply_menu_states(p, p.window.main_window);
+}
+
+void grey_menu_items(curvidex_params& p, std::initializer_list<int> codes) {
+  for (int c : codes) p.window.menu_item_state[c] = greyed;
   apply_menu_states(p, p.window.main_window);
 }
 

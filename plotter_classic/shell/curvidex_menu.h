@@ -43,6 +43,8 @@ void modification_menus(curvidex_params& p);
 // The items given enabled, every other item left as it is, and the states
 // handed to the kit.
 void enable_menu_items(curvidex_params& p, std::initializer_list<int> codes);
+// The same for items greyed.
+void grey_menu_items(curvidex_params& p, std::initializer_list<int> codes);
 
 // Show or hide the twelve navigation buttons 2001-2012 (with the separator
 // after them): shown when nav_buttons_shown was false, and the toggle flips.

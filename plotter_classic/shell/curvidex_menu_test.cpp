@@ -269,6 +269,14 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
        {612, 613},
        {605},
        4},
+      {"a profile fit by the mouse, one file on screen",
+       [](curvidex_params& q) {
+         files_on_screen(q, 1);
+         q.state.modes.mouse_fit_mode = true;
+       },
+       {612, 613, 125, 126},
+       {},
+       4},
       {"microstructure plot",
        [](curvidex_params& q) {
          files_on_screen(q, 1);

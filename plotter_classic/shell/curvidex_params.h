@@ -345,9 +345,6 @@ struct Mode_State {
   bool zoom_points_drawn = false, background_points_drawn = false, selected_points_drawn = false;
   bool prn_output = false, sections_dialog_done = false;
   int nb_peaks = 0, nb_background_points = 0, nb_selected_points = 0, nb_selected_sections = 0, fit_run_count = 0;
-  // The last automatic search found more peaks than a fit takes (100):
-  // Profile fitting stays off until another search.
-  bool search_too_many_for_fit = false;
   bool doublet_search = true, smoothing_before_search = true;
   int fit_curves = 0;  // the curves of the last fit's plot put in the store (0: none)
 };

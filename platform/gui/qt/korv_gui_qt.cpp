@@ -470,19 +470,23 @@ QAction* make_action(QtWindow& qw, int id, QObject* owner, const MenuItem& it) {
 }
 
 // A popup's own state; one with a number is reached by it as an item is.
-void popup_state(QtWindow& qw, QMenu* sub, const MenuItem& it) {
+// Highlighted, a numbered popup shows its help line as an item does.
+void popup_state(QtWindow& qw, int id, QMenu* sub, const MenuItem& it) {
   QAction* a = sub->menuAction();
   a->setEnabled(it.enabled);
   a->setCheckable(it.checkable);
   a->setChecked(it.checkable && it.checked);
-  if (it.command != 0) qw.actions[it.command] = a;
+  if (it.command == 0) return;
+  qw.actions[it.command] = a;
+  const int command = it.command;
+  QObject::connect(a, &QAction::hovered, a, [id, command] { detail::menu_user_highlight(id, command); });
 }
 
 void fill_menu(QtWindow& qw, int id, QMenu* menu, const std::vector<MenuItem>& items) {
   for (const MenuItem& it : items) {
     if (!it.items.empty()) {
       QMenu* sub = menu->addMenu(qstr(it.text));
-      popup_state(qw, sub, it);
+      popup_state(qw, id, sub, it);
       fill_menu(qw, id, sub, it.items);
     } else if (it.command == 0 && it.text.find_first_not_of(' ') == std::string::npos) {
       menu->addSeparator();
@@ -501,7 +505,7 @@ void build_menu_bar(QtWindow& qw, const WindowRecord& w) {
   for (const MenuItem& it : w.menu) {
     if (!it.items.empty()) {
       QMenu* m = bar->addMenu(qstr(it.text));
-      popup_state(qw, m, it);
+      popup_state(qw, w.id, m, it);
       fill_menu(qw, w.id, m, it.items);
     } else if (it.command != 0) {
       bar->addAction(make_action(qw, w.id, bar, it));

@@ -233,6 +233,31 @@ TEST_F(CurvidexDrawing, SaveAsSubmenuGreyedUntilDataAreLoaded) {
   EXPECT_NE(l.find("menu-item 0 40409 \"Save &as ...\" enabled"), std::string::npos) << l;
 }
 
+// A submenu entry highlighted shows its help line in the status bar, as a
+// command item does.
+TEST_F(CurvidexDrawing, SubmenuEntriesShowTheirHelpLines) {
+  const struct {
+    int entry;
+    const char* help;
+  } cases[] = {{101, "Open pattern file"},
+               {40401, "File and high-level functions"},
+               {40409, "Save selected points as ... file"},
+               {40417, "Background substraction"},
+               {40434, "Links to powder diffraction web sites"}};
+  std::string script;
+  for (const auto& c : cases) script += "hover " + std::to_string(c.entry) + "\n";
+  ASSERT_EQ(curvidex(script + quit), 0) << out();
+  const std::string l = log();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const size_t at = l.find("<< hover " + std::to_string(c.entry) + "\n");
+    ASSERT_NE(at, std::string::npos) << l;
+    EXPECT_NE(l.find("status 0 part 5 \"" + std::string(c.help) + "\"", at), std::string::npos) << l.substr(at, 200);
+    EXPECT_EQ(l.find("status 0 part 5 \"" + std::string(c.help) + "\"", at),
+              l.find("status 0 part 5 ", at));  // the line right after the hover
+  }
+}
+
 // The peak editing modes after a peak search: the mode's status bar while
 // the mouse adds or removes peaks, and the general status bar (date, clock
 // and four more fields) back at the right click that ends the mode.
@@ -309,6 +334,26 @@ TEST_F(CurvidexDrawing, AddPeaksEndsAtTheNextRedraw) {
     if (redraw) {
       EXPECT_NE(l.find("window 0 cursor arrow", l.find("<< menu 303")), std::string::npos);
     }
+  }
+}
+
+// A profile fit by the mouse keeps the mouse while Add or Remove peaks is
+// asked: the click after them marks the fit's left background end (its
+// status asks for the right one) and redraws nothing.
+TEST_F(CurvidexDrawing, MouseFitKeepsTheMouseOverThePeakModes) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  for (const char* mode : {"417", "418"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(curvidex(std::string("menu 406\nmenu 612\nmenu ") + mode + "\nclick 500 400\n" + quit, "a.xy 1"), 0)
+        << out();
+    const std::string l = log();
+    const size_t click = l.rfind("<< click 500 400");
+    ASSERT_NE(click, std::string::npos) << l;
+    const std::string after = l.substr(click, l.find("\n<< ", click + 1) - click);
+    EXPECT_NE(after.find("status 0 part 1 \"Mouse: Left : select right background / Right: cancel\""),
+              std::string::npos)
+        << after.substr(0, 800);
+    EXPECT_EQ(after.find("rectangle 153,122 870,696 solid"), std::string::npos) << after.substr(0, 800);
   }
 }
 

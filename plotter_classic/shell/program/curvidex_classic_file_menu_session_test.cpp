@@ -238,6 +238,29 @@ std::string recorded(const fs::path& bin, const std::string& name) {
   return text;
 }
 
+// The indexing programs' settings files of the last data folder (the
+// first line of curvidex.dir) are edited when that folder holds them, else
+// those of the settings folder.
+TEST_F(CurvidexFileMenu, IndexingSettingsFilesOfTheLastDataFolder) {
+  recorder(bin(), "editrec");
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[OPTIONS]\nwrite_log_file=y\n[RUN PROGRAMS]\n Edit = editrec ! editor ! Windows version\n");
+  const fs::path data = job() / "data d";
+  fs::create_directories(data);
+  korv::test::write_file((data / "wtreor90.ini").string(), "treor\n");
+  korv::test::write_file((pvs() / "curvidex.dir").string(), data.string() + "/\n");
+  const struct {
+    const char* menu;
+    fs::path edited;
+  } cases[] = {{"menu 916\n", data / "wtreor90.ini"}, {"menu 915\n", pvs() / "wdicvol04.ini"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    fs::remove(bin() / "editrec.txt");
+    ASSERT_EQ(curvidex(std::string(c.menu) + "menu 16385\nanswer yes\n"), 0) << out();
+    EXPECT_EQ(recorded(bin(), "editrec"), "[" + c.edited.string() + "]\nend\n") << log();
+  }
+}
+
 // The indexing programs' settings files (915, 916) open in the editor of
 // the settings, from the settings folder; the calculator (949) starts with
 // no argument.

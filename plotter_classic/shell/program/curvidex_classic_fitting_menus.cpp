@@ -464,16 +464,21 @@ Search_End automatic_search_command(curvidex_params& p, bool background, int cod
   kept().fit.auto_peaks_found = r.npk > 0;
   p.state.modes.nb_peaks = r.npk;
   p.state.modes.peak_list_active = true;
-  // More peaks than a fit takes: no fit of this search.
-  p.state.modes.search_too_many_for_fit = r.npk > 100;
+  // More peaks than a fit takes: Profile fitting is put off.
   if (r.npk > 100) {
     kept().fit.auto_peaks_found = false;
     curvidex_box("Curvidex Warning !", "! Number of peaks is greater than 100: automatic fit will not be allowed !");
+    p.window.toolbar_state[612] = gui::tool_hidden;
+    grey_menu_items(p, {612});
   }
   // Drawn again when the plot holds the file and the list (401), or a
   // profile's four curves and the list (402).
   if (p.state.selection.nb_patterns == (code == 402 ? 5 : 2)) program_redraw(p);
-  modification_menus(p);
+  // The items of the list; every other item keeps its state.
+  if (p.state.x.x_space == 1 && p.state.x.two_theta_data)
+    enable_menu_items(p, {113, 417, 418, 419, 801, 802});
+  else
+    enable_menu_items(p, {113, 417, 418, 419, 801});
   return Search_End::found;
 }
 

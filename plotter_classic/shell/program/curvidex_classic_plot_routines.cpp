@@ -75,14 +75,14 @@ void register_mouse(curvidex_params& p) {
   constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
   if (m.background_mode || m.points_mode || m.integration_mode)
     install_mouse_mode(p, s, c, kept().points);
+  else if (m.mouse_fit_mode)
+    install_mouse_fit(p, c, kept().points.mouse);
   // The canvas copied for the call: a redraw from the callback replaces it.
   else if (m.add_peaks_mode)
     gui::mouse_watch(c.window, events, [&p, &s, c](const gui::MouseEvent& e) {
       const Plot_Canvas canvas = c;
       add_peaks_proc(p, s, canvas, e, kept().peaks);
     });
-  else if (m.mouse_fit_mode)
-    install_mouse_fit(p, c, kept().points.mouse);
   else if (m.remove_peaks_mode)
     gui::mouse_watch(c.window, events, [&p, &s, c](const gui::MouseEvent& e) {
       const Plot_Canvas canvas = c;
@@ -493,21 +493,22 @@ bool points_menu(curvidex_params& p, int code) {
       const bool listed = m.peak_list_active || m.background_list_active || m.nb_selected_points > 0 ||
                           m.nb_background_points > 0;
       const bool list_curve = listed && list_curve_name(name);
-      const bool computed = p.state.selection.calc_pattern != 0;
       p.state.selection.calc_pattern = 0;
       m.nb_selected_points = m.nb_background_points = 0;
-      m.points_mode = m.background_mode = m.add_peaks_mode = m.remove_peaks_mode = false;
-      if (!list_curve && computed) {
-        modification_menus(p);
-        plot_redraw(p, "plot");
-      }
-      if (list_curve && p.state.selection.nb_patterns > 1) {
+      m.points_mode = m.background_mode = false;
+      // With one pattern or none nothing is drawn again; every other item
+      // keeps its state.
+      if (p.state.selection.nb_patterns <= 1) return true;
+      m.peak_list_active = m.background_list_active = false;
+      if (list_curve) {
         --p.state.selection.nb_patterns;
         if (p.state.selection.nb_patterns == 1) p.state.selection.selected_pattern = 1;
-        m.peak_list_active = m.background_list_active = false;
-        modification_menus(p);
-        plot_redraw(p, "plot");
+        grey_menu_items(p, {113, 417, 418, 419});
+      } else {
+        // No list to drop: the files stay, and so does Select files.
+        grey_menu_items(p, {417, 418, 419});
       }
+      plot_redraw(p, "plot");
       return true;
     }
     default:

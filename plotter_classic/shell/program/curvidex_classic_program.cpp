@@ -102,18 +102,16 @@ bool curvidex_ask_at(const std::string& question, float left, float top) {
 void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
   const std::string home = env("HOME");
   if (is_blank(home)) return;
-  std::istringstream in;
-  korv::io::open_settings_stream(left_trimmed(home) + "/.pvs/tpv.set", in);
-  if (!in) return;
-  for (std::string line; std::getline(in, line);) {
-    const std::string l = left_trimmed(line.substr(0, 256));
-    if (l.find("LastDirectory =") == std::string::npos) continue;
+  // Read up to its line of the key, whatever the file's size.
+  korv::io::read_file_records(left_trimmed(home) + "/.pvs/tpv.set", [&p](std::string_view line) {
+    const std::string l = left_trimmed(std::string(line.substr(0, 256)));
+    if (l.find("LastDirectory =") == std::string::npos) return true;
     // The rest of the line after its first 15 characters; nothing there
     // leaves the data folder blank.
     const std::string dir = l.size() > 15 ? left_trimmed(l.substr(15)) : std::string();
     p.state.dirs.data_dir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
-    return;
-  }
+    return false;
+  });
 }
 
 bool curvidex_start(Curvidex_Session& s, const std::string& resource_file) {

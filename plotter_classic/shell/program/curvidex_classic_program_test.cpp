@@ -154,13 +154,16 @@ TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
   EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
   // The folder is the text after the key's 15 characters, a separator
   // added where it has none; a key with nothing after it blanks the folder.
+  // A file of any size is read up to its key.
+  const std::string long_tail = "; " + std::string(1100000, 'x') + "\n";
   const struct {
-    const char* line;
+    std::string line;
     const char* folder;
   } cases[] = {{"LastDirectory = /data/run 8\n", "/data/run 8/"},
                {"[Folders]\nxLastDirectory = /data/9/\n", "= /data/9/"},
                {"LastDirectory =    \n", ""},
-               {"LastDirectory =\n", ""}};
+               {"LastDirectory =\n", ""},
+               {"LastDirectory = /data/big/\n" + long_tail, "/data/big/"}};
   for (const auto& c : cases) {
     p.state.dirs.data_dir = "/old/";
     korv::test::write_file((dir.path / ".pvs/tpv.set").string(), c.line);
@@ -188,6 +191,17 @@ TEST_F(CurvidexProgram, ToolbarFolderFollowedOnAResetOnly) {
   EXPECT_FALSE(s.settings.follow_tpv_folder);
   reinitialisation(s);  // the folder written by the last reset comes back
   EXPECT_EQ(s.p.state.dirs.data_dir, "/toolbar/run 7/");
+}
+
+// curvidex.dir gives the data folder whatever its size.
+TEST_F(CurvidexProgram, ALongDirectoryFileGivesItsFolder) {
+  fs::create_directories(dir.path / "pvs");
+  korv::test::write_file((dir.path / "pvs" / "curvidex.dir").string(),
+                         "/scans/big/\nsample.xy\n   1\n" + std::string(1100000, ' ') + "\n");
+  Curvidex_Session s;
+  started(s, dimensions(4, 300));
+  EXPECT_EQ(s.p.state.dirs.data_dir, "/scans/big/");
+  EXPECT_EQ(s.p.state.dirs.last_data_file, "sample.xy");
 }
 
 // Open a data file (and Open a raw data file) with no pattern loaded adds

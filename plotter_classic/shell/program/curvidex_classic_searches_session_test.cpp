@@ -406,11 +406,10 @@ TEST_F(CurvidexSearches, BackgroundCommandsSearchLikeAutomaticBackground) {
   }
 }
 
-// The peak search is offered with exactly one pattern loaded: its own
-// list drawn after the pattern is a second one, and the item stays greyed
-// until Cancel display of the points drops it; the background search stays
-// offered.  Automatic background sets only the items of its list: the peak
-// search keeps its state and, asked, replaces the background list.
+// The peak search stays offered after its own search: asked again, it
+// drops its list and searches anew, the new list the second pattern.
+// Automatic background sets only the items of its list: the peak search
+// keeps its state and, asked, replaces the background list.
 TEST_F(CurvidexSearches, PeakSearchOfferedWithOnePatternLoaded) {
   struct Case {
     std::string actions;
@@ -418,8 +417,9 @@ TEST_F(CurvidexSearches, PeakSearchOfferedWithOnePatternLoaded) {
     const char* list;
   };
   const Case cases[] = {
-      {std::string(peaks) + "expect-refused\nmenu 401\n" + background + "expect-refused\nmenu 401\n", 1, "background"},
-      {std::string(background) + peaks + "expect-refused\nmenu 401\n", 1, "peaks.aps"},
+      {std::string(peaks) + peaks, 2, "peaks.aps"},
+      {std::string(peaks) + background + peaks, 2, "peaks.aps"},
+      {std::string(background) + peaks, 1, "peaks.aps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.actions);
@@ -440,6 +440,34 @@ TEST_F(CurvidexSearches, PeakSearchOfferedWithOnePatternLoaded) {
   const size_t first = l.find("id=5551");
   ASSERT_NE(first, std::string::npos) << l;
   EXPECT_NE(l.find("id=5551", first + 1), std::string::npos) << l;
+}
+
+// A peak search offers the items of its list (Select files, Add, Remove,
+// Cancel display, Write reflexions text, and the reflexions list in 2theta)
+// and leaves the rest as it was; Cancel display greys Select files, Add,
+// Remove and itself, and the reflexions items keep their state.
+TEST_F(CurvidexSearches, CancelDisplayGreysOnlyTheListItems) {
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 419\n" + quit, "si.xy 1"), 0) << out();
+  const std::string l = log();
+  const size_t asked = l.find("<< menu 401");
+  const size_t cancel = l.find("<< menu 419");
+  const size_t end = l.find("<< menu 16385");
+  ASSERT_LT(asked, cancel) << l;
+  const std::string search = l.substr(asked, cancel - asked), cancelled = l.substr(cancel, end - cancel);
+  for (const char* item : {"113 \"&Select files\"", "417 \"&Add peaks/background points\"",
+                           "418 \"&Remove peaks/background points\"",
+                           "419 \"Cancel display of peaks/background points\"", "801 \"&Write reflexions text\"",
+                           "802 \"&Display reflexions list\""}) {
+    SCOPED_TRACE(item);
+    EXPECT_NE(search.find("menu-item 0 " + std::string(item) + " enabled"), std::string::npos) << search;
+    const bool greyed = std::string(item).rfind("80", 0) != 0;
+    EXPECT_EQ(cancelled.find("menu-item 0 " + std::string(item) + " disabled") != std::string::npos, greyed)
+        << cancelled;
+  }
+  // Two patterns (the file and its list) offer none of the items of two files.
+  EXPECT_EQ(search.find("menu-item 0 204 "), std::string::npos) << search;
+  EXPECT_EQ(search.find("menu-item 0 401 "), std::string::npos) << search;
+  EXPECT_EQ(cancelled.find("menu-item 0 401 "), std::string::npos) << cancelled;
 }
 
 // With two files on screen the peak search asks nothing and adds no list

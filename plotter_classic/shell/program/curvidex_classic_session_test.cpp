@@ -186,7 +186,9 @@ TEST_F(CurvidexSession, CommandFilesRunUnattended) {
   korv::test::write_file((data() / "good.cmd").string(), "! nothing to load\nSHIFT_X 0\n\nFILE missing.xy 1\n");
   EXPECT_EQ(run("", "CURVIDEX=" + shell_quoted(pvs().string()), "good.cmd"), 0);
   EXPECT_EQ(log().find("open main"), std::string::npos) << log();
-  EXPECT_NE(read(pvs() / "curvidex.log").find("good.cmd: a blank line ends the command file"), std::string::npos);
+  // The blank line ended the run before the missing file; the log holds
+  // only what the commands themselves log.
+  EXPECT_EQ(read(pvs() / "curvidex.log").find("good.cmd"), std::string::npos) << read(pvs() / "curvidex.log");
 
   korv::test::write_file((data() / "bad.cmd").string(), "FILE missing.xy 1\nSHIFT_X 2\n");
   EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX=" + shell_quoted(pvs().string()), "BAD.CMD")), 1);  // the name as given
@@ -201,6 +203,8 @@ TEST_F(CurvidexSession, CommandFilesRunUnattended) {
             std::string::npos)
       << log();
   EXPECT_EQ(log().find("open main"), std::string::npos);
+  // The message goes to its box and the standard error, not to the log.
+  EXPECT_EQ(read(pvs() / "curvidex.log").find("does not exist"), std::string::npos) << read(pvs() / "curvidex.log");
 }
 
 // A data file on the command line that its reader refuses, and the last
