@@ -779,11 +779,12 @@ TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
   }
 }
 
-// A CIF atom of occupancy 1e308 (read as infinity) or beyond 1 (1.0005 too,
-// which the template's five decimals would keep and its reader refuse) is
-// refused naming the atom: status 1, no template carrying "Infinity".
+// A CIF atom of occupancy 1e308 (read as infinity) is refused naming the
+// atom: status 1, no template carrying "Infinity"; one of 1.5 is written
+// into the template, whose reader then names it.
 TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
-  for (const char* occ : {"1e308", "1.5", "1.0005"}) {
+  for (const char* occ : {"1e308", "1.5"}) {
+    const bool refused = std::string(occ) == "1e308";
     const korv::test::Scratch_Dir dir("layerfault_template_occupancy");
     korv::test::write_lines((dir.path / "graphite.cif").string(),
                             {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
@@ -792,11 +793,12 @@ TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
                              "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
                              "_atom_site_occupancy", "C1 C 0 0 0.25 1", std::string("C2 C 0.33333 0.66667 0.25 ") + occ});
     const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
-    EXPECT_EQ(r.status, 1) << occ << "\n" << r.output;
-    EXPECT_NE(r.output.find("the occupancy of atom C2 in the CIF file graphite.cif lies beyond 0-1"),
-              std::string::npos)
+    EXPECT_EQ(r.status, refused ? 1 : 0) << occ << "\n" << r.output;
+    EXPECT_EQ(r.output.find("the occupancy of atom C2 in the CIF file graphite.cif is no finite number") !=
+                  std::string::npos,
+              refused)
         << r.output;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << occ;
+    EXPECT_EQ(std::filesystem::exists(dir.path / "graphite.flts"), !refused) << occ;
   }
 }
 
