@@ -55,8 +55,12 @@ std::string sfc_file_name(const std::string& suite_dir, const std::string& exe_d
     const bool ends = dir.back() == sep || dir.back() == '/' || dir.back() == '\\';
     return ends ? dir + "data.sfc" : dir + sep + "data.sfc";
   };
+  // The suite folder's table when the folder is named, found or not; else
+  // the working directory's; else the one the installation lays out in the
+  // folder "suite" above the program.
   const std::string dir(korv::trimmed(suite_dir));
-  if (!dir.empty() && korv::io::file_exists(in(dir))) return in(dir);
+  if (!dir.empty()) return in(dir);
+  if (korv::io::file_exists("data.sfc")) return "data.sfc";
   // Up from the executable's folder to the root.
   std::string up(korv::trimmed(exe_dir));
   while (!up.empty()) {

@@ -265,13 +265,18 @@ TEST_F(LayerfaultRun, ScatteringFileIsFoundUnderTheSuiteDirectory) {
   EXPECT_EQ(sfc_file_name(dir), dir + sep + "data.sfc");
   EXPECT_EQ(sfc_file_name(dir + sep), dir + sep + "data.sfc");
   EXPECT_EQ(sfc_file_name(""), "data.sfc");
-  EXPECT_EQ(sfc_file_name("/no/such/dir"), "data.sfc");
-  // Without the suite directory: the folder "suite" above the executable,
-  // as the build lays it out beside the programs.
+  // A suite directory named is the table's, whether it holds one or not.
+  EXPECT_EQ(sfc_file_name("/no/such/dir"), std::string("/no/such/dir") + sep + "data.sfc");
   const std::string build = std::filesystem::path(dir).parent_path().string();
+  EXPECT_EQ(sfc_file_name("/no/such/dir", build), std::string("/no/such/dir") + sep + "data.sfc");
+  // Without the suite directory: the working directory's table, else the
+  // folder "suite" above the executable, as the build lays it out.
+  ASSERT_FALSE(std::filesystem::exists("data.sfc"));
   EXPECT_EQ(sfc_file_name("", build + sep + "stacking" + sep + "program"), build + sep + "suite" + sep + "data.sfc");
-  EXPECT_EQ(sfc_file_name("/no/such/dir", build), build + sep + "suite" + sep + "data.sfc");
   EXPECT_EQ(sfc_file_name("", "/no/such/dir/bin"), "data.sfc");
+  korv::test::write_file("data.sfc", "\n");
+  EXPECT_EQ(sfc_file_name("", build + sep + "stacking" + sep + "program"), "data.sfc");
+  std::filesystem::remove("data.sfc");
 }
 
 // The program itself without PRAVELIN finds the table beside its build.
