@@ -304,10 +304,11 @@ int run_layerfault(const std::vector<std::string>& args) {
   [&] {
     if (!run.ok) return;
     if (!step(READ_SFC_FILE())) return;
-    if (model.calc_mode != MODE_SIMULATION && model.calc_mode != MODE_LMA) return;
+    const bool optimizer = model.calc_mode == MODE_LOCAL_OPTIMIZER;
+    if (model.calc_mode != MODE_SIMULATION && model.calc_mode != MODE_LMA && !optimizer) return;
     classify_refined_items();
     // The observed data of a fit; a fit on data that cannot be read stops here.
-    if (model.calc_mode == MODE_LMA && !step(read_observed_data())) return;
+    if (model.calc_mode != MODE_SIMULATION && !step(read_observed_data())) return;
     if (!step(GET_G())) return;
     if (model.generate_sequence && !step(GETLAY())) return;
     SET_RECIP_METRIC();
@@ -323,6 +324,7 @@ int run_layerfault(const std::vector<std::string>& args) {
     if (!step(good)) return;
     DUMP(run.input_file, OUT_UNIT);
     CHECK_ATOM_OVERLAPS();
+    if (optimizer) return;  // said after the listing, below
     if (model.calc_mode == MODE_SIMULATION)
       RUN_SIMULATION();
     else

@@ -490,14 +490,21 @@ TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
   EXPECT_EQ(run_program(lines, "sum.flts", &console), 1);
   EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos) << console;
   EXPECT_EQ(console.find(" => Start simulation"), std::string::npos);
-  // LOCAL_OPTIMIZER never runs: refused, not a normal end.
+  // LOCAL_OPTIMIZER never runs: after its data and the input listing it is
+  // refused, not a normal end.
+  lines = test::close_packed_lines();
+  test::replace_section(lines, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 30 32 0.02"});
+  ASSERT_EQ(run_program(lines, "sim.flts", &console), 0) << console;  // the observed pattern sim.dat
   lines = test::close_packed_lines();
   test::replace_section(lines, "CALCULATION",
                         {"  Local_optimizer simplex", "  Mxfun 100", "  Eps 0.1", "  Iout 0", "  Acc 0.01"});
-  lines.insert(lines.end(), {"EXPERIMENTAL", "  File obs.dat 1.0 0.0", "  Fformat free", "  Bgrinter bg.dat"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 1 11", "  Fformat free", "  Bgrcheb 1", "  100", "  0"});
   EXPECT_EQ(run_program(lines, "opt.flts", &console), 1);
   EXPECT_NE(console.find("LOCAL_OPTIMIZER is not available"), std::string::npos) << console;
   EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos);
+  ASSERT_TRUE(std::filesystem::exists("opt1.out")) << console;
+  EXPECT_NE(korv::test::read_file("opt1.out").find(" Writing input data parameter read in file opt.flts"),
+            std::string::npos);
 }
 
 // A failed streak calculation keeps the run failed, also when naming the
