@@ -1,6 +1,7 @@
 #include "layerfault_scattering_data.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "korv_io_format.h"
@@ -25,17 +26,27 @@ std::string file_name_text(const std::string& s) {
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
-// A real of the fixed columns first..first+width-1 (1-based); false when the
-// field holds no number.
-bool field_real(const std::string& line, int first, int width, double& v) {
-  if (static_cast<int>(line.size()) < first) return false;
-  const std::string f = line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(width));
+// A real of the fixed columns first..first+width-1 (1-based) of a line
+// taken as 120 characters, read as an F edit with `decimals` implied:
+// blanks count for nothing (a blank field, or one past a short line, is
+// 0) and digits without a point take the implied decimals (123 in an
+// F11.6 field is 0.000123); false when the field holds no number.
+bool field_real(const std::string& line, int first, int width, double& v, int decimals = 6) {
+  std::string f;
+  for (int c = first; c < first + width; ++c) {
+    const char ch = c <= static_cast<int>(line.size()) ? line[static_cast<size_t>(c - 1)] : ' ';
+    if (ch != ' ') f += ch;
+  }
+  v = 0.0;
+  if (f.empty()) return true;
   char* end = nullptr;
   v = std::strtod(f.c_str(), &end);
-  if (end == f.c_str()) return false;
-  for (const char* p = end; *p; ++p)
-    if (*p != ' ') return false;
-  return true;
+  if (end == f.c_str() || *end != '\0') return false;
+  if (f.find('.') == std::string::npos) {
+    // The implied decimals scale the digits before any exponent.
+    v /= std::pow(10.0, decimals);
+  }
+  return std::isfinite(v);
 }
 
 }  // namespace
@@ -120,7 +131,7 @@ bool READ_SFC_FILE() {
     if (ok && e.radiation == RAD_NEUTRON) ok = field_real(line, 104, 11, e.neutron_length(type));
     if (ok && e.radiation != RAD_XRAY && e.radiation != RAD_NEUTRON) {
       double z = 0.0;
-      ok = field_real(line, 115, 3, z);
+      ok = field_real(line, 115, 3, z, 0);
       e.electron_z(type) = static_cast<int>(z);
     }
     if (!ok) {

@@ -166,6 +166,29 @@ TEST(LayerfaultScatteringData, FirstLineOfANameAndFilesWithoutHydrogen) {
   EXPECT_NE(out.find(" Legal atom types are: "), std::string::npos) << out;
 }
 
+// The fields are read as F11.6 on a line of 120 characters: a blank
+// neutron field, or none on a short line, is 0; digits without a point take
+// six implied decimals; a field with no number stops the reading.
+TEST(LayerfaultScatteringData, FieldsReadAsFixedColumnsWithImpliedDecimals) {
+  const std::string xray(99, ' ');
+  const struct {
+    std::string neutron_field;
+    bool read;
+    double length;
+  } cases[] = {{"   0.580300", true, 0.5803}, {"           ", true, 0.0}, {"", true, 0.0},
+               {"     123   ", true, 0.000123}, {"  -3.7E-1  ", true, -0.37}, {"      abc  ", false, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.neutron_field + "]");
+    std::ofstream("fields.sfc") << "O   " << xray << c.neutron_field << (c.neutron_field.empty() ? "" : "  8") << "\n";
+    layers_with_atoms({{"O"}}, RAD_NEUTRON);
+    engine.sf_file_name = "fields.sfc";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(READ_SFC_FILE(), c.read);
+    testing::internal::GetCapturedStdout();
+    if (c.read) EXPECT_NEAR(engine.neutron_length(1), c.length, 1e-12);
+  }
+}
+
 }  // namespace layerfault_scattering_data_test
 
 }  // namespace layerfault

@@ -55,8 +55,12 @@ std::string sfc_file_name(const std::string& suite_dir, const std::string& exe_d
     const bool ends = dir.back() == sep || dir.back() == '/' || dir.back() == '\\';
     return ends ? dir + "data.sfc" : dir + sep + "data.sfc";
   };
+  // The suite folder's table when the folder is named, found or not; else
+  // the working directory's; else the one the installation lays out in the
+  // folder "suite" above the program.
   const std::string dir(korv::trimmed(suite_dir));
-  if (!dir.empty() && korv::io::file_exists(in(dir))) return in(dir);
+  if (!dir.empty()) return in(dir);
+  if (korv::io::file_exists("data.sfc")) return "data.sfc";
   // Up from the executable's folder to the root.
   std::string up(korv::trimmed(exe_dir));
   while (!up.empty()) {
@@ -300,10 +304,11 @@ int run_layerfault(const std::vector<std::string>& args) {
   [&] {
     if (!run.ok) return;
     if (!step(READ_SFC_FILE())) return;
-    if (model.calc_mode != MODE_SIMULATION && model.calc_mode != MODE_LMA) return;
+    const bool optimizer = model.calc_mode == MODE_LOCAL_OPTIMIZER;
+    if (model.calc_mode != MODE_SIMULATION && model.calc_mode != MODE_LMA && !optimizer) return;
     classify_refined_items();
     // The observed data of a fit; a fit on data that cannot be read stops here.
-    if (model.calc_mode == MODE_LMA && !step(read_observed_data())) return;
+    if (model.calc_mode != MODE_SIMULATION && !step(read_observed_data())) return;
     if (!step(GET_G())) return;
     if (model.generate_sequence && !step(GETLAY())) return;
     SET_RECIP_METRIC();
@@ -319,6 +324,7 @@ int run_layerfault(const std::vector<std::string>& args) {
     if (!step(good)) return;
     DUMP(run.input_file, OUT_UNIT);
     CHECK_ATOM_OVERLAPS();
+    if (optimizer) return;  // said after the listing, below
     if (model.calc_mode == MODE_SIMULATION)
       RUN_SIMULATION();
     else

@@ -265,13 +265,18 @@ TEST_F(LayerfaultRun, ScatteringFileIsFoundUnderTheSuiteDirectory) {
   EXPECT_EQ(sfc_file_name(dir), dir + sep + "data.sfc");
   EXPECT_EQ(sfc_file_name(dir + sep), dir + sep + "data.sfc");
   EXPECT_EQ(sfc_file_name(""), "data.sfc");
-  EXPECT_EQ(sfc_file_name("/no/such/dir"), "data.sfc");
-  // Without the suite directory: the folder "suite" above the executable,
-  // as the build lays it out beside the programs.
+  // A suite directory named is the table's, whether it holds one or not.
+  EXPECT_EQ(sfc_file_name("/no/such/dir"), std::string("/no/such/dir") + sep + "data.sfc");
   const std::string build = std::filesystem::path(dir).parent_path().string();
+  EXPECT_EQ(sfc_file_name("/no/such/dir", build), std::string("/no/such/dir") + sep + "data.sfc");
+  // Without the suite directory: the working directory's table, else the
+  // folder "suite" above the executable, as the build lays it out.
+  ASSERT_FALSE(std::filesystem::exists("data.sfc"));
   EXPECT_EQ(sfc_file_name("", build + sep + "stacking" + sep + "program"), build + sep + "suite" + sep + "data.sfc");
-  EXPECT_EQ(sfc_file_name("/no/such/dir", build), build + sep + "suite" + sep + "data.sfc");
   EXPECT_EQ(sfc_file_name("", "/no/such/dir/bin"), "data.sfc");
+  korv::test::write_file("data.sfc", "\n");
+  EXPECT_EQ(sfc_file_name("", build + sep + "stacking" + sep + "program"), "data.sfc");
+  std::filesystem::remove("data.sfc");
 }
 
 // The program itself without PRAVELIN finds the table beside its build.
@@ -485,14 +490,21 @@ TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
   EXPECT_EQ(run_program(lines, "sum.flts", &console), 1);
   EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos) << console;
   EXPECT_EQ(console.find(" => Start simulation"), std::string::npos);
-  // LOCAL_OPTIMIZER never runs: refused, not a normal end.
+  // LOCAL_OPTIMIZER never runs: after its data and the input listing it is
+  // refused, not a normal end.
+  lines = test::close_packed_lines();
+  test::replace_section(lines, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 30 32 0.02"});
+  ASSERT_EQ(run_program(lines, "sim.flts", &console), 0) << console;  // the observed pattern sim.dat
   lines = test::close_packed_lines();
   test::replace_section(lines, "CALCULATION",
                         {"  Local_optimizer simplex", "  Mxfun 100", "  Eps 0.1", "  Iout 0", "  Acc 0.01"});
-  lines.insert(lines.end(), {"EXPERIMENTAL", "  File obs.dat 1.0 0.0", "  Fformat free", "  Bgrinter bg.dat"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 1 11", "  Fformat free", "  Bgrcheb 1", "  100", "  0"});
   EXPECT_EQ(run_program(lines, "opt.flts", &console), 1);
   EXPECT_NE(console.find("LOCAL_OPTIMIZER is not available"), std::string::npos) << console;
   EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos);
+  ASSERT_TRUE(std::filesystem::exists("opt1.out")) << console;
+  EXPECT_NE(korv::test::read_file("opt1.out").find(" Writing input data parameter read in file opt.flts"),
+            std::string::npos);
 }
 
 // A failed streak calculation keeps the run failed, also when naming the
@@ -779,11 +791,12 @@ TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
   }
 }
 
-// A CIF atom of occupancy 1e308 (read as infinity) or beyond 1 (1.0005 too,
-// which the template's five decimals would keep and its reader refuse) is
-// refused naming the atom: status 1, no template carrying "Infinity".
+// A CIF atom of occupancy 1e308 (read as infinity) is refused naming the
+// atom: status 1, no template carrying "Infinity"; one of 1.5 is written
+// into the template, whose reader then names it.
 TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
-  for (const char* occ : {"1e308", "1.5", "1.0005"}) {
+  for (const char* occ : {"1e308", "1.5"}) {
+    const bool refused = std::string(occ) == "1e308";
     const korv::test::Scratch_Dir dir("layerfault_template_occupancy");
     korv::test::write_lines((dir.path / "graphite.cif").string(),
                             {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
@@ -792,11 +805,12 @@ TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
                              "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
                              "_atom_site_occupancy", "C1 C 0 0 0.25 1", std::string("C2 C 0.33333 0.66667 0.25 ") + occ});
     const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
-    EXPECT_EQ(r.status, 1) << occ << "\n" << r.output;
-    EXPECT_NE(r.output.find("the occupancy of atom C2 in the CIF file graphite.cif lies beyond 0-1"),
-              std::string::npos)
+    EXPECT_EQ(r.status, refused ? 1 : 0) << occ << "\n" << r.output;
+    EXPECT_EQ(r.output.find("the occupancy of atom C2 in the CIF file graphite.cif is no finite number") !=
+                  std::string::npos,
+              refused)
         << r.output;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << occ;
+    EXPECT_EQ(std::filesystem::exists(dir.path / "graphite.flts"), !refused) << occ;
   }
 }
 

@@ -75,8 +75,8 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
     console(" => ERROR: no atoms in the CIF file " + cif_name);
     return false;
   }
-  // Coordinates beyond +-1000 (1e39 reads as infinity) are no atom's: the
-  // template would carry NaN.
+  // Coordinates beyond +-1000 (1e39 reads as infinity) do not fit the
+  // template's F10.5 fields: written as stars or NaN, it would not read back.
   for (int i = 1; i <= natoms; ++i)
     for (int c = 1; c <= 3; ++c)
       if (!(std::fabs(atoms.atom(i).x(c)) <= 1000.0f)) {
@@ -84,13 +84,13 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
                 " in the CIF file " + cif_name + " lie beyond +-1000");
         return false;
       }
-  // An occupancy beyond 0-1 (1e39 reads as infinity) is no atom's: the
-  // template, which writes it with five decimals, would not read back.
+  // An occupancy that is no finite number (1e308 reads as infinity) would
+  // write NaN; one beyond 1 is written, and the job reader says so.
   for (int i = 1; i <= natoms; ++i) {
     const korv::Atom_Type& a = atoms.atom(i);
-    if (!(a.occ >= 0.0f && a.occ < 1.000005f)) {
+    if (!std::isfinite(a.occ)) {
       console(" => ERROR: the occupancy of atom " + std::string(korv::trimmed(a.label)) + " in the CIF file " +
-              cif_name + " lies beyond 0-1");
+              cif_name + " is no finite number");
       return false;
     }
   }
