@@ -561,8 +561,10 @@ struct Plot_Redraw_State {
   std::string reflection_info_heading;
   // The shift steps entered in the shift dialog, reused as they are.
   bool shift_step_x_fixed = false, shift_step_y_fixed = false;
-  // The help and information windows, one of each kind.
-  int help_window = -1, guide_window = -1, settings_window = -1, file_names_window = -1, file_infos_window = -1;
+  // The help and information windows, one of each kind (a guide window for
+  // each guide).
+  int help_window = -1, settings_window = -1, file_names_window = -1, file_infos_window = -1;
+  int refinement_guide_window = -1, dicvol_guide_window = -1, treor_guide_window = -1, supercell_guide_window = -1;
   // Kit font handles made for the plot's texts, by what they were made from.
   std::vector<std::string> font_keys;
   std::vector<int> font_handles;
