@@ -85,28 +85,55 @@ TEST(CurvidexAppearanceDialogs, CommonColourTakesTheDrawnCurvesAndTheThreeDLines
   EXPECT_EQ(t.p.store.pattern_features(1).colour, chosen);
 }
 
-TEST(CurvidexAppearanceDialogs, ColoursOneByOneReachEveryCurveOfAProfilePlot) {
-  Dialog_Session t(200, 6);
-  six_curves(t);
-  t.p.state.kind.profile_file_loaded = true;
-  // Six choosers: green 10 * i, the third cancelled.
-  std::string script;
-  for (int i = 1; i <= 6; ++i)
-    script += i == 3 ? "button 2\n" : "track 103 " + std::to_string(10 * i) + "\nbutton 1\n";
-  t.start(script);
-  const Pattern_Store_Type before = t.p.store;
-  change_pattern_color(t.p);
-  EXPECT_TRUE(t.p.state.drawing.colours_changed);
-  for (int i = 1; i <= 6; ++i) {
-    SCOPED_TRACE(i);
-    const Pattern_Features_Type& f = i <= 4 ? t.p.store.PRF_pattern_features(i) : t.p.store.pattern_features(i);
-    const Pattern_Features_Type& was = i <= 4 ? before.PRF_pattern_features(i) : before.pattern_features(i);
-    if (i == 3)
-      EXPECT_EQ(f.colour, was.colour);
-    else
-      EXPECT_EQ((f.colour >> 8) & 0xFF, 10 * i);
+// Colours chosen curve by curve: a refinement profile keeps those of its
+// four curves, a peak-fit profile those of its five, and the colours of the
+// other curves of a profile plot are dropped; without a profile they go to
+// the microstructure plot's records or the patterns' own.
+TEST(CurvidexAppearanceDialogs, ColoursOneByOneGoByTheProfilesCurves) {
+  enum Where { prf, plv, mic, own, dropped };
+  struct Case {
+    bool profile, fit, micro;
+    Where where[6];
+  };
+  const Case cases[] = {
+      {true, false, false, {prf, prf, prf, prf, dropped, dropped}},
+      {true, false, true, {prf, prf, prf, prf, dropped, dropped}},
+      {true, true, false, {plv, plv, plv, plv, plv, dropped}},
+      {false, false, true, {mic, mic, mic, mic, mic, mic}},
+      {false, false, false, {own, own, own, own, own, own}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.profile) + std::to_string(c.fit) + std::to_string(c.micro));
+    Dialog_Session t(200, 6);
+    six_curves(t);
+    t.p.state.kind.profile_file_loaded = c.profile;
+    t.p.state.kind.fit_profile_file = c.fit;
+    t.p.state.kind.microstructure_plot = c.micro;
+    // Six choosers: green 10 * i, the third cancelled.
+    std::string script;
+    for (int i = 1; i <= 6; ++i)
+      script += i == 3 ? "button 2\n" : "track 103 " + std::to_string(10 * i) + "\nbutton 1\n";
+    t.start(script);
+    const Pattern_Store_Type before = t.p.store;
+    change_pattern_color(t.p);
+    EXPECT_TRUE(t.p.state.drawing.colours_changed);
+    for (int i = 1; i <= 6; ++i) {
+      SCOPED_TRACE(i);
+      auto at = [i](const Array1<Pattern_Features_Type>& a) { return i <= a.size() ? &a(i) : nullptr; };
+      const Pattern_Features_Type* now[] = {at(t.p.store.PRF_pattern_features), at(t.p.store.PLV_pattern_features),
+                                            at(t.p.store.MIC_pattern_features), at(t.p.store.pattern_features)};
+      const Pattern_Features_Type* was[] = {at(before.PRF_pattern_features), at(before.PLV_pattern_features),
+                                            at(before.MIC_pattern_features), at(before.pattern_features)};
+      for (int r = 0; r < 4; ++r) {
+        if (!now[r]) continue;
+        if (r == c.where[i - 1] && i != 3)
+          EXPECT_EQ((now[r]->colour >> 8) & 0xFF, 10 * i) << r;
+        else
+          EXPECT_EQ(now[r]->colour, was[r]->colour) << r;
+      }
+    }
+    EXPECT_NE(t.record().find("caption=\"  5- \""), std::string::npos) << t.record();
   }
-  EXPECT_NE(t.record().find("caption=\"  5- \""), std::string::npos) << t.record();
 }
 
 TEST(CurvidexAppearanceDialogs, MarkersOneByOneWithTheirLogLines) {
