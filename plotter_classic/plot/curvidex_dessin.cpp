@@ -584,6 +584,13 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
     if (r.only_pattern != 0 && k != r.only_pattern) continue;
+    if (r.reflections_only) {
+      const Data_Kind_State& kind = p.state.kind;
+      const int kept = p.state.selection.selected_pattern;
+      const bool profile = kind.prf_file || kind.jana_prf_file || kind.rietan_pat_file || kind.cif_profile_file;
+      if (profile && k != 4 && k != kept) continue;
+      if (kind.sx_prf_file && k != kept) continue;
+    }
     const Pattern_Features_Type f = plot_features_of(p, k);
     if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees(p, s, c, k, Pattern_Features_Type{});
     if (f.style >= 1 && f.style <= 4) draw_pattern_line(p, s, c, k, f);
@@ -952,6 +959,7 @@ bool prepare_redraw(curvidex_params& p, const Plot_Settings_Type& s) {
   View_State& v = p.state.view;
   const Data_Kind_State& kind = p.state.kind;
   p.plot.only_pattern = 0;
+  p.plot.reflections_only = false;
   set_drawing_loop(p);
   if (!v.zoom_range_set && !v.focus_range_set) {
     calcul_extrema(p, s);

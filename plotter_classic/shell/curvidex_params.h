@@ -536,6 +536,10 @@ struct Plot_Redraw_State {
   // The point modes: the lists they leave (kept after the mode), the
   // integration limits, their text windows.
   int only_pattern = 0;  // a partial redraw draws this pattern alone (0: all)
+  // A partial redraw of the reflections: a refinement-type profile keeps its
+  // reflection pattern (4) and the selected pattern, a single-crystal plot
+  // the selected pattern alone, any other plot every shown pattern.
+  bool reflections_only = false;
   std::vector<float> background_x, background_y, selected_x, selected_y;
   int integration_lower = 0, integration_upper = 0;
   float integration_click_x = 0.0f;
