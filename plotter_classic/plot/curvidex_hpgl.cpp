@@ -236,7 +236,7 @@ void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
   }
   if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
     std::vector<Reflection_Label> labels;
-    reflection_labels(p, Label_Rules{false}, labels);
+    reflection_labels(p, Label_Rules{Label_Target::hpgl}, labels);
     for (const Reflection_Label& r : labels) {
       const float x = l.hp_frame_left + (r.x - p.plot.axis_x0) * l.hp_scale_x;
       if (x < l.hp_frame_left || x > l.hp_frame_right) continue;

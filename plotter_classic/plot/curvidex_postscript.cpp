@@ -415,7 +415,7 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
   }
   if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
     std::vector<Reflection_Label> labels;
-    reflection_labels(p, Label_Rules{false}, labels);
+    reflection_labels(p, Label_Rules{Label_Target::postscript}, labels);
     w.colour(s.hkl_colour);
     w.font(s.hkl_font);
     for (const Reflection_Label& r : labels) {

@@ -556,10 +556,8 @@ struct Plot_Redraw_State {
   // The markers highlighted last under the cursor, to be put back.
   std::vector<float> highlight_x, highlight_y;
   std::vector<int> highlight_phase;
-  // Reflection texts: the d-spacing of peak-search results, and the order
-  // of the reflections by position (a work buffer).
+  // Reflection texts: the d-spacing of peak-search results.
   bool write_reflection_d = false;
-  std::vector<int> reflection_order;
   int reflection_info_window = -1, fit_info_window = -1, bragg_list_window = -1, positions_list_window = -1;
   // The heading the reflection window was last made with (blank at first).
   std::string reflection_info_heading;
