@@ -236,7 +236,7 @@ TEST(CurvidexHpgl, FileNamedWrittenAndReported) {
   Plot_Settings_Type s;
   ASSERT_TRUE(prepare_redraw(p, s));
   std::vector<std::string> boxes, kinds;
-  std::string answer = (dir / "plot").string();
+  std::string answer = (dir / "plot.HGL").string();
   Export_Hooks h;
   h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
   h.launch = [&](const std::string& k) { kinds.push_back(k); };
@@ -317,6 +317,36 @@ TEST(CurvidexHpgl, Hp2xxReadsEveryPenMove) {
   EXPECT_NEAR(seen.front().first, 1500.0 / 40.0, 0.013);
   EXPECT_NEAR(seen.front().second, 1200.0 / 40.0, 0.013);
   fs::remove_all(dir);
+}
+
+}  // namespace curvidex_hpgl_test
+
+namespace curvidex_hpgl_test {
+
+// The extension of an export goes only to a name with no "." anywhere in
+// its path: a dot of a folder leaves the name as typed.
+TEST(CurvidexHpgl, ExtensionOnlyForAPathWithoutADot) {
+  const struct {
+    const char *typed, *written;
+  } cases[] = {
+      {"plot", "plot.HGL"},
+      {"/home/jdoe/plot", "/home/jdoe/plot.HGL"},
+      {"plot.ps", "plot.ps"},
+      {"/home/j.doe/plot", "/home/j.doe/plot"},
+      {"./benzene", "./benzene"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    curvidex_params p = hump_state();
+    Export_Hooks h;
+    h.save_name = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return std::string(c.typed);
+    };
+    std::string chosen;
+    EXPECT_EQ(interactive_export_name(p, h, "t", "HPGL file", "*.HGL;*.HPGL", ".HGL", chosen), c.written);
+    EXPECT_EQ(chosen, c.typed);
+    EXPECT_EQ(p.state.files.current_file_name, c.written);
+  }
 }
 
 }  // namespace curvidex_hpgl_test

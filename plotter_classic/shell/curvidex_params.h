@@ -278,6 +278,7 @@ struct File_Names {
   std::array<std::string, 4> micro_file_names;
   std::string isis_file_name, pdf_file_name, cif_file_name;
   std::string ps_file_name, hpgl_file_name, bmp_file_name;
+  std::string bmp_output_name;  // the name the last picture was written under
   std::string cvx_file_name, plot_file_name, buffer_file_name;
   std::string background_file_name, peaks_file_name, selected_points_file_name;
   std::string sup_file_name, multi_file_name, xyy_file_name;
