@@ -236,6 +236,7 @@ TEST(CurvidexAppearanceDialogs, PenWidthOffersOneAndKeepsItsRange) {
   }
 }
 
+
 }  // namespace curvidex_appearance_dialogs_test
 
 namespace curvidex_appearance_dialogs_test {
@@ -249,14 +250,12 @@ TEST(CurvidexDialogLayouts, WidthsOfTheDialogsAndTheirItems) {
   const struct {
     int dialog, control, width;
   } cases[] = {
-      // (a group's buttons stay inside its box: 5 units from its left edge,
-      // at most its width less 10, the group widened where its buttons are wider)
-      {5620, 0, 110}, {5620, 1, 80}, {5620, 2, 75},  // markers: the group and its buttons
-      {5621, 0, 120}, {5621, 1, 90}, {5621, 2, 85},  // styles
-      {5520, 2, 150}, {5520, 3, 140},                // data formats: the group and its buttons
-      {5521, 2, 135}, {5521, 3, 130},                // raw formats
-      {5522, 2, 140}, {5522, 3, 130},                // profile formats
-      {5506, 1, 90},                                 // X space
+      {5620, 0, 110}, {5620, 1, 80}, {5620, 2, 80},  // markers: the group and its buttons
+      {5621, 0, 120}, {5621, 1, 90}, {5621, 2, 90},  // styles
+      {5520, 2, 150}, {5520, 3, 150},                // data formats: the group and its buttons
+      {5521, 2, 110}, {5521, 3, 130},                // raw formats
+      {5522, 2, 140}, {5522, 3, 140},                // profile formats
+      {5506, 1, 90}, {5506, 2, 90},                  // X space
       {5590, 1, 70}, {5590, 2, 30},                  // frame width: its label and field
       {5581, 0, 220}, {5581, 1, 200},                // reference line: the dialog and its label
       {5560, 0, 100},                                // orientation
@@ -274,6 +273,40 @@ TEST(CurvidexDialogLayouts, WidthsOfTheDialogsAndTheirItems) {
                                  [&c](const korv::gui::Control& k) { return k.id == c.control; });
     ASSERT_NE(it, d->controls.end());
     EXPECT_EQ(it->width, c.width);
+  }
+}
+
+
+// The labels (and the fields beside some of them) shown in the bold form of
+// the dialog font: the dialog and its control.
+TEST(CurvidexDialogLayouts, LabelsInTheBoldDialogFont) {
+  korv::gui::ResourceSet res;
+  std::string error;
+  ASSERT_TRUE(korv::gui::resource_load(CURVIDEX_CLASSIC_RES, res, error)) << error;
+  const struct {
+    int dialog, control;
+    bool bold;
+  } cases[] = {
+      {5542, 1, true},  {5542, 2, false},                   // a whole number: its label
+      {5620, 10, true}, {5620, 11, false}, {5622, 1, true},  // marker size, pen width
+      {5571, 1, true},  {5572, 1, true},   {5573, 1, true},  {5573, 2, false}, {5574, 1, true},
+      {5520, 1, true},  {5521, 1, true},   {5522, 1, true},  // the formats' first labels
+      {5631, 1, true},  {5631, 3, true},   {5631, 5, true},  {5631, 2, false},  // zero shifts
+      {5632, 1, true},  {5632, 3, true},   {5633, 1, true},  {5633, 3, true},   // shifts, offsets
+      {5634, 1, true},  {5634, 3, true},   {5634, 5, true},  // ticks
+      {5603, 1, true},                                       // a files extension
+      {5504, 1, true},  {5504, 2, true},                     // a wavelength: its label and field
+      {5507, 13, true}, {5507, 14, true},                    // the common wavelength
+      {5630, 1, false},                                      // the legends: the plain font
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dialog) + " " + std::to_string(c.control));
+    const auto found = res.dialogs.find(c.dialog);
+    ASSERT_NE(found, res.dialogs.end());
+    const auto it = std::find_if(found->second.controls.begin(), found->second.controls.end(),
+                                 [&c](const korv::gui::Control& k) { return k.id == c.control; });
+    ASSERT_NE(it, found->second.controls.end());
+    EXPECT_EQ(it->bold, c.bold);
   }
 }
 
