@@ -159,10 +159,10 @@ void dialog_box_select_pen_width(curvidex_params& p, int k) {
   gui::dialog_get_string(2, text);
   gui::dialog_unload(pen_width_dialog_id);
   if (button != 3) return;
+  p.state.drawing.pen_width_changed = true;
   int w = 0;
   if (!read_field_integer(text, w)) return;
   w = std::clamp(w, 1, 5);
-  p.state.drawing.pen_width_changed = true;
   const int n = listed_patterns(p);
   for (int i = 1; i <= n; ++i)
     if (common ? drawn(p, i) : i == k) appearance_record(p, i).pen_width = w;
