@@ -713,6 +713,8 @@ struct Dialog_State {
   // count and box states (X then Y, by pattern); the buffer file's pattern.
   int section_to_plot = 1;
   std::string sections_list;  // "1,3,5": the sections named in the title last
+  // The section boxes as the last OK left them (empty until the first opening).
+  std::vector<int> section_box_states;
   int column_dialog_nb_item = 0;
   std::vector<int> column_x_boxes, column_y_boxes;
   std::string buffer_extension = "*.dat";
