@@ -304,15 +304,18 @@ TEST(CurvidexPostScript, NamesOfTheFile) {
     EXPECT_EQ(pattern, "*.PS;*.EPS");
     return answer;
   };
-  // Chosen without extension: written at the chosen path with ".EPS".
+  // Chosen without extension: written at the chosen path with ".EPS" when
+  // the whole path holds no "." (a dot of a folder leaves it as typed).
+  const bool dotted = answer.find('.') != std::string::npos;
+  const std::string name = dotted ? "plot" : "plot.EPS";
   const std::string written = create_postscript_file(p, s, "", h);
-  EXPECT_EQ(written, (dir / "plot.EPS").string());
-  EXPECT_TRUE(fs::exists(dir / "plot.EPS"));
-  EXPECT_FALSE(fs::exists(dir / "plot.EPS.tmp"));
-  EXPECT_EQ(p.state.files.current_file_name, (dir / "plot.EPS").string());  // the export is the current file
+  EXPECT_EQ(written, (dir / name).string());
+  EXPECT_TRUE(fs::exists(dir / name));
+  EXPECT_FALSE(fs::exists(dir / (name + ".tmp")));
+  EXPECT_EQ(p.state.files.current_file_name, (dir / name).string());  // the export is the current file
   EXPECT_EQ(p.state.files.ps_file_name, answer);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "PostScript plot.EPS file has been created");  // the name without its folder
+  EXPECT_EQ(boxes[0], "PostScript " + name + " file has been created");  // the name without its folder
   EXPECT_EQ(launched, 1);
   // A folder that does not exist: the error box, no file, nothing launched.
   answer = (dir / "missing" / "plot.ps").string();
