@@ -250,12 +250,14 @@ TEST(CurvidexDialogLayouts, WidthsOfTheDialogsAndTheirItems) {
   const struct {
     int dialog, control, width;
   } cases[] = {
-      {5620, 0, 110}, {5620, 1, 80}, {5620, 2, 80},  // markers: the group and its buttons
-      {5621, 0, 120}, {5621, 1, 90}, {5621, 2, 90},  // styles
-      {5520, 2, 150}, {5520, 3, 150},                // data formats: the group and its buttons
-      {5521, 2, 110}, {5521, 3, 130},                // raw formats
-      {5522, 2, 140}, {5522, 3, 140},                // profile formats
-      {5506, 1, 90}, {5506, 2, 90},                  // X space
+      // (a group's buttons stay inside its box: 5 units from its left edge,
+      // at most its width less 10, the group widened where its buttons are wider)
+      {5620, 0, 110}, {5620, 1, 80}, {5620, 2, 75},  // markers: the group and its buttons
+      {5621, 0, 120}, {5621, 1, 90}, {5621, 2, 85},  // styles
+      {5520, 2, 150}, {5520, 3, 140},                // data formats: the group and its buttons
+      {5521, 2, 135}, {5521, 3, 130},                // raw formats
+      {5522, 2, 140}, {5522, 3, 130},                // profile formats
+      {5506, 1, 90}, {5506, 2, 85},                  // X space
       {5590, 1, 70}, {5590, 2, 30},                  // frame width: its label and field
       {5581, 0, 220}, {5581, 1, 200},                // reference line: the dialog and its label
       {5560, 0, 100},                                // orientation
