@@ -66,6 +66,21 @@ Pattern_Features_Type& appearance_record(curvidex_params& p, int i) {
   return st.pattern_features(std::clamp(i, 1, st.pattern_features.size()));
 }
 
+Pattern_Features_Type* colour_record(curvidex_params& p, int i) {
+  Pattern_Store_Type& st = p.store;
+  const Data_Kind_State& k = p.state.kind;
+  if (i < 1) return nullptr;
+  // A profile plot: the profile's own curves only; the colour of any other
+  // curve is not kept.
+  if (k.profile_file_loaded) {
+    if (!k.fit_profile_file && i <= std::min(4, st.PRF_pattern_features.size())) return &st.PRF_pattern_features(i);
+    if (k.fit_profile_file && i <= std::min(5, st.PLV_pattern_features.size())) return &st.PLV_pattern_features(i);
+    return nullptr;
+  }
+  if (k.microstructure_plot && i <= st.MIC_pattern_features.size()) return &st.MIC_pattern_features(i);
+  return i <= st.pattern_features.size() ? &st.pattern_features(i) : nullptr;
+}
+
 void change_pattern_color(curvidex_params& p) {
   Drawing_State& d = p.state.drawing;
   const Dialog_State& g = p.dialogs;
@@ -82,11 +97,10 @@ void change_pattern_color(curvidex_params& p) {
   }
   for (int i = 1; i <= n; ++i) {
     if (!drawn(p, i) || (d.only_one_file && i != g.selected_file_number)) continue;
-    Pattern_Features_Type& f = appearance_record(p, i);
-    const int colour = gui::choose_colour(pattern_title(p, i), f.colour);
+    const int colour = gui::choose_colour(pattern_title(p, i), appearance_record(p, i).colour);
     if (colour < 0) continue;
     d.colours_changed = true;
-    f.colour = colour;
+    if (Pattern_Features_Type* f = colour_record(p, i)) f->colour = colour;
   }
 }
 
@@ -145,10 +159,10 @@ void dialog_box_select_pen_width(curvidex_params& p, int k) {
   gui::dialog_get_string(2, text);
   gui::dialog_unload(pen_width_dialog_id);
   if (button != 3) return;
+  p.state.drawing.pen_width_changed = true;
   int w = 0;
   if (!read_field_integer(text, w)) return;
   w = std::clamp(w, 1, 5);
-  p.state.drawing.pen_width_changed = true;
   const int n = listed_patterns(p);
   for (int i = 1; i <= n; ++i)
     if (common ? drawn(p, i) : i == k) appearance_record(p, i).pen_width = w;

@@ -25,6 +25,11 @@ inline constexpr std::array<const char*, 8> marker_label = {
 // refinement profile (i <= 4), of a plotted peak-fit profile (i <= 5), of a
 // microstructure plot, else the pattern's own.
 Pattern_Features_Type& appearance_record(curvidex_params& p, int i);
+// The record a colour chosen for pattern i alone goes into: with a profile
+// plotted, that of its first four curves (refinement) or five (peak fit),
+// none for the other curves; else that of a microstructure plot, else the
+// pattern's own.
+Pattern_Features_Type* colour_record(curvidex_params& p, int i);
 
 // The colour chooser: one colour for all drawn patterns and the 3-D lines,
 // or one per drawn pattern (a cancelled chooser skips that pattern).

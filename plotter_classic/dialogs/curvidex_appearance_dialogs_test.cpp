@@ -85,28 +85,55 @@ TEST(CurvidexAppearanceDialogs, CommonColourTakesTheDrawnCurvesAndTheThreeDLines
   EXPECT_EQ(t.p.store.pattern_features(1).colour, chosen);
 }
 
-TEST(CurvidexAppearanceDialogs, ColoursOneByOneReachEveryCurveOfAProfilePlot) {
-  Dialog_Session t(200, 6);
-  six_curves(t);
-  t.p.state.kind.profile_file_loaded = true;
-  // Six choosers: green 10 * i, the third cancelled.
-  std::string script;
-  for (int i = 1; i <= 6; ++i)
-    script += i == 3 ? "button 2\n" : "track 103 " + std::to_string(10 * i) + "\nbutton 1\n";
-  t.start(script);
-  const Pattern_Store_Type before = t.p.store;
-  change_pattern_color(t.p);
-  EXPECT_TRUE(t.p.state.drawing.colours_changed);
-  for (int i = 1; i <= 6; ++i) {
-    SCOPED_TRACE(i);
-    const Pattern_Features_Type& f = i <= 4 ? t.p.store.PRF_pattern_features(i) : t.p.store.pattern_features(i);
-    const Pattern_Features_Type& was = i <= 4 ? before.PRF_pattern_features(i) : before.pattern_features(i);
-    if (i == 3)
-      EXPECT_EQ(f.colour, was.colour);
-    else
-      EXPECT_EQ((f.colour >> 8) & 0xFF, 10 * i);
+// Colours chosen curve by curve: a refinement profile keeps those of its
+// four curves, a peak-fit profile those of its five, and the colours of the
+// other curves of a profile plot are dropped; without a profile they go to
+// the microstructure plot's records or the patterns' own.
+TEST(CurvidexAppearanceDialogs, ColoursOneByOneGoByTheProfilesCurves) {
+  enum Where { prf, plv, mic, own, dropped };
+  struct Case {
+    bool profile, fit, micro;
+    Where where[6];
+  };
+  const Case cases[] = {
+      {true, false, false, {prf, prf, prf, prf, dropped, dropped}},
+      {true, false, true, {prf, prf, prf, prf, dropped, dropped}},
+      {true, true, false, {plv, plv, plv, plv, plv, dropped}},
+      {false, false, true, {mic, mic, mic, mic, mic, mic}},
+      {false, false, false, {own, own, own, own, own, own}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.profile) + std::to_string(c.fit) + std::to_string(c.micro));
+    Dialog_Session t(200, 6);
+    six_curves(t);
+    t.p.state.kind.profile_file_loaded = c.profile;
+    t.p.state.kind.fit_profile_file = c.fit;
+    t.p.state.kind.microstructure_plot = c.micro;
+    // Six choosers: green 10 * i, the third cancelled.
+    std::string script;
+    for (int i = 1; i <= 6; ++i)
+      script += i == 3 ? "button 2\n" : "track 103 " + std::to_string(10 * i) + "\nbutton 1\n";
+    t.start(script);
+    const Pattern_Store_Type before = t.p.store;
+    change_pattern_color(t.p);
+    EXPECT_TRUE(t.p.state.drawing.colours_changed);
+    for (int i = 1; i <= 6; ++i) {
+      SCOPED_TRACE(i);
+      auto at = [i](const Array1<Pattern_Features_Type>& a) { return i <= a.size() ? &a(i) : nullptr; };
+      const Pattern_Features_Type* now[] = {at(t.p.store.PRF_pattern_features), at(t.p.store.PLV_pattern_features),
+                                            at(t.p.store.MIC_pattern_features), at(t.p.store.pattern_features)};
+      const Pattern_Features_Type* was[] = {at(before.PRF_pattern_features), at(before.PLV_pattern_features),
+                                            at(before.MIC_pattern_features), at(before.pattern_features)};
+      for (int r = 0; r < 4; ++r) {
+        if (!now[r]) continue;
+        if (r == c.where[i - 1] && i != 3)
+          EXPECT_EQ((now[r]->colour >> 8) & 0xFF, 10 * i) << r;
+        else
+          EXPECT_EQ(now[r]->colour, was[r]->colour) << r;
+      }
+    }
+    EXPECT_NE(t.record().find("caption=\"  5- \""), std::string::npos) << t.record();
   }
-  EXPECT_NE(t.record().find("caption=\"  5- \""), std::string::npos) << t.record();
 }
 
 TEST(CurvidexAppearanceDialogs, MarkersOneByOneWithTheirLogLines) {
@@ -209,6 +236,7 @@ TEST(CurvidexAppearanceDialogs, PenWidthOffersOneAndKeepsItsRange) {
   }
 }
 
+
 }  // namespace curvidex_appearance_dialogs_test
 
 namespace curvidex_appearance_dialogs_test {
@@ -229,7 +257,7 @@ TEST(CurvidexDialogLayouts, WidthsOfTheDialogsAndTheirItems) {
       {5520, 2, 150}, {5520, 3, 140},                // data formats: the group and its buttons
       {5521, 2, 135}, {5521, 3, 130},                // raw formats
       {5522, 2, 140}, {5522, 3, 130},                // profile formats
-      {5506, 1, 90},                                 // X space
+      {5506, 1, 90}, {5506, 2, 85},                  // X space
       {5590, 1, 70}, {5590, 2, 30},                  // frame width: its label and field
       {5581, 0, 220}, {5581, 1, 200},                // reference line: the dialog and its label
       {5560, 0, 100},                                // orientation
@@ -247,6 +275,40 @@ TEST(CurvidexDialogLayouts, WidthsOfTheDialogsAndTheirItems) {
                                  [&c](const korv::gui::Control& k) { return k.id == c.control; });
     ASSERT_NE(it, d->controls.end());
     EXPECT_EQ(it->width, c.width);
+  }
+}
+
+
+// The labels (and the fields beside some of them) shown in the bold form of
+// the dialog font: the dialog and its control.
+TEST(CurvidexDialogLayouts, LabelsInTheBoldDialogFont) {
+  korv::gui::ResourceSet res;
+  std::string error;
+  ASSERT_TRUE(korv::gui::resource_load(CURVIDEX_CLASSIC_RES, res, error)) << error;
+  const struct {
+    int dialog, control;
+    bool bold;
+  } cases[] = {
+      {5542, 1, true},  {5542, 2, false},                   // a whole number: its label
+      {5620, 10, true}, {5620, 11, false}, {5622, 1, true},  // marker size, pen width
+      {5571, 1, true},  {5572, 1, true},   {5573, 1, true},  {5573, 2, false}, {5574, 1, true},
+      {5520, 1, true},  {5521, 1, true},   {5522, 1, true},  // the formats' first labels
+      {5631, 1, true},  {5631, 3, true},   {5631, 5, true},  {5631, 2, false},  // zero shifts
+      {5632, 1, true},  {5632, 3, true},   {5633, 1, true},  {5633, 3, true},   // shifts, offsets
+      {5634, 1, true},  {5634, 3, true},   {5634, 5, true},  // ticks
+      {5603, 1, true},                                       // a files extension
+      {5504, 1, true},  {5504, 2, true},                     // a wavelength: its label and field
+      {5507, 13, true}, {5507, 14, true},                    // the common wavelength
+      {5630, 1, false},                                      // the legends: the plain font
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dialog) + " " + std::to_string(c.control));
+    const auto found = res.dialogs.find(c.dialog);
+    ASSERT_NE(found, res.dialogs.end());
+    const auto it = std::find_if(found->second.controls.begin(), found->second.controls.end(),
+                                 [&c](const korv::gui::Control& k) { return k.id == c.control; });
+    ASSERT_NE(it, found->second.controls.end());
+    EXPECT_EQ(it->bold, c.bold);
   }
 }
 

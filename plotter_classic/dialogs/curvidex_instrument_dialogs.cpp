@@ -30,6 +30,7 @@ constexpr Preset presets[7] = {
 };
 constexpr const char* own_values_label = "  other diffractometer (enter your own U,V,W values)";
 constexpr const char* fwhm_refusal = " ! FWHM**2 <= 0 in the 2theta range: check U, V, W !";
+constexpr const char* hg_refusal = " ! HG**2 < 0 in the 2theta range: check U, V, W !";
 
 // The texts of the edit items after the dialog, blank ones given their
 // defaults (null: left blank).
@@ -84,21 +85,22 @@ void two_theta_range_rule(float& lo, float& hi) {
   if (lo > hi || hi - lo < 1.0f) lo = 0.0f, hi = 179.0f;
 }
 
-bool caglioti_positive(float u, float v, float w, float z, float lo, float hi) {
+bool caglioti_positive(float u, float v, float w, float z, float lo, float hi, bool zero_allowed) {
   const double deg = std::numbers::pi / 360.0;  // half of 2theta, in radians
   auto h2 = [&](double t2) {
     const double t = std::tan(t2 * deg);
     return u * t * t + v * t + w + z / std::cos(t2 * deg);
   };
+  auto fine = [&](double h) { return zero_allowed ? h >= 0.0 : h > 0.0; };
   const double a = std::max(lo, -179.0f), b = std::min(hi, 179.0f);
   for (double t2 = a; t2 < b; t2 += 0.05)
-    if (!(h2(t2) > 0.0)) return false;
+    if (!fine(h2(t2))) return false;
   // The lowest point of the quadratic in tan(theta), when inside.
   if (u > 0.0f) {
     const double t2 = std::atan(-v / (2.0 * u)) / deg;
-    if (t2 > a && t2 < b && !(h2(t2) > 0.0)) return false;
+    if (t2 > a && t2 < b && !fine(h2(t2))) return false;
   }
-  return h2(b) > 0.0;
+  return fine(h2(b));
 }
 
 void dialog_box_u_v_w(curvidex_params& p, Fit_Resolution& fit) {
@@ -223,8 +225,9 @@ void dialog_box_irf_hg_hl(curvidex_params& p, float& two_theta_min, float& two_t
     return;
   }
   two_theta_range_rule(v[6], v[7]);
-  if (!caglioti_positive(v[0], v[1], v[2], 0.0f, v[6], v[7])) {
-    dialog_refusal(p, fwhm_refusal);
+  // HG = 0 is a Lorentzian resolution; only the pseudo-Voigt FWHM must not vanish.
+  if (!caglioti_positive(v[0], v[1], v[2], 0.0f, v[6], v[7], !voigt)) {
+    dialog_refusal(p, voigt ? fwhm_refusal : hg_refusal);
     return;
   }
   for (size_t k = 0; k < 6; ++k) r[k] = v[k];

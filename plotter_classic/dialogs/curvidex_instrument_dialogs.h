@@ -38,8 +38,8 @@ void dialog_box_irf_ireso_4(curvidex_params& p, float& two_theta_min, float& two
 // becomes 179, a reversed or narrower than 1 degree range 0 .. 179.
 void two_theta_range_rule(float& lo, float& hi);
 
-// Whether U tan^2 + V tan + W + Z / cos (theta) stays positive over the
-// 2theta range (degrees).
-bool caglioti_positive(float u, float v, float w, float z, float lo, float hi);
+// Whether U tan^2 + V tan + W + Z / cos (theta) stays positive (with
+// zero_allowed: not negative) over the 2theta range (degrees).
+bool caglioti_positive(float u, float v, float w, float z, float lo, float hi, bool zero_allowed = false);
 
 }  // namespace curvidex_classic

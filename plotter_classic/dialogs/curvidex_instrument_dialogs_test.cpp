@@ -210,3 +210,41 @@ TEST(CurvidexInstrumentDialogs, RangeAloneAndPositiveWidths) {
 }
 
 }  // namespace curvidex_instrument_dialogs_test
+
+namespace curvidex_instrument_dialogs_test {
+
+// Type 1 takes a Gaussian width of zero (a Lorentzian resolution, HL alone)
+// and refuses only HG^2 below zero; the pseudo-Voigt form (type -1) needs a
+// FWHM^2 above zero.  By hand: U 0.008, V -0.008, W 0.002 at tan(theta) 0.5
+// gives 0.002 - 0.004 + 0.002 = 0 at its lowest, and W 0.001 gives -0.001.
+TEST(CurvidexInstrumentDialogs, GaussianWidthOfZeroIsALorentzianResolution) {
+  struct Case {
+    int type;
+    const char *u, *v, *w, *x;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {1, "0", "0", "0", "0.05", true},
+      {1, "0.008", "-0.008", "0.002", "0.05", true},
+      {1, "0.008", "-0.008", "0.001", "0.05", false},
+      {-1, "0", "0", "0", "0.5", false},
+      {-1, "0.008", "-0.008", "0.009", "0.5", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.u + " " + c.w);
+    Dialog_Session t;
+    t.start(std::string("set 5 ") + c.u + "\nset 7 " + c.v + "\nset 9 " + c.w + "\nset 11 " + c.x +
+            "\nset 13 0\nset 15 0\nset 17 10\nset 19 150\nbutton 20\nanswer ok\n");
+    float lo = 1.0f, hi = 2.0f;
+    dialog_box_irf_hg_hl(t.p, lo, hi, c.type);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+    if (c.accepted) {
+      EXPECT_EQ(t.p.arith.irf_params[3], std::stof(c.x));
+      EXPECT_EQ(lo, 10.0f);
+    } else {
+      EXPECT_NE(t.record().find(c.type == 1 ? "HG**2 < 0" : "FWHM**2 <= 0"), std::string::npos) << t.record();
+    }
+  }
+}
+
+}  // namespace curvidex_instrument_dialogs_test

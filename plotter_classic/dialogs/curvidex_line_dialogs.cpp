@@ -30,10 +30,11 @@ void dialog_box_3dlines_step(curvidex_params& p) {
   std::string text;
   gui::dialog_get_string(1, text);
   gui::dialog_unload(lines_3d_dialog_id);
-  if (trimmed(text).empty()) text = "0";
-  // The field keeps its text for the next opening, after Cancel too.
-  d.lines_3d_text = text;
+  // The field keeps the text of the last OK for the next opening (Cancel
+  // reads nothing back).
   if (button != 2) return;
+  if (trimmed(text).empty()) text = "0";
+  d.lines_3d_text = text;
   d.dialog_accepted = 1;
   int step = 0;
   if (!read_field_integer(text, step)) return;

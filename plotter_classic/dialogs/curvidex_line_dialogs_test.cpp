@@ -50,8 +50,8 @@ TEST(CurvidexLineDialogs, StepOfTheThreeDimensionalLines) {
   dialog_box_3dlines_step(t.p);
   const std::string r = t.record();
   EXPECT_NE(r.find("integer 1 \"\" = \"7\" range 0..100", r.rfind("id=5580")), std::string::npos) << r;
-  // A text typed and cancelled is the field's text at the next opening (the
-  // step itself unchanged).
+  // A text typed and cancelled is not read back: the next opening shows
+  // what the field showed before (the step itself unchanged).
   Dialog_Session c;
   c.start("set 1 9\nbutton 3\nbutton 3\n");
   for (int i = 0; i < 2; ++i) dialog_box_3dlines_step(c.p);
@@ -59,7 +59,7 @@ TEST(CurvidexLineDialogs, StepOfTheThreeDimensionalLines) {
   const std::string cr = c.record();
   const size_t second = cr.find("id=5580", cr.find("id=5580") + 1);
   ASSERT_NE(second, std::string::npos) << cr;
-  EXPECT_NE(cr.find("integer 1 \"\" = \"9\" range 0..100", second), std::string::npos) << cr;
+  EXPECT_NE(cr.find("integer 1 \"\" = \"1\" range 0..100", second), std::string::npos) << cr;
   // The range stays that of the first opening; a step above the points of
   // the last pattern now becomes their count less one (11 points: 10).
   Dialog_Session u;

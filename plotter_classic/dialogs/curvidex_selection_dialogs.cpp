@@ -124,10 +124,15 @@ void dialog_box_select_sections(curvidex_params& p) {
   Dialog_State& g = p.dialogs;
   int& chosen = p.state.modes.nb_selected_sections;
   std::vector<std::string> texts;
-  std::vector<int> states;
-  for (int s = 1; s <= 7; ++s) texts.push_back(numbered("section ", s)), states.push_back(st.trace_section(s) != 0);
+  for (int s = 1; s <= 7; ++s) texts.push_back(numbered("section ", s));
+  // The boxes are set from the drawn sections at the first opening; later
+  // openings show them as the last OK left them.
+  std::vector<int>& states = g.section_box_states;
+  if (states.empty())
+    for (int s = 1; s <= 7; ++s) states.push_back(st.trace_section(s) != 0);
   std::vector<int> ticked;
   if (boxes_at_ok(boxes_record(sections_dialog_id, texts, states), 7, ticked)) {
+    for (int s = 1; s <= 7; ++s) states[size_t(s - 1)] = ticked[size_t(s)] != 0;
     int count = 0;
     for (int s = 1; s <= 7; ++s) {
       const int on = ticked[size_t(s)] != 0 ? 1 : 0;

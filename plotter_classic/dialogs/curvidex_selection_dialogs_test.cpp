@@ -163,6 +163,30 @@ TEST(CurvidexSelectionDialogs, NoSectionTickedNamesTheOnesBefore) {
   EXPECT_EQ(t.p.state.legends.main_title, "Sections no: 1,3,5");
 }
 
+// The section boxes are built at the first opening: a reopened dialog shows
+// the boxes of its last OK, also after the drawn sections were set again
+// elsewhere (a new read marks every section); a Cancel leaves them.
+TEST(CurvidexSelectionDialogs, SectionBoxesShowTheLastOk) {
+  Dialog_Session t(200, 70);
+  patterns(t, 70);
+  t.start("check 2 0\ncheck 4 0\nbutton 8\ncheck 1 0\nbutton 9\nbutton 9\n");
+  dialog_box_select_sections(t.p);
+  t.p.store.trace_section.fill(1);
+  dialog_box_select_sections(t.p);
+  dialog_box_select_sections(t.p);
+  const std::string r = t.record();
+  const size_t last = r.rfind("id=5601");
+  ASSERT_NE(last, std::string::npos) << r;
+  const std::string shown = r.substr(last);
+  for (int s = 1; s <= 7; ++s) {
+    SCOPED_TRACE(s);
+    const std::string box = "check-box " + std::to_string(s) + " \"section  " + std::to_string(s) + "\" = ";
+    const size_t at = shown.find(box);
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(at + box.size(), 1), s != 2 && s != 4 ? "1" : "0");
+  }
+}
+
 // The column dialogs' refusal is a message only: nothing goes to the log.
 TEST(CurvidexSelectionDialogs, NoSelectedColumnIsNotLogged) {
   Dialog_Session t;

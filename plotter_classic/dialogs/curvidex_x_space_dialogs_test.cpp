@@ -72,6 +72,21 @@ TEST(CurvidexXSpaceDialogs, WavelengthCaptionOfAnAddedPattern) {
   }
 }
 
+// A refinement profile in sin(theta)/lambda is named by its file alone,
+// also when it was opened through the file dialog (its whole path).
+TEST(CurvidexXSpaceDialogs, WavelengthOfAProfileNamedByItsFile) {
+  for (const char* path : {"lamno3.prf", "/data/run 2/lamno3.prf"}) {
+    SCOPED_TRACE(path);
+    Dialog_Session t;
+    t.p.state.kind.prf_file = t.p.arith.single_crystal_profile = true;
+    t.p.state.files.rietveld_file_name = path;
+    t.start("button 4\n");
+    select_longueurdonde(t.p, 1);
+    const std::string r = t.record();
+    EXPECT_NE(r.find("label 1 \"lamno3.prf\""), std::string::npos) << r;
+  }
+}
+
 TEST(CurvidexXSpaceDialogs, ConversionConstant) {
   const std::tuple<const char*, float, bool> cases[] = {
       {"set 2 5.0E-7\nbutton 3\n", 5.0e-7f, false}, {"set 2 10000\nbutton 3\n", 10000.0f, true},

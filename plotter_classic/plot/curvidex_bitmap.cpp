@@ -35,14 +35,18 @@ void bmp_picture_size(const Plot_Settings_Type& s, int& width, int& height) {
 
 std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, const std::string& mode,
                             const Export_Hooks& hooks) {
-  const bool command = mode.rfind("CMD", 0) == 0;
-  std::string path;
+  // A blank mode asks the name, "CMD" takes it from the current file, any
+  // other mode keeps the name of the last picture.
+  const std::string m = right_trimmed(mode);
+  const bool interactive = m.empty(), command = m == "CMD";
+  std::string& path = p.state.files.bmp_output_name;
   if (command) {
     path = command_export_name(p.state.files.current_file_name, ".BMP", "curvidex_bmp.BMP");
-  } else {
-    path = interactive_export_name(p, hooks, "Select a file name to save as Bitmap file:", "Bitmap file", "*.BMP",
-                                   ".BMP", p.state.files.bmp_file_name);
-    if (path.empty()) return {};
+  } else if (interactive) {
+    const std::string chosen = interactive_export_name(p, hooks, "Select a file name to save as Bitmap file:",
+                                                       "Bitmap file", "*.BMP", ".BMP", p.state.files.bmp_file_name);
+    if (chosen.empty()) return {};
+    path = chosen;
   }
   // The file is opened for writing as a test before anything is drawn; a
   // file the test created is removed again (the save writes it whole).
@@ -50,8 +54,8 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
     p.state.command.write_failure = "cannot write " + path;
     // A command file's name is the whole path it was given.
     if (hooks.box)
-      hooks.box("Curvidex message:", command ? "! Error opening the " + right_trimmed(path) + " file !"
-                                             : export_open_error(path));
+      hooks.box("Curvidex message:", !interactive ? "! Error opening the " + right_trimmed(path) + " file !"
+                                                  : export_open_error(path));
     return {};
   }
   int w = 0, h = 0;
@@ -71,7 +75,7 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
     if (hooks.box) hooks.box("Curvidex message:", "! Unable to save as Bitmap file !");
     return {};
   }
-  if (!command) {
+  if (interactive) {
     if (hooks.box) hooks.box("Curvidex message:", "Bitmap " + export_shown_name(path) + " file has been created");
     if (hooks.launch) hooks.launch("BMP");
   }

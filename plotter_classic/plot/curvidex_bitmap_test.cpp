@@ -124,9 +124,9 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
     bmp_picture_size(s, w, hh);
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(hh, 768);
-    answer = (dir / ("pic" + std::to_string(c.width))).string();
+    answer = (dir / ("pic" + std::to_string(c.width) + ".BMP")).string();
     const std::string path = create_bmp_file(p, s, "", h);
-    ASSERT_EQ(path, answer + ".BMP");
+    ASSERT_EQ(path, answer);
     EXPECT_EQ(p.state.files.current_file_name, path);  // the picture is the current file
     EXPECT_EQ(boxes.back(), "Bitmap pic" + std::to_string(c.width) + ".BMP file has been created");  // the name alone
     if (pil) {
@@ -172,6 +172,20 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
   EXPECT_EQ(create_bmp_file(p, s, "CMD", h), "curvidex_bmp.BMP");
   EXPECT_TRUE(fs::exists(dir / "curvidex_bmp.BMP"));
   fs::current_path(here);
+  // "CMD " is the command form; any other mode writes under the last
+  // picture's name again, asking nothing and reporting nothing.
+  p.state.files.current_file_name = (dir / "my.data.xy").string();
+  EXPECT_EQ(create_bmp_file(p, s, "CMD ", h), (dir / "my.data.BMP").string());
+  p.state.files.current_file_name = (dir / "other.xy").string();
+  answer = (dir / "asked.BMP").string();
+  const size_t shown = boxes.size();
+  fs::remove(dir / "my.data.BMP");
+  EXPECT_EQ(create_bmp_file(p, s, "CMDX", h), (dir / "my.data.BMP").string());
+  EXPECT_TRUE(fs::exists(dir / "my.data.BMP"));
+  EXPECT_FALSE(fs::exists(dir / "other.BMP"));
+  EXPECT_FALSE(fs::exists(dir / "asked.BMP"));
+  EXPECT_EQ(boxes.size(), shown);
+  EXPECT_EQ(launched, 4);
 }
 
 // A command file's export reports its failures in the same boxes, the

@@ -582,6 +582,13 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || p.store.trace_pattern(k) == 0) continue;
     if (r.only_pattern != 0 && k != r.only_pattern) continue;
+    if (r.reflections_only) {
+      const Data_Kind_State& kind = p.state.kind;
+      const int kept = p.state.selection.selected_pattern;
+      const bool profile = kind.prf_file || kind.jana_prf_file || kind.rietan_pat_file || kind.cif_profile_file;
+      if (profile && k != 4 && k != kept) continue;
+      if (kind.sx_prf_file && k != kept) continue;
+    }
     const Pattern_Features_Type f = plot_features_of(p, k);
     if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees(p, s, c, k, Pattern_Features_Type{});
     if (f.style >= 1 && f.style <= 4) draw_pattern_line(p, s, c, k, f);
@@ -894,6 +901,32 @@ std::string bare_name(const std::string& path) {
   return right_trimmed(name);
 }
 
+Pattern_Features_Type file_name_features(const curvidex_params& p, int k) {
+  const Pattern_Store_Type& st = p.store;
+  const Data_Kind_State& kind = p.state.kind;
+  const Drawing_State& d = p.state.drawing;
+  auto in = [k](const Array1<Pattern_Features_Type>& a, int last) { return k >= 1 && k <= std::min(last, a.size()); };
+  const bool four = kind.prf_file || kind.rietan_pat_file || kind.jana_prf_file || kind.cif_profile_file ||
+                    (kind.xnd_file && kind.xnd_data_read);
+  const bool three = kind.gra_file || (kind.xnd_file && !kind.xnd_data_read);
+  if (four && in(st.PRF_pattern_features, 4)) return st.PRF_pattern_features(k);
+  if (three && in(st.PRF_pattern_features, 3)) return st.PRF_pattern_features(k);
+  if (kind.fit_profile_file && in(st.PLV_pattern_features, 5)) return st.PLV_pattern_features(k);
+  if (kind.microstructure_plot && in(st.MIC_pattern_features, st.MIC_pattern_features.size()))
+    return st.MIC_pattern_features(k);
+  if (!in(st.pattern_features, st.pattern_features.size())) return Pattern_Features_Type{};
+  Pattern_Features_Type f = st.pattern_features(k);
+  if (!in(st.pattern_features_in_setting_file, st.pattern_features_in_setting_file.size())) return f;
+  // Item by item: the setting file's until a pattern is added or the user
+  // changes that item.
+  const Pattern_Features_Type& set = st.pattern_features_in_setting_file(k);
+  const bool none_added = p.plot.nb_added_patterns == 0;
+  if (none_added && !d.colours_changed) f.colour = set.colour;
+  if (none_added && !d.style_changed) f.marker = set.marker, f.size = set.size, f.style = set.style;
+  if (!d.pen_width_changed) f.pen_width = set.pen_width;
+  return f;
+}
+
 void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
   const Plot_Redraw_State& r = p.plot;
   const int font = plot_font(p, s.file_name_font, s.file_name_position.rotation);
@@ -930,7 +963,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     if (k < 1 || k > n || !listed(k)) continue;
     ++line;
     const float y = fy + 0.025f * static_cast<float>(line);
-    const Pattern_Features_Type f = plot_features_of(p, k);
+    const Pattern_Features_Type f = file_name_features(p, k);
     const std::string name = right_trimmed(p.store.data_file_features(k).short_name);
     text_piece(c, font, x, y, cut_to_width(c, label(k), room(x)), f.colour);
     if (name == "_") continue;
@@ -950,6 +983,7 @@ bool prepare_redraw(curvidex_params& p, const Plot_Settings_Type& s) {
   View_State& v = p.state.view;
   const Data_Kind_State& kind = p.state.kind;
   p.plot.only_pattern = 0;
+  p.plot.reflections_only = false;
   set_drawing_loop(p);
   if (!v.zoom_range_set && !v.focus_range_set) {
     calcul_extrema(p, s);

@@ -51,6 +51,10 @@ void draw_extra_minor_tics(curvidex_params& p, const Plot_Settings_Type& s, cons
 // of each pattern's marker and line.
 void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
 void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& canvas);
+// The features of pattern k in the list of file names: a profile's own
+// curves, a microstructure plot's, else item by item those of the setting
+// file until a pattern is added or the user changes that item.
+Pattern_Features_Type file_name_features(const curvidex_params& p, int k);
 // A file's name without its directory and trailing blanks (a name chosen in
 // a file dialog holds the whole path).
 std::string bare_name(const std::string& path);

@@ -74,7 +74,7 @@ TEST_F(GuiQt, Lamno3PatternDrawnInsideItsFrame) {
   EXPECT_FLOAT_EQ(x.back(), 167.75f);
   put_pattern(p, 1, x, y);
   const int blue = 65536 * 255;
-  p.store.pattern_features(1) = Pattern_Features_Type{blue, 0, 0.0f, 1, 1};
+  p.store.pattern_features(1) = p.store.pattern_features_in_setting_file(1) = Pattern_Features_Type{blue, 0, 0.0f, 1, 1};
   p.store.data_file_features(1).short_name = "LaMnO3_50k.gsas";
   p.state.legends.x_legend = p.state.legends.legend_2theta;
   p.state.legends.y_legend = p.state.legends.legend_neutron_count;

@@ -642,6 +642,67 @@ TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
   }
 }
 
+// The features of a listed file: a profile's own curves (a powder CIF's
+// too, whatever the drawing order), a microstructure plot's (a linear fit
+// drawn or not), else item by item those of the setting file until a
+// pattern is added or the user changes that item.
+TEST_F(CurvidexRedraw, FileNameFeaturesByTheListsRule) {
+  enum Set { prf, mic, set, own };
+  struct Case {
+    const char* what;
+    int k;
+    bool prf_file, cif, mic_plot, fit, descending, colours, markers, pens, added;
+    Set colour, marker, pen;
+  };
+  const Case cases[] = {
+      {"refinement profile", 1, true, false, false, false, false, false, false, false, false, prf, prf, prf},
+      {"refinement profile, fifth", 5, true, false, false, false, false, false, false, false, false, set, set, set},
+      {"powder CIF drawn backwards", 2, false, true, false, false, true, false, false, false, false, prf, prf, prf},
+      {"microstructure with a fit", 1, false, false, true, true, false, false, false, false, false, mic, mic, mic},
+      {"as set", 1, false, false, false, false, false, false, false, false, false, set, set, set},
+      {"colours changed", 1, false, false, false, false, false, true, false, false, false, own, set, set},
+      {"markers changed", 1, false, false, false, false, false, false, true, false, false, set, own, set},
+      {"pen widths changed", 1, false, false, false, false, false, false, false, true, false, set, set, own},
+      {"a pattern added", 1, false, false, false, false, false, false, false, false, true, own, own, set},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curvidex_params p = small_state(6, 20);
+    for (int k = 1; k <= 6; ++k) {
+      p.store.pattern_features(k) = Pattern_Features_Type{10 + own, 1 + own, 1.0f, 0, 1 + own};
+      p.store.pattern_features_in_setting_file(k) = Pattern_Features_Type{10 + set, 1 + set, 1.0f, 0, 1 + set};
+      if (k <= p.store.PRF_pattern_features.size())
+        p.store.PRF_pattern_features(k) = Pattern_Features_Type{10 + prf, 1 + prf, 1.0f, 0, 1 + prf};
+      if (k <= p.store.MIC_pattern_features.size())
+        p.store.MIC_pattern_features(k) = Pattern_Features_Type{10 + mic, 1 + mic, 1.0f, 0, 1 + mic};
+    }
+    p.state.kind.prf_file = c.prf_file, p.state.kind.cif_profile_file = c.cif;
+    p.state.kind.profile_file_loaded = c.prf_file || c.cif;
+    p.state.kind.microstructure_plot = c.mic_plot, p.state.drawing.linear_fit_shown = c.fit;
+    p.state.drawing.ascending_order = !c.descending;
+    p.state.drawing.colours_changed = c.colours, p.state.drawing.style_changed = c.markers;
+    p.state.drawing.pen_width_changed = c.pens;
+    p.plot.nb_added_patterns = c.added ? 1 : 0;
+    const Pattern_Features_Type f = file_name_features(p, c.k);
+    EXPECT_EQ(f.colour, 10 + c.colour);
+    EXPECT_EQ(f.marker, 1 + c.marker);
+    EXPECT_EQ(f.pen_width, 1 + c.pen);
+  }
+  // The list is drawn in those colours: the setting file's here.
+  curvidex_params p = small_state(2, 20);
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 100.0f}, {1.0f, 99.0f});
+  p.store.data_file_features(1).short_name = "a.dat";
+  p.store.pattern_features(1) = Pattern_Features_Type{255, 1, 0.0f, 0, 1};
+  p.store.pattern_features_in_setting_file(1) = Pattern_Features_Type{0x00FF00, 1, 0.0f, 0, 1};
+  const size_t before = gui::recording_log().size();
+  dessin(p, s, Plot_Canvas{});
+  std::string line;
+  for (const std::string& l : text_lines(gui::recording_log().substr(before)))
+    if (l.find("\"     1. a.dat\"") != std::string::npos) line = l;
+  EXPECT_NE(line.find("colour=65280"), std::string::npos) << line;
+}
+
 TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;

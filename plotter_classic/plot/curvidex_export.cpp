@@ -74,9 +74,8 @@ std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hook
   chosen = answer;
   p.state.files.open_dialog_file_name = answer;
   std::string path = answer;
-  // The extension goes to a file name without "." (a dot of a folder does
-  // not count).
-  path = korv::with_default_extension(path, extension);
+  // The extension goes to a path without any "." (a dot of a folder counts).
+  if (path.find('.') == std::string::npos) path += extension;
   // The export becomes the program's current file (the viewers open it).
   p.state.files.current_file_name = path;
   if (!korv::folder_part(path).empty()) p.state.dirs.data_dir = std::string(korv::folder_part(path));

@@ -64,9 +64,38 @@ void trace_symbole_hp(Hp_Writer& w, float x, float y, int kind, float size, int 
   if (style == 1) w.up(x, y);
 }
 
+// The features of pattern k in the HPGL file (its own rule, not the
+// screen's): a profile's own curves in loading order, a microstructure
+// plot's without a linear fit, else those of the setting file until a
+// pattern was added or the user changed them.
+Pattern_Features_Type hpgl_features(const curvidex_params& p, int k) {
+  const Pattern_Store_Type& st = p.store;
+  const Data_Kind_State& kind = p.state.kind;
+  const Drawing_State& d = p.state.drawing;
+  auto in = [k](const Array1<Pattern_Features_Type>& a, int last) { return k >= 1 && k <= std::min(last, a.size()); };
+  if (p.plot.pat_step > 0) {
+    const bool four = kind.prf_file || kind.jana_prf_file || kind.rietan_pat_file || kind.cif_profile_file ||
+                      (kind.xnd_file && kind.xnd_data_read);
+    const bool three = (kind.xnd_file && !kind.xnd_data_read) || kind.gra_file;
+    if (four && in(st.PRF_pattern_features, 4)) return st.PRF_pattern_features(k);
+    if (three && in(st.PRF_pattern_features, 3)) return st.PRF_pattern_features(k);
+    if (kind.fit_profile_file && in(st.PLV_pattern_features, 5)) return st.PLV_pattern_features(k);
+    if (kind.microstructure_plot && !d.linear_fit_shown && in(st.MIC_pattern_features, st.MIC_pattern_features.size()))
+      return st.MIC_pattern_features(k);
+  }
+  if (!in(st.pattern_features, st.pattern_features.size())) return Pattern_Features_Type{};
+  Pattern_Features_Type f = st.pattern_features(k);
+  if (!in(st.pattern_features_in_setting_file, st.pattern_features_in_setting_file.size())) return f;
+  const Pattern_Features_Type& set = st.pattern_features_in_setting_file(k);
+  const bool none_added = p.plot.nb_added_patterns == 0;
+  if (none_added && !d.style_changed && !d.line_style_changed) f.marker = set.marker, f.size = set.size, f.style = set.style;
+  if (none_added && !d.colours_changed) f.colour = set.colour;
+  return f;
+}
+
 void plot_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m) {
   for_each_drawn_pattern(p, [&](int k) {
-    const Pattern_Features_Type f = plot_features_of(p, k);
+    const Pattern_Features_Type f = hpgl_features(p, k);
     if (std::fabs(f.size) > 1.0e-5f) {
       for_each_page_point(p, k, m, [&](int, float px, float py) {
         trace_symbole_hp(w, px, py, f.marker, f.size, f.style);
@@ -236,7 +265,7 @@ void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
   }
   if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
     std::vector<Reflection_Label> labels;
-    reflection_labels(p, Label_Rules{false}, labels);
+    reflection_labels(p, Label_Rules{Label_Target::hpgl}, labels);
     for (const Reflection_Label& r : labels) {
       const float x = l.hp_frame_left + (r.x - p.plot.axis_x0) * l.hp_scale_x;
       if (x < l.hp_frame_left || x > l.hp_frame_right) continue;

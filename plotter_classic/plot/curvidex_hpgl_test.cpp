@@ -60,7 +60,7 @@ curvidex_params hump_state() {
   std::vector<float> x, y;
   for (int j = 0; j <= 200; ++j) x.push_back(0.5f * j), y.push_back(10.0f + 80.0f * std::exp(-0.01f * (j - 100) * (j - 100)));
   put_pattern(p, 1, x, y);
-  p.store.pattern_features(1) = Pattern_Features_Type{255, 0, 0.0f, 1, 1};
+  p.store.pattern_features(1) = p.store.pattern_features_in_setting_file(1) = Pattern_Features_Type{255, 0, 0.0f, 1, 1};
   p.store.data_file_features(1).short_name = "hump.dat";
   return p;
 }
@@ -154,9 +154,49 @@ TEST(CurvidexHpgl, FileNamesHeading) {
   }
 }
 
+// The HPGL file's own feature rule: the setting file's markers until a
+// pattern is added or the user changes them; a profile's own curves only
+// in loading order; a microstructure plot's until a linear fit is drawn.
+// Markers: setting file circles (" CI"), the pattern's own squares (" ER"),
+// the profile's and the microstructure's plus signs and crosses (" PD").
+TEST(CurvidexHpgl, FeaturesByTheExportsOwnRule) {
+  struct Case {
+    const char* what;
+    bool changed, added, profile, descending, mic, fit;
+    const char* mark;
+  };
+  const Case cases[] = {
+      {"as set", false, false, false, false, false, false, " CI  20.00;"},
+      {"markers changed", true, false, false, false, false, false, " ER 40.00, 40.00"},
+      {"a pattern added", false, true, false, false, false, false, " ER 40.00, 40.00"},
+      {"profile", false, false, true, false, false, false, " WG  20.00, 0, 360; "},
+      {"profile drawn backwards", false, false, true, true, false, false, " CI  20.00;"},
+      {"microstructure", false, false, false, false, true, false, " RR 40.00, 40.00"},
+      {"microstructure with a fit", false, false, false, false, true, true, " CI  20.00;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curvidex_params p = hump_state();
+    Plot_Settings_Type s;
+    p.store.pattern_features_in_setting_file(1) = Pattern_Features_Type{255, 4, 1.0f, 0, 1};
+    p.store.pattern_features(1) = Pattern_Features_Type{255, 6, 1.0f, 0, 1};
+    p.store.PRF_pattern_features(1) = Pattern_Features_Type{255, 5, 1.0f, 0, 1};
+    p.store.MIC_pattern_features(1) = Pattern_Features_Type{255, 7, 1.0f, 0, 1};
+    p.state.drawing.style_changed = c.changed;
+    p.state.kind.prf_file = p.state.kind.profile_file_loaded = c.profile;
+    p.state.drawing.ascending_order = !c.descending;
+    p.state.kind.microstructure_plot = c.mic;
+    p.state.drawing.linear_fit_shown = c.fit;
+    ASSERT_TRUE(prepare_redraw(p, s));
+    p.plot.nb_added_patterns = c.added ? 1 : 0;
+    EXPECT_NE(hpgl_text(p, s).find(c.mark), std::string::npos);
+  }
+}
+
 TEST(CurvidexHpgl, MarkersWidthsAndLabelFormats) {
   curvidex_params p = hump_state();
   Plot_Settings_Type s;
+  p.state.drawing.style_changed = true;  // markers chosen by the user
   p.store.pattern_features(1) = Pattern_Features_Type{255, 4, 1.0f, 0, 1};
   ASSERT_TRUE(prepare_redraw(p, s));
   std::string file = hpgl_text(p, s);
@@ -196,7 +236,7 @@ TEST(CurvidexHpgl, FileNamedWrittenAndReported) {
   Plot_Settings_Type s;
   ASSERT_TRUE(prepare_redraw(p, s));
   std::vector<std::string> boxes, kinds;
-  std::string answer = (dir / "plot").string();
+  std::string answer = (dir / "plot.HGL").string();
   Export_Hooks h;
   h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
   h.launch = [&](const std::string& k) { kinds.push_back(k); };
@@ -277,6 +317,36 @@ TEST(CurvidexHpgl, Hp2xxReadsEveryPenMove) {
   EXPECT_NEAR(seen.front().first, 1500.0 / 40.0, 0.013);
   EXPECT_NEAR(seen.front().second, 1200.0 / 40.0, 0.013);
   fs::remove_all(dir);
+}
+
+}  // namespace curvidex_hpgl_test
+
+namespace curvidex_hpgl_test {
+
+// The extension of an export goes only to a name with no "." anywhere in
+// its path: a dot of a folder leaves the name as typed.
+TEST(CurvidexHpgl, ExtensionOnlyForAPathWithoutADot) {
+  const struct {
+    const char *typed, *written;
+  } cases[] = {
+      {"plot", "plot.HGL"},
+      {"/home/jdoe/plot", "/home/jdoe/plot.HGL"},
+      {"plot.ps", "plot.ps"},
+      {"/home/j.doe/plot", "/home/j.doe/plot"},
+      {"./benzene", "./benzene"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    curvidex_params p = hump_state();
+    Export_Hooks h;
+    h.save_name = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return std::string(c.typed);
+    };
+    std::string chosen;
+    EXPECT_EQ(interactive_export_name(p, h, "t", "HPGL file", "*.HGL;*.HPGL", ".HGL", chosen), c.written);
+    EXPECT_EQ(chosen, c.typed);
+    EXPECT_EQ(p.state.files.current_file_name, c.written);
+  }
 }
 
 }  // namespace curvidex_hpgl_test

@@ -257,8 +257,15 @@ void draw_ps_extra_minor_tics(Ps_Writer& w, const curvidex_params& p, const Plot
     extra_minor_positions(p, s, axis, L, R, l.ps_frame_width, spacing, at);
   else
     extra_minor_positions(p, s, axis, B, T, l.ps_frame_height, spacing, at);
+  // The ticks before the first graduation, stroked; those after the last
+  // are stroked by the caller.
+  const Plot_Redraw_State& r = p.plot;
+  const float first = axis == 'x' ? L + (r.x_grad_first - v.view_x_min) / r.plot_xrange * l.ps_frame_width
+                                  : B + (r.y_grad_first - v.view_y_min) / r.plot_yrange * l.ps_frame_height;
   w.line("1 setlinewidth");
-  for (const float m : at)
+  bool before = true;
+  for (const float m : at) {
+    if (before && m > first) w.line("stroke"), before = false;
     if (axis == 'x') {
       if (v.frame_bottom_line) w.moveto(m, B), w.lineto(m, B + 4);
       if (v.frame_top_line) w.moveto(m, T), w.lineto(m, T - 4);
@@ -266,7 +273,8 @@ void draw_ps_extra_minor_tics(Ps_Writer& w, const curvidex_params& p, const Plot
       if (v.frame_left_line) w.moveto(L, m), w.lineto(L + 4, m);
       if (v.frame_right_line) w.moveto(R, m), w.lineto(R - 4, m);
     }
-  w.line("stroke");
+  }
+  if (before) w.line("stroke");
 }
 
 void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
@@ -312,8 +320,10 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
       w.line("stroke");
     }
   }
-  if (xa.minor != 1 && p.dialogs.x_extra_minor_tics != 0 && s.minor_x_tics_thickness != 0)
+  if (xa.minor != 1 && p.dialogs.x_extra_minor_tics != 0 && s.minor_x_tics_thickness != 0) {
     draw_ps_extra_minor_tics(w, p, s, l, 'x', x_tick_spacing);
+    w.line("stroke");
+  }
   // Y graduations.
   const Ps_Axis ya{r.y_grad_first, r.y_grad_step, v.view_y_min, r.plot_yrange, H, r.y_grad_count,
                    std::max(1, s.y_minor_intervals), v.auto_y_first && v.auto_y_last};
@@ -351,8 +361,27 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
       w.line("stroke");
     }
   }
-  if (ya.minor != 1 && p.dialogs.y_extra_minor_tics != 0 && s.minor_y_tics_thickness != 0)
+  if (ya.minor != 1 && p.dialogs.y_extra_minor_tics != 0 && s.minor_y_tics_thickness != 0) {
     draw_ps_extra_minor_tics(w, p, s, l, 'y', y_tick_spacing);
+    w.line("stroke");
+  }
+}
+
+// The colour of pattern k's file name on the page: a profile's own curves,
+// else the setting file's colour until a pattern is added or the user
+// changes the colours.
+int ps_file_name_colour(const curvidex_params& p, int k) {
+  const Pattern_Store_Type& st = p.store;
+  const Data_Kind_State& kind = p.state.kind;
+  auto in = [k](const Array1<Pattern_Features_Type>& a, int last) { return k >= 1 && k <= std::min(last, a.size()); };
+  if ((kind.prf_file || kind.rietan_pat_file || kind.jana_prf_file) && in(st.PRF_pattern_features, 4))
+    return st.PRF_pattern_features(k).colour;
+  if ((kind.gra_file || kind.xnd_file) && in(st.PRF_pattern_features, 3)) return st.PRF_pattern_features(k).colour;
+  if (kind.fit_profile_file && in(st.PLV_pattern_features, 5)) return st.PLV_pattern_features(k).colour;
+  if (p.plot.nb_added_patterns == 0 && !p.state.drawing.colours_changed &&
+      in(st.pattern_features_in_setting_file, st.pattern_features_in_setting_file.size()))
+    return st.pattern_features_in_setting_file(k).colour;
+  return in(st.pattern_features, st.pattern_features.size()) ? st.pattern_features(k).colour : 0;
 }
 
 void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type& s, const Ps_Layout& l) {
@@ -408,14 +437,14 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
     int line = 0;
     for_each_drawn_pattern(p, [&](int k) {
       ++line;
-      w.colour(plot_features_of(p, k).colour);
+      w.colour(ps_file_name_colour(p, k));
       w.moveto(l.ps_frame_right - 100, l.ps_frame_top - 30 - 10 * static_cast<float>(line));
       w.text(left_adjusted(p.store.data_file_features(k).short_name));
     });
   }
   if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t) {
     std::vector<Reflection_Label> labels;
-    reflection_labels(p, Label_Rules{false}, labels);
+    reflection_labels(p, Label_Rules{Label_Target::postscript}, labels);
     w.colour(s.hkl_colour);
     w.font(s.hkl_font);
     for (const Reflection_Label& r : labels) {

@@ -172,6 +172,44 @@ TEST(CurvidexPostScript, FileNamesHeading) {
   }
 }
 
+// The colour of a listed file name: a refinement profile's own curves (not
+// a powder CIF's), else the setting file's colour until a pattern is added
+// or the user changes the colours.
+TEST(CurvidexPostScript, FileNameColoursByTheExportsRule) {
+  struct Case {
+    const char* what;
+    bool prf, cif, changed, added;
+    int colour;
+  };
+  const int set = 0xFF0000, own = 0x00FF00, prf = 0x0000FF;
+  const Case cases[] = {
+      {"as set", false, false, false, false, set},   {"colours changed", false, false, true, false, own},
+      {"a pattern added", false, false, false, true, own}, {"refinement profile", true, false, false, false, prf},
+      {"powder CIF", false, true, false, false, set},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curvidex_params p = ramp_state();
+    Plot_Settings_Type s;
+    p.store.pattern_features(1).colour = own;
+    p.store.pattern_features_in_setting_file(1) = p.store.pattern_features(1);
+    p.store.pattern_features_in_setting_file(1).colour = set;
+    p.store.PRF_pattern_features(1).colour = prf;
+    p.state.kind.prf_file = c.prf;
+    p.state.kind.cif_profile_file = c.cif;
+    p.state.kind.profile_file_loaded = c.prf || c.cif;
+    p.state.drawing.colours_changed = c.changed;
+    ASSERT_TRUE(prepare_redraw(p, s));
+    p.plot.nb_added_patterns = c.added ? 1 : 0;
+    const Ps_Layout l = postscript_layout(p, s, true);
+    const std::vector<std::string> v = lines_of(postscript_text(p, s, true, "x"));
+    const auto at = std::find(v.begin(), v.end(), ps_coordinates(l.ps_frame_right - 100, l.ps_frame_top - 40, "moveto"));
+    ASSERT_NE(at, v.end());
+    ASSERT_NE(at, v.begin());
+    EXPECT_EQ(*(at - 1), conversion_cvxcouleur_pscouleur(c.colour) + " setrgbcolor");
+  }
+}
+
 TEST(CurvidexPostScript, StringsColoursAndFonts) {
   EXPECT_EQ(ecrire_ps("(A B)   "), "( \\050A\\040B\\051)  show\n");
   EXPECT_EQ(ecrire_ps(""), "( )  show\n");
@@ -266,15 +304,18 @@ TEST(CurvidexPostScript, NamesOfTheFile) {
     EXPECT_EQ(pattern, "*.PS;*.EPS");
     return answer;
   };
-  // Chosen without extension: written at the chosen path with ".EPS".
+  // Chosen without extension: written at the chosen path with ".EPS" when
+  // the whole path holds no "." (a dot of a folder leaves it as typed).
+  const bool dotted = answer.find('.') != std::string::npos;
+  const std::string name = dotted ? "plot" : "plot.EPS";
   const std::string written = create_postscript_file(p, s, "", h);
-  EXPECT_EQ(written, (dir / "plot.EPS").string());
-  EXPECT_TRUE(fs::exists(dir / "plot.EPS"));
-  EXPECT_FALSE(fs::exists(dir / "plot.EPS.tmp"));
-  EXPECT_EQ(p.state.files.current_file_name, (dir / "plot.EPS").string());  // the export is the current file
+  EXPECT_EQ(written, (dir / name).string());
+  EXPECT_TRUE(fs::exists(dir / name));
+  EXPECT_FALSE(fs::exists(dir / (name + ".tmp")));
+  EXPECT_EQ(p.state.files.current_file_name, (dir / name).string());  // the export is the current file
   EXPECT_EQ(p.state.files.ps_file_name, answer);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "PostScript plot.EPS file has been created");  // the name without its folder
+  EXPECT_EQ(boxes[0], "PostScript " + name + " file has been created");  // the name without its folder
   EXPECT_EQ(launched, 1);
   // A folder that does not exist: the error box, no file, nothing launched.
   answer = (dir / "missing" / "plot.ps").string();
@@ -429,6 +470,9 @@ TEST(CurvidexPostScript, ExtraMinorTicksBeforeTheFirstGraduation) {
   }
   ASSERT_GT(ticks, 0u);
   EXPECT_EQ(count(extra, "moveto"), count(plain, "moveto") + 2 * ticks);
+  // The ticks before the first graduation are stroked by themselves, those
+  // after the last by the caller: two strokes more.
+  EXPECT_EQ(count(extra, "stroke"), count(plain, "stroke") + 2);
   EXPECT_EQ(count(extra_hp, " PU"), count(plain_hp, " PU") + 2 * ticks);
 }
 

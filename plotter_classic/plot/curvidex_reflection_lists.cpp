@@ -326,11 +326,11 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
   st.trace_pattern(Q) = 1;
   st.data_file_features(Q).short_name = "selected_(hkl)";
   set_drawing_loop(p);
-  p.plot.only_pattern = Q;
+  p.plot.reflections_only = true;
   if (c.bitmap == 0) gui::drawing_record_append(c.window);
   trace_des_points(p, s, c);
   if (c.bitmap == 0) gui::drawing_record_end(c.window);
-  p.plot.only_pattern = 0;
+  p.plot.reflections_only = false;
 }
 
 }  // namespace

@@ -212,6 +212,54 @@ TEST_F(CurvidexBrowsing, SingleCrystalAndMicrostructureLines) {
   EXPECT_FLOAT_EQ(p.store.pattern_features(5).size, 3.0f);
 }
 
+// A browsing step redraws the reflections over the plot: a refinement
+// profile its reflection pattern and the selected pattern (the new marker
+// only where it is the selected one), a single-crystal plot the selected
+// pattern alone, a microstructure plot every shown pattern.
+TEST_F(CurvidexBrowsing, AStepRedrawsTheReflectionsOfItsKind) {
+  struct Case {
+    const char* kind;
+    int selected;
+    bool drawn[4];  // patterns 1..4
+  };
+  const Case cases[] = {
+      {"prf", 0, {false, false, false, true}},
+      {"prf", 1, {true, false, false, true}},
+      {"prf", 5, {false, false, false, true}},
+      {"sx", 2, {false, true, false, false}},
+      {"mic", 0, {true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.selected));
+    const std::string kind = c.kind;
+    Data_Kind_State& k = p.state.kind;
+    k = Data_Kind_State{};
+    k.prf_file = k.profile_file_loaded = kind != "mic";
+    k.sx_prf_file = k.sx_f2_plot = kind == "sx";
+    k.microstructure_plot = kind == "mic";
+    for (int i = 1; i <= 4; ++i) {
+      const Pattern_Features_Type f{16 * i, 8, 1.0f, 0, 1};
+      p.store.PRF_pattern_features(i) = p.store.MIC_pattern_features(i) = p.store.pattern_features(i) = f;
+    }
+    p.store.trace_pattern(5) = 0, p.store.nombre_de_points(5) = 0, p.plot.nb_added_patterns = 0;
+    dessin(p, s, Plot_Canvas{});
+    p.state.selection.selected_pattern = c.selected;
+    const size_t from = gui::recording_log().size();
+    affichage_reflexion_precedente(p, s, Plot_Canvas{});
+    const std::string drawn = gui::recording_log().substr(from);
+    auto in_colour = [&drawn](int colour) {
+      const std::string w = "colour=" + std::to_string(colour);
+      return drawn.find(w + " ") != std::string::npos || drawn.find(w + "\n") != std::string::npos;
+    };
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(in_colour(16 * i), c.drawn[i - 1]) << i << "\n" << drawn;
+    // The marker of a refinement profile, red, is drawn where pattern 5 is kept.
+    if (kind == "prf") {
+      EXPECT_EQ(in_colour(255), c.selected == 5) << drawn;
+    }
+    EXPECT_FALSE(p.plot.reflections_only);
+  }
+}
+
 TEST(CurvidexReflectionLists, InformationWindowHeadings) {
   curvidex_params p = small_state(4, 10);
   const std::string tail = "(h k l)       phase";

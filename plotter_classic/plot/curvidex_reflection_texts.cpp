@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
+#include <vector>
 
 #include "curvidex_plot_text.h"
 #include "curvidex_frame.h"
@@ -73,25 +73,38 @@ int reflection_text_pattern(const curvidex_params& p) {
   return r >= 1 && r <= p.store.nombre_de_points.size() ? r : 0;
 }
 
+int reflection_export_pattern(const curvidex_params& p) {
+  const Data_Kind_State& k = p.state.kind;
+  const int entries = p.plot.nb_file_entries > 0 ? p.plot.nb_file_entries : p.state.selection.nb_patterns;
+  int r = entries + 1;
+  if (k.microstructure_plot)
+    r = current_pattern(p);
+  else if (k.prf_file || k.rietan_pat_file || k.jana_prf_file || k.cif_profile_file)
+    r = 4;  // a powder CIF's reflections too: the pattern after its files is its calculated profile
+  else if (p.state.modes.peak_list_active)
+    r = p.state.selection.nb_patterns;  // the search result is the last pattern
+  else if (k.fit_profile_file)
+    r = 5;  // the fitted peaks: the pattern after the file is a fitted curve
+  return r >= 1 && r <= p.store.nombre_de_points.size() ? r : 0;
+}
+
 void reflection_labels(curvidex_params& p, const Label_Rules& rules, std::vector<Reflection_Label>& out) {
   out.clear();
-  const int rp = reflection_text_pattern(p);
+  const bool screen = rules.target == Label_Target::screen, hpgl = rules.target == Label_Target::hpgl;
+  const int rp = screen ? reflection_text_pattern(p) : reflection_export_pattern(p);
   if (rp == 0) return;
   const Pattern_Store_Type& st = p.store;
   const Data_Kind_State& kind = p.state.kind;
   const Drawing_State& d = p.state.drawing;
-  const bool indices = d.hkl_texts, positions = d.reflection_texts_2t, external = d.reflections_file_read;
+  const bool indices = d.hkl_texts, positions = d.reflection_texts_2t;
+  // An external reflection list changes the screen's rules only.
+  const bool external = screen && d.reflections_file_read;
   const bool refinement = kind.prf_file || kind.rietan_pat_file || kind.jana_prf_file || kind.cif_profile_file;
-  const bool own_height = kind.microstructure_plot || p.state.selection.text_points_loaded;
+  const bool own_height = kind.microstructure_plot || (screen && p.state.selection.text_points_loaded);
+  const int height_pattern = kind.microstructure_plot ? current_pattern(p) : rp;
   const float lambda = wavelength_of_labels(p);
   const bool d_space = lambda >= 1.0e-6f && p.state.x.x_space == 1;
   const int n = std::min({st.nombre_de_points(rp), st.X.rows(), st.H_ref.size()});
-  // The reflections by position, once: reflections at one position follow
-  // each other and are merged in one pass.
-  std::vector<int>& order = p.plot.reflection_order;
-  order.resize(static_cast<size_t>(n));
-  std::iota(order.begin(), order.end(), 1);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return st.X(a, rp) < st.X(b, rp); });
   if (d.nb_excluded_regions > 0) sort_excluded_regions(p);
   auto d_text = [&](float x) {
     const std::string t = f124(lambda / (2.0 * std::sin(static_cast<double>(x) * M_PI / 360.0)));
@@ -102,59 +115,63 @@ void reflection_labels(curvidex_params& p, const Label_Rules& rules, std::vector
     const bool pos = phase_switch(st.display_position, phase), dd = phase_switch(st.display_d, phase);
     return (pos ? f124(x) : std::string()) + (dd ? d_text(x) : std::string());
   };
-  for (size_t a = 0; a < order.size(); ++a) {
-    const int j = order[a];
+  const std::string join = screen ? "  " : " ";
+  // The export's k numbers: refinement, Rietan and Jana profiles (not a
+  // powder CIF's).
+  const bool k_numbers = screen ? refinement : refinement && !kind.cif_profile_file;
+  // The reflections joined to an earlier label: those get none of their
+  // own (marked, not counted, so that a list out of order of position
+  // leaves no other reflection unlabelled).
+  std::vector<char> joined(static_cast<size_t>(n) + 1, 0);
+  for (int j = 1; j <= n; ++j) {
     const Reflection_Record_Type& h = st.H_ref(j);
     const float x = st.X(j, rp);
-    // The reflections at this position that follow it.
-    size_t end = a + 1;
-    while (end < order.size() && std::fabs(st.X(order[end], rp) - x) < 1.0e-5f) ++end;
-    if (rules.screen && h.wavelength_index == 2) continue;
-    if (rules.screen && kind.prf_file && !external && !phase_switch(st.display_indices, h.phase) && !positions) continue;
+    if (screen && h.wavelength_index == 2) continue;
+    if (screen && kind.prf_file && !external && !phase_switch(st.display_indices, h.phase) && !positions) continue;
+    if (joined[static_cast<size_t>(j)]) continue;
     if (d.nb_excluded_regions > 0 && point_excluded(p, x)) continue;
     Reflection_Label label;
     label.x = x;
-    label.height = own_height ? st.Y(j, rp) : profile_height(p, x);
+    label.height = own_height ? st.Y(std::min(j, st.X.rows()), height_pattern) : profile_height(p, x);
     // On the screen a reflection inside the frame takes the height of its
-    // text.
-    if (rules.screen && !own_height && (indices || positions)) {
+    // text (the targets leave out the labels beyond the frame).
+    if (screen && !own_height && (indices || positions)) {
       const float wx = window_x(p, x);
       if (wx >= p.plot.frame_left && wx <= p.plot.frame_right) p.store.Y(j, rp) = label.height;
     }
     std::string text;
     if (indices) {
       std::string l = right_trimmed(h.index_text);
-      for (size_t b = a + 1; b < end; ++b) {
-        const Reflection_Record_Type& o = st.H_ref(order[b]);
-        if (rules.screen && !phase_switch(st.display_indices, o.phase)) continue;
-        l = right_trimmed(l) + (rules.screen ? "  " : " ") + right_trimmed(o.index_text);
+      for (int o = j + 1; o <= n; ++o) {
+        if (std::fabs(st.X(o, rp) - x) >= 1.0e-5f) continue;
+        if (screen && !phase_switch(st.display_indices, st.H_ref(o).phase)) continue;
+        l = right_trimmed(l) + join + right_trimmed(st.H_ref(o).index_text);
+        joined[static_cast<size_t>(o)] = 1;
       }
-      // The export's k numbers: refinement, Rietan and Jana profiles (not a
-      // powder CIF's).
-      const bool k_numbers = rules.screen ? refinement : refinement && !kind.cif_profile_file;
       if (k_numbers && !external && h.indicator != 0)
-        l = right_trimmed(l) + (rules.screen ? " + k" : " +k") + (h.indicator <= 99 ? std::to_string(h.indicator) : "**");
-      if (!external && !phase_switch(st.display_indices, h.phase) && (rules.screen || kind.prf_file)) l.clear();
-      text = positions ? right_trimmed(l) + (rules.screen ? "  " : " ") + right_trimmed(phase_rule(x, h.phase)) : l;
+        l = right_trimmed(l) + (screen ? " + k" : " +k") + (h.indicator <= 99 ? std::to_string(h.indicator) : "**");
+      if (!external && !phase_switch(st.display_indices, h.phase) && (screen || kind.prf_file)) l.clear();
+      text = positions ? right_trimmed(l) + join + right_trimmed(phase_rule(x, h.phase)) : l;
     } else if (positions) {
       if (!d_space)
         text = f124(x);
-      else if (p.state.modes.peak_list_active)
+      else if (screen && p.state.modes.peak_list_active)
         text = f124(x) + (p.plot.write_reflection_d ? d_text(x) : std::string());
-      else
+      else {
         text = phase_rule(x, h.phase);
-    } else if (p.state.modes.peak_list_active && p.plot.write_reflection_d && !kind.prf_file && d_space) {
+        if (hpgl && text.empty()) text = f124(x);
+      }
+    } else if (screen && p.state.modes.peak_list_active && p.plot.write_reflection_d && !kind.prf_file && d_space) {
       text = d_text(x).substr(1);
     }
     label.text = right_trimmed(text);
     out.push_back(std::move(label));
-    a = end - 1;  // the merged ones get no label of their own
   }
 }
 
 void display_reflexion_text(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c) {
   std::vector<Reflection_Label> labels;
-  reflection_labels(p, Label_Rules{true}, labels);
+  reflection_labels(p, Label_Rules{Label_Target::screen}, labels);
   const Plot_Redraw_State& r = p.plot;
   gui::portion_font(plot_font(p, s.hkl_font, s.hkl_text_angle));
   gui::portion_pen(s.hkl_colour, gui::LineStyle::Solid, 1);

@@ -19,19 +19,28 @@ struct Reflection_Label {
   std::string text;
 };
 
-// The rules of a target: the screen leaves out the second wavelength,
+// The target of the labels.  The screen leaves out the second wavelength,
 // merges only phases whose indices are shown, joins with two blanks and
 // writes " + k"; the exports label every reflection, join with one blank
-// and write " +k".
+// and write " +k" (refinement, Rietan and Jana profiles), and take their
+// own reflection pattern and heights.  Where the phase of a reflection
+// shows neither its position nor its d-spacing, the HPGL label without
+// indices is its position.
+enum class Label_Target { screen, postscript, hpgl };
 struct Label_Rules {
-  bool screen = true;
+  Label_Target target = Label_Target::screen;
 };
 
-// The reflection pattern of the labels (0 when none).
+// The reflection pattern of the labels on the screen (0 when none).
 int reflection_text_pattern(const curvidex_params& p);
+// The reflection pattern of the labels of the exports (0 when none).
+int reflection_export_pattern(const curvidex_params& p);
 
-// The labels of the reflection pattern in X order, outside excluded
-// regions; nothing in the store changes.
+// The labels of the reflection pattern, reflection by reflection in the
+// pattern's order: a reflection carries the indices of the later ones at
+// its position, which get no label of their own; reflections in excluded
+// regions are left out.  On the screen a labelled reflection inside the
+// frame takes the height of its text.
 void reflection_labels(curvidex_params& p, const Label_Rules& rules, std::vector<Reflection_Label>& out);
 
 // The labels on the plot, read upwards from just above the profile.

@@ -46,7 +46,7 @@ TEST(CurvidexReflectionTexts, MergedIndicesAndPropagationVector) {
   p.store.H_ref(4).wavelength_index = 2;
   for (int i = 1; i <= 4; ++i) p.store.H_ref(i).phase = 1;
   std::vector<Reflection_Label> l;
-  reflection_labels(p, Label_Rules{true}, l);
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
   ASSERT_EQ(l.size(), 2u);  // the second wavelength has no text
   EXPECT_EQ(l[0].text, "(  1  0  0)  (  0  1  0)");
   EXPECT_EQ(l[1].text, "(  1  1  0) + k12");
@@ -65,27 +65,27 @@ TEST(CurvidexReflectionTexts, MergedIndicesAndPropagationVector) {
     for (int i = 1; i <= 2; ++i) z.store.H_ref(i).phase = 1, z.store.H_ref(i).index_text = "(  1  0  0)";
     z.plot.scale_x = (z.plot.frame_right - z.plot.frame_left) / 25.0f;
     std::vector<Reflection_Label> zl;
-    reflection_labels(z, Label_Rules{true}, zl);
+    reflection_labels(z, Label_Rules{Label_Target::screen}, zl);
     EXPECT_FLOAT_EQ(z.store.Y(1, 4), 121.0f);
     EXPECT_FLOAT_EQ(z.store.Y(2, 4), -10.0f);
   }
   // The exports: one blank, " +k", and the second wavelength too.
-  reflection_labels(p, Label_Rules{false}, l);
+  reflection_labels(p, Label_Rules{Label_Target::postscript}, l);
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[0].text, "(  1  0  0) (  0  1  0)");
   EXPECT_EQ(l[1].text, "(  1  1  0) +k12");
   // A powder CIF profile's k number is on the screen only.
   p.state.kind.prf_file = false, p.state.kind.cif_profile_file = true;
-  reflection_labels(p, Label_Rules{false}, l);
+  reflection_labels(p, Label_Rules{Label_Target::postscript}, l);
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[1].text, "(  1  1  0)");
-  reflection_labels(p, Label_Rules{true}, l);
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
   ASSERT_GE(l.size(), 2u);
   EXPECT_EQ(l[1].text, "(  1  1  0) + k12");
   p.state.kind.prf_file = true, p.state.kind.cif_profile_file = false;
   // A phase whose indices are off: no text on the screen without positions.
   p.store.display_indices(1) = 0;
-  reflection_labels(p, Label_Rules{true}, l);
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
   EXPECT_TRUE(l.empty());
 }
 
@@ -97,35 +97,113 @@ TEST(CurvidexReflectionTexts, PositionsAndSpacingsByPhase) {
   p.store.H_ref(1).phase = 1;
   p.store.display_position(1) = 1;
   std::vector<Reflection_Label> l;
-  reflection_labels(p, Label_Rules{true}, l);
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
   ASSERT_EQ(l.size(), 3u);
-  // In X order: 5, 30, 60.  d(30) = 1.5406 / (2 sin 15 deg) = 2.9762.
-  EXPECT_EQ(l[1].text, "     30.0000");
+  // In the list's order: 30, 5, 60.  d(30) = 1.5406 / (2 sin 15 deg) = 2.9762.
+  EXPECT_EQ(l[0].text, "     30.0000");
   p.store.H_ref(1).phase = 2;
   p.store.display_position(2) = p.store.display_d(2) = 1;
-  reflection_labels(p, Label_Rules{true}, l);
-  EXPECT_EQ(l[1].text, "     30.0000 [d = 2.9762 A]");
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
+  EXPECT_EQ(l[0].text, "     30.0000 [d = 2.9762 A]");
   p.store.H_ref(1).phase = 3;
   p.store.display_d(3) = 1;
-  reflection_labels(p, Label_Rules{true}, l);
-  EXPECT_EQ(l[1].text, " [d = 2.9762 A]");
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
+  EXPECT_EQ(l[0].text, " [d = 2.9762 A]");
   p.store.H_ref(1).phase = 40;
-  reflection_labels(p, Label_Rules{true}, l);
-  EXPECT_EQ(l[1].text, "");
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
+  EXPECT_EQ(l[0].text, "");
   // In Q space only the position, whatever the switches.
   p.state.x.x_space = 2;
   p.store.H_ref(1).phase = 2;
-  reflection_labels(p, Label_Rules{true}, l);
-  EXPECT_EQ(l[1].text, "     30.0000");
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
+  EXPECT_EQ(l[0].text, "     30.0000");
   // Reflections before the profile's second point and beyond its last one
   // take the nearest points: 5 -> Y 100..101, 60 -> Y 140.
-  EXPECT_FLOAT_EQ(l[0].height, 101.0f);
+  EXPECT_FLOAT_EQ(l[1].height, 101.0f);
   EXPECT_FLOAT_EQ(l[2].height, 140.0f);
   // A position too wide for F12.4 (1e8 takes 14 characters): asterisks.
   p.store.X(1, 4) = 1.0e8f;
-  reflection_labels(p, Label_Rules{true}, l);
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
   ASSERT_EQ(l.size(), 3u);
-  EXPECT_EQ(l[2].text, "************");
+  EXPECT_EQ(l[0].text, "************");
+}
+
+// The labels go by the list's order; a reflection carries the indices of
+// the later ones at its position (on the screen those of phases showing
+// their indices), which get no label of their own, also where the list
+// does not run in order of position.  Without indices nothing is joined.
+TEST(CurvidexReflectionTexts, LabelsInTheListsOrderJoinedAtOnePosition) {
+  struct Case {
+    const char* what;
+    std::vector<float> x;
+    std::vector<int> phase;
+    bool indices, positions;
+    Label_Target target;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"out of order", {30.0f, 20.0f, 30.000005f}, {1, 1, 1}, true, false, Label_Target::screen,
+       {"(  1  0  0)  (  0  0  1)", "(  0  1  0)"}},
+      {"out of order, export", {30.0f, 20.0f, 30.000005f}, {1, 1, 1}, true, false, Label_Target::postscript,
+       {"(  1  0  0) (  0  0  1)", "(  0  1  0)"}},
+      {"positions alone", {40.0f, 30.0f, 30.0f}, {1, 1, 1}, false, true, Label_Target::screen,
+       {"     40.0000", "     30.0000", "     30.0000"}},
+      // phase 2 shows no indices: not joined, labelled by its position
+      {"a phase without indices", {30.0f, 30.0f, 30.0f}, {1, 2, 1}, true, true, Label_Target::screen,
+       {"(  1  0  0)  (  0  0  1)       30.0000", "       30.0000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curvidex_params p = profile(c.x);
+    const char* hkl[] = {"(  1  0  0)", "(  0  1  0)", "(  0  0  1)"};
+    for (int i = 1; i <= 3; ++i) p.store.H_ref(i).index_text = hkl[i - 1], p.store.H_ref(i).phase = c.phase[size_t(i - 1)];
+    p.store.display_indices(2) = 0;
+    for (int k = 1; k <= 2; ++k) p.store.display_position(k) = 1;
+    p.state.drawing.hkl_texts = c.indices;
+    p.state.drawing.reflection_texts_2t = c.positions;
+    std::vector<Reflection_Label> l;
+    reflection_labels(p, Label_Rules{c.target}, l);
+    std::vector<std::string> texts;
+    for (const Reflection_Label& r : l) texts.push_back(r.text);
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
+// The exports take their own reflection pattern and rules: a refinement
+// profile's reflections (pattern 4) with a reflection list read besides,
+// whose k numbers and switched-off indices still count; in the HPGL file a
+// position text of a phase showing neither position nor d is the position.
+TEST(CurvidexReflectionTexts, ExportsKeepTheProfilesReflections) {
+  korv::gui::init_gui(korv::gui::recording_backend(""));
+  korv::gui::open_main_window(korv::gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+  curvidex_params p = profile({30.0f, 40.0f});
+  put_pattern(p, 2, {20.0f, 45.0f}, {100.0f, 100.0f});  // the list read besides, after the one file
+  p.state.drawing.reflections_file_read = true;
+  p.state.drawing.hkl_texts = true;
+  p.store.H_ref(1).index_text = "(  1  0  0)", p.store.H_ref(1).indicator = 3, p.store.H_ref(1).phase = 1;
+  p.store.H_ref(2).index_text = "(  1  1  0)", p.store.H_ref(2).phase = 2;
+  p.store.display_indices(2) = 0;
+  std::vector<Reflection_Label> l;
+  reflection_labels(p, Label_Rules{Label_Target::postscript}, l);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_FLOAT_EQ(l[0].x, 30.0f);
+  EXPECT_EQ(l[0].text, "(  1  0  0) +k3");
+  EXPECT_EQ(l[1].text, "");
+  reflection_labels(p, Label_Rules{Label_Target::screen}, l);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_FLOAT_EQ(l[0].x, 20.0f);
+  // Positions alone, phase 1 showing neither: the HPGL label is 30.0000 in
+  // F12.4, the PostScript label blank.
+  p.state.drawing.reflections_file_read = false;
+  p.state.drawing.hkl_texts = false, p.state.drawing.reflection_texts_2t = true;
+  Plot_Settings_Type s;
+  dessin(p, s, Plot_Canvas{});
+  EXPECT_NE(hpgl_text(p, s).find(" DI0.0000, 1.0000; \n LB 30.0000\x03;"), std::string::npos);
+  reflection_labels(p, Label_Rules{Label_Target::postscript}, l);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].text, "");
+  korv::gui::finish_gui();
+  korv::gui::callbacks_clear();
 }
 
 TEST(CurvidexReflectionTexts, LabelsOnScreenAndInTheExports) {

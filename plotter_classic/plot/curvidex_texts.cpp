@@ -44,19 +44,19 @@ std::string docs_path(const std::string& dir, const std::string& name) {
   return dir.empty() ? name : dir + "/docs/" + name;
 }
 
-void guide(curvidex_params& p, const std::string& dir, const char* name, const char* title, float top, int first_line,
+void guide(int& window, const std::string& dir, const char* name, const char* title, float top, int first_line,
            const char* box_title, bool fallback_here, const Text_Hooks& hooks) {
   if (dir.empty() && !fallback_here) return;
   const std::string path = docs_path(dir, name);
-  close_text_window(p.plot.guide_window);
+  close_text_window(window);
   if (!std::filesystem::exists(path)) {
     if (hooks.box) hooks.box(box_title, path + " does not exist ");
     return;
   }
   // The whole guide, opened at the given line; the window flashes.
-  show_text_window(p.plot.guide_window, std::string(title) + path, 0.4f, top, 0.57f, 0.4f, file_lines(path));
-  gui::text_scroll_to(p.plot.guide_window, first_line, 1);
-  gui::window_flash(p.plot.guide_window);
+  show_text_window(window, std::string(title) + path, 0.4f, top, 0.57f, 0.4f, file_lines(path));
+  gui::text_scroll_to(window, first_line, 1);
+  gui::window_flash(window);
 }
 
 }  // namespace
@@ -113,16 +113,16 @@ void curvidex_ins_text(curvidex_params& p, const std::string& start, const std::
 }
 
 void pravelin_ins_affichage(curvidex_params& p, const Text_Hooks& hooks) {
-  guide(p, p.state.dirs.suite_dir, "pravelin.ins", "Pravelin user's guide: ", 0.05f, 492, "Curvidex message:", true, hooks);
+  guide(p.plot.refinement_guide_window, p.state.dirs.suite_dir, "pravelin.ins", "Pravelin user's guide: ", 0.05f, 492, "Curvidex message:", true, hooks);
 }
 void windic_ins_affichage(curvidex_params& p, const Text_Hooks& hooks) {
-  guide(p, p.state.dirs.program_dir, "wdicvol04.ins", "WinDICVOL04 user's guide: ", 0.0f, 67, "Curvidex message:", false, hooks);
+  guide(p.plot.dicvol_guide_window, p.state.dirs.program_dir, "wdicvol04.ins", "WinDICVOL04 user's guide: ", 0.0f, 67, "Curvidex message:", false, hooks);
 }
 void treor_ins_affichage(curvidex_params& p, const Text_Hooks& hooks) {
-  guide(p, p.state.dirs.program_dir, "treor.ins", "WinTREOR90 user's guide: ", 0.0f, 300, "Curvidex message", false, hooks);
+  guide(p.plot.treor_guide_window, p.state.dirs.program_dir, "treor.ins", "WinTREOR90 user's guide: ", 0.0f, 300, "Curvidex message", false, hooks);
 }
 void supercell_ins_affichage(curvidex_params& p, const Text_Hooks& hooks) {
-  guide(p, p.state.dirs.program_dir, "supercel.ins", "SuperCell user's guide: ", 0.0f, 1, "Curvidex message", false, hooks);
+  guide(p.plot.supercell_guide_window, p.state.dirs.program_dir, "supercel.ins", "SuperCell user's guide: ", 0.0f, 1, "Curvidex message", false, hooks);
 }
 
 bool edit_user_guide(curvidex_params& p, const Plot_Settings_Type& s, const std::string& name, const Text_Hooks& hooks) {

@@ -242,7 +242,7 @@ TEST_F(CurvidexTexts, GuidesOpenAtTheirLine) {
   Text_Hooks h;
   h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
   windic_ins_affichage(p, h);
-  const int w = p.plot.guide_window;
+  const int w = p.plot.dicvol_guide_window;
   ASSERT_NE(gui::find_window(w), nullptr);
   const std::string text = gui::line_window_text(w);
   EXPECT_EQ(text.substr(0, 13), "guide line 1\n");
@@ -253,14 +253,37 @@ TEST_F(CurvidexTexts, GuidesOpenAtTheirLine) {
   EXPECT_NE(log.find("text " + std::to_string(w) + " scroll-to 67,1\nwindow " + std::to_string(w) + " flash\n"),
             std::string::npos);
   EXPECT_TRUE(boxes.empty());
-  // A missing guide: a message, no window.
+  // A missing guide: a message, no window; the DICVOL guide stays open.
   treor_ins_affichage(p, h);
-  EXPECT_EQ(p.plot.guide_window, -1);
+  EXPECT_EQ(p.plot.treor_guide_window, -1);
+  EXPECT_NE(gui::find_window(w), nullptr);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], (dir / "docs" / "treor.ins").string() + " does not exist ");
   curvidex_ins_text(p, "4.1 Automatic peak search", "4.4 Select background ");
   EXPECT_EQ(gui::find_window(p.plot.help_window)->text.scroll_line, 1);
   EXPECT_NE(gui::recording_log().find("window " + std::to_string(p.plot.help_window) + " flash\n"), std::string::npos);
+}
+
+// Each guide has its own window: opening another guide leaves it open, and
+// opening the same guide again replaces it.
+TEST_F(CurvidexTexts, EachGuideKeepsItsOwnWindow) {
+  for (const char* name : {"wdicvol04.ins", "treor.ins", "supercel.ins"}) std::ofstream(dir / "docs" / name) << "line\n";
+  auto open_titled = [](const std::string& start) {
+    int n = 0;
+    for (int id : gui::window_ids())
+      if (const gui::WindowRecord* w = gui::find_window(id); w && w->open && w->title.rfind(start, 0) == 0) ++n;
+    return n;
+  };
+  Text_Hooks h;
+  windic_ins_affichage(p, h);
+  treor_ins_affichage(p, h);
+  supercell_ins_affichage(p, h);
+  treor_ins_affichage(p, h);
+  EXPECT_EQ(open_titled("WinDICVOL04 user's guide: "), 1);
+  EXPECT_EQ(open_titled("WinTREOR90 user's guide: "), 1);
+  EXPECT_EQ(open_titled("SuperCell user's guide: "), 1);
+  EXPECT_EQ(gui::find_window(p.plot.dicvol_guide_window)->title.rfind("WinDICVOL04", 0), 0u);
+  EXPECT_EQ(gui::find_window(p.plot.treor_guide_window)->title.rfind("WinTREOR90", 0), 0u);
 }
 
 }  // namespace curvidex_texts_test

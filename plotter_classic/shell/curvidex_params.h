@@ -278,6 +278,7 @@ struct File_Names {
   std::array<std::string, 4> micro_file_names;
   std::string isis_file_name, pdf_file_name, cif_file_name;
   std::string ps_file_name, hpgl_file_name, bmp_file_name;
+  std::string bmp_output_name;  // the name the last picture was written under
   std::string cvx_file_name, plot_file_name, buffer_file_name;
   std::string background_file_name, peaks_file_name, selected_points_file_name;
   std::string sup_file_name, multi_file_name, xyy_file_name;
@@ -535,6 +536,10 @@ struct Plot_Redraw_State {
   // The point modes: the lists they leave (kept after the mode), the
   // integration limits, their text windows.
   int only_pattern = 0;  // a partial redraw draws this pattern alone (0: all)
+  // A partial redraw of the reflections: a refinement-type profile keeps its
+  // reflection pattern (4) and the selected pattern, a single-crystal plot
+  // the selected pattern alone, any other plot every shown pattern.
+  bool reflections_only = false;
   std::vector<float> background_x, background_y, selected_x, selected_y;
   int integration_lower = 0, integration_upper = 0;
   float integration_click_x = 0.0f;
@@ -551,17 +556,17 @@ struct Plot_Redraw_State {
   // The markers highlighted last under the cursor, to be put back.
   std::vector<float> highlight_x, highlight_y;
   std::vector<int> highlight_phase;
-  // Reflection texts: the d-spacing of peak-search results, and the order
-  // of the reflections by position (a work buffer).
+  // Reflection texts: the d-spacing of peak-search results.
   bool write_reflection_d = false;
-  std::vector<int> reflection_order;
   int reflection_info_window = -1, fit_info_window = -1, bragg_list_window = -1, positions_list_window = -1;
   // The heading the reflection window was last made with (blank at first).
   std::string reflection_info_heading;
   // The shift steps entered in the shift dialog, reused as they are.
   bool shift_step_x_fixed = false, shift_step_y_fixed = false;
-  // The help and information windows, one of each kind.
-  int help_window = -1, guide_window = -1, settings_window = -1, file_names_window = -1, file_infos_window = -1;
+  // The help and information windows, one of each kind (a guide window for
+  // each guide).
+  int help_window = -1, settings_window = -1, file_names_window = -1, file_infos_window = -1;
+  int refinement_guide_window = -1, dicvol_guide_window = -1, treor_guide_window = -1, supercell_guide_window = -1;
   // Kit font handles made for the plot's texts, by what they were made from.
   std::vector<std::string> font_keys;
   std::vector<int> font_handles;
@@ -707,6 +712,8 @@ struct Dialog_State {
   // count and box states (X then Y, by pattern); the buffer file's pattern.
   int section_to_plot = 1;
   std::string sections_list;  // "1,3,5": the sections named in the title last
+  // The section boxes as the last OK left them (empty until the first opening).
+  std::vector<int> section_box_states;
   int column_dialog_nb_item = 0;
   std::vector<int> column_x_boxes, column_y_boxes;
   std::string buffer_extension = "*.dat";

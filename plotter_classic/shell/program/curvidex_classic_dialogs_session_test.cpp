@@ -339,7 +339,7 @@ TEST_F(CurvidexDialogsSession, MicrostructurePlotKindThenItsPositionsWritten) {
 TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
   const std::string half = (job() / "half").string();
   ASSERT_EQ(curvidex("menu 401\nselect 7 2\nbutton 16\nanswer ok\nmenu 405\nset 2 0.1\nbutton 6\n"
-                     "menu 132\nselect 1 2\nbutton 3\nfile " + half + "\nanswer ok\nbutton 2\n"
+                     "menu 132\nselect 1 2\nbutton 3\nfile " + half + ".EPS\nanswer ok\nbutton 2\n"
                      "menu 16385\nanswer yes\nanswer no\n",
                      "LaMnO3_50k.gsas 11"),
             0)

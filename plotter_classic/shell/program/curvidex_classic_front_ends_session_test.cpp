@@ -411,7 +411,8 @@ TEST_F(CurvidexFrontEnds, EditedInputFilesShowTheirGuides) {
   EXPECT_EQ(between(l, "<< menu 908", "<< menu 909").find("user's guide"), std::string::npos) << l;
   const std::string sat = between(l, "<< menu 909", "<< menu 16385");
   EXPECT_NE(sat.find("\"SuperCell user's guide: " + guide("supercel.ins") + "\""), std::string::npos) << l;
-  EXPECT_NE(sat.find("line @1 \" SuperCell: short guide to the input file written by curvidex\""), std::string::npos);
+  // The TREOR guide stays open beside it: the supercell guide is the next window.
+  EXPECT_NE(sat.find("line @2 \" SuperCell: short guide to the input file written by curvidex\""), std::string::npos) << sat;
 }
 
 }  // namespace curvidex_classic_front_ends_session_test

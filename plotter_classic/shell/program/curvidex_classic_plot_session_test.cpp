@@ -243,10 +243,10 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
   const std::string folder = data().string() + "/";
   ASSERT_EQ(run("answer ok\n"
                 "drag 300 200 600 500\n"
-                "menu 132\nselect 1 1\nbutton 3\nfile " + folder + "zoomed\nanswer ok\nbutton 2\n"
-                "menu 133\nselect 1 1\nbutton 3\nfile " + folder + "zoomed\nanswer ok\nbutton 2\n"
+                "menu 132\nselect 1 1\nbutton 3\nfile " + folder + "zoomed.EPS\nanswer ok\nbutton 2\n"
+                "menu 133\nselect 1 1\nbutton 3\nfile " + folder + "zoomed.HGL\nanswer ok\nbutton 2\n"
                 "down 3 500 400\nup 3 500 400\n"
-                "menu 134\nfile " + folder + "whole\nanswer ok\nbutton 2\n"
+                "menu 134\nfile " + folder + "whole.BMP\nanswer ok\nbutton 2\n"
                 "menu 16385\nanswer yes\n",
                 "LaMnO3_50k.xy 1"),
             0)
@@ -719,9 +719,9 @@ TEST_F(CurvidexPlotSession, AProfilePlotSavedAsATemplate) {
 TEST_F(CurvidexPlotSession, AnExportThatCannotBeWrittenSaysSo) {
   const std::string missing = (data() / "missing").string() + "/";
   ASSERT_EQ(run("answer ok\n"
-                "menu 132\nselect 1 1\nbutton 3\nfile " + missing + "plot\nanswer ok\n"
-                "menu 134\nfile " + missing + "plot\nanswer ok\n"
-                "menu 133\nselect 1 1\nbutton 3\nfile " + missing + "plot\nanswer ok\n"
+                "menu 132\nselect 1 1\nbutton 3\nfile " + missing + "plot.EPS\nanswer ok\n"
+                "menu 134\nfile " + missing + "plot.BMP\nanswer ok\n"
+                "menu 133\nselect 1 1\nbutton 3\nfile " + missing + "plot.HGL\nanswer ok\n"
                 "menu 16385\nanswer yes\n",
                 "LaMnO3_50k.xy 1"),
             0)

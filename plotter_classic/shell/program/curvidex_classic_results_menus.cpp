@@ -404,12 +404,12 @@ bool small_dialog(std::string& title, float& wavelength, float& zero) {
 // shown: the guide closed after OK or Cancel, left open when a field held
 // no number (a guide of an edited file stays when the help files are not
 // shown).
-bool with_guide(curvidex_params& p, void (*guide)(curvidex_params&, const Text_Hooks&),
+bool with_guide(curvidex_params& p, void (*guide)(curvidex_params&, const Text_Hooks&), int& window,
                 const std::function<Dialog_End()>& dialog) {
   const bool shown = session().settings.help_file;
   if (shown) guide(p, guide_hooks());
   const Dialog_End end = dialog();
-  if (shown && end != Dialog_End::unreadable) close_text_window(p.plot.guide_window);
+  if (shown && end != Dialog_End::unreadable) close_text_window(window);
   return end == Dialog_End::accepted;
 }
 
@@ -417,12 +417,12 @@ Front_End_Io front_end_io(curvidex_params& p) {
   Front_End_Io io;
   io.run = run_io(p);
   io.dicvol_dialog = [&p](Dicvol_Params& d) {
-    return with_guide(p, windic_ins_affichage, [&d] { return dialog_box_dicvol_fields(d); });
+    return with_guide(p, windic_ins_affichage, p.plot.dicvol_guide_window, [&d] { return dialog_box_dicvol_fields(d); });
   };
   // The spacing type offered is the plot's: 2theta or d.
   io.treor_dialog = [&p](Treor_Params& t) {
     const int spacing = plot_spacing_type(p);
-    return with_guide(p, treor_ins_affichage, [&t, spacing] { return dialog_box_treor_fields(t, spacing); });
+    return with_guide(p, treor_ins_affichage, p.plot.treor_guide_window, [&t, spacing] { return dialog_box_treor_fields(t, spacing); });
   };
   io.small_dialog = small_dialog;
   io.indexing_dialog = dialog_box_indexing_fields;
