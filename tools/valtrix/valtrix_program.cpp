@@ -174,16 +174,15 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     return 1;
   };
   if (korv::StructFiles_Error_Flag) return refuse(trim(korv::StructFiles_Error_Message));
-  if (atoms.natoms <= 0) return refuse(" => No atoms in " + input + ": nothing written");
-  // A cell edge that is no length, an occupancy below 0 or one or a charge
-  // that is no number: the metrics and sums would divide by zero or carry
-  // NaN through every result.  Large values only widen the listing.
+  // A cell edge that is no length, an occupancy or a charge that is no
+  // number: the metrics and sums would divide by zero or carry NaN through
+  // every result.  Large values only widen the listing.
   for (int i = 1; i <= 3; ++i)
     if (!(cell.cell_len(i) > 0.0f && std::isfinite(cell.cell_len(i))))
       return refuse(" => The cell edges of " + input + " must be positive numbers: nothing written");
   for (int i = 1; i <= atoms.natoms; ++i) {
     const korv::Atom_Type& a = atoms.atom(i);
-    if (!(a.occ >= 0.0f && std::isfinite(a.occ)) || !std::isfinite(a.charge))
+    if (!std::isfinite(a.occ) || !std::isfinite(a.charge))
       return refuse(" => The occupancy or charge of atom " + trim(a.label) + " in " + input +
                     " is out of range: nothing written");
   }
@@ -193,9 +192,6 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   for (int i = 1; klf && i <= lines.nlines; ++i) text.push_back(lines.line(i));
   Valtrix_Instructions v = klf ? Scan_Instructions(text) : Valtrix_Instructions{};
   if (cif) v.distances = true;
-  // The restraints file goes into the working folder, whatever path it names.
-  const std::string restraints_given = trim(v.restraints_file);
-  if (v.restraints_file_given) v.restraints_file = fs::path(restraints_given).filename().string();
 
   // No file the run writes takes the place of its input, nor the restraints
   // file that of another result.
@@ -325,8 +321,6 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   for (const std::string& r : v.refused)
     both(console, rep, " => Only " + std::to_string(Max_Instruction_Lines) + " lines of a kind are kept; not read: " +
                            trim(r));
-  if (v.restraints_file_given && v.restraints_file != restraints_given)
-    both(console, rep, " => The restraints file is written in the working folder: " + v.restraints_file);
   if (klf) {
     if (const int ios = korv::Write_CIF_Structure(code + "_gen.cif", 2, trim(v.title), cell, spg, atoms);
         ios != io::io_ok) {
@@ -489,11 +483,11 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       failed = true;
     }
   } else {
-    // Nothing to sum: said on the screen too.  A keyword file could have
-    // given the charges, so its run ends in error; a CIF gives none, and its
-    // run is the KLF file made for them.
-    both(console, rep, "");
-    both(console, rep, " => Bond-Valence calculations imposible: ionic charges must be provided!");
+    // Nothing to sum: said in the report.  A keyword file could have given
+    // the charges, so its run ends in error; a CIF gives none, and its run
+    // is the KLF file made for them.
+    io::write_line(rep, "");
+    io::write_line(rep, " => Bond-Valence calculations imposible: ionic charges must be provided!");
     if (!cif) failed = true;
   }
 

@@ -266,28 +266,28 @@ TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
   const std::string report = korv::test::read_file("nacl.bvs");
   EXPECT_NE(report.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
   // The same from a CIF: the distance listing and the KLF file, no CIF made;
-  // the CIF carries no charges, so no sums, said on the screen, and the KLF
+  // the CIF carries no charges, so no sums, said in the report, and the KLF
   // file for them is the run's result.
   fs::rename("nacl_gen.cif", "salt.cif");
   r = run("salt");
   EXPECT_EQ(r.status, 0) << r.screen;
-  EXPECT_NE(r.screen.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+  // (the reason in the report only)
+  EXPECT_EQ(r.screen.find(" => Bond-Valence calculations imposible"), std::string::npos) << r.screen;
+  EXPECT_NE(korv::test::read_file("salt.bvs").find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
             std::string::npos);
   EXPECT_EQ(r.screen.find("press <cr>"), std::string::npos);  // one argument: no wait
   EXPECT_NE(r.screen.find(" => A KLF-file has been generated from CIF -> KLF_file.klf"), std::string::npos);
   EXPECT_TRUE(fs::exists("KLF_file.klf"));
   EXPECT_FALSE(fs::exists("salt_gen.cif"));
   EXPECT_NE(korv::test::read_file("salt.bvs").find(" => Data obtained from CIF file: salt.cif"), std::string::npos);
-  // An uncharged atom: no charge balance and no sums; the reason on the
-  // screen and in the report, and the run still ends normally (with
+  // An uncharged atom: no charge balance and no sums; the reason in the
+  // report, and the run still ends normally (with
   // status 1: the sums asked for were not made).
   korv::test::write_file("plain.klf", "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
                                       "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM X1 Cl 0.5 0.5 0.5 1.0 0.02083333\n");
   r = run("plain");
   EXPECT_EQ(r.status, 1) << r.screen;
-  EXPECT_NE(r.screen.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
-            std::string::npos)
-      << r.screen;
+  EXPECT_EQ(r.screen.find(" => Bond-Valence calculations imposible"), std::string::npos) << r.screen;
   EXPECT_EQ(r.screen.find("finished in error"), std::string::npos) << r.screen;
   EXPECT_NE(r.screen.find("\n => Normal End of: PROGRAM VALTRIX \n => Global results in File: plain.bvs\n"),
             std::string::npos)
@@ -506,7 +506,7 @@ TEST(ValtrixProgram, CodesOfArguments) {
 // byte as it was.
 TEST(ValtrixProgram, FailedStartsWriteNothing) {
   korv::test::Scratch_Dir dir("valtrix_starts");
-  for (const char* older : {"missing.bvs", "empty.bvs", "bare.bvs", "bare_gen.cif", ".bvs", "--help.bvs", "KLF_file.klf",
+  for (const char* older : {"missing.bvs", "empty.bvs", ".bvs", "--help.bvs", "KLF_file.klf",
                             "taken.bvs", "taken_gen.cif", "nosuchfile.bvs", "folder.bvs"})
     korv::test::write_file((dir.path / older).string(), "an older result\n");
   korv::test::write_file((dir.path / "empty.klf").string(), "");
@@ -530,11 +530,16 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
       {"a device as the code's keyword file", {"zeros"}, 1,
        " File: zeros.klf cannot be read (a device, not a regular file): nothing done"},
       {"an empty job", {"empty.klf"}, 1, "finished in error"},
-      {"a job without atoms", {"bare"}, 1, "finished in error"},
       {"restraints named like the job", {"taken", "dummy"}, 1,
        "The restraints file taken.klf is named like a file the run reads or writes: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
+  // A job without atoms is no failed start: its report gives the charges
+  // 0.0000 and electro-neutrality satisfied.
+  const korv::test::Program_Run bare = korv::test::run_program(VALTRIX_EXE, {"bare"}, dir.path);
+  const std::string report = korv::test::read_file((dir.path / "bare.bvs").string());
+  EXPECT_NE(report.find(" => Weighted positive charge of the asymmetric unit:     0.0000"), std::string::npos) << bare.output;
+  EXPECT_NE(report.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
   // A blank answer to the prompt ends the run without a word more.
   const korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, {}, dir.path, {}, "\n");
   EXPECT_EQ(r.status, 1);
