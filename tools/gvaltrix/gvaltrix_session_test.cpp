@@ -301,10 +301,10 @@ TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
   EXPECT_EQ(s.read(s.job / "lamno3.klf"), users);
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
   s.real_valtrix();
-  ASSERT_EQ(s.run("set 1029 5000 5000 5000 O-2 8.0 0.5\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0)
+  ASSERT_EQ(s.run("set 1029 50000 50000 50000 O-2 8.0 0.5\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0)
       << s.read(s.dir.path / "out.txt");
-  EXPECT_NE(s.log().find("The program valtrix ended with status 1 on lamno3.klf: The grid 5000 x 5000 x 5000 needs "
-                         "more than 0.5 GigaBytes: reduce the number of divisions"),
+  EXPECT_NE(s.log().find("The program valtrix ended with status 1 on lamno3.klf: The grid 50000 x 50000 x 50000 asks "
+                         "for "),
             std::string::npos)
       << s.log();
 }

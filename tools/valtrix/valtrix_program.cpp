@@ -220,20 +220,30 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
                   trim(io::fmt("(es10.2)", need / 1048576.0)) + " MB of neighbour table, more than half the memory (" +
                   trim(io::fmt("(es10.2)", 2.0 * room / 1048576.0)) + " MB): nothing written");
 
-  // A map's grid is bounded before anything is written.
-  korv::Init_Err_Bond_Valence();
-  if ((v.bv_map || v.bvel) && !korv::Check_BV_Map_Grid(v.nx, v.ny, v.nz))
-    return refuse(" => " + korv::At_File_Line(trim(korv::BondValence_Error_Message), input, v.map_line) +
-                  ": nothing written");
-  // and so is its time: the atoms of the cell (the test ion's among them,
-  // which the map leaves out) against the points.
+  // A map's grid (8 bytes a point) that would not fit into half of the
+  // machine's memory is refused before anything is written; a long one is
+  // only slow.
   if (v.bv_map || v.bvel) {
-    korv::Atom_List_Type in_cell;
-    korv::Extend_Atom_List(spg, atoms, in_cell, true);
-    const int n = in_cell.natoms;
-    korv::Deallocate_Atom_List(in_cell);
-    if (!korv::Check_BV_Map_Work(v.nx, v.ny, v.nz, n, cell, v.drmax))
-      return refuse(" => " + korv::At_File_Line(trim(korv::BondValence_Error_Message), input, v.map_line) +
+    const double need = 8.0 * std::max(v.nx, 0) * std::max(v.ny, 0) * std::max(v.nz, 0), room = Memory_Bytes() / 2.0;
+    if (need > room)
+      return refuse(" => " +
+                    korv::At_File_Line("The grid " + std::to_string(v.nx) + " x " + std::to_string(v.ny) + " x " +
+                                           std::to_string(v.nz) + " asks for " +
+                                           trim(io::fmt("(es10.2)", need / 1048576.0)) +
+                                           " MB, more than half the memory (" +
+                                           trim(io::fmt("(es10.2)", 2.0 * room / 1048576.0)) +
+                                           " MB): reduce the number of divisions",
+                                       input, v.map_line) +
+                    ": nothing written");
+    // The lattice translations within drmax are counted in whole numbers.
+    double reach = 0.0;
+    for (int i = 1; i <= 3; ++i) reach = std::max(reach, static_cast<double>(v.drmax) * cell.rec_len(i));
+    if (!(reach < 2.0e9))
+      return refuse(" => " +
+                    korv::At_File_Line("The cutoff " + trim(io::fmt("(es11.4)", v.drmax)) +
+                                           " A of the map reaches more lattice translations than whole numbers count: "
+                                           "reduce it",
+                                       input, v.map_line) +
                     ": nothing written");
   }
 

@@ -562,7 +562,7 @@ TEST(ValtrixProgram, OversizedMapGridsAreRefused) {
     const char* instruction;
   };
   const Mutation mutations[] = {{"huge", "BVEL   2147483647 32 24 O-2 8.0 0.5"},
-                                {"cube", "BVEL   397 397 397 O-2 8.0"},
+                                {"cube", "BVEL   40000 40000 40000 O-2 8.0"},
                                 {"wide", "BVEL   2147483647 2147483647 2147483647 O-2 8.0 0.5"},
                                 {"bvs", "MAP    2147483647 32 24 O-2 8.0 0.2"}};
   std::vector<korv::test::Start_Case> cases;
@@ -574,56 +574,8 @@ TEST(ValtrixProgram, OversizedMapGridsAreRefused) {
     korv::test::write_file((dir.path / (std::string(m.code) + ".klf")).string(), text);
     for (const char* older : {".bvs", "_bvel.pgrid", "_bvs.pgrid", ".map", "_str.vesta"})
       korv::test::write_file((dir.path / (std::string(m.code) + older)).string(), "an older result\n");
-    said.push_back("needs more than 0.5 GigaBytes: reduce the number of divisions (file " + std::string(m.code) +
-                   ".klf, line " + std::to_string(line) + "): nothing written");
-  }
-  for (size_t k = 0; k < std::size(mutations); ++k)
-    cases.push_back({mutations[k].instruction, {mutations[k].code}, 1, said[k].c_str()});
-  korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
-}
-
-// The bundled example with a map grid that fits in memory but whose pair
-// terms take minutes: the 20 atoms of the LaMnO3 cell (La and O3 on 4c, Mn
-// on 4b, O4 on 8d of P n m a) against 65536 x 32 x 24 points, each with the
-// atoms within 8 A (4/3 pi 8^3 / 243.5 A^3 cells' worth): refused with the
-// line named and the count, status 1, the folder and older results kept.
-TEST(ValtrixProgram, MapsOfTooManyPairTermsAreRefused) {
-  korv::test::Scratch_Dir dir("valtrix_terms");
-  const std::string example = korv::test::read_file(VALTRIX_EXAMPLES "/lamno3.klf");
-  const std::string bvel = "BVEL   24 32 24 O-2 8.0 0.5";
-  const size_t at = example.find(bvel);
-  ASSERT_NE(at, std::string::npos);
-  const int line = 1 + static_cast<int>(std::count(example.begin(), example.begin() + static_cast<long>(at), '\n'));
-  const double volume = 5.7327 * 7.67381 * 5.53544;
-  const struct {
-    const char* code;
-    const char* instruction;
-    int nx, ny, nz;
-    double cutoff;
-  } mutations[] = {{"long", "BVEL   65536 32 24 O-2 8.0 0.5", 65536, 32, 24, 8.0},
-                   {"bvs", "MAP    65536 32 24 O-2 8.0 0.2", 65536, 32, 24, 8.0},
-                   {"fine", "BVEL   400 400 300 O-2 3.0 0.5", 400, 400, 300, 3.0},
-                   // a message longer than 150 characters, said whole
-                   {"wide", "BVEL   65536 32 24 O-2 1000000000.0 0.5", 65536, 32, 24, 1.0e9}};
-  std::vector<korv::test::Start_Case> cases;
-  std::vector<std::string> said;
-  said.reserve(std::size(mutations));
-  for (const auto& m : mutations) {
-    std::string text = example;
-    text.replace(at, bvel.size(), m.instruction);
-    korv::test::write_file((dir.path / (std::string(m.code) + ".klf")).string(), text);
-    for (const char* older : {".bvs", "_bvel.pgrid", "_bvs.pgrid", ".map", "_str.vesta"})
-      korv::test::write_file((dir.path / (std::string(m.code) + older)).string(), "an older result\n");
-    const double terms = double(m.nx) * m.ny * m.nz * 20.0 *
-                         (1.0 + 4.0 / 3.0 * 3.14159265358979 * m.cutoff * m.cutoff * m.cutoff / volume);
-    char count[32];
-    std::snprintf(count, sizeof count, "%.1E", terms);
-    char cutoff[16];
-    std::snprintf(cutoff, sizeof cutoff, "%.2f", m.cutoff);
-    said.push_back("The grid " + std::to_string(m.nx) + " x " + std::to_string(m.ny) + " x " + std::to_string(m.nz) +
-                   " with a cutoff of " + cutoff + " A asks for " + count +
-                   " pair terms (more than 1.0E+08): reduce the number of divisions or the cutoff (file " +
-                   std::string(m.code) + ".klf, line " + std::to_string(line) + "): nothing written");
+    said.push_back("MB): reduce the number of divisions (file " + std::string(m.code) + ".klf, line " +
+                   std::to_string(line) + "): nothing written");
   }
   for (size_t k = 0; k < std::size(mutations); ++k)
     cases.push_back({mutations[k].instruction, {mutations[k].code}, 1, said[k].c_str()});
