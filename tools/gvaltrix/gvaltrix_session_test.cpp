@@ -128,6 +128,21 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   EXPECT_EQ(s.read(s.dir.path / "vesta.txt"), "lamno3_str.vesta|");
 }
 
+// While the report is shown the main window serves no command: the two
+// VESTA commands chosen then are dropped (no box of a missing VESTA file),
+// and the main window's close request closes the report only; the second
+// one ends the program.
+TEST(GvaltrixSession, TheShownReportDropsTheMainWindowsCommands) {
+  Session s;
+  s.fake_valtrix();
+  s.fake_vesta();
+  ASSERT_EQ(s.run("menu 40002\nmenu 40015\nmenu 40015\nclose\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  ASSERT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
+  EXPECT_EQ(log.find("does not exist!"), std::string::npos) << log;
+}
+
 TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   Session s;
   s.fake_valtrix();
