@@ -341,6 +341,11 @@ int open_editor_window(int window, const std::string& path, const EditorOptions&
       if (!editor_handle(m) && m.kind == MessageKind::CloseRequest) close_child_window(id);
       continue;
     }
+    if (options.drop_others) {
+      // Another window's close request ends the editor; the rest is dropped.
+      if (m.kind == MessageKind::CloseRequest) close_child_window(id);
+      continue;
+    }
     others.push_back(std::move(m));
   }
   for (Message& m : others) post_message(std::move(m));

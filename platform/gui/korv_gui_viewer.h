@@ -52,6 +52,9 @@ struct EditorOptions {
   bool read_only = false;
   std::string title;       // blank: the file name
   int x = -1, y = -1, width = 0, height = 0;
+  // Modal only: the other windows' messages are dropped, not kept for the
+  // program, and the first close request of any window closes the editor.
+  bool drop_others = false;
 };
 // The most text a viewer or editor window is given of a file (8 MiB): a
 // larger file is shown by its first and last 4 MiB, cut at line ends, with a

@@ -189,6 +189,21 @@ TEST_F(GuiViewer, EditorSaveThatFailsShowsABoxAndKeepsTheFile) {
   EXPECT_NE(log.find("text=\"Save the changes to job.pcr?\""), std::string::npos) << log;
 }
 
+// A modal viewer that drops the other windows' messages: a command of the
+// main window is not served afterwards, and the main window's close
+// request closes the viewer only.
+TEST_F(GuiViewer, ModalViewerDroppingOtherMessagesEndsAtAnyCloseRequest) {
+  const fs::path file = dir.path / "shown.txt";
+  std::ofstream(file) << "result\n";
+  start("menu 40001\nclose\n");
+  EditorOptions o;
+  o.modal = true, o.read_only = true, o.title = "Shown", o.drop_others = true;
+  EXPECT_EQ(open_editor_window(0, file.string(), o), 0);
+  Message m;
+  EXPECT_FALSE(poll_message(m)) << static_cast<int>(m.kind);
+  EXPECT_NE(find_window(0), nullptr);  // the main window stays
+}
+
 TEST_F(GuiViewer, ModalEditorKeepsOtherMessagesForTheProgram) {
   const fs::path file = dir.path / "new.txt";  // missing: starts empty
   start("menu 40001\ntype @1 abc\nclose @1\nanswer yes\n");

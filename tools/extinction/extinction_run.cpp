@@ -95,10 +95,19 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
     res.message = "The result file " + report.string() + " is named like the reflection file: refused, nothing written";
     return res;
   }
+  // 3. The result file is made (an older one replaced) before the reading,
+  // so that a run that stops there leaves it empty; it is written whole at
+  // the end.
+  {
+    std::string reason;
+    if (!io::write_file_replacing(report.string(), "", reason)) {
+      res.message = "The result file is not written: " + reason;
+      return res;
+    }
+  }
   // 4. Reading.
   std::string title = s.title;
   Extinction_Settings reading = s;
-  if (s.cif) reading.layout = 2;
   if (!Read_Reflections(path.string(), reading, res.reflections, res.imax, title, res.message)) return res;
   if (s.powder) s.title = title;
   std::vector<Ext_Reflection>& r = res.reflections;

@@ -149,6 +149,24 @@ TEST(ExtinspectSettings, ShelxValuesBeyondAFloatEndTheList) {
   EXPECT_FLOAT_EQ(imax, 10.0f);
 }
 
+// The SHELX records are their fixed fields: a blank line is the record
+// 0 0 0 0 0 and the list goes on; an intensity of 1234567. (F8) is read.
+TEST(ExtinspectSettings, ShelxRecordsAsTheirFixedFieldsGiveThem) {
+  In_Scratch s;
+  korv::test::write_file(s.path("r.hkl"), "   1   0   01234567.    1.00\n\n   2   0   0    5.00    1.00\n");
+  Extinction_Settings x;
+  x.layout = 0;
+  std::vector<Ext_Reflection> list;
+  float imax = 0.0f;
+  std::string title, message;
+  ASSERT_TRUE(Read_Reflections(s.path("r.hkl"), x, list, imax, title, message)) << message;
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_FLOAT_EQ(list[0].intensity, 1234567.0f);
+  EXPECT_EQ(list[1].h(1), 0);
+  EXPECT_FLOAT_EQ(list[1].intensity, 0.0f);
+  EXPECT_EQ(list[2].h(1), 2);
+}
+
 // An endless device (/dev/zero) given as the control file, the reflection
 // file of each layout or the CIF: refused with the file's name before it
 // is opened, never read.
@@ -378,6 +396,23 @@ TEST(ExtinspectRun, SingleCrystalDataOfP21c) {
 // The result file is written whole or not at all: a full disk and a result
 // named like the reflection file keep the file there byte for byte; a
 // reflection file without extension in a folder with a dot gets ".hkl".
+// The reflections are read by the layout of the Format list, also after a
+// CIF was browsed: a SHELX file chosen then is read as SHELX.
+TEST(ExtinspectRun, TheFormatListDecidesTheLayout) {
+  In_Scratch s;
+  korv::test::write_file(s.path("p21c.hkl"), p21c_reflections());
+  Extinction_Settings x;
+  x.working_directory = s.dir.path.string();
+  x.code = "p21c";
+  x.reflection_file = "p21c.hkl";
+  x.system = 'M';
+  x.cif = true;
+  x.layout = 0;
+  const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_GT(r.reflections.size(), 5u);
+}
+
 TEST(ExtinspectRun, ResultWrittenWholeOrNotAtAll) {
   In_Scratch s;
   fs::create_directories(s.dir.path / "data.v2 Müller");
@@ -396,7 +431,8 @@ TEST(ExtinspectRun, ResultWrittenWholeOrNotAtAll) {
   };
   const std::vector<Case> cases = {
       {"a folder with a dot, no extension", "new", "obs", -1, true, "", ""},
-      {"a full disk", "old", "obs.hkl", 0, false, "The result file is not written: cannot write ", "old.spg"},
+      // (the older result is replaced by the empty file the run starts with)
+      {"a full disk", "old", "obs.hkl", 0, false, "The result file is not written: cannot write ", ""},
       {"the result named like the input", "obs", "obs.spg", -1, false,
        "obs.spg is named like the reflection file: refused, nothing written", "obs.spg"},
   };
@@ -416,8 +452,10 @@ TEST(ExtinspectRun, ResultWrittenWholeOrNotAtAll) {
     if (c.ok) {
       EXPECT_NE(korv::test::read_file(s.path("data.v2 Müller/" + c.code + ".spg")).find(" => LIST OF POSSIBLE SPACE GROUPS"),
                 std::string::npos);
-    } else {
+    } else if (!c.kept.empty()) {
       EXPECT_EQ(korv::test::read_file(s.path("data.v2 Müller/" + c.kept)), kept);
+    } else {
+      EXPECT_EQ(korv::test::read_file(s.path("data.v2 Müller/" + c.code + ".spg")), "");
     }
   }
 }
@@ -471,6 +509,14 @@ TEST(ExtinspectRun, PowderRunNeedsAWavelengthAndRanksByPositions) {
   const Extinction_Result named = Test_Space_Groups(x, [](const std::string&, bool) {});
   ASSERT_TRUE(named.ok) << named.message;
   EXPECT_EQ(named.groups.size(), r.groups.size());
+  // A count that does not read stops the run while reading: the report of
+  // the run before is replaced by an empty file.
+  ASSERT_FALSE(korv::test::read_file(s.path("fcc.spg")).empty());
+  korv::test::write_file(s.path("fcc.dat"), "Pattern of a cubic F phase\nmany\n");
+  x.reflection_file = "fcc.dat";
+  const Extinction_Result failed = Test_Space_Groups(x, [](const std::string&, bool) {});
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(korv::test::read_file(s.path("fcc.spg")), "");
 }
 
 // |F|^2 of LaMnO3 (neutrons) from the published structure by the library's

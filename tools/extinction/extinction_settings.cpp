@@ -56,7 +56,8 @@ bool shelx_real(const std::string& f, int implied, float& v) {
   double x = 0;
   if (io::read_list_real(t, x) != io::io_ok) return false;
   if (t.find('.') == std::string::npos && t.find_first_of("eEdD") == std::string::npos) x /= std::pow(10.0, implied);
-  return korv::Real_To_Float(x, v, 1.0e6);  // (1e39 wrote Infinity into the ranking)
+  // (1e39 wrote Infinity into the ranking: only the range of a real is refused)
+  return korv::Real_To_Float(x, v, std::numeric_limits<float>::max());
 }
 bool shelx_int(const std::string& f, int& v) {
   const std::string t = trim(f);
@@ -310,7 +311,8 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
       const std::string p = line + std::string(28, ' ');
       Ext_Reflection r;
       int h = 0, k = 0, l = 0;
-      if (trim(line).empty() || !shelx_int(p.substr(0, 4), h) || !shelx_int(p.substr(4, 4), k) ||
+      // A blank record reads as 0 0 0 0 0, as its fixed fields give it.
+      if (!shelx_int(p.substr(0, 4), h) || !shelx_int(p.substr(4, 4), k) ||
           !shelx_int(p.substr(8, 4), l) || !shelx_real(p.substr(12, 8), 2, r.intensity) ||
           !shelx_real(p.substr(20, 8), 2, r.sigma))
         break;

@@ -439,6 +439,7 @@ void Show_Result_File(const std::string& name) {
   }
   gui::EditorOptions o;
   o.modal = true;
+  o.drop_others = true;  // the main window serves no command meanwhile
   o.title = "Integrax Text Editor";
   std::string reason;
   if (gui::open_editor_window(0, file, o, reason) < 0) error_box("The file " + file + " cannot be read: " + reason);

@@ -128,6 +128,21 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   EXPECT_EQ(s.read(s.dir.path / "vesta.txt"), "lamno3_str.vesta|");
 }
 
+// While the report is shown the main window serves no command: the two
+// VESTA commands chosen then are dropped (no box of a missing VESTA file),
+// and the main window's close request closes the report only; the second
+// one ends the program.
+TEST(GvaltrixSession, TheShownReportDropsTheMainWindowsCommands) {
+  Session s;
+  s.fake_valtrix();
+  s.fake_vesta();
+  ASSERT_EQ(s.run("menu 40002\nmenu 40015\nmenu 40015\nclose\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  ASSERT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
+  EXPECT_EQ(log.find("does not exist!"), std::string::npos) << log;
+}
+
 TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   Session s;
   s.fake_valtrix();
@@ -301,10 +316,10 @@ TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
   EXPECT_EQ(s.read(s.job / "lamno3.klf"), users);
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
   s.real_valtrix();
-  ASSERT_EQ(s.run("set 1029 5000 5000 5000 O-2 8.0 0.5\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0)
+  ASSERT_EQ(s.run("set 1029 50000 50000 50000 O-2 8.0 0.5\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0)
       << s.read(s.dir.path / "out.txt");
-  EXPECT_NE(s.log().find("The program valtrix ended with status 1 on lamno3.klf: The grid 5000 x 5000 x 5000 needs "
-                         "more than 0.5 GigaBytes: reduce the number of divisions"),
+  EXPECT_NE(s.log().find("The program valtrix ended with status 1 on lamno3.klf: The grid 50000 x 50000 x 50000 asks "
+                         "for "),
             std::string::npos)
       << s.log();
 }

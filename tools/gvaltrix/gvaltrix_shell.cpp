@@ -436,6 +436,7 @@ void View_Text_File(const std::string& extension, const std::string& file_name) 
   }
   gui::EditorOptions o;
   o.modal = true;
+  o.drop_others = true;  // the main window serves no command meanwhile
   o.title = "Valtrix Text Editor";
   std::string reason;
   if (gui::open_editor_window(0, name, o, reason) < 0) error_box("The file " + name + " cannot be read: " + reason);

@@ -368,6 +368,7 @@ void View_Results() {
   }
   gui::EditorOptions o;
   o.modal = true;
+  o.drop_others = true;  // the main window serves no command meanwhile
   o.title = "Tracegen Text Editor";
   gui::open_editor_window(0, name, o);
   gui::select_dialog(job_form);

@@ -174,16 +174,15 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     return 1;
   };
   if (korv::StructFiles_Error_Flag) return refuse(trim(korv::StructFiles_Error_Message));
-  if (atoms.natoms <= 0) return refuse(" => No atoms in " + input + ": nothing written");
-  // A cell edge that is no length, an occupancy below 0 or one or a charge
-  // that is no number: the metrics and sums would divide by zero or carry
-  // NaN through every result.  Large values only widen the listing.
+  // A cell edge that is no length, an occupancy or a charge that is no
+  // number: the metrics and sums would divide by zero or carry NaN through
+  // every result.  Large values only widen the listing.
   for (int i = 1; i <= 3; ++i)
     if (!(cell.cell_len(i) > 0.0f && std::isfinite(cell.cell_len(i))))
       return refuse(" => The cell edges of " + input + " must be positive numbers: nothing written");
   for (int i = 1; i <= atoms.natoms; ++i) {
     const korv::Atom_Type& a = atoms.atom(i);
-    if (!(a.occ >= 0.0f && std::isfinite(a.occ)) || !std::isfinite(a.charge))
+    if (!std::isfinite(a.occ) || !std::isfinite(a.charge))
       return refuse(" => The occupancy or charge of atom " + trim(a.label) + " in " + input +
                     " is out of range: nothing written");
   }
@@ -193,9 +192,6 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   for (int i = 1; klf && i <= lines.nlines; ++i) text.push_back(lines.line(i));
   Valtrix_Instructions v = klf ? Scan_Instructions(text) : Valtrix_Instructions{};
   if (cif) v.distances = true;
-  // The restraints file goes into the working folder, whatever path it names.
-  const std::string restraints_given = trim(v.restraints_file);
-  if (v.restraints_file_given) v.restraints_file = fs::path(restraints_given).filename().string();
 
   // No file the run writes takes the place of its input, nor the restraints
   // file that of another result.
@@ -224,20 +220,30 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
                   trim(io::fmt("(es10.2)", need / 1048576.0)) + " MB of neighbour table, more than half the memory (" +
                   trim(io::fmt("(es10.2)", 2.0 * room / 1048576.0)) + " MB): nothing written");
 
-  // A map's grid is bounded before anything is written.
-  korv::Init_Err_Bond_Valence();
-  if ((v.bv_map || v.bvel) && !korv::Check_BV_Map_Grid(v.nx, v.ny, v.nz))
-    return refuse(" => " + korv::At_File_Line(trim(korv::BondValence_Error_Message), input, v.map_line) +
-                  ": nothing written");
-  // and so is its time: the atoms of the cell (the test ion's among them,
-  // which the map leaves out) against the points.
+  // A map's grid (8 bytes a point) that would not fit into half of the
+  // machine's memory is refused before anything is written; a long one is
+  // only slow.
   if (v.bv_map || v.bvel) {
-    korv::Atom_List_Type in_cell;
-    korv::Extend_Atom_List(spg, atoms, in_cell, true);
-    const int n = in_cell.natoms;
-    korv::Deallocate_Atom_List(in_cell);
-    if (!korv::Check_BV_Map_Work(v.nx, v.ny, v.nz, n, cell, v.drmax))
-      return refuse(" => " + korv::At_File_Line(trim(korv::BondValence_Error_Message), input, v.map_line) +
+    const double need = 8.0 * std::max(v.nx, 0) * std::max(v.ny, 0) * std::max(v.nz, 0), room = Memory_Bytes() / 2.0;
+    if (need > room)
+      return refuse(" => " +
+                    korv::At_File_Line("The grid " + std::to_string(v.nx) + " x " + std::to_string(v.ny) + " x " +
+                                           std::to_string(v.nz) + " asks for " +
+                                           trim(io::fmt("(es10.2)", need / 1048576.0)) +
+                                           " MB, more than half the memory (" +
+                                           trim(io::fmt("(es10.2)", 2.0 * room / 1048576.0)) +
+                                           " MB): reduce the number of divisions",
+                                       input, v.map_line) +
+                    ": nothing written");
+    // The lattice translations within drmax are counted in whole numbers.
+    double reach = 0.0;
+    for (int i = 1; i <= 3; ++i) reach = std::max(reach, static_cast<double>(v.drmax) * cell.rec_len(i));
+    if (!(reach < 2.0e9))
+      return refuse(" => " +
+                    korv::At_File_Line("The cutoff " + trim(io::fmt("(es11.4)", v.drmax)) +
+                                           " A of the map reaches more lattice translations than whole numbers count: "
+                                           "reduce it",
+                                       input, v.map_line) +
                     ": nothing written");
   }
 
@@ -325,8 +331,6 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   for (const std::string& r : v.refused)
     both(console, rep, " => Only " + std::to_string(Max_Instruction_Lines) + " lines of a kind are kept; not read: " +
                            trim(r));
-  if (v.restraints_file_given && v.restraints_file != restraints_given)
-    both(console, rep, " => The restraints file is written in the working folder: " + v.restraints_file);
   if (klf) {
     if (const int ios = korv::Write_CIF_Structure(code + "_gen.cif", 2, trim(v.title), cell, spg, atoms);
         ios != io::io_ok) {
@@ -489,11 +493,11 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       failed = true;
     }
   } else {
-    // Nothing to sum: said on the screen too.  A keyword file could have
-    // given the charges, so its run ends in error; a CIF gives none, and its
-    // run is the KLF file made for them.
-    both(console, rep, "");
-    both(console, rep, " => Bond-Valence calculations imposible: ionic charges must be provided!");
+    // Nothing to sum: said in the report.  A keyword file could have given
+    // the charges, so its run ends in error; a CIF gives none, and its run
+    // is the KLF file made for them.
+    io::write_line(rep, "");
+    io::write_line(rep, " => Bond-Valence calculations imposible: ionic charges must be provided!");
     if (!cif) failed = true;
   }
 

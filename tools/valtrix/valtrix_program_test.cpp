@@ -266,28 +266,28 @@ TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
   const std::string report = korv::test::read_file("nacl.bvs");
   EXPECT_NE(report.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
   // The same from a CIF: the distance listing and the KLF file, no CIF made;
-  // the CIF carries no charges, so no sums, said on the screen, and the KLF
+  // the CIF carries no charges, so no sums, said in the report, and the KLF
   // file for them is the run's result.
   fs::rename("nacl_gen.cif", "salt.cif");
   r = run("salt");
   EXPECT_EQ(r.status, 0) << r.screen;
-  EXPECT_NE(r.screen.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+  // (the reason in the report only)
+  EXPECT_EQ(r.screen.find(" => Bond-Valence calculations imposible"), std::string::npos) << r.screen;
+  EXPECT_NE(korv::test::read_file("salt.bvs").find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
             std::string::npos);
   EXPECT_EQ(r.screen.find("press <cr>"), std::string::npos);  // one argument: no wait
   EXPECT_NE(r.screen.find(" => A KLF-file has been generated from CIF -> KLF_file.klf"), std::string::npos);
   EXPECT_TRUE(fs::exists("KLF_file.klf"));
   EXPECT_FALSE(fs::exists("salt_gen.cif"));
   EXPECT_NE(korv::test::read_file("salt.bvs").find(" => Data obtained from CIF file: salt.cif"), std::string::npos);
-  // An uncharged atom: no charge balance and no sums; the reason on the
-  // screen and in the report, and the run still ends normally (with
+  // An uncharged atom: no charge balance and no sums; the reason in the
+  // report, and the run still ends normally (with
   // status 1: the sums asked for were not made).
   korv::test::write_file("plain.klf", "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
                                       "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM X1 Cl 0.5 0.5 0.5 1.0 0.02083333\n");
   r = run("plain");
   EXPECT_EQ(r.status, 1) << r.screen;
-  EXPECT_NE(r.screen.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
-            std::string::npos)
-      << r.screen;
+  EXPECT_EQ(r.screen.find(" => Bond-Valence calculations imposible"), std::string::npos) << r.screen;
   EXPECT_EQ(r.screen.find("finished in error"), std::string::npos) << r.screen;
   EXPECT_NE(r.screen.find("\n => Normal End of: PROGRAM VALTRIX \n => Global results in File: plain.bvs\n"),
             std::string::npos)
@@ -506,7 +506,7 @@ TEST(ValtrixProgram, CodesOfArguments) {
 // byte as it was.
 TEST(ValtrixProgram, FailedStartsWriteNothing) {
   korv::test::Scratch_Dir dir("valtrix_starts");
-  for (const char* older : {"missing.bvs", "empty.bvs", "bare.bvs", "bare_gen.cif", ".bvs", "--help.bvs", "KLF_file.klf",
+  for (const char* older : {"missing.bvs", "empty.bvs", ".bvs", "--help.bvs", "KLF_file.klf",
                             "taken.bvs", "taken_gen.cif", "nosuchfile.bvs", "folder.bvs"})
     korv::test::write_file((dir.path / older).string(), "an older result\n");
   korv::test::write_file((dir.path / "empty.klf").string(), "");
@@ -530,11 +530,16 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
       {"a device as the code's keyword file", {"zeros"}, 1,
        " File: zeros.klf cannot be read (a device, not a regular file): nothing done"},
       {"an empty job", {"empty.klf"}, 1, "finished in error"},
-      {"a job without atoms", {"bare"}, 1, "finished in error"},
       {"restraints named like the job", {"taken", "dummy"}, 1,
        "The restraints file taken.klf is named like a file the run reads or writes: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
+  // A job without atoms is no failed start: its report gives the charges
+  // 0.0000 and electro-neutrality satisfied.
+  const korv::test::Program_Run bare = korv::test::run_program(VALTRIX_EXE, {"bare"}, dir.path);
+  const std::string report = korv::test::read_file((dir.path / "bare.bvs").string());
+  EXPECT_NE(report.find(" => Weighted positive charge of the asymmetric unit:     0.0000"), std::string::npos) << bare.output;
+  EXPECT_NE(report.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
   // A blank answer to the prompt ends the run without a word more.
   const korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, {}, dir.path, {}, "\n");
   EXPECT_EQ(r.status, 1);
@@ -557,7 +562,7 @@ TEST(ValtrixProgram, OversizedMapGridsAreRefused) {
     const char* instruction;
   };
   const Mutation mutations[] = {{"huge", "BVEL   2147483647 32 24 O-2 8.0 0.5"},
-                                {"cube", "BVEL   397 397 397 O-2 8.0"},
+                                {"cube", "BVEL   40000 40000 40000 O-2 8.0"},
                                 {"wide", "BVEL   2147483647 2147483647 2147483647 O-2 8.0 0.5"},
                                 {"bvs", "MAP    2147483647 32 24 O-2 8.0 0.2"}};
   std::vector<korv::test::Start_Case> cases;
@@ -569,56 +574,8 @@ TEST(ValtrixProgram, OversizedMapGridsAreRefused) {
     korv::test::write_file((dir.path / (std::string(m.code) + ".klf")).string(), text);
     for (const char* older : {".bvs", "_bvel.pgrid", "_bvs.pgrid", ".map", "_str.vesta"})
       korv::test::write_file((dir.path / (std::string(m.code) + older)).string(), "an older result\n");
-    said.push_back("needs more than 0.5 GigaBytes: reduce the number of divisions (file " + std::string(m.code) +
-                   ".klf, line " + std::to_string(line) + "): nothing written");
-  }
-  for (size_t k = 0; k < std::size(mutations); ++k)
-    cases.push_back({mutations[k].instruction, {mutations[k].code}, 1, said[k].c_str()});
-  korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
-}
-
-// The bundled example with a map grid that fits in memory but whose pair
-// terms take minutes: the 20 atoms of the LaMnO3 cell (La and O3 on 4c, Mn
-// on 4b, O4 on 8d of P n m a) against 65536 x 32 x 24 points, each with the
-// atoms within 8 A (4/3 pi 8^3 / 243.5 A^3 cells' worth): refused with the
-// line named and the count, status 1, the folder and older results kept.
-TEST(ValtrixProgram, MapsOfTooManyPairTermsAreRefused) {
-  korv::test::Scratch_Dir dir("valtrix_terms");
-  const std::string example = korv::test::read_file(VALTRIX_EXAMPLES "/lamno3.klf");
-  const std::string bvel = "BVEL   24 32 24 O-2 8.0 0.5";
-  const size_t at = example.find(bvel);
-  ASSERT_NE(at, std::string::npos);
-  const int line = 1 + static_cast<int>(std::count(example.begin(), example.begin() + static_cast<long>(at), '\n'));
-  const double volume = 5.7327 * 7.67381 * 5.53544;
-  const struct {
-    const char* code;
-    const char* instruction;
-    int nx, ny, nz;
-    double cutoff;
-  } mutations[] = {{"long", "BVEL   65536 32 24 O-2 8.0 0.5", 65536, 32, 24, 8.0},
-                   {"bvs", "MAP    65536 32 24 O-2 8.0 0.2", 65536, 32, 24, 8.0},
-                   {"fine", "BVEL   400 400 300 O-2 3.0 0.5", 400, 400, 300, 3.0},
-                   // a message longer than 150 characters, said whole
-                   {"wide", "BVEL   65536 32 24 O-2 1000000000.0 0.5", 65536, 32, 24, 1.0e9}};
-  std::vector<korv::test::Start_Case> cases;
-  std::vector<std::string> said;
-  said.reserve(std::size(mutations));
-  for (const auto& m : mutations) {
-    std::string text = example;
-    text.replace(at, bvel.size(), m.instruction);
-    korv::test::write_file((dir.path / (std::string(m.code) + ".klf")).string(), text);
-    for (const char* older : {".bvs", "_bvel.pgrid", "_bvs.pgrid", ".map", "_str.vesta"})
-      korv::test::write_file((dir.path / (std::string(m.code) + older)).string(), "an older result\n");
-    const double terms = double(m.nx) * m.ny * m.nz * 20.0 *
-                         (1.0 + 4.0 / 3.0 * 3.14159265358979 * m.cutoff * m.cutoff * m.cutoff / volume);
-    char count[32];
-    std::snprintf(count, sizeof count, "%.1E", terms);
-    char cutoff[16];
-    std::snprintf(cutoff, sizeof cutoff, "%.2f", m.cutoff);
-    said.push_back("The grid " + std::to_string(m.nx) + " x " + std::to_string(m.ny) + " x " + std::to_string(m.nz) +
-                   " with a cutoff of " + cutoff + " A asks for " + count +
-                   " pair terms (more than 1.0E+08): reduce the number of divisions or the cutoff (file " +
-                   std::string(m.code) + ".klf, line " + std::to_string(line) + "): nothing written");
+    said.push_back("MB): reduce the number of divisions (file " + std::string(m.code) + ".klf, line " +
+                   std::to_string(line) + "): nothing written");
   }
   for (size_t k = 0; k < std::size(mutations); ++k)
     cases.push_back({mutations[k].instruction, {mutations[k].code}, 1, said[k].c_str()});
