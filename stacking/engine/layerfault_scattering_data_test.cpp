@@ -185,7 +185,9 @@ TEST(LayerfaultScatteringData, FieldsReadAsFixedColumnsWithImpliedDecimals) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(READ_SFC_FILE(), c.read);
     testing::internal::GetCapturedStdout();
-    if (c.read) EXPECT_NEAR(engine.neutron_length(1), c.length, 1e-12);
+    if (c.read) {
+      EXPECT_NEAR(engine.neutron_length(1), c.length, 1e-12);
+    }
   }
 }
 
