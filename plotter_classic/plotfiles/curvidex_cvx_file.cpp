@@ -185,7 +185,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     if (ended || !apply_extrema(v, x, n)) return false;
   }
   if (!take("line 7 (X_shift Y_shift)", line)) return false;
-  if (line.rfind("[X_shift", 0) == 0) {
+  if (line.rfind("[X_shift Y_shift]", 0) == 0) {
     n = read_free_values(value_of(line), 2, &ended);
     if (n.size() < 2) return false;
     s.total_shift_x = float(n[0]), s.total_shift_y = float(n[1]);
@@ -205,7 +205,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     v.write_negative_y_graduations = int(n[2]) == 1, v.write_file_names = int(n[3]) == 1;
   }
   if (!take("line 11 (Grid (X and Y))", line)) return false;
-  if (line.rfind("[Grid", 0) == 0) {
+  if (line.rfind("[Grid (X and Y)]", 0) == 0) {
     n = read_free_values(value_of(line), 2, &ended);
     if (n.size() < 2) return false;
     v.x_grid = int(n[0]) == 1, v.y_grid = int(n[1]) == 1;
@@ -216,8 +216,8 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     if (ended || !apply_frame_features(v, n)) return false;
   }
   if (!take("line 13 (Hidden part ...)", line)) return false;
-  if (line.rfind("[Hidden part", 0) == 0) {
-    n = read_free_values(value_of(line), 2, &ended);
+  if (line.rfind("[Hidden part / 3Dlines step]", 0) == 0) {
+    n = read_free_values(value_of(line), 3, &ended);
     if (n.empty()) return false;
     s.hidden_parts_removed = int(n[0]) == 1;
     s.lines_3d_step = n.size() == 2 ? int(n[1]) : 0;

@@ -513,6 +513,62 @@ TEST_F(CurvidexFileMenu, SessionFileBringsBackShiftsMultipliersAndOffsets) {
   }
 }
 
+// The words of the first line of a file that begins with `key`.
+std::vector<std::string> values_of(const fs::path& file, const std::string& key) {
+  for (const std::string& l : korv::test::read_lines(file.string()))
+    if (l.rfind(key, 0) == 0) return korv::test::words(l.substr(key.size()));
+  return {};
+}
+
+// A session file's view is the plot's once it is opened: its extrema held,
+// its grid, legend and plot colour drawn and saved again; a zoom is what a
+// plot or session file then keeps as its extrema.
+TEST_F(CurvidexFileMenu, SessionFileViewIsThePlotsView) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n11.5 110.0\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "one.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "a.xy 1"),
+            0)
+      << out();
+  std::vector<std::string> lines = korv::test::read_lines((job() / "one.cvx").string());
+  for (std::string& l : lines) {
+    if (l.rfind("[Main legend]", 0) == 0) l = "[Main legend]: my session";
+    if (l.rfind("[Xmin Xmax]", 0) == 0) l = "[Xmin Xmax]:    10.20000     11.30000";
+    if (l.rfind("[Ymin Ymax]", 0) == 0) l = "[Ymin Ymax]:    90.00000    160.00000";
+    if (l.rfind("[Grid (X and Y)]", 0) == 0) l = "[Grid (X and Y)]:            1  1";
+    if (l.rfind("   background plot color", 0) == 0) l = "   background plot color  :  RGB(255,  0,  0)";
+  }
+  korv::test::write_lines((job() / "one.cvx").string(), lines);
+  ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "one.cvx").string() + "\nmenu 125\nfile " +
+                     (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  // The plot area drawn red (255).
+  EXPECT_NE(log().find("rectangle 153,122 870,696 solid colour=255\n"), std::string::npos) << log();
+  struct Case {
+    const char* key;
+    std::vector<double> want;
+  };
+  const Case cases[] = {{"[Xmin Xmax]:", {10.2, 11.3}}, {"[Ymin Ymax]:", {90.0, 160.0}}, {"[Grid (X and Y)]:", {1, 1}}};
+  for (const Case& c : cases) {
+    const std::vector<std::string> w = values_of(job() / "two.cvx", c.key);
+    ASSERT_GE(w.size(), c.want.size()) << c.key;
+    for (size_t k = 0; k < c.want.size(); ++k) EXPECT_NEAR(std::stod(w[k]), c.want[k], 1e-4) << c.key << k;
+  }
+  const std::vector<std::string> colour = values_of(job() / "two.cvx", "   background plot color  :");
+  EXPECT_EQ(korv::test::words("RGB(255,  0,  0)"), colour);
+  EXPECT_EQ(values_of(job() / "two.cvx", "[Main legend]:"), korv::test::words("my session"));
+  // A zoom on 10.4 .. 11.1: the plot file keeps it, not the points' extent.
+  ASSERT_EQ(curvidex("menu 202\ncheck 4 0\nset 3 10.4\ncheck 7 0\nset 6 11.1\nbutton 38\nmenu 126\nfile " +
+                         (job() / "zoom").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "a.xy 1"),
+            0)
+      << out();
+  const std::vector<std::string> x = values_of(job() / "zoom.CGF", "# XMIN XMAX:");
+  ASSERT_GE(x.size(), 2u) << read(job() / "zoom.CGF");
+  EXPECT_NEAR(std::stod(x[0]), 10.4, 1e-4);
+  EXPECT_NEAR(std::stod(x[1]), 11.1, 1e-4);
+}
+
 // A PY6 file of three scans along h, scan h at (h 0 0) with its counts 10 h.
 std::string three_py6_scans() {
   std::string text;

@@ -493,9 +493,8 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   y.y_linear = !y.y_log && !y.y_sqrt;
 }
 
-// The view written with a plot file: the kept one with the store's extrema.
-Plot_File_View current_view(const curvidex_params& p) {
-  Plot_File_View v = kept().view;
+// The extent of the loaded patterns' points.
+void points_extent(const curvidex_params& p, Plot_File_View& v) {
   const Pattern_Store_Type& st = p.store;
   bool first = true;
   for (int i = 1; i <= p.state.selection.nb_patterns && i <= st.nombre_de_points.size(); ++i)
@@ -505,6 +504,16 @@ Plot_File_View current_view(const curvidex_params& p) {
       v.xmin = std::min(v.xmin, x), v.xmax = std::max(v.xmax, x);
       v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
     }
+}
+
+// The view written with a plot file: the kept one with the extrema of the
+// plot shown (the points' extent before the first drawing).
+Plot_File_View current_view(const curvidex_params& p) {
+  Plot_File_View v = kept().view;
+  points_extent(p, v);
+  const View_State& shown = p.state.view;
+  if (shown.view_x_min < shown.view_x_max) v.xmin = shown.view_x_min, v.xmax = shown.view_x_max;
+  if (shown.view_y_min < shown.view_y_max) v.ymin = shown.view_y_min, v.ymax = shown.view_y_max;
   view_from_plot(v, session().settings, p);
   // The graduations in use and whether their ends are automatic.
   v.x_first_graduation = p.plot.x_grad_first, v.x_last_graduation = p.plot.x_grad_last;
@@ -597,7 +606,8 @@ Export_Values& export_values(const curvidex_params& p) {
   v.calculation_comment = p.state.selection.calc_pattern_title.substr(0, 128);
   // No plot drawn: its axis is the patterns' X range with a margin of 1 %
   // each side, so that the end points are inside.
-  const Plot_File_View view = current_view(p);
+  Plot_File_View view;
+  points_extent(p, view);
   const float margin = std::max(0.01f * (view.xmax - view.xmin), 1.0e-3f);
   v.plot_x_left = view.xmin - margin, v.plot_x_right = view.xmax + margin;
   // The file of the pattern written, as the export's head names it.
@@ -801,6 +811,41 @@ void open_buffer_file(Curvidex_Session& s) {
   if (load_buffer_files(p, s.settings, reader_callbacks(p), code)) after_load(p);
 }
 
+// The view of a session file over the plot of its files: its legends,
+// extrema held as the session showed them, graduations, switches, frame,
+// hidden parts and 3-D lines, colours and legend places.
+void session_view_to_plot(Curvidex_Session& s, const Plot_Session_File& f) {
+  curvidex_params& p = s.p;
+  const Plot_File_View& fv = f.view;
+  view_to_plot(fv, s.settings, p);
+  s.settings.frame_width_saved = fv.frame_width;
+  Legend_Texts& l = p.state.legends;
+  l.main_title = fv.main_legend, l.x_legend = fv.x_legend, l.y_legend = fv.y_legend;
+  View_State& v = p.state.view;
+  if (fv.x_range_read && fv.y_range_read) {
+    v.view_x_min = v.saved_x_min = v.data_x_min = fv.xmin;
+    v.view_x_max = v.saved_x_max = v.data_x_max = fv.xmax;
+    v.view_y_min = v.saved_y_min = v.data_y_min = fv.ymin;
+    v.view_y_max = v.saved_y_max = v.data_y_max = fv.ymax;
+    v.zoom_range_set = true;
+  }
+  Plot_Redraw_State& r = p.plot;
+  r.x_user_first_grad = fv.x_first_graduation, r.x_user_last_grad = fv.x_last_graduation;
+  r.y_user_first_grad = fv.y_first_graduation, r.y_user_last_grad = fv.y_last_graduation;
+  v.auto_x_first = fv.auto_x_first_graduation, v.auto_x_last = fv.auto_x_last_graduation;
+  v.auto_y_first = fv.auto_y_first_graduation, v.auto_y_last = fv.auto_y_last_graduation;
+  v.auto_x_intervals = fv.auto_x_major_intervals, v.auto_y_intervals = fv.auto_y_major_intervals;
+  Drawing_State& d = p.state.drawing;
+  d.plot_hidden_parts = !f.hidden_parts_removed;
+  d.lines_3d_step = f.lines_3d_step;
+  d.plot_3d_lines = s.settings.plot3d_lines = f.lines_3d_step != 0;
+  // The 3-D lines take the patterns' colour when they all have one.
+  int colour = f.patterns.empty() ? 0 : f.patterns.front().features.colour;
+  for (const Session_Pattern& sp : f.patterns)
+    if (sp.features.colour != colour) colour = 0;
+  d.lines_3d_colour = s.settings.plot3d_settings.colour = colour;
+}
+
 // 111: a plot session, its files read again.
 void open_session_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
@@ -881,6 +926,7 @@ void open_session_file(Curvidex_Session& s) {
     if (std::fabs(st.total_offset_X(i)) > small) offset_calc(p, "X", st.total_offset_X(i), i);
     if (std::fabs(st.total_offset_Y(i)) > small) offset_calc(p, "Y", st.total_offset_Y(i), i);
   }
+  session_view_to_plot(s, session_file);
   after_load(p);
 }
 
