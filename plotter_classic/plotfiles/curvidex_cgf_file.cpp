@@ -1,4 +1,5 @@
 #include "curvidex_cgf_file.h"
+#include "curvidex_cvx_file.h"
 #include "curvidex_format.h"
 
 #include <cmath>
@@ -664,7 +665,7 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
     b.title = name_of_path(st.data_file_features(i).short_name.empty() ? st.data_file_features(i).full_path
                                                                         : st.data_file_features(i).short_name);
     b.format_code = st.data_file_features(i).format_code;
-    b.features = st.pattern_features(i);
+    b.features = get_plot_features(p, i).features;
     const bool has_sigma = i <= st.sigma.size() && st.sigma(i) != 0 && !st.sigY.empty();
     const bool with_sigma = (has_sigma && sigma_arrays) || (n == 1 && view.error_bars && !st.sigY.empty());
     b.data = with_sigma ? Cgf_Data::xy_sigma : Cgf_Data::xy;

@@ -1,5 +1,7 @@
 #include "curvidex_cgf_file.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -435,6 +437,53 @@ TEST(CurvidexCgfFile, FittedPeaksWritten) {
   ASSERT_EQ(f.patterns[4].data, Cgf_Data::xy_comment);
   EXPECT_EQ(f.patterns[4].texts,
             (std::vector<std::string>{"    28.4421      1234.50  0.1000  0.5000", "    47.3025        88.25  0.1250  0.0625"}));
+}
+
+// Each block carries the features its curve is drawn with: a refinement's
+// profile curves (four, three without reflections), a peak fit's five
+// curves, a microstructure plot's own look, else the pattern's.
+TEST(CurvidexCgfFile, BlocksCarryTheFeaturesDrawn) {
+  struct Case {
+    const char* kind;
+    std::array<char, 5> table;  // 'R' profile, 'V' peak fit, 'M' microstructure, 'P' pattern
+  };
+  const Case cases[] = {{"prf", {'R', 'R', 'R', 'R', 'P'}}, {"gra", {'R', 'R', 'R', 'P', 'P'}},
+                        {"xnd", {'R', 'R', 'R', 'P', 'P'}}, {"xnd+hkl", {'R', 'R', 'R', 'R', 'P'}},
+                        {"plv", {'V', 'V', 'V', 'V', 'V'}}, {"mic", {'M', 'M', 'M', 'M', 'M'}},
+                        {"mic+fit", {'P', 'P', 'P', 'P', 'P'}}, {"data", {'P', 'P', 'P', 'P', 'P'}}};
+  for (const Case& c : cases) {
+    curvidex_params p;
+    p.dims = {6, 4, 20};
+    ASSERT_EQ(allocate_arrays(p), "");
+    for (int i = 1; i <= 5; ++i) {
+      p.store.nombre_de_points(i) = 1;
+      p.store.trace_pattern(i) = 1;
+      p.store.pattern_features(i) = {10 + i, 1, 1.0f, 1, 1};
+      if (i <= 4) p.store.PRF_pattern_features(i) = {20 + i, 2, 2.0f, 2, 2};
+      p.store.PLV_pattern_features(i) = {30 + i, 3, 3.0f, 3, 3};
+      p.store.MIC_pattern_features(i) = {40 + i, 4, 4.0f, 0, 1};
+    }
+    p.state.selection.nb_patterns = 5;
+    p.state.drawing.ascending_order = true;
+    Data_Kind_State& k = p.state.kind;
+    const std::string kind = c.kind;
+    k.profile_file_loaded = kind == "prf" || kind == "gra" || kind.rfind("xnd", 0) == 0 || kind == "plv";
+    k.prf_file = kind == "prf", k.gra_file = kind == "gra", k.xnd_file = kind.rfind("xnd", 0) == 0;
+    k.xnd_data_read = kind == "xnd+hkl";
+    k.fit_profile_file = kind == "plv";
+    k.microstructure_plot = kind.rfind("mic", 0) == 0;
+    p.state.drawing.linear_fit_shown = kind == "mic+fit";
+    const Plot_Graphic_File f = cgf_from_store(p, Plot_File_View{}, false, false);
+    ASSERT_EQ(f.patterns.size(), 5u) << kind;
+    for (int i = 1; i <= 5; ++i) {
+      const char t = c.table[std::size_t(i - 1)];
+      const Pattern_Features_Type want = t == 'R'   ? p.store.PRF_pattern_features(i)
+                                         : t == 'V' ? p.store.PLV_pattern_features(i)
+                                         : t == 'M' ? p.store.MIC_pattern_features(i)
+                                                    : p.store.pattern_features(i);
+      EXPECT_EQ(f.patterns[std::size_t(i - 1)].features, want) << kind << " " << i;
+    }
+  }
 }
 
 // 2theta of reflection hkl of a cubic cell by Bragg's law.

@@ -323,7 +323,12 @@ Current_Features get_plot_features(const curvidex_params& p, int i) {
   Current_Features c;
   if (p.state.drawing.ascending_order) {
     // A fit's profile is loaded as a profile too: its own five curves first.
-    if (k.profile_file_loaded && !k.fit_profile_file && i >= 1 && i <= std::min(4, st.PRF_pattern_features.size())) {
+    // Four curves of a refinement's profile, three of one without its
+    // reflections.
+    const bool three = k.gra_file || (k.xnd_file && !k.xnd_data_read);
+    const int curves = three ? 3 : 4;
+    if (k.profile_file_loaded && !k.fit_profile_file && i >= 1 &&
+        i <= std::min(curves, st.PRF_pattern_features.size())) {
       c.file_name = name_part_of(p.state.files.rietveld_file_name);
       c.features = st.PRF_pattern_features(i);
       return c;
@@ -331,6 +336,12 @@ Current_Features get_plot_features(const curvidex_params& p, int i) {
     if (k.fit_profile_file && i >= 1 && i <= std::min(5, st.PLV_pattern_features.size())) {
       c.file_name = name_part_of(p.state.files.rietveld_file_name);
       c.features = st.PLV_pattern_features(i);
+      return c;
+    }
+    // A microstructure plot in its own look, until a linear fit is drawn on it.
+    if (k.microstructure_plot && !p.state.drawing.linear_fit_shown && i >= 1 && i <= st.MIC_pattern_features.size()) {
+      if (i <= st.data_file_features.size()) c.file_name = name_part_of(st.data_file_features(i).full_path);
+      c.features = st.MIC_pattern_features(i);
       return c;
     }
   }
