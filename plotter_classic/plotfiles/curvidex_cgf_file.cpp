@@ -560,11 +560,11 @@ bool cgf_to_store(const Plot_Graphic_File& file, curvidex_params& p) {
     f.format_code = pat.format_code;
     if (pat.features_read) st.pattern_features(k) = pat.features;
   }
-  // The texts of the first block that has them, kept with the reflections.
+  // The texts of the last block that has them, kept with the reflections.
   Reader_State& r = p.readers;
   r.comment_pattern = 0;
   r.reflection_texts_present = r.comment_texts_are_labels = false;
-  for (int k = 1; k <= n && r.comment_pattern == 0; ++k) {
+  for (int k = 1; k <= n; ++k) {
     const Plot_File_Pattern& pat = file.patterns[std::size_t(k - 1)];
     if (pat.data != Cgf_Data::xy_comment && pat.data != Cgf_Data::xy_text) continue;
     r.comment_pattern = k;

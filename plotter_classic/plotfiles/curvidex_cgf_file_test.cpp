@@ -414,6 +414,23 @@ TEST(CurvidexCgfFile, PointTextsRoundTrip) {
   }
 }
 
+// Of two blocks of texts the last one gives the texts kept with the points.
+TEST(CurvidexCgfFile, LastBlockOfTextsIsKept) {
+  korv::test::Scratch_Dir dir("cgf_last_texts");
+  const std::string path = write((dir.path / "t.cgf").string(), cgf_lines(sample(), false, "01-01-2026  at 10:00:00"));
+  Plot_Graphic_File back;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+  curvidex_params p;
+  p.dims = {4, 10, 20};
+  ASSERT_EQ(allocate_arrays(p), "");
+  ASSERT_TRUE(cgf_to_store(back, p));
+  EXPECT_EQ(p.readers.comment_pattern, 3);
+  EXPECT_TRUE(p.readers.comment_texts_are_labels);
+  EXPECT_EQ(p.store.H_ref(1).index_text, "(2 0 0)  30.0000");
+  EXPECT_EQ(p.store.H_ref(2).index_text, "");
+}
+
 // The fitted peaks of a peak-fitting profile go with pattern 5: X F10.4,
 // 3X, intensity F10.2, FWHM F8.4, eta F8.4 after one blank.
 TEST(CurvidexCgfFile, FittedPeaksWritten) {
@@ -566,11 +583,13 @@ TEST(CurvidexCgfFile, BraggPlotLabelsWrittenAndReadBack) {
   EXPECT_EQ(back.patterns[4].texts[1], "(3 1 1)  2    " + k_vector + "   [d = 1.6375 A]");
   EXPECT_NEAR(back.patterns[4].y[0], 900.0f, 1e-4);
   EXPECT_TRUE(back.view.write_hkl_texts);
-  // The store made of the file writes the reflections' block as it was read.
+  // The store made of the file keeps the texts of the last block of texts,
+  // the labels, and writes them again as they were read.
   ASSERT_TRUE(cgf_to_store(back, p));
+  EXPECT_EQ(p.readers.comment_pattern, 5);
   p.state.kind = Data_Kind_State{};
   const std::vector<std::string> again = cgf_lines(cgf_from_store(p, back.view, false, false), false, "x");
-  EXPECT_EQ(block_lines(again, "#   DATA: X Y COMMENT", 0, 2), block_lines(lines, "#   DATA: X Y COMMENT", 0, 2));
+  EXPECT_EQ(block_lines(again, "#   DATA: X Y TEXT", 0, 2), block_lines(lines, "#   DATA: X Y TEXT", 0, 2));
 }
 
 // Single-crystal plots: the X space line tells the kind (-1 F2 calculated

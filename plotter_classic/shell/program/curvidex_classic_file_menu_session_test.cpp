@@ -462,6 +462,31 @@ TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
   }
 }
 
+// A plot file's block beyond the store is cut: one of points at MaxPoints
+// with the point readers' report, one of texts at MaxRefl with its own box.
+TEST_F(CurvidexFileMenu, PlotFileBlocksCutAtTheStoresSize) {
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 4 ! n\n Max_Points = 3 ! n\n Max_Refl = 2 ! n\n");
+  const std::string cgf = (job() / "cut.cgf").string();
+  const struct {
+    std::string data, title, text;
+  } cases[] = {
+      {"#   DATA: X Y \n 1.0 10.0\n 2.0 20.0\n 3.0 30.0\n 4.0 40.0\n", "Curvidex message: ",
+       "! NPTS = 3. Please increase MaxPoints in \\\"Curvidex.set\\\" file !"},
+      {"#   DATA: X Y COMMENT\n 1.0 10.0     a\n 2.0 20.0     b\n 3.0 30.0     c\n", "Curvidex message:",
+       "! Increase MaxRefl and MaxPoints in \\\"Curvidex.set\\\" to plot all data points !"},
+  };
+  for (const auto& c : cases) {
+    korv::test::write_file(cgf, "# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :      " +
+                                    std::to_string(c.data.find("COMMENT") == std::string::npos ? 4 : 3) + "\n" +
+                                    c.data + "# END OF FILE\n");
+    ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0) << out();
+    const std::string want = "title=\"" + c.title + "\" text=\"" + c.text + "\"";
+    EXPECT_NE(log().find(want), std::string::npos) << want << "\n" << log();
+    EXPECT_EQ(log().find("to plot all the data files"), std::string::npos) << log();
+  }
+}
+
 // Open .Cvx file (111) shows the patterns as the session had them: its
 // Y shift moves the second pattern by one shift, each pattern's multipliers
 // and then its offsets act on its values (b.xy: 5, 7, 9 x 2 + 10 = 20, 24,

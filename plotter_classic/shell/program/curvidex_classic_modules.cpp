@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -452,18 +453,45 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     log_line(p, " => " + message);
     std::string where = path;
     where.erase(where.find_last_not_of(' ') + 1);
-    const char* title = message.rfind("! NUMBER OF POINTS = 0 !", 0) == 0 ? "Curvidex message:" : "Curvidex message: ";
-    if (p.state.command.from_command_line || p.state.command.command_file_mode)
-      curvidex_box(message.rfind("PATTERN NUMBER NOT DEFINED !", 0) == 0 ? "Curvidex message: " + where : title,
+    const auto said = [&message](const char* text) { return message.rfind(text, 0) == 0; };
+    const char* title = said("! NUMBER OF POINTS = 0 !") ? "Curvidex message:" : "Curvidex message: ";
+    // The reader's own three boxes are shown whoever asked for the file; the
+    // other failures from the command line or a command file.
+    const bool own = said("PATTERN NUMBER NOT DEFINED !") || said("! NUMBER OF POINTS = 0 !") ||
+                     said("NUMBER OF POINTS NOT DEFINED !");
+    if (own || p.state.command.from_command_line || p.state.command.command_file_mode)
+      curvidex_box(said("PATTERN NUMBER NOT DEFINED !") || said("NUMBER OF POINTS NOT DEFINED !")
+                       ? "Curvidex message: " + where
+                       : title,
                    message);
     return;
   }
-  // More patterns than the store holds: the settings file to change is named.
-  if (!warning.empty()) curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
+  // A block cut at MaxPoints or MaxRefl: the array to enlarge is named.
+  std::istringstream cuts(warning);
+  for (std::string line; std::getline(cuts, line);) {
+    if (line.find("cut to MaxPoints") != std::string::npos) {
+      increase_maxpoints(p, p.dims.MaxPoints, sinks(p));
+      p.state.command.read_ok = true;  // the points that follow are read
+    } else if (line.find("Increase MaxRefl") != std::string::npos) {
+      curvidex_box("Curvidex message:", trimmed(korv::adjustl(line)));
+    }
+  }
   kept().view = file.view;
   fonts_from_view(file.view);
   view_to_plot(file.view, session().settings, p);
   if (tpl) {
+    // Each block's features are the profile curve's of its place, and the
+    // plot takes as many patterns as the template has blocks.
+    Pattern_Store_Type& st = p.store;
+    const int blocks = int(file.patterns.size());
+    for (int k = 1; k <= blocks && k <= st.PRF_pattern_features.size(); ++k)
+      if (file.patterns[std::size_t(k - 1)].features_read)
+        st.PRF_pattern_features(k) = file.patterns[std::size_t(k - 1)].features;
+    if (blocks == 0) {
+      p.state.command.read_ok = false;
+      return;
+    }
+    p.state.selection.nb_patterns = p.state.selection.nb_files_on_screen = std::min(blocks, p.dims.Max_Patterns);
     // A template's scale is applied to the profile plot's linear values.
     if (v.y_sqrt)
       sqrt_y_scale(p, "no_plot");
