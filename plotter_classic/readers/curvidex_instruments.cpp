@@ -45,6 +45,7 @@ korv::Instr_Layout_Rules plotter_rules(const curvidex_params& p, bool raw_instrm
   r.instr6_monitor_decimals = 3;
   r.count_floor = true;
   r.instr11_raw = raw_instrm11;
+  r.data_reads_unchecked = true;
   return r;
 }
 
