@@ -997,8 +997,9 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   o += std::string("copy_new_to_pcr_box    = ") + yn(s.copy_new_to_pcr_box) + "\n";
   o += "command_file_extension  = " + s.command_file_extension + "\n";
   o += std::string("data_cps                = ") + yn(s.data_cps) + "\n";
-  o += "[SCREEN RESOLUTION]\nscreen_width  = " + f(s.screen_width, 8, 0) + "\nscreen_height = " +
-       f(s.screen_height, 8, 0) + "\n\n\n";
+  // F8.0: the value with its point ("   1024.").
+  o += "[SCREEN RESOLUTION]\nscreen_width  = " + korv::io::fmt("(f8.0)", s.screen_width) + "\nscreen_height = " +
+       korv::io::fmt("(f8.0)", s.screen_height) + "\n\n\n";
   o += "[SHIFT AND OFFSET]\n";
   o += "shift_x         = " + f(s.shift_x, 12, 5) + "\n";
   o += "shift_y         = " + f(s.shift_y, 12, 5) + "\n";

@@ -382,6 +382,9 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   save_curvidex_setup(s, p, [](const std::string& q) { return q == "Do you want to save settings ? "; }, box);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Save Curvidex settings: Curvidex.set file has been saved in " + dir.string() + "/ folder.");
+  // The screen size as 8.0 reals, with their point.
+  EXPECT_NE(korv::test::read_file(file).find("\nscreen_width  =    1920.\nscreen_height =    1080.\n"), std::string::npos)
+      << korv::test::read_file(file);
   // A command is written as it stands, blanks and all.
   EXPECT_NE(korv::test::read_file(file).find("\n     Edit     = /usr/bin/my editor    ! My favorite editor  !  Windows version\n"),
             std::string::npos)
