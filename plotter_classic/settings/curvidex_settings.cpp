@@ -313,8 +313,7 @@ bool set_run_program(const std::string& l, const std::string& key, bool link, bo
     version = trim(l.substr(last + 1));
   }
   if (link) {
-    ++s.nb_link_exe;
-    if (s.nb_link_exe <= st.link_exe.size()) {
+    if (s.nb_link_exe >= 1 && s.nb_link_exe <= st.link_exe.size()) {
       st.link_exe(s.nb_link_exe) = command;
       st.link_exe_log(s.nb_link_exe) = 1;
       st.link_exe_help(s.nb_link_exe) = "Run " + command.substr(0, 252) + " program";
@@ -395,7 +394,9 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
       if (blank(l) || l[0] == '!' || l.find('=') == std::string::npos) break;
       bool link = false;
       if (l[0] == '@' && at_lines < 5) {
+        // A link line counts, even one whose command is blank.
         ++at_lines;
+        ++s.nb_link_exe;
         link = true;
         l.erase(0, 1);
         l = left(l);
@@ -473,21 +474,25 @@ Array1<Format_File_Entry> raw_format_choices() {
 }
 
 void windows_or_dos_version(curvidex_params& p, int slot) {
-  // The version text stays as the settings give it (the writer puts it
-  // back); only the count of a console program's file arguments is set.
+  // "W..." is a window program; "...(n)" a console one given n file
+  // arguments (0-3); anything else a console one given none.
   Pattern_Store_Type& st = p.store;
   if (slot < 1 || slot > st.version.size() || slot > st.nb_dos_arg.size()) return;
-  std::string v = lower(st.version(slot));
+  std::string v = st.version(slot);
   while (!v.empty() && v.back() == ' ') v.pop_back();
-  if (!v.empty() && v[0] == 'w') return;
-  const size_t n = v.size();
-  int args = 0;
-  if (n > 2 && v[n - 3] == '(' && v[n - 1] == ')') {
-    const char c = v[n - 2];
-    // A blank counts 0; a character that is no digit gives no argument.
-    args = c >= '0' && c <= '9' ? std::min(c - '0', 3) : 0;
+  if (!v.empty() && (v[0] == 'w' || v[0] == 'W')) {
+    st.version(slot) = "Windows version";
+    return;
   }
-  st.nb_dos_arg(slot) = args;
+  const size_t n = v.size();
+  if (n > 2 && v[n - 3] == '(' && v[n - 2] >= '0' && v[n - 2] <= '9' && v[n - 1] == ')') {
+    const int args = std::min(v[n - 2] - '0', 3);
+    st.version(slot) = "DOS version (" + std::to_string(args) + ")";
+    st.nb_dos_arg(slot) = args;
+    return;
+  }
+  st.version(slot) = "DOS version";
+  st.nb_dos_arg(slot) = 0;
 }
 
 int cycle_colour(int k) {

@@ -631,18 +631,23 @@ TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
 // A user program's version text stays as written (the settings writer puts
 // it back); its count of file arguments comes from it.
 TEST(CurvidexSettings, VersionTextsGiveTheFileArguments) {
+  // The text itself is put in the rule's words.
   const struct {
     const char* text;
     int before, args;
-  } cases[] = {{"Windows version", 2, 2}, {"WINDOWS", 1, 1}, {"DOS version (2)", 0, 2}, {"DOS version (7)", 0, 3},
-               {"DOS version", 2, 0},     {"x(1)", 0, 1},    {"(1)", 0, 1},             {"DOS version ( )", 2, 0},
-               {"dos version (0)  ", 2, 0}};
+    const char* version;
+  } cases[] = {{"Windows version", 2, 2, "Windows version"}, {"WINDOWS", 1, 1, "Windows version"},
+               {"DOS version (2)", 0, 2, "DOS version (2)"}, {"DOS version (7)", 0, 3, "DOS version (3)"},
+               {"DOS version", 2, 0, "DOS version"},         {"x(1)", 0, 1, "DOS version (1)"},
+               {"(1)", 0, 1, "DOS version (1)"},             {"DOS version ( )", 2, 0, "DOS version"},
+               {"dos version (0)  ", 2, 0, "DOS version (0)"}, {"dos (2)", 0, 2, "DOS version (2)"},
+               {"whatever", 2, 2, "Windows version"},        {"console", 2, 0, "DOS version"}};
   for (const auto& c : cases) {
     curvidex_params p = store(2);
     p.store.version(11) = c.text;
     p.store.nb_dos_arg(11) = c.before;
     windows_or_dos_version(p, 11);
-    EXPECT_EQ(p.store.version(11), c.text);
+    EXPECT_EQ(p.store.version(11), c.version) << c.text;
     EXPECT_EQ(p.store.nb_dos_arg(11), c.args) << c.text;
   }
 }
@@ -674,7 +679,7 @@ TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
   EXPECT_EQ(p.store.version(11), "DOS version (2)");
   EXPECT_EQ(p.store.nb_dos_arg(11), 2);
   EXPECT_EQ(p.store.pravelin_progr(2), 1);
-  EXPECT_EQ(p.store.version(12), "w");  // as written, a Windows program
+  EXPECT_EQ(p.store.version(12), "Windows version");  // "w": a Windows program
   // The programs not named take the next slots in their order.
   EXPECT_EQ(s.pv_console_program.command, "pv2k");
   EXPECT_EQ(s.pv_console_program.program_slot, 3);
@@ -698,6 +703,13 @@ TEST(CurvidexSettings, SixthLinkIsAUserProgram) {
   EXPECT_EQ(p.store.user_prog_name(6), "@p6");
   EXPECT_EQ(p.store.user_progr_link(6), 0);
   EXPECT_EQ(p.store.link_exe(5), "prog5");
+  // A link line whose command is blank still takes its entry.
+  curvidex_params q = store(2);
+  const Plot_Settings_Type t = read_text("[RUN PROGRAMS]\n@a =  ! nothing ! w\n@b = prog ! tool ! w\n", q);
+  EXPECT_EQ(t.nb_link_exe, 2);
+  EXPECT_EQ(q.store.link_exe(2), "prog");
+  EXPECT_EQ(q.store.link_exe_log(2), 1);
+  EXPECT_EQ(q.store.link_exe_log(1), 0);
 }
 
 TEST(CurvidexSettings, StartAndRedimensionedReread) {
