@@ -514,6 +514,10 @@ TEST(CurvidexInstrm, Instrm14WithOneSigmaColumnGetsAColumnPerBank) {
   ASSERT_EQ(t.p.store.sigY.extent(2), 3);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 3.0f);
+  // The sigma arrays are on from then, for the files read next.
+  EXPECT_TRUE(t.s.sigma_arrays);
+  EXPECT_EQ(t.p.store.sigma.size(), 3);
+  EXPECT_EQ(t.p.store.raw_sigma.size(), 3);
 }
 
 // Where a bank ends and what a line is: a bank line has BANK in columns
