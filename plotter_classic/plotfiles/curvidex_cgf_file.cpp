@@ -667,7 +667,8 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
     b.format_code = st.data_file_features(i).format_code;
     b.features = get_plot_features(p, i).features;
     const bool has_sigma = i <= st.sigma.size() && st.sigma(i) != 0 && !st.sigY.empty();
-    const bool with_sigma = (has_sigma && sigma_arrays) || (n == 1 && view.error_bars && !st.sigY.empty());
+    const bool with_sigma =
+        (has_sigma && sigma_arrays) || (p.state.selection.nb_patterns == 1 && view.error_bars && !st.sigY.empty());
     b.data = with_sigma ? Cgf_Data::xy_sigma : Cgf_Data::xy;
     // The fitted peaks of a peak-fitting profile (pattern 5) and the texts of
     // a pattern's points go with them.

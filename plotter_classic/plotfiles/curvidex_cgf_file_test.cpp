@@ -414,6 +414,31 @@ TEST(CurvidexCgfFile, PointTextsRoundTrip) {
   }
 }
 
+// One pattern shown with error bars writes its sigmas, also when the block
+// of the labels follows it.
+TEST(CurvidexCgfFile, OnePatternWithErrorBarsWritesItsSigmas) {
+  for (const bool labels : {false, true}) {
+    curvidex_params p;
+    p.dims = {4, 3, 20};
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.sigY = korv::Array2<float>(3, 1, 0.0f);
+    p.store.sigma = korv::Array1<int>(4, 0);
+    p.store.nombre_de_points(1) = 2;
+    p.store.trace_pattern(1) = 1;
+    p.store.X(1, 1) = 1.0f, p.store.X(2, 1) = 2.0f;
+    p.store.sigY(1, 1) = 0.5f, p.store.sigY(2, 1) = 0.25f;
+    p.state.selection.nb_patterns = 1;
+    p.state.drawing.ascending_order = true;
+    Plot_File_View view;
+    view.error_bars = true;
+    view.write_hkl_texts = labels;
+    const Plot_Graphic_File f = cgf_from_store(p, view, false, false);
+    ASSERT_EQ(f.patterns.size(), labels ? 2u : 1u);
+    EXPECT_EQ(f.patterns[0].data, Cgf_Data::xy_sigma) << labels;
+    EXPECT_EQ(f.patterns[0].sigma, (std::vector<float>{0.5f, 0.25f})) << labels;
+  }
+}
+
 // Of two blocks of texts the last one gives the texts kept with the points.
 TEST(CurvidexCgfFile, LastBlockOfTextsIsKept) {
   korv::test::Scratch_Dir dir("cgf_last_texts");
