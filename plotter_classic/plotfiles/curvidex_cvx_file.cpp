@@ -413,6 +413,7 @@ bool cvx_to_store(const Plot_Session_File& s, curvidex_params& p) {
   if (n > st.data_file_features.size()) return false;
   std::string dir = trim(s.data_directory);
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+  bool profile = false, mic = false;
   for (int k = 1; k <= n; ++k) {
     const Session_Pattern& sp = s.patterns[std::size_t(k - 1)];
     Data_File_Features_Type& f = st.data_file_features(k);
@@ -421,8 +422,20 @@ bool cvx_to_store(const Plot_Session_File& s, curvidex_params& p) {
     f.short_name = sp.legend;
     st.total_coef_mult_X(k) = sp.coef_mult_x, st.total_coef_mult_Y(k) = sp.coef_mult_y;
     st.total_offset_X(k) = sp.offset_x, st.total_offset_Y(k) = sp.offset_y;
-    st.pattern_features_in_setting_file(k) = sp.features;
-    st.pattern_features(k) = sp.features;
+    // The features go to the table the curve is drawn from: a profile's
+    // curves, a peak fit's, a microstructure plot's, else the pattern's.
+    profile = profile || (sp.format_code >= 100 && sp.format_code <= 106);
+    mic = mic || (sp.format_code >= 201 && sp.format_code <= 204);
+    if (profile && k <= 4 && k <= st.PRF_pattern_features.size()) {
+      st.PRF_pattern_features(k) = sp.features;
+    } else if (sp.format_code == 100 && k <= 5 && k <= st.PLV_pattern_features.size()) {
+      st.PLV_pattern_features(k) = sp.features;
+    } else if (!mic) {
+      st.pattern_features_in_setting_file(k) = sp.features;
+      st.pattern_features(k) = sp.features;
+    } else if (k <= st.MIC_pattern_features.size()) {
+      st.MIC_pattern_features(k) = sp.features;
+    }
   }
   p.state.selection.nb_patterns = n;
   p.state.selection.nb_files_on_screen = n;
