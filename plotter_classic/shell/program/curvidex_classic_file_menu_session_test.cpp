@@ -991,6 +991,22 @@ TEST_F(CurvidexFileMenu, Instrm11FileAsksForRawOrNormalisedData) {
   EXPECT_NEAR(curves[0][0].second, 20.0, 1e-4);
 }
 
+// A plot file of a Williamson-Hall plot (X SPACE 0 -1) makes the plot one:
+// drawn from the origin, as microstructure plots are, and saved so again.
+TEST_F(CurvidexFileMenu, PlotFileOfAMicrostructurePlotIsOne) {
+  const std::string cgf = (job() / "wh.cgf").string();
+  korv::test::write_file(cgf, "# X SPACE:           0 -1\n# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     2\n"
+                              "#   DATA: X Y \n 0.25 1.5\n 0.75 3.25\n# END OF FILE\n");
+  ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 16385\nanswer yes\n"), 0) << out();
+  const fs::path last = pvs() / "last.cgf";
+  EXPECT_EQ(values_of(last, "# X SPACE:"), korv::test::words("0 -1"));
+  const std::vector<std::string> x = values_of(last, "# XMIN XMAX:"), y = values_of(last, "# YMIN YMAX:");
+  ASSERT_GE(x.size(), 2u);
+  ASSERT_GE(y.size(), 2u);
+  EXPECT_NEAR(std::stod(x[0]), 0.0, 1e-6) << read(last);
+  EXPECT_NEAR(std::stod(y[0]), 0.0, 1e-6) << read(last);
+}
+
 // Time-of-flight data (X beyond 180) saved at the quit: the plot file says
 // so (X SPACE 1 1), and read at the next start it is written so again.
 TEST_F(CurvidexFileMenu, PlotFileKeepsTheKindOfData) {

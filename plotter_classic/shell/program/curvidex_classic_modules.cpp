@@ -513,6 +513,26 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     x.tof_data = v.data_kind == 1;
     x.energy_data = v.data_kind == 2;
   }
+  // The kind of plot the X space names: a microstructure plot (Williamson-
+  // Hall or average size-strain) or a single-crystal profile's view; an
+  // F2 plot keeps the file's extrema.
+  Data_Kind_State& kind = p.state.kind;
+  if (v.mic_file_shown) {
+    kind.microstructure_plot = true;
+    kind.whp_plot = v.williamson_hall_plot;
+    kind.ass_plot = v.size_strain_plot;
+  }
+  kind.sx_intensity_plot = kind.sx_intensity_plot || v.sc_sinthl_plot;
+  kind.sx_f2_plot = v.sc_f2_plot;
+  kind.sx_flipping_plot = kind.sx_flipping_plot || v.sc_flipping_plot;
+  if (v.sc_f2_plot) {
+    View_State& shown = p.state.view;
+    shown.view_x_min = shown.saved_x_min = shown.data_x_min = v.xmin;
+    shown.view_x_max = shown.saved_x_max = shown.data_x_max = v.xmax;
+    shown.view_y_min = shown.saved_y_min = shown.data_y_min = v.ymin;
+    shown.view_y_max = shown.saved_y_max = shown.data_y_max = v.ymax;
+    shown.zoom_range_set = true;
+  }
   // The points are stored as the file's plot showed them: its scale, unconverted.
   Y_Scale_State& y = p.state.y_scale;
   y.y_log = v.y_log && !v.y_linear;
