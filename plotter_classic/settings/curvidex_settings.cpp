@@ -1213,22 +1213,37 @@ std::string merged_settings_text(std::string_view old_text, std::string_view new
       out.insert(out.end(), n.lines.begin(), n.lines.end());
       continue;
     }
-    std::vector<std::string> data;
-    for (size_t i = 1; i < n.lines.size(); ++i)
-      if (!settings_blank(n.lines[i]) && !settings_comment(n.lines[i])) data.push_back(n.lines[i]);
-    out.push_back(n.lines[0]);
-    size_t next = 0, after = out.size();  // after: the place behind the last data line
+    // The writer's lines as it writes them (its headings and blank lines
+    // included), and the user's own comment lines of the old section before
+    // the value line they stood before (or after the last one).
+    size_t values = 0, last = 0;
+    for (size_t i = 1; i < n.lines.size(); ++i) {
+      if (!settings_blank(n.lines[i])) last = i;
+      if (!settings_blank(n.lines[i]) && !settings_comment(n.lines[i])) ++values;
+    }
+    std::vector<std::vector<std::string>> mine(values + 1);
+    size_t at = 0;
     for (size_t i = 1; i < o->lines.size(); ++i) {
       const std::string& l = o->lines[i];
-      if (settings_blank(l) || settings_comment(l)) {
-        out.push_back(l);
-      } else if (next < data.size()) {
-        out.push_back(data[next++]);
-        after = out.size();
+      if (settings_blank(l)) continue;
+      if (!settings_comment(l)) {
+        ++at;
+      } else if (std::find(n.lines.begin(), n.lines.end(), l) == n.lines.end()) {
+        mine[std::min(at, values)].push_back(l);
       }
     }
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(after), data.begin() + static_cast<std::ptrdiff_t>(next),
-               data.end());
+    out.push_back(n.lines[0]);
+    size_t k = 0;
+    const auto put_mine = [&out, &mine](size_t from, size_t to) {
+      for (size_t j = from; j <= to && j < mine.size(); ++j) out.insert(out.end(), mine[j].begin(), mine[j].end());
+    };
+    if (last == 0) put_mine(0, values);
+    for (size_t i = 1; i < n.lines.size(); ++i) {
+      const std::string& l = n.lines[i];
+      if (!settings_blank(l) && !settings_comment(l)) put_mine(k, k), ++k;
+      out.push_back(l);
+      if (i == last) put_mine(k, values);
+    }
   }
   // Sections of the user's own at the end; an old section the program
   // knows under another title is not kept beside the writer's.

@@ -626,10 +626,21 @@ TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
   EXPECT_EQ(back.write_log_file, s.write_log_file);
   EXPECT_FLOAT_EQ(back.shift_x, 0.25f);
   EXPECT_TRUE(back.allow_repeated_x);
+  // A file of the user's without the writer's blank lines or a section's
+  // heading is saved in the writer's layout, the user's comments kept.
+  std::string bare;
+  for (const std::string& l : lines_of(settings_text(s, p)))
+    if (!l.empty() && l.rfind("! n ", 0) != 0) bare += l + "\n";
+  bare.insert(bare.find(grid) + grid.size(), "! grid lines wanted\n");
+  korv::test::write_file(p.state.dirs.settings_file_name, bare);
+  ASSERT_EQ(write_curvidex_set(s, p), "");
+  std::string layout = settings_text(s, p);
+  layout.insert(layout.find(grid) + grid.size(), "! grid lines wanted\n");
+  EXPECT_EQ(korv::test::read_file(p.state.dirs.settings_file_name), layout);
 }
 
-// A user program's version text stays as written (the settings writer puts
-// it back); its count of file arguments comes from it.
+// A user program's version text in the rule's words, and its count of file
+// arguments from it.
 TEST(CurvidexSettings, VersionTextsGiveTheFileArguments) {
   // The text itself is put in the rule's words.
   const struct {
