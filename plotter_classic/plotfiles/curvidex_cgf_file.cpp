@@ -675,7 +675,7 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
     const Reader_State& r = p.readers;
     const bool peaks = i == 5 && p.state.kind.fit_profile_file && r.Profile_parameter.size() > 0;
     const bool texts = !peaks && i == r.comment_pattern && r.reflection_texts_present;
-    if (peaks || texts) b.data = texts && r.comment_texts_are_labels ? Cgf_Data::xy_text : Cgf_Data::xy_comment;
+    if (peaks || texts) b.data = Cgf_Data::xy_comment;
     // A refinement's profile plot: the reflections (4 and above) with their
     // labels, and the extra block of the labels written on the plot.
     const bool bragg = !sc && i > 3 && st.trace_pattern.size() >= 4 && st.trace_pattern(4) != 0 &&

@@ -400,17 +400,18 @@ TEST(CurvidexCgfFile, PointTextsRoundTrip) {
     const Plot_Graphic_File again = cgf_from_store(p, back.view, true, false);
     // A TEXT block turns the labels on: their block then follows the patterns.
     ASSERT_EQ(again.patterns.size(), kind == Cgf_Data::xy_text ? 4u : 3u);
-    EXPECT_EQ(again.patterns[1].data, kind);
+    // The block of the point texts is a COMMENT block, whatever it was read from.
+    EXPECT_EQ(again.patterns[1].data, Cgf_Data::xy_comment);
     EXPECT_EQ(again.patterns[1].texts, back.patterns[1].texts);
     EXPECT_EQ(again.patterns[2].data, Cgf_Data::xy);
     // The data lines of the block of texts as the file had them.
     const std::vector<std::string> written = cgf_lines(again, false, "01-01-2026  at 10:00:00");
     const std::string head = kind == Cgf_Data::xy_text ? "#   DATA: X Y TEXT" : "#   DATA: X Y COMMENT";
-    const auto at = std::find(written.begin(), written.end(), head);
+    const auto at = std::find(written.begin(), written.end(), "#   DATA: X Y COMMENT");
     const auto was = std::find(lines.begin(), lines.end(), head);
     ASSERT_NE(at, written.end());
     ASSERT_NE(was, lines.end());
-    EXPECT_EQ(std::vector<std::string>(at, at + 3), std::vector<std::string>(was, was + 3));
+    EXPECT_EQ(std::vector<std::string>(at + 1, at + 3), std::vector<std::string>(was + 1, was + 3));
   }
 }
 
@@ -609,12 +610,12 @@ TEST(CurvidexCgfFile, BraggPlotLabelsWrittenAndReadBack) {
   EXPECT_NEAR(back.patterns[4].y[0], 900.0f, 1e-4);
   EXPECT_TRUE(back.view.write_hkl_texts);
   // The store made of the file keeps the texts of the last block of texts,
-  // the labels, and writes them again as they were read.
+  // the labels, and writes them again as they were read, in a COMMENT block.
   ASSERT_TRUE(cgf_to_store(back, p));
   EXPECT_EQ(p.readers.comment_pattern, 5);
   p.state.kind = Data_Kind_State{};
   const std::vector<std::string> again = cgf_lines(cgf_from_store(p, back.view, false, false), false, "x");
-  EXPECT_EQ(block_lines(again, "#   DATA: X Y TEXT", 0, 2), block_lines(lines, "#   DATA: X Y TEXT", 0, 2));
+  EXPECT_EQ(block_lines(again, "#   DATA: X Y COMMENT", 0, 2), block_lines(lines, "#   DATA: X Y TEXT", 0, 2));
 }
 
 // Single-crystal plots: the X space line tells the kind (-1 F2 calculated
