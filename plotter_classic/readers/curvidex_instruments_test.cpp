@@ -56,6 +56,16 @@ TEST(CurvidexInstrm, Instrm0GridRuleAndTitle) {
   w.p.state.legends.main_title = "kept";
   ASSERT_TRUE(w.read("some title line\n10.0 0.05 12.0\n" + counts(41, 9), 2));
   EXPECT_EQ(w.p.state.legends.main_title, "kept");
+  // A field "-NaN" on a line searched for the range: its warning, then the
+  // range line's box, and no log line.
+  Instr z;
+  z.p.state.dirs.log_enabled = true;
+  EXPECT_FALSE(z.read("10.0 0.05 12.0 -NaN\n" + counts(41, 9), 2));
+  ASSERT_EQ(z.boxes.size(), 2u);
+  EXPECT_EQ(z.boxes[0], "Curvidex WARNING:| ==> Error reading: string  4 is -NaN !!");
+  EXPECT_EQ(z.boxes[1], "Curvidex message: ERROR in file " + z.p.readers.data_file_name +
+                            "| Error reading the \"2Theta_min step 2Theta_max\" line");
+  EXPECT_TRUE(z.log.empty());
 }
 
 // The grid rule's count however small, the header among the first 15
