@@ -592,6 +592,13 @@ TEST_F(CurvidexFileMenu, SessionFileViewIsThePlotsView) {
   ASSERT_GE(x.size(), 2u) << read(job() / "zoom.CGF");
   EXPECT_NEAR(std::stod(x[0]), 10.4, 1e-4);
   EXPECT_NEAR(std::stod(x[1]), 11.1, 1e-4);
+  // Opened again, the plot file holds the plot at its extrema.
+  fs::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 112\nfile " + (job() / "zoom.CGF").string() + "\nmenu 16385\nanswer yes\n"), 0) << out();
+  const std::vector<std::string> again = values_of(pvs() / "last.cgf", "# XMIN XMAX:");
+  ASSERT_GE(again.size(), 2u) << read(pvs() / "last.cgf");
+  EXPECT_NEAR(std::stod(again[0]), 10.4, 1e-4);
+  EXPECT_NEAR(std::stod(again[1]), 11.1, 1e-4);
 }
 
 // A PY6 file of three scans along h, scan h at (h 0 0) with its counts 10 h.

@@ -479,6 +479,15 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   kept().view = file.view;
   fonts_from_view(file.view);
   view_to_plot(file.view, session().settings, p);
+  // Both ranges given by the file: the plot is held at them.
+  if (v.x_range_read && v.y_range_read) {
+    View_State& shown = p.state.view;
+    shown.view_x_min = shown.saved_x_min = shown.data_x_min = v.xmin;
+    shown.view_x_max = shown.saved_x_max = shown.data_x_max = v.xmax;
+    shown.view_y_min = shown.saved_y_min = shown.data_y_min = v.ymin;
+    shown.view_y_max = shown.saved_y_max = shown.data_y_max = v.ymax;
+    shown.zoom_range_set = true;
+  }
   if (tpl) {
     // Each block's features are the profile curve's of its place, and the
     // plot takes as many patterns as the template has blocks.
