@@ -830,6 +830,22 @@ TEST_F(CurvidexFileMenu, APlotFileCarriesTheGraduationsInUse) {
   EXPECT_EQ(w[5], "1");
 }
 
+// A plot file's graduations not automatic are the plot's: the plot file
+// of the next quit carries them as they were read.
+TEST_F(CurvidexFileMenu, APlotFilesGraduationsAreTheUsers) {
+  const std::string cgf = (job() / "grad.cgf").string();
+  korv::test::write_file(cgf, "# XMIN XMAX:   10.0  12.0  10.5  11.5   0   0   1\n"
+                              "# YMIN YMAX:   0.0  200.0  0.0  200.0   1   1   1\n"
+                              "# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     3\n"
+                              "#   DATA: X Y \n 10.0 100\n 11.0 150\n 12.0 120\n# END OF FILE\n");
+  ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 16385\nanswer yes\n"), 0) << out();
+  const std::vector<std::string> w = values_of(pvs() / "last.cgf", "# XMIN XMAX:");
+  ASSERT_EQ(w.size(), 7u) << read(pvs() / "last.cgf");
+  EXPECT_NEAR(std::stod(w[2]), 10.5, 1e-4);  // the last one follows the drawing's intervals
+  EXPECT_EQ(w[4], "0");
+  EXPECT_EQ(w[5], "0");
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";

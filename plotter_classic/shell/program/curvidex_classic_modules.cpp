@@ -425,6 +425,18 @@ std::string store_full_text(const curvidex_params& p) {
 
 Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
 
+// A plot or session file's graduations: its values the user's, with
+// their automatic switches.
+void graduations_to_plot(const Plot_File_View& fv, curvidex_params& p) {
+  View_State& v = p.state.view;
+  Plot_Redraw_State& r = p.plot;
+  r.x_user_first_grad = fv.x_first_graduation, r.x_user_last_grad = fv.x_last_graduation;
+  r.y_user_first_grad = fv.y_first_graduation, r.y_user_last_grad = fv.y_last_graduation;
+  v.auto_x_first = fv.auto_x_first_graduation, v.auto_x_last = fv.auto_x_last_graduation;
+  v.auto_y_first = fv.auto_y_first_graduation, v.auto_y_last = fv.auto_y_last_graduation;
+  v.auto_x_intervals = fv.auto_x_major_intervals, v.auto_y_intervals = fv.auto_y_major_intervals;
+}
+
 // "CGF": the plot file input_file_name into the store; "TPL": the template
 // template_file_name over the kept view.
 void read_plot_file(curvidex_params& p, const char* mode) {
@@ -479,6 +491,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   kept().view = file.view;
   fonts_from_view(file.view);
   view_to_plot(file.view, session().settings, p);
+  graduations_to_plot(v, p);
   // Both ranges given by the file: the plot is held at them.
   if (v.x_range_read && v.y_range_read) {
     View_State& shown = p.state.view;
@@ -886,12 +899,7 @@ void session_view_to_plot(Curvidex_Session& s, const Plot_Session_File& f) {
     v.view_y_max = v.saved_y_max = v.data_y_max = fv.ymax;
     v.zoom_range_set = true;
   }
-  Plot_Redraw_State& r = p.plot;
-  r.x_user_first_grad = fv.x_first_graduation, r.x_user_last_grad = fv.x_last_graduation;
-  r.y_user_first_grad = fv.y_first_graduation, r.y_user_last_grad = fv.y_last_graduation;
-  v.auto_x_first = fv.auto_x_first_graduation, v.auto_x_last = fv.auto_x_last_graduation;
-  v.auto_y_first = fv.auto_y_first_graduation, v.auto_y_last = fv.auto_y_last_graduation;
-  v.auto_x_intervals = fv.auto_x_major_intervals, v.auto_y_intervals = fv.auto_y_major_intervals;
+  graduations_to_plot(fv, p);
   Drawing_State& d = p.state.drawing;
   d.plot_hidden_parts = !f.hidden_parts_removed;
   d.lines_3d_step = f.lines_3d_step;
