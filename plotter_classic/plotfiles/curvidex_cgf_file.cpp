@@ -493,7 +493,7 @@ bool Cgf_Reader::run() {
           count = limits.MaxRefl;
         }
         if (!read_texts(*pat, count)) return false;
-        if (pat->data == Cgf_Data::xy_text) v.write_hkl_texts = true;
+        v.write_hkl_texts = pat->data == Cgf_Data::xy_text;  // a COMMENT block turns the labels off
       } else {
         pat->data = Cgf_Data::xy;
         if (!read_points(*pat, declared_points, 2)) return false;

@@ -455,6 +455,13 @@ TEST(CurvidexCgfFile, LastBlockOfTextsIsKept) {
   EXPECT_TRUE(p.readers.comment_texts_are_labels);
   EXPECT_EQ(p.store.H_ref(1).index_text, "(2 0 0)  30.0000");
   EXPECT_EQ(p.store.H_ref(2).index_text, "");
+  // A TEXT block turns the labels on and a COMMENT block after it off.
+  EXPECT_TRUE(back.view.write_hkl_texts);
+  Plot_Graphic_File swapped = sample();
+  std::swap(swapped.patterns[1], swapped.patterns[2]);
+  const std::string other = write((dir.path / "u.cgf").string(), cgf_lines(swapped, false, "01-01-2026  at 10:00:00"));
+  ASSERT_TRUE(lecture_fichier_cgf(other, false, {}, back, message, warning)) << message;
+  EXPECT_FALSE(back.view.write_hkl_texts);
 }
 
 // The fitted peaks of a peak-fitting profile go with pattern 5: X F10.4,
