@@ -313,7 +313,8 @@ bool set_run_program(const std::string& l, const std::string& key, bool link, bo
     version = trim(l.substr(last + 1));
   }
   if (link) {
-    if (s.nb_link_exe >= 1 && s.nb_link_exe <= st.link_exe.size()) {
+    ++s.nb_link_exe;
+    if (s.nb_link_exe <= st.link_exe.size()) {
       st.link_exe(s.nb_link_exe) = command;
       st.link_exe_log(s.nb_link_exe) = 1;
       st.link_exe_help(s.nb_link_exe) = "Run " + command.substr(0, 252) + " program";
@@ -394,9 +395,7 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
       if (blank(l) || l[0] == '!' || l.find('=') == std::string::npos) break;
       bool link = false;
       if (l[0] == '@' && at_lines < 5) {
-        // A link line counts, even one whose command is blank.
         ++at_lines;
-        ++s.nb_link_exe;
         link = true;
         l.erase(0, 1);
         l = left(l);

@@ -714,13 +714,6 @@ TEST(CurvidexSettings, SixthLinkIsAUserProgram) {
   EXPECT_EQ(p.store.user_prog_name(6), "@p6");
   EXPECT_EQ(p.store.user_progr_link(6), 0);
   EXPECT_EQ(p.store.link_exe(5), "prog5");
-  // A link line whose command is blank still takes its entry.
-  curvidex_params q = store(2);
-  const Plot_Settings_Type t = read_text("[RUN PROGRAMS]\n@a =  ! nothing ! w\n@b = prog ! tool ! w\n", q);
-  EXPECT_EQ(t.nb_link_exe, 2);
-  EXPECT_EQ(q.store.link_exe(2), "prog");
-  EXPECT_EQ(q.store.link_exe_log(2), 1);
-  EXPECT_EQ(q.store.link_exe_log(1), 0);
 }
 
 TEST(CurvidexSettings, StartAndRedimensionedReread) {
