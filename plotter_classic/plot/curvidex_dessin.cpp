@@ -146,13 +146,7 @@ int excluded_pen_colour(const curvidex_params& p, const Plot_Settings_Type& s, i
 
 }  // namespace
 
-Pattern_Features_Type plot_features_of(const curvidex_params& p, int k) {
-  // A microstructure plot in its own look, until a linear fit is drawn on it.
-  if (p.state.kind.microstructure_plot && !p.state.drawing.linear_fit_shown && k >= 1 &&
-      k <= p.store.MIC_pattern_features.size())
-    return p.store.MIC_pattern_features(k);
-  return get_plot_features(p, k).features;
-}
+Pattern_Features_Type plot_features_of(const curvidex_params& p, int k) { return get_plot_features(p, k).features; }
 
 int tick_colour(const curvidex_params& p, int j, int fallback) {
   if (j < 1 || j > p.store.H_ref.size()) return fallback;

@@ -1,4 +1,5 @@
 #include "curvidex_cgf_file.h"
+#include "curvidex_cvx_file.h"
 #include "curvidex_format.h"
 
 #include <cmath>
@@ -492,7 +493,7 @@ bool Cgf_Reader::run() {
           count = limits.MaxRefl;
         }
         if (!read_texts(*pat, count)) return false;
-        if (pat->data == Cgf_Data::xy_text) v.write_hkl_texts = true;
+        v.write_hkl_texts = pat->data == Cgf_Data::xy_text;  // a COMMENT block turns the labels off
       } else {
         pat->data = Cgf_Data::xy;
         if (!read_points(*pat, declared_points, 2)) return false;
@@ -559,11 +560,11 @@ bool cgf_to_store(const Plot_Graphic_File& file, curvidex_params& p) {
     f.format_code = pat.format_code;
     if (pat.features_read) st.pattern_features(k) = pat.features;
   }
-  // The texts of the first block that has them, kept with the reflections.
+  // The texts of the last block that has them, kept with the reflections.
   Reader_State& r = p.readers;
   r.comment_pattern = 0;
   r.reflection_texts_present = r.comment_texts_are_labels = false;
-  for (int k = 1; k <= n && r.comment_pattern == 0; ++k) {
+  for (int k = 1; k <= n; ++k) {
     const Plot_File_Pattern& pat = file.patterns[std::size_t(k - 1)];
     if (pat.data != Cgf_Data::xy_comment && pat.data != Cgf_Data::xy_text) continue;
     r.comment_pattern = k;
@@ -664,16 +665,17 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
     b.title = name_of_path(st.data_file_features(i).short_name.empty() ? st.data_file_features(i).full_path
                                                                         : st.data_file_features(i).short_name);
     b.format_code = st.data_file_features(i).format_code;
-    b.features = st.pattern_features(i);
+    b.features = get_plot_features(p, i).features;
     const bool has_sigma = i <= st.sigma.size() && st.sigma(i) != 0 && !st.sigY.empty();
-    const bool with_sigma = (has_sigma && sigma_arrays) || (n == 1 && view.error_bars && !st.sigY.empty());
+    const bool with_sigma =
+        (has_sigma && sigma_arrays) || (p.state.selection.nb_patterns == 1 && view.error_bars && !st.sigY.empty());
     b.data = with_sigma ? Cgf_Data::xy_sigma : Cgf_Data::xy;
     // The fitted peaks of a peak-fitting profile (pattern 5) and the texts of
     // a pattern's points go with them.
     const Reader_State& r = p.readers;
     const bool peaks = i == 5 && p.state.kind.fit_profile_file && r.Profile_parameter.size() > 0;
     const bool texts = !peaks && i == r.comment_pattern && r.reflection_texts_present;
-    if (peaks || texts) b.data = texts && r.comment_texts_are_labels ? Cgf_Data::xy_text : Cgf_Data::xy_comment;
+    if (peaks || texts) b.data = Cgf_Data::xy_comment;
     // A refinement's profile plot: the reflections (4 and above) with their
     // labels, and the extra block of the labels written on the plot.
     const bool bragg = !sc && i > 3 && st.trace_pattern.size() >= 4 && st.trace_pattern(4) != 0 &&

@@ -1,5 +1,7 @@
 #include "curvidex_cgf_file.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -398,18 +400,68 @@ TEST(CurvidexCgfFile, PointTextsRoundTrip) {
     const Plot_Graphic_File again = cgf_from_store(p, back.view, true, false);
     // A TEXT block turns the labels on: their block then follows the patterns.
     ASSERT_EQ(again.patterns.size(), kind == Cgf_Data::xy_text ? 4u : 3u);
-    EXPECT_EQ(again.patterns[1].data, kind);
+    // The block of the point texts is a COMMENT block, whatever it was read from.
+    EXPECT_EQ(again.patterns[1].data, Cgf_Data::xy_comment);
     EXPECT_EQ(again.patterns[1].texts, back.patterns[1].texts);
     EXPECT_EQ(again.patterns[2].data, Cgf_Data::xy);
     // The data lines of the block of texts as the file had them.
     const std::vector<std::string> written = cgf_lines(again, false, "01-01-2026  at 10:00:00");
     const std::string head = kind == Cgf_Data::xy_text ? "#   DATA: X Y TEXT" : "#   DATA: X Y COMMENT";
-    const auto at = std::find(written.begin(), written.end(), head);
+    const auto at = std::find(written.begin(), written.end(), "#   DATA: X Y COMMENT");
     const auto was = std::find(lines.begin(), lines.end(), head);
     ASSERT_NE(at, written.end());
     ASSERT_NE(was, lines.end());
-    EXPECT_EQ(std::vector<std::string>(at, at + 3), std::vector<std::string>(was, was + 3));
+    EXPECT_EQ(std::vector<std::string>(at + 1, at + 3), std::vector<std::string>(was + 1, was + 3));
   }
+}
+
+// One pattern shown with error bars writes its sigmas, also when the block
+// of the labels follows it.
+TEST(CurvidexCgfFile, OnePatternWithErrorBarsWritesItsSigmas) {
+  for (const bool labels : {false, true}) {
+    curvidex_params p;
+    p.dims = {4, 3, 20};
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.sigY = korv::Array2<float>(3, 1, 0.0f);
+    p.store.sigma = korv::Array1<int>(4, 0);
+    p.store.nombre_de_points(1) = 2;
+    p.store.trace_pattern(1) = 1;
+    p.store.X(1, 1) = 1.0f, p.store.X(2, 1) = 2.0f;
+    p.store.sigY(1, 1) = 0.5f, p.store.sigY(2, 1) = 0.25f;
+    p.state.selection.nb_patterns = 1;
+    p.state.drawing.ascending_order = true;
+    Plot_File_View view;
+    view.error_bars = true;
+    view.write_hkl_texts = labels;
+    const Plot_Graphic_File f = cgf_from_store(p, view, false, false);
+    ASSERT_EQ(f.patterns.size(), labels ? 2u : 1u);
+    EXPECT_EQ(f.patterns[0].data, Cgf_Data::xy_sigma) << labels;
+    EXPECT_EQ(f.patterns[0].sigma, (std::vector<float>{0.5f, 0.25f})) << labels;
+  }
+}
+
+// Of two blocks of texts the last one gives the texts kept with the points.
+TEST(CurvidexCgfFile, LastBlockOfTextsIsKept) {
+  korv::test::Scratch_Dir dir("cgf_last_texts");
+  const std::string path = write((dir.path / "t.cgf").string(), cgf_lines(sample(), false, "01-01-2026  at 10:00:00"));
+  Plot_Graphic_File back;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+  curvidex_params p;
+  p.dims = {4, 10, 20};
+  ASSERT_EQ(allocate_arrays(p), "");
+  ASSERT_TRUE(cgf_to_store(back, p));
+  EXPECT_EQ(p.readers.comment_pattern, 3);
+  EXPECT_TRUE(p.readers.comment_texts_are_labels);
+  EXPECT_EQ(p.store.H_ref(1).index_text, "(2 0 0)  30.0000");
+  EXPECT_EQ(p.store.H_ref(2).index_text, "");
+  // A TEXT block turns the labels on and a COMMENT block after it off.
+  EXPECT_TRUE(back.view.write_hkl_texts);
+  Plot_Graphic_File swapped = sample();
+  std::swap(swapped.patterns[1], swapped.patterns[2]);
+  const std::string other = write((dir.path / "u.cgf").string(), cgf_lines(swapped, false, "01-01-2026  at 10:00:00"));
+  ASSERT_TRUE(lecture_fichier_cgf(other, false, {}, back, message, warning)) << message;
+  EXPECT_FALSE(back.view.write_hkl_texts);
 }
 
 // The fitted peaks of a peak-fitting profile go with pattern 5: X F10.4,
@@ -435,6 +487,53 @@ TEST(CurvidexCgfFile, FittedPeaksWritten) {
   ASSERT_EQ(f.patterns[4].data, Cgf_Data::xy_comment);
   EXPECT_EQ(f.patterns[4].texts,
             (std::vector<std::string>{"    28.4421      1234.50  0.1000  0.5000", "    47.3025        88.25  0.1250  0.0625"}));
+}
+
+// Each block carries the features its curve is drawn with: a refinement's
+// profile curves (four, three without reflections), a peak fit's five
+// curves, a microstructure plot's own look, else the pattern's.
+TEST(CurvidexCgfFile, BlocksCarryTheFeaturesDrawn) {
+  struct Case {
+    const char* kind;
+    std::array<char, 5> table;  // 'R' profile, 'V' peak fit, 'M' microstructure, 'P' pattern
+  };
+  const Case cases[] = {{"prf", {'R', 'R', 'R', 'R', 'P'}}, {"gra", {'R', 'R', 'R', 'P', 'P'}},
+                        {"xnd", {'R', 'R', 'R', 'P', 'P'}}, {"xnd+hkl", {'R', 'R', 'R', 'R', 'P'}},
+                        {"plv", {'V', 'V', 'V', 'V', 'V'}}, {"mic", {'M', 'M', 'M', 'M', 'M'}},
+                        {"mic+fit", {'P', 'P', 'P', 'P', 'P'}}, {"data", {'P', 'P', 'P', 'P', 'P'}}};
+  for (const Case& c : cases) {
+    curvidex_params p;
+    p.dims = {6, 4, 20};
+    ASSERT_EQ(allocate_arrays(p), "");
+    for (int i = 1; i <= 5; ++i) {
+      p.store.nombre_de_points(i) = 1;
+      p.store.trace_pattern(i) = 1;
+      p.store.pattern_features(i) = {10 + i, 1, 1.0f, 1, 1};
+      if (i <= 4) p.store.PRF_pattern_features(i) = {20 + i, 2, 2.0f, 2, 2};
+      p.store.PLV_pattern_features(i) = {30 + i, 3, 3.0f, 3, 3};
+      p.store.MIC_pattern_features(i) = {40 + i, 4, 4.0f, 0, 1};
+    }
+    p.state.selection.nb_patterns = 5;
+    p.state.drawing.ascending_order = true;
+    Data_Kind_State& k = p.state.kind;
+    const std::string kind = c.kind;
+    k.profile_file_loaded = kind == "prf" || kind == "gra" || kind.rfind("xnd", 0) == 0 || kind == "plv";
+    k.prf_file = kind == "prf", k.gra_file = kind == "gra", k.xnd_file = kind.rfind("xnd", 0) == 0;
+    k.xnd_data_read = kind == "xnd+hkl";
+    k.fit_profile_file = kind == "plv";
+    k.microstructure_plot = kind.rfind("mic", 0) == 0;
+    p.state.drawing.linear_fit_shown = kind == "mic+fit";
+    const Plot_Graphic_File f = cgf_from_store(p, Plot_File_View{}, false, false);
+    ASSERT_EQ(f.patterns.size(), 5u) << kind;
+    for (int i = 1; i <= 5; ++i) {
+      const char t = c.table[std::size_t(i - 1)];
+      const Pattern_Features_Type want = t == 'R'   ? p.store.PRF_pattern_features(i)
+                                         : t == 'V' ? p.store.PLV_pattern_features(i)
+                                         : t == 'M' ? p.store.MIC_pattern_features(i)
+                                                    : p.store.pattern_features(i);
+      EXPECT_EQ(f.patterns[std::size_t(i - 1)].features, want) << kind << " " << i;
+    }
+  }
 }
 
 // 2theta of reflection hkl of a cubic cell by Bragg's law.
@@ -517,11 +616,13 @@ TEST(CurvidexCgfFile, BraggPlotLabelsWrittenAndReadBack) {
   EXPECT_EQ(back.patterns[4].texts[1], "(3 1 1)  2    " + k_vector + "   [d = 1.6375 A]");
   EXPECT_NEAR(back.patterns[4].y[0], 900.0f, 1e-4);
   EXPECT_TRUE(back.view.write_hkl_texts);
-  // The store made of the file writes the reflections' block as it was read.
+  // The store made of the file keeps the texts of the last block of texts,
+  // the labels, and writes them again as they were read, in a COMMENT block.
   ASSERT_TRUE(cgf_to_store(back, p));
+  EXPECT_EQ(p.readers.comment_pattern, 5);
   p.state.kind = Data_Kind_State{};
   const std::vector<std::string> again = cgf_lines(cgf_from_store(p, back.view, false, false), false, "x");
-  EXPECT_EQ(block_lines(again, "#   DATA: X Y COMMENT", 0, 2), block_lines(lines, "#   DATA: X Y COMMENT", 0, 2));
+  EXPECT_EQ(block_lines(again, "#   DATA: X Y COMMENT", 0, 2), block_lines(lines, "#   DATA: X Y TEXT", 0, 2));
 }
 
 // Single-crystal plots: the X space line tells the kind (-1 F2 calculated

@@ -185,7 +185,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     if (ended || !apply_extrema(v, x, n)) return false;
   }
   if (!take("line 7 (X_shift Y_shift)", line)) return false;
-  if (line.rfind("[X_shift", 0) == 0) {
+  if (line.rfind("[X_shift Y_shift]", 0) == 0) {
     n = read_free_values(value_of(line), 2, &ended);
     if (n.size() < 2) return false;
     s.total_shift_x = float(n[0]), s.total_shift_y = float(n[1]);
@@ -205,7 +205,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     v.write_negative_y_graduations = int(n[2]) == 1, v.write_file_names = int(n[3]) == 1;
   }
   if (!take("line 11 (Grid (X and Y))", line)) return false;
-  if (line.rfind("[Grid", 0) == 0) {
+  if (line.rfind("[Grid (X and Y)]", 0) == 0) {
     n = read_free_values(value_of(line), 2, &ended);
     if (n.size() < 2) return false;
     v.x_grid = int(n[0]) == 1, v.y_grid = int(n[1]) == 1;
@@ -216,8 +216,8 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     if (ended || !apply_frame_features(v, n)) return false;
   }
   if (!take("line 13 (Hidden part ...)", line)) return false;
-  if (line.rfind("[Hidden part", 0) == 0) {
-    n = read_free_values(value_of(line), 2, &ended);
+  if (line.rfind("[Hidden part / 3Dlines step]", 0) == 0) {
+    n = read_free_values(value_of(line), 3, &ended);
     if (n.empty()) return false;
     s.hidden_parts_removed = int(n[0]) == 1;
     s.lines_3d_step = n.size() == 2 ? int(n[1]) : 0;
@@ -323,7 +323,12 @@ Current_Features get_plot_features(const curvidex_params& p, int i) {
   Current_Features c;
   if (p.state.drawing.ascending_order) {
     // A fit's profile is loaded as a profile too: its own five curves first.
-    if (k.profile_file_loaded && !k.fit_profile_file && i >= 1 && i <= std::min(4, st.PRF_pattern_features.size())) {
+    // Four curves of a refinement's profile, three of one without its
+    // reflections.
+    const bool three = k.gra_file || (k.xnd_file && !k.xnd_data_read);
+    const int curves = three ? 3 : 4;
+    if (k.profile_file_loaded && !k.fit_profile_file && i >= 1 &&
+        i <= std::min(curves, st.PRF_pattern_features.size())) {
       c.file_name = name_part_of(p.state.files.rietveld_file_name);
       c.features = st.PRF_pattern_features(i);
       return c;
@@ -331,6 +336,12 @@ Current_Features get_plot_features(const curvidex_params& p, int i) {
     if (k.fit_profile_file && i >= 1 && i <= std::min(5, st.PLV_pattern_features.size())) {
       c.file_name = name_part_of(p.state.files.rietveld_file_name);
       c.features = st.PLV_pattern_features(i);
+      return c;
+    }
+    // A microstructure plot in its own look, until a linear fit is drawn on it.
+    if (k.microstructure_plot && !p.state.drawing.linear_fit_shown && i >= 1 && i <= st.MIC_pattern_features.size()) {
+      if (i <= st.data_file_features.size()) c.file_name = name_part_of(st.data_file_features(i).full_path);
+      c.features = st.MIC_pattern_features(i);
       return c;
     }
   }
@@ -402,6 +413,7 @@ bool cvx_to_store(const Plot_Session_File& s, curvidex_params& p) {
   if (n > st.data_file_features.size()) return false;
   std::string dir = trim(s.data_directory);
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+  bool profile = false, mic = false;
   for (int k = 1; k <= n; ++k) {
     const Session_Pattern& sp = s.patterns[std::size_t(k - 1)];
     Data_File_Features_Type& f = st.data_file_features(k);
@@ -410,8 +422,20 @@ bool cvx_to_store(const Plot_Session_File& s, curvidex_params& p) {
     f.short_name = sp.legend;
     st.total_coef_mult_X(k) = sp.coef_mult_x, st.total_coef_mult_Y(k) = sp.coef_mult_y;
     st.total_offset_X(k) = sp.offset_x, st.total_offset_Y(k) = sp.offset_y;
-    st.pattern_features_in_setting_file(k) = sp.features;
-    st.pattern_features(k) = sp.features;
+    // The features go to the table the curve is drawn from: a profile's
+    // curves, a peak fit's, a microstructure plot's, else the pattern's.
+    profile = profile || (sp.format_code >= 100 && sp.format_code <= 106);
+    mic = mic || (sp.format_code >= 201 && sp.format_code <= 204);
+    if (profile && k <= 4 && k <= st.PRF_pattern_features.size()) {
+      st.PRF_pattern_features(k) = sp.features;
+    } else if (sp.format_code == 100 && k <= 5 && k <= st.PLV_pattern_features.size()) {
+      st.PLV_pattern_features(k) = sp.features;
+    } else if (!mic) {
+      st.pattern_features_in_setting_file(k) = sp.features;
+      st.pattern_features(k) = sp.features;
+    } else if (k <= st.MIC_pattern_features.size()) {
+      st.MIC_pattern_features(k) = sp.features;
+    }
   }
   p.state.selection.nb_patterns = n;
   p.state.selection.nb_files_on_screen = n;

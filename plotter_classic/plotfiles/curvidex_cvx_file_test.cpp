@@ -101,6 +101,38 @@ TEST(CurvidexCvxFile, ShortLayoutsAndRepairedValues) {
   EXPECT_EQ(where, "line 1 (X_space:)");
 }
 
+// A view line is read only under its whole key; the hidden-part line
+// gives its step only with exactly two values.
+TEST(CurvidexCvxFile, ViewLinesReadUnderTheirWholeKey) {
+  korv::test::Scratch_Dir dir("cvx_keys");
+  struct Case {
+    std::size_t line;
+    std::string text;
+    float shift_y;
+    bool x_grid;
+    int step;
+  };
+  const Case cases[] = {
+      {6, "[X_shift Y_shift]:   0.0  12.5", 12.5f, false, 2},
+      {6, "[X_shift]:   0.0  12.5", 0.0f, false, 2},
+      {9, "[Grid (X and Y)]:   1  0", 250.0f, true, 2},
+      {9, "[Grid]:   1  0", 250.0f, false, 2},
+      {11, "[Hidden part / 3Dlines step]:   1  3", 250.0f, false, 3},
+      {11, "[Hidden part]:   1  3", 250.0f, false, 0},
+      {11, "[Hidden part / 3Dlines step]:   1  3  4", 250.0f, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = cvx_lines(session());
+    lines[c.line] = c.text;
+    Plot_Session_File back;
+    std::string where, warning;
+    ASSERT_TRUE(lecture_fichier_cvx(write((dir.path / "s.cvx").string(), lines), 15, back, where, warning)) << where;
+    EXPECT_EQ(back.total_shift_y, c.shift_y) << c.text;
+    EXPECT_EQ(back.view.x_grid, c.x_grid) << c.text;
+    EXPECT_EQ(back.lines_3d_step, c.step) << c.text;
+  }
+}
+
 TEST(CurvidexCvxFile, SavedFromTheStoreAndListedBack) {
   korv::test::Scratch_Dir dir("cvx_store");
   curvidex_params p;

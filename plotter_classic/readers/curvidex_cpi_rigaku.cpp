@@ -73,11 +73,14 @@ void data_cpi(curvidex_params& p, const Reader_Callbacks& cb) {
   const char* labels[] = {": line 1 (comment)",     ": line 2 (2Theta_min)", ": line3 (2Theta_max",
                           ": line 4 (2theta_step)", ": line 5 (target)",     ": line 6 (wavelength)"};
   float values[6] = {0, 0, 0, 0, 0, 0};
-  for (int k = 0; k < 6; ++k) {
-    if (!next_data_line(p, line) || ((k == 1 || k == 2 || k == 3 || k == 5) && !first_number(line, values[k]))) {
-      read_error(p, cb, labels[k]);
-      return;
-    }
+  const auto header_line = [&](int k) {
+    if (next_data_line(p, line) && !((k == 1 || k == 2 || k == 3 || k == 5) && !first_number(line, values[k])))
+      return true;
+    read_error(p, cb, labels[k]);
+    return false;
+  };
+  for (int k = 0; k < 4; ++k) {
+    if (!header_line(k)) return;
     if (k == 2) {
       r.THmin = values[1];
       r.THmax = values[2];
@@ -89,9 +92,12 @@ void data_cpi(curvidex_params& p, const Reader_Callbacks& cb) {
     }
   }
   r.step = values[3];
-  p.store.wavelength(slot) = values[5];
+  // The count of points is checked before lines 5 and 6 are read.
   int n = 0;
   if (!range_points(p, cb, n)) return;
+  for (int k = 4; k < 6; ++k)
+    if (!header_line(k)) return;
+  p.store.wavelength(slot) = values[5];
   bool scandata = false;
   while (next_data_line(p, line))
     if (starts_with(line, "SCANDATA")) {
@@ -251,16 +257,11 @@ void data_rigaku_asc(curvidex_params& p, const Reader_Callbacks& cb) {
     Value_Scanner sc{l};
     double y = 0.0;
     int st = 0;
+    // Counts beyond *COUNT are read too (within the store) and not shown.
     while ((st = sc.next(y)) == 0) {
-      if (k == npts) {
-        report(p, cb, "Curvidex warning:",
-               "! More counts than *COUNT = " + std::to_string(npts) + ": the counts after them are not read !",
-               " => ! More counts than *COUNT in the ASC file !");
-        break;
-      }
-      p.store.Y(++k, slot) = static_cast<float>(y);
+      ++k;
+      if (k <= p.store.Y.rows()) p.store.Y(k, slot) = static_cast<float>(y);
     }
-    if (k == npts && st == 0) break;
     if (st != korv::io::io_end) {
       read_error(p, cb, "Error reading Y data");
       return;

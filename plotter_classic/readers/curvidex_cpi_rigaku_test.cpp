@@ -42,6 +42,10 @@ TEST(CurvidexCpi, RefusedRangesAndShortFiles) {
       {cpi("10", "11", "0.1", 9), "the file ends after 9 of 11 points"},
       {cpi("10", "20", "0.01", 1001), "! NPTS = 600"},
       {"comment\n10\n", ": line3 (2Theta_max"},
+      // The count of points is checked before lines 5 and 6 are read.
+      {"comment\n10\n20\n0.01\n", "! NPTS = 600"},
+      {"comment\n10\n10.01\n1\n", "! Problem with THmin, step & THmax !"},
+      {"comment\n10\n11\n0.1\n", ": line 5 (target)"},
   };
   for (const Case& c : cases) {
     Session t(4, 600);
@@ -102,11 +106,16 @@ TEST(CurvidexRigaku, AscFile) {
     EXPECT_FALSE(u.read("s.asc", c.text, 15));
     EXPECT_NE(u.last_box().find(c.box), std::string::npos) << u.last_box();
   }
-  // More counts than *COUNT: bounded and warned.
-  Session v;
-  ASSERT_TRUE(v.read("s.asc", head + "*COUNT\t=  2\n1 2 3 4\n", 15));
-  EXPECT_EQ(v.points(), 2);
-  EXPECT_NE(v.last_box().find("More counts than *COUNT = 2"), std::string::npos);
+  // More counts than *COUNT: the pattern has *COUNT points, without a box;
+  // counts past the store's rows are not kept.
+  std::string past_the_store;  // 70 counts, the store holding 60 points
+  for (int i = 0; i < 70; ++i) past_the_store += "5 ";
+  for (const std::string& counts : {std::string("1 2 3 4\n"), past_the_store + "\n"}) {
+    Session v;
+    ASSERT_TRUE(v.read("s.asc", head + "*COUNT\t=  2\n" + counts, 15)) << v.last_box();
+    EXPECT_EQ(v.points(), 2);
+    EXPECT_TRUE(v.boxes.empty()) << v.last_box();
+  }
   // One count is one point at *START, whatever the step.
   Session w;
   ASSERT_TRUE(w.read("s.asc", head + "*COUNT\t=  1\n42\n*END\n", 15)) << w.last_box();

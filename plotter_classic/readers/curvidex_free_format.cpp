@@ -184,12 +184,13 @@ void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, co
     return;
   }
   untab(line);
+  // The first data line's fields are counted first, a .chi title's too.
+  const int columns = nombre_de_colonnes(p, line, cb.out);
+  if (!c.read_ok) return;
   if (ext == "chi") {
     read_chi(p, s, cb, n);
     return;
   }
-  const int columns = nombre_de_colonnes(p, line, cb.out);
-  if (!c.read_ok) return;
 
   const int max_points = p.dims.MaxPoints;
   int k = 0;

@@ -139,6 +139,10 @@ TEST(CurvidexFreeFormat, ChiFiles) {
   Free c;
   EXPECT_FALSE(c.read("c.chi", "title\na\nb\n3\n1 4\n2 9\n"));
   EXPECT_NE(c.last_box().find("Error reading X and Y data"), std::string::npos);
+  // The title's fields are counted as any first data line's: "-NaN" fails.
+  Free d;
+  EXPECT_FALSE(d.read("c.chi", "run -NaN\n2-theta\nintensity\n1\n1 4\n"));
+  EXPECT_EQ(d.last_box(), "Curvidex WARNING:| ==> Error reading: string  2 is -NaN !!");
 }
 
 TEST(CurvidexFreeFormat, TimeOfFlightAndConstantWavelengthDoNotMix) {

@@ -161,14 +161,9 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
     const int col = q > 1 && p.store.sigY.extent(2) >= q ? q : 1;
     if (col > 1) r.sigmas_in_place = true;
     const Bank_Line b = parse_bank_line(lines[bank_at]);
-    if (!b.numbers_ok || b.points < 1) {
+    if (!b.numbers_ok || b.points < 0) {
       gsas_failure(p, cb, "! The BANK line holds no valid point count or coefficients !" + at_line(bank_at),
                    " => Problem: the GSAS BANK line cannot be read" + at_line(bank_at));
-      return;
-    }
-    if (b.bintyp == "CONST" && b.layout != "ALT" && !(b.coef[1] > 0.0f) && b.points > 1) {
-      gsas_failure(p, cb, "! The step (BCOEF2) of a CONST bank must be positive !" + at_line(bank_at),
-                   " => Problem: a GSAS CONST bank with a step <= 0" + at_line(bank_at));
       return;
     }
     if (b.points > p.dims.MaxPoints) {
@@ -250,6 +245,12 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       r.THmax = r.step * static_cast<float>(n - 1) + r.THmin;
       if (b.number >= 0 && b.number < 100)
         p.store.data_file_features(q).short_name = "BANK_" + std::to_string(b.number);
+    } else if (n == 0) {
+      // A bank of no point: its range as the BANK line gives it.
+      r.THmin = b.coef[0] / divisor;
+      r.step = b.coef[1] / divisor;
+      r.THmax = r.THmin - r.step;
+      r.NPTS = 0;
     } else {
       // STD, ESD, ALT: the library parses the title and this bank.
       std::string text = title + "\n";

@@ -242,14 +242,36 @@ TEST(CurvidexGsas, RefusalsNameTheirCause) {
       {"t\nBANK 1 12 2 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 9}}), "(BANK line: line 2)"},
       {"t\nBANK 1 3 1 CONST 1000 5 0 0 FXY\n1000 4\n1005 9\n", "hold 2 of the 3 points"},
       {"t\nBANK x 3 1 CONST 1000 5 0 0 FXY\n", "no valid point count"},
-      {"t\nBANK 1 2 1 CONST 1000 0 0 0 ESD\n     100       0     144       0\n", "must be positive"},
-      {"t\nBANK 1 2 1 CONST 1000 -5 0 0 STD\n" + std_record({{1, 9}, {1, 9}}), "must be positive"},
   };
   for (const Case& c : cases) {
     Gsas t;
     EXPECT_FALSE(t.read(c.text)) << c.text;
     EXPECT_NE(t.last_box().find(c.box), std::string::npos) << c.text << "\n" << t.last_box();
     EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+  }
+}
+
+// A constant step of 0 or below gives the file's points, start + (i - 1)
+// step (hundredths of a degree), and a bank of no point is a pattern of none.
+TEST(CurvidexGsas, AnyConstantStepAndNoPoint) {
+  struct Case {
+    std::string text;
+    int points;
+    float x1, x2;
+  };
+  const Case cases[] = {
+      {"t\nBANK 1 2 1 CONST 1000 0 0 0 ESD\n     100       0     144       0\n", 2, 10.0f, 10.0f},
+      {"t\nBANK 1 2 1 CONST 1000 -5 0 0 STD\n" + std_record({{1, 9}, {1, 9}}), 2, 10.0f, 9.95f},
+      {"t\nBANK 1 0 0 CONST 1000 5 0 0 STD\n", 0, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    ASSERT_TRUE(t.read(c.text)) << c.text << "\n" << t.last_box();
+    ASSERT_EQ(t.p.state.selection.nb_patterns, 1);
+    ASSERT_EQ(t.points(), c.points) << c.text;
+    if (c.points < 2) continue;
+    EXPECT_FLOAT_EQ(t.p.store.X(1, 1), c.x1);
+    EXPECT_FLOAT_EQ(t.p.store.X(2, 1), c.x2);
   }
 }
 

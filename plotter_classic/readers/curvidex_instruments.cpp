@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "curvidex_macros.h"
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
 #include "korv_diffraction_patterns.h"
@@ -45,6 +46,7 @@ korv::Instr_Layout_Rules plotter_rules(const curvidex_params& p, bool raw_instrm
   r.instr6_monitor_decimals = 3;
   r.count_floor = true;
   r.instr11_raw = raw_instrm11;
+  r.data_reads_unchecked = true;
   return r;
 }
 
@@ -185,6 +187,14 @@ void read_grid_layout(curvidex_params& p, const Reader_Callbacks& cb, int instrm
     const size_t last = std::min(lines.size(), r.unit_next + 15);
     for (; k < last && !found; ++k) {
       if (blank(lines[k])) continue;
+      // A field of the line that reads "-NaN" ends the reading.
+      nombre_de_colonnes(p, lines[k], cb.out);
+      if (!p.state.command.read_ok) {
+        if (cb.out.box)
+          cb.out.box("Curvidex message: ERROR in file " + r.data_file_name,
+                     " Error reading the \"2Theta_min step 2Theta_max\" line");
+        return;
+      }
       Value_Scanner sc{lines[k]};
       double v[3] = {0.0, 0.0, 0.0};
       found = sc.next(v[0]) == 0 && sc.next(v[1]) == 0 && sc.next(v[2]) == 0;

@@ -56,6 +56,16 @@ TEST(CurvidexInstrm, Instrm0GridRuleAndTitle) {
   w.p.state.legends.main_title = "kept";
   ASSERT_TRUE(w.read("some title line\n10.0 0.05 12.0\n" + counts(41, 9), 2));
   EXPECT_EQ(w.p.state.legends.main_title, "kept");
+  // A field "-NaN" on a line searched for the range: its warning, then the
+  // range line's box, and no log line.
+  Instr z;
+  z.p.state.dirs.log_enabled = true;
+  EXPECT_FALSE(z.read("10.0 0.05 12.0 -NaN\n" + counts(41, 9), 2));
+  ASSERT_EQ(z.boxes.size(), 2u);
+  EXPECT_EQ(z.boxes[0], "Curvidex WARNING:| ==> Error reading: string  4 is -NaN !!");
+  EXPECT_EQ(z.boxes[1], "Curvidex message: ERROR in file " + z.p.readers.data_file_name +
+                            "| Error reading the \"2Theta_min step 2Theta_max\" line");
+  EXPECT_TRUE(z.log.empty());
 }
 
 // The grid rule's count however small, the header among the first 15
@@ -301,6 +311,42 @@ TEST(CurvidexInstrm, Instrm3RangeWithin180Degrees) {
   EXPECT_FLOAT_EQ(e.p.store.X(1, 1), 180.0f);
 }
 
+// Data that end before the points the header gives: the file is read, with
+// the points it holds and the others at 0 (a count or sigma of 0 taking
+// the floor of its layout).
+TEST(CurvidexInstrm, ShortDataStillRead) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int code;
+    bool raw;  // INSTRM=11: the raw counts
+    int points;
+    int last_read;  // the last point the file gives
+    float y_read, y_after, sigma_after;
+  };
+  const Case cases[] = {
+      // NPTS 25: three data lines, the file has two.
+      {"INSTRM=3", px5(10.0f, 25, 2), 4, false, 25, 20, 400.0f, 1.0f, 1.0f},
+      {"INSTRM=5 counts", py1(0, "1.0", "1.0", "10 0.1 10.4\n100 400\n"), 6, false, 5, 2, 400.0f, 0.0f, 1.0f},
+      {"INSTRM=5 sigmas", py1(1, "1.0", "1.0", "10 0.1 10.2\n100 400 9\n     300\n"), 6, false, 3, 3, 9.0f, 9.0f, 1.0f},
+      {"INSTRM=11 raw", "title\nl2\nl3\nl4\n10.0 0.1 10.4\n   1.0      10.0   2.0      20.0\n", 10, true, 5, 2, 20.0f,
+       0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Instr t;
+    t.cb.instrm11_data_type = [&c](bool& normalised) {
+      normalised = !c.raw;
+      return true;
+    };
+    ASSERT_TRUE(t.read(c.text, c.code)) << t.last_box();
+    ASSERT_EQ(t.n(), c.points);
+    EXPECT_FLOAT_EQ(t.p.store.Y(c.last_read, 1), c.y_read);
+    EXPECT_FLOAT_EQ(t.p.store.Y(c.points, 1), c.y_after);
+    EXPECT_FLOAT_EQ(t.p.store.sigY(c.points, 1), c.sigma_after);
+  }
+}
+
 TEST(CurvidexInstrm, HeaderLinesReportedOneByOne) {
   struct Case {
     int code;
@@ -478,6 +524,10 @@ TEST(CurvidexInstrm, Instrm14WithOneSigmaColumnGetsAColumnPerBank) {
   ASSERT_EQ(t.p.store.sigY.extent(2), 3);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 3.0f);
+  // The sigma arrays are on from then, for the files read next.
+  EXPECT_TRUE(t.s.sigma_arrays);
+  EXPECT_EQ(t.p.store.sigma.size(), 3);
+  EXPECT_EQ(t.p.store.raw_sigma.size(), 3);
 }
 
 // Where a bank ends and what a line is: a bank line has BANK in columns

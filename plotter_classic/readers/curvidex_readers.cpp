@@ -340,6 +340,16 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
       set_sigma_flag(p, p.state.selection.nb_patterns, 1);
       return;
     case 14:
+      // Every bank keeps its sigmas: the sigma arrays are switched on, and
+      // made again, empty, for all the patterns.
+      if (!s.sigma_arrays) {
+        s.sigma_arrays = true;
+        const int points = std::max(p.dims.MaxPoints, 0), patterns = std::max(p.dims.Max_Patterns, 0);
+        p.store.sigY = Array2<float>();
+        p.store.sigY = Array2<float>(points, patterns, 0.0f);
+        p.store.sigma = Array1<int>(patterns, 0);
+        p.store.raw_sigma = Array1<int>(patterns, 0);
+      }
       lecture_fichier_instrm14(p, cb);
       return;
     case 5:
@@ -477,7 +487,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     return;
   }
   if (sel.nb_files_on_screen == 1 && !r.single_crystal_mode) sel.selected_pattern = 1;
-  sel.room_for_pattern = sel.nb_patterns < p.dims.Max_Patterns;
+  // A slot for a computed curve, unless two are left; never beyond the store.
+  sel.room_for_pattern = sel.nb_patterns + 2 != p.dims.Max_Patterns && sel.nb_patterns < p.dims.Max_Patterns;
 
   // 4-5.
   r.multi_column_read = false;
@@ -657,10 +668,17 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
   while (next_data_line(p, line)) {
     const std::string_view l = left_trimmed(line);
     if (blank(l)) break;
+    // The title: columns 9 on of a COMMENT line, 7 on of a TITLE line, as
+    // they stand (blanks at their start kept).
+    const auto columns_from = [&l](size_t c) {
+      std::string t(l.substr(std::min(c, l.size())));
+      t.erase(t.find_last_not_of(" \t\r") + 1);
+      return t;
+    };
     if (starts_with(l, "COMMENT"))
-      r.buffer_title = std::string(trimmed(l.substr(std::min<size_t>(8, l.size()))));
+      r.buffer_title = columns_from(8);
     else if (starts_with(l, "TITLE"))
-      r.buffer_title = std::string(trimmed(l.substr(std::min<size_t>(6, l.size()))));
+      r.buffer_title = columns_from(6);
     else if (l[0] != '!' && l[0] != '#' && l[0] != '-')
       break;
     ++head;

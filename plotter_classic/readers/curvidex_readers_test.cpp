@@ -110,12 +110,24 @@ TEST(CurvidexDispatcher, FullStoreWarnsAndKeepsThePatterns) {
   Session t(2);
   const std::string f = t.file("a.dat", "10 20\n11 30\n");
   ASSERT_TRUE(t.load(f, 1));
+  EXPECT_TRUE(t.p.state.selection.room_for_pattern);  // one slot left
   ASSERT_TRUE(t.load(f, 1));
   EXPECT_FALSE(t.p.state.selection.room_for_pattern);
   EXPECT_FALSE(t.load(f, 1));
   EXPECT_EQ(t.patterns(), 2);
   EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 2);
   EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
+}
+
+// A slot for a computed curve after each read: none with two left.
+TEST(CurvidexDispatcher, RoomForACurveButWithTwoSlotsLeft) {
+  Session t(4);
+  const std::string f = t.file("a.dat", "10 20\n11 30\n");
+  const bool want[4] = {true, false, true, false};  // 1, 2 (two left), 3, 4 (full)
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_TRUE(t.load(f, 1));
+    EXPECT_EQ(t.p.state.selection.room_for_pattern, want[k]) << k + 1;
+  }
 }
 
 TEST(CurvidexDispatcher, FileAfterAMulticolumnFileTakesTheNextSlot) {
@@ -280,6 +292,10 @@ TEST(CurvidexBuffer, EmptyFirstLineAndTooManyNames) {
   EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 3);
   EXPECT_EQ(t.p.readers.buffer_title, "five files");
   EXPECT_FALSE(t.p.state.selection.room_for_pattern);
+  // The columns of the title as they stand: blanks at their start stay.
+  t.p.readers.data_file_name = t.file("b.buf", "TITLE    indented  \na\n");
+  lecture_fichier_tampon(t.p, t.cb);
+  EXPECT_EQ(t.p.readers.buffer_title, "   indented");
 }
 
 TEST(CurvidexBuffer, TwoFilesLoadOneAfterTheOther) {

@@ -469,7 +469,7 @@ TEST_F(Runs, ConsoleArgumentDialogsAndCounts) {
   S.p.store.version(13) = "DOS version (5)";
   windows_or_dos_version(S.p, 13);
   EXPECT_EQ(S.p.store.nb_dos_arg(13), 3);
-  EXPECT_EQ(S.p.store.version(13), "DOS version (5)");  // the text as written
+  EXPECT_EQ(S.p.store.version(13), "DOS version (3)");  // the count as it is taken
   S.p.store.version(14) = "DOS version";
   windows_or_dos_version(S.p, 14);
   EXPECT_EQ(S.p.store.nb_dos_arg(14), 0);

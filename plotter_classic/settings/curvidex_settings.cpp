@@ -86,6 +86,19 @@ bool reals(std::string_view text, std::vector<float>& v) {
   return true;
 }
 
+// The first `wanted` items of a text read free-format as reals; what
+// follows them is not read.
+bool leading_reals(std::string_view text, size_t wanted, std::vector<float>& v) {
+  v.clear();
+  for (const std::string& it : items(text)) {
+    if (v.size() == wanted) break;
+    float x = 0;
+    if (!real_of(it, x)) return false;
+    v.push_back(x);
+  }
+  return v.size() == wanted;
+}
+
 bool ints(std::string_view text, std::vector<int>& v) {
   v.clear();
   for (const std::string& it : items(text)) {
@@ -100,20 +113,19 @@ bool ints(std::string_view text, std::vector<int>& v) {
 struct Lines {
   const std::vector<std::string>& all;
   bool present;
-  // Index of the title line, or -1 (absent, or commented out where first met).
-  // A title in brackets is looked for first, so that a value line holding
-  // the title's words ("write_Y_negative_graduations") does not hide the
-  // section; then the title anywhere in a line.
+  // Index of the first line holding the title, or -1 (absent, or that line
+  // commented out).  The writer's own option line
+  // "write_Y_negative_graduations=", which comes before [GRADUATIONS], is
+  // no title line.
   int find(std::string_view title, bool commented_counts = false) const {
     if (!present) return -1;
     const std::string key = lower(trim(title));
-    for (const std::string& k : {(key[0] == '[' ? key : "[" + key), key}) {
-      for (size_t i = 0; i < all.size(); ++i) {
-        const std::string l = lower(left(all[i]));
-        if (l.find(k) == std::string::npos) continue;
-        if (!commented_counts && (l[0] == '!' || l[0] == '#')) return -1;
-        return static_cast<int>(i);
-      }
+    for (size_t i = 0; i < all.size(); ++i) {
+      const std::string l = lower(left(all[i]));
+      if (l.find(key) == std::string::npos) continue;
+      if (l.rfind("write_y_negative_graduations=", 0) == 0) continue;
+      if (!commented_counts && (l[0] == '!' || l[0] == '#')) return -1;
+      return static_cast<int>(i);
     }
     return -1;
   }
@@ -462,21 +474,25 @@ Array1<Format_File_Entry> raw_format_choices() {
 }
 
 void windows_or_dos_version(curvidex_params& p, int slot) {
-  // The version text stays as the settings give it (the writer puts it
-  // back); only the count of a console program's file arguments is set.
+  // "W..." is a window program; "...(n)" a console one given n file
+  // arguments (0-3); anything else a console one given none.
   Pattern_Store_Type& st = p.store;
   if (slot < 1 || slot > st.version.size() || slot > st.nb_dos_arg.size()) return;
-  std::string v = lower(st.version(slot));
+  std::string v = st.version(slot);
   while (!v.empty() && v.back() == ' ') v.pop_back();
-  if (!v.empty() && v[0] == 'w') return;
-  const size_t n = v.size();
-  int args = 0;
-  if (n > 2 && v[n - 3] == '(' && v[n - 1] == ')') {
-    const char c = v[n - 2];
-    // A blank counts 0; a character that is no digit gives no argument.
-    args = c >= '0' && c <= '9' ? std::min(c - '0', 3) : 0;
+  if (!v.empty() && (v[0] == 'w' || v[0] == 'W')) {
+    st.version(slot) = "Windows version";
+    return;
   }
-  st.nb_dos_arg(slot) = args;
+  const size_t n = v.size();
+  if (n > 2 && v[n - 3] == '(' && v[n - 2] >= '0' && v[n - 2] <= '9' && v[n - 1] == ')') {
+    const int args = std::min(v[n - 2] - '0', 3);
+    st.version(slot) = "DOS version (" + std::to_string(args) + ")";
+    st.nb_dos_arg(slot) = args;
+    return;
+  }
+  st.version(slot) = "DOS version";
+  st.nb_dos_arg(slot) = 0;
 }
 
 int cycle_colour(int k) {
@@ -615,9 +631,10 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
   if (const int t = L.find("SCREEN RESOLUTION"); t >= 0) {
     for (int i = t + 1; i <= t + 2 && L.line(i, line); ++i) {
       const std::string l = lower(left(line));
-      float v = 0;
-      if (l.rfind("screen_width", 0) == 0 && real_of(trim(value_after(l, '=')), v)) s.screen_width = v;
-      if (l.rfind("screen_height", 0) == 0 && real_of(trim(value_after(l, '=')), v)) s.screen_height = v;
+      std::vector<float> v;
+      if (!leading_reals(value_after(l, '='), 1, v)) continue;
+      if (l.rfind("screen_width", 0) == 0) s.screen_width = v[0];
+      if (l.rfind("screen_height", 0) == 0) s.screen_height = v[0];
     }
   }
   st.offset_X.fill(0.0f);
@@ -627,7 +644,8 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
       const std::string l = lower(left(line));
       auto starts = [&](const char* a, const char* b) { return l.rfind(a, 0) == 0 || l.rfind(b, 0) == 0; };
       std::vector<float> v;
-      if (!reals(value_after(l, '='), v) || v.empty()) continue;
+      const bool tics = starts("prf_tics", "tics_prf");
+      if (!leading_reals(value_after(l, '='), tics ? 2 : 1, v)) continue;
       if (starts("shift_x", "x_shift")) s.shift_x = v[0];
       if (starts("shift_y", "y_shift")) s.shift_y = v[0];
       if (starts("offset_x", "x_offset")) {
@@ -638,7 +656,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
         s.offset_y = v[0];
         st.offset_Y.fill(v[0]);
       }
-      if (starts("prf_tics", "tics_prf") && v.size() >= 2) s.prf_tics = {v[0], v[1]};
+      if (tics) s.prf_tics = {v[0], v[1]};
       if (starts("prf_diff_shift", "shift_prf_diff")) s.prf_diff_shift = v[0];
     }
   }
@@ -649,11 +667,11 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
   p.state.shifts.prf_diff_shift = s.prf_diff_shift;
   if (const int t = L.find("PEAK SEARCH DETECTION THRESHOLDS"); t >= 0) {
     std::vector<float> v;
-    if (L.line(t + 1, line) && reals(line, v) && v.size() >= 2) s.peak_threshold = v[0], s.shoulder_threshold = v[1];
+    if (L.line(t + 1, line) && leading_reals(line, 2, v)) s.peak_threshold = v[0], s.shoulder_threshold = v[1];
   }
   if (const int t = L.find("BACKGROUND THRESHOLD"); t >= 0) {
     std::vector<float> v;
-    if (L.line(t + 1, line) && reals(line, v) && !v.empty()) s.background_threshold = v[0];
+    if (L.line(t + 1, line) && leading_reals(line, 1, v)) s.background_threshold = v[0];
   }
 
   // Plot features of plain patterns.
@@ -740,10 +758,8 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
       const std::vector<std::string> it = items(line.substr(0, bang));
       int n = 0;
       if (it.size() < 2 || !int_of(it[0], n) || n < 1 || n > 16 || n > st.curvidex_data_file.size()) break;
-      std::string label = line.substr(bang + 1);
-      if (!label.empty() && label[0] == ' ') label.erase(0, 1);  // the writer's blank after "!"
-      const size_t e = label.find_last_not_of(' ');
-      label = e == std::string::npos ? std::string() : label.substr(0, std::min<size_t>(e + 1, 37));
+      // The 37 characters after the "!", left-adjusted.
+      std::string label = trim(left(line.substr(bang + 1, 37)));
       st.curvidex_data_file(n) = {it[1].substr(0, 37), label};
     }
   }
@@ -771,21 +787,25 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
   }
   if (const int t = L.find("COMMAND LINE DEFAULT FORMATS"); t >= 0 && L.line(t + 1, line) && !blank(line)) {
     std::vector<int> v;
-    int dat = 1, raw = 56, prf = 101;
+    // Codes not given keep their values; a second code of two only has to be
+    // a raw or profile one (51 and above).
+    int dat = 1, raw = s.cmdline_raw_format, prf = s.cmdline_prf_format;
     bool ok = ints(line, v) && !v.empty() && v.size() <= 3;
     if (ok) {
       dat = v[0];
+      ok = dat >= 1 && dat <= 16;
       if (v.size() == 2) {
-        ok = v[1] >= 51;
+        ok = ok && v[1] >= 51;
         if (v[1] > 100 && v[1] < 106) prf = v[1], raw = 56;
         else raw = v[1];
       } else if (v.size() == 3) {
         raw = v[1], prf = v[2];
         if (raw > 100 && raw < 106) std::swap(raw, prf);
+        ok = ok && raw >= 51 && raw <= 58 && prf >= 100 && prf <= 106;
       }
-      ok = ok && dat >= 1 && dat <= 16 && raw >= 51 && raw <= 58 && prf >= 100 && prf <= 106;
     }
     if (ok) s.cmdline_dat_format = dat, s.cmdline_raw_format = raw, s.cmdline_prf_format = prf;
+    else s.cmdline_dat_format = 1, s.cmdline_raw_format = 56, s.cmdline_prf_format = 101;
   }
   if (const int t = L.find("DEFAULT COMMAND LINE VALUES FOR"); t >= 0 && L.line(t + 1, line) && !blank(line)) {
     std::vector<int> v;
@@ -982,8 +1002,9 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   o += std::string("copy_new_to_pcr_box    = ") + yn(s.copy_new_to_pcr_box) + "\n";
   o += "command_file_extension  = " + s.command_file_extension + "\n";
   o += std::string("data_cps                = ") + yn(s.data_cps) + "\n";
-  o += "[SCREEN RESOLUTION]\nscreen_width  = " + f(s.screen_width, 8, 0) + "\nscreen_height = " +
-       f(s.screen_height, 8, 0) + "\n\n\n";
+  // F8.0: the value with its point ("   1024.").
+  o += "[SCREEN RESOLUTION]\nscreen_width  = " + korv::io::fmt("(f8.0)", s.screen_width) + "\nscreen_height = " +
+       korv::io::fmt("(f8.0)", s.screen_height) + "\n\n\n";
   o += "[SHIFT AND OFFSET]\n";
   o += "shift_x         = " + f(s.shift_x, 12, 5) + "\n";
   o += "shift_y         = " + f(s.shift_y, 12, 5) + "\n";
@@ -1192,22 +1213,37 @@ std::string merged_settings_text(std::string_view old_text, std::string_view new
       out.insert(out.end(), n.lines.begin(), n.lines.end());
       continue;
     }
-    std::vector<std::string> data;
-    for (size_t i = 1; i < n.lines.size(); ++i)
-      if (!settings_blank(n.lines[i]) && !settings_comment(n.lines[i])) data.push_back(n.lines[i]);
-    out.push_back(n.lines[0]);
-    size_t next = 0, after = out.size();  // after: the place behind the last data line
+    // The writer's lines as it writes them (its headings and blank lines
+    // included), and the user's own comment lines of the old section before
+    // the value line they stood before (or after the last one).
+    size_t values = 0, last = 0;
+    for (size_t i = 1; i < n.lines.size(); ++i) {
+      if (!settings_blank(n.lines[i])) last = i;
+      if (!settings_blank(n.lines[i]) && !settings_comment(n.lines[i])) ++values;
+    }
+    std::vector<std::vector<std::string>> mine(values + 1);
+    size_t at = 0;
     for (size_t i = 1; i < o->lines.size(); ++i) {
       const std::string& l = o->lines[i];
-      if (settings_blank(l) || settings_comment(l)) {
-        out.push_back(l);
-      } else if (next < data.size()) {
-        out.push_back(data[next++]);
-        after = out.size();
+      if (settings_blank(l)) continue;
+      if (!settings_comment(l)) {
+        ++at;
+      } else if (std::find(n.lines.begin(), n.lines.end(), l) == n.lines.end()) {
+        mine[std::min(at, values)].push_back(l);
       }
     }
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(after), data.begin() + static_cast<std::ptrdiff_t>(next),
-               data.end());
+    out.push_back(n.lines[0]);
+    size_t k = 0;
+    const auto put_mine = [&out, &mine](size_t from, size_t to) {
+      for (size_t j = from; j <= to && j < mine.size(); ++j) out.insert(out.end(), mine[j].begin(), mine[j].end());
+    };
+    if (last == 0) put_mine(0, values);
+    for (size_t i = 1; i < n.lines.size(); ++i) {
+      const std::string& l = n.lines[i];
+      if (!settings_blank(l) && !settings_comment(l)) put_mine(k, k), ++k;
+      out.push_back(l);
+      if (i == last) put_mine(k, values);
+    }
   }
   // Sections of the user's own at the end; an old section the program
   // knows under another title is not kept beside the writer's.

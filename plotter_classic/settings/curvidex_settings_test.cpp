@@ -230,6 +230,48 @@ TEST(CurvidexSettings, SectionCases) {
        }},
       {"marker line", "x\ncurvidex: keep repeated x values\n",
        [](const Plot_Settings_Type& s, const curvidex_params&) { EXPECT_TRUE(s.allow_repeated_x); }},
+      {"a comment holding the title makes the section absent", "! grid lines wanted below\n[GRID]\n 1 1\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) { EXPECT_FALSE(s.x_grid); }},
+      {"the writer's negative graduations line is no title",
+       "[PRF PLOT OPTIONS]\nwrite_Y_negative_graduations=1\n[GRADUATIONS]\n 0 6\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.y_major_intervals, 6);
+         EXPECT_FALSE(s.auto_y_major_intervals);
+       }},
+      {"values followed by a comment",
+       "[SHIFT AND OFFSET]\nshift_x = 0.5 ! half a degree\nprf_tics = 15 2 ! rows\n"
+       "[PEAK SEARCH DETECTION THRESHOLDS]\n 0.03 3.0 ! my thresholds\n[BACKGROUND THRESHOLD]\n 0.07 ! mine\n"
+       "[SCREEN RESOLUTION]\nscreen_width = 1280 ! wide\nscreen_height = 800.\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_FLOAT_EQ(s.shift_x, 0.5f);
+         EXPECT_FLOAT_EQ(s.prf_tics[0], 15.0f);
+         EXPECT_FLOAT_EQ(s.prf_tics[1], 2.0f);
+         EXPECT_FLOAT_EQ(s.peak_threshold, 0.03f);
+         EXPECT_FLOAT_EQ(s.shoulder_threshold, 3.0f);
+         EXPECT_FLOAT_EQ(s.background_threshold, 0.07f);
+         EXPECT_FLOAT_EQ(s.screen_width, 1280.0f);
+         EXPECT_FLOAT_EQ(s.screen_height, 800.0f);
+       }},
+      {"two command-line codes: a raw one of 51 and above", "[COMMAND LINE DEFAULT FORMATS]\n 2 60\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.cmdline_dat_format, 2);
+         EXPECT_EQ(s.cmdline_raw_format, 60);
+         EXPECT_EQ(s.cmdline_prf_format, 101);
+       }},
+      {"two command-line codes: a profile one", "[COMMAND LINE DEFAULT FORMATS]\n 2 103\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.cmdline_raw_format, 56);
+         EXPECT_EQ(s.cmdline_prf_format, 103);
+       }},
+      {"two command-line codes: below 51", "[COMMAND LINE DEFAULT FORMATS]\n 2 40\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         EXPECT_EQ(s.cmdline_dat_format, 1);
+         EXPECT_EQ(s.cmdline_raw_format, 56);
+       }},
+      {"a data file label left-adjusted", "[DATA FILES EXTENSIONS]\n! n ext type\n 3 *.XYE    !      3. my own\n",
+       [](const Plot_Settings_Type&, const curvidex_params& p) {
+         EXPECT_EQ(p.store.curvidex_data_file(3).label, "3. my own");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -340,6 +382,9 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   save_curvidex_setup(s, p, [](const std::string& q) { return q == "Do you want to save settings ? "; }, box);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Save Curvidex settings: Curvidex.set file has been saved in " + dir.string() + "/ folder.");
+  // The screen size as 8.0 reals, with their point.
+  EXPECT_NE(korv::test::read_file(file).find("\nscreen_width  =    1920.\nscreen_height =    1080.\n"), std::string::npos)
+      << korv::test::read_file(file);
   // A command is written as it stands, blanks and all.
   EXPECT_NE(korv::test::read_file(file).find("\n     Edit     = /usr/bin/my editor    ! My favorite editor  !  Windows version\n"),
             std::string::npos)
@@ -403,7 +448,9 @@ TEST(CurvidexSettings, SavedAndReadBack) {
       EXPECT_EQ(e.label, "3. my own");
     } else {
       EXPECT_EQ(e.filter, p.store.curvidex_data_file(k).filter);
-      EXPECT_EQ(e.label, p.store.curvidex_data_file(k).label);
+      // The label read back is left-adjusted (" 1. X,Y ..." gives "1. X,Y ...").
+      const std::string& b = p.store.curvidex_data_file(k).label;
+      EXPECT_EQ(e.label, b.substr(b.find_first_not_of(' '), b.find_last_not_of(' ') + 1 - b.find_first_not_of(' ')));
     }
   }
   for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(q.store.offset_Y(k), 100.0f);
@@ -447,11 +494,12 @@ TEST(CurvidexSettings, DefaultsSavedComeBackAsDefaults) {
   EXPECT_FALSE(back.resolution_given);
   for (int k = 1; k <= 4; ++k)
     EXPECT_EQ(q.store.pattern_features_in_setting_file(k), p.store.pattern_features_in_setting_file(k)) << k;
-  // Labels are used trimmed.
+  // Labels are used trimmed and left-adjusted.
   for (int k = 1; k <= 16; ++k) {
     const std::string& a = q.store.curvidex_data_file(k).label;
     const std::string& b = p.store.curvidex_data_file(k).label;
-    EXPECT_EQ(a, b.substr(0, b.find_last_not_of(' ') + 1)) << k;
+    const std::size_t first = b.find_first_not_of(' ');
+    EXPECT_EQ(a, b.substr(first, b.find_last_not_of(' ') + 1 - first)) << k;
   }
 }
 
@@ -578,23 +626,39 @@ TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
   EXPECT_EQ(back.write_log_file, s.write_log_file);
   EXPECT_FLOAT_EQ(back.shift_x, 0.25f);
   EXPECT_TRUE(back.allow_repeated_x);
+  // A file of the user's without the writer's blank lines or a section's
+  // heading is saved in the writer's layout, the user's comments kept.
+  std::string bare;
+  for (const std::string& l : lines_of(settings_text(s, p)))
+    if (!l.empty() && l.rfind("! n ", 0) != 0) bare += l + "\n";
+  bare.insert(bare.find(grid) + grid.size(), "! grid lines wanted\n");
+  korv::test::write_file(p.state.dirs.settings_file_name, bare);
+  ASSERT_EQ(write_curvidex_set(s, p), "");
+  std::string layout = settings_text(s, p);
+  layout.insert(layout.find(grid) + grid.size(), "! grid lines wanted\n");
+  EXPECT_EQ(korv::test::read_file(p.state.dirs.settings_file_name), layout);
 }
 
-// A user program's version text stays as written (the settings writer puts
-// it back); its count of file arguments comes from it.
+// A user program's version text in the rule's words, and its count of file
+// arguments from it.
 TEST(CurvidexSettings, VersionTextsGiveTheFileArguments) {
+  // The text itself is put in the rule's words.
   const struct {
     const char* text;
     int before, args;
-  } cases[] = {{"Windows version", 2, 2}, {"WINDOWS", 1, 1}, {"DOS version (2)", 0, 2}, {"DOS version (7)", 0, 3},
-               {"DOS version", 2, 0},     {"x(1)", 0, 1},    {"(1)", 0, 1},             {"DOS version ( )", 2, 0},
-               {"dos version (0)  ", 2, 0}};
+    const char* version;
+  } cases[] = {{"Windows version", 2, 2, "Windows version"}, {"WINDOWS", 1, 1, "Windows version"},
+               {"DOS version (2)", 0, 2, "DOS version (2)"}, {"DOS version (7)", 0, 3, "DOS version (3)"},
+               {"DOS version", 2, 0, "DOS version"},         {"x(1)", 0, 1, "DOS version (1)"},
+               {"(1)", 0, 1, "DOS version (1)"},             {"DOS version ( )", 2, 0, "DOS version"},
+               {"dos version (0)  ", 2, 0, "DOS version (0)"}, {"dos (2)", 0, 2, "DOS version (2)"},
+               {"whatever", 2, 2, "Windows version"},        {"console", 2, 0, "DOS version"}};
   for (const auto& c : cases) {
     curvidex_params p = store(2);
     p.store.version(11) = c.text;
     p.store.nb_dos_arg(11) = c.before;
     windows_or_dos_version(p, 11);
-    EXPECT_EQ(p.store.version(11), c.text);
+    EXPECT_EQ(p.store.version(11), c.version) << c.text;
     EXPECT_EQ(p.store.nb_dos_arg(11), c.args) << c.text;
   }
 }
@@ -626,7 +690,7 @@ TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
   EXPECT_EQ(p.store.version(11), "DOS version (2)");
   EXPECT_EQ(p.store.nb_dos_arg(11), 2);
   EXPECT_EQ(p.store.pravelin_progr(2), 1);
-  EXPECT_EQ(p.store.version(12), "w");  // as written, a Windows program
+  EXPECT_EQ(p.store.version(12), "Windows version");  // "w": a Windows program
   // The programs not named take the next slots in their order.
   EXPECT_EQ(s.pv_console_program.command, "pv2k");
   EXPECT_EQ(s.pv_console_program.program_slot, 3);

@@ -239,7 +239,7 @@ void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pat, const Instr_Layout_
   const long pairs = rules.instr3_rounded_lines ? 10 * lines : n;
   std::vector<float> v(2u * static_cast<size_t>(std::max<long>(pairs, n)), 0.0f);
   bool ended = false;
-  if (!read_records(src, {{2, true}, {8, false}}, 20, v.data(), 2L * pairs, ended)) {
+  if (!read_records(src, {{2, true}, {8, false}}, 20, v.data(), 2L * pairs, ended) && !rules.data_reads_unchecked) {
     set_diffpatt_error(two_blanks);
     return;
   }
@@ -309,7 +309,7 @@ void Read_Pattern_Instr5(int unit, Diffraction_Pattern& pat, const Instr_Layout_
   const int n = pat.npts;
   if (rules.instr5_fixed_layout) {
     pat.x_min = x_min, pat.step = step, pat.x_max = x_max;
-    if (read_reals(src, pat.y.data(), n) != io::io_ok) return set_diffpatt_error(msg);
+    if (read_reals(src, pat.y.data(), n) != io::io_ok && !rules.data_reads_unchecked) return set_diffpatt_error(msg);
   } else if (!read_range(src, pat) || read_reals(src, pat.y.data(), n) != io::io_ok) {
     return set_diffpatt_error(msg);
   }
@@ -317,7 +317,7 @@ void Read_Pattern_Instr5(int unit, Diffraction_Pattern& pat, const Instr_Layout_
     bool ended = false;
     const bool read = rules.instr5_fixed_layout ? read_records(src, {{8, false, 2}}, 10, pat.sigma.data(), n, ended)
                                                 : read_reals(src, pat.sigma.data(), n) == io::io_ok;
-    if (!read) return set_diffpatt_error(msg);
+    if (!read && !rules.data_reads_unchecked) return set_diffpatt_error(msg);
     for (int i = 1; i <= n; ++i) {
       const float s = pat.sigma(i) * pat.sigma(i);
       pat.sigma(i) = s < 1.0e-6f ? 1.0f : s;
@@ -367,15 +367,19 @@ void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pat, const Instr_Layout_
   int read = 0;
   for (int l = 1; l <= lines; ++l) {
     if (src.next(line) != io::io_ok) {
-      if (rules.instr6_end_of_file_ends) break;
+      if (rules.instr6_end_of_file_ends || rules.data_reads_unchecked) break;
       return set_diffpatt_error(msg);
     }
     float v[20];
-    for (int k = 0; k < 10; ++k) {
+    bool unread = false;
+    for (int k = 0; k < 10 && !unread; ++k) {
       int c = 0;
-      if (!fixed_int(line, 1 + 8 * k, 2, c) || !fixed_real(line, 3 + 8 * k, 6, 0, v[2 * k + 1]))
-        return set_diffpatt_error(msg);
+      if (!fixed_int(line, 1 + 8 * k, 2, c) || !fixed_real(line, 3 + 8 * k, 6, 0, v[2 * k + 1])) unread = true;
       v[2 * k] = static_cast<float>(c);
+    }
+    if (unread) {
+      if (rules.data_reads_unchecked) break;
+      return set_diffpatt_error(msg);
     }
     if (std::fabs(v[1] + 1000.0f) < 0.001f) break;
     for (int k = 0; k < 10; ++k) {
@@ -424,7 +428,8 @@ void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pat, const Instr_Layout
   const int n = pat.npts;
   std::vector<float> v(2u * static_cast<size_t>(n));
   bool ended = false;
-  if (!read_records(src, {{6, false}, {10, false}}, 10, v.data(), 2L * n, ended)) return set_diffpatt_error(msg);
+  if (!read_records(src, {{6, false}, {10, false}}, 10, v.data(), 2L * n, ended) && !rules.data_reads_unchecked)
+    return set_diffpatt_error(msg);
   if (rules.instr11_raw) {
     // Counts as measured: the variance is the count.
     for (int i = 1; i <= n; ++i) {

@@ -108,6 +108,10 @@ struct Instr_Layout_Rules {
   bool count_floor = false;
   // INSTR=11: the counts as measured, variance |count|, no time normalisation.
   bool instr11_raw = false;
+  // INSTR=3, 5, 6 and 11: a data read (counts, pairs, sigmas) that meets the
+  // end of the file or a value that does not read ends there without a
+  // failure; the points it did not reach hold 0.
+  bool data_reads_unchecked = false;
 };
 
 void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});

@@ -485,6 +485,31 @@ TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
   }
 }
 
+// A plot file's block beyond the store is cut: one of points at MaxPoints
+// with the point readers' report, one of texts at MaxRefl with its own box.
+TEST_F(CurvidexFileMenu, PlotFileBlocksCutAtTheStoresSize) {
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 4 ! n\n Max_Points = 3 ! n\n Max_Refl = 2 ! n\n");
+  const std::string cgf = (job() / "cut.cgf").string();
+  const struct {
+    std::string data, title, text;
+  } cases[] = {
+      {"#   DATA: X Y \n 1.0 10.0\n 2.0 20.0\n 3.0 30.0\n 4.0 40.0\n", "Curvidex message: ",
+       "! NPTS = 3. Please increase MaxPoints in \\\"Curvidex.set\\\" file !"},
+      {"#   DATA: X Y COMMENT\n 1.0 10.0     a\n 2.0 20.0     b\n 3.0 30.0     c\n", "Curvidex message:",
+       "! Increase MaxRefl and MaxPoints in \\\"Curvidex.set\\\" to plot all data points !"},
+  };
+  for (const auto& c : cases) {
+    korv::test::write_file(cgf, "# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :      " +
+                                    std::to_string(c.data.find("COMMENT") == std::string::npos ? 4 : 3) + "\n" +
+                                    c.data + "# END OF FILE\n");
+    ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0) << out();
+    const std::string want = "title=\"" + c.title + "\" text=\"" + c.text + "\"";
+    EXPECT_NE(log().find(want), std::string::npos) << want << "\n" << log();
+    EXPECT_EQ(log().find("to plot all the data files"), std::string::npos) << log();
+  }
+}
+
 // Open .Cvx file (111) shows the patterns as the session had them: its
 // Y shift moves the second pattern by one shift, each pattern's multipliers
 // and then its offsets act on its values (b.xy: 5, 7, 9 x 2 + 10 = 20, 24,
@@ -534,6 +559,69 @@ TEST_F(CurvidexFileMenu, SessionFileBringsBackShiftsMultipliersAndOffsets) {
       EXPECT_NEAR(curves[1][k].second, c.b_y[k], 1e-4) << k;
     }
   }
+}
+
+// The words of the first line of a file that begins with `key`.
+std::vector<std::string> values_of(const fs::path& file, const std::string& key) {
+  for (const std::string& l : korv::test::read_lines(file.string()))
+    if (l.rfind(key, 0) == 0) return korv::test::words(l.substr(key.size()));
+  return {};
+}
+
+// A session file's view is the plot's once it is opened: its extrema held,
+// its grid, legend and plot colour drawn and saved again; a zoom is what a
+// plot or session file then keeps as its extrema.
+TEST_F(CurvidexFileMenu, SessionFileViewIsThePlotsView) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n11.5 110.0\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "one.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "a.xy 1"),
+            0)
+      << out();
+  std::vector<std::string> lines = korv::test::read_lines((job() / "one.cvx").string());
+  for (std::string& l : lines) {
+    if (l.rfind("[Main legend]", 0) == 0) l = "[Main legend]: my session";
+    if (l.rfind("[Xmin Xmax]", 0) == 0) l = "[Xmin Xmax]:    10.20000     11.30000";
+    if (l.rfind("[Ymin Ymax]", 0) == 0) l = "[Ymin Ymax]:    90.00000    160.00000";
+    if (l.rfind("[Grid (X and Y)]", 0) == 0) l = "[Grid (X and Y)]:            1  1";
+    if (l.rfind("   background plot color", 0) == 0) l = "   background plot color  :  RGB(255,  0,  0)";
+  }
+  korv::test::write_lines((job() / "one.cvx").string(), lines);
+  ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "one.cvx").string() + "\nmenu 125\nfile " +
+                     (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  // The plot area drawn red (255).
+  EXPECT_NE(log().find("rectangle 153,122 870,696 solid colour=255\n"), std::string::npos) << log();
+  struct Case {
+    const char* key;
+    std::vector<double> want;
+  };
+  const Case cases[] = {{"[Xmin Xmax]:", {10.2, 11.3}}, {"[Ymin Ymax]:", {90.0, 160.0}}, {"[Grid (X and Y)]:", {1, 1}}};
+  for (const Case& c : cases) {
+    const std::vector<std::string> w = values_of(job() / "two.cvx", c.key);
+    ASSERT_GE(w.size(), c.want.size()) << c.key;
+    for (size_t k = 0; k < c.want.size(); ++k) EXPECT_NEAR(std::stod(w[k]), c.want[k], 1e-4) << c.key << k;
+  }
+  const std::vector<std::string> colour = values_of(job() / "two.cvx", "   background plot color  :");
+  EXPECT_EQ(korv::test::words("RGB(255,  0,  0)"), colour);
+  EXPECT_EQ(values_of(job() / "two.cvx", "[Main legend]:"), korv::test::words("my session"));
+  // A zoom on 10.4 .. 11.1: the plot file keeps it, not the points' extent.
+  ASSERT_EQ(curvidex("menu 202\ncheck 4 0\nset 3 10.4\ncheck 7 0\nset 6 11.1\nbutton 38\nmenu 126\nfile " +
+                         (job() / "zoom").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "a.xy 1"),
+            0)
+      << out();
+  const std::vector<std::string> x = values_of(job() / "zoom.CGF", "# XMIN XMAX:");
+  ASSERT_GE(x.size(), 2u) << read(job() / "zoom.CGF");
+  EXPECT_NEAR(std::stod(x[0]), 10.4, 1e-4);
+  EXPECT_NEAR(std::stod(x[1]), 11.1, 1e-4);
+  // Opened again, the plot file holds the plot at its extrema.
+  fs::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 112\nfile " + (job() / "zoom.CGF").string() + "\nmenu 16385\nanswer yes\n"), 0) << out();
+  const std::vector<std::string> again = values_of(pvs() / "last.cgf", "# XMIN XMAX:");
+  ASSERT_GE(again.size(), 2u) << read(pvs() / "last.cgf");
+  EXPECT_NEAR(std::stod(again[0]), 10.4, 1e-4);
+  EXPECT_NEAR(std::stod(again[1]), 11.1, 1e-4);
 }
 
 // A PY6 file of three scans along h, scan h at (h 0 0) with its counts 10 h.
@@ -765,6 +853,22 @@ TEST_F(CurvidexFileMenu, APlotFileCarriesTheGraduationsInUse) {
   EXPECT_EQ(w[5], "1");
 }
 
+// A plot file's graduations not automatic are the plot's: the plot file
+// of the next quit carries them as they were read.
+TEST_F(CurvidexFileMenu, APlotFilesGraduationsAreTheUsers) {
+  const std::string cgf = (job() / "grad.cgf").string();
+  korv::test::write_file(cgf, "# XMIN XMAX:   10.0  12.0  10.5  11.5   0   0   1\n"
+                              "# YMIN YMAX:   0.0  200.0  0.0  200.0   1   1   1\n"
+                              "# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     3\n"
+                              "#   DATA: X Y \n 10.0 100\n 11.0 150\n 12.0 120\n# END OF FILE\n");
+  ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 16385\nanswer yes\n"), 0) << out();
+  const std::vector<std::string> w = values_of(pvs() / "last.cgf", "# XMIN XMAX:");
+  ASSERT_EQ(w.size(), 7u) << read(pvs() / "last.cgf");
+  EXPECT_NEAR(std::stod(w[2]), 10.5, 1e-4);  // the last one follows the drawing's intervals
+  EXPECT_EQ(w[4], "0");
+  EXPECT_EQ(w[5], "0");
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";
@@ -931,6 +1035,22 @@ TEST_F(CurvidexFileMenu, Instrm11FileAsksForRawOrNormalisedData) {
   const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
   ASSERT_EQ(curves.size(), 1u) << log();
   EXPECT_NEAR(curves[0][0].second, 20.0, 1e-4);
+}
+
+// A plot file of a Williamson-Hall plot (X SPACE 0 -1) makes the plot one:
+// drawn from the origin, as microstructure plots are, and saved so again.
+TEST_F(CurvidexFileMenu, PlotFileOfAMicrostructurePlotIsOne) {
+  const std::string cgf = (job() / "wh.cgf").string();
+  korv::test::write_file(cgf, "# X SPACE:           0 -1\n# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     2\n"
+                              "#   DATA: X Y \n 0.25 1.5\n 0.75 3.25\n# END OF FILE\n");
+  ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 16385\nanswer yes\n"), 0) << out();
+  const fs::path last = pvs() / "last.cgf";
+  EXPECT_EQ(values_of(last, "# X SPACE:"), korv::test::words("0 -1"));
+  const std::vector<std::string> x = values_of(last, "# XMIN XMAX:"), y = values_of(last, "# YMIN YMAX:");
+  ASSERT_GE(x.size(), 2u);
+  ASSERT_GE(y.size(), 2u);
+  EXPECT_NEAR(std::stod(x[0]), 0.0, 1e-6) << read(last);
+  EXPECT_NEAR(std::stod(y[0]), 0.0, 1e-6) << read(last);
 }
 
 // Time-of-flight data (X beyond 180) saved at the quit: the plot file says

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -423,6 +424,18 @@ std::string store_full_text(const curvidex_params& p) {
 
 Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
 
+// A plot or session file's graduations: its values the user's, with
+// their automatic switches.
+void graduations_to_plot(const Plot_File_View& fv, curvidex_params& p) {
+  View_State& v = p.state.view;
+  Plot_Redraw_State& r = p.plot;
+  r.x_user_first_grad = fv.x_first_graduation, r.x_user_last_grad = fv.x_last_graduation;
+  r.y_user_first_grad = fv.y_first_graduation, r.y_user_last_grad = fv.y_last_graduation;
+  v.auto_x_first = fv.auto_x_first_graduation, v.auto_x_last = fv.auto_x_last_graduation;
+  v.auto_y_first = fv.auto_y_first_graduation, v.auto_y_last = fv.auto_y_last_graduation;
+  v.auto_x_intervals = fv.auto_x_major_intervals, v.auto_y_intervals = fv.auto_y_major_intervals;
+}
+
 // "CGF": the plot file input_file_name into the store; "TPL": the template
 // template_file_name over the kept view.
 void read_plot_file(curvidex_params& p, const char* mode) {
@@ -451,18 +464,55 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     log_line(p, " => " + message);
     std::string where = path;
     where.erase(where.find_last_not_of(' ') + 1);
-    const char* title = message.rfind("! NUMBER OF POINTS = 0 !", 0) == 0 ? "Curvidex message:" : "Curvidex message: ";
-    if (p.state.command.from_command_line || p.state.command.command_file_mode)
-      curvidex_box(message.rfind("PATTERN NUMBER NOT DEFINED !", 0) == 0 ? "Curvidex message: " + where : title,
+    const auto said = [&message](const char* text) { return message.rfind(text, 0) == 0; };
+    const char* title = said("! NUMBER OF POINTS = 0 !") ? "Curvidex message:" : "Curvidex message: ";
+    // The reader's own three boxes are shown whoever asked for the file; the
+    // other failures from the command line or a command file.
+    const bool own = said("PATTERN NUMBER NOT DEFINED !") || said("! NUMBER OF POINTS = 0 !") ||
+                     said("NUMBER OF POINTS NOT DEFINED !");
+    if (own || p.state.command.from_command_line || p.state.command.command_file_mode)
+      curvidex_box(said("PATTERN NUMBER NOT DEFINED !") || said("NUMBER OF POINTS NOT DEFINED !")
+                       ? "Curvidex message: " + where
+                       : title,
                    message);
     return;
   }
-  // More patterns than the store holds: the settings file to change is named.
-  if (!warning.empty()) curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
+  // A block cut at MaxPoints or MaxRefl: the array to enlarge is named.
+  std::istringstream cuts(warning);
+  for (std::string line; std::getline(cuts, line);) {
+    if (line.find("cut to MaxPoints") != std::string::npos) {
+      increase_maxpoints(p, p.dims.MaxPoints, sinks(p));
+      p.state.command.read_ok = true;  // the points that follow are read
+    } else if (line.find("Increase MaxRefl") != std::string::npos) {
+      curvidex_box("Curvidex message:", trimmed(korv::adjustl(line)));
+    }
+  }
   kept().view = file.view;
   fonts_from_view(file.view);
   view_to_plot(file.view, session().settings, p);
+  graduations_to_plot(v, p);
+  // Both ranges given by the file: the plot is held at them.
+  if (v.x_range_read && v.y_range_read) {
+    View_State& shown = p.state.view;
+    shown.view_x_min = shown.saved_x_min = shown.data_x_min = v.xmin;
+    shown.view_x_max = shown.saved_x_max = shown.data_x_max = v.xmax;
+    shown.view_y_min = shown.saved_y_min = shown.data_y_min = v.ymin;
+    shown.view_y_max = shown.saved_y_max = shown.data_y_max = v.ymax;
+    shown.zoom_range_set = true;
+  }
   if (tpl) {
+    // Each block's features are the profile curve's of its place, and the
+    // plot takes as many patterns as the template has blocks.
+    Pattern_Store_Type& st = p.store;
+    const int blocks = int(file.patterns.size());
+    for (int k = 1; k <= blocks && k <= st.PRF_pattern_features.size(); ++k)
+      if (file.patterns[std::size_t(k - 1)].features_read)
+        st.PRF_pattern_features(k) = file.patterns[std::size_t(k - 1)].features;
+    if (blocks == 0) {
+      p.state.command.read_ok = false;
+      return;
+    }
+    p.state.selection.nb_patterns = p.state.selection.nb_files_on_screen = std::min(blocks, p.dims.Max_Patterns);
     // A template's scale is applied to the profile plot's linear values.
     if (v.y_sqrt)
       sqrt_y_scale(p, "no_plot");
@@ -484,6 +534,26 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     x.tof_data = v.data_kind == 1;
     x.energy_data = v.data_kind == 2;
   }
+  // The kind of plot the X space names: a microstructure plot (Williamson-
+  // Hall or average size-strain) or a single-crystal profile's view; an
+  // F2 plot keeps the file's extrema.
+  Data_Kind_State& kind = p.state.kind;
+  if (v.mic_file_shown) {
+    kind.microstructure_plot = true;
+    kind.whp_plot = v.williamson_hall_plot;
+    kind.ass_plot = v.size_strain_plot;
+  }
+  kind.sx_intensity_plot = kind.sx_intensity_plot || v.sc_sinthl_plot;
+  kind.sx_f2_plot = v.sc_f2_plot;
+  kind.sx_flipping_plot = kind.sx_flipping_plot || v.sc_flipping_plot;
+  if (v.sc_f2_plot) {
+    View_State& shown = p.state.view;
+    shown.view_x_min = shown.saved_x_min = shown.data_x_min = v.xmin;
+    shown.view_x_max = shown.saved_x_max = shown.data_x_max = v.xmax;
+    shown.view_y_min = shown.saved_y_min = shown.data_y_min = v.ymin;
+    shown.view_y_max = shown.saved_y_max = shown.data_y_max = v.ymax;
+    shown.zoom_range_set = true;
+  }
   // The points are stored as the file's plot showed them: its scale, unconverted.
   Y_Scale_State& y = p.state.y_scale;
   y.y_log = v.y_log && !v.y_linear;
@@ -492,9 +562,8 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   y.y_linear = !y.y_log && !y.y_sqrt;
 }
 
-// The view written with a plot file: the kept one with the store's extrema.
-Plot_File_View current_view(const curvidex_params& p) {
-  Plot_File_View v = kept().view;
+// The extent of the loaded patterns' points.
+void points_extent(const curvidex_params& p, Plot_File_View& v) {
   const Pattern_Store_Type& st = p.store;
   bool first = true;
   for (int i = 1; i <= p.state.selection.nb_patterns && i <= st.nombre_de_points.size(); ++i)
@@ -504,6 +573,16 @@ Plot_File_View current_view(const curvidex_params& p) {
       v.xmin = std::min(v.xmin, x), v.xmax = std::max(v.xmax, x);
       v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
     }
+}
+
+// The view written with a plot file: the kept one with the extrema of the
+// plot shown (the points' extent before the first drawing).
+Plot_File_View current_view(const curvidex_params& p) {
+  Plot_File_View v = kept().view;
+  points_extent(p, v);
+  const View_State& shown = p.state.view;
+  if (shown.view_x_min < shown.view_x_max) v.xmin = shown.view_x_min, v.xmax = shown.view_x_max;
+  if (shown.view_y_min < shown.view_y_max) v.ymin = shown.view_y_min, v.ymax = shown.view_y_max;
   view_from_plot(v, session().settings, p);
   // The graduations in use and whether their ends are automatic.
   v.x_first_graduation = p.plot.x_grad_first, v.x_last_graduation = p.plot.x_grad_last;
@@ -596,7 +675,8 @@ Export_Values& export_values(const curvidex_params& p) {
   v.calculation_comment = p.state.selection.calc_pattern_title.substr(0, 128);
   // No plot drawn: its axis is the patterns' X range with a margin of 1 %
   // each side, so that the end points are inside.
-  const Plot_File_View view = current_view(p);
+  Plot_File_View view;
+  points_extent(p, view);
   const float margin = std::max(0.01f * (view.xmax - view.xmin), 1.0e-3f);
   v.plot_x_left = view.xmin - margin, v.plot_x_right = view.xmax + margin;
   // The file of the pattern written, as the export's head names it.
@@ -800,6 +880,36 @@ void open_buffer_file(Curvidex_Session& s) {
   if (load_buffer_files(p, s.settings, reader_callbacks(p), code)) after_load(p);
 }
 
+// The view of a session file over the plot of its files: its legends,
+// extrema held as the session showed them, graduations, switches, frame,
+// hidden parts and 3-D lines, colours and legend places.
+void session_view_to_plot(Curvidex_Session& s, const Plot_Session_File& f) {
+  curvidex_params& p = s.p;
+  const Plot_File_View& fv = f.view;
+  view_to_plot(fv, s.settings, p);
+  s.settings.frame_width_saved = fv.frame_width;
+  Legend_Texts& l = p.state.legends;
+  l.main_title = fv.main_legend, l.x_legend = fv.x_legend, l.y_legend = fv.y_legend;
+  View_State& v = p.state.view;
+  if (fv.x_range_read && fv.y_range_read) {
+    v.view_x_min = v.saved_x_min = v.data_x_min = fv.xmin;
+    v.view_x_max = v.saved_x_max = v.data_x_max = fv.xmax;
+    v.view_y_min = v.saved_y_min = v.data_y_min = fv.ymin;
+    v.view_y_max = v.saved_y_max = v.data_y_max = fv.ymax;
+    v.zoom_range_set = true;
+  }
+  graduations_to_plot(fv, p);
+  Drawing_State& d = p.state.drawing;
+  d.plot_hidden_parts = !f.hidden_parts_removed;
+  d.lines_3d_step = f.lines_3d_step;
+  d.plot_3d_lines = s.settings.plot3d_lines = f.lines_3d_step != 0;
+  // The 3-D lines take the patterns' colour when they all have one.
+  int colour = f.patterns.empty() ? 0 : f.patterns.front().features.colour;
+  for (const Session_Pattern& sp : f.patterns)
+    if (sp.features.colour != colour) colour = 0;
+  d.lines_3d_colour = s.settings.plot3d_settings.colour = colour;
+}
+
 // 111: a plot session, its files read again.
 void open_session_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
@@ -880,6 +990,7 @@ void open_session_file(Curvidex_Session& s) {
     if (std::fabs(st.total_offset_X(i)) > small) offset_calc(p, "X", st.total_offset_X(i), i);
     if (std::fabs(st.total_offset_Y(i)) > small) offset_calc(p, "Y", st.total_offset_Y(i), i);
   }
+  session_view_to_plot(s, session_file);
   after_load(p);
 }
 

@@ -711,6 +711,33 @@ TEST_F(CurvidexPlotSession, AProfilePlotSavedAsATemplate) {
   EXPECT_NE(tpl.find("FRAME FEATURES"), std::string::npos) << log();
   EXPECT_EQ(tpl.find("lamno3.prf"), std::string::npos) << tpl;
   EXPECT_EQ(tpl.find("7015.0000000"), std::string::npos) << tpl;  // the highest observed count
+  // Applied to the profile plot, the template's features are those of its
+  // curves: the calculated curve (block 2) green and marked by circles, as
+  // the plot file then saved carries them.
+  std::vector<std::string> lines = korv::test::split_lines(tpl);
+  int block = 0;
+  for (std::string& l : lines) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) ++block;
+    if (block != 2) continue;
+    if (l.rfind("#            MARKER :", 0) == 0) l = "#            MARKER :      4";
+    if (l.rfind("#          RGBCOLOR :", 0) == 0) l = "#          RGBCOLOR : RGB(  0,255,  0)";
+  }
+  korv::test::write_lines(tpl_path, lines);
+  ASSERT_EQ(run("answer ok\nmenu 709\nfile " + tpl_path + "\nmenu 126\nfile " + cgf_path +
+                    "\nanswer ok\nmenu 16385\nanswer yes\n",
+                "lamno3.prf 101"),
+            0)
+      << out();
+  const std::vector<std::string> saved = korv::test::read_lines(cgf_path);
+  block = 0;
+  std::vector<std::string> second;
+  for (const std::string& l : saved) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) ++block;
+    if (block == 2 && (l.rfind("#            MARKER :", 0) == 0 || l.rfind("#          RGBCOLOR :", 0) == 0))
+      second.push_back(l);
+  }
+  EXPECT_EQ(second, (std::vector<std::string>{"#            MARKER :      4", "#          RGBCOLOR : RGB(  0,255,  0)"}))
+      << log();
 }
 
 // An export into a folder that does not exist: a box names the file, none

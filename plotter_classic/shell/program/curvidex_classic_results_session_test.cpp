@@ -217,6 +217,41 @@ TEST_F(CurvidexResults, ASessionOfAProfileFileOpensAgain) {
   }
 }
 
+// The features of a profile's curves in a session come back with them: the
+// calculated curve (line 2) made green with circles is drawn so, as the plot
+// file of the run then shows.
+TEST_F(CurvidexResults, ASessionGivesAProfilesCurvesTheirFeatures) {
+  ASSERT_GE(refined_profile().size(), 7u);
+  const std::string cvx = (job() / "look.cvx").string();
+  ASSERT_EQ(curvidex("menu 125\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0)
+      << read(dir.path / "out.txt");
+  std::vector<std::string> lines = korv::test::split_lines(read(cvx));
+  size_t at = 0;
+  while (at < lines.size() && lines[at].rfind("  File_name", 0) != 0) ++at;
+  ASSERT_LT(at + 2, lines.size());
+  std::string& second = lines[at + 2];
+  const size_t rgb = second.find("RGB(");
+  ASSERT_NE(rgb, std::string::npos) << second;
+  second.replace(rgb, 16, "RGB(  0,255,  0)");
+  std::vector<std::string> w = korv::test::words(second.substr(rgb + 16));
+  ASSERT_GE(w.size(), 4u);
+  second = second.substr(0, rgb + 16) + "       4        1.50          0          1        " + w[4] +
+           second.substr(second.find(w[4], rgb + 16) + w[4].size());
+  korv::test::write_lines(cvx, lines);
+  fs::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nmenu 16385\nanswer yes\n", ""), 0) << read(dir.path / "out.txt");
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  int block = 0;
+  std::vector<std::string> look;
+  for (const std::string& l : cgf) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) ++block;
+    if (block == 2 && (l.rfind("#            MARKER :", 0) == 0 || l.rfind("#          RGBCOLOR :", 0) == 0))
+      look.push_back(l);
+  }
+  EXPECT_EQ(look, (std::vector<std::string>{"#            MARKER :      4", "#          RGBCOLOR : RGB(  0,255,  0)"}))
+      << read(cvx);
+}
+
 // SHIFT moves the second pattern by one step, OFFSET the last pattern; a
 // conversion to d uses the pattern's wavelength and is not done twice.
 TEST_F(CurvidexResults, CommandFilesShiftOffsetAndConvert) {

@@ -178,6 +178,34 @@ TEST_F(CurvidexSession, RefusedPlotFilesTitledAsTheirMessagesAsk) {
   EXPECT_NE(log().find("title=\"Curvidex message:\" text=\"! NUMBER OF POINTS = 0 !"), std::string::npos) << log();
 }
 
+// The same refusals from the open command of the File menu: the reader's
+// own box, then the command's.
+TEST_F(CurvidexSession, RefusedPlotFilesFromTheMenuShowTheReadersBox) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool titled_with_file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a.cgf", "#            MARKER :      4\n# END OF FILE\n", true, "PATTERN NUMBER NOT DEFINED !"},
+      {"b.cgf", "# PATTERN NUMBER : 1\n#  NUMBER OF POINTS : 0\n# END OF FILE\n", false, "! NUMBER OF POINTS = 0 !"},
+      {"c.cgf", "# PATTERN NUMBER : 1\n#   DATA: X Y \n 1.0 2.0\n# END OF FILE\n", true,
+       "NUMBER OF POINTS NOT DEFINED !"},
+  };
+  for (const Case& c : cases) {
+    const fs::path f = data() / c.name;
+    korv::test::write_file(f.string(), c.text);
+    ASSERT_EQ(run("answer ok\nmenu 112\nfile " + f.string() + "\nanswer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", ""), 0)
+        << log();
+    const std::string title = c.titled_with_file ? "Curvidex message: " + f.string() : std::string("Curvidex message:");
+    const std::size_t own = log().find("title=\"" + title + "\" text=\"" + c.message);
+    EXPECT_NE(own, std::string::npos) << c.name << "\n" << log();
+    EXPECT_NE(log().find("text=\"! Error reading the " + std::string(c.name) + " file ! \"", own), std::string::npos)
+        << c.name << "\n" << log();
+  }
+}
+
 // A command file runs without a window: its messages are shown in their
 // boxes and copied to the standard error, and an error ends the program
 // with status 1.
