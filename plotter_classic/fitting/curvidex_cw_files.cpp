@@ -184,18 +184,18 @@ std::string cwl_new_file_text(const CW_Job& job, const std::string& data_name, f
                              " <= Parameter  Z             &",        " <= Parameter Eta0           &",
                              " <= Parameter  X             &"};
   for (int i = 1; i <= 9; ++i)
-    t += fmt("(f16.6,4x,i2)", s.values(i), static_cast<int>(s.codes(i))) + "     " + comments[i - 1] +
+    t += real_field(s.values(i), 16, 6) + "    " + int_field(s.codes(i), 2) + "     " + comments[i - 1] +
          (i == 1 ? "" : "    \"  ") + "\n";
   t += "!  Background Parameters:\n!    2Theta/TOF/Energy   Background    Flag\n";
   for (int i = 1; i <= m.Nbac; ++i)
-    t += fmt("(2f14.4,i6)", m.bkg_pos(i), s.values(9 + i), static_cast<int>(s.codes(9 + i))) + "\n";
+    t += real_field(m.bkg_pos(i), 14, 4) + real_field(s.values(9 + i), 14, 4) + int_field(s.codes(9 + i), 6) + "\n";
   t += "!  Reflection Parameters:\n!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags \n";
   for (int j = 1; j <= job.fit.npeaks; ++j) {
     const int k = m.Nbac + 10 + 4 * (j - 1);
-    t += fmt("(f14.6,f14.2,2f14.6,4i3)", s.values(k), s.values(k + 1), s.values(k + 2), s.values(k + 3),
-             static_cast<int>(s.codes(k)), static_cast<int>(s.codes(k + 1)), static_cast<int>(s.codes(k + 2)),
-             static_cast<int>(s.codes(k + 3))) +
-         "\n";
+    t += real_field(s.values(k), 14, 6) + real_field(s.values(k + 1), 14, 2) + real_field(s.values(k + 2), 14, 6) +
+         real_field(s.values(k + 3), 14, 6);
+    for (int q = 0; q < 4; ++q) t += int_field(s.codes(k + q), 3);
+    t += "\n";
   }
   t += "!  Chi2 = " + fmt("(g14.6)", chi2) + "\n";
   return t;

@@ -218,12 +218,26 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
                   Array1<std::string>* progress, const std::function<void()>& after_pass,
                   const std::string& converged_title, float min_chi2,
                   const std::function<std::string()>& beyond_model) {
+  // The report lines of every pass, one after the other (each pass's up to
+  // its first empty line).
+  std::vector<std::string> reported;
   for (;;) {
     korv::Marquardt_Fit_V1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, vs, lun, chi2, progress);
+    if (progress)
+      for (int i = 1; i <= progress->size(); ++i) {
+        const std::string& line = (*progress)(i);
+        const size_t end = line.find_last_not_of(' ');
+        if (end == std::string::npos) break;
+        reported.push_back(line.substr(0, end + 1));
+      }
     if (after_pass) after_pass();
     if (c.converged) break;
     if (s.show_pass) s.show_pass(pts);
     if (!s.ask_continue || !s.ask_continue()) break;
+  }
+  if (progress) {
+    *progress = Array1<std::string>(static_cast<int>(reported.size()) + 1, std::string());
+    for (size_t i = 0; i < reported.size(); ++i) (*progress)(static_cast<int>(i) + 1) = reported[i];
   }
   // A fit that left the model's range has diverged, whether its chi2 settled
   // or not: it is said so, and gives no result.

@@ -69,7 +69,9 @@ bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c
                    const Fit_Services& s);
 
 // Marquardt_Fit_V1 over the points, again from the current values while
-// ask_continue answers Yes; after each pass, after_pass (when given).  Then
+// ask_continue answers Yes; after each pass, after_pass (when given).
+// progress ends holding the report lines of every pass in turn (each
+// pass's up to its first empty line, trimmed), then an empty line.  Then
 // beyond_model (when given) tells why the refined values left the model's
 // range (empty when they did not): that reason goes to the box titled
 // converged_title and the log, and 1 is returned.  On convergence the box

@@ -198,9 +198,9 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
   o.fit_format_code = pattern_format(p, pattern);
-  o.lambda1 = pattern <= p.store.wavelength.size() ? p.store.wavelength(pattern) : 0.0f;
-  if (o.lambda1 <= 0.0f) o.lambda1 = p.readers.lambda1;
-  o.lambda2 = p.readers.lambda2, o.ratio = p.readers.lambda_ratio;
+  // The program's current wavelengths (those its readers, its wavelength
+  // dialog and the doublet fits set), not the one stored with the pattern.
+  o.lambda1 = p.readers.lambda1, o.lambda2 = p.readers.lambda2, o.ratio = p.readers.lambda_ratio;
   return o;
 }
 
@@ -326,7 +326,11 @@ void fit_ran(curvidex_params& p, bool ok);
 void entry_redraw(curvidex_params& p);
 
 void single_peak(curvidex_params& p, const char* mode) {
-  CW_Fit_Context f;
+  // The program's fit state: what the window does not set (U, V, Z, X, the
+  // asymmetries, a single line's wavelengths) stays as the last fit left it.
+  Mouse_Fit_State& m = kept().fit;
+  CW_Fit_Context& f = m.cw;
+  m.create_irf = m.create_ipc = m.load_irf_requested = false;
   const Fit_Services s = fit_services(p);
   float chi2 = 0.0f;
   int error = 1;
@@ -364,8 +368,6 @@ void single_peak(curvidex_params& p, const char* mode) {
     names.lambda1 = q.readers.lambda1, names.lambda2 = q.readers.lambda2;
     cwl_plv_output_window(q, c, r, names, false, false, {});
     if (q.state.command.command_file_mode) return;
-    // The fit state keeps the refined peak: a dialog fit starts from it.
-    kept().fit.cw = c;
     fit_ran(q, true);
     entry_redraw(q);
   });
@@ -1184,7 +1186,13 @@ Job_File_Outcome cwl_profile_fitting_start(curvidex_params& p) {
       },
       cwl_profile_fitting,
       [](curvidex_params& q, const CW_Job& job, const CW_Run_Result& r, const CW_Report_Names& n) {
-        cwl_plv_output_window(q, job.fit, r, n, job.IRF != 0, false);
+        // The job's IRF switch is the program's "Create .IRF file"; its
+        // "Create .IPC file" is the dialog's, kept.
+        Mouse_Fit_State& m = kept().fit;
+        m.create_irf = job.IRF != 0;
+        CW_Fit_Context f = job.fit;
+        const std::vector<std::string> ipc = ipc_report(q, f, n.fit_file_name, n.lambda1);
+        cwl_plv_output_window(q, job.fit, r, n, m.create_irf, m.create_ipc, ipc);
       });
 }
 Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
