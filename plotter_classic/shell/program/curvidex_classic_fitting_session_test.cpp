@@ -2259,6 +2259,41 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
   EXPECT_NEAR(row[17], 1000.0 / beta, 0.1);
 }
 
+// "Create .IPC file" with a resolution file read holds for the jobs of a
+// job file too: after the mouse fit that asked for it, a job fitting the
+// same line gives its intrinsic components in the result window and the
+// file "_PF.IPC" (one more row for the line at 50), and the output list
+// names that file.
+TEST_F(CurvidexFitting, IntrinsicComponentsOfAJobFilesFit) {
+  write_gaussian_line(job() / "line.xy");
+  korv::test::write_file((job() / "inst.irf").string(), "Test diffractometer\n0.0 0.0 0.01 0.0 0.0 0.0\n");
+  korv::test::write_file((job() / "line.pik").string(),
+                         "line\n  45.00 55.00 2 1 30 0 10 2 0 0 50 0 0.0 0\n  1.540598 1.540598\n  0 0\n 0 0\n"
+                         " 0 0\n 0 0\n 0 0\n 0.09 1\n 0 0\n 0.01 1\n 0 0\n  45.00 100 1\n  55.00 100 1\n"
+                         "  50.00 270 0 0  1 1 0 0\n");
+  ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\n"
+                     "up 3 500 400\nfile " + (job() / "inst.irf").string() +
+                         "\nselect 101 2\nbutton 1\nset 1004 0\nset 1018 0.28\ncheck 2014 1\ncheck 2010 1\n"
+                         "select 4001 3\nbutton 1\nanswer ok\nanswer ok\nmenu 614\nfile " +
+                         (job() / "line.pik").string() + "\nfile " + (job() / "line.xy").string() +
+                         "\nanswer ok\nanswer ok\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t jobs = l.find("<< menu 614");
+  ASSERT_NE(jobs, std::string::npos) << l;
+  const std::string result = window_lines(l, "Constant wavelength data profile refinement:");
+  ASSERT_FALSE(result.empty());
+  EXPECT_NE(l.find(result + " Input parameters file: ", jobs), std::string::npos) << l.substr(jobs);
+  EXPECT_NE(l.find(result + "    . line_PF.IPC:  intrinsic profile components\"", jobs), std::string::npos)
+      << l.substr(jobs);
+  int rows = 0;
+  for (const std::string& line : korv::test::split_lines(read(job() / "line_PF.IPC")))
+    if (line.rfind("   50.0000 ", 0) == 0) ++rows;  // the line's row, of either fit
+  EXPECT_EQ(rows, 2) << read(job() / "line_PF.IPC");
+}
+
 // A fit shown, then Reset and another data file read (opened over the
 // fit's curves it would join them, and the fit wants one pattern):
 // "Profile fitting" starts a new mouse entry (not a refit of the old model
