@@ -77,6 +77,7 @@ struct Mouse_Fit_State {
   CW_Mouse_Entry entry;
   bool fit_mode_on = false, fit_result_shown = false, add_peaks_requested = false, load_irf_requested = false;
   bool auto_peaks_found = false;
+  bool searched_peaks_fitted = false;  // the model holds the refined peaks of the last search
   bool create_irf = false, create_ipc = false, create_irf_at_open = false;
   bool irf_loaded = false;
   std::string irf_file_name;
@@ -440,6 +441,7 @@ Search_End automatic_search_command(curvidex_params& p, bool background, int cod
   // failed, it is none.
   bool& found = kept().fit.auto_peaks_found;
   found = !background;
+  if (!background) kept().fit.searched_peaks_fitted = false;
   // The thresholds' dialogs keep their answers in the settings and the
   // dialogs' state.
   Plot_Settings_Type& set = session().settings;
@@ -1442,14 +1444,18 @@ bool ask_diffractometer(curvidex_params& p) {
 void fit_search_peaks(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   if (!ask_diffractometer(p)) return;
-  const std::array<float, 4> uvw{m.cw.LSQ_state.values(4), m.cw.LSQ_state.values(5), m.cw.LSQ_state.values(6),
-                                 m.cw.LSQ_state.values(7)};
-  if (!cwl_model_from_peak_search(p, kept().last_search, kept().search.doublet_search, m.cw)) return;
-  for (int i = 0; i < 4; ++i) m.cw.LSQ_state.values(4 + i) = uvw[static_cast<size_t>(i)];
+  // The search's peaks are put into the model once; the search's flag
+  // stays, so the next Profile fitting fits again from the refined values.
+  if (!m.searched_peaks_fitted) {
+    const std::array<float, 4> uvw{m.cw.LSQ_state.values(4), m.cw.LSQ_state.values(5), m.cw.LSQ_state.values(6),
+                                   m.cw.LSQ_state.values(7)};
+    if (!cwl_model_from_peak_search(p, kept().last_search, kept().search.doublet_search, m.cw)) return;
+    for (int i = 0; i < 4; ++i) m.cw.LSQ_state.values(4 + i) = uvw[static_cast<size_t>(i)];
+    m.fit_result_shown = false;
+  }
   if (m.cw.LSQ_conditions.max_cycles == 0) m.cw.LSQ_conditions.max_cycles = 20;
-  m.fit_result_shown = false;
   if (!run_mouse_fit(p, false)) return;
-  m.auto_peaks_found = false;
+  m.searched_peaks_fitted = true;
   m.fit_result_shown = true;
   show_fit_profile(p, m.data_file, m.data_format, false);
   entry_redraw(p);

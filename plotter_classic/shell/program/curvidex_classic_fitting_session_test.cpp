@@ -1866,6 +1866,42 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
   }
 }
 
+// "Profile fitting" again after the searched peaks were fitted: the
+// search's peaks are still the ones to fit, so the fit runs at once from
+// the refined values (neither the diffractometer nor the parameters
+// dialog asked), its report the second in the result window, its rows
+// replacing the first fit's three in "_PF.REF".
+TEST_F(CurvidexFitting, SearchedPeaksFittedAgainAtOnce) {
+  const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
+                               cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = 100.0;
+    for (int k = 0; k < 3; ++k) y += (1000.0 - 300.0 * k) * std::exp(-4.0 * std::log(2.0) * std::pow((x - positions[k]) / 0.12, 2));
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\nanswer ok\nmenu 612\nanswer ok\n" +
+                         std::string(quit) + "answer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t again = l.rfind("<< menu 612");
+  ASSERT_NE(again, std::string::npos) << l;
+  const std::string after = l.substr(again);
+  EXPECT_EQ(after.find("id=5570"), std::string::npos) << after.substr(0, 3000);
+  EXPECT_EQ(after.find("id=5680"), std::string::npos) << after.substr(0, 3000);
+  const std::string report = window_lines(l, "Constant wavelength data profile refinement:");
+  ASSERT_FALSE(report.empty()) << l;
+  EXPECT_NE(after.find(report + "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2\""), std::string::npos)
+      << after.substr(0, 3000);
+  EXPECT_EQ(ref_rows(read(job() / "si_PF.REF")).size(), 3u) << read(job() / "si_PF.REF");
+}
+
 // "Profile fitting" after a search that found only two lines (Gaussians
 // at 40 and 50, FWHM 0.3, over 100 counts, alternating noise) asks for a job file instead of
 // fitting the search's peaks: the job chosen fits the line at 50 to its
