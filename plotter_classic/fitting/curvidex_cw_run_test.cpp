@@ -333,3 +333,40 @@ TEST(CurvidexCwRun, LogHeadOfTheStartingModel) {
 }
 
 }  // namespace curvidex_cw_run_test
+namespace curvidex_cw_run_test {
+
+// A job with nothing to refine, or with fewer points in its range than
+// refined parameters, still runs its least squares and writes its result
+// (the reduced chi2 of no degree of freedom is the plain sum): no refusal.
+TEST(CurvidexCwRun, FewPointsOrNothingFreeStillFits) {
+  const struct {
+    const char* what;
+    bool nothing_free;
+    float lo, hi;
+  } cases[] = {{"nothing free", true, 25.30f, 26.40f}, {"three points, six free", false, 25.80f, 25.84f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fap fap;
+    CW_Job job = fap.jobs[0];
+    if (c.nothing_free)
+      for (int i = 1; i <= job.fit.LSQ_state.codes.size(); ++i) job.fit.LSQ_state.codes(i) = 0;
+    job.fit.model.Ang_init = job.fit.model.bkg_pos(1) = c.lo;
+    job.fit.model.Ang_fin = job.fit.model.bkg_pos(2) = c.hi;
+    const korv::test::Scratch_Dir dir("curvidex_few_points");
+    CW_Run_Options o;
+    o.fit_file_name = (dir.path / "FAP.XRA").string();
+    o.data_dir = dir.path.string() + "/";
+    o.data_name = "FAP.XRA";
+    o.make_plots = false;
+    std::vector<std::string> boxes;
+    Fit_Services s;
+    s.message = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+    CW_Run_Result r;
+    EXPECT_EQ(cwl_profile_fitting(fap.p, job, s, o, r), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(r.peaks.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "FAP_PF.REF"));
+  }
+}
+
+}  // namespace curvidex_cw_run_test

@@ -193,10 +193,7 @@ bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c
   int nfree = 0;
   for (int m = 1; m <= np; ++m) nfree += vs.codes(m) != 0 ? 1 : 0;
   c.n_free = nfree;
-  const char* why = n_points == 0        ? "No data point in the fitted range"
-                    : nfree == 0         ? "No parameter to refine"
-                    : n_points <= nfree ? "Fewer points than refined parameters: widen the X range"
-                                         : nullptr;
+  const char* why = n_points == 0 ? "No data point in the fitted range" : nullptr;
   if (why) fit_message(s, "Curvidex message:", why);
   return why == nullptr;
 }

@@ -63,8 +63,7 @@ float broken_line_background(const korv::Array1<float>& pos, int nbac, const kor
                              korv::Array1<float>* der);
 
 // Sets the parameter count np and the free count of the job; false, with a
-// message, when it cannot run (no point, no free parameter, no more points
-// than free parameters).
+// message, when its range holds no point.
 bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c, int np, int n_points,
                    const Fit_Services& s);
 
