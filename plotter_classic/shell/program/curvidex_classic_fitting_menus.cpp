@@ -1201,11 +1201,16 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
   return fit_job_file<TOF_Job, TOF_Run_Result>(
       p,
       [](const std::string& f, std::vector<TOF_Job>& j, std::string& e, TOF_Job& refused, bool& read) {
-        const bool ok = tof_read_job_file(f, j, e, &refused);
+        // The box constraints as the program has them before the file.
+        const bool ok = tof_read_job_file(f, j, e, &refused, kept().fit.tof.LSQ_conditions.constrained);
         read = refused.format_code != 0;  // set once the header passed
         return ok;
       },
-      tof_profile_fitting, tof_plv_output_window);
+      tof_profile_fitting,
+      [](curvidex_params& q, const TOF_Job& job, const TOF_Run_Result& r, const CW_Report_Names& n) {
+        kept().fit.tof.LSQ_conditions.constrained = job.fit.LSQ_conditions.constrained;
+        tof_plv_output_window(q, job, r, n);
+      });
 }
 
 // The data file of the last fit (or of the pattern 612 starts on), with
