@@ -142,6 +142,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     curvidex_classic::write_fmt(lun, "(a)", line);
   if (s.log)
     for (const std::string& line : cwl_log_header(f, o.data_name, o.lambda1, o.lambda2)) s.log(line);
+  if (s.ls_line) s.ls_line(" TITLE: " + o.data_name), s.ls_line(" ");
   if (f.model.Jobt == 3 || f.model.Jobt == 4) {
     f.model.Npeak = f.npeaks;
     f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);

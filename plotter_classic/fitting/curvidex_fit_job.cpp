@@ -226,6 +226,7 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
         const size_t end = line.find_last_not_of(' ');
         if (end == std::string::npos) break;
         reported.push_back(line.substr(0, end + 1));
+        if (s.ls_line) s.ls_line(reported.back());
       }
     if (after_pass) after_pass();
     if (c.converged) break;

@@ -42,6 +42,9 @@ struct Fit_Services {
   std::function<bool()> ask_continue;
   std::function<void(const std::string& line)> log;
   std::function<void(const Fit_Points& pts)> show_pass;
+  // A line for the least squares' window (absent: none): the fit's title
+  // at its start, each pass's cycle report after the pass.
+  std::function<void(const std::string& line)> ls_line;
 };
 
 // The points of pattern k with lo <= x <= hi (either order), sorted by x,

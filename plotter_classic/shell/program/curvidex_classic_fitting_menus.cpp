@@ -115,6 +115,17 @@ Fit_Services fit_services(curvidex_params& p) {
   return s;
 }
 
+void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines);
+
+// The services of a run whose least squares write their window as they go
+// (constant wavelength: "L.S. refinement of CWL data:", else time of
+// flight).
+Fit_Services with_ls_window(Fit_Services s, bool cw) {
+  const char* title = cw ? "L.S. refinement of CWL data:" : "L.S. refinement of T.O.F. data: ";
+  s.ls_line = [title](const std::string& line) { engine_window(kept().fit.ls_window, title, 0.05f, {line}); };
+  return s;
+}
+
 // The open dialog of a command: the chosen name ("" when cancelled), its
 // folder the data folder.
 std::string choose(curvidex_params& p, const std::string& title, const std::string& filter,
@@ -286,7 +297,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
       return out;
     }
   out.chosen = true;
-  const Fit_Services s = fit_services(p);
+  const Fit_Services s = with_ls_window(fit_services(p), !std::is_same_v<Job, TOF_Job>);
   CW_Run_Options o = run_options(p, file, pattern);
   o.make_plots = false;
   o.from_job_file = true;
@@ -332,7 +343,7 @@ void single_peak(curvidex_params& p, const char* mode) {
   Mouse_Fit_State& m = kept().fit;
   CW_Fit_Context& f = m.cw;
   m.create_irf = m.create_ipc = m.load_irf_requested = false;
-  const Fit_Services s = fit_services(p);
+  const Fit_Services s = with_ls_window(fit_services(p), true);
   float chi2 = 0.0f;
   int error = 1;
   // The fit of the window is a whole constant-wavelength job: its files
@@ -1108,15 +1119,6 @@ void write_fit_window(curvidex_params& p, const char* title, const std::vector<s
   for (const std::string& line : lines) program_log(p, line);
 }
 
-// The least squares' window: the fit's title (then an empty line for
-// constant wavelength) and the cycle report.
-void write_ls_window(const char* title, const CW_Report_Names& n, bool cw, const std::vector<std::string>& cycles) {
-  std::vector<std::string> lines = {" TITLE: " + bare_name(n.fit_from_pik_file ? n.chosen_name : n.fit_file_name)};
-  if (cw) lines.push_back(" ");
-  lines.insert(lines.end(), cycles.begin(), cycles.end());
-  engine_window(kept().fit.ls_window, title, 0.05f, lines);
-}
-
 // The intrinsic profile components of a fit f (a resolution loaded and
 // ".IPC" asked, on 2theta data): their lines for the window, the file
 // "_PF.IPC" beside the data (headed only when new) and its message.
@@ -1161,7 +1163,6 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
 void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
                            const CW_Report_Names& names, bool create_irf, bool create_ipc,
                            const std::vector<std::string>& ipc = {}) {
-  write_ls_window("L.S. refinement of CWL data:", names, true, r.window);
   std::vector<std::string> lines = cwl_report_header(f, names);
   lines.insert(lines.end(), r.report.begin(), r.report.end());
   lines.insert(lines.end(), ipc.begin(), ipc.end());
@@ -1173,7 +1174,6 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
 // The report of a time-of-flight job.
 void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run_Result& r,
                            const CW_Report_Names& names) {
-  write_ls_window("L.S. refinement of T.O.F. data: ", names, false, r.window);
   write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
 }
 
@@ -1383,7 +1383,8 @@ bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
   o.make_plots = curves;
   CW_Run_Result r;
-  const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); });
+  const Fit_Services s =
+      with_ls_window(drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); }), true);
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
   m.cw = job.fit;
   m.previous_peaks = job.fit.npeaks;
@@ -1553,7 +1554,8 @@ bool run_mouse_tof_fit(curvidex_params& p, bool curves = true) {
   CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
   o.make_plots = curves;
   TOF_Run_Result r;
-  const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { tof_plot_fit_(p, job.fit, pts); });
+  const Fit_Services s =
+      with_ls_window(drawing_services(p, [&p, &job](const Fit_Points& pts) { tof_plot_fit_(p, job.fit, pts); }), false);
   if (tof_profile_fitting(p, job, s, o, r) != 0) return false;
   m.tof = job.fit;
   m.previous_tof_lines = 2 + static_cast<int>(r.table.size());

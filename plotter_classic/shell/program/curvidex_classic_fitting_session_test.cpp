@@ -1946,8 +1946,9 @@ TEST_F(CurvidexFitting, TwoSearchedPeaksGoToAJobFile) {
 }
 
 // A fit of one cycle a pass, continued once: the least squares' window
-// holds the cycle report of both passes, one after the other (each pass
-// counts its cycles from 1).
+// holds the fit's title, then the cycle report of both passes, one after
+// the other (each pass counts its cycles from 1), each written before the
+// question that follows its pass.
 TEST_F(CurvidexFitting, EveryPassReportedInTheLeastSquaresWindow) {
   write_gaussian_line(job() / "line.xy");
   ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nset 1020 1\nbutton 1\nanswer yes\nanswer no\n") + quit,
@@ -1960,7 +1961,14 @@ TEST_F(CurvidexFitting, EveryPassReportedInTheLeastSquaresWindow) {
   const std::string cycle = ls + " => Cycle No.:    1  Chi2 =";
   const size_t first = l.find(cycle);
   ASSERT_NE(first, std::string::npos) << l;
-  EXPECT_NE(l.find(cycle, first + 1), std::string::npos) << l.substr(first, 3000);
+  const size_t second = l.find(cycle, first + 1);
+  EXPECT_NE(second, std::string::npos) << l.substr(first, 3000);
+  // Each pass's report is in the window when "Continue ?" is asked.
+  const size_t ask = l.find("text=\"Continue ?\"");
+  ASSERT_NE(ask, std::string::npos);
+  EXPECT_LT(first, ask);
+  EXPECT_LT(l.find(ls + " TITLE: line.xy\""), first);
+  EXPECT_GT(second, ask);
 }
 
 // A fit stopped after its cycles: before the "Continue ?" question the
