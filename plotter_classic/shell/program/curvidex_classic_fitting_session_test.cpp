@@ -629,6 +629,19 @@ TEST_F(CurvidexFitting, SingleLineAfterADoubletKeepsTheFitState) {
   EXPECT_EQ(numbers_of(jobs[2]).at(7), 2.0) << jobs[2];
   const std::string listing = read(job() / "FAP_PF.OUT");
   EXPECT_NE(listing.find(" => Wave (A)               :      0.709260      0.713540"), std::string::npos) << listing;
+  // The results' d by Bragg's law with that K-alpha1, in both fits' rows.
+  const std::vector<std::string> rst = korv::test::split_lines(read(job() / "FAP_PF.RST"));
+  ASSERT_GE(rst.size(), 7u) << read(job() / "FAP_PF.RST");
+  EXPECT_EQ(rst[2], "!    wave (A):      0.70926     0.71354     0.50000");
+  int rows = 0;
+  for (const std::string& row : rst) {
+    if (row.empty() || row[0] == '!') continue;
+    const std::vector<double> v = numbers_of(row);
+    ASSERT_GE(v.size(), 3u) << row;
+    EXPECT_NEAR(v[2], 0.70926 / (2.0 * std::sin(v[0] * pi / 360.0)), 2e-5) << row;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
 }
 
 // Silicon (a = 5.43102 A) with lambda 1.5406 A: the 2theta of 111, 220 and
