@@ -2244,6 +2244,32 @@ TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
   EXPECT_NEAR(d, 1.540598 / (2.0 * std::sin(two_theta * pi / 360.0)), 1e-5);
 }
 
+// A single-peak fit asks for no extra output file and leaves none asked:
+// after a mouse fit with "Create .IRF file", Fit single peak on the line,
+// on the data read again, then Profile fitting's dialog offers no extra
+// file again (its first choice); the single-peak fit writes no "_PF.IRF"
+// row of its own.
+TEST_F(CurvidexFitting, SinglePeakFitClearsTheExtraOutputs) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nselect 4001 2\nbutton 1\nanswer ok\nanswer ok\nmenu 613\n"
+                                               "menu 616\nanswer ok\nmenu 612\nbutton 2\n") +
+                         quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t single = l.find("<< menu 616");
+  ASSERT_NE(single, std::string::npos) << l;
+  const size_t dialog = l.find("id=5680", l.find("<< menu 612", single));
+  ASSERT_NE(dialog, std::string::npos) << l.substr(single);
+  const auto radio = [&l](size_t from) {
+    const size_t at = l.find("4001", from);
+    return at == std::string::npos ? std::string() : l.substr(at, l.find('\n', at) - at);
+  };
+  EXPECT_NE(radio(dialog).find("\"Create .IPC file\" = 1 at "), std::string::npos) << radio(dialog);
+  EXPECT_EQ(korv::test::split_lines(read(job() / "line_PF.IRF")).size(), 3u) << read(job() / "line_PF.IRF");
+}
+
 // A box of the parameters dialog that does not hold a number: OK brings
 // the dialog back after a message naming it, nothing is applied and no
 // fit runs; Cancel then ends the mode with no output file.
