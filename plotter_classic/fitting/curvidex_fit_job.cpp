@@ -231,6 +231,7 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
     if (after_pass) after_pass();
     if (c.converged) break;
     if (s.show_pass) s.show_pass(pts);
+    if (s.ls_flush) s.ls_flush();
     if (!s.ask_continue || !s.ask_continue()) break;
   }
   if (progress) {
@@ -249,6 +250,7 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
     if (s.converged) s.converged(converged_title, " Convergence Reached! ");
     if (s.log) s.log(" => Profile fitting:  Convergence Reached !"), s.log("");
   }
+  if (s.ls_flush) s.ls_flush();
   if (!(chi2 >= min_chi2)) {
     fit_message(s, "Curvidex message: profile fitting ", "Chi2 too small: the fit has no usable result");
     return 1;

@@ -45,6 +45,9 @@ struct Fit_Services {
   // A line for the least squares' window (absent: none): the fit's title
   // at its start, each pass's cycle report after the pass.
   std::function<void(const std::string& line)> ls_line;
+  // The lines given so far shown (absent: none): before "Continue ?" and
+  // at the end of the least squares.
+  std::function<void()> ls_flush;
 };
 
 // The points of pattern k with lo <= x <= hi (either order), sorted by x,

@@ -120,6 +120,14 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
                         TOF_Run_Result& result) {
   result = TOF_Run_Result{};
   TOF_Fit_Context& f = job.fit;
+  // The least squares' window shows what it was given when the job ends,
+  // whatever way it ends.
+  struct Shown {
+    const Fit_Services& s;
+    ~Shown() {
+      if (s.ls_flush) s.ls_flush();
+    }
+  } shown{s};
   const std::string code = tof_file_code(o.fit_file_name);
   const int lun = o.listing_unit;
   korv::io::OpenSpec replace;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -122,7 +123,13 @@ void engine_window(int& handle, const char* title, float left, const std::vector
 // flight).
 Fit_Services with_ls_window(Fit_Services s, bool cw) {
   const char* title = cw ? "L.S. refinement of CWL data:" : "L.S. refinement of T.O.F. data: ";
-  s.ls_line = [title](const std::string& line) { engine_window(kept().fit.ls_window, title, 0.05f, {line}); };
+  const auto pending = std::make_shared<std::vector<std::string>>();
+  s.ls_line = [pending](const std::string& line) { pending->push_back(line); };
+  s.ls_flush = [pending, title] {
+    if (pending->empty()) return;
+    engine_window(kept().fit.ls_window, title, 0.05f, *pending);
+    pending->clear();
+  };
   return s;
 }
 
