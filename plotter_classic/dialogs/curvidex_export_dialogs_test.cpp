@@ -113,6 +113,26 @@ TEST(CurvidexExportDialogs, XyRangeIsKeptBetweenExports) {
   EXPECT_EQ(t.p.state.scan.export_x_min, 5.0f);  // the refused minimum stays: the next opening shows it
 }
 
+// The lowest X of a pattern converted to d (0.7747215 A) is offered as
+// 0.77472 (F10.5): OK on the unedited dialog exports from it; a minimum
+// below what the label shows is refused.
+TEST(CurvidexExportDialogs, XyMinimumOfferedPassesUnedited) {
+  const struct {
+    const char* answers;
+    bool accepted;
+  } cases[] = {{"button 7\n", true}, {"set 2 0.77471\nbutton 7\nanswer ok\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Export_Session t;
+    t.p.state.view.data_x_min = 0.7747215f, t.p.state.view.data_x_max = 29.42662f;
+    t.p.state.scan.export_x_min = t.p.state.scan.export_x_max = 0.0f;
+    t.start(c.answers);
+    int header = 0, esds = 0;
+    EXPECT_EQ(dialog_box_2theta_limits_xy(t.p, header, esds), c.accepted) << t.record();
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+  }
+}
+
 TEST(CurvidexExportDialogs, XyLabelsOutsideTwoTheta) {
   Export_Session t;
   t.p.state.legends.x_legend = t.p.state.legends.legend_d;

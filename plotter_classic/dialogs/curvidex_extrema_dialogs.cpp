@@ -51,7 +51,7 @@ struct Axis_Texts {
 
 constexpr Axis_Texts x_texts{" ! Erroneous value for Xmin !",
                              " ! Erroneous value for Xmax !",
-                             " ! Xmin must be lower than Xmax !",
+                             " ! Xmin and Xmax must differ !",
                              " ! Erroneous value for the number of X intervals",
                              " ! Erroneous value for the first X graduation !",
                              " ! Erroneous value for the last X graduation !",
@@ -62,7 +62,7 @@ constexpr Axis_Texts x_texts{" ! Erroneous value for Xmin !",
                              " ! Erroneous value for the number of X intervals !"};
 constexpr Axis_Texts y_texts{" ! Erroneous value for Ymin !",
                              " ! Erroneous value for Ymax !",
-                             " ! Ymin must be lower than Ymax !",
+                             " ! Ymin and Ymax must differ !",
                              " ! Erroneous value for the number of Y intervals !",
                              " ! Erroneous value for the first Y graduation !",
                              " ! Erroneous value for the last Y graduation !",
@@ -79,7 +79,7 @@ struct Zoom_Form {
 
 bool read_count(const std::string& text, int& n) {
   int m = 0;
-  if (!read_field_integer(text, m) || m < 0 || m > max_major_intervals) return false;
+  if (!read_field_integer(text, m) || m > max_major_intervals) return false;
   n = m;
   return true;
 }
@@ -93,8 +93,8 @@ const char* read_axis(const Zoom_Form& f, int lo_row, const Axis_Texts& t, Axis_
   a.hi_auto = f.boxes[size_t(lo_row + 1)];
   if (!read_field_real(f.texts[size_t(lo_row + 1)], a.hi)) return t.hi;
   a.zoom_hi = a.hi;
-  // A zero or reversed span has no graduations.
-  if (!(a.lo < a.hi)) return t.order_limits;
+  // A span of zero: the test of identical graduations divides by it.
+  if (a.lo == a.hi) return t.order_limits;
   const std::string& count = f.texts[size_t(count_row)];
   if (f.boxes[size_t(count_row)] != 0) {
     a.major = 0;
@@ -315,9 +315,7 @@ void dialog_box_focus(curvidex_params& p, const Dialog_Hooks& h) {
   // silently, a limit read before it stored.
   v.focus_range_set = true;
   if (!read_field_real(lo, v.view_x_min) || !read_field_real(hi, v.view_x_max)) return;
-  float x0 = v.view_x_min, x1 = v.view_x_max;
-  // Inverted limits are taken in increasing order: graduations need min < max.
-  if (x0 > x1) std::swap(x0, x1);
+  float x0 = v.view_x_min, x1 = v.view_x_max;  // inverted limits as typed
   float y0 = v.view_y_min, y1 = v.view_y_max;
   test_min_max(p, x0, x1, y0, y1);
   v.view_x_min = x0, v.view_x_max = x1;

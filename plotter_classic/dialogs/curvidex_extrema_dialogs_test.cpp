@@ -68,8 +68,8 @@ TEST(CurvidexExtremaDialogs, RefusalsKeepTheStepsBeforeThem) {
   const Case cases[] = {
       {"set 3 abc\n", " ! Erroneous value for Xmin !", 10, 10, 7},
       {"set 21 ,5\n", " ! Erroneous value for Ymax !", 12, 12, 0},
-      {"set 3 50\nset 6 50\n", " ! Xmin must be lower than Xmax !", 50, 50, 7},
-      {"set 18 70\nset 21 20\n", " ! Ymin must be lower than Ymax !", 12, 12, 0},
+      {"set 3 50\nset 6 50\n", " ! Xmin and Xmax must differ !", 50, 50, 7},
+      {"set 18 70\nset 21 70\n", " ! Ymin and Ymax must differ !", 12, 12, 0},
       {"check 10 0\nset 9 abc\n", " ! Erroneous value for the number of X intervals", 12, 12, 7},
       {"check 10 0\nset 9 2.5\n", " ! Erroneous value for the number of X intervals", 12, 12, 7},
       {"check 10 0\nset 9 1000\n", " ! Erroneous value for the number of X intervals", 12, 12, 7},
@@ -132,6 +132,10 @@ TEST(CurvidexExtremaDialogs, GraduationBoundsAndCounts) {
       {"check 10 0\nset 9 0\n", 10.0f, 120.0f, 10.0f, 0, true},
       // The Auto box of Xmin only comes back at the next opening.
       {"check 4 1\nset 3 7\n", 7.0f, 120.0f, 7.0f, 7, false},
+      // Limits typed in decreasing order are taken as typed.
+      {"set 3 70\nset 6 20\n", 70.0f, 20.0f, 70.0f, 7, false},
+      // A negative count is read as typed (the graduations draw one interval).
+      {"check 10 0\nset 9 -3\n", 10.0f, 120.0f, 10.0f, -3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -181,7 +185,7 @@ TEST(CurvidexExtremaDialogs, FocusLimitsAndTheYRangeInside) {
   };
   const Case cases[] = {
       {"20", "30", 20.0f, 30.0f, 21.0f, 29.0f},
-      {"30", "20", 20.0f, 30.0f, 21.0f, 29.0f},       // put in order
+      {"30", "20", 30.0f, 20.0f, 0.0f, 100.0f},       // as typed: no point inside, the data's Y extent
       {"50", "50", 47.5f, 52.5f, 48.0f, 52.0f},       // widened by 5 %
       {"0", "0", -1.0f, 1.0f, -1.0f, 1.0f},           // around zero; the one point inside, Y widened
       {"\"\"", "\"\"", -1.0f, 1.0f, -1.0f, 1.0f},     // emptied fields count as 0

@@ -231,6 +231,27 @@ TEST(CurvidexLegendDialogs, TicksAndDifferenceCurvePlacedAgain) {
 // Each value is checked and stored before the next: a refusal or a field
 // that does not read keeps the values before it (the X legend's rotation
 // 45 typed first), and the fonts keep their angles.
+// The row labels of the places dialog are in the bold face of the
+// dialogs' labels; the column heads are not.
+TEST(CurvidexLegendDialogs, PlacesDialogRowLabelsAreBold) {
+  Dialog_Session t;
+  t.start("button 21\n");
+  select_legends_positions(t.p, t.s);
+  const std::string r = t.record();
+  const struct {
+    const char* label;
+    bool bold;
+  } cases[] = {{"label 4 \"X legend:\" at 10,32 80x10", true},   {"label 8 \"Y legend:\" at 10,43 80x10", true},
+               {"label 12 \"Main legend:\" at 10,54 80x10", true}, {"label 16 \"Files names:\" at 10,65 80x10", true},
+               {"label 1 \"X position [0.-1.]:\" at 100,10 90x10", false}};
+  for (const auto& c : cases) {
+    const size_t at = r.find(c.label);
+    ASSERT_NE(at, std::string::npos) << c.label << "\n" << r;
+    const std::string line = r.substr(at, r.find('\n', at) - at);
+    EXPECT_EQ(line.find(" bold") != std::string::npos, c.bold) << line;
+  }
+}
+
 TEST(CurvidexLegendDialogs, LegendPlacesStoredOneByOne) {
   struct Case {
     const char* answers;

@@ -73,7 +73,7 @@ gui::DialogRecord phase_text_record(const curvidex_params& p, int n) {
     d.controls.push_back(c);
     return &d.controls.back();
   };
-  add(1, gui::ControlKind::Label, " Phase      Write indices     Write position     Write d(A)", 10, 10, 250);
+  add(1, gui::ControlKind::Label, " Phase      Write indices     Write position     Write d(A)", 10, 10, 250)->bold = true;
   const Pattern_Store_Type& st = p.store;
   for (int i = 1; i <= n; ++i) {
     const int y = 20 + 10 * i;

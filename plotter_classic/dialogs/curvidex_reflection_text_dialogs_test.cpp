@@ -66,6 +66,8 @@ TEST(CurvidexReflectionTextDialogs, PhaseColumns) {
   Dialog_Session t;
   const korv::gui::DialogRecord r = phase_text_record(t.p, 2);
   ASSERT_EQ(r.controls.size(), 11u);  // 4 N + 3
+  EXPECT_TRUE(r.controls[0].bold);    // the column heads in the labels' bold face
+  EXPECT_FALSE(r.controls[1].bold);
   const korv::gui::Control& d2 = r.controls[8];
   EXPECT_EQ(d2.id, 9);
   EXPECT_EQ(d2.x, 160);

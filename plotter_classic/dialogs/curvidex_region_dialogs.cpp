@@ -38,6 +38,7 @@ gui::DialogRecord regions_record(int n) {
   };
   add(1, gui::ControlKind::Label, "Lower limit", 30, 10, 45, 10);
   add(2, gui::ControlKind::Label, "Upper limit", 80, 10, 45, 10);
+  d.controls[0].bold = d.controls[1].bold = true;  // the column heads
   for (int i = 1; i <= n; ++i) {
     add(3 * i, gui::ControlKind::Label, field_text(float(i)), 10, 20 + 11 * i, 12, 10);
     add(3 * i + 1, gui::ControlKind::EditField, "", 25, 20 + 11 * i, 45, 10);

@@ -59,6 +59,10 @@ TEST(CurvidexRegionDialogs, TenRowsAndTheTextsOfferedAgain) {
   std::string r = t.record();
   EXPECT_NE(r.find("button 33 \"OK\" at 50,150"), std::string::npos) << r;
   EXPECT_NE(r.find("button 34 \"Cancel\" at 100,150"), std::string::npos) << r;
+  // The column heads in the labels' bold face, the row numbers plain.
+  EXPECT_NE(r.find("label 1 \"Lower limit\" at 30,10 45x10 bold"), std::string::npos) << r;
+  EXPECT_NE(r.find("label 2 \"Upper limit\" at 80,10 45x10 bold"), std::string::npos) << r;
+  EXPECT_NE(r.find("label 3 \"1\" at 10,31 12x10\n"), std::string::npos) << r;
   dialog_box_excluded_regions(t.p);  // the reordered region shows as typed
   r = t.record();
   const size_t second = r.rfind("id=5562");

@@ -32,18 +32,25 @@ gui::DialogRecord select_files_record(const curvidex_params& p, int n) {
 void apply_file_selection(curvidex_params& p, int n, bool ok, const std::vector<int>& ticked, bool title) {
   Selection_State& sel = p.state.selection;
   p.state.command.dialog_ok = ok;
-  if (ok)
-    for (int i = 1; i <= n; ++i) p.store.trace_pattern(i) = ticked[size_t(i)] != 0 ? 1 : 0;
-  // The counts follow the flags, whatever the button.
-  int drawn = 0, first = 0;
-  for (int i = 1; i <= n; ++i)
-    if (p.store.trace_pattern(i) != 0) {
+  if (ok) {
+    int drawn = 0, first = 0;
+    for (int i = 1; i <= n; ++i) {
+      p.store.trace_pattern(i) = ticked[size_t(i)] != 0 ? 1 : 0;
+      if (p.store.trace_pattern(i) == 0) continue;
       ++drawn;
       if (first == 0) first = i;
     }
-  sel.nb_files_on_screen = drawn;
-  if (first != 0) sel.selected_pattern = first;
-  if (title && drawn == 1 && !p.state.kind.seq_hkl_plot) p.state.legends.main_title = p.store.data_file_features(first).short_name;
+    sel.nb_files_on_screen = drawn;
+    if (first != 0) sel.selected_pattern = first;
+  } else {
+    // Cancel: the flags as they were, the count that of the loaded patterns
+    // (the difference curve not counted).
+    sel.nb_files_on_screen = sel.nb_patterns;
+  }
+  const int first = sel.selected_pattern;
+  if (title && sel.nb_files_on_screen == 1 && !p.state.kind.seq_hkl_plot && first >= 1 &&
+      first <= p.store.data_file_features.size())
+    p.state.legends.main_title = p.store.data_file_features(first).short_name;
 }
 
 void select_files_shown(curvidex_params& p, int n) {

@@ -60,16 +60,43 @@ TEST(CurvidexSelectFilesDialogs, FlagsAndCounts) {
   const std::string r = t.record();
   EXPECT_NE(r.find("\"  1- LaMnO3_50k.gsas\""), std::string::npos) << r;
   EXPECT_NE(r.find("\"  3-\""), std::string::npos) << r;  // a blank name
-  dialob_box_select_files_nb_item(t.p, 5);                 // Cancel: the count of the flags
+  // Cancel: the flags kept, the count that of the loaded patterns, the
+  // first drawn kept.
+  t.p.state.legends.main_title = "kept";
+  dialob_box_select_files_nb_item(t.p, 5);
   EXPECT_FALSE(t.p.state.command.dialog_ok);
   EXPECT_EQ(t.p.store.trace_pattern(2), 1);
-  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 1);
+  EXPECT_EQ(t.p.store.trace_pattern(1), 0);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 3);
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 2);
+  EXPECT_EQ(t.p.state.legends.main_title, "kept");
   dialob_box_select_files_nb_item(t.p, 5);
   EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 1);
   EXPECT_EQ(t.p.store.trace_pattern(3), 0);
   t.p.store.trace_pattern(2) = 0;
   dialob_box_select_files_nb_item(t.p, 3);  // a count outside 4 .. 28: nothing
   EXPECT_EQ(t.p.store.trace_pattern(2), 0);
+}
+
+// Cancel with one loaded pattern and the difference curve listed: the
+// count is the one pattern, so the main legend takes the name of the first
+// pattern drawn (not in the sequential hkl mode).
+TEST(CurvidexSelectFilesDialogs, CancelWithOnePatternNamesTheLegend) {
+  for (const bool hkl : {false, true}) {
+    SCOPED_TRACE(hkl);
+    Dialog_Session t;
+    put_pattern(t.p, 2, {1.0f}, {1.0f});
+    t.p.state.selection.nb_patterns = 1;  // pattern 2 the difference curve
+    t.p.store.data_file_features(1).short_name = "a.xy";
+    t.p.state.selection.selected_pattern = 1;
+    t.p.state.legends.main_title = "title";
+    t.p.state.kind.seq_hkl_plot = hkl;
+    t.start("button 4\n");
+    select_files_shown(t.p, 2);
+    EXPECT_FALSE(t.p.state.command.dialog_ok);
+    EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 1);
+    EXPECT_EQ(t.p.state.legends.main_title, hkl ? "title" : "a.xy");
+  }
 }
 
 }  // namespace curvidex_select_files_dialogs_test

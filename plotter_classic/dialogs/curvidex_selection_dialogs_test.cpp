@@ -72,10 +72,11 @@ TEST(CurvidexSelectionDialogs, ColumnsDrawnAfterOkAndCountedAfterCancel) {
   EXPECT_TRUE(t.p.state.command.dialog_ok);
   EXPECT_EQ(t.p.store.trace_pattern(2), 0);
   EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 2);
-  dialog_box_select_files(t.p, 2 * 3 + 2);  // Cancel: the flags kept and counted
+  dialog_box_select_files(t.p, 2 * 3 + 2);  // Cancel: the flags kept, the loaded patterns counted
   EXPECT_FALSE(t.p.state.command.dialog_ok);
   EXPECT_EQ(t.p.store.trace_pattern(1), 1);
-  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 2);
+  EXPECT_EQ(t.p.store.trace_pattern(2), 0);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, t.p.state.selection.nb_patterns);
   t.p.state.selection.selected_pattern = 1;
   dialog_box_select_files(t.p, 2 * 3 + 2);  // every box cleared
   EXPECT_TRUE(t.p.state.command.dialog_ok);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <sstream>
+#include <type_traits>
 
 #include "curvidex_fit_job.h"
 #include "curvidex_macros.h"
@@ -14,11 +15,19 @@ namespace curvidex_classic {
 
 namespace {
 
-bool dialog_real(std::string text, float& v) {
-  if (text.find_first_not_of(" \t") == std::string::npos) text = "0.0";
-  std::istringstream in(text);
-  return static_cast<bool>(in >> v);
+// A box's value, read list-directed (its first item; a blank box reads 0):
+// "1.5abc" is no number, and a cycle count takes no decimals ("30.0").
+template <class T>
+bool dialog_value(std::string text, T& v) {
+  if (text.find_first_not_of(" \t") == std::string::npos) text = "0";
+  T read{};
+  if (!read_values(text, read)) return false;
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(read)) return false;
+  v = read;
+  return true;
 }
+bool dialog_real(const std::string& text, float& v) { return dialog_value(text, v); }
 
 int keep_peaks(CW_Fit_Context& f, const std::vector<bool>& stay) {
   f.npeaks = keep_peak_slots(f.LSQ_state, f.model.Nbac + 10, 4, f.npeaks, stay);
@@ -51,13 +60,13 @@ CW_Dialog_Outcome cwl_dialog_ok(CW_Fit_Context& f, const CW_Dialog_Entries& e, b
       o.bad_edit = 15 + i;
       return o;
     }
-  float cycles = 0.0f;
-  if (!dialog_real(edit(16 + 4 * n), cycles) || cycles != static_cast<float>(static_cast<int>(cycles))) {
+  int cycles = 0;
+  if (!dialog_value(edit(16 + 4 * n), cycles)) {
     o.bad_edit = 16 + 4 * n;
     return o;
   }
   o.read = true;
-  o.ncyc = std::min(static_cast<int>(cycles), 99);
+  o.ncyc = std::min(cycles, 99);
   f.LSQ_conditions.max_cycles = o.ncyc;
   // Every box, U, V, Z and X included, sets its code.
   const int box_param[11] = {1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -394,10 +403,10 @@ TOF_Dialog_Outcome tof_dialog_ok(TOF_Fit_Context& f, const CW_Dialog_Entries& e,
     if (!dialog_real(edit(i), *targets[i - 4])) return o.bad_edit = i, o;
   for (int i = 1; i <= 6 * n; ++i)
     if (!dialog_real(edit(11 + i), v(8 + i))) return o.bad_edit = 11 + i, o;
-  float cycles = 0.0f;
-  if (!dialog_real(edit(12 + 6 * n), cycles) || cycles != std::floor(cycles)) return o.bad_edit = 12 + 6 * n, o;
+  int cycles = 0;
+  if (!dialog_value(edit(12 + 6 * n), cycles)) return o.bad_edit = 12 + 6 * n, o;
   o.read = true;
-  o.ncyc = std::min(static_cast<int>(cycles), 99);
+  o.ncyc = std::min(cycles, 99);
   f.LSQ_conditions.max_cycles = o.ncyc;
   const auto box = [&](int i) { return i <= static_cast<int>(e.boxes.size()) && e.boxes[static_cast<size_t>(i - 1)]; };
   const int box_param[8] = {7, 8, 1, 2, 3, 4, 5, 6};

@@ -105,6 +105,56 @@ TEST(CurvidexCwDialog, WavelengthsAreTakenAsTyped) {
   }
 }
 
+// The boxes read list-directed: a value followed by letters is no number,
+// a value followed by a blank or a comma and more is its first item, and
+// the cycles take a whole number only.  Both dialogs, constant wavelength
+// (V the 11th box, the cycles the 28th) and time of flight (Sig-0 the 4th,
+// the cycles the 30th).
+TEST(CurvidexCwDialog, BoxesReadListDirected) {
+  const struct {
+    const char* text;
+    bool cycles;  // in the cycles' box, else in V's (Sig-0's)
+    bool read;
+  } cases[] = {{"1.5abc", false, false}, {"1.5 abc", false, true}, {"1.5,2", false, true}, {"2*1.5", false, true},
+               {"30.0", true, false},    {"30", true, true},       {"3e1", true, false},  {"30 cycles", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CW_Fit_Context f = three_peaks();
+    CW_Dialog_Entries e = entries();
+    e.edits[c.cycles ? 27 : 10] = c.text;
+    const CW_Dialog_Outcome o = cwl_dialog_ok(f, e, false);
+    EXPECT_EQ(o.read, c.read);
+    if (!c.read) {
+      EXPECT_EQ(o.bad_edit, c.cycles ? 28 : 11);
+    }
+    if (c.read && c.cycles) {
+      EXPECT_EQ(o.ncyc, 30);
+    }
+    if (c.read && !c.cycles) {
+      EXPECT_FLOAT_EQ(f.LSQ_state.values(5), 1.5f);
+    }
+    TOF_Fit_Context t;
+    t.model.Nbac = 2;
+    t.npeaks = 3;
+    CW_Dialog_Entries te;
+    te.edits = {"56000", "60000", "22598.6", "40", "42", "0.04", "0.02", "1", "20", "300", "0.1",
+                "57890", "8000", "0", "0", "0", "0", "59000", "3000", "0", "0", "0", "0",
+                "58500", "2000", "5", "0", "0", "0.2", "150"};
+    te.edits[c.cycles ? 29 : 3] = c.text;
+    te.boxes.assign(8 + 18, false);
+    te.keep = {true, true, true};
+    float p1 = 0.0f;
+    const TOF_Dialog_Outcome to = tof_dialog_ok(t, te, p1);
+    EXPECT_EQ(to.read, c.read);
+    if (!c.read) {
+      EXPECT_EQ(to.bad_edit, c.cycles ? 30 : 4);
+    }
+    if (c.read && c.cycles) {
+      EXPECT_EQ(to.ncyc, 30);
+    }
+  }
+}
+
 TEST(CurvidexCwDialog, UnreadableEntryAndExitAdjustments) {
   CW_Fit_Context f = three_peaks();
   CW_Dialog_Entries e = entries();

@@ -68,6 +68,10 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
   bool header_read = false;  // the job being read has passed its header
   Job_Lines r{lines};
   std::string line;
+<<<<<<< HEAD
+=======
+  // The refusal, naming the line read last (or the line given).
+>>>>>>> s153-bc6
   const auto fail = [&](const std::string& what, int at = 0) {
     error = what + " (line " + std::to_string(at > 0 ? at : r.number) + ")";
     if (refused && header_read) *refused = job;
@@ -89,6 +93,7 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     job.format_code = jobs.empty() ? cwl_inst_format_code(m.Inst) : jobs.front().format_code;
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
     header_read = true;
+<<<<<<< HEAD
     // The wavelength line comes before the limits of the control line.
     const int control_line = r.number;
     if (!r.next(line) || !read_values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
@@ -96,6 +101,16 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       return fail(" ! WARNING: too many background parameters !", control_line);
     if (m.Npeak > cw_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 100) !", control_line);
     if (const std::string why = header_refusal(job); !why.empty()) return fail(why, control_line);
+=======
+    const int header = r.number;
+    if (!r.next(line) || !read_values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
+    if (m.Nbac > cw_max_background) return fail(" ! WARNING: too many background parameters !", header);
+    // A negative count would index the model's tables before their start.
+    if (m.Nbac < 0) return fail(" ! WARNING: negative number of background parameters !", header);
+    if (m.Npeak > cw_max_peaks) return fail(" ! WARNING: too many peaks (at most 100) !", header);
+    if (m.Npeak < 0) return fail(" ! WARNING: negative number of peaks !", header);
+    if (const std::string why = header_refusal(job); !why.empty()) return fail(why, header);
+>>>>>>> s153-bc6
     // The doublet's ratio Lambda2 / Lambda1 needs a Lambda1.
     if (m.Lambda1 == 0.0f) return fail(" ! Lambda1 = 0: no Lambda2/Lambda1 ratio !");
     m.lambda_ratio = m.Lambda2 / m.Lambda1;
@@ -187,18 +202,18 @@ std::string cwl_new_file_text(const CW_Job& job, const std::string& data_name, f
                              " <= Parameter  Z             &",        " <= Parameter Eta0           &",
                              " <= Parameter  X             &"};
   for (int i = 1; i <= 9; ++i)
-    t += fmt("(f16.6,4x,i2)", s.values(i), static_cast<int>(s.codes(i))) + "     " + comments[i - 1] +
+    t += real_field(s.values(i), 16, 6) + "    " + int_field(s.codes(i), 2) + "     " + comments[i - 1] +
          (i == 1 ? "" : "    \"  ") + "\n";
   t += "!  Background Parameters:\n!    2Theta/TOF/Energy   Background    Flag\n";
   for (int i = 1; i <= m.Nbac; ++i)
-    t += fmt("(2f14.4,i6)", m.bkg_pos(i), s.values(9 + i), static_cast<int>(s.codes(9 + i))) + "\n";
+    t += real_field(m.bkg_pos(i), 14, 4) + real_field(s.values(9 + i), 14, 4) + int_field(s.codes(9 + i), 6) + "\n";
   t += "!  Reflection Parameters:\n!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags \n";
   for (int j = 1; j <= job.fit.npeaks; ++j) {
     const int k = m.Nbac + 10 + 4 * (j - 1);
-    t += fmt("(f14.6,f14.2,2f14.6,4i3)", s.values(k), s.values(k + 1), s.values(k + 2), s.values(k + 3),
-             static_cast<int>(s.codes(k)), static_cast<int>(s.codes(k + 1)), static_cast<int>(s.codes(k + 2)),
-             static_cast<int>(s.codes(k + 3))) +
-         "\n";
+    t += real_field(s.values(k), 14, 6) + real_field(s.values(k + 1), 14, 2) + real_field(s.values(k + 2), 14, 6) +
+         real_field(s.values(k + 3), 14, 6);
+    for (int q = 0; q < 4; ++q) t += int_field(s.codes(k + q), 3);
+    t += "\n";
   }
   t += "!  Chi2 = " + fmt("(g14.6)", chi2) + "\n";
   return t;

@@ -85,6 +85,8 @@ TEST(CurvidexCwFiles, RefusalsNameTheLine) {
   } cases[] = {
       {"25 26 101 1 10 0 10 1 0 0 0 0 0 0", " ! WARNING: too many background parameters ! (line 2)"},
       {"25 26 2 101 10 0 10 1 0 0 0 0 0 0", " ! WARNING: too many peaks (at most 100) ! (line 2)"},
+      {"25 26 -1 1 10 0 10 1 0 0 0 0 0 0", " ! WARNING: negative number of background parameters ! (line 2)"},
+      {"25 26 2 -1 10 0 10 1 0 0 0 0 0 0", " ! WARNING: negative number of peaks ! (line 2)"},
       {"25 26 2 1 10 0 7 1 0 0 0 0 0 0", "!  Format non compatible with Curvidex ! (line 2)"},
       {"25 26 two", "! read ain, afin ...: unknown format ! (line 2)"},
   };
@@ -92,10 +94,16 @@ TEST(CurvidexCwFiles, RefusalsNameTheLine) {
     EXPECT_FALSE(cwl_read_job_lines({"title", c.header, "1.5 1.5"}, jobs, error));
     EXPECT_EQ(error, c.message);
   }
+<<<<<<< HEAD
   // The wavelength line is read before the background limit is tested.
   EXPECT_FALSE(cwl_read_job_lines({"title", cases[0].header, "lambda"}, jobs, error));
   EXPECT_EQ(error, " ! Wrong PIK file format ! (line 3)");
   EXPECT_FALSE(cwl_read_job_lines({"title", cases[0].header}, jobs, error));
+=======
+  // The wavelength line is read before the count of background points is
+  // checked: a file with both faults is refused for its wavelengths.
+  EXPECT_FALSE(cwl_read_job_lines({"title", "25 26 101 1 10 0 10 1 0 0 0 0 0 0", "one two"}, jobs, error));
+>>>>>>> s153-bc6
   EXPECT_EQ(error, " ! Wrong PIK file format ! (line 3)");
   // Exactly 100 background points are taken.
   std::vector<std::string> hundred = {"t", "25 26 100 0 10 0 10 2 0 0 0 0 0 0", "1.54 1.54"};

@@ -56,10 +56,10 @@ std::string cwl_beyond_pseudo_voigt(const CW_Fit_Context& f) {
   const korv::CW_Peak_Tables& t = f.tables;
   for (int k = 1; k <= std::min(f.npeaks, t.peaks); ++k) {
     const float h = t.fwhm(k), eta = t.eta(k);
-    // eta within a hundredth of 0..1 is a pure Gaussian or Lorentzian
-    // whose last decimals the cycles left (-3e-5 for a Gaussian peak).
-    const bool width = h > 1.0e-6f && std::isfinite(h);
-    if (width && eta >= -0.01f && eta <= 1.01f) continue;
+    // A width or mixing outside the pseudo-Voigt's range is reported in the
+    // peak's rows; one that is no number would be written as the result.
+    const bool width = std::isfinite(h);
+    if (width && std::isfinite(eta)) continue;
     const int i = f.model.Nbac + 10 + 4 * (k - 1);  // the peak's position
     // A value that is no number reads as the listings write it (NaN,
     // Infinity), not as the C library spells it.
@@ -73,8 +73,7 @@ std::string cwl_beyond_pseudo_voigt(const CW_Fit_Context& f) {
       return t.substr(t.find_first_not_of(' '));
     };
     return "The fit diverged: peak " + std::to_string(k) + " (at " + number(f.LSQ_state.values(i)) + ") ends with " +
-           (width ? "eta" : "FWHM") + " = " + number(width ? eta : h) + ", outside " +
-           (width ? "0..1" : "the widths above 1e-6") + ": no pseudo-Voigt, no result written";
+           (width ? "eta" : "FWHM") + " = " + number(width ? eta : h) + ": no number, no result written";
   }
   return {};
 }

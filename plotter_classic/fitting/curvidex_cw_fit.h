@@ -35,9 +35,9 @@ int cwl_least_squares(CW_Fit_Context& f, CW_Fit_Points& pts, int lun, const CW_F
 // eta) hold those of the refined values.
 void cwl_last_pass(CW_Fit_Context& f, const CW_Fit_Points& pts);
 
-// Why the refined peaks are no pseudo-Voigt profile (a FWHM of 1e-6 or
-// less, an eta outside 0..1 by more than a hundredth, either not finite),
-// naming the first such peak; empty when every peak is one.
+// Why the refined peaks give no result (a FWHM or an eta that is no
+// number), naming the first such peak; empty when every peak has numbers
+// (a width or eta outside the pseudo-Voigt's range gets its rows of stars).
 std::string cwl_beyond_pseudo_voigt(const CW_Fit_Context& f);
 
 }  // namespace curvidex_classic

@@ -217,20 +217,24 @@ TEST(CurvidexCwFit, FluorapatitePeaksSitAtTheirBraggAngles) {
   EXPECT_LT(std::fabs(t002 - 25.8551), 0.1);
 }
 
-// The box of a fit that left the pseudo-Voigt names the value it ended
-// with; one that is no number reads NaN or Infinity as in the listings,
-// never the C library's "-nan" or "inf".
+// The box of a fit whose width or eta is no number names it as the
+// listings write it (NaN, Infinity), never the C library's "-nan" or
+// "inf"; a finite eta outside 0..1 or a width of 0 gives no box (its peak
+// rows carry the stars of a profile that is no pseudo-Voigt).
 TEST(CurvidexCwFit, DivergedPeakNamesAValueThatIsNoNumber) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const struct {
     float fwhm, eta;
     const char* said;
-  } cases[] = {{0.1f, -nan, "ends with eta = NaN, outside 0..1"},
-               {0.1f, nan, "ends with eta = NaN, outside 0..1"},
-               {0.1f, inf, "ends with eta = Infinity, outside 0..1"},
-               {0.1f, -inf, "ends with eta = -Infinity, outside 0..1"},
-               {nan, 0.5f, "ends with FWHM = NaN, outside the widths above 1e-6"},
-               {0.1f, 1.5f, "ends with eta = 1.5, outside 0..1"}};
+  } cases[] = {{0.1f, -nan, "ends with eta = NaN"},
+               {0.1f, nan, "ends with eta = NaN"},
+               {0.1f, inf, "ends with eta = Infinity"},
+               {0.1f, -inf, "ends with eta = -Infinity"},
+               {nan, 0.5f, "ends with FWHM = NaN"},
+               {inf, 0.5f, "ends with FWHM = Infinity"},
+               {0.1f, 1.5f, nullptr},
+               {0.1f, -0.2f, nullptr},
+               {0.0f, 0.5f, nullptr}};
   for (const auto& c : cases) {
     CW_Fit_Context f;
     f.npeaks = 1;
@@ -240,7 +244,10 @@ TEST(CurvidexCwFit, DivergedPeakNamesAValueThatIsNoNumber) {
     f.tables.fwhm = Array1<float>(1, c.fwhm);
     f.tables.eta = Array1<float>(1, c.eta);
     const std::string text = cwl_beyond_pseudo_voigt(f);
-    EXPECT_EQ(text, std::string("The fit diverged: peak 1 (at 28.1) ") + c.said + ": no pseudo-Voigt, no result written");
+    if (c.said)
+      EXPECT_EQ(text, std::string("The fit diverged: peak 1 (at 28.1) ") + c.said + ": no number, no result written");
+    else
+      EXPECT_EQ(text, "");
   }
   CW_Fit_Context f;
   f.npeaks = f.tables.peaks = 1;

@@ -131,6 +131,14 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
                         CW_Run_Result& result) {
   result = CW_Run_Result{};
   CW_Fit_Context& f = job.fit;
+  // The least squares' window shows what it was given when the job ends,
+  // whatever way it ends.
+  struct Shown {
+    const Fit_Services& s;
+    ~Shown() {
+      if (s.ls_flush) s.ls_flush();
+    }
+  } shown{s};
   const std::string code = cwl_file_code(o.fit_file_name);
   if (s.log) s.log(" > fit_file_name : " + std::string(korv::trimmed(o.fit_file_name))), s.log(" > file_code     : " + code);
   const int lun = o.listing_unit;
@@ -142,6 +150,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     curvidex_classic::write_fmt(lun, "(a)", line);
   if (s.log)
     for (const std::string& line : cwl_log_header(f, o.data_name, o.lambda1, o.lambda2)) s.log(line);
+  if (s.ls_line) s.ls_line(" TITLE: " + o.data_name), s.ls_line(" ");
   if (f.model.Jobt == 3 || f.model.Jobt == 4) {
     f.model.Npeak = f.npeaks;
     f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);

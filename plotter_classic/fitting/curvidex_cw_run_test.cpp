@@ -157,26 +157,26 @@ TEST(CurvidexCwRun, ConvergedFitKeepsItsRangeAfterTheExcludedRegions) {
 // The bundled job file of the two fluorapatite doublets, as a user's copy
 // changed by one number: the (102) peak, whose free fit finds an intensity
 // of 385, with its intensity held at the starting 500 (or at 4000, or 150)
-// fits the doublet's shape through an eta beyond 1 (or below 0).  A
-// pseudo-Voigt mixes Lorentzian and Gaussian with 0 <= eta <= 1; a fit that
-// leaves that range has diverged: it says so and writes no result, in
-// particular no row of stars, and the user's job file stays as it was.  Held
-// at the free fit's value, the fit stays a pseudo-Voigt.
-TEST(CurvidexCwRun, FitLeavingThePseudoVoigtIsReportedDiverged) {
+// fits the doublet's shape through an eta beyond 1 (or below 0).  That fit
+// still gives its result: the listing, the refined job file and the rows
+// of "_PF.REF", where a peak that is no pseudo-Voigt (eta outside 0..1)
+// carries "    ******" in place of its Thompson-Cox-Hastings widths.  Held
+// at the free fit's value, the fit stays a pseudo-Voigt and its row has
+// the widths.  The user's job file stays as it was.
+TEST(CurvidexCwRun, FitLeavingThePseudoVoigtIsWrittenWithStarRows) {
   const std::string bundled = korv::test::read_file(std::string(CURVIDEX_EXAMPLES) + "/fap.pik");
   const std::string free_peak = "  28.10 500 0 0  1 1 0 0";
   ASSERT_NE(bundled.find(free_peak), std::string::npos);
   struct Case {
     const char* what;
     const char* line;  // the (102) peak line of the copy
-    int status;
-    const char* said;  // in the message box
+    bool voigt;        // the refined eta within 0..1
   } cases[] = {
-      {"as bundled", "  28.10 500 0 0  1 1 0 0", 0, nullptr},
-      {"intensity held", "  28.10 500 0 0  1 0 0 0", 1, "The fit diverged: peak 1 (at 28.0"},
-      {"intensity held high", "  28.10 4000 0 0  1 0 0 0", 1, "The fit diverged: peak 1"},
-      {"intensity held at the free fit's", "  28.10 385 0 0  1 0 0 0", 0, nullptr},
-      {"intensity held low", "  28.10 150 0 0  1 0 0 0", 1, "The fit diverged: peak 1"},
+      {"as bundled", "  28.10 500 0 0  1 1 0 0", true},
+      {"intensity held", "  28.10 500 0 0  1 0 0 0", false},
+      {"intensity held high", "  28.10 4000 0 0  1 0 0 0", false},
+      {"intensity held at the free fit's", "  28.10 385 0 0  1 0 0 0", true},
+      {"intensity held low", "  28.10 150 0 0  1 0 0 0", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,34 +196,21 @@ TEST(CurvidexCwRun, FitLeavingThePseudoVoigtIsReportedDiverged) {
     o.data_name = "FAP.XRA";
     o.lambda1 = 1.54056f;
     o.make_plots = false;
-    std::vector<std::string> boxes, log;
+    std::vector<std::string> boxes;
     Fit_Services s;
     s.message = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
-    s.converged = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
-    s.log = [&](const std::string& l) { log.push_back(l); };
     CW_Run_Result r;
     CW_Job job = jobs[1];
-    EXPECT_EQ(cwl_profile_fitting(fap.p, job, s, o, r), c.status);
-    ASSERT_FALSE(boxes.empty());
-    if (c.said) {
-      EXPECT_EQ(boxes.back().find(c.said), 0u) << boxes.back();
-      EXPECT_EQ(std::count(boxes.begin(), boxes.end(), " Convergence Reached! "), 0);
-      EXPECT_TRUE(r.peaks.empty());
-      EXPECT_FALSE(std::filesystem::exists(dir.path / "FAP_PF.REF"));
-      EXPECT_FALSE(std::filesystem::exists(dir.path / "FAP_PF.new"));
-    } else {
-      ASSERT_EQ(r.peaks.size(), 1u);
-      EXPECT_GE(r.peaks[0].eta, 0.0f);
-      EXPECT_LE(r.peaks[0].eta, 1.0f);
-      EXPECT_NEAR(r.peaks[0].position, 28.1f, 0.1f);
-    }
-    for (const std::string& l : log) EXPECT_EQ(l.find("***"), std::string::npos) << l;
-    for (const std::string& l : r.window) EXPECT_EQ(l.find("***"), std::string::npos) << l;
-    for (const char* f : {"FAP_PF.REF", "FAP_PF.RST", "FAP_PF.OUT"}) {
-      if (std::filesystem::exists(dir.path / f)) {
-        EXPECT_EQ(korv::test::read_file((dir.path / f).string()).find("***"), std::string::npos) << f;
-      }
-    }
+    EXPECT_EQ(cwl_profile_fitting(fap.p, job, s, o, r), 0);
+    for (const std::string& b : boxes) EXPECT_EQ(b.find("diverged"), std::string::npos) << b;
+    ASSERT_EQ(r.peaks.size(), 1u);
+    EXPECT_EQ(r.peaks[0].voigt, c.voigt) << r.peaks[0].eta;
+    EXPECT_EQ(r.peaks[0].eta >= 0.0f && r.peaks[0].eta <= 1.0f, c.voigt) << r.peaks[0].eta;
+    EXPECT_NEAR(r.peaks[0].position, 28.1f, 0.1f);
+    ASSERT_TRUE(std::filesystem::exists(dir.path / "FAP_PF.new"));
+    const std::string ref = korv::test::read_file((dir.path / "FAP_PF.REF").string());
+    const std::string row = korv::test::split_lines(ref).back();
+    EXPECT_EQ(row.find("    ******    ******    ******    ******") != std::string::npos, !c.voigt) << row;
     EXPECT_EQ(korv::test::read_file(pik), text);  // the user's job file unchanged
   }
 }
@@ -343,6 +330,43 @@ TEST(CurvidexCwRun, LogHeadOfTheStartingModel) {
   EXPECT_TRUE(has(" => Total number of refined parameters:    8"));
   EXPECT_FALSE(has(" => 2Theta range, peaks and cycles read "));
   EXPECT_EQ(std::count(h.begin() + 2, h.end(), std::string()), 0);
+}
+
+}  // namespace curvidex_cw_run_test
+namespace curvidex_cw_run_test {
+
+// A job with nothing to refine, or with fewer points in its range than
+// refined parameters, still runs its least squares and writes its result
+// (the reduced chi2 of no degree of freedom is the plain sum): no refusal.
+TEST(CurvidexCwRun, FewPointsOrNothingFreeStillFits) {
+  const struct {
+    const char* what;
+    bool nothing_free;
+    float lo, hi;
+  } cases[] = {{"nothing free", true, 25.30f, 26.40f}, {"three points, six free", false, 25.80f, 25.84f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fap fap;
+    CW_Job job = fap.jobs[0];
+    if (c.nothing_free)
+      for (int i = 1; i <= job.fit.LSQ_state.codes.size(); ++i) job.fit.LSQ_state.codes(i) = 0;
+    job.fit.model.Ang_init = job.fit.model.bkg_pos(1) = c.lo;
+    job.fit.model.Ang_fin = job.fit.model.bkg_pos(2) = c.hi;
+    const korv::test::Scratch_Dir dir("curvidex_few_points");
+    CW_Run_Options o;
+    o.fit_file_name = (dir.path / "FAP.XRA").string();
+    o.data_dir = dir.path.string() + "/";
+    o.data_name = "FAP.XRA";
+    o.make_plots = false;
+    std::vector<std::string> boxes;
+    Fit_Services s;
+    s.message = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+    CW_Run_Result r;
+    EXPECT_EQ(cwl_profile_fitting(fap.p, job, s, o, r), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(r.peaks.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "FAP_PF.REF"));
+  }
 }
 
 }  // namespace curvidex_cw_run_test

@@ -193,10 +193,7 @@ bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c
   int nfree = 0;
   for (int m = 1; m <= np; ++m) nfree += vs.codes(m) != 0 ? 1 : 0;
   c.n_free = nfree;
-  const char* why = n_points == 0        ? "No data point in the fitted range"
-                    : nfree == 0         ? "No parameter to refine"
-                    : n_points <= nfree ? "Fewer points than refined parameters: widen the X range"
-                                         : nullptr;
+  const char* why = n_points == 0 ? "No data point in the fitted range" : nullptr;
   if (why) fit_message(s, "Curvidex message:", why);
   return why == nullptr;
 }
@@ -218,12 +215,28 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
                   Array1<std::string>* progress, const std::function<void()>& after_pass,
                   const std::string& converged_title, float min_chi2,
                   const std::function<std::string()>& beyond_model) {
+  // The report lines of every pass, one after the other (each pass's up to
+  // its first empty line).
+  std::vector<std::string> reported;
   for (;;) {
     korv::Marquardt_Fit_V1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, vs, lun, chi2, progress);
+    if (progress)
+      for (int i = 1; i <= progress->size(); ++i) {
+        const std::string& line = (*progress)(i);
+        const size_t end = line.find_last_not_of(' ');
+        if (end == std::string::npos) break;
+        reported.push_back(line.substr(0, end + 1));
+        if (s.ls_line) s.ls_line(reported.back());
+      }
     if (after_pass) after_pass();
     if (c.converged) break;
     if (s.show_pass) s.show_pass(pts);
+    if (s.ls_flush) s.ls_flush();
     if (!s.ask_continue || !s.ask_continue()) break;
+  }
+  if (progress) {
+    *progress = Array1<std::string>(static_cast<int>(reported.size()) + 1, std::string());
+    for (size_t i = 0; i < reported.size(); ++i) (*progress)(static_cast<int>(i) + 1) = reported[i];
   }
   // A fit that left the model's range has diverged, whether its chi2 settled
   // or not: it is said so, and gives no result.
@@ -237,6 +250,7 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
     if (s.converged) s.converged(converged_title, " Convergence Reached! ");
     if (s.log) s.log(" => Profile fitting:  Convergence Reached !"), s.log("");
   }
+  if (s.ls_flush) s.ls_flush();
   if (!(chi2 >= min_chi2)) {
     fit_message(s, "Curvidex message: profile fitting ", "Chi2 too small: the fit has no usable result");
     return 1;

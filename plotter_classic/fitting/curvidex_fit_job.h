@@ -42,6 +42,12 @@ struct Fit_Services {
   std::function<bool()> ask_continue;
   std::function<void(const std::string& line)> log;
   std::function<void(const Fit_Points& pts)> show_pass;
+  // A line for the least squares' window (absent: none): the fit's title
+  // at its start, each pass's cycle report after the pass.
+  std::function<void(const std::string& line)> ls_line;
+  // The lines given so far shown (absent: none): before "Continue ?" and
+  // at the end of the least squares.
+  std::function<void()> ls_flush;
 };
 
 // The points of pattern k with lo <= x <= hi (either order), sorted by x,
@@ -63,13 +69,14 @@ float broken_line_background(const korv::Array1<float>& pos, int nbac, const kor
                              korv::Array1<float>* der);
 
 // Sets the parameter count np and the free count of the job; false, with a
-// message, when it cannot run (no point, no free parameter, no more points
-// than free parameters).
+// message, when its range holds no point.
 bool fit_job_ready(korv::LSQ_State_Vector_Type& vs, korv::LSQ_Conditions_Type& c, int np, int n_points,
                    const Fit_Services& s);
 
 // Marquardt_Fit_V1 over the points, again from the current values while
-// ask_continue answers Yes; after each pass, after_pass (when given).  Then
+// ask_continue answers Yes; after each pass, after_pass (when given).
+// progress ends holding the report lines of every pass in turn (each
+// pass's up to its first empty line, trimmed), then an empty line.  Then
 // beyond_model (when given) tells why the refined values left the model's
 // range (empty when they did not): that reason goes to the box titled
 // converged_title and the log, and 1 is returned.  On convergence the box

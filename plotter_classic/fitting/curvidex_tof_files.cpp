@@ -11,7 +11,7 @@
 namespace curvidex_classic {
 
 bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error,
-                        TOF_Job* refused) {
+                        TOF_Job* refused, bool constrained) {
   jobs.clear();
   error.clear();
   TOF_Job job;
@@ -35,8 +35,8 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
     if (!r.next(line) || !read_values(line, m.TOF_init, m.TOF_fin, m.Nbac, m.Npeak, c.max_cycles, job.Inst, job.Jobt,
                                       job.Cont, c.weighting, c.corr_threshold, constr, c.max_change_pct))
       return fail("! Unknown format !");
-    // A zero Constr leaves the switch as the job before left it.
-    c.constrained = constr != 0 || (!jobs.empty() && jobs.back().fit.LSQ_conditions.constrained);
+    // A zero Constr leaves the switch as it was.
+    c.constrained = constr != 0 || (jobs.empty() ? constrained : jobs.back().fit.LSQ_conditions.constrained);
     // The data file's format comes from the first job's Inst; the jobs
     // after it fit the same data.
     job.format_code = jobs.empty() ? cwl_inst_format_code(job.Inst) : jobs.front().format_code;
@@ -81,7 +81,8 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
   }
 }
 
-bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error, TOF_Job* refused) {
+bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error, TOF_Job* refused,
+                       bool constrained) {
   if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
     error = "! The job file " + path + " cannot be read: " + why + " !";
     return false;
@@ -91,7 +92,7 @@ bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std:
     error = "! The job file " + path + " cannot be opened !";
     return false;
   }
-  return tof_read_job_lines(lines, jobs, error, refused);
+  return tof_read_job_lines(lines, jobs, error, refused, constrained);
 }
 
 std::string tof_file_code(const std::string& fit_file_name) {

@@ -20,11 +20,13 @@ struct TOF_Job {
 // line (an unreadable or missing line, an unknown Inst, more than 60
 // background points or 81 peaks); jobs holds the jobs read whole before it
 // and refused (when given) the refused job once its header passed, as the
-// constant-wavelength reader does.
+// constant-wavelength reader does.  A non-zero Constr switches the box
+// constraints on; a zero leaves them as they were: as the job before left
+// them, for the first job as constrained says (the switch before the file).
 bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error,
-                        TOF_Job* refused = nullptr);
+                        TOF_Job* refused = nullptr, bool constrained = false);
 bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error,
-                       TOF_Job* refused = nullptr);
+                       TOF_Job* refused = nullptr, bool constrained = false);
 
 // The base name of a time-of-flight fit's files: the data file's name up
 // to its last "." ("/d/nac.dat" gives "/d/nac"); a name without one gives

@@ -89,20 +89,23 @@ TEST(CurvidexTofFiles, ChainedJobsTakeTheFirstJobsFormat) {
 }
 
 // Constr of a chained job: a non-zero value switches the box constraints
-// on, a zero leaves them as the job before left them.
+// on, a zero leaves them as they were: as the job before left them, for
+// the first job as they were before the file.
 TEST(CurvidexTofFiles, ConstrOfChainedJobs) {
   const struct {
     int first, second;
-    bool first_on, second_on;
-  } cases[] = {{1, 0, true, true}, {0, 1, false, true}, {0, 0, false, false}, {1, 1, true, true}};
+    bool before, first_on, second_on;
+  } cases[] = {{1, 0, false, true, true}, {0, 1, false, false, true}, {0, 0, false, false, false},
+               {1, 1, false, true, true}, {0, 0, true, true, true},   {0, 1, true, true, true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
     std::vector<std::string> one = nac_job(), two = nac_job();
     one[2] = "  57000 58600 2 2 20 10 1 1 0 0 " + std::to_string(c.first) + " 25.0";
     two[2] = "  57000 58600 2 2 20 10 1 0 0 0 " + std::to_string(c.second) + " 25.0";
     one.insert(one.end(), two.begin(), two.end());
     std::vector<TOF_Job> jobs;
     std::string error;
-    ASSERT_TRUE(tof_read_job_lines(one, jobs, error)) << error;
+    ASSERT_TRUE(tof_read_job_lines(one, jobs, error, nullptr, c.before)) << error;
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].fit.LSQ_conditions.constrained, c.first_on) << c.first << " " << c.second;
     EXPECT_EQ(jobs[1].fit.LSQ_conditions.constrained, c.second_on) << c.first << " " << c.second;

@@ -120,6 +120,14 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
                         TOF_Run_Result& result) {
   result = TOF_Run_Result{};
   TOF_Fit_Context& f = job.fit;
+  // The least squares' window shows what it was given when the job ends,
+  // whatever way it ends.
+  struct Shown {
+    const Fit_Services& s;
+    ~Shown() {
+      if (s.ls_flush) s.ls_flush();
+    }
+  } shown{s};
   const std::string code = tof_file_code(o.fit_file_name);
   const int lun = o.listing_unit;
   korv::io::OpenSpec replace;
@@ -128,6 +136,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   for (const std::string& line : tof_out_header(f, o.data_name)) curvidex_classic::write_fmt(lun, "(a)", line);
   if (s.log)
     for (const std::string& line : tof_log_header(f, o.data_name)) s.log(line);
+  if (s.ls_line) s.ls_line(" TITLE: " + o.data_name);
   Fit_Points pts;
   tof_fit_points(p, o.pattern, f, pts);
   korv::Array1<std::string> progress(f.LSQ_conditions.max_cycles + 2, std::string(100, ' '));

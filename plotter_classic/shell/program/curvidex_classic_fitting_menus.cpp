@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -77,6 +78,7 @@ struct Mouse_Fit_State {
   CW_Mouse_Entry entry;
   bool fit_mode_on = false, fit_result_shown = false, add_peaks_requested = false, load_irf_requested = false;
   bool auto_peaks_found = false;
+  bool searched_peaks_fitted = false;  // the model holds the refined peaks of the last search
   bool create_irf = false, create_ipc = false, create_irf_at_open = false;
   bool irf_loaded = false;
   std::string irf_file_name;
@@ -111,6 +113,23 @@ Fit_Services fit_services(curvidex_params& p) {
   if (!p.state.command.command_file_mode) s.converged = s.message;
   s.ask_continue = [] { return curvidex_ask("Continue ?", "Profile fitting"); };
   s.log = [&p](const std::string& line) { program_log(p, line); };
+  return s;
+}
+
+void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines);
+
+// The services of a run whose least squares write their window as they go
+// (constant wavelength: "L.S. refinement of CWL data:", else time of
+// flight).
+Fit_Services with_ls_window(Fit_Services s, bool cw) {
+  const char* title = cw ? "L.S. refinement of CWL data:" : "L.S. refinement of T.O.F. data: ";
+  const auto pending = std::make_shared<std::vector<std::string>>();
+  s.ls_line = [pending](const std::string& line) { pending->push_back(line); };
+  s.ls_flush = [pending, title] {
+    if (pending->empty()) return;
+    engine_window(kept().fit.ls_window, title, 0.05f, *pending);
+    pending->clear();
+  };
   return s;
 }
 
@@ -198,9 +217,9 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
   o.fit_format_code = pattern_format(p, pattern);
-  o.lambda1 = pattern <= p.store.wavelength.size() ? p.store.wavelength(pattern) : 0.0f;
-  if (o.lambda1 <= 0.0f) o.lambda1 = p.readers.lambda1;
-  o.lambda2 = p.readers.lambda2, o.ratio = p.readers.lambda_ratio;
+  // The program's current wavelengths (those its readers, its wavelength
+  // dialog and the doublet fits set), not the one stored with the pattern.
+  o.lambda1 = p.readers.lambda1, o.lambda2 = p.readers.lambda2, o.ratio = p.readers.lambda_ratio;
   return o;
 }
 
@@ -285,7 +304,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
       return out;
     }
   out.chosen = true;
-  const Fit_Services s = fit_services(p);
+  const Fit_Services s = with_ls_window(fit_services(p), !std::is_same_v<Job, TOF_Job>);
   CW_Run_Options o = run_options(p, file, pattern);
   o.make_plots = false;
   o.from_job_file = true;
@@ -326,8 +345,12 @@ void fit_ran(curvidex_params& p, bool ok);
 void entry_redraw(curvidex_params& p);
 
 void single_peak(curvidex_params& p, const char* mode) {
-  CW_Fit_Context f;
-  const Fit_Services s = fit_services(p);
+  // The program's fit state: what the window does not set (U, V, Z, X, the
+  // asymmetries, a single line's wavelengths) stays as the last fit left it.
+  Mouse_Fit_State& m = kept().fit;
+  CW_Fit_Context& f = m.cw;
+  m.create_irf = m.create_ipc = m.load_irf_requested = false;
+  const Fit_Services s = with_ls_window(fit_services(p), true);
   float chi2 = 0.0f;
   int error = 1;
   // The fit of the window is a whole constant-wavelength job: its files
@@ -364,8 +387,6 @@ void single_peak(curvidex_params& p, const char* mode) {
     names.lambda1 = q.readers.lambda1, names.lambda2 = q.readers.lambda2;
     cwl_plv_output_window(q, c, r, names, false, false, {});
     if (q.state.command.command_file_mode) return;
-    // The fit state keeps the refined peak: a dialog fit starts from it.
-    kept().fit.cw = c;
     fit_ran(q, true);
     entry_redraw(q);
   });
@@ -438,6 +459,7 @@ Search_End automatic_search_command(curvidex_params& p, bool background, int cod
   // failed, it is none.
   bool& found = kept().fit.auto_peaks_found;
   found = !background;
+  if (!background) kept().fit.searched_peaks_fitted = false;
   // The thresholds' dialogs keep their answers in the settings and the
   // dialogs' state.
   Plot_Settings_Type& set = session().settings;
@@ -1111,15 +1133,6 @@ void write_fit_window(curvidex_params& p, const char* title, const std::vector<s
   for (const std::string& line : lines) program_log(p, line);
 }
 
-// The least squares' window: the fit's title (then an empty line for
-// constant wavelength) and the cycle report.
-void write_ls_window(const char* title, const CW_Report_Names& n, bool cw, const std::vector<std::string>& cycles) {
-  std::vector<std::string> lines = {" TITLE: " + bare_name(n.fit_from_pik_file ? n.chosen_name : n.fit_file_name)};
-  if (cw) lines.push_back(" ");
-  lines.insert(lines.end(), cycles.begin(), cycles.end());
-  engine_window(kept().fit.ls_window, title, 0.05f, lines);
-}
-
 // The intrinsic profile components of a fit f (a resolution loaded and
 // ".IPC" asked, on 2theta data): their lines for the window, the file
 // "_PF.IPC" beside the data (headed only when new) and its message.
@@ -1164,7 +1177,6 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
 void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
                            const CW_Report_Names& names, bool create_irf, bool create_ipc,
                            const std::vector<std::string>& ipc = {}) {
-  write_ls_window("L.S. refinement of CWL data:", names, true, r.window);
   std::vector<std::string> lines = cwl_report_header(f, names);
   lines.insert(lines.end(), r.report.begin(), r.report.end());
   lines.insert(lines.end(), ipc.begin(), ipc.end());
@@ -1176,7 +1188,6 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
 // The report of a time-of-flight job.
 void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run_Result& r,
                            const CW_Report_Names& names) {
-  write_ls_window("L.S. refinement of T.O.F. data: ", names, false, r.window);
   write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
 }
 
@@ -1191,18 +1202,29 @@ Job_File_Outcome cwl_profile_fitting_start(curvidex_params& p) {
       },
       cwl_profile_fitting,
       [](curvidex_params& q, const CW_Job& job, const CW_Run_Result& r, const CW_Report_Names& n) {
-        cwl_plv_output_window(q, job.fit, r, n, job.IRF != 0, false);
+        // The job's IRF switch is the program's "Create .IRF file"; its
+        // "Create .IPC file" is the dialog's, kept.
+        Mouse_Fit_State& m = kept().fit;
+        m.create_irf = job.IRF != 0;
+        CW_Fit_Context f = job.fit;
+        const std::vector<std::string> ipc = ipc_report(q, f, n.fit_file_name, n.lambda1);
+        cwl_plv_output_window(q, job.fit, r, n, m.create_irf, m.create_ipc, ipc);
       });
 }
 Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
   return fit_job_file<TOF_Job, TOF_Run_Result>(
       p,
       [](const std::string& f, std::vector<TOF_Job>& j, std::string& e, TOF_Job& refused, bool& read) {
-        const bool ok = tof_read_job_file(f, j, e, &refused);
+        // The box constraints as the program has them before the file.
+        const bool ok = tof_read_job_file(f, j, e, &refused, kept().fit.tof.LSQ_conditions.constrained);
         read = refused.format_code != 0;  // set once the header passed
         return ok;
       },
-      tof_profile_fitting, tof_plv_output_window);
+      tof_profile_fitting,
+      [](curvidex_params& q, const TOF_Job& job, const TOF_Run_Result& r, const CW_Report_Names& n) {
+        kept().fit.tof.LSQ_conditions.constrained = job.fit.LSQ_conditions.constrained;
+        tof_plv_output_window(q, job, r, n);
+      });
 }
 
 // The data file of the last fit (or of the pattern 612 starts on), with
@@ -1375,7 +1397,8 @@ bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
   o.make_plots = curves;
   CW_Run_Result r;
-  const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); });
+  const Fit_Services s =
+      with_ls_window(drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); }), true);
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
   m.cw = job.fit;
   m.previous_peaks = job.fit.npeaks;
@@ -1441,14 +1464,18 @@ bool ask_diffractometer(curvidex_params& p) {
 void fit_search_peaks(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   if (!ask_diffractometer(p)) return;
-  const std::array<float, 4> uvw{m.cw.LSQ_state.values(4), m.cw.LSQ_state.values(5), m.cw.LSQ_state.values(6),
-                                 m.cw.LSQ_state.values(7)};
-  if (!cwl_model_from_peak_search(p, kept().last_search, kept().search.doublet_search, m.cw)) return;
-  for (int i = 0; i < 4; ++i) m.cw.LSQ_state.values(4 + i) = uvw[static_cast<size_t>(i)];
+  // The search's peaks are put into the model once; the search's flag
+  // stays, so the next Profile fitting fits again from the refined values.
+  if (!m.searched_peaks_fitted) {
+    const std::array<float, 4> uvw{m.cw.LSQ_state.values(4), m.cw.LSQ_state.values(5), m.cw.LSQ_state.values(6),
+                                   m.cw.LSQ_state.values(7)};
+    if (!cwl_model_from_peak_search(p, kept().last_search, kept().search.doublet_search, m.cw)) return;
+    for (int i = 0; i < 4; ++i) m.cw.LSQ_state.values(4 + i) = uvw[static_cast<size_t>(i)];
+    m.fit_result_shown = false;
+  }
   if (m.cw.LSQ_conditions.max_cycles == 0) m.cw.LSQ_conditions.max_cycles = 20;
-  m.fit_result_shown = false;
   if (!run_mouse_fit(p, false)) return;
-  m.auto_peaks_found = false;
+  m.searched_peaks_fitted = true;
   m.fit_result_shown = true;
   show_fit_profile(p, m.data_file, m.data_format, false);
   entry_redraw(p);
@@ -1541,7 +1568,8 @@ bool run_mouse_tof_fit(curvidex_params& p, bool curves = true) {
   CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
   o.make_plots = curves;
   TOF_Run_Result r;
-  const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { tof_plot_fit_(p, job.fit, pts); });
+  const Fit_Services s =
+      with_ls_window(drawing_services(p, [&p, &job](const Fit_Points& pts) { tof_plot_fit_(p, job.fit, pts); }), false);
   if (tof_profile_fitting(p, job, s, o, r) != 0) return false;
   m.tof = job.fit;
   m.previous_tof_lines = 2 + static_cast<int>(r.table.size());
