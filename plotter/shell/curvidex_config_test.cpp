@@ -155,6 +155,9 @@ TEST_F(Scratch_Environment, JobFileOfAJobWithoutExtension) {
   EXPECT_EQ(Job_File(".sum"), "");
   Plot_Config.last_job = (dir / "j.doe" / "lamno3.pcr").string();
   EXPECT_EQ(Job_File(".sum"), (dir / "j.doe" / "lamno3.sum").string());
+  // The lattiview file of the job: its name and "1.lvs".
+  write(dir / "j.doe" / "lamno31.lvs", "");
+  EXPECT_EQ(Job_File("1.lvs"), (dir / "j.doe" / "lamno31.lvs").string());
 }
 
 TEST_F(Scratch_Environment, NoSuiteDirectoryReadsNoSettings) {

@@ -194,7 +194,8 @@ bool Run_Configured(const std::string& command, const std::string& setting, cons
 std::string Job_File(const std::string& ext) {
   const std::string& job = Plot_Config.last_job;
   if (Trimmed(job).empty() || !korv::has_extension(job)) return {};
-  const std::string name = korv::with_extension(job, ext);
+  // The job up to its last "." and the extension as given ("1.lvs" too).
+  const std::string name = job.substr(0, job.rfind('.')) + ext;
   std::error_code ec;
   return fs::exists(name, ec) ? Absolute(name) : std::string();
 }
