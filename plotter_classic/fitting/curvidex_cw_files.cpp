@@ -68,10 +68,7 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
   bool header_read = false;  // the job being read has passed its header
   Job_Lines r{lines};
   std::string line;
-<<<<<<< HEAD
-=======
   // The refusal, naming the line read last (or the line given).
->>>>>>> s153-bc6
   const auto fail = [&](const std::string& what, int at = 0) {
     error = what + " (line " + std::to_string(at > 0 ? at : r.number) + ")";
     if (refused && header_read) *refused = job;
@@ -93,15 +90,7 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     job.format_code = jobs.empty() ? cwl_inst_format_code(m.Inst) : jobs.front().format_code;
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
     header_read = true;
-<<<<<<< HEAD
     // The wavelength line comes before the limits of the control line.
-    const int control_line = r.number;
-    if (!r.next(line) || !read_values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
-    if (m.Nbac > cw_max_background || m.Nbac < 0)
-      return fail(" ! WARNING: too many background parameters !", control_line);
-    if (m.Npeak > cw_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 100) !", control_line);
-    if (const std::string why = header_refusal(job); !why.empty()) return fail(why, control_line);
-=======
     const int header = r.number;
     if (!r.next(line) || !read_values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
     if (m.Nbac > cw_max_background) return fail(" ! WARNING: too many background parameters !", header);
@@ -110,7 +99,6 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     if (m.Npeak > cw_max_peaks) return fail(" ! WARNING: too many peaks (at most 100) !", header);
     if (m.Npeak < 0) return fail(" ! WARNING: negative number of peaks !", header);
     if (const std::string why = header_refusal(job); !why.empty()) return fail(why, header);
->>>>>>> s153-bc6
     // The doublet's ratio Lambda2 / Lambda1 needs a Lambda1.
     if (m.Lambda1 == 0.0f) return fail(" ! Lambda1 = 0: no Lambda2/Lambda1 ratio !");
     m.lambda_ratio = m.Lambda2 / m.Lambda1;

@@ -94,16 +94,9 @@ TEST(CurvidexCwFiles, RefusalsNameTheLine) {
     EXPECT_FALSE(cwl_read_job_lines({"title", c.header, "1.5 1.5"}, jobs, error));
     EXPECT_EQ(error, c.message);
   }
-<<<<<<< HEAD
-  // The wavelength line is read before the background limit is tested.
-  EXPECT_FALSE(cwl_read_job_lines({"title", cases[0].header, "lambda"}, jobs, error));
-  EXPECT_EQ(error, " ! Wrong PIK file format ! (line 3)");
-  EXPECT_FALSE(cwl_read_job_lines({"title", cases[0].header}, jobs, error));
-=======
   // The wavelength line is read before the count of background points is
   // checked: a file with both faults is refused for its wavelengths.
   EXPECT_FALSE(cwl_read_job_lines({"title", "25 26 101 1 10 0 10 1 0 0 0 0 0 0", "one two"}, jobs, error));
->>>>>>> s153-bc6
   EXPECT_EQ(error, " ! Wrong PIK file format ! (line 3)");
   // Exactly 100 background points are taken.
   std::vector<std::string> hundred = {"t", "25 26 100 0 10 0 10 2 0 0 0 0 0 0", "1.54 1.54"};
