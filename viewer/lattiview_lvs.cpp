@@ -409,10 +409,11 @@ struct Reader {
         warn(index, "the Fourier term does not give a k index, an operator set and seven numbers");
         return false;
       }
-    // (a component of 1e38 drew the arrow scaled by infinity)
+    // (a component of 1e38 drew the arrow scaled by infinity: the products
+    // of the drawing stay finite up to 1e18)
     for (int k = 0; k < 6; ++k)
-      if (!(std::abs(c[k]) <= 1000.0f)) {
-        warn(index, "the Fourier term's components must lie within -1000..1000");
+      if (!(std::abs(c[k]) <= 1.0e18f)) {
+        warn(index, "the Fourier term's components must lie within -1e18..1e18");
         return false;
       }
     int nk = static_cast<int>(s.magnetic.kvectors.size()), nm = s.magnetic.nmat;

@@ -329,7 +329,7 @@ TEST(LattiviewLvs, SphericalTermsAndRefusedIndices) {
   EXPECT_EQ(r.warnings[0].rfind("t.lvs:11: the k index 2", 0), 0u) << r.warnings[0];
   EXPECT_EQ(r.warnings[1].rfind("t.lvs:12: the operator set 3", 0), 0u) << r.warnings[1];
   // (a component of 1e38 drew its arrow scaled by infinity)
-  EXPECT_EQ(r.warnings[2], "t.lvs:14: the Fourier term's components must lie within -1000..1000");
+  EXPECT_EQ(r.warnings[2], "t.lvs:14: the Fourier term's components must lie within -1e18..1e18");
   EXPECT_EQ(s.atoms.size(), 1u);  // ATOM lines present: MATOM adds no atom
 }
 

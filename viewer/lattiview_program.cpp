@@ -28,11 +28,11 @@ namespace gui = korv::gui;
 namespace gl = korv::gl;
 namespace fs = std::filesystem;
 
-// Each component of the lamp's direction lies within +-Lamp_Limit (what its
-// f8.4 field shows), the foot of the axes as many cells from the origin.
-constexpr double Lamp_Limit = 99.0;
-// Each component of a k vector lies within +-K_Limit (what its list shows).
-constexpr float K_Limit = 10.0f;
+// Each component of the lamp's direction, the foot of the axes and a k
+// vector is a finite number; wider ones than their fields show are shown
+// as stars.
+constexpr double Lamp_Limit = 3.0e38;
+constexpr float K_Limit = 3.0e38f;
 
 void Forget_Lists(Scene& s) {
   for (auto& a : s.atoms) a.list = 0;
@@ -536,7 +536,7 @@ void k_vector_button(Program& p, int button) {
     for (int i = 1; i <= 3; ++i)
       if (!(std::abs(k(i)) <= K_Limit)) {
         gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                         std::string("The field k") + "xyz"[i - 1] + " must be a number from -10 to 10.", "Lattiview");
+                         std::string("The field k") + "xyz"[i - 1] + " must be a finite number.", "Lattiview");
         return;
       }
     if (n == nk + 1) Add_K_Vector(s, k);
@@ -714,7 +714,7 @@ bool three_within_99(const int (&fields)[3], const std::string& what, const char
   for (int i = 0; i < 3; ++i) {
     if (gui::dialog_get_real(fields[i], v[i]) && std::abs(v[i]) <= Lamp_Limit) continue;
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     what + axes[i] + " must be a number from -99 to 99.", title);
+                     what + axes[i] + " must be a finite number.", title);
     return false;
   }
   return true;

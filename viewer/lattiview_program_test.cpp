@@ -1568,20 +1568,23 @@ TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
 }
 
 // Hostile values typed into the lamp's direction: a component that is no
-// number or lies beyond +-99 is refused at OK with a box naming it, the
-// dialog stays open and the light keeps its direction (0, 0, 50).
+// finite number in the light's single precision is refused at OK with a box
+// naming it, the dialog stays open and the light keeps its direction
+// (0, 0, 50); a large finite one (100) is taken.
 TEST(LattiviewSession, LampDirectionRefusesHostileValues) {
   struct Case {
     int field;
     const char* value;
+    bool refused;
   };
-  const Case cases[] = {{1189, "-1e39"}, {1191, "1e39"}, {1190, "1e308"}, {1189, "100"}, {1190, "-1e38"}, {1191, "-100"}};
+  const Case cases[] = {{1189, "-1e39", true}, {1191, "1e39", true}, {1190, "1e308", true}, {1189, "100", false}};
   for (const Case& c : cases) {
     Work w;
     const std::string set = "set " + std::to_string(c.field) + " " + c.value;
     const std::string log = nacl_session(w, "menu 40026\n" + set + "\nbutton 1 dialog 118\nmenu 40007\n");
     const std::string name = std::string("The lamp's ") + "XYZ"[c.field - 1189];
-    EXPECT_NE(log.find(name + " must be a number from -99 to 99."), std::string::npos) << set;
+    EXPECT_EQ(log.find(name + " must be a finite number.") != std::string::npos, c.refused) << set;
+    if (!c.refused) continue;
     size_t at = log.find("<< " + set);
     ASSERT_NE(at, std::string::npos) << set;
     size_t found = 0;
@@ -1593,26 +1596,28 @@ TEST(LattiviewSession, LampDirectionRefusesHostileValues) {
   }
 }
 
-// A k vector component beyond +-10 is refused with a box naming the field;
-// the list keeps only its new-vector entry and never shows stars.
+// A k vector component of any finite size is taken (its field holds no
+// infinite one): a component of 2^24 adds its vector without a box.
 TEST(LattiviewSession, KVectorComponentsBeyondTheirRangeAreRefused) {
   struct Case {
     int field;
     const char* value;
+    bool refused;
   };
-  const Case cases[] = {{1117, "16777216"}, {1118, "-11"}, {1119, "3e9"}};
+  const Case cases[] = {{1117, "16777216", false}, {1119, "-3e9", false}};
   for (const Case& c : cases) {
     Work w;
     const std::string set = "set " + std::to_string(c.field) + " " + c.value;
     const std::string log =
         nacl_session(w, "menu 40012\nselect 1113 1\n" + set + "\nbutton 1120 dialog 110\nanswer ok\nmenu 40007\n");
-    EXPECT_NE(log.find(std::string("The field k") + "xyz"[c.field - 1117] + " must be a number from -10 to 10."),
-              std::string::npos)
+    EXPECT_EQ(log.find(std::string("The field k") + "xyz"[c.field - 1117] + " must be a finite number.") !=
+                  std::string::npos,
+              c.refused)
         << set;
     const size_t at = log.find("<< " + set);
     ASSERT_NE(at, std::string::npos) << set;
-    EXPECT_EQ(log.find("****", at), std::string::npos) << set;
-    EXPECT_EQ(log.find("\"|\"-New k vector-\"", at), std::string::npos) << set << ": a vector was added";
+    EXPECT_EQ(log.find("must be a finite number", at), std::string::npos) << set;
+    EXPECT_NE(log.find("\"|\"-New k vector-\"", at), std::string::npos) << set << ": no vector was added";
   }
 }
 
