@@ -583,10 +583,11 @@ TEST(PropscanProgram, BestListStopsAboveTwentyNinePercent) {
   EXPECT_EQ(run.output.find("A probable solution"), std::string::npos) << run.output;
 }
 
-// A full disk keeps the older report and ends with status 1; a kill
-// leaves the older report or the complete new one.  A code given with
-// folders that hold dots and blanks puts the report beside its input.
-TEST(PropscanProgram, ReportsReplacedWholeOrNotAtAll) {
+// The report is replaced at the start and each line is appended as it is
+// made: a run stopped during a long grid leaves the echo and the special
+// vectors tried so far, without the CPU time.  A code given with folders
+// that hold dots and blanks puts the report beside its input.
+TEST(PropscanProgram, ReportsGrowAsTheRunGoes) {
   korv::test::Scratch_Dir dir("propscan_fault");
   std::filesystem::create_directories(dir.path / "my run.v2");
   std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "my run.v2" / "khalf.sat");
@@ -594,17 +595,19 @@ TEST(PropscanProgram, ReportsReplacedWholeOrNotAtAll) {
   ASSERT_EQ(korv::test::run_program(PROPSCAN_EXE, {code}, dir.path).status, 0);
   const std::string complete = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
   ASSERT_NE(complete.find(" => A probable solution"), std::string::npos);
-  const std::string older = "an older report\n";
-  korv::test::write_file((dir.path / "my run.v2" / "khalf.kup").string(), older);
-  korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, {code}, dir.path, {korv::test::write_fault(100)});
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find(" => The result file my run.v2/khalf.kup is not written: cannot write"), std::string::npos)
-      << r.output;
-  EXPECT_EQ(korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string()), older);
-  r = korv::test::run_program(PROPSCAN_EXE, {code}, dir.path, {korv::test::write_fault(100, true)});
-  EXPECT_NE(r.status, 0);
-  const std::string after = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
-  EXPECT_TRUE(after == older || after.size() == complete.size()) << after.size();
+  ASSERT_NE(complete.find("Total CPU-Time"), std::string::npos);
+  // The same input with a grid of 8e9 points, stopped after a second.
+  std::string text = korv::test::read_file((dir.path / "my run.v2" / "khalf.sat").string());
+  text += "\nK_DIV 2000 2000 2000\nK_RANGE 0 1 0 1 0 1\nNO-OUTPUT\n";
+  korv::test::write_file((dir.path / "my run.v2" / "khalf.sat").string(), text);
+  korv::test::write_file((dir.path / "my run.v2" / "khalf.kup").string(), "an older report\n");
+  const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, {code}, dir.path, {korv::test::time_limit(1)});
+  EXPECT_EQ(r.status, 142) << r.output;
+  const std::string partial = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
+  EXPECT_EQ(partial.find("an older report"), std::string::npos) << partial;
+  EXPECT_NE(partial.find(" => Writing partial results ..."), std::string::npos) << partial;
+  EXPECT_NE(partial.find(" => Special k-vector solutions found! "), std::string::npos) << partial;
+  EXPECT_EQ(partial.find("Total CPU-Time"), std::string::npos) << partial;
   for (const auto& file : korv::test::folder_files(dir.path))
     EXPECT_EQ(file.first.rfind("my run.v2/", 0), 0u) << file.first;  // nothing beside the folder
 }
