@@ -77,19 +77,6 @@ std::vector<std::string> Split_Generators(std::string_view field) {
 
 namespace {
 
-// The generalised Hall symbol of a group in its own setting (the setting
-// change with the identity writes it).
-std::string general_symbol(const korv::Space_Group_Type& g) {
-  korv::NS_Space_Group_Type ns;
-  korv::Mat3f one{};
-  for (int i = 1; i <= 3; ++i) one(i, i) = 1.0f;
-  korv::Symm_Error_Flag = false;
-  korv::Setting_Change_NonConv(one, korv::Vec3f{}, g, ns);
-  const bool failed = korv::Symm_Error_Flag;
-  korv::Symm_Error_Flag = false;
-  return failed ? std::string() : ns.GHall_Symbol;
-}
-
 // The symbols of a transformed group that is a tabulated setting (P n m a
 // with b,c,a is P m c n): looked up from its operators; a setting the table
 // lacks keeps the "From:" symbols.
@@ -115,7 +102,6 @@ void name_tabulated_setting(korv::Space_Group_Type& g) {
 
 void Setting_Step_Group(Calculator_State& s, std::string& setting_field, std::vector<std::string>& errors) {
   s.setting = read_setting(setting_field);
-  if (blank(s.current.GHall_Symbol)) s.current.GHall_Symbol = general_symbol(s.current);
   if (is_identity(s.setting)) return;
   korv::String_Error_Flag = false;
   korv::get_transf(s.setting, s.setting_matrix, s.setting_origin);

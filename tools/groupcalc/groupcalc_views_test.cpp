@@ -228,16 +228,18 @@ TEST(GroupcalcGo, SymbolsOfTheTransformedSetting) {
     EXPECT_EQ(d.hm, c.hm);
     EXPECT_EQ(d.hall, c.hall);
     EXPECT_EQ(d.number, "62");
-    // the generalised symbol: centrosymmetric (-) and primitive (P)
-    EXPECT_EQ(d.general_hall.substr(0, 3), "-P ") << d.general_hall;
+    // the generalised symbol of a changed setting: centrosymmetric (-) and
+    // primitive (P); none in the group's own setting
+    if (std::string(c.setting) == "a,b,c;0,0,0") EXPECT_EQ(d.general_hall, "");
+    else EXPECT_EQ(d.general_hall.substr(0, 3), "-P ") << d.general_hall;
   }
   const Calculator_State shifted = state_with("P n m a", "a,b,c;1/8,0,0");
   EXPECT_EQ(Display_Group(shifted.current, radio_full_list).hall, "From:-P 2ac 2n");
   EXPECT_NE(Display_Group(shifted.current, radio_full_list).hm, "P n m a");
-  // the general symbol of acentric and centred standard settings
-  EXPECT_EQ(Display_Group(state_with("P 21 21 21").current, radio_full_list).general_hall.substr(0, 2), "P ");
-  EXPECT_EQ(Display_Group(state_with("F m -3 m").current, radio_full_list).general_hall.substr(0, 3), "-F ");
-  EXPECT_EQ(Display_Group(state_with("I 41/a m d").current, radio_full_list).general_hall.substr(0, 3), "-I ");
+  // In its own setting the group holds no generalised symbol: the field
+  // shows it blank.
+  for (const char* symbol : {"P 21 21 21", "F m -3 m", "I 41/a m d", "P 1 21/c 1"})
+    EXPECT_EQ(Display_Group(state_with(symbol).current, radio_full_list).general_hall, "") << symbol;
 }
 
 TEST(GroupcalcGenerators, SplittingTheList) {
