@@ -99,7 +99,6 @@ File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& co
     std::getline(console, f.input);
     io::write_text(screen, " => Output Data File (.tpcr): ");
     std::getline(console, output);
-    io::write_line(screen, "");
   } else {
     f.input = args[0];
     if (args.size() == 2) output = args[1];

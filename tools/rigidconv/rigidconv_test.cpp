@@ -89,6 +89,10 @@ TEST(RigidconvNames, FromTheCommandLineOrThePrompts) {
   EXPECT_EQ(f.output, "mol.tpcr");
   EXPECT_NE(korv::io::memory_contents(rigid_screen).find(" =>  Input Data File (.klf ):  => Output Data File (.tpcr): "),
             std::string::npos);
+  // the names are typed after the prompts: no line end of the program's own
+  const std::string said = korv::io::memory_contents(rigid_screen);
+  EXPECT_EQ(said.substr(said.size() - std::string(" => Output Data File (.tpcr): ").size()), " => Output Data File (.tpcr): ")
+      << said;
   std::istringstream blank("\n\n");
   EXPECT_TRUE(Get_File_Names({}, blank, rigid_screen).error);
   korv::io::close_unit(rigid_screen);
