@@ -516,7 +516,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
   float furthest = 0.0f;
   for (size_t i = 0; i < s.dstar.size(); ++i) furthest = std::max(furthest, s.dstar[i] + s.error[i]);
   const float reach = furthest + kmax_star;
-  for (int a = 1; a <= 3; ++a) res.hkl_max(a) = korv::Clamped_Int(std::ceil(std::abs(s.cell(a)) * reach), 0, 10000, 0);
+  for (int a = 1; a <= 3; ++a) res.hkl_max(a) = korv::Clamped_Int(std::ceil(s.cell(a) * reach), -10000, 10000, 0);
   file("");
   file(" => Calculated H,K,L(MAX) =" + in_field(res.hkl_max(1), 3) + in_field(res.hkl_max(2), 3) +
        in_field(res.hkl_max(3), 3));

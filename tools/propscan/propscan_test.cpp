@@ -191,6 +191,11 @@ TEST(PropscanInput, NegativeValuesAreConverted) {
       << message;
   const Prop_Run p = prop_search(s);
   EXPECT_NE(p.file.find(" => No solutions found! for commensurate special k-vectors"), std::string::npos) << p.file;
+  // A negative cell edge gives a negative bound along it: no parent.
+  ASSERT_TRUE(Read_Sat_Lines({"CELL -5 5 5 90 90 90", "K_COMMENSURATE", "D_LIST 1", "10"}, s, message)) << message;
+  const Prop_Run e = prop_search(s);
+  EXPECT_EQ(e.r.parents, 0) << e.file;
+  EXPECT_NE(e.file.find(" => No solutions found! for commensurate special k-vectors"), std::string::npos) << e.file;
   // A negative division count gives an empty grid: (-5 + 1) x 11 x 11 points.
   ASSERT_TRUE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "K_DIV -5 10 10", "K_RANGE 0 0.5 0 0.5 0 0.5", "D_LIST 1", "10"}, s,
                              message))
