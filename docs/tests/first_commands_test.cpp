@@ -34,7 +34,6 @@ TEST(FirstCommands, WrongArgumentsAndUnansweredPromptsAreRefusedAndWriteNothing)
        "The name mystruct ends neither in .cif nor in .buf"},
       {"Pairdist, its input ending at the prompt", program("pdf/Pairdist"), {}, "", "No code of a file given"},
       {"Thermopt, its input ending at the prompt", program("optimizer/Thermopt"), {}, "", "No code of a file given"},
-      {"fetchruns without arguments", program("tools/fetchruns/fetchruns"), {}, "\n", "FETCHRUNS PROGRAM"},
   };
   const auto before = korv::test::folder_files(dir.path);
   for (const auto& c : cases) {
@@ -49,6 +48,13 @@ TEST(FirstCommands, WrongArgumentsAndUnansweredPromptsAreRefusedAndWriteNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 2)
         << "a file was left";
   }
+  // fetchruns without arguments prints its help and ends normally, writing
+  // nothing.
+  const korv::test::Program_Run help = korv::test::run_program(
+      program("tools/fetchruns/fetchruns"), {}, dir.path, {{"PRAVELIN", std::string(KORV_BUILD_DIR) + "/suite"}}, "\n");
+  EXPECT_EQ(help.status, 0) << help.output;
+  EXPECT_NE(help.output.find("FETCHRUNS PROGRAM"), std::string::npos) << help.output;
+  EXPECT_EQ(korv::test::folder_files(dir.path), before) << help.output;
   // fourier, its input ending at the prompt: the run ends without a word
   // more and without a failure, and writes nothing.
   const korv::test::Program_Run r = korv::test::run_program(program("fourier/fourier"), {}, dir.path,

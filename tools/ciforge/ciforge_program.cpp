@@ -372,11 +372,13 @@ void Set_One_Pattern_Job(const std::string& stem, const std::string& title_name,
 void Extract_Phase(int i, const std::string& file) {
   Ciforge_State.Error = false;
   Ciforge_State.Error_Message.clear();
-  std::string ext = extension_of(file).substr(0, 3);
-  if (ext.empty()) {
+  // the text after the last dot of the whole name, folders included
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos) {
     fail("Impossible to detect the type of atoms data");
     return;
   }
+  const std::string ext = lower(file.substr(dot + 1, 3));
   korv::Cell_Type cell;
   korv::Space_Group_Type spg;
   korv::Atom_List_Type atoms;

@@ -300,6 +300,19 @@ TEST_F(CiforgeRun, PhaseFileWithoutAnExtension) {
   const Ciforge_Run r = run({"n.buf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.has(" => ERROR: Impossible to detect the type of atoms data")) << screen_text(r);
+  // The extension is what follows the last dot of the whole name: a dot in
+  // a folder's name, or one that ends the name, makes a keyword file.
+  std::filesystem::create_directories("run.v2");
+  for (const char* name : {"run.v2/phase", "phase."}) {
+    SCOPED_TRACE(name);
+    korv::test::write_file(name, "Title keyword phase\nCell 4.5 4.5 6.0 90 90 90\nSpgr P 4/m m m\n"
+                                 "Atom Fe1 Fe 0 0 0 0.5 1.0\n");
+    korv::test::write_file("k.buf", std::string(name) + "\n");
+    const Ciforge_Run k = run({"k.buf"});
+    ASSERT_EQ(k.status, 0) << screen_text(k);
+    ASSERT_TRUE(read_text(korv::test::read_file("k.pcr"))) << message(1);
+    EXPECT_EQ(korv::trimmed(Job.Atoms(1).Label), "Fe1");
+  }
 }
 
 TEST_F(CiforgeRun, InstructionFilesAndTheirPatterns) {

@@ -669,7 +669,7 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) line += (i > 1 ? " " : "") + args[i];
   if (trim(line).empty()) {
     Write_Usage();
-    return wait_enter_key(1);  // nothing was done
+    return wait_enter_key(0);  // the help asked for: no failure
   }
   const size_t gt = line.find('>');
   if (gt != std::string::npos) line.erase(gt);

@@ -127,11 +127,11 @@ TEST(FetchrunsRun, TemperatureWindows) {
   EXPECT_EQ(group[1], 0);
 }
 
-// Without arguments the help is printed and nothing is done: status 1.
+// Without arguments the help is printed and the run ends normally: status 0.
 TEST(FetchrunsRun, HelpWithoutArguments) {
   korv::test::Scratch_Dir dir("fetchruns_help");
   std::string out;
-  EXPECT_EQ(run_program(dir.path, "", out), 1);
+  EXPECT_EQ(run_program(dir.path, "", out), 0);
   const std::vector<std::string> lines = korv::test::split_lines(out);
   ASSERT_GE(lines.size(), 72u);
   EXPECT_EQ(lines[1], "  FETCHRUNS PROGRAM");
@@ -551,7 +551,7 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
     bool log;  // fetchruns.log written, from the start of the run
   };
   const Case cases[] = {
-      {"no argument", {}, 1, "FETCHRUNS PROGRAM", false},
+      {"no argument", {}, 0, "FETCHRUNS PROGRAM", false},
       // no option of its own: the help follows the words of the parser
       {"--help", {"--help"}, 1, " Command line: -help\n", true},
       {"-h", {"-h"}, 1, " => The input cmdline was: -h\n", true},

@@ -141,10 +141,12 @@ TEST(GroupcalcSession, CloseEndsTheProgramAndSettingsAreNamed) {
   ASSERT_NE(go, std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1026 = \"P m c n\"", go), std::string::npos) << log;
   EXPECT_EQ(log.find("From:P n m a"), std::string::npos) << log;
-  // The general symbol of the standard setting is filled too.
+  // The group in its own setting holds no generalised symbol: the field
+  // is blank; the changed setting has one.
   const std::size_t first = log.find("<< button 1009");
-  const std::size_t general = log.find("dialog-field 1 1044 = \"-P ", first);
-  EXPECT_LT(general, go) << log;
+  const std::size_t blank_general = log.find("dialog-field 1 1044 = \"\"", first);
+  EXPECT_LT(blank_general, go) << log;
+  EXPECT_NE(log.find("dialog-field 1 1044 = \"-P ", go), std::string::npos) << log;
 }
 
 // The calculator writes no file of its own: --help, a missing script and a

@@ -38,14 +38,14 @@ void cut(std::string& text) {
   if (text.size() > text_capacity) text.resize(text_capacity);
 }
 
-// Puts item at column col (1-based) or, when the line already reaches it,
-// one blank after the line's end.
-void place(std::string& line, std::size_t col, std::string_view item) {
-  if (line.size() < col - 1)
-    line.resize(col - 1, ' ');
-  else
-    line += ' ';
-  line += item;
+// Writes item as a field of width characters (blank-padded, cut at width)
+// from column col (1-based), over whatever the line holds there: a tab to
+// the column and a fixed-width field.
+void place(std::string& line, std::size_t col, std::string_view item, std::size_t width) {
+  std::string field(item.substr(0, std::min(item.size(), width)));
+  field.resize(width, ' ');
+  if (line.size() < col - 1 + width) line.resize(col - 1 + width, ' ');
+  line.replace(col - 1, width, field);
 }
 
 // The setting text of the field, blanks removed; a blank field is filled.
@@ -77,19 +77,6 @@ std::vector<std::string> Split_Generators(std::string_view field) {
 
 namespace {
 
-// The generalised Hall symbol of a group in its own setting (the setting
-// change with the identity writes it).
-std::string general_symbol(const korv::Space_Group_Type& g) {
-  korv::NS_Space_Group_Type ns;
-  korv::Mat3f one{};
-  for (int i = 1; i <= 3; ++i) one(i, i) = 1.0f;
-  korv::Symm_Error_Flag = false;
-  korv::Setting_Change_NonConv(one, korv::Vec3f{}, g, ns);
-  const bool failed = korv::Symm_Error_Flag;
-  korv::Symm_Error_Flag = false;
-  return failed ? std::string() : ns.GHall_Symbol;
-}
-
 // The symbols of a transformed group that is a tabulated setting (P n m a
 // with b,c,a is P m c n): looked up from its operators; a setting the table
 // lacks keeps the "From:" symbols.
@@ -115,7 +102,6 @@ void name_tabulated_setting(korv::Space_Group_Type& g) {
 
 void Setting_Step_Group(Calculator_State& s, std::string& setting_field, std::vector<std::string>& errors) {
   s.setting = read_setting(setting_field);
-  if (blank(s.current.GHall_Symbol)) s.current.GHall_Symbol = general_symbol(s.current);
   if (is_identity(s.setting)) return;
   korv::String_Error_Flag = false;
   korv::get_transf(s.setting, s.setting_matrix, s.setting_origin);
@@ -237,8 +223,9 @@ std::string Symbol_Operators_Text(const korv::Space_Group_Type& g, int radio) {
       korv::symmetry_symbol_xyz(op, symbol);
     }
     std::string line = korv::io::fmt("(a,i4,a)", "SymmOp", i, ":");
-    place(line, 14, op);
-    place(line, 45, "Symbol: " + trim(symbol));
+    place(line, 14, op, 50);  // a longer operator loses its end from column 45
+    const std::string sym = "Symbol: " + trim(symbol);
+    place(line, 45, sym, sym.size());
     if (!text.empty()) text += "\r\n";
     text += trim(line);
   }
@@ -259,12 +246,12 @@ std::string Wyckoff_Text(const korv::Space_Group_Type& g) {
     std::string site = std::string(1, letters[static_cast<std::size_t>(k - 1)]);
     for (int j = 0; j < (np + 2) / 3; ++j) {
       std::string line = "    " + mult;
-      place(line, 15, site);
+      place(line, 15, site, site.size());
       static constexpr std::size_t cols[3] = {30, 50, 70};
       for (int c = 0; c < 3; ++c) {
         const int p = 3 * j + c + 1;
         if (p > np) break;
-        place(line, cols[c], trim(w.Positions(p).view()));
+        place(line, cols[c], trim(w.Positions(p).view()), 40);  // the next one overwrites past 20
       }
       add_line(text, line);
       mult = "   ";

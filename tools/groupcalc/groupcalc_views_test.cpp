@@ -228,16 +228,18 @@ TEST(GroupcalcGo, SymbolsOfTheTransformedSetting) {
     EXPECT_EQ(d.hm, c.hm);
     EXPECT_EQ(d.hall, c.hall);
     EXPECT_EQ(d.number, "62");
-    // the generalised symbol: centrosymmetric (-) and primitive (P)
-    EXPECT_EQ(d.general_hall.substr(0, 3), "-P ") << d.general_hall;
+    // the generalised symbol of a changed setting: centrosymmetric (-) and
+    // primitive (P); none in the group's own setting
+    if (std::string(c.setting) == "a,b,c;0,0,0") EXPECT_EQ(d.general_hall, "");
+    else EXPECT_EQ(d.general_hall.substr(0, 3), "-P ") << d.general_hall;
   }
   const Calculator_State shifted = state_with("P n m a", "a,b,c;1/8,0,0");
   EXPECT_EQ(Display_Group(shifted.current, radio_full_list).hall, "From:-P 2ac 2n");
   EXPECT_NE(Display_Group(shifted.current, radio_full_list).hm, "P n m a");
-  // the general symbol of acentric and centred standard settings
-  EXPECT_EQ(Display_Group(state_with("P 21 21 21").current, radio_full_list).general_hall.substr(0, 2), "P ");
-  EXPECT_EQ(Display_Group(state_with("F m -3 m").current, radio_full_list).general_hall.substr(0, 3), "-F ");
-  EXPECT_EQ(Display_Group(state_with("I 41/a m d").current, radio_full_list).general_hall.substr(0, 3), "-I ");
+  // In its own setting the group holds no generalised symbol: the field
+  // shows it blank.
+  for (const char* symbol : {"P 21 21 21", "F m -3 m", "I 41/a m d", "P 1 21/c 1"})
+    EXPECT_EQ(Display_Group(state_with(symbol).current, radio_full_list).general_hall, "") << symbol;
 }
 
 TEST(GroupcalcGenerators, SplittingTheList) {
@@ -292,12 +294,14 @@ TEST(GroupcalcSymbolOperators, LinesColumnsAndLongOperators) {
   // -x,-y,-z being the centre at the origin.
   EXPECT_NE(l[1].find("-x,y+1/2,-z+1/2"), std::string::npos) << l[1];
   EXPECT_EQ(l[2].substr(13), "-x,-y,-z" + std::string(23, ' ') + "Symbol: -1 0,0,0") << l[2];
-  // An operator text longer than 31 characters keeps its end: the symbol moves right.
+  // An operator text longer than 31 characters is overwritten from column
+  // 45 by the symbol.
   korv::Space_Group_Type g = p1.current;
   const std::string op = "x+1/2+1/4+1/8+1/16,y+1/2,z+1/2+1/4";
   g.SymopSymb(1) = op;
   t = Symbol_Operators_Text(g, radio_full_list);
-  EXPECT_NE(t.find(op + " Symbol:"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Symbol:"), 44u) << t;
+  EXPECT_EQ(t.substr(0, 44), "SymmOp   1:  " + op.substr(0, 31)) << t;
   EXPECT_TRUE(Symbol_Operators_Text(g, 0).empty());
 }
 
@@ -315,13 +319,17 @@ TEST(GroupcalcWyckoff, ReportOfPnmaAndLongTexts) {
   EXPECT_EQ(l[3].find_first_not_of(' '), 29u);
   EXPECT_EQ(l[4].substr(0, 16), "      4       b ");
   EXPECT_EQ(l[6].substr(0, 34), "      4       a              0,0,0");
-  // A representative text of 25 characters is kept whole; the next follows it.
+  // The texts stand at columns 30, 50 and 70: one of 24 characters loses
+  // its last 4 to the next, which follows it without a blank.
   korv::Space_Group_Type g = s.current;
   const std::string longer = "x+1/2,-y+1/4+1/8,z+1/2+1";
   g.Wyckoff.Orbit(g.Wyckoff.Num_Orbit).Positions(1) = longer;
   const auto lg = lines_of(Wyckoff_Text(g));
   const std::string second(korv::trimmed(g.Wyckoff.Orbit(g.Wyckoff.Num_Orbit).Positions(2).view()));
-  EXPECT_NE(lg[2].find(longer + " " + second), std::string::npos) << lg[2];
+  const std::string third(korv::trimmed(g.Wyckoff.Orbit(g.Wyckoff.Num_Orbit).Positions(3).view()));
+  EXPECT_EQ(lg[2].substr(29, 20), longer.substr(0, 20)) << lg[2];
+  EXPECT_EQ(lg[2].substr(49, second.size()), second) << lg[2];
+  EXPECT_EQ(lg[2].substr(69), third) << lg[2];
 }
 
 

@@ -172,20 +172,6 @@ std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job) {
 
 std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job) { return Instruction_File_Lines(job); }
 
-std::string Structure_Refusal(const Valtrix_Job& job) {
-  const std::vector<std::string> lines = Saved_File_Lines(job);
-  korv::Array1<std::string> text(static_cast<int>(lines.size()));
-  for (size_t k = 0; k < lines.size(); ++k) text(static_cast<int>(k + 1)) = lines[k];
-  korv::Cell_Type cell;
-  korv::Space_Group_Type group;
-  korv::Atom_List_Type atoms;
-  korv::Init_Err_Structure_Files();
-  korv::Read_KLF_Structure(text, static_cast<int>(lines.size()), cell, group, atoms);
-  if (korv::StructFiles_Error_Flag) return trim(korv::StructFiles_Error_Message);
-  if (atoms.natoms <= 0) return "The number of atoms is zero!";
-  return {};
-}
-
 bool Save_Instruction_File(std::string& why, Valtrix_Job& job) {
   const std::string name = trim(job.code) + ".klf";
   const std::vector<std::string> lines = Saved_File_Lines(job);
@@ -375,24 +361,6 @@ bool Assign_Neutral_Charges(korv::Atom_List_Type& atoms, std::string& why) {
     atoms.atom(i).charge = static_cast<float>(species[k].states[best[k]]);
   }
   return true;
-}
-
-std::vector<std::string> Species_Without_Charge(const std::vector<std::string>& atom_lines) {
-  std::vector<std::string> order, charged;
-  for (const std::string& line : atom_lines) {
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::vector<std::string> f;
-    for (std::string w; in >> w;) f.push_back(w);
-    if (f.size() < 2) continue;
-    const std::string sym = f[1];
-    if (std::find(order.begin(), order.end(), sym) == order.end()) order.push_back(sym);
-    double q = 0;
-    if (f.size() >= 9 && io::read_list_real(f[8], q) == io::io_ok && q != 0.0) charged.push_back(sym);
-  }
-  std::vector<std::string> out;
-  for (const std::string& s : order)
-    if (std::find(charged.begin(), charged.end(), s) == charged.end()) out.push_back(s);
-  return out;
 }
 
 bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job) {

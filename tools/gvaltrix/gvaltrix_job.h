@@ -56,11 +56,6 @@ std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job = Job);
 // as it was.  The job's file lines become those written.
 bool Save_Instruction_File(std::string& why, Valtrix_Job& job = Job);
 
-// Why the structure of the lines a save would write does not read as
-// valtrix reads it (the reader's message: " Bad Cell Parameters...", a
-// group that cannot be built), or holds no atoms; empty when it reads.
-std::string Structure_Refusal(const Valtrix_Job& job = Job);
-
 // Reads <code>.klf: the structure through the library's reader, then the
 // front end's keywords.  False with the message to show when the structure
 // cannot be read or has no atoms; the other items stay.
@@ -78,10 +73,6 @@ void Split_Job_Name(const std::string& name, std::string& path_code, std::string
 // the charges set; false with every charge 0 and the message naming the
 // species left without a charge when no choice is neutral.
 bool Assign_Neutral_Charges(korv::Atom_List_Type& atoms, std::string& why);
-
-// The species of the Atom lines (label, species, x, y, z, Biso, occ, spin,
-// charge) none of whose atoms has a charge other than 0, in their order.
-std::vector<std::string> Species_Without_Charge(const std::vector<std::string>& atom_lines);
 
 // The job of a CIF: <cif code>_klf.klf written with the structure as read
 // (no charges are made up), DISTANCE and DMAX 3.2 0.0, and the code set to

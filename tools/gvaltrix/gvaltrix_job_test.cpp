@@ -360,17 +360,4 @@ TEST(GvaltrixJob, ChargesMakeTheCellNeutral) {
   }
 }
 
-// The species a Run would give no charge.
-TEST(GvaltrixJob, SpeciesWithoutChargeFromTheAtomLines) {
-  const std::vector<std::string> lines = {
-      "La1 La 0.048 0.25 -0.008 0.17 0.5 0.0 3.0",
-      "Mn2 Mn 0 0 0.5 0.18 0.5 0.00 0.00   # None",
-      "O3 O 0.49 0.25 0.07 0.26 0.5",
-      "O4 O 0.31 0.04 0.72 0.30 1.0 0.0 -2.0",
-      "Sr1 Sr 0 0 0 0.5 0.5 0.0 0.0 # 2.0 in the note only",
-  };
-  EXPECT_EQ(Species_Without_Charge(lines), (std::vector<std::string>{"Mn", "Sr"}));
-  EXPECT_TRUE(Species_Without_Charge({}).empty());
-}
-
 }  // namespace gvaltrix_job_test

@@ -146,25 +146,26 @@ TEST(GvaltrixSession, TheShownReportDropsTheMainWindowsCommands) {
 TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   Session s;
   s.fake_valtrix();
-  // A landscape without its map line is refused; so is a job without a
-  // code; nothing is saved, valtrix is not started and the edits stay.
-  ASSERT_EQ(s.run("menu 40005\nset 1002 job2\nset 1006 P 1\nselect 1031 2\nmenu 40002\nanswer ok\n"
-                  "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nanswer ok\nclose\n",
+  // A landscape with a blank map line is saved and run (valtrix says
+  // what it lacks; the job read again has no cell); a job without a code is refused, nothing is saved and
+  // the edits stay.
+  ASSERT_EQ(s.run("menu 40005\nset 1002 job2\nset 1006 P 1\nselect 1031 2\nmenu 40002\nclose @2\nanswer ok\n"
+                  "set 1002 \"\"\nset 1004 not saved\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nclose\n",
                   {}),
             0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
-  EXPECT_NE(log.find("The map line (divisions along x,y,z, species, Drmax and delta) is not defined"), std::string::npos)
-      << log;
+  EXPECT_EQ(log.find("The map line"), std::string::npos) << log;
   EXPECT_NE(log.find("Codefil is not defined"), std::string::npos) << log;
-  EXPECT_FALSE(fs::exists(s.job / "job2.klf"));
-  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+  ASSERT_TRUE(fs::exists(s.job / "job2.klf"));
+  EXPECT_EQ(s.read(s.job / "job2.klf").find("not saved"), std::string::npos);
+  EXPECT_TRUE(fs::exists(s.dir.path / "calls.txt"));
+  EXPECT_NE(log.find("1004=\"not saved\""), std::string::npos) << log;  // the edit stays in the form
   // New shows the defaults.
   EXPECT_NE(log.find("dialog-field 1 1014 = \"  3.200  0.000\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1041 = \"KORV_Restraints.tpcr\""), std::string::npos) << log;
-  // Without a VESTA line in the settings, Run-VESTA still says that the
-  // structure file is missing.
-  EXPECT_NE(log.find("The file: _str.vesta does not exist!"), std::string::npos) << log;
+  // Without a VESTA line in the settings, Run-VESTA does nothing.
+  EXPECT_EQ(log.find("does not exist!"), std::string::npos) << log;
 }
 
 TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
@@ -185,12 +186,12 @@ TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
 }
 
 // The import writes the structure as the CIF gives it: LaMnO3.cif lists no
-// oxidation numbers, so every atom shows the charge 0; Run then names the
-// species without a charge and starts nothing.
+// oxidation numbers, so every atom shows the charge 0; Run saves the job
+// and runs valtrix on it all the same.
 TEST(GvaltrixSession, ImportedCifKeepsTheStructureAsRead) {
   Session s;
   s.fake_valtrix();
-  ASSERT_EQ(s.run("menu 40013\nfile " + (s.job / "LaMnO3.cif").string() + "\nmenu 40002\nanswer ok\nclose\n", {}), 0)
+  ASSERT_EQ(s.run("menu 40013\nfile " + (s.job / "LaMnO3.cif").string() + "\nmenu 40002\nclose @2\nclose\n", {}), 0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_EQ(log.find("refused"), std::string::npos) << log;
@@ -203,13 +204,12 @@ TEST(GvaltrixSession, ImportedCifKeepsTheStructureAsRead) {
     const std::string line = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(line.find(" 0.00   # "), std::string::npos) << line;
   }
-  EXPECT_NE(log.find("No charge is given for La, Mn, O"), std::string::npos) << log;
-  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+  EXPECT_EQ(log.find("No charge"), std::string::npos) << log;
+  EXPECT_NE(s.read(s.dir.path / "calls.txt").find("LaMnO3_klf|"), std::string::npos);
 }
 
-// A CIF of helium: the import asks nothing; Run names the species without a
-// charge, and valtrix is not started.
-TEST(GvaltrixSession, ACifWithoutListedStatesIsSaidAndNotRun) {
+// A CIF of helium: the import asks nothing; Run saves and starts valtrix.
+TEST(GvaltrixSession, ACifWithoutListedStatesIsRun) {
   Session s;
   s.fake_valtrix();
   korv::test::write_file((s.job / "he.cif").string(),
@@ -218,14 +218,14 @@ TEST(GvaltrixSession, ACifWithoutListedStatesIsSaidAndNotRun) {
                          "_symmetry_space_group_name_H-M 'P 1'\n"
                          "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
                          "_atom_site_fract_y\n_atom_site_fract_z\nHe1 He 0.0 0.0 0.0\n");
-  ASSERT_EQ(s.run("menu 40013\nfile " + (s.job / "he.cif").string() + "\nmenu 40002\nanswer ok\nclose\n", {}), 0)
+  ASSERT_EQ(s.run("menu 40013\nfile " + (s.job / "he.cif").string() + "\nmenu 40002\nclose @2\nclose\n", {}), 0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_EQ(log.find("refused"), std::string::npos) << log;
   EXPECT_EQ(log.find("the species without a charge"), std::string::npos) << log;
-  EXPECT_NE(log.find("No charge is given for He"), std::string::npos) << log;
+  EXPECT_EQ(log.find("No charge"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(s.job / "he_klf.klf"));
-  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+  EXPECT_NE(s.read(s.dir.path / "calls.txt").find("he_klf|"), std::string::npos);
 }
 
 // The user's job with a comment of their own, the title edited and saved
@@ -302,19 +302,21 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
   EXPECT_NE(s.log().find("grid 1 1015 cell 1 16 = \"MN+3 O-2 1.726 0.37\""), std::string::npos) << s.log();
 }
 
-// Run checks the form before it writes the job: a cell that does not read
-// is refused in a box with the reader's reason, the user's job stays as it
-// was and valtrix is not started.  A form that reads but that valtrix
-// refuses (a grid of 5000^3 points) shows valtrix's own reason in the box.
+// Run saves the form as it is and starts valtrix, which says what it
+// cannot read (a cell "abc"); a form that reads but that valtrix refuses
+// (a grid of 5000^3 points) shows valtrix's own reason in the box.
 TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
   Session s;
   s.fake_valtrix();
   const std::string users = s.read(s.job / "lamno3.klf");
-  ASSERT_EQ(s.run("set 1012 abc\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
-  EXPECT_NE(s.log().find("Bad Cell Parameters... (lamno3.klf is not saved: it is as it was)"), std::string::npos)
-      << s.log();
-  EXPECT_EQ(s.read(s.job / "lamno3.klf"), users);
-  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+  ASSERT_EQ(s.run("set 1012 abc\nmenu 40002\nclose @2\nanswer ok\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  EXPECT_NE(s.log().find("Bad Cell Parameters..."), std::string::npos) << s.log();  // the job read again
+  EXPECT_EQ(s.log().find("is not saved"), std::string::npos) << s.log();
+  EXPECT_NE(s.read(s.job / "lamno3.klf"), users);
+  EXPECT_NE(s.read(s.job / "lamno3.klf").find("\nCell  abc"), std::string::npos) << s.read(s.job / "lamno3.klf");
+  EXPECT_TRUE(fs::exists(s.dir.path / "calls.txt"));
+  korv::test::write_file((s.job / "lamno3.klf").string(), users);
   s.real_valtrix();
   ASSERT_EQ(s.run("set 1029 50000 50000 50000 O-2 8.0 0.5\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0)
       << s.read(s.dir.path / "out.txt");
@@ -385,12 +387,13 @@ TEST(GvaltrixSession, LeavingEndsWithoutAQuestion) {
   }
 }
 
-// Run-VESTA on a job whose VESTA file is not there says so, also without a
-// VESTA line in the settings.
-TEST(GvaltrixSession, RunVestaNamesAMissingFileWithoutAVestaLine) {
+// Without a VESTA line in the settings, Run-VESTA does nothing, even on a
+// job whose VESTA file is not there.
+TEST(GvaltrixSession, RunVestaWithoutAVestaLineDoesNothing) {
   Session s;
-  ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
-  EXPECT_NE(s.log().find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << s.log();
+  ASSERT_EQ(s.run("menu 40015\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  EXPECT_EQ(s.log().find("does not exist!"), std::string::npos) << s.log();
+  EXPECT_EQ(s.log().find("script line"), std::string::npos) << s.log();
 }
 
 // The settings file ~/.pvs/tpv.set as a FIFO, a folder or a device: the
@@ -410,12 +413,12 @@ TEST(GvaltrixSession, SettingsThatAreNoFilesAreIgnored) {
     if (c.what[2] == 'F') fifo = std::make_unique<korv::test::Fifo_Watch>(set);
     else if (c.what[2] == 'f') fs::create_directory(set);
     else fs::create_symlink("/dev/zero", set);
-    ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    ASSERT_EQ(s.run("menu 40015\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
     EXPECT_NE(s.read(s.dir.path / "out.txt").find("Settings file " + set.string() + " ignored (" + c.reason + "): the defaults are used"),
               std::string::npos)
         << s.read(s.dir.path / "out.txt");
-    // no VESTA line: Run-VESTA says only that the structure file is missing
-    EXPECT_NE(s.log().find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << s.log();
+    // no VESTA line: Run-VESTA does nothing
+    EXPECT_EQ(s.log().find("does not exist!"), std::string::npos) << s.log();
     if (fifo) {
       EXPECT_FALSE(fifo->opened());
     }

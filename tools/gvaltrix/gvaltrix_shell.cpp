@@ -256,9 +256,6 @@ void Read_Main_Dialog() {
   };
   grid(Atom_Grid, Job.atoms, 130, "Maybe some cells of the Atom information lines are not defined");
   gui::dialog_get_string(1029, Job.map_line);
-  // a map asks for its divisions, species and limits
-  if ((Job.map_kind == 1 || Job.map_kind == 2) && trim(Job.map_line).empty())
-    failed("The map line (divisions along x,y,z, species, Drmax and delta) is not defined");
   grid(Param_Grid, Job.bv_params, 80, "Maybe some cells of the BVS parameters grids are not defined");
   grid(Command_Grid, Job.lvs_cmds, 80, "Maybe some cells of the LVS commands grids are not defined");
 }
@@ -423,7 +420,6 @@ void Run_VESTA() {
                      "Info_Message");
     return;
   }
-  if (path.empty()) return;  // no VESTA line: nothing to start
   const os::ProcessResult p = os::start_process({path, file}, 0);
   if (!p.started) error_box("VESTA could not be started: " + p.error + " (VESTA = " + path + " in " + Settings.settings_file + ")");
 }
@@ -489,19 +485,6 @@ bool run_command(int command) {
       Read_Main_Dialog();
       // after a failed check the user's edits stay in the dialog
       if (Job.error) break;
-      // without charges valtrix ends normally with no sums
-      if (const std::vector<std::string> none = Species_Without_Charge(Job.atoms); !none.empty()) {
-        std::string names;
-        for (const std::string& n : none) names += (names.empty() ? "" : ", ") + n;
-        error_box("No charge is given for " + names +
-                  ": valtrix would compute no bond-valence sums. Give the charges in the Atom lines.");
-        break;
-      }
-      // only a form whose structure reads is written over the job
-      if (const std::string refused = Structure_Refusal(); !refused.empty()) {
-        error_box(refused + " (" + trim(Job.code) + ".klf is not saved: it is as it was)");
-        break;
-      }
       if (!Save_Instruction_File(why)) {
         error_box(why);
         break;
@@ -510,7 +493,9 @@ bool run_command(int command) {
       Job.path_code = Job.code;
       Load_Instruction_File();
       break;
-    case cmd_vesta: Run_VESTA(); break;
+    case cmd_vesta:
+      if (!trim(Settings.vesta_path).empty()) Run_VESTA();  // without a VESTA line, nothing
+      break;
     case cmd_bvs: View_Text_File("bvs"); break;
     case cmd_restraints: View_Text_File("", Job.restraints_file); break;
     case cmd_summary: View_Text_File("", trim(Job.code) + "_sum.bvs"); break;

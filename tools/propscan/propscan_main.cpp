@@ -2,7 +2,8 @@
 // positions of its satellite reflections.
 // propscan [FILE]: reads FILE (FILE.sat when it has no extension), writes
 // the report FILE.kup; without an argument it asks for both names.  The
-// report is written once the search has ended, over an older one only then.
+// report is created empty before the search and each line is appended as
+// it is made, so a run that stops early leaves the report so far.
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -80,7 +81,9 @@ int main(int argc, char** argv) {
   const bool same = refusal.empty() && korv::io::same_file(input, output);
   auto empty_report = [&output]() {
     std::string why;
-    if (!korv::io::write_file_replacing(output, "", why)) say(" => The result file " + output + " is not written: " + why);
+    if (korv::io::write_file_replacing(output, "", why)) return true;
+    say(" => The result file " + output + " is not written: " + why);
+    return false;
   };
   const int read = refusal.empty() ? korv::io::open_text_stream(input, in) : korv::io::io_not_regular;
   std::vector<std::string> lines;
@@ -106,26 +109,41 @@ int main(int argc, char** argv) {
     say(" => Some errors have been found ");
     return finish(1);
   }
-  std::string kup;
+  if (!empty_report()) return finish(1);
+  constexpr int report_unit = 21;
+  if (korv::io::open_unit(report_unit, output,
+                          {korv::io::FileStatus::Old, korv::io::FileAction::Write, korv::io::FilePosition::Append}) !=
+      korv::io::io_ok) {
+    say(" => The result file " + output + " cannot be opened for writing");
+    return finish(1);
+  }
+  int failed = korv::io::io_ok;  // the first write that failed
+  auto put = [&failed](const std::string& l) {
+    if (failed != korv::io::io_ok) return;
+    failed = korv::io::write_line(report_unit, l);
+    if (failed == korv::io::io_ok) failed = korv::io::flush_unit(report_unit);
+  };
   for (const std::string& l : propscan::Sat_Echo(s)) {
-    kup += l + '\n';
+    put(l);
     if (l.rfind(" => The expected maximum R-factor", 0) == 0) say(l);  // as the report writes it
   }
   say("");
   say(" => Writing partial results ...");
   say("");
   propscan::Search_Propagation_Vector(
-      s, [&kup](const std::string& l) { kup += l + '\n'; }, [](const std::string& l) { say(l); });
+      s, put, [](const std::string& l) { say(l); });
   const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   const std::vector<std::string> cpu = {"", "                  Total CPU-Time ", "",
                                         korv::io::fmt("(a,f14.2)", "             CPU-seconds: ", t),
                                         korv::io::fmt("(a,f14.2)", "             CPU-minutes: ", t / 60.0),
                                         korv::io::fmt("(a,f14.2)", "             CPU-hours  : ", t / 3600.0)};
   for (const std::string& l : cpu) say(l);
-  for (const std::string& l : cpu) kup += l + '\n';
+  for (const std::string& l : cpu) put(l);
   std::string reason;
-  if (!korv::io::write_file_replacing(output, kup, reason)) {
-    say(" => The result file " + output + " is not written: " + reason);
+  const int closed = korv::io::close_unit(report_unit, reason);
+  if (failed != korv::io::io_ok || closed != korv::io::io_ok) {
+    say(" => The result file " + output + " is not written whole: " +
+        (failed != korv::io::io_ok ? korv::io::iostat_text(failed) : reason));
     return finish(1);
   }
   return finish(0);

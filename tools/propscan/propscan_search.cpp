@@ -234,9 +234,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         return false;
       }
       for (int j = 1; j <= 6; ++j) s.cell(j) = v[static_cast<size_t>(j - 1)];
-      // the metric needs positive edges and angles inside 0-180 degrees
+      // the metric divides by the edges and needs angles inside 0-180 degrees
       for (int j = 1; j <= 3; ++j)
-        if (!(s.cell(j) > 0.0f && std::isfinite(s.cell(j))) || !(s.cell(j + 3) > 0.0f && s.cell(j + 3) < 180.0f)) {
+        if (s.cell(j) == 0.0f || !std::isfinite(s.cell(j)) || !(s.cell(j + 3) > 0.0f && s.cell(j + 3) < 180.0f)) {
           message = " => Impossible cell parameters (line " + std::to_string(i + 1) + ")";
           return false;
         }
@@ -249,7 +249,8 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
       in >> a >> b;
       char* end = nullptr;
       const float x = std::strtof(a.c_str(), &end);
-      if (a.empty() || *end != '\0' || !(x > 0.0f)) {
+      // the conversions divide by the wavelength or dtt1
+      if (a.empty() || *end != '\0' || x == 0.0f || !std::isfinite(x)) {
         message = " => Error reading the " + key + " values (line " + std::to_string(i + 1) + ")";
         return false;
       }
@@ -279,7 +280,7 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         message = " => Too many observations in " + key + ": at most " + std::to_string(Max_Observations) + at_line;
         return false;
       }
-      if (key == "TOF_LIST" && !(s.dtt1 > 0.0f)) {
+      if (key == "TOF_LIST" && s.dtt1 == 0.0f) {
         message = " => TOF_LIST needs TOFTOL (dtt1) before it";
         return false;
       }
@@ -312,8 +313,8 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
           d = 2.0f * std::sin(xv * 0.5f * deg) / s.lambda;
           s.error[j] = t * deg * std::cos(xv * 0.5f * deg) / s.lambda;
         } else if (key == "TOF_LIST") {
-          if (!(xv > 0.0f)) {
-            message = " => A time of flight of 0 or less in TOF_LIST";
+          if (xv == 0.0f) {
+            message = " => A time of flight of 0 in TOF_LIST";
             return false;
           }
           s.display[j] = xv;
@@ -322,22 +323,22 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         } else {
           if (key == "D*_LIST") d = xv;
           else if (key == "Q_LIST") d = xv / 6.2831855f;
-          else if (!(xv > 0.0f)) {
-            message = " => A d-spacing of 0 or less in D_LIST";
+          else if (xv == 0.0f) {
+            message = " => A d-spacing of 0 in D_LIST";
             return false;
           } else {
             d = 1.0f / xv;
           }
           if (s.tof) {
-            if (!(s.dtt1 > 0.0f) || !(d > 0.0f)) {
-              message = " => " + key + " in time of flight needs TOFTOL (dtt1) and positive positions";
+            if (s.dtt1 == 0.0f || d == 0.0f) {
+              message = " => " + key + " in time of flight needs TOFTOL (dtt1) and positions other than 0";
               return false;
             }
             s.display[j] = s.dtt1 / d;
             s.error[j] = t * d * d / s.dtt1;
           } else {
             const float half = s.lambda * d * 0.5f;
-            if (half > 1.0f) {
+            if (std::abs(half) > 1.0f) {
               message = " => A position of " + key + " lies beyond 2theta = 180 degrees for the wavelength";
               return false;
             }
@@ -345,7 +346,7 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
             s.error[j] = t * 0.008726646f * std::sqrt(4.0f - (s.lambda * d) * (s.lambda * d)) / s.lambda;
           }
         }
-        if (!(d > 0.0f)) {
+        if (d == 0.0f) {
           message = " => A position of " + key + " gives d* = 0";
           return false;
         }
@@ -410,11 +411,11 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
   std::string grid;
   for (int d = 1; d <= 3; ++d) {
     const float span = s.k_box(2 * d) - s.k_box(2 * d - 1);
-    if (span >= 1.0e-6f && s.divisions(d) <= 0 && !s.commensurate_only) {
-      message = " => K_DIV of 0 or less for a k range that is not null";
+    if (span >= 1.0e-6f && s.divisions(d) == 0 && !s.commensurate_only) {
+      message = " => K_DIV of 0 for a k range that is not null";
       return false;
     }
-    const int along = span >= 1.0e-6f ? s.divisions(d) + 1 : 1;
+    const int along = span >= 1.0e-6f ? std::max(s.divisions(d) + 1, 0) : 1;
     points *= along;
     grid += (d > 1 ? " x " : "") + std::to_string(along);
   }
@@ -515,7 +516,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
   float furthest = 0.0f;
   for (size_t i = 0; i < s.dstar.size(); ++i) furthest = std::max(furthest, s.dstar[i] + s.error[i]);
   const float reach = furthest + kmax_star;
-  for (int a = 1; a <= 3; ++a) res.hkl_max(a) = korv::Clamped_Int(std::ceil(s.cell(a) * reach), 0, 10000, 0);
+  for (int a = 1; a <= 3; ++a) res.hkl_max(a) = korv::Clamped_Int(std::ceil(s.cell(a) * reach), -10000, 10000, 0);
   file("");
   file(" => Calculated H,K,L(MAX) =" + in_field(res.hkl_max(1), 3) + in_field(res.hkl_max(2), 3) +
        in_field(res.hkl_max(3), 3));
@@ -536,18 +537,16 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
       }
   res.parents = static_cast<int>(w.parents.size());
   file(io::fmt("(a,i8)", " => Total number of generated parent reflections: ", res.parents));
-  if (full) {
-    const std::string warn = " => The parents fill their room of " + std::to_string(parent_room) +
-                             ": the highest indices are not all tried";
-    screen(warn);
-    file(warn);
-  }
   const int np = res.parents;
   w.pos.assign(static_cast<size_t>(np * positions_per_parent), 0.0f);
   w.count.assign(static_cast<size_t>(nobs), 0);
   w.match.assign(static_cast<size_t>(nobs * Max_Matches), 0);
-  std::vector<Solution> list;  // ranked accepted candidates, at most NSOL
-  float S = std::numeric_limits<float>::infinity();
+  // The ranked list starts with NSOL entries k = 0 of R = 30, and so does
+  // the best R.
+  std::vector<Solution> list(static_cast<size_t>(std::max(s.nsol, 0)), Solution{korv::Vec3f{{0.0f, 0.0f, 0.0f}}, 30.0f});
+  float S = 30.0f;
+  korv::Vec3f best_k{{0.0f, 0.0f, 0.0f}};  // entry 1, kept also when NSOL is 0
+  bool snapshot = false;
   auto take_snapshot = [&w] {
     w.best_pos = w.pos;
     w.best_count = w.count;
@@ -558,10 +557,13 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     if (top) {
       list.insert(list.begin(), Solution{k, R});
       S = R;
+      best_k = k;
       take_snapshot();
+      snapshot = true;
     } else {
       size_t m = 1;
       while (m < list.size() && !(R < list[m].R)) ++m;
+      if (m >= list.size()) return;
       list.insert(list.begin() + static_cast<long>(m), Solution{k, R});
     }
     if (static_cast<int>(list.size()) > s.nsol) list.pop_back();
@@ -582,7 +584,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
       file(io::fmt("(a,i8,a,3f7.4,a)", "     Solution: ", res.indexed, "   k =(", k(1), k(2), k(3), ")    R-Factor: ") +
            in_field(R, 8, 4));
       ++res.accepted;
-      if (res.best_special == 0 || R <= res.best_special_R) {
+      if (R <= S) {
         res.best_special = v;
         res.best_special_R = R;
       }
@@ -660,7 +662,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
           if (!match_satellites(s, w, npos, &near_list)) continue;
           ++res.indexed;
           const float R = r_factor(s, w);
-          const float before = std::isfinite(S) ? S : 30.0f;
+          const float before = S;
           // The lines are made only when they are written.
           auto progress = [&] {
             return io::fmt("(f7.2,a,i8,a,3f7.4,a)", 100.0f * static_cast<float>(t) / static_cast<float>(T), "%  S:",
@@ -721,7 +723,7 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
   }
   // The satellites of the best solution, each by the last of its matches
   // (the highest-numbered position, not always the closest).
-  const korv::Vec3f& kb = list.front().k;
+  const korv::Vec3f& kb = best_k;
   file("");
   file(" => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:");
   file("");
@@ -734,7 +736,9 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     file("     H  K  L   n     D*(cal)     D*(obs)    2Th(cal)    2Th(obs)  2Th(obs-cal) ");
     file("     ------------------------------------------------------------------------- ");
   }
-  for (int i = 0; i < nobs; ++i) {
+  // Without a top insertion (every accepted R above 30) there is no
+  // snapshot and no satellite to list.
+  for (int i = 0; i < nobs && snapshot; ++i) {
     const auto u = static_cast<size_t>(i);
     const int count = w.best_count[u];
     const int best = w.best_match[u * Max_Matches + static_cast<size_t>(count > 0 ? count - 1 : 0)];

@@ -125,11 +125,14 @@ TEST(PropscanInput, RefusalsNameTheirCause) {
       {{"CELL 5 5 5 90 90 90"}, " => No list of satellite peak positions has been provided!"},
       {{"CELL 5 5 5 90 90 90", "D_LIST x"}, " => Error reading the number of observation in D_LIST"},
       {{"CELL 5 5 5 90 90 90", "TOF_LIST 1", "3000"}, " => TOF_LIST needs TOFTOL (dtt1) before it"},
-      {{"CELL 5 5 5 90 90 90", "D_LIST 1", "0"}, " => A d-spacing of 0 or less in D_LIST"},
+      {{"CELL 5 5 5 90 90 90", "D_LIST 1", "0"}, " => A d-spacing of 0 in D_LIST"},
+      {{"CELL 5 5 5 90 90 90", "CWTOL 0 0.2", "D_LIST 1", "1"}, " => Error reading the CWTOL values (line 2)"},
+      {{"CELL 5 5 5 90 90 90", "TOFTOL 5000", "TOF_LIST 1", "0"}, " => A time of flight of 0 in TOF_LIST"},
+      {{"CELL 5 5 5 90 90 90", "D*_LIST 1", "0"}, " => A position of D*_LIST gives d* = 0"},
       {{"CELL 5 5 5 90 90 90", "CWTOL 2.5", "D_LIST 1", "1.0"}, "beyond 2theta = 180"},
       {{"CELL 5 5 5 90 90 90", "D_LIST 3", "1", "2"}, " => Missing value 3 of D_LIST (the file ends at line 4)"},
       {{"CELL 5 5 5 90 90 90", "D_LIST 81"}, "at most 80"},
-      {{"CELL 5 5 5 90 90 90", "K_DIV 0 10 10", "D_LIST 1", "1"}, "K_DIV of 0 or less"},
+      {{"CELL 5 5 5 90 90 90", "K_DIV 0 10 10", "D_LIST 1", "1"}, " => K_DIV of 0 for a k range that is not null"},
       {{"CELL 5 5 5 90 90 90", "HARMONIC", "D_LIST 1", "1"}, " => Error reading the HARMONIC value"},
   };
   for (const Case& c : cases) {
@@ -154,6 +157,70 @@ TEST(PropscanInput, RefusalsNameTheirCause) {
       << message;
   EXPECT_EQ(s.tolerance, 0.0f);
   EXPECT_EQ(s.nsol, -3);
+}
+
+// Negative values are converted as written (no division by zero follows):
+// a negative wavelength, dtt1, position or cell edge, and a negative K_DIV.
+TEST(PropscanInput, NegativeValuesAreConverted) {
+  struct Case {
+    std::vector<std::string> lines;
+    float dstar;  // d* of the one observation: 2 sin(theta)/lambda, x, x/2pi, 1/x, dtt1/TOF
+  };
+  const float s10 = std::sin(10.0f * static_cast<float>(std::numbers::pi) / 180.0f);
+  const Case cases[] = {
+      {{"CELL 5 5 5 90 90 90", "CWTOL -1.5 0.2", "2THETA_LIST 1", "20"}, -2.0f * s10 / 1.5f},
+      {{"CELL -5 5 5 90 90 90", "D*_LIST 1", "-0.2"}, -0.2f},
+      {{"CELL 5 5 5 90 90 90", "Q_LIST 1", "-1.2566371"}, -0.2f},
+      {{"CELL 5 5 5 90 90 90", "D_LIST 1", "-4"}, -0.25f},
+      {{"CELL 5 5 5 90 90 90", "TOFTOL -5000", "TOF_LIST 1", "2500"}, -2.0f},
+      {{"CELL 5 5 5 90 90 90", "TOFTOL 5000", "TOF_LIST 1", "-2500"}, -2.0f},
+  };
+  for (const Case& c : cases) {
+    Sat_Settings s;
+    std::string message;
+    ASSERT_TRUE(Read_Sat_Lines(c.lines, s, message)) << c.lines[1] << ": " << message;
+    ASSERT_EQ(s.dstar.size(), 1u);
+    EXPECT_NEAR(s.dstar[0], c.dstar, 1e-5f) << c.lines[1];
+  }
+  // A negative wavelength: no satellite can be indexed, so the search ends
+  // with its message.
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "CWTOL -1.5 0.2", "K_COMMENSURATE", "2THETA_LIST 1", "20"}, s,
+                             message))
+      << message;
+  const Prop_Run p = prop_search(s);
+  EXPECT_NE(p.file.find(" => No solutions found! for commensurate special k-vectors"), std::string::npos) << p.file;
+  // A negative cell edge gives a negative bound along it: no parent.
+  ASSERT_TRUE(Read_Sat_Lines({"CELL -5 5 5 90 90 90", "K_COMMENSURATE", "D_LIST 1", "10"}, s, message)) << message;
+  const Prop_Run e = prop_search(s);
+  EXPECT_EQ(e.r.parents, 0) << e.file;
+  EXPECT_NE(e.file.find(" => No solutions found! for commensurate special k-vectors"), std::string::npos) << e.file;
+  // A negative division count gives an empty grid: (-5 + 1) x 11 x 11 points.
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "K_DIV -5 10 10", "K_RANGE 0 0.5 0 0.5 0 0.5", "D_LIST 1", "10"}, s,
+                             message))
+      << message;
+  EXPECT_EQ(s.divisions(1), -5);
+  const Prop_Run q = prop_search(s);
+  EXPECT_NE(q.file.find(" =>  Total number of points in the grid :        -484"), std::string::npos) << q.file;
+}
+
+// The best R starts at 30 and the list with NSOL entries of R = 30: with a
+// tolerance so wide that every accepted R exceeds 30 (R_exp = 349 here),
+// no candidate becomes the best, and no special vector is named.
+TEST(PropscanSearch, BestStartsAtThirty) {
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "CWTOL 1.0 2.0", "K_COMMENSURATE", "D*_LIST 1", "0.01"}, s, message))
+      << message;
+  ASSERT_GT(s.R_acc, 100.0f);
+  const Prop_Run p = prop_search(s);
+  EXPECT_GE(p.r.accepted, 1) << p.file;
+  EXPECT_EQ(p.r.best_special, 0);
+  EXPECT_EQ(p.file.find("A probable solution"), std::string::npos) << p.file;
+  EXPECT_NE(p.file.find(" =>  Best R-factor: 30.0000 %"), std::string::npos) << p.file;
+  ASSERT_EQ(p.r.best.size(), 10u);
+  for (const Solution& e : p.r.best) EXPECT_EQ(e.R, 30.0f);
 }
 
 // Counts and divisions read as reals: accepted up to their limits, refused
@@ -503,7 +570,8 @@ TEST(PropscanProgram, NumbersWiderThanTheirFieldsAreStars) {
 // |(1/8, 0, 0)|* = 0.0125, so every candidate has R >= 100 %, and with a
 // tolerance of 2 degrees at 1 A (e = 2 x pi/360 x sqrt(4 - 1e-6) = 0.0349)
 // they are accepted.  The list of the best stops at the first entry above
-// 29 %, so none is shown; the probable solution is k = 0 with R = 100.
+// 29 %, so none is shown; no vector has R of 30 or less, so none is the
+// probable special solution.
 TEST(PropscanProgram, BestListStopsAboveTwentyNinePercent) {
   korv::test::Scratch_Dir dir("propscan_list");
   korv::test::write_file((dir.path / "far.sat").string(),
@@ -513,16 +581,18 @@ TEST(PropscanProgram, BestListStopsAboveTwentyNinePercent) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string kup = korv::test::read_file((dir.path / "far.kup").string());
   const std::string list = "\n       Kx          Ky          Kz         R-factor \n\n"
-                           " => A probable solution is the special kvector ks =(  0.0000  0.0000  0.0000)\n"
-                           " => The corresponding R-factor is:     100.0000\n";
+                           " => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:\n";
   EXPECT_NE(kup.find(list), std::string::npos) << kup;
-  EXPECT_NE(run.output.find(list), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\n       Kx          Ky          Kz         R-factor \n"), std::string::npos) << run.output;
+  EXPECT_EQ(kup.find("A probable solution"), std::string::npos) << kup;
+  EXPECT_EQ(run.output.find("A probable solution"), std::string::npos) << run.output;
 }
 
-// A full disk keeps the older report and ends with status 1; a kill
-// leaves the older report or the complete new one.  A code given with
-// folders that hold dots and blanks puts the report beside its input.
-TEST(PropscanProgram, ReportsReplacedWholeOrNotAtAll) {
+// The report is replaced at the start and each line is appended as it is
+// made: a run stopped during a long grid leaves the echo and the special
+// vectors tried so far, without the CPU time.  A code given with folders
+// that hold dots and blanks puts the report beside its input.
+TEST(PropscanProgram, ReportsGrowAsTheRunGoes) {
   korv::test::Scratch_Dir dir("propscan_fault");
   std::filesystem::create_directories(dir.path / "my run.v2");
   std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "my run.v2" / "khalf.sat");
@@ -530,17 +600,19 @@ TEST(PropscanProgram, ReportsReplacedWholeOrNotAtAll) {
   ASSERT_EQ(korv::test::run_program(PROPSCAN_EXE, {code}, dir.path).status, 0);
   const std::string complete = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
   ASSERT_NE(complete.find(" => A probable solution"), std::string::npos);
-  const std::string older = "an older report\n";
-  korv::test::write_file((dir.path / "my run.v2" / "khalf.kup").string(), older);
-  korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, {code}, dir.path, {korv::test::write_fault(100)});
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find(" => The result file my run.v2/khalf.kup is not written: cannot write"), std::string::npos)
-      << r.output;
-  EXPECT_EQ(korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string()), older);
-  r = korv::test::run_program(PROPSCAN_EXE, {code}, dir.path, {korv::test::write_fault(100, true)});
-  EXPECT_NE(r.status, 0);
-  const std::string after = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
-  EXPECT_TRUE(after == older || after.size() == complete.size()) << after.size();
+  ASSERT_NE(complete.find("Total CPU-Time"), std::string::npos);
+  // The same input with a grid of 8e9 points, stopped after a second.
+  std::string text = korv::test::read_file((dir.path / "my run.v2" / "khalf.sat").string());
+  text += "\nK_DIV 2000 2000 2000\nK_RANGE 0 1 0 1 0 1\nNO-OUTPUT\n";
+  korv::test::write_file((dir.path / "my run.v2" / "khalf.sat").string(), text);
+  korv::test::write_file((dir.path / "my run.v2" / "khalf.kup").string(), "an older report\n");
+  const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, {code}, dir.path, {korv::test::time_limit(1)});
+  EXPECT_EQ(r.status, 142) << r.output;
+  const std::string partial = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
+  EXPECT_EQ(partial.find("an older report"), std::string::npos) << partial;
+  EXPECT_NE(partial.find(" => Writing partial results ..."), std::string::npos) << partial;
+  EXPECT_NE(partial.find(" => Special k-vector solutions found! "), std::string::npos) << partial;
+  EXPECT_EQ(partial.find("Total CPU-Time"), std::string::npos) << partial;
   for (const auto& file : korv::test::folder_files(dir.path))
     EXPECT_EQ(file.first.rfind("my run.v2/", 0), 0u) << file.first;  // nothing beside the folder
 }

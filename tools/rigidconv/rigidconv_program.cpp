@@ -81,8 +81,10 @@ int short_atom_line(const korv::Array1<std::string>& lines, int from, int to, co
 }  // namespace
 
 std::string Output_Name(const std::string& input, const std::string& given) {
+  // the first dot anywhere in the name, a folder's included
   const std::string out = trim(given).empty() ? input : trim(given);
-  return std::string(korv::before_first_dot(out)) + ".tpcr";
+  const size_t dot = out.find('.');
+  return dot == std::string::npos ? out + ".tpcr" : out.substr(0, dot + 1) + "tpcr";
 }
 
 File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& console, int screen) {
@@ -97,7 +99,6 @@ File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& co
     std::getline(console, f.input);
     io::write_text(screen, " => Output Data File (.tpcr): ");
     std::getline(console, output);
-    io::write_line(screen, "");
   } else {
     f.input = args[0];
     if (args.size() == 2) output = args[1];
@@ -107,7 +108,7 @@ File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& co
     f.error = true;
     return f;
   }
-  if (korv::first_name_dot(f.input) == std::string::npos) f.input += ".klf";
+  if (f.input.find('.') == std::string::npos) f.input += ".klf";
   f.output = Output_Name(f.input, output);
   return f;
 }
@@ -214,6 +215,18 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
       io::write_line(screen, " => The input file " + names.input + " cannot be read: " + io::iostat_text(read));
       return 1;
     }
+    // The output is created (or emptied) once the input is open: a run
+    // that then stops leaves it empty.  One named like the input is
+    // refused first.
+    if (io::same_file(names.input, names.output)) {
+      io::write_line(screen, " => The output file " + names.output +
+                                 " is named like the input file: refused, nothing written");
+      return 1;
+    }
+    if (std::string why; !io::write_file_replacing(names.output, "", why)) {
+      io::write_line(screen, " => The output file " + names.output + " cannot be written: " + why);
+      return 1;
+    }
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -223,11 +236,6 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   }
   if (data.molecules.empty() || data.refused) {
     io::write_line(screen, free_form(" => No molecule is loaded!... program interrupted!"));
-    return 1;
-  }
-  if (io::same_file(names.input, names.output)) {
-    io::write_line(screen, " => The output file " + names.output +
-                               " is named like the input file: refused, nothing written");
     return 1;
   }
   // The blocks are made in memory first: a value that its field cannot

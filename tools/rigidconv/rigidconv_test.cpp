@@ -67,11 +67,13 @@ TEST(RigidconvNames, FromTheCommandLineOrThePrompts) {
       {{"benzene"}, "benzene.klf", "benzene.tpcr"},
       {{"benzene.klf", "out"}, "benzene.klf", "out.tpcr"},
       {{"benzene.klf", "out.txt"}, "benzene.klf", "out.tpcr"},
-      // A dot in a folder is no extension.
-      {{"my.jobs/benzene"}, "my.jobs/benzene.klf", "my.jobs/benzene.tpcr"},
-      {{"my.jobs/benzene.klf", "my.out/res"}, "my.jobs/benzene.klf", "my.out/res.tpcr"},
-      {{"my.jobs\\benzene"}, "my.jobs\\benzene.klf", "my.jobs\\benzene.tpcr"},
-      {{"run 1.v2/Müller.cell.klf"}, "run 1.v2/Müller.cell.klf", "run 1.v2/Müller.tpcr"},
+      // The first dot anywhere counts, a folder's included: the input is
+      // taken as typed and the output cut at that dot.
+      {{"my.jobs/benzene"}, "my.jobs/benzene", "my.tpcr"},
+      {{"my.jobs/benzene.klf", "my.out/res"}, "my.jobs/benzene.klf", "my.tpcr"},
+      {{"my.jobs\\benzene"}, "my.jobs\\benzene", "my.tpcr"},
+      {{"run 1.v2/Müller.cell.klf"}, "run 1.v2/Müller.cell.klf", "run 1.tpcr"},
+      {{"jobs/Müller.cell.klf"}, "jobs/Müller.cell.klf", "jobs/Müller.tpcr"},
   };
   std::istringstream none;
   korv::io::open_unit_memory(rigid_screen);
@@ -87,6 +89,10 @@ TEST(RigidconvNames, FromTheCommandLineOrThePrompts) {
   EXPECT_EQ(f.output, "mol.tpcr");
   EXPECT_NE(korv::io::memory_contents(rigid_screen).find(" =>  Input Data File (.klf ):  => Output Data File (.tpcr): "),
             std::string::npos);
+  // the names are typed after the prompts: no line end of the program's own
+  const std::string said = korv::io::memory_contents(rigid_screen);
+  EXPECT_EQ(said.substr(said.size() - std::string(" => Output Data File (.tpcr): ").size()), " => Output Data File (.tpcr): ")
+      << said;
   std::istringstream blank("\n\n");
   EXPECT_TRUE(Get_File_Names({}, blank, rigid_screen).error);
   korv::io::close_unit(rigid_screen);
@@ -244,7 +250,7 @@ TEST(RigidconvProgram, ScreenLinesOfMoleculesWithoutAFrame) {
   EXPECT_EQ(said[1], "  => Transformation from Z-matrix to cartesian of molecule #           1");
 }
 
-// Starts that read no molecule, and outputs named like the input, write
+// Starts that open no input, and outputs named like the input, write
 // nothing: the folder, older results in it, is left byte for byte.
 TEST(RigidconvProgram, StartsThatWriteNothing) {
   korv::test::Scratch_Dir dir("rigidconv_starts");
@@ -257,13 +263,28 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
       {"no argument", {}, 1, "No molecule is loaded"},
       {"--help", {"--help"}, 0, "usage: rigidconv"},
       {"a missing input", {"nosuch"}, 1, "The input file nosuch.klf cannot be opened"},
-      {"an empty input", {"empty"}, 1, "  => No molecule is loaded!... program interrupted!"},
       {"an endless device", {"endless"}, 1,
        "The input file endless.klf cannot be read: a device, not a regular file"},
       {"the input as output", {"mol.tpcr"}, 1, "mol.tpcr is named like the input file: refused, nothing written"},
       {"the output given as the input", {"mol.tpcr", "mol"}, 1, "is named like the input file"},
   };
   korv::test::expect_starts_keep_folder(RIGIDCONV_EXE, cases, dir.path);
+}
+
+// Once the input is open the output is created or emptied: inputs that
+// hold no molecule leave an empty output in place of an older one.
+TEST(RigidconvProgram, InputsWithoutMoleculesLeaveAnEmptyOutput) {
+  korv::test::Scratch_Dir dir("rigidconv_empty");
+  for (const char* input : {"", "TITLE no molecule\nCELL 10 10 10 90 90 90\n", "MOLE\n"}) {
+    SCOPED_TRACE(input);
+    korv::test::write_file((dir.path / "none.klf").string(), input);
+    korv::test::write_file((dir.path / "none.tpcr").string(), "an older result\n");
+    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"none"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("  => No molecule is loaded!... program interrupted!"), std::string::npos) << r.output;
+    ASSERT_TRUE(fs::exists(dir.path / "none.tpcr"));
+    EXPECT_EQ(korv::test::read_file((dir.path / "none.tpcr").string()), "");
+  }
 }
 
 // Inputs that are no regular files (a FIFO, a folder, an endless device):
@@ -275,7 +296,8 @@ TEST(RigidconvProgram, InputsThatAreNoFilesAreRefused) {
 }
 
 // Values that the blocks' fields cannot hold (a coordinate of 2^32, a cell
-// edge of 3e9 A) are refused with status 1 and the older result kept.
+// edge of 3e9 A) are refused with status 1; the output, emptied when the
+// input was opened, stays empty.
 TEST(RigidconvProgram, ValuesBeyondTheirFieldsAreRefused) {
   const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
   const struct {
@@ -297,13 +319,13 @@ TEST(RigidconvProgram, ValuesBeyondTheirFieldsAreRefused) {
     EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
     EXPECT_NE(r.output.find("is beyond what its field can hold"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Program finished"), std::string::npos) << r.output;
-    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n") << c.what;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "") << c.what;
   }
 }
 
 // A coordinate, B or occupancy beyond a float (1e39 reads as Infinity, which
 // gave a centre of NaN; a B of 1e308 was written as Infinity) is refused
-// naming the molecule: status 1, the older result kept.
+// naming the molecule: status 1, the output left empty.
 TEST(RigidconvProgram, CoordinatesThatAreNoNumberAreRefused) {
   const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
   const struct {
@@ -326,7 +348,7 @@ TEST(RigidconvProgram, CoordinatesThatAreNoNumberAreRefused) {
     const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
     EXPECT_EQ(r.status, 1) << c.to << "\n" << r.output;
     EXPECT_NE(r.output.find(std::string(c.what) + " of Benzene is not a finite number"), std::string::npos) << r.output;
-    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n") << c.to;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "") << c.to;
     EXPECT_EQ(korv::test::read_file((dir.path / "benzene.klf").string()), job) << c.to;
   }
 }
@@ -364,7 +386,7 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Program finished"), std::string::npos) << r.output;
-    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "an older result\n");
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "");  // emptied at the start
   }
   korv::test::Scratch_Dir dir("rigidconv_failed_form");
   korv::test::write_file((dir.path / "off.klf").string(),
@@ -380,9 +402,10 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
             std::string::npos);
 }
 
-// A full disk, or a kill while the blocks are written, keeps the older
-// result (or, killed, gives the complete new one).
-TEST(RigidconvProgram, FailedWriteKeepsTheOlderResult) {
+// The output is emptied when the input is opened; a full disk, or a kill
+// while the blocks are written, leaves it empty (or, killed, gives the
+// complete new one).
+TEST(RigidconvProgram, FailedWriteLeavesTheEmptiedResult) {
   korv::test::Scratch_Dir dir("rigidconv_fault");
   fs::copy_file(fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf", dir.path / "benzene.klf");
   ASSERT_EQ(korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path).status, 0);
@@ -393,11 +416,12 @@ TEST(RigidconvProgram, FailedWriteKeepsTheOlderResult) {
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("benzene.tpcr could not be written"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Program finished"), std::string::npos) << r.output;
-  EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), older);
+  EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "");
+  korv::test::write_file((dir.path / "benzene.tpcr").string(), older);
   r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path, {korv::test::write_fault(1000, true)});
   EXPECT_NE(r.status, 0);
   const std::string after = korv::test::read_file((dir.path / "benzene.tpcr").string());
-  EXPECT_TRUE(after == older || after == complete);
+  EXPECT_TRUE(after.empty() || after == complete) << after;
 }
 
 }  // namespace rigidconv_test

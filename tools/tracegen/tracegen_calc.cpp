@@ -68,8 +68,8 @@ std::string shown(double v) {
 bool Check_Pattern_Job(const Pattern_Job& j, const Job_Structure& s, std::string& message, long max_atoms) {
   message.clear();
   if (!(j.step > 0.0f)) message = "The step of the pattern must be above 0";
-  else if (!(j.tth_max < 180.0f) || !(j.tth_max > j.tth_min) || j.tth_min < 0.0f)
-    message = "The range of the pattern must lie within 0 and 180 degrees (2theta min < 2theta max < 180)";
+  else if (!(j.tth_max < 180.0f) || !(j.tth_max > j.tth_min))
+    message = "The range of the pattern must end below 180 degrees (2theta min < 2theta max < 180)";
   else if (!(j.lambda > 0.0f)) message = "The wavelength must be above 0";
   else if (!(j.lorentzian_size > 0.0f) || !(j.gaussian_size > 0.0f)) message = "The Lorentzian and Gaussian sizes must be above 0";
   else if (s.atoms.natoms < 1) message = "No atoms was defined!";

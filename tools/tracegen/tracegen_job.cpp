@@ -1,5 +1,6 @@
 #include "tracegen_job.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -97,8 +98,13 @@ std::vector<std::string> Job_File_Lines(const Pattern_Job& job, const Job_Struct
     l.push_back("SupCel " + io::fmt("(3i4)", job.n1, job.n2, job.n3) + (job.atom_list ? "    Y" : "    N"));
     l.push_back("RandomB " + f(job.random_box, 12, 3));
   }
-  // the pattern file, so that a saved job names it again
-  if (!trim(job.pattern_file).empty()) l.push_back("POWfile " + trim(job.pattern_file));
+  // no pattern-file line of its own; one the job's file held is written
+  // again (in this layout)
+  const bool had_powfile = std::any_of(job.file_lines.begin(), job.file_lines.end(), [](const std::string& line) {
+    const std::string u = korv::u_case(trim(line));
+    return u.substr(0, u.find_first_of(" \t")) == "POWFILE";
+  });
+  if (had_powfile && !trim(job.pattern_file).empty()) l.push_back("POWfile " + trim(job.pattern_file));
   for (int i = 1; i <= s.atoms.natoms; ++i) {
     const korv::Atom_Type& a = s.atoms.atom(i);
     // the whole label (the reader takes it whole)

@@ -295,6 +295,22 @@ TEST(TracegenSession, CancelledDialogsEndTheProgram) {
   }
 }
 
+// With a job named, a cancelled Template reads that job file again: an
+// edit not saved gives way to the file's title.
+TEST(TracegenSession, CancelledTemplateReadsTheJobAgain) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() +
+                  "\nset 1002 not saved\nmenu 40014\nanswer cancel\nmenu 40008\n"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t cancelled = log.find("<< answer cancel");
+  ASSERT_NE(cancelled, std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1002 = \"Powder diffraction pattern calculation for SrTiO3\"", cancelled),
+            std::string::npos)
+      << log;
+}
+
 // A menu item has its help text and a toolbar button its short tip, two
 // texts of their own ("Close File" in the menu, "Close file" on the button).
 TEST(TracegenSession, MenuHelpTextsAndToolbarTips) {

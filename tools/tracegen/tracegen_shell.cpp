@@ -423,8 +423,10 @@ bool Handle_Menu_Command(int command) {
       r.start_name = "SrTiO3_Template.klf";
       std::string name;
       if (!gui::select_file(r, name)) {
-        // cancelled: the program ends while no job file has been named
+        // cancelled: the program ends while no job file has been named;
+        // otherwise the job file is read again
         if (trim(j.file_name).empty()) State.job_state = -1;
+        else read_job();
         break;
       }
       j.file_name = name_part(name);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -89,6 +90,25 @@ TEST(Tracegen, TemplateJobPatternAndItsFile) {
       "                            (TMW- April 2009 )", ""};
   ASSERT_GT(listing.size(), head.size());
   for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(listing[i], head[i]) << i;
+}
+
+// A range that starts below 0: the points there hold the background only
+// (the first peak, 100, stands at 23.07 degrees).
+TEST(Tracegen, ARangeFromBelowZero) {
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  job.tth_min = -10.0f;
+  Calculation c;
+  std::string message;
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  ASSERT_EQ(c.pattern.npts, 3001);  // int(150 / 0.05 + 1.02)
+  EXPECT_FLOAT_EQ(c.pattern.x(1), -10.0f);
+  for (int i = 1; i <= 400; ++i) {
+    EXPECT_TRUE(std::isfinite(c.pattern.ycalc(i))) << c.pattern.x(i);
+    EXPECT_LT(c.pattern.ycalc(i), 0.05f) << c.pattern.x(i);
+  }
 }
 
 TEST(Tracegen, StructureFactorsAndPeakAreasBySearsLengths) {
@@ -276,6 +296,7 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   };
   for (const Bad& b : std::vector<Bad>{{"step 0", [](Pattern_Job& j) { j.step = 0; }},
                                        {"2theta 180", [](Pattern_Job& j) { j.tth_max = 180; }},
+                                       {"an empty range", [](Pattern_Job& j) { j.tth_max = j.tth_min; }},
                                        {"size 0", [](Pattern_Job& j) { j.gaussian_size = 0; }},
                                        {"HG^2 < 0", [](Pattern_Job& j) { j.u = 0, j.v = 0, j.w = -1; }},
                                        {"supercell 0", [](Pattern_Job& j) { j.supercell = true, j.n1 = 0; }},
@@ -293,7 +314,8 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   // large jobs that the memory holds: 2.78e6 points, about 1.3e7 nodes
   // (4/3 pi (2 sin 70 / 0.05)^3 59.55 A^3), a supercell of 25^3 cells of at
   // most 3 x 48 atoms (2.25e6)
-  for (const Bad& b : std::vector<Bad>{{"step 5e-5", [](Pattern_Job& j) { j.step = 5e-5f; }},
+  for (const Bad& b : std::vector<Bad>{{"2theta min -10", [](Pattern_Job& j) { j.tth_min = -10.0f; }},
+                                       {"step 5e-5", [](Pattern_Job& j) { j.step = 5e-5f; }},
                                        {"wavelength 0.05", [](Pattern_Job& j) { j.lambda = 0.05f; }},
                                        {"supercell 25 cubed",
                                         [](Pattern_Job& j) { j.supercell = true, j.n1 = j.n2 = j.n3 = 25; }}}) {
@@ -348,6 +370,17 @@ TEST(Tracegen, SavingKeepsTheUsersLinesOrNothingAtAll) {
   EXPECT_FALSE(saved);
   EXPECT_NE(why.find("cannot write mine.klf: No space left on device"), std::string::npos) << why;
   EXPECT_EQ(korv::test::folder_files("."), (std::map<std::string, std::string>{{"mine.klf", expected}}));
+  // A job without a file writes no pattern-file line; one whose file held
+  // such a line (the template) writes it again.
+  Pattern_Job fresh;
+  Set_Default_Job(fresh);
+  fresh.pattern_file = "fresh_tracegen.dat";
+  for (const std::string& line : Job_File_Lines(fresh, s)) EXPECT_NE(line.rfind("POWfile", 0), 0u) << line;
+  Pattern_Job templ;
+  Job_Structure ts;
+  ASSERT_TRUE(template_job(templ, ts));
+  const std::vector<std::string> lines = Job_File_Lines(templ, ts);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "POWfile " + std::string(korv::trimmed(templ.pattern_file))), lines.end());
 }
 
 // Codes and extensions by the file part; a result named like the job file

@@ -260,8 +260,9 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
                                   "); an older one is left as it was");
     return ios == io::io_ok;
   };
-  auto end_in_error = [&](const std::string& message) {
-    both(console, rep, "");
+  auto end_in_error = [&](const std::string& message, bool report_blank = true) {
+    io::write_line(console, "");
+    if (report_blank) io::write_line(rep, "");
     both(console, rep, message);
     both(console, rep, " => PROGRAM VALTRIX finished in error!");
     io::write_line(console, "");
@@ -436,7 +437,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
         korv::Set_BV_Species_Tables(A, static_cast<int>(v.bv_lines.size()), &par, v.soft_bvs);
     }
     if (korv::BondValence_Error_Flag)
-      return end_in_error("    Setting Table: " + trim(korv::BondValence_Error_Message));
+      return end_in_error("    Setting Table: " + trim(korv::BondValence_Error_Message), false);
 
     const float volume = cell.cell_vol;
     if (v.bv_map) {

@@ -265,6 +265,18 @@ TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
   EXPECT_FALSE(fs::exists("nacl_str.vesta"));
   const std::string report = korv::test::read_file("nacl.bvs");
   EXPECT_NE(report.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
+  // An anion the table lacks (Xe-1): the table service's error ends the
+  // run; the report gets its two lines, without an empty one.
+  korv::test::write_file("nacl_par.klf",
+                         "TITLE rock salt\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
+                         "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM Xe1 Xe 0.5 0.5 0.5 1.0 0.02083333 0.0 -1.0\n");
+  const Exe_Run bad = run("nacl_par.klf");
+  EXPECT_NE(bad.screen.find("\n\n    Setting Table: "), std::string::npos) << bad.screen;
+  const std::string bad_report = korv::test::read_file("nacl_par.bvs");
+  const size_t table = bad_report.find("    Setting Table: ");
+  ASSERT_NE(table, std::string::npos) << bad_report;
+  EXPECT_NE(bad_report.substr(table - 2, 2), "\n\n") << bad_report;
+  EXPECT_NE(bad_report.find("\n => PROGRAM VALTRIX finished in error!", table), std::string::npos) << bad_report;
   // The same from a CIF: the distance listing and the KLF file, no CIF made;
   // the CIF carries no charges, so no sums, said in the report, and the KLF
   // file for them is the run's result.
