@@ -48,9 +48,9 @@ double cell_real(int column, int row, double otherwise) {
   double v = otherwise;
   return gui::grid_get_cell_real(dis_grid, column, row, v) ? v : otherwise;
 }
-int cell_integer(int column, int row) {
-  int v = 0;
-  return gui::grid_get_cell_integer(dis_grid, column, row, v) ? v : 0;
+int cell_integer(int column, int row, int otherwise = 0) {
+  int v = otherwise;
+  return gui::grid_get_cell_integer(dis_grid, column, row, v) ? v : otherwise;
 }
 std::string cell_text(int column, int row) {
   std::string t;
@@ -190,8 +190,8 @@ void store() {
           ph.Max_dst_angles = static_cast<float>(std::max(0.0, cell_real(angle_col, k, ph.Max_dst_angles)));
       }
       if (bvs != 0) {
-        if (changed(cations_col)) ph.N_cations = std::clamp(cell_integer(cations_col, k), 0, max_species);
-        if (changed(anions_col)) ph.N_anions = std::clamp(cell_integer(anions_col, k), 0, max_species);
+        if (changed(cations_col)) ph.N_cations = std::clamp(cell_integer(cations_col, k, ph.N_cations), 0, max_species);
+        if (changed(anions_col)) ph.N_anions = std::clamp(cell_integer(anions_col, k, ph.N_anions), 0, max_species);
         if (changed(tolerance_col))
           ph.BV_Tolerance = static_cast<float>(std::max(0.0, cell_real(tolerance_col, k, ph.BV_Tolerance)));
         for (int i = 1; i <= ph.N_cations; ++i)

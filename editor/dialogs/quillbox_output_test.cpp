@@ -469,15 +469,18 @@ TEST(QuillboxOutput, ReactionsOfTheDialog) {
     EXPECT_EQ(log.find("grid 2 1526 cell-state 2 1 ", log.find("<< cellcheck")), std::string::npos);
   }
   {
-    // a range or a distance that is no number: a box, the dialog stays; Cancel then stores nothing
+    // a range or a distance that is no number keeps its value; OK stores
+    // the rest and closes
     for (const char* typed : {"cell 1526 2 1 12x\n", "cell 1526 3 1 \"\"\n", "cellcheck 1524 1 1 1\ncell 1524 2 1 far\n"}) {
       SCOPED_TRACE(typed);
       Editor_Scratch s;
       refine::Job_Model_Type before;
-      const std::string log = output_run(s, std::string(typed) + "cellcheck 1518 1 3 1\nbutton 1\nanswer ok\nbutton 2\n",
-                                         {}, &before);
-      EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log.substr(log.find("<< button 1008"));
-      EXPECT_TRUE(refine::Job == before);
+      const std::string log = output_run(s, std::string(typed) + "cellcheck 1518 1 3 1\nbutton 1\n", {}, &before);
+      EXPECT_EQ(count_of(log, "Some fields are undefined"), 0) << log.substr(log.find("<< button 1008"));
+      EXPECT_FALSE(refine::Job == before);
+      EXPECT_FLOAT_EQ(pat().Plot_Min, before.Patterns(1).Plot_Min);
+      EXPECT_FLOAT_EQ(pat().Plot_Max, before.Patterns(1).Plot_Max);
+      EXPECT_FLOAT_EQ(phase(1).Max_dst_dist, before.Phases(1).Max_dst_dist);
     }
   }
   {
