@@ -562,6 +562,7 @@ bool import_command(const char* filter, const std::string& start, const std::fun
     if (!found) e.Job_Code.clear();
     sync_control_file_code();
     e.File_Bound = false;
+    e.Load_File_Info = File_Info{};  // no file of that name was read
     Show_Status_Line();
     return false;
   }

@@ -477,6 +477,7 @@ TEST(QuillboxFiles, AFailedImportNamesTheJobByTheChosenFileUnlessItIsMissing) {
     s.copy("lamno3.pcr");
     if (c.there) s.write(c.file, "data_x\n");
     s.write("zns.res", "TITL zns\n");
+    s.write("bad.pcr", "another job\n");  // never taken for the job's file changed
     s.run("close\n", {"lamno3"});
     const std::string title(korv::trimmed(refine::Job.Options.Title));
     std::string code_seen = "?";
@@ -493,6 +494,7 @@ TEST(QuillboxFiles, AFailedImportNamesTheJobByTheChosenFileUnlessItIsMissing) {
               {"lamno3"});
     EXPECT_EQ(Name_Part(code_seen), Name_Part(Without_Extension(c.file))) << log;
     EXPECT_EQ(Name_Part(Editor_State.Job_Code), c.code) << log;
+    EXPECT_EQ(count_of(log, "modified by external program"), 0) << log;
     EXPECT_TRUE(Editor_State.Has_Job);
     EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)), title);
   }
