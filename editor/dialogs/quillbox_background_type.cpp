@@ -87,7 +87,7 @@ void Background_Type_Dialog(int p) {
       continue;
     }
     if (m.value1 != 1) continue;
-    // OK: the changed fields, all read before any is stored
+    // OK: the changed fields; one that holds no number keeps its value
     std::string origin, window;
     int e = 0;
     gui::dialog_get_string(origin_field, origin);
@@ -95,18 +95,12 @@ void Background_Type_Dialog(int p) {
     gui::dialog_get_option(mode_group, e);
     float bkpos = pat.Bkpos, fwindow = pat.FWINDOW;
     gui::info_error();
-    bool bad = false;
-    if (origin != shown_origin && (!gui::dialog_get_real(origin_field, bkpos) || gui::info_error() != 0)) bad = true;
+    if (origin != shown_origin && gui::dialog_get_real(origin_field, bkpos) && gui::info_error() == 0) pat.Bkpos = bkpos;
+    gui::info_error();
     if (e == fourier_entry && (window != shown_window || e != shown_entry) &&
-        (!gui::dialog_get_real(window_field, fwindow) || gui::info_error() != 0))
-      bad = true;
-    if (bad) {
-      korv::Error_Message("Some fields are undefined");
-      gui::select_dialog(background_dialog);
-      continue;
-    }
-    pat.Bkpos = bkpos;
-    if (e == fourier_entry) pat.FWINDOW = fwindow;
+        gui::dialog_get_real(window_field, fwindow) && gui::info_error() == 0)
+      pat.FWINDOW = fwindow;
+    gui::info_error();
     if (e != shown_entry && e >= 1 && e <= chebyshev_entry) {
       const int signed_nba = Background_Nba(e, nba);
       pat.Nba = std::abs(signed_nba);

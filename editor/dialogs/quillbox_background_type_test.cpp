@@ -96,6 +96,24 @@ TEST(QuillboxBackgroundType, ChoicesAreStoredOnOk) {
   const std::string spun = background_run(t, 1133, "select 1067 5\nset 1112 250\nspin 1112 up\nspin 1112 up\nbutton 1\n");
   EXPECT_EQ(count_of(spun, "(refused)"), 0) << spun;
   EXPECT_FLOAT_EQ(pattern().FWINDOW, 251.0f);
+  // a field that holds no number keeps its value, and OK stores the rest
+  struct Blank {
+    const char* script;
+    int nba;
+  } blanks[] = {
+      {"select 1067 5\nbutton 1\n", -2},  // the window field opened blank
+      {"set 1180 x\nselect 1067 9\nbutton 1\n", -5},
+  };
+  for (const Blank& b : blanks) {
+    SCOPED_TRACE(b.script);
+    Editor_Scratch u;
+    refine::Job_Model_Type before;
+    const std::string log = background_run(u, 1133, b.script, {}, &before);
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), 0) << log;
+    EXPECT_EQ(signed_nba(), b.nba);
+    EXPECT_FLOAT_EQ(pattern().FWINDOW, before.Patterns(1).FWINDOW);
+    EXPECT_FLOAT_EQ(pattern().Bkpos, before.Patterns(1).Bkpos);
+  }
 }
 
 // Browse: a name without a "." takes ".bac"; each Browse blanks the name

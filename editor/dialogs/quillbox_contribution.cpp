@@ -252,21 +252,11 @@ void Pattern_Contribution_Dialog(int n) {
       continue;
     }
     if (event != Dialog_Event::Button || m.value1 != 1) continue;
-    // OK: every page read into copies, checked, then stored together
-    std::vector<refine::Pattern_Phase_Type> q(static_cast<size_t>(pages));
+    // OK: every page read into the job; a factor that holds no number
+    // keeps its value
     int more = ph.More;
-    bool bad = false;
-    for (int k = 1; k <= pages; ++k) {
-      refine::Pattern_Phase_Type& p = q[static_cast<size_t>(k - 1)];
-      p = job.Patterns(k).Phase(n);
-      if (!read_page(k, p, more)) bad = true;
-    }
-    if (bad) {
-      korv::Error_Message("Some fields are undefined");
-      gui::select_dialog(contribution_dialog);
-      continue;
-    }
-    for (int k = 1; k <= pages; ++k) job.Patterns(k).Phase(n) = q[static_cast<size_t>(k - 1)];
+    for (int k = 1; k <= pages; ++k) read_page(k, job.Patterns(k).Phase(n), more);
+    gui::info_error();
     ph.More = more;
     break;
   }

@@ -154,13 +154,13 @@ TEST(QuillboxContribution, SpecialControlAndItsFactors) {
     EXPECT_FLOAT_EQ(in(1).Brind, 0.75f);
   }
   {
-    // a factor that is no number refuses OK; Cancel then stores nothing
+    // a factor that is no number keeps its value; OK stores the rest
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    const std::string log = contribution_run(s, "check 1568 1\nfield 1568 1309\nset 1309 x\nbutton 1\nanswer ok\n",
-                                             {}, &before);
-    EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
-    EXPECT_TRUE(refine::Job == before);
+    const std::string log = contribution_run(s, "check 1568 1\nfield 1568 1309\nset 1309 x\nbutton 1\n", {}, &before);
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), 0) << log;
+    EXPECT_EQ(refine::Job.Phases(1).More, 1);
+    EXPECT_FLOAT_EQ(in(1).Brind, before.Patterns(1).Phase(1).Brind);
   }
 }
 

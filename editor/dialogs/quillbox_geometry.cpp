@@ -204,14 +204,13 @@ void Pattern_Geometry_Dialog(int p) {
       continue;
     }
     if (read_file) {
-      const refine::Refine_Pattern_Type kept = pat;
       pat = q;
       std::string failure;
       if (!Read_Pattern_Resolution(p, failure)) {
-        pat = kept;
+        // said, and the dialog's values stored all the same; the widths
+        // the file would give are 0
         korv::Error_Message("The resolution file " + irf + " cannot be read: " + failure);
-        gui::select_dialog(geometry_dialog);
-        continue;
+        Clear_Resolution_Widths(p);
       }
       break;
     }

@@ -208,30 +208,6 @@ void store_dialog() {
   if (field_changed(sym_box, check(sym_box))) job.Options.Sym = check(sym_box);
 }
 
-// Every number the user typed reads as one (a blank or "12x" does not).
-bool numbers_read() {
-  bool good = true;
-  auto check_cell = [&](int page, int grid, int column, int row, bool integer) {
-    gui::select_dialog(page);
-    if (!detail::Output_Cell_Changed(grid, column, row)) return;
-    gui::select_dialog(page);
-    int i = 0;
-    double v = 0;
-    if (!(integer ? gui::grid_get_cell_integer(grid, column, row, i) : gui::grid_get_cell_real(grid, column, row, v)))
-      good = false;
-  };
-  for (int k = 1; k <= patterns(); ++k)
-    for (int c = 2; c <= 3; ++c) {
-      check_cell(sav_page, sav_grid, c, k, false);
-      check_cell(plot_page, plot_grid, c, k, false);
-    }
-  const int phases = std::clamp(run().job.Options.Nph, 0, std::min(16, run().job.Phases.size()));
-  for (int n = 1; n <= phases; ++n)
-    for (int c : {2, 3, 5, 6, 7}) check_cell(dis_page, dis_grid, c, n, c == 5 || c == 6);
-  gui::info_error();
-  return good;
-}
-
 void show_help() {
   Show_Help_Page("dialog_output.htm");
   gui::select_dialog(output_dialog);
@@ -572,11 +548,7 @@ void Output_Dialog() {
     if (m.value1 == 2) break;
     if (m.value1 == 9) show_help();
     if (m.value1 != 1) continue;
-    if (!numbers_read()) {
-      korv::Error_Message("Some fields are undefined");
-      gui::select_dialog(output_dialog);
-      continue;
-    }
+    // a cell that holds no number keeps its value
     store_dialog();
     refine::Job = run().job;
     break;

@@ -48,9 +48,9 @@ double cell_real(int column, int row, double otherwise) {
   double v = otherwise;
   return gui::grid_get_cell_real(dis_grid, column, row, v) ? v : otherwise;
 }
-int cell_integer(int column, int row) {
-  int v = 0;
-  return gui::grid_get_cell_integer(dis_grid, column, row, v) ? v : 0;
+int cell_integer(int column, int row, int otherwise = 0) {
+  int v = otherwise;
+  return gui::grid_get_cell_integer(dis_grid, column, row, v) ? v : otherwise;
 }
 std::string cell_text(int column, int row) {
   std::string t;
@@ -175,18 +175,14 @@ void store() {
     if (atoms) {
       gui::select_dialog(dis_page);
       auto changed = [&](int c) { return detail::Output_Cell_Changed(dis_grid, c, k); };
-      const bool atm_changed = detail::Output_Cell_Changed(atm_grid, k, 1) ||
-                               detail::Output_Cell_Changed(atm_grid, k, 2) ||
-                               detail::Output_Cell_Changed(atm_grid, k, 3);
+      // the keyword and Jdi follow the ticks on every OK
       const int gc = cell_check(dis_grid, gc_col, k), bvs = cell_check(dis_grid, bvs_col, k);
-      if (changed(gc_col) || changed(bvs_col) || atm_changed) {
-        korv::set_text(ph.Bond_Valence_Calc, bvs != 0 ? "BVS" : "");
-        ph.Jdi = gc != 0 ? 3 : bvs != 0 ? 4 : 0;
-        const int row = Output_Exclusive_Row({cell_check(atm_grid, k, 1), cell_check(atm_grid, k, 2),
-                                              cell_check(atm_grid, k, 3)});
-        if (row > 0) ph.Jdi = row == 1 ? 1 : row == 2 ? -1 : 2;
-        recomputed = true;
-      }
+      korv::set_text(ph.Bond_Valence_Calc, bvs != 0 ? "BVS" : "");
+      ph.Jdi = gc != 0 ? 3 : bvs != 0 ? 4 : 0;
+      const int row =
+          Output_Exclusive_Row({cell_check(atm_grid, k, 1), cell_check(atm_grid, k, 2), cell_check(atm_grid, k, 3)});
+      if (row > 0) ph.Jdi = row == 1 ? 1 : row == 2 ? -1 : 2;
+      recomputed = true;
       gui::select_dialog(dis_page);
       if (ph.Jdi == 3 || ph.Jdi == 4) {
         if (changed(dist_col)) ph.Max_dst_dist = static_cast<float>(std::max(0.0, cell_real(dist_col, k, ph.Max_dst_dist)));
@@ -194,8 +190,8 @@ void store() {
           ph.Max_dst_angles = static_cast<float>(std::max(0.0, cell_real(angle_col, k, ph.Max_dst_angles)));
       }
       if (bvs != 0) {
-        if (changed(cations_col)) ph.N_cations = std::clamp(cell_integer(cations_col, k), 0, max_species);
-        if (changed(anions_col)) ph.N_anions = std::clamp(cell_integer(anions_col, k), 0, max_species);
+        if (changed(cations_col)) ph.N_cations = std::clamp(cell_integer(cations_col, k, ph.N_cations), 0, max_species);
+        if (changed(anions_col)) ph.N_anions = std::clamp(cell_integer(anions_col, k, ph.N_anions), 0, max_species);
         if (changed(tolerance_col))
           ph.BV_Tolerance = static_cast<float>(std::max(0.0, cell_real(tolerance_col, k, ph.BV_Tolerance)));
         for (int i = 1; i <= ph.N_cations; ++i)

@@ -154,13 +154,17 @@ TEST(QuillboxOutput, OkUntouchedKeepsTheJob) {
         bond_valence(1);
         phase(2).Jdi = -1;
         phase(2).Jvi = 2;
+        phase(2).More = 1;  // as the file gives them
       },
       [] {
         options().Rpa = -1;
         phase(2).Jbt = 2;
         phase(2).Jvi = 11;
+        phase(2).More = 1;
         phase(1).Jvi = 3;  // a value no row stands for
         phase(1).Jdi = 4;
+        phase(1).More = 1;
+        korv::set_text(phase(1).Bond_Valence_Calc, "BVS");
         korv::set_text(options().Title, "LaMnO3 COMM 50 K");
       },
   };
@@ -171,6 +175,25 @@ TEST(QuillboxOutput, OkUntouchedKeepsTheJob) {
     refine::Job_Model_Type before;
     output_run(s, "button 1\n", set, &before);
     EXPECT_TRUE(refine::Job == before);
+  }
+  // the keyword and Jdi follow the ticks on every OK: Jdi 4 shows BVS
+  // ticked, so an untouched OK stores the keyword with it
+  struct Ticks {
+    int jdi;
+    const char* keyword;
+    int stored_jdi;
+    const char* stored_keyword;
+  } ticks[] = {{4, "", 4, "BVS"}, {3, "BVS", 3, "BVS"}, {3, "", 3, ""}, {0, "BVS", 4, "BVS"}};
+  for (const Ticks& t : ticks) {
+    SCOPED_TRACE(std::to_string(t.jdi) + " '" + t.keyword + "'");
+    Editor_Scratch s;
+    output_run(s, "button 1\n", [t] {
+      phase(1).Jdi = t.jdi;
+      phase(1).More = 1;
+      korv::set_text(phase(1).Bond_Valence_Calc, t.keyword);
+    });
+    EXPECT_EQ(phase(1).Jdi, t.stored_jdi);
+    EXPECT_EQ(std::string(korv::trimmed(phase(1).Bond_Valence_Calc)), t.stored_keyword);
   }
   // and the file as an unedited save writes it
   Editor_Scratch s;
@@ -446,15 +469,18 @@ TEST(QuillboxOutput, ReactionsOfTheDialog) {
     EXPECT_EQ(log.find("grid 2 1526 cell-state 2 1 ", log.find("<< cellcheck")), std::string::npos);
   }
   {
-    // a range or a distance that is no number: a box, the dialog stays; Cancel then stores nothing
+    // a range or a distance that is no number keeps its value; OK stores
+    // the rest and closes
     for (const char* typed : {"cell 1526 2 1 12x\n", "cell 1526 3 1 \"\"\n", "cellcheck 1524 1 1 1\ncell 1524 2 1 far\n"}) {
       SCOPED_TRACE(typed);
       Editor_Scratch s;
       refine::Job_Model_Type before;
-      const std::string log = output_run(s, std::string(typed) + "cellcheck 1518 1 3 1\nbutton 1\nanswer ok\nbutton 2\n",
-                                         {}, &before);
-      EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log.substr(log.find("<< button 1008"));
-      EXPECT_TRUE(refine::Job == before);
+      const std::string log = output_run(s, std::string(typed) + "cellcheck 1518 1 3 1\nbutton 1\n", {}, &before);
+      EXPECT_EQ(count_of(log, "Some fields are undefined"), 0) << log.substr(log.find("<< button 1008"));
+      EXPECT_FALSE(refine::Job == before);
+      EXPECT_FLOAT_EQ(pat().Plot_Min, before.Patterns(1).Plot_Min);
+      EXPECT_FLOAT_EQ(pat().Plot_Max, before.Patterns(1).Plot_Max);
+      EXPECT_FLOAT_EQ(phase(1).Max_dst_dist, before.Phases(1).Max_dst_dist);
     }
   }
   {

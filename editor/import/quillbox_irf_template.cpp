@@ -239,11 +239,8 @@ bool collect(IRF_Template_Values& v) {
         std::string t;
         gui::grid_get_cell(points_grid, first + k, row, t);
         gui::info_error();
-        if (!to_float(t, pt[static_cast<size_t>(k)])) {
-          korv::Error_Message("Point " + std::to_string(i) + " of the table must be three numbers.");
-          gui::select_dialog(irf_dialog);
-          return false;
-        }
+        // a cell with no number is 0, as in the other items
+        if (!to_float(t, pt[static_cast<size_t>(k)])) pt[static_cast<size_t>(k)] = 0.0f;
       }
       v.Table.push_back(pt);
     }

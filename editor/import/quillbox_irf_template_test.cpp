@@ -333,6 +333,27 @@ TEST(QuillboxIrfTemplate, LoadShowsTheFile) {
   EXPECT_EQ(log.rfind("dialog-state 2 1461 disabled"), log.rfind("dialog-state 2 1461 "));
 }
 
+// A table point whose cells hold no number is written as zeros, as the
+// empty cells of the other items are.
+TEST(QuillboxIrfTemplate, ATablePointWithoutNumbersIsWrittenAsZeros) {
+  struct Case {
+    const char* cells;
+    const char* line;
+  } cases[] = {
+      {"", "         0.0000       0.000000       0.000000"},
+      {"cell 1489 2 1 40\ncell 1489 4 1 x\n", "        40.0000       0.000000       0.000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    Editor_Scratch s;
+    const std::string log =
+        dialog_run(s, std::string("set 1488 4\nfield 1488 1463\nset 1493 1\nfield 1493 1489\n") + c.cells + "button 1458\n");
+    const std::string irf = s.read("res.irf");
+    EXPECT_NE(irf.find("!   Points\n   1\n"), std::string::npos) << irf << log;
+    EXPECT_NE(irf.find("\n" + std::string(c.line) + "\n"), std::string::npos) << irf;
+  }
+}
+
 // Refusals write nothing (an old file stays), a missing file is named and
 // the dialog keeps what it showed, a cancelled Browse keeps the name.
 TEST(QuillboxIrfTemplate, RefusalsWriteNothing) {
@@ -341,7 +362,6 @@ TEST(QuillboxIrfTemplate, RefusalsWriteNothing) {
     const char* box;
   } cases[] = {
       {"set 1488 3\nfield 1488 1463\ncheck 1501 1\nselect 1465 5\nfield 1465 1463\n", "JOBT and IRESO are incompatibles!"},
-      {"set 1488 4\nfield 1488 1463\nset 1493 1\nfield 1493 1489\n", "Point 1 of the table must be three numbers."},
       {"set 1460 \n", "You need introduce the name of the IRF file"},
   };
   for (const Case& c : cases) {

@@ -56,9 +56,15 @@ bool Read_Pattern_Resolution(int p, std::string& failure) {
     pat = kept;
     return false;
   }
+  Clear_Resolution_Widths(p);
+  return true;
+}
+
+void Clear_Resolution_Widths(int p) {
+  if (p < 1 || p > refine::Job.Patterns.size()) return;
+  refine::Refine_Pattern_Type& pat = refine::Job.Patterns(p);
   for (int k = 1; k <= pat.Phase.size(); ++k)
     for (int pos : Resolution_Width_Positions) pat.Phase(k).Params.Values(pos) = 0.0f;
-  return true;
 }
 
 int Read_IRF_Resolution_Type(const std::string& path) {

@@ -18,6 +18,9 @@ extern const int Resolution_Width_Positions[Resolution_Width_Count];
 // is as it was and failure says why.
 bool Read_Pattern_Resolution(int p, std::string& failure);
 
+// The widths a resolution file supplies set to 0 in every phase of pattern p.
+void Clear_Resolution_Widths(int p);
+
 // The resolution type on the file's first line: the one number after the
 // word "ireso", else 0 (also for a file that cannot be read).
 int Read_IRF_Resolution_Type(const std::string& path);

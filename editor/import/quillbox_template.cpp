@@ -181,9 +181,6 @@ void Simple_Calculation_Dialog(const std::string& kind) {
       gui::select_dialog(template_dialog);
       continue;
     }
-    const refine::Job_Model_Type kept = refine::Job;
-    const int kept_npatt = refine::Run_Dimensions.NPATT;
-    const Editor_State_Type kept_state = Editor_State;
     store_kind();
     refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
     if (irf_entry == 2) {
@@ -191,12 +188,9 @@ void Simple_Calculation_Dialog(const std::string& kind) {
       pat.Res = Read_IRF_Resolution_Type(irf);
       std::string failure;
       if (pat.Res != 0 && !Read_Pattern_Resolution(1, failure)) {
-        refine::Job = kept;
-        refine::Run_Dimensions.NPATT = kept_npatt;
-        Editor_State = kept_state;
+        // said, and the template goes on: the widths the file would give are 0
         korv::Error_Message("The resolution file " + irf + " cannot be read: " + failure);
-        gui::select_dialog(template_dialog);
-        continue;
+        Clear_Resolution_Widths(1);
       }
       refine::Refine_Pattern_Type& p1 = refine::Job.Patterns(1);
       if (p1.Res == 5) p1.Phase(1).Npr = 9;

@@ -129,6 +129,22 @@ TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
     EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 1.5406f);
     for (int pos : Resolution_Width_Positions) EXPECT_EQ(pattern().Phase(1).Params.Values(pos), 0.0f) << pos;
   }
+  {  // a file there that the reader stops in: the reason, and the template
+     // goes on (the resolution type of its first line, Prf 3, widths 0)
+    Editor_Scratch s;
+    copy_template_file(s, "lamno3.cif");
+    s.write("short.irf", "Too short   ireso  1\n 0.0100 -0.0200\n");
+    Install_Importers();
+    const std::string log = s.run("menu 40015\nfile " + (s.dir / "lamno3.cif").string() +
+                                      "\nselect 1245 2\nfield 1245 1370\nset 1370 short.irf\nbutton 1\nanswer ok\n"
+                                      "close\nanswer no\n",
+                                  {});
+    EXPECT_EQ(count_of(log, "The resolution file short.irf cannot be read: "), 1) << log;
+    EXPECT_EQ(pattern().Res, 1);
+    EXPECT_EQ(pattern().Prf, 3);
+    EXPECT_EQ(std::string(korv::trimmed(pattern().IRF_File_Name)), "short.irf");
+    for (int pos : Resolution_Width_Positions) EXPECT_EQ(pattern().Phase(1).Params.Values(pos), 0.0f) << pos;
+  }
   // A blank name (also one a cancelled Browse blanked) stores the kind of
   // calculation before its message; a file that is not there or does not
   // read stores nothing.

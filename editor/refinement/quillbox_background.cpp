@@ -146,31 +146,31 @@ bool store_points(Points_Scratch& s) {
     korv::Error_Message("At most " + std::to_string(refine::Max_Bkg_Points) + " background points fit a pattern.");
     return false;
   }
+  // each position and height that reads goes into the job at once; the
+  // count only when every cell reads
   const Background_Points_Type& before = s.shown_points;
-  Background_Points_Type pts;
+  refine::Refine_Pattern_Type& a = pattern(s.p);
   bool ok = true;
   for (int i = 1; i <= n; ++i) {
     const bool known = i <= static_cast<int>(before.Position.size());
     float x = known ? before.Position[static_cast<size_t>(i - 1)] : 0.0f;
     float h = known ? before.Height[static_cast<size_t>(i - 1)] : 0.0f;
     float w = i <= static_cast<int>(s.codes.size()) ? s.codes[static_cast<size_t>(i - 1)] : 0.0f;
-    ok = Read_Value_Cell(s.shown, points_grid, 1, i, x) && ok;
-    ok = Read_Value_Cell(s.shown, points_grid, 2, i, h) && ok;
+    if (Read_Value_Cell(s.shown, points_grid, 1, i, x))
+      a.Bkg_Pos(i) = x;
+    else
+      ok = false;
+    if (Read_Value_Cell(s.shown, points_grid, 2, i, h))
+      a.Pattern_Values(13 + i) = h;
+    else
+      ok = false;
     // a point that stays refined keeps its parameter number (a constraint)
     if (!spline) Grid_Get_Code(points_grid, 3, i, w);
-    pts.Position.push_back(x);
-    pts.Height.push_back(h);
-    pts.Code.push_back(w);
+    a.Pattern_Codes(13 + i) = w;
   }
   if (gui::info_error() != 0 || !ok) {
     korv::Error_Message("Some fields are undefined");
     return false;
-  }
-  refine::Refine_Pattern_Type& a = pattern(s.p);
-  for (int i = 1; i <= n; ++i) {
-    a.Bkg_Pos(i) = pts.Position[static_cast<size_t>(i - 1)];
-    a.Pattern_Values(13 + i) = pts.Height[static_cast<size_t>(i - 1)];
-    a.Pattern_Codes(13 + i) = pts.Code[static_cast<size_t>(i - 1)];
   }
   store_nba(s.p, spline ? -n : n);
   return true;

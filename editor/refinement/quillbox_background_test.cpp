@@ -153,6 +153,21 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
     EXPECT_EQ(refine::Job.Patterns(1).Nba, 10);
     EXPECT_EQ(refine::Job.Patterns(1).Bkg_Sign, 1);
   }
+  {  // a height left empty: refused; Cancel then keeps the position and
+     // the heights typed before and after it, and the count as it was
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = background_run(s,
+                                           "button 1030\nbutton 1125\ncell 1201 1 2 25.5\ncell 1201 2 3 \"\"\n"
+                                           "cell 1201 2 4 77.25\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n",
+                                           ten_points, &before);
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+    const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+    EXPECT_EQ(a.Bkg_Pos(2), 25.5f);
+    EXPECT_EQ(a.Pattern_Values(13 + 3), before.Patterns(1).Pattern_Values(13 + 3));
+    EXPECT_EQ(a.Pattern_Values(13 + 4), 77.25f);
+    EXPECT_EQ(a.Nba, 10);
+  }
   {  // five points are enough for the splines
     Editor_Scratch s;
     const std::string log =

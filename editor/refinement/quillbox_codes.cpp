@@ -173,22 +173,21 @@ bool Read_Value_Cell(const Shown_Cells& shown, int field, int column, int row, f
 }
 
 bool Store_Value_Cells(const Shown_Cells& shown, const std::vector<Value_Cell_Item>& items) {
-  std::vector<std::pair<float, float>> read;
   bool ok = true;
   gui::info_error();
   for (const Value_Cell_Item& c : items) {
-    float v = *c.value, w = c.code ? *c.code : 0.0f;
-    ok = Read_Value_Cell(shown, c.grid, c.column, 1, v) && ok;
-    if (c.code) Grid_Get_Code(c.grid, c.column + 1, 1, w);
-    read.push_back({v, w});
+    // each cell that reads goes into the model at once; one that does not
+    // leaves its value as it was
+    float v = *c.value;
+    if (Read_Value_Cell(shown, c.grid, c.column, 1, v))
+      *c.value = v;
+    else
+      ok = false;
+    if (c.code) Grid_Get_Code(c.grid, c.column + 1, 1, *c.code);
   }
   if (gui::info_error() != 0 || !ok) {
     korv::Error_Message("Some fields are undefined");
     return false;
-  }
-  for (size_t k = 0; k < items.size(); ++k) {
-    *items[k].value = read[k].first;
-    if (items[k].code) *items[k].code = read[k].second;
   }
   return true;
 }

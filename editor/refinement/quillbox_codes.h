@@ -99,9 +99,9 @@ struct Value_Cell_Item {
   const char* format;
 };
 
-// Every item's cell (row 1) and code box read into copies, then stored
-// together: true.  When one does not read: the box "Some fields are
-// undefined", nothing stored, false.
+// Every item's cell (row 1) and code box read into the model: true.  When
+// a cell does not read, it keeps its value, every other cell and code is
+// stored all the same, and the box "Some fields are undefined": false.
 bool Store_Value_Cells(const Shown_Cells& shown, const std::vector<Value_Cell_Item>& items);
 
 }  // namespace quillbox

@@ -78,22 +78,20 @@ void Microabsorption_Dialog(int p) {
         a.MORE = 0;  // the coefficients stay
         break;
       }
-      float v[3], w[3];
+      // each value that reads goes into the job at once; MORE only when all do
       bool ok = true;
       gui::info_error();
       for (int k = 0; k < 3; ++k) {
-        v[k] = a.MORE != 0 ? a.Pattern_Values(absorption_slots[k]) : 0.0f;
-        w[k] = a.Pattern_Codes(absorption_slots[k]);
-        ok = Read_Value_Cell(shown, absorption_grid, 2 * k + 1, 1, v[k]) && ok;
-        Grid_Get_Code(absorption_grid, 2 * k + 2, 1, w[k]);
+        float v = a.MORE != 0 ? a.Pattern_Values(absorption_slots[k]) : 0.0f;
+        if (Read_Value_Cell(shown, absorption_grid, 2 * k + 1, 1, v))
+          a.Pattern_Values(absorption_slots[k]) = v;
+        else
+          ok = false;
+        Grid_Get_Code(absorption_grid, 2 * k + 2, 1, a.Pattern_Codes(absorption_slots[k]));
       }
       if (gui::info_error() != 0 || !ok) {
         korv::Error_Message("Some fields are undefined");
       } else {
-        for (int k = 0; k < 3; ++k) {
-          a.Pattern_Values(absorption_slots[k]) = v[k];
-          a.Pattern_Codes(absorption_slots[k]) = w[k];
-        }
         a.MORE = 1;
         break;
       }
@@ -139,30 +137,31 @@ void Kvectors_Dialog(int f) {
   g.accept = [&]() {
     int k = 0, box = 0;
     gui::info_error();
-    bool ok = gui::dialog_get_integer(vector_count, k) && k >= 0 && k <= max_vectors;
-    gui::dialog_get_check_box(minus_k_box, box);
-    std::vector<float> v, w;
-    for (int j = 1; ok && j <= k; ++j)
-      for (int q = 1; q <= 3; ++q) {
-        float x = j <= n ? ph.Kvec_Values(j, q) : 0.0f, c = j <= n ? ph.Kvec_Codes(j, q) : 0.0f;
-        ok = Read_Value_Cell(shown, vectors_grid, 2 * q - 1, j, x) && ok;
-        Grid_Get_Code(vectors_grid, 2 * q, j, c);
-        v.push_back(x);
-        w.push_back(c);
-      }
-    if (gui::info_error() != 0 || !ok) {
+    if (!gui::dialog_get_integer(vector_count, k) || k < 0 || k > max_vectors) {
+      gui::info_error();
       korv::Error_Message("Some fields are undefined");
       return false;
     }
+    gui::dialog_get_check_box(minus_k_box, box);
+    // the vectors that read, the count and the flag go into the job at once,
+    // also when a cell does not read (its value stays as it was)
+    bool ok = true;
     for (int j = 1; j <= k; ++j)
       for (int q = 1; q <= 3; ++q) {
-        ph.Kvec_Values(j, q) = v[static_cast<size_t>(3 * (j - 1) + q - 1)];
-        ph.Kvec_Codes(j, q) = w[static_cast<size_t>(3 * (j - 1) + q - 1)];
+        float x = j <= n ? ph.Kvec_Values(j, q) : 0.0f;
+        ok = Read_Value_Cell(shown, vectors_grid, 2 * q - 1, j, x) && ok;
+        if (j > n) ph.Kvec_Codes(j, q) = 0.0f;
+        ph.Kvec_Values(j, q) = x;
+        Grid_Get_Code(vectors_grid, 2 * q, j, ph.Kvec_Codes(j, q));
       }
     // the flag follows the box, disabled or not (0 vectors with the box set: "Y")
     ph.Nvk_Sign_Flag = box ? "Y" : "N";
     ph.Nvk = box && ph.Minus_K ? 2 * k : k;
     if (!box) ph.Minus_K = false;
+    if (gui::info_error() != 0 || !ok) {
+      korv::Error_Message("Some fields are undefined");
+      return false;
+    }
     return true;
   };
   Run_Counted_Grid_Dialog(g, shown, n);

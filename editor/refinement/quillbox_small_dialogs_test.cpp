@@ -1,6 +1,6 @@
 // The micro-absorption and propagation-vector dialogs on the LaMnO3 jobs:
 // OK untouched keeps the model (the -k job's Nvk of -2 too), undefined cells
-// refuse the OK, and what OK stores.
+// refuse the OK with what reads already stored, and what OK stores.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +27,7 @@ std::string small_run(Editor_Scratch& s, const std::string& job, const std::stri
 
 void xray_pattern() { refine::Job.Patterns(1).Job = 0; }
 
-TEST(QuillboxSmallDialogs, MicroAbsorptionStoresOnlyAWholeSet) {
+TEST(QuillboxSmallDialogs, MicroAbsorptionIsOnOnlyWithAWholeSet) {
   {  // off: the grid disabled; switched on without values: refused, nothing stored
     Editor_Scratch s;
     refine::Job_Model_Type before;
@@ -40,6 +40,21 @@ TEST(QuillboxSmallDialogs, MicroAbsorptionStoresOnlyAWholeSet) {
     EXPECT_NE(line.find(" size 660x178"), std::string::npos) << line;
     EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
     EXPECT_TRUE(refine::Job == before);
+  }
+  {  // P0 typed and refined, Cp and Tau left empty: refused, and Cancel then
+     // keeps P0 and its code, MORE still 0
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = small_run(s, "lamno3",
+                                      "button 1030\nbutton 1126\ncheck 1344 1\ncell 1103 1 1 0.75\ncellcheck 1103 2 1 1\n"
+                                      "button 1\nanswer ok\nbutton 2\nbutton 1\n",
+                                      xray_pattern, &before);
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+    const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+    EXPECT_EQ(a.MORE, 0);
+    EXPECT_EQ(a.Pattern_Values(10), 0.75f);
+    EXPECT_EQ(a.Pattern_Codes(10), 1.0f);
+    EXPECT_EQ(a.Pattern_Values(11), before.Patterns(1).Pattern_Values(11));
   }
   {  // values typed and P0 refined: stored with MORE 1; then switched off, the values kept
     Editor_Scratch s;
@@ -91,6 +106,20 @@ TEST(QuillboxSmallDialogs, PropagationVectorsKeepTheirCountAndSign) {
     const std::string pcr = s.read("lamno3_minus_k.pcr");
     EXPECT_EQ(count_of(pcr, "967.360   0   7   0"), 2) << pcr;  // both phases' lines
     EXPECT_EQ(count_of(pcr, "967.360  -"), 0) << pcr;
+  }
+  {  // three vectors asked for, the first's Y typed, the third left empty:
+     // refused, and Cancel then keeps the count, the flag and the Y
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = small_run(s, "lamno3_minus_k",
+                                      "button 1030\ntab 1093 2\nbutton 1273\nset 1347 3\ncell 1349 3 1 0.125\n"
+                                      "button 1\nanswer ok\nbutton 2\nbutton 1\n",
+                                      {}, &before);
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+    const refine::Refine_Phase_Type& ph = refine::Job.Phases(2);
+    EXPECT_EQ(ph.Nvk, before.Phases(2).Minus_K ? 6 : 3);
+    EXPECT_EQ(ph.Nvk_Sign_Flag, "Y");
+    EXPECT_EQ(ph.Kvec_Values(1, 2), 0.125f);
   }
   {  // the box cleared with 0 vectors: "N"
     Editor_Scratch s;

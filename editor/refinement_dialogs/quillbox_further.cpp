@@ -66,38 +66,39 @@ void Further_Params_Dialog(int phase, int pattern) {
   g.accept = [&]() {
     int k = 0;
     gui::info_error();
-    bool ok = gui::dialog_get_integer(count_field, k) && k >= 0 && k <= room;
-    std::vector<std::string> new_names;
-    std::vector<float> values, codes;
-    std::string long_name;
-    for (int i = 1; ok && i <= k; ++i) {
+    if (!gui::dialog_get_integer(count_field, k) || k < 0 || k > room) {
+      gui::info_error();
+      korv::Error_Message("Some fields are undefined");
+      return false;
+    }
+    for (int i = 1; i <= k; ++i) {
       const std::string name = Cell_Text(further_grid, 1, i);
-      if (static_cast<int>(name.size()) > Further_Name_Length) long_name = name;
+      if (static_cast<int>(name.size()) > Further_Name_Length) {
+        korv::Error_Message("The name " + name + " is longer than " + std::to_string(Further_Name_Length) +
+                            " characters: the control file would not read it back.");
+        return false;
+      }
+    }
+    // the count and every row that reads go into the job at once, also when
+    // a value cell does not read (that value stays as it was)
+    const int was = ph.Furth;
+    ph.Furth = k;
+    // names beyond the count stay for the other patterns' rows
+    if (static_cast<int>(names.size()) < k) names.resize(static_cast<size_t>(k), std::string(14, ' '));
+    bool ok = true;
+    for (int i = 1; i <= k; ++i) {
+      names[static_cast<size_t>(i - 1)] = korv::fixed_text(Cell_Text(further_grid, 1, i), 14);
       float v = i <= n ? pp.Values(base + i) : 0.0f, w = i <= n ? pp.Codes(base + i) : 0.0f;
       ok = Read_Value_Cell(shown, further_grid, 2, i, v) && ok;
       Grid_Get_Code(further_grid, 3, i, w);
-      new_names.push_back(korv::fixed_text(name, 14));
-      values.push_back(v);
-      codes.push_back(w);
+      pp.Values(base + i) = v;
+      pp.Codes(base + i) = w;
     }
+    if (k != was) ph.Pcr.Phase_Param_Count = std::max(ph.Pcr.Phase_Param_Count, base + k);
     if (gui::info_error() != 0 || !ok) {
       korv::Error_Message("Some fields are undefined");
       return false;
     }
-    if (!long_name.empty()) {
-      korv::Error_Message("The name " + long_name + " is longer than " + std::to_string(Further_Name_Length) +
-                          " characters: the control file would not read it back.");
-      return false;
-    }
-    ph.Furth = k;
-    // names beyond the count stay for the other patterns' rows
-    if (static_cast<int>(names.size()) < k) names.resize(static_cast<size_t>(k), std::string(14, ' '));
-    for (int i = 1; i <= k; ++i) {
-      names[static_cast<size_t>(i - 1)] = new_names[static_cast<size_t>(i - 1)];
-      pp.Values(base + i) = values[static_cast<size_t>(i - 1)];
-      pp.Codes(base + i) = codes[static_cast<size_t>(i - 1)];
-    }
-    if (k != n) ph.Pcr.Phase_Param_Count = std::max(ph.Pcr.Phase_Param_Count, base + k);
     return true;
   };
   Run_Counted_Grid_Dialog(g, shown, n);

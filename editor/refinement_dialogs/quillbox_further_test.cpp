@@ -1,6 +1,7 @@
 // The further-parameters dialog on the LaMnO3 job's phase 1 made a
-// rigid-body phase: rows follow the count, a refused OK stores nothing (the
-// count neither), names the control file cannot read back are refused.
+// rigid-body phase: rows follow the count, a refused OK has stored the count
+// and every row that reads, names the control file cannot read back are
+// refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,7 +36,7 @@ std::string further_run(Editor_Scratch& s, const std::string& script, int furth,
   return s.run("button 1008\n" + script + "close\n", {"lamno3"});
 }
 
-TEST(QuillboxFurther, RowsFollowTheCountAndOkStoresThemTogether) {
+TEST(QuillboxFurther, RowsFollowTheCountAndARefusedOkKeepsWhatReads) {
   {  // OK untouched
     Editor_Scratch s;
     refine::Job_Model_Type before;
@@ -44,15 +45,21 @@ TEST(QuillboxFurther, RowsFollowTheCountAndOkStoresThemTogether) {
     EXPECT_NE(log.find("row 2 \"Parameter #2\" \"T2\" \"0.2500\" \"0\""), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }
-  {  // two rows added, the second left empty: refused and nothing stored
+  {  // two rows added, the second left empty: refused, and Cancel then
+     // keeps the new count and the first row
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = further_run(
         s, "button 1030\nbutton 1396\nset 1274 2\ncell 1350 1 1 Tx\ncell 1350 2 1 0.5\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n",
         0, &before);
     EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
-    EXPECT_EQ(refine::Job.Phases(1).Furth, 0);
-    EXPECT_TRUE(refine::Job == before);
+    const refine::Refine_Phase_Type& ph = refine::Job.Phases(1);
+    EXPECT_EQ(ph.Furth, 2);
+    ASSERT_EQ(ph.Pcr.TLS_Names.size(), 2u);
+    EXPECT_EQ(std::string(korv::trimmed(ph.Pcr.TLS_Names.at(0))), "Tx");
+    const refine::Phase_Pattern_Params& pp = refine::Job.Patterns(1).Phase(1).Params;
+    EXPECT_EQ(pp.Values(refine::Base_Phase_Param_Count + 1), 0.5f);
+    EXPECT_EQ(pp.Values(refine::Base_Phase_Param_Count + 2), 0.0f);
   }
   {  // filled, refined, a long name refused first
     Editor_Scratch s;

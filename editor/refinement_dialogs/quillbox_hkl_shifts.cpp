@@ -180,9 +180,10 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
         ph.Sol = 0;  // the shift values stay
         break;
       }
-      // everything read into copies first
-      refine::Phase_Pattern_Params np = pp;
-      refine::Refine_Phase_Type nph_ = ph;
+      // read straight into the job: a refused OK keeps what was read
+      ph.Sol = 1;
+      refine::Phase_Pattern_Params& np = pp;
+      refine::Refine_Phase_Type& nph_ = ph;
       gui::info_error();
       bool ok = true;
       for (int k = 0; k < 3; ++k) {
@@ -225,8 +226,10 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
           count = r;
         }
         gui::info_error();
-        if (count < 2) refusal = "Insufficient number of relations";
-        nph_.ModS = -count;
+        if (count < 2)
+          refusal = "Insufficient number of relations";
+        else
+          nph_.ModS = -count;
       } else {
         gui::select_dialog(class_page);
         int e = 0;
@@ -238,19 +241,18 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
           ok = Read_Value_Cell(shown, class_grid, 2 * static_cast<int>(k) + 1, 1, np.Values(c[k].Slot)) && ok;
           Grid_Get_Code(class_grid, 2 * static_cast<int>(k) + 2, 1, np.Codes(c[k].Slot));
         }
-        if (gui::info_error() != 0 || !ok) refusal = "Some Cells are undefined";
         nph_.ModS = code;
+        if (gui::info_error() != 0 || !ok) {
+          // the coefficients that read are stored, and the dialog closes
+          korv::Error_Message("Some Cells are undefined");
+          break;
+        }
       }
       gui::select_dialog(shifts_dialog);
       if (!refusal.empty()) {
         korv::Error_Message(refusal);
         continue;
       }
-      pp = np;
-      ph.Sol = 1;
-      ph.ModS = nph_.ModS;
-      ph.Shift_Axis = nph_.Shift_Axis;
-      ph.Shift_Integers = nph_.Shift_Integers;
       break;
     }
     gui::select_dialog(shifts_dialog);

@@ -63,7 +63,7 @@ std::string rule_row(int r, const char* ints, const char* shift) {
   return out + "cell 1277 6 " + std::to_string(r) + " " + shift + "\n";
 }
 
-TEST(QuillboxHklShifts, RulesAndAClassAreStoredWholeOrNotAtAll) {
+TEST(QuillboxHklShifts, RulesAndAClassAreStoredAsTheyRead) {
   const std::string open = "button 1030\nbutton 1383\ncheck 1386 1\n";
   {  // three complete rules: ModS -3
     Editor_Scratch s;
@@ -80,14 +80,31 @@ TEST(QuillboxHklShifts, RulesAndAClassAreStoredWholeOrNotAtAll) {
     EXPECT_EQ(pp.Values(66), -0.03f);
     EXPECT_EQ(pp.Codes(65), 1.0f);
   }
-  {  // one rule: refused, nothing stored
+  {  // one rule: refused; Cancel then keeps Sol and the row read, the
+     // model of the shifts as it was
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log =
         shifts_run(s, open + "tab 1204 2\n" + rule_row(1, "1 0 0 2 0", "0.01") + "button 1\nanswer ok\nbutton 2\nbutton 1\n",
                    {}, &before);
     EXPECT_EQ(count_of(log, "Insufficient number of relations"), 1) << log;
-    EXPECT_TRUE(refine::Job == before);
+    const refine::Refine_Phase_Type& ph = refine::Job.Phases(1);
+    EXPECT_EQ(ph.Sol, 1);
+    EXPECT_EQ(ph.ModS, before.Phases(1).ModS);
+    EXPECT_EQ(ph.Shift_Integers(4, 1), 2);
+    EXPECT_EQ(refine::Job.Patterns(1).Phase(1).Params.Values(64), 0.01f);
+  }
+  {  // a class with a coefficient left empty: the box, then the dialog
+     // closes with the class and the coefficients that read stored
+    Editor_Scratch s;
+    std::string script = open + "tab 1204 3\nselect 1284 2\n";
+    for (int k = 1; k <= 12; ++k) script += "cell 1412 " + std::to_string(2 * k - 1) + " 1 " + std::to_string(k) + "\n";
+    const std::string log = shifts_run(s, script + "cell 1412 25 1 \"\"\nbutton 1\nanswer ok\nbutton 1\n");
+    EXPECT_EQ(count_of(log, "Some Cells are undefined"), 1) << log;
+    EXPECT_EQ(refine::Job.Phases(1).ModS, 102);
+    const refine::Phase_Pattern_Params& pp = refine::Job.Patterns(1).Phase(1).Params;
+    EXPECT_EQ(pp.Values(64), 1.0f);
+    EXPECT_EQ(pp.Values(70), 5.0f);
   }
   {  // the class "1 2/m 1": its 13 coefficients into slots 1-4 and 7-15
     Editor_Scratch s;

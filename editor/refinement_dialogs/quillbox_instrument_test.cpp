@@ -46,14 +46,29 @@ TEST(QuillboxInstrument, TwoThetaPatternOkUntouchedRefineAllAndARefusal) {
     EXPECT_EQ(a.Pattern_Codes(2), 1.0f);
     EXPECT_EQ(a.Pattern_Codes(9), 1.0f);
   }
-  {
+  // a refused OK has stored every cell that reads, before the bad one or
+  // after it: Cancel then keeps them, and the save writes them
+  struct Refused {
+    const char* cells;
+    int slot;  // the value that reads
+    float value;
+    const char* line;  // of the file saved
+  } refused[] = {
+      {"cell 1415 1 1 0.00123\ncell 1415 3 1 x\n", 1, 0.00123f, "  0.00123   11.0"},
+      {"cell 1415 1 1 abc\ncell 1415 7 1 1.6\n", 9, 1.6f, "1.600000    0.00"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.cells);
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = instrument_run(
-        s, "button 1030\nbutton 1127\ncell 1415 1 1 0.25\ncell 1415 3 1 x\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n", {},
+        s, std::string("button 1030\nbutton 1127\n") + r.cells + "button 1\nanswer ok\nbutton 2\nbutton 1\nmenu 40008\n", {},
         &before);
     EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
-    EXPECT_TRUE(refine::Job == before);  // nothing of the refused OK stays
+    refine::Job_Model_Type expected = before;
+    expected.Patterns(1).Pattern_Values(r.slot) = r.value;
+    EXPECT_TRUE(refine::Job == expected);
+    EXPECT_NE(s.read("lamno3.pcr").find(r.line), std::string::npos);
   }
 }
 

@@ -73,7 +73,7 @@ TEST(QuillboxIntensities, OkStoresValuesAndCodesRefineAllLeavesTheCell) {
 
 // OK goes by stages, cell, scales, extinction: a blank extinction cell keeps
 // the dialog open with the box, the cell and the scales typed already stored
-// (a later Cancel keeps them), the extinction values not.
+// (a later Cancel keeps them), and so is every other extinction cell.
 TEST(QuillboxIntensities, ARefusedOkKeepsTheStagesBeforeTheBlankCell) {
   Editor_Scratch s;
   refine::Job_Model_Type before;
@@ -88,8 +88,8 @@ TEST(QuillboxIntensities, ARefusedOkKeepsTheStagesBeforeTheBlankCell) {
   EXPECT_EQ(q.Cell_Par(1), 5.6f);
   EXPECT_EQ(q.Params.Values(1), 2.5f);                // Sc1
   EXPECT_EQ(q.Params.Values(12), 0.123456f);          // Sc6 as it was
-  EXPECT_EQ(q.Params.Values(13), b.Values(13));       // Ext1: its stage refused
-  EXPECT_EQ(q.Params.Values(14), b.Values(14));       // Ext2 typed, not stored
+  EXPECT_EQ(q.Params.Values(13), b.Values(13));       // Ext1: blank, as it was
+  EXPECT_EQ(q.Params.Values(14), 0.25f);              // Ext2 typed: stored
 }
 
 }  // namespace quillbox_intensities_test

@@ -187,7 +187,8 @@ const char* mismatch(int str, int strain_option, int size_option) {
   return nullptr;
 }
 
-// Every page read into a copy of the phase's values; false (with a box) when a cell does not read.
+// Every page read into the phase's values in turn; false (with a box) when a
+// cell does not read, the pages before it stored.
 bool read_all(Dialog_State& s, refine::Refine_Phase_Type& ph, refine::Phase_Pattern_Params& v) {
   auto pair = [&](int grid, int column, int row, int slot) {
     bool ok = Read_Value_Cell(s.shown, grid, column, row, v.Values(slot));
@@ -469,15 +470,9 @@ void Size_Strain_Dialog(int phase, int pattern) {
     if (b == 9) Show_Help_Page("dialog_refphapatmicrostruct.htm");
     if (b == 2) break;
     if (b == refine_all || b == fix_all) restatus(b == refine_all ? "refin" : "fixed");
-    if (b == 1) {
-      refine::Refine_Phase_Type ph = *s.ph;
-      refine::Phase_Pattern_Params v = *s.v;
-      if (read_all(s, ph, v)) {
-        *s.ph = std::move(ph);
-        *s.v = std::move(v);
-        break;
-      }
-    }
+    // OK reads straight into the job: a page that does not read leaves the
+    // pages before it stored
+    if (b == 1 && read_all(s, *s.ph, *s.v)) break;
     gui::select_dialog(size_strain_dialog);
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);

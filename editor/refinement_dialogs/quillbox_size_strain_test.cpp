@@ -195,14 +195,29 @@ TEST(QuillboxSizeStrain, WhatOkStores) {
     EXPECT_EQ(ph().Size_Line_Values(4, 3), 2.0f);
     EXPECT_EQ(v().Values(53), 0.5f);
   }
-  {  // one rule is not enough: a box, nothing stored
+  {  // one rule is not enough: a box; the row read is stored, the size
+     // model stays (-1 would be a needle vector)
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = run(s, "tab 1208 2\nselect 1255 3\ncell 1387 1 1 1\ncell 1387 2 1 0\ncell 1387 3 1 0\n"
                                    "cell 1387 4 1 2\ncell 1387 5 1 0\ncell 1387 6 1 0.5\nbutton 1\nanswer ok\nbutton 2\n",
                                 [] {}, &before);
     EXPECT_EQ(count_of(log, "Incorrect number of rules"), 1) << log;
-    EXPECT_TRUE(refine::Job == before);
+    EXPECT_EQ(ph().Size_Model, before.Phases(1).Size_Model);
+    EXPECT_EQ(ph().Size_Line_Values(4, 1), 2.0f);
+    EXPECT_EQ(v().Values(51), 0.5f);
+  }
+  {  // a refused OK leaves the steps before the failure stored: the axial
+     // vector and Str1, read before the platelets' vector, stay after Cancel
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "cell 1385 1 1 0.75\ncell 1247 1 1 0.5\ncell 1294 1 1 \"\"\nbutton 1\nanswer ok\nbutton 2\n",
+                                [] { model(0, 7, 1); }, &before);
+    EXPECT_EQ(count_of(log, "Platelets vector is undefined"), 1) << log;
+    EXPECT_EQ(ph().Strain_Axis(1), 0.5f);
+    EXPECT_EQ(v().Values(18), 0.75f);
+    EXPECT_EQ(ph().Size_Axis(1), before.Phases(1).Size_Axis(1));
+    EXPECT_EQ(ph().Size_Model, 1);
   }
   {  // the quartic form needs a general strain formulation
     Editor_Scratch s;

@@ -504,9 +504,10 @@ bool Save_Control_File(bool* cancelled) {
   if (cancelled) *cancelled = false;
   if (!e.Has_Job) return false;
   std::string code = e.Job_Code;
-  // A job without a file of its own (new, or named after an imported
-  // structure) is saved under a name the user confirms.
-  if (code.empty() || !e.File_Bound) {
+  // A new job is saved under a name the user gives; one named after an
+  // imported structure is written as its code + ".pcr", confirmed in the
+  // save dialog only when a control file of that name is there.
+  if (code.empty() || (!e.File_Bound && korv::os::file_size(code + ".pcr") >= 0)) {
     std::string name;
     if (!ask_save_name(code.empty() ? file_start_name() : code + ".pcr", name)) {
       if (cancelled) *cancelled = true;
@@ -527,8 +528,8 @@ void Save_Control_File_As() {
   if (ask_save_name(file_start_name(), name)) {
     Editor_Settings.Last_Directory = Directory_Part(name);
     Write_Job(Without_Extension(name));
-  } else if (!e.Job_Code.empty() && e.File_Bound) {
-    Write_Job(e.Job_Code);  // cancelled: the job written to its own file
+  } else if (!e.Job_Code.empty() && (e.File_Bound || korv::os::file_size(e.Job_Code + ".pcr") < 0)) {
+    Write_Job(e.Job_Code);  // cancelled: the job written under its code
   }
   Show_Status_Line();
 }
@@ -536,7 +537,7 @@ void Save_Control_File_As() {
 namespace {
 
 bool import_command(const char* filter, const std::string& start, const std::function<bool(const std::string&)>& importer,
-                    const char* what) {
+                    const char* what, std::vector<std::string> sought = {}) {
   gui::FileRequest r;
   r.flags = gui::file_prompt | gui::file_change_dir;
   r.filter = filter;
@@ -549,14 +550,22 @@ bool import_command(const char* filter, const std::string& start, const std::fun
     korv::Info_Message(std::string("The ") + what + " import is not part of this build of the editor.");
     return false;
   }
-  Model_Backup backup = take_backup();
-  if (!importer(name)) {
-    restore(backup);
-    return false;
-  }
+  // the code names the job from here on, also when the import fails
   Editor_State_Type& e = Editor_State;
   e.Job_Code = Without_Extension(name);
   sync_control_file_code();
+  Model_Backup backup = take_backup();
+  if (!importer(name)) {
+    restore(backup);
+    bool found = sought.empty();
+    for (const std::string& ext : sought) found = found || korv::os::file_size(e.Job_Code + ext) >= 0;
+    if (!found) e.Job_Code.clear();
+    sync_control_file_code();
+    e.File_Bound = false;
+    e.Load_File_Info = File_Info{};  // no file of that name was read
+    Show_Status_Line();
+    return false;
+  }
   e.Has_Job = true;
   e.File_Bound = false;
   e.Saved_Flag = false;
@@ -571,11 +580,12 @@ bool import_command(const char* filter, const std::string& start, const std::fun
 
 bool Import_CIF_Command() {
   return import_command("Crystallographic Input File|*.cif|", file_start_pattern("*.cif"), Job_Dialogs.Import_CIF,
-                        "CIF");
+                        "CIF", {".cif"});
 }
 
 bool Import_SHELX_Command() {
-  return import_command("SHELX Input File|*.ins;*.res|", file_start_name(), Job_Dialogs.Import_SHELX, "SHELX");
+  return import_command("SHELX Input File|*.ins;*.res|", file_start_name(), Job_Dialogs.Import_SHELX, "SHELX",
+                        {".ins", ".res"});
 }
 
 bool Import_Keyword_Command() {

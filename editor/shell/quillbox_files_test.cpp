@@ -424,6 +424,82 @@ TEST(QuillboxFiles, AnImportedJobAsksForItsNameBeforeReplacingTheSameNamedContro
   EXPECT_NE(log.find("menu-item 0 40013 \"Pravelin\" enabled", log.find("<< file lamno3.cif")), std::string::npos);
 }
 
+// With no control file of its name beside it, an imported job is written
+// as its code + ".pcr" by Save, Close and a cancelled Save As, no dialog.
+TEST(QuillboxFiles, AnImportedJobIsWrittenUnderItsCodeWhenNoSuchControlFileIsThere) {
+  struct Case {
+    const char* name;
+    const char* commands;
+    int dialogs;  // save dialogs after the import
+  } cases[] = {
+      {"save", "menu 40008\n", 0},
+      {"close", "menu 40041\n", 0},
+      {"save as, cancelled", "menu 40009\nanswer cancel\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    s.write("zns.cif", "data_zns\n");
+    s.run("close\n", {"lamno3"});
+    const refine::Job_Model_Type imported = refine::Job;
+    Job_Dialogs.Import_CIF = [&](const std::string&) {
+      refine::Job = imported;
+      return true;
+    };
+    Job_Dialogs.Simple_Calculation = [](const std::string&) {};
+    const std::string log = s.run(std::string("menu 40015\nanswer cancel\nmenu 40015\nfile zns.cif\n") + c.commands +
+                                      "close\n",
+                                  {});
+    EXPECT_TRUE(fs::exists(s.dir / "zns.pcr")) << log;
+    EXPECT_EQ(count_of(log.substr(log.find("<< file zns.cif")), "flags=save"), c.dialogs) << log;
+  }
+}
+
+// The importer is handed the job's new code: a failed import keeps the job
+// shown under that code, and a file that is not there blanks it.
+TEST(QuillboxFiles, AFailedImportNamesTheJobByTheChosenFileUnlessItIsMissing) {
+  struct Case {
+    const char* name;
+    const char* menu;
+    const char* file;
+    bool there;
+    const char* code;  // the job's code after the import; blank: none
+  } cases[] = {
+      {"CIF that does not read", "menu 40015", "bad.cif", true, "bad"},
+      {"CIF not there", "menu 40015", "gone.cif", false, ""},
+      {"SHELX .res beside a chosen .ins", "menu 40017", "zns.ins", false, "zns"},
+      {"SHELX not there", "menu 40017", "gone.ins", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    if (c.there) s.write(c.file, "data_x\n");
+    s.write("zns.res", "TITL zns\n");
+    s.write("bad.pcr", "another job\n");  // never taken for the job's file changed
+    s.run("close\n", {"lamno3"});
+    const std::string title(korv::trimmed(refine::Job.Options.Title));
+    std::string code_seen = "?";
+    const auto failing = [&](const std::string&) {
+      code_seen = Editor_State.Job_Code;
+      return false;
+    };
+    Job_Dialogs.Import_CIF = failing;
+    Job_Dialogs.Import_SHELX = failing;
+    Job_Dialogs.Simple_Calculation = [](const std::string&) {};
+    const std::string log =
+        s.run(std::string(c.menu) + "\nanswer cancel\n" + c.menu + "\nfile " + c.file + "\n" +
+                  (c.there ? "" : "answer yes\n") + "close\n",
+              {"lamno3"});
+    EXPECT_EQ(Name_Part(code_seen), Name_Part(Without_Extension(c.file))) << log;
+    EXPECT_EQ(Name_Part(Editor_State.Job_Code), c.code) << log;
+    EXPECT_EQ(count_of(log, "modified by external program"), 0) << log;
+    EXPECT_TRUE(Editor_State.Has_Job);
+    EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)), title);
+  }
+}
+
 // A control file that is not there loses the job's code: the job shown
 // stays, and Save then asks for a name (the save dialog) instead of writing
 // over the file that was open; Save As cancelled then writes nothing.

@@ -87,11 +87,9 @@ bool store_annealing(const Shown_Fields& shown, int shown_seed) {
   // which fields changed, before any read (the test clears the error state)
   std::map<int, bool> changed;
   for (const auto& [control, value] : shown.shown) changed[control] = shown.changed(control);
+  // a field that holds no number keeps its value (the kit leaves it)
   gui::info_error();
-  bool undefined = false;
-  auto read_ok = [&] {
-    if (gui::info_error() != 0) undefined = true;
-  };
+  auto read_ok = [&] { gui::info_error(); };
   int entry = 0;
   gui::dialog_get_option(1220, entry);
   if (entry >= 1 && entry <= 3 && changed[1220]) o.NAlgor = algorithm_codes[entry - 1];
@@ -100,7 +98,7 @@ bool store_annealing(const Shown_Fields& shown, int shown_seed) {
   int swap_on = 0;
   gui::dialog_get_check_box(1228, swap_on);
   if (changed[1228] || changed[1229]) {
-    int swap = 0;
+    int swap = o.ISwap;
     if (swap_on) {
       gui::dialog_get_integer(1229, swap);
       read_ok();
@@ -144,10 +142,12 @@ bool store_annealing(const Shown_Fields& shown, int shown_seed) {
       for (int i = 1; i <= 8; ++i) o.Seed_Random(i) = seed;
   }
   if (changed[1230] || o.Var_Real_Imag > 0) {
-    int n = 0;
+    int n = o.Var_Real_Imag;
     std::string text;
     gui::dialog_get_string(1230, text);
-    if (!korv::trimmed(text).empty()) {
+    if (korv::trimmed(text).empty()) {
+      n = 0;  // none switched
+    } else {
       gui::dialog_get_integer(1230, n);
       read_ok();
     }
@@ -158,10 +158,6 @@ bool store_annealing(const Shown_Fields& shown, int shown_seed) {
       gui::grid_get_cell_check(1231, 1, k, state);
       o.Real_Imag_Switch(k) = state != 0 ? 1 : 0;
     }
-  }
-  if (undefined) {
-    korv::Error_Message("Some fields are undefined");
-    return false;
   }
   refine::Job.Options = o;
   return true;

@@ -151,17 +151,18 @@ TEST(QuillboxGeneral, AnnealingGridTickedRightAfterTheCountIsKept) {
   EXPECT_EQ(o.Real_Imag_Switch(3), 0);
 }
 
-TEST(QuillboxGeneral, AnnealingOkWithAFieldThatIsNoNumberIsRefusedAndUncheckedSwapStoresZero) {
+TEST(QuillboxGeneral, AnnealingOkWithAFieldThatIsNoNumberKeepsItsValueAndUncheckedSwapStoresZero) {
   Editor_Scratch s;
   const std::string log = general_test_run(
-      s, "button 1002\nbutton 1040\nset 1221 warm\nbutton 1\nanswer ok\nset 1221 2.0\ncheck 1228 0\nbutton 1\nbutton 1\n",
+      s, "button 1002\nbutton 1040\nset 1221 warm\nset 1285 0.85\ncheck 1228 0\nbutton 1\nbutton 1\n",
       [](refine::Run_Options_Type& o) {
         o.Cry = 3;
         o.ISwap = 9;
         o.T_ini = 8.0f;
       });
-  EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
-  EXPECT_FLOAT_EQ(refine::Job.Options.T_ini, 2.0f);
+  EXPECT_EQ(count_of(log, "Some fields are undefined"), 0) << log;
+  EXPECT_FLOAT_EQ(refine::Job.Options.T_ini, 8.0f);  // kept
+  EXPECT_FLOAT_EQ(refine::Job.Options.Anneal, 0.85f);
   EXPECT_EQ(refine::Job.Options.ISwap, 0);
   // The count of switched coefficients is at most the model's 12: its spin
   // box holds no more.

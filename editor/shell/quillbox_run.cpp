@@ -164,8 +164,8 @@ void Run_Refinement_Program() {
     std::string name;
     if (!gui::select_file(r, name) || name.empty()) return;
     code = Without_Extension(name);
-  } else if (e.Has_Job && (Job_Edited() || !e.File_Bound)) {
-    // the program reads the file: an edited or never-saved job is saved first
+  } else if (e.Has_Job && !e.Saved_Flag) {
+    // the program reads the file: a job not saved since its load is saved first
     if (!Save_Control_File()) return;
     code = e.Job_Code;
   }

@@ -163,6 +163,34 @@ TEST(QuillboxRun, AnEditedJobIsSavedFirstAndTheRewrittenFileReloaded) {
   EXPECT_NE(log2.find("flags=save,prompt,change-dir"), std::string::npos) << log2;
 }
 
+TEST(QuillboxRun, AJobNotSavedSinceItsLoadIsSavedBeforeTheRunEvenUnedited) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int saves;  // runs that found the file written since the one before
+  } cases[] = {
+      {"just loaded", "menu 40013\nanswer no\nclose\n", 1},
+      {"saved, then run twice", "menu 40008\nmenu 40013\nanswer no\nmenu 40013\nanswer no\nclose\n", 1},
+      {"reloaded after the run", "menu 40013\nanswer yes\nmenu 40013\nanswer no\nclose\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    s.write("lamno3.dat", "data\n");
+    const fs::path pcr = s.dir / "lamno3.pcr";
+    int saves = 0;
+    fs::last_write_time(pcr, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    fs::file_time_type last = fs::last_write_time(pcr);
+    s.on_start = [&](const Process_Request&) {
+      if (fs::last_write_time(pcr) != last) ++saves;
+      last = fs::last_write_time(pcr);
+    };
+    const std::string log = s.run(c.script, {"lamno3"});
+    EXPECT_EQ(saves, c.saves) << log;
+  }
+}
+
 TEST(QuillboxRun, ARunAnsweredNoIsAskedAboutOnceMoreByTheExternalChangeTest) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
