@@ -80,10 +80,10 @@ TEST(ScaleProfiles, MapAboutThePickedReference) {
   EXPECT_FLOAT_EQ(Profile_Store.profile(1).excl_min(1), 30.0f);
   EXPECT_FLOAT_EQ(Profile_Store.profile(1).excl_max(1), 50.0f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(2).x(101), 100.0f);
-  // Y about 50, 100 -> 250: f = 4, s = -150; variances by 16.
+  // Y about 50, 100 -> 250: f = 4, s = -150; the variances stay.
   ASSERT_TRUE(Scale_Profiles_Y(First_Only, 50.0f, 100.0f, 250.0f, message));
   EXPECT_FLOAT_EQ(p.y(7), 250.0f);
-  EXPECT_FLOAT_EQ(p.sigma(7), 64.0f);
+  EXPECT_FLOAT_EQ(p.sigma(7), 4.0f);
   EXPECT_FLOAT_EQ(p.y_max, 250.0f);
   // A falling y map keeps the stored limits in order.
   ASSERT_TRUE(Scale_Profiles_Y(First_Only, 0.0f, 250.0f, -250.0f, message));
