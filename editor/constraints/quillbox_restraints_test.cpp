@@ -231,16 +231,24 @@ TEST(QuillboxRestraints, RangeLimitsStoreTheParameterNumberAndTheStep) {
     EXPECT_NE(log.find("\"BP\":check rows 50 disabled"), std::string::npos) << log;
     EXPECT_NE(log.find("row-label 3 \"Relation #3\""), std::string::npos) << log;
     EXPECT_NE(log.find("Range relation #1: no refined parameter chosen"), std::string::npos) << log;
-    EXPECT_TRUE(refine::Job == before);
+    // rows added and not read name no parameter: none is stored
+    EXPECT_TRUE(before.Options.Limits.empty());
+    EXPECT_EQ(refine::Job.Options.Nre, 0);
+    EXPECT_TRUE(refine::Job.Options.Limits.empty());
   }
   {  // one parameter limited twice is refused: its limits would overwrite each other
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 2 Scale_ph2_pat1\ncell 1215 2 2 0\ncell 1215 3 2 1\n"
+    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 4 1 -0.5\ncell 1215 1 2 Scale_ph2_pat1\ncell 1215 2 2 0\ncell 1215 3 2 1\n"
                                               "cell 1215 4 2 0\nbutton 1\nanswer ok\nbutton 2\n",
                                            &before);
     EXPECT_NE(log.find("its parameter is limited twice"), std::string::npos) << log;
-    EXPECT_TRUE(refine::Job == before);
+    // row 1, read before the failing row, stays; the failing row was added
+    EXPECT_EQ(refine::Job.Options.Nre, 1);
+    ASSERT_EQ(refine::Job.Options.Limits.size(), 1u);
+    ASSERT_EQ(before.Options.Limits.size(), 1u);
+    EXPECT_EQ(refine::Job.Options.Limits[0].Number, before.Options.Limits[0].Number);
+    EXPECT_EQ(refine::Job.Options.Limits[0].Step_Negative, 1.0f);  // its edit stored
   }
 }
 
@@ -294,15 +302,25 @@ TEST(QuillboxRestraints, DistanceAndAngleRestraintsOfPhaseOne) {
     EXPECT_EQ(p.Angles[0].Trans(6), -1.0f);
     EXPECT_EQ(p.Angles[0].Trans(1), 0.0f);
   }
-  {  // one number is no translation; rows added and left empty name no rotation part
-    for (const char* script : {"tab 1508 3\ncell 1320 5 1 1\nbutton 1\nanswer ok\nbutton 2\n",
-                               "tab 1508 3\nset 1256 4\ncell 1320 1 3 La1\ncell 1320 2 3 O3\nbutton 1\nanswer ok\nbutton 2\n",
-                               "tab 1508 3\nset 1256 3\nbutton 1\nanswer ok\nbutton 2\n"}) {
+  {  // one number is no translation; rows added and left empty name no rotation part; the
+     // count and the rows before the failing one are kept
+    const struct {
+      const char* script;
+      int count;
+    } cases[] = {{"tab 1508 3\ncell 1320 5 1 1\nbutton 1\nanswer ok\nbutton 2\n", 2},
+                 {"tab 1508 3\nset 1256 4\ncell 1320 1 3 La1\ncell 1320 2 3 O3\nbutton 1\nanswer ok\nbutton 2\n", 4},
+                 {"tab 1508 3\nset 1256 3\nbutton 1\nanswer ok\nbutton 2\n", 3}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.script);
       Editor_Scratch s;
       refine::Job_Model_Type before;
-      const std::string log = restraints_run(s, script, &before);
+      const std::string log = restraints_run(s, c.script, &before);
       EXPECT_EQ(count_of(log, "Three reals are expected") + count_of(log, "Option no valid"), 1) << log;
-      EXPECT_TRUE(refine::Job == before);
+      const refine::Refine_Phase_Type& p = refine::Job.Phases(1), &b = before.Phases(1);
+      EXPECT_EQ(p.Dis, c.count);
+      ASSERT_GE(p.Distances.size(), 2u);
+      EXPECT_TRUE(p.Distances[0] == b.Distances[0]);
+      EXPECT_TRUE(p.Distances[1] == b.Distances[1]);
     }
   }
 }
