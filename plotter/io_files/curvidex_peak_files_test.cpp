@@ -128,6 +128,10 @@ TEST_F(PeakFiles, Dicvol) {
   l = lines_of(here("second.dic"));
   EXPECT_EQ(l[6].substr(0, 4), "  12");
   EXPECT_EQ(l[8].substr(0, 9), "  1.54030");
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("\"Theta Bragg\"(disabled)"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Q specified\"(disabled)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"d-spacing\"(disabled)"), std::string::npos) << log;
 }
 
 TEST_F(PeakFiles, ItoControlLineInAnyVariable) {

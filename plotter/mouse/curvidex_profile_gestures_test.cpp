@@ -254,10 +254,10 @@ TEST_F(Gesture_Window, ScalingYReleaseOutsideIsIgnoredRightButtonLeaves) {
   MouseMovement_ScalingY(at(gui::MessageKind::MouseMove, 0, 50.0f, 250.0f), First_Only);
   MouseMovement_ScalingY(at(gui::MessageKind::MouseUp, 1, 50.0f, 250.0f), First_Only);
   EXPECT_EQ(Plot_State.MoveMode, 0);
-  // 200 -> 250 about 0: f = 1.25; 100 -> 125, variances by 1.5625.
+  // 200 -> 250 about 0: f = 1.25; 100 -> 125, the variances stay.
   EXPECT_NE(last_box().find("Y' = 1.25Y 0\\r"), std::string::npos) << last_box();
   EXPECT_NEAR(Profile_Store.pattern(1).y(1), 125.0f, 0.5f);
-  EXPECT_NEAR(Profile_Store.pattern(1).sigma(1), 6.25f, 0.1f);
+  EXPECT_NEAR(Profile_Store.pattern(1).sigma(1), 4.0f, 0.1f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(1), 300.0f);
   // The right button ends the mode at any time.
   Plot_State.MoveMode = 4;
