@@ -537,17 +537,15 @@ bool store(Dialog_State& s) {
 
 void count_changed(Dialog_State& s, int control) {
   const int n = count_of(control);
+  // a new count clears the variable of every row (the term cells keep the
+  // states the load gave them)
   if (control == limits_spin) {
     size_grid(limits_grid, n, true);
+    for (int i = 1; i <= n; ++i) put_variable(s, limits_grid, 1, i, 0);
   } else if (control == linear_spin) {
     size_grid(linear_grid, n, true);
-    for (int j = 1; j <= n; ++j) {
-      int nc = 0;
-      if (!gui::grid_get_cell_integer(linear_grid, 2, j, nc)) gui::grid_put_cell_integer(linear_grid, 2, j, 0);
-      refine::Linear_Restraint_Type r;
-      r.N_Coef = nc;
-      linear_row_states(r, j);
-    }
+    for (int j = 1; j <= n; ++j)
+      for (int k = 1; k <= refine::Max_Restraint_Coefs; ++k) put_variable(s, linear_grid, 2 * k + 4, j, 0);
   } else if (control == distance_spin) {
     size_grid(distance_grid, n, false);
   } else if (control == angle_spin) {
@@ -555,7 +553,6 @@ void count_changed(Dialog_State& s, int control) {
   } else if (control == moment_spin) {
     size_grid(moment_grid, n, false);
   }
-  (void)s;
 }
 
 }  // namespace
@@ -686,12 +683,7 @@ void Restraints_Dialog() {
       const int page = m.dialog;
       gui::select_dialog(page);
       for (int control : {limits_spin, linear_spin, distance_spin, angle_spin, moment_spin})
-        if (m.value1 == control || m.value2 == control) count_changed(s, control);
-      if (page == linear_page && m.value1 == linear_grid && m.column == 2 && m.row >= 1) {
-        refine::Linear_Restraint_Type r;
-        gui::grid_get_cell_integer(linear_grid, 2, m.row, r.N_Coef);
-        linear_row_states(r, m.row);
-      }
+        if (m.value1 == control && m.value2 == control) count_changed(s, control);
       if ((m.value1 == phase_spin || m.value2 == phase_spin) && s.phase != 0) {
         const int f = count_of(phase_spin);
         if (f >= 1 && f <= nph() && f != s.phase) {

@@ -213,11 +213,11 @@ TEST(QuillboxRestraints, RangeLimitsStoreTheParameterNumberAndTheStep) {
   }
   {  // a shared value names its parameter: Scale_ph2_pat1 limits number 19, shared with phase 1
     Editor_Scratch s;
-    restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph2_pat1\ncell 1215 1 2 Zero_pat1\ncell 1215 2 2 -0.1\n"
+    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph2_pat1\ncell 1215 1 2 Zero_pat1\ncell 1215 2 2 -0.1\n"
                       "cell 1215 3 2 0.1\ncell 1215 4 2 0\nbutton 1\n");
     const refine::Run_Options_Type& o = refine::Job.Options;
     const auto numbers = Named_Parameters(refine::Job);
-    ASSERT_EQ(o.Nre, 2);
+    ASSERT_EQ(o.Nre, 2) << log;
     EXPECT_EQ(o.Limits[0].Number, numbers.at("Scale_ph1_pat1"));
     EXPECT_EQ(o.Limits[1].Number, numbers.at("Zero_pat1"));
     EXPECT_EQ(o.Lower_Limit[static_cast<size_t>(numbers.at("Zero_pat1") - 1)], -0.1f);
@@ -239,7 +239,7 @@ TEST(QuillboxRestraints, RangeLimitsStoreTheParameterNumberAndTheStep) {
   {  // one parameter limited twice is refused: its limits would overwrite each other
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 4 1 -0.5\ncell 1215 1 2 Scale_ph2_pat1\ncell 1215 2 2 0\ncell 1215 3 2 1\n"
+    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph1_pat1\ncell 1215 4 1 -0.5\ncell 1215 1 2 Scale_ph2_pat1\ncell 1215 2 2 0\ncell 1215 3 2 1\n"
                                               "cell 1215 4 2 0\nbutton 1\nanswer ok\nbutton 2\n",
                                            &before);
     EXPECT_NE(log.find("its parameter is limited twice"), std::string::npos) << log;
@@ -253,9 +253,10 @@ TEST(QuillboxRestraints, RangeLimitsStoreTheParameterNumberAndTheStep) {
 }
 
 TEST(QuillboxRestraints, LinearRestraints) {
-  {  // two coefficients: the cells of terms 3-10 take no input; a count change keeps the variables
+  {  // two coefficients: the cells of terms 3-10 take no input; a count change clears the variables
     Editor_Scratch s;
     const std::string log = restraints_run(s, "tab 1508 2\nexpect-refused\ncell 1427 9 1 0.5\nset 1371 2\ncell 1427 1 1 \"A_long_name\"\n"
+                                              "cell 1427 6 1 X_La1_ph1\ncell 1427 8 1 Zero_pat1\n"
                                               "cell 1427 1 2 B\ncell 1427 2 2 1\ncell 1427 3 2 0\ncell 1427 4 2 0.1\n"
                                               "cell 1427 5 2 2\ncell 1427 6 2 X_La1_ph1\nbutton 1\n");
     EXPECT_NE(log.find("<< cell 1427 9 1 0.5 (refused: cell 9,1 of grid 1427 read-only) expected"), std::string::npos) << log;
@@ -269,13 +270,27 @@ TEST(QuillboxRestraints, LinearRestraints) {
     EXPECT_EQ(o.Linear_Restraints[1].Name, "B       ");
     EXPECT_EQ(o.Linear_Restraints[1].Coef(1), 2.0f);
     EXPECT_EQ(o.Linear_Restraints[1].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
+    EXPECT_EQ(o.Linear_Restraints[0].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
+  }
+  {  // a count change clears every row's variables: OK then names the first
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = restraints_run(s, "tab 1508 2\nset 1371 2\nbutton 1\nanswer ok\nbutton 2\n", &before);
+    EXPECT_NE(log.find("Linear restraint #1, variable 1: no refined parameter chosen"), std::string::npos) << log;
+  }
+  {  // and so does a change of the range relations' count
+    Editor_Scratch s;
+    const std::string log = restraints_run(s, "set 1214 2\nbutton 1\nanswer ok\nbutton 2\n");
+    EXPECT_NE(log.find("Range relation #1: no refined parameter chosen"), std::string::npos) << log;
   }
   {  // a term without a variable is refused and nothing stored
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log =
-        restraints_run(s, "tab 1508 2\ncell 1427 2 1 3\ncell 1427 3 1 1.0\ncell 1427 9 1 1\nbutton 1\nanswer ok\nbutton 2\n", &before);
-    EXPECT_NE(log.find("Linear restraint #1, variable 3: no refined parameter chosen"), std::string::npos) << log;
+        restraints_run(s, "tab 1508 2\ncell 1427 2 1 3\ncell 1427 3 1 1.0\nexpect-refused\ncell 1427 9 1 1\nbutton 1\nanswer ok\nbutton 2\n", &before);
+    // the cells of term 3 keep the state of the load: its coefficient cannot be given
+    EXPECT_NE(log.find("<< cell 1427 9 1 1 (refused: cell 9,1 of grid 1427 read-only) expected"), std::string::npos) << log;
+    EXPECT_NE(log.find("There are some fields undefined"), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }
 }
