@@ -184,18 +184,36 @@ bool read_real(const Dialog_State& s, int grid, int column, int row, float& v) {
 
 bool read_limits(Dialog_State& s, refine::Run_Options_Type& o) {
   gui::select_dialog(limits_page);
-  const int n = count_of(limits_spin);
+  int n = count_of(limits_spin);
   std::vector<refine::Parameter_Limit_Type> limits(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i)
+    if (static_cast<size_t>(i) <= o.Limits.size()) limits[static_cast<size_t>(i - 1)] = o.Limits[static_cast<size_t>(i - 1)];
   std::vector<int> seen;
+  // the count and the rows read before a failing row are kept
+  // (rows added to the count and not read name no parameter, which the
+  // control file cannot take: those are left out)
+  const size_t had = o.Limits.size();
+  auto finish = [&](bool ok, int failing = 0) {
+    if (!ok) {
+      limits.resize(std::max(static_cast<size_t>(failing - 1), std::min(limits.size(), had)));
+      n = static_cast<int>(limits.size());
+    }
+    for (const refine::Parameter_Limit_Type& l : o.Limits)
+      if (l.Number >= 1 && static_cast<size_t>(l.Number) <= o.Has_Limits.size()) o.Has_Limits[static_cast<size_t>(l.Number - 1)] = 0;
+    for (const refine::Parameter_Limit_Type& l : limits)
+      if (l.Number >= 1 && static_cast<size_t>(l.Number) <= o.Has_Limits.size()) o.Has_Limits[static_cast<size_t>(l.Number - 1)] = 1;
+    o.Limits = std::move(limits);
+    o.Nre = n;
+    return ok;
+  };
   gui::info_error();
   for (int i = 1; i <= n; ++i) {
     refine::Parameter_Limit_Type& l = limits[static_cast<size_t>(i - 1)];
-    if (static_cast<size_t>(i) <= o.Limits.size()) l = o.Limits[static_cast<size_t>(i - 1)];
     const int number = read_variable(s, limits_grid, 1, i, "Range relation #" + std::to_string(i));
-    if (number == 0) return false;
+    if (number == 0) return finish(false, i);
     if (std::find(seen.begin(), seen.end(), number) != seen.end()) {
       korv::Info_Message("Range relation #" + std::to_string(i) + ": its parameter is limited twice");
-      return false;
+      return finish(false, i);
     }
     seen.push_back(number);
     const size_t k = static_cast<size_t>(number - 1);
@@ -213,7 +231,7 @@ bool read_limits(Dialog_State& s, refine::Run_Options_Type& o) {
     if (!ok) {
       gui::info_error();
       korv::Info_Message("There are some fields undefined");
-      return false;
+      return finish(false, i);
     }
     if (o.Lower_Limit.size() <= k) {
       o.Has_Limits.resize(k + 1, 0);
@@ -232,22 +250,29 @@ bool read_limits(Dialog_State& s, refine::Run_Options_Type& o) {
     l.Step_Negative = step < 0.0f ? 1.0f : 0.0f;
     l.Boundary = bp;
   }
-  for (const refine::Parameter_Limit_Type& l : o.Limits)
-    if (l.Number >= 1 && static_cast<size_t>(l.Number) <= o.Has_Limits.size()) o.Has_Limits[static_cast<size_t>(l.Number - 1)] = 0;
-  for (int number : seen) o.Has_Limits[static_cast<size_t>(number - 1)] = 1;
-  o.Limits = std::move(limits);
-  o.Nre = n;
-  return true;
+  return finish(true);
 }
 
 bool read_linear(Dialog_State& s, refine::Run_Options_Type& o) {
   gui::select_dialog(linear_page);
   const int n = count_of(linear_spin);
   std::vector<refine::Linear_Restraint_Type> list(static_cast<size_t>(n));
+  for (int j = 1; j <= n; ++j)
+    if (static_cast<size_t>(j) <= o.Linear_Restraints.size()) list[static_cast<size_t>(j - 1)] = o.Linear_Restraints[static_cast<size_t>(j - 1)];
+  // the count and the rows read before a failing row are kept
+  auto finish = [&](bool ok) {
+    o.Linear_Restraints = std::move(list);
+    o.NLI = n;
+    return ok;
+  };
   gui::info_error();
   for (int j = 1; j <= n; ++j) {
     refine::Linear_Restraint_Type& r = list[static_cast<size_t>(j - 1)];
-    if (static_cast<size_t>(j) <= o.Linear_Restraints.size()) r = o.Linear_Restraints[static_cast<size_t>(j - 1)];
+    const refine::Linear_Restraint_Type was = r;
+    auto fail = [&] {
+      r = was;
+      return finish(false);
+    };
     const std::string where = "Linear restraint #" + std::to_string(j);
     std::string name;
     gui::grid_get_cell(linear_grid, 1, j, name);
@@ -259,24 +284,22 @@ bool read_linear(Dialog_State& s, refine::Run_Options_Type& o) {
     ok = read_real(s, linear_grid, 4, j, r.Sigma) && ok;
     if (ok && (nc < 0 || nc > refine::Max_Restraint_Coefs)) {
       korv::Info_Message(where + ": the number of coefficients is 0 to 10");
-      return false;
+      return fail();
     }
     for (int k = 1; ok && k <= nc; ++k) ok = read_real(s, linear_grid, 2 * k + 3, j, r.Coef(k));
     if (!ok) {
       gui::info_error();
       korv::Info_Message("There are some fields undefined");
-      return false;
+      return fail();
     }
     r.N_Coef = nc;
     for (int k = 1; k <= nc; ++k) {
       const int number = read_variable(s, linear_grid, 2 * k + 4, j, where + ", variable " + std::to_string(k));
-      if (number == 0) return false;
+      if (number == 0) return fail();
       r.Param(k) = number;
     }
   }
-  o.Linear_Restraints = std::move(list);
-  o.NLI = n;
-  return true;
+  return finish(true);
 }
 
 // ---- the phase pages
@@ -401,10 +424,18 @@ bool undefined(bool told) {
   return false;
 }
 
-// The phase pages into the copy of the phase shown.
-bool read_phase(Dialog_State& s) {
-  if (s.phase == 0) return true;
-  Phase_Copy c = s.phases[static_cast<size_t>(s.phase - 1)];
+// A row that fails to read is put back as it was.
+template <class T>
+struct Row_Guard {
+  T& row;
+  const T& was;
+  mutable bool done = false;
+  ~Row_Guard() {
+    if (!done) row = was;
+  }
+};
+
+bool read_phase_pages(Dialog_State& s, Phase_Copy& c) {
   const bool moments = moments_page(s.phase);
   gui::select_dialog(distance_page);
   const int nd = count_of(distance_spin);
@@ -412,6 +443,8 @@ bool read_phase(Dialog_State& s) {
   gui::info_error();
   for (int r = 1; r <= nd; ++r) {
     refine::Distance_Restraint_Type& d = c.distances[static_cast<size_t>(r - 1)];
+    const refine::Distance_Restraint_Type was = d;
+    const Row_Guard<refine::Distance_Restraint_Type> guard{d, was};
     const std::string where = "Distance restraint " + std::to_string(r);
     // the rotation part and the translation are told first ("Option no valid"
     // for a row added and left empty), then the labels
@@ -420,6 +453,7 @@ bool read_phase(Dialog_State& s) {
       return false;
     bool ok = read_real(s, distance_grid, 6, r, d.Dobs);
     if (!(read_real(s, distance_grid, 7, r, d.Sigma) && ok)) return undefined(false);
+    guard.done = true;
   }
   if (!moments) {
     gui::select_dialog(angle_page);
@@ -427,6 +461,8 @@ bool read_phase(Dialog_State& s) {
     c.angles.resize(static_cast<size_t>(na));
     for (int r = 1; r <= na; ++r) {
       refine::Angle_Restraint_Type& a = c.angles[static_cast<size_t>(r - 1)];
+      const refine::Angle_Restraint_Type was = a;
+      const Row_Guard<refine::Angle_Restraint_Type> guard{a, was};
       const std::string where = "Angle restraint " + std::to_string(r);
       for (int k = 1; k <= 2; ++k)
         if (!read_code(angle_grid, 2 * k + 2, r, a.Symop(k)) ||
@@ -436,6 +472,7 @@ bool read_phase(Dialog_State& s) {
         if (!read_label(angle_grid, k, r, a.Atoms(k), where)) return false;
       bool ok = read_real(s, angle_grid, 10, r, a.Ang_obs);
       if (!(read_real(s, angle_grid, 11, r, a.Sigma) && ok)) return undefined(false);
+      guard.done = true;
     }
   } else {
     gui::select_dialog(moment_page);
@@ -443,19 +480,33 @@ bool read_phase(Dialog_State& s) {
     c.moments.resize(static_cast<size_t>(nm));
     for (int r = 1; r <= nm; ++r) {
       refine::Moment_Restraint_Type& m = c.moments[static_cast<size_t>(r - 1)];
+      const refine::Moment_Restraint_Type was = m;
+      const Row_Guard<refine::Moment_Restraint_Type> guard{m, was};
       if (!read_label(moment_grid, 1, r, m.Atom, "Moment restraint " + std::to_string(r))) return false;
       bool ok = read_real(s, moment_grid, 2, r, m.Mobs);
       if (!(read_real(s, moment_grid, 3, r, m.Sigma) && ok)) return undefined(true);
+      guard.done = true;
     }
   }
-  s.phases[static_cast<size_t>(s.phase - 1)] = std::move(c);
   return true;
 }
 
-// Every page read into copies, then stored together; false stores nothing.
+// The phase pages into the copy of the phase shown; when keep, a page that
+// fails keeps its count and the rows read before the failing one.
+bool read_phase(Dialog_State& s, bool keep = false) {
+  if (s.phase == 0) return true;
+  Phase_Copy c = s.phases[static_cast<size_t>(s.phase - 1)];
+  bool result = read_phase_pages(s, c);
+  if (result || keep) s.phases[static_cast<size_t>(s.phase - 1)] = std::move(c);
+  return result;
+}
+
+// The pages read in order and stored: the first that fails stops the
+// reading and keeps its count and the rows read before its failing row,
+// with every page stored before it.
 bool store(Dialog_State& s) {
-  refine::Run_Options_Type o = s.options;
-  if (!read_limits(s, o) || !read_linear(s, o) || !read_phase(s)) return false;
+  refine::Run_Options_Type o = refine::Job.Options;
+  const bool ok = read_limits(s, o) && read_linear(s, o) && read_phase(s, true);
   refine::Run_Options_Type& m = refine::Job.Options;
   m.Nre = o.Nre;
   m.Limits = o.Limits;
@@ -481,22 +532,20 @@ bool store(Dialog_State& s) {
     // the moment count stands on the phase's second header line, written only with More
     if (p.Mom > 0 && p.More == 0) p.More = 1;
   }
-  return true;
+  return ok;
 }
 
 void count_changed(Dialog_State& s, int control) {
   const int n = count_of(control);
+  // a new count clears the variable of every row (the term cells keep the
+  // states the load gave them)
   if (control == limits_spin) {
     size_grid(limits_grid, n, true);
+    for (int i = 1; i <= n; ++i) put_variable(s, limits_grid, 1, i, 0);
   } else if (control == linear_spin) {
     size_grid(linear_grid, n, true);
-    for (int j = 1; j <= n; ++j) {
-      int nc = 0;
-      if (!gui::grid_get_cell_integer(linear_grid, 2, j, nc)) gui::grid_put_cell_integer(linear_grid, 2, j, 0);
-      refine::Linear_Restraint_Type r;
-      r.N_Coef = nc;
-      linear_row_states(r, j);
-    }
+    for (int j = 1; j <= n; ++j)
+      for (int k = 1; k <= refine::Max_Restraint_Coefs; ++k) put_variable(s, linear_grid, 2 * k + 4, j, 0);
   } else if (control == distance_spin) {
     size_grid(distance_grid, n, false);
   } else if (control == angle_spin) {
@@ -504,7 +553,6 @@ void count_changed(Dialog_State& s, int control) {
   } else if (control == moment_spin) {
     size_grid(moment_grid, n, false);
   }
-  (void)s;
 }
 
 }  // namespace
@@ -635,12 +683,7 @@ void Restraints_Dialog() {
       const int page = m.dialog;
       gui::select_dialog(page);
       for (int control : {limits_spin, linear_spin, distance_spin, angle_spin, moment_spin})
-        if (m.value1 == control || m.value2 == control) count_changed(s, control);
-      if (page == linear_page && m.value1 == linear_grid && m.column == 2 && m.row >= 1) {
-        refine::Linear_Restraint_Type r;
-        gui::grid_get_cell_integer(linear_grid, 2, m.row, r.N_Coef);
-        linear_row_states(r, m.row);
-      }
+        if (m.value1 == control && m.value2 == control) count_changed(s, control);
       if ((m.value1 == phase_spin || m.value2 == phase_spin) && s.phase != 0) {
         const int f = count_of(phase_spin);
         if (f >= 1 && f <= nph() && f != s.phase) {

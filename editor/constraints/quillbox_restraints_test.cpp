@@ -213,11 +213,11 @@ TEST(QuillboxRestraints, RangeLimitsStoreTheParameterNumberAndTheStep) {
   }
   {  // a shared value names its parameter: Scale_ph2_pat1 limits number 19, shared with phase 1
     Editor_Scratch s;
-    restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph2_pat1\ncell 1215 1 2 Zero_pat1\ncell 1215 2 2 -0.1\n"
+    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph2_pat1\ncell 1215 1 2 Zero_pat1\ncell 1215 2 2 -0.1\n"
                       "cell 1215 3 2 0.1\ncell 1215 4 2 0\nbutton 1\n");
     const refine::Run_Options_Type& o = refine::Job.Options;
     const auto numbers = Named_Parameters(refine::Job);
-    ASSERT_EQ(o.Nre, 2);
+    ASSERT_EQ(o.Nre, 2) << log;
     EXPECT_EQ(o.Limits[0].Number, numbers.at("Scale_ph1_pat1"));
     EXPECT_EQ(o.Limits[1].Number, numbers.at("Zero_pat1"));
     EXPECT_EQ(o.Lower_Limit[static_cast<size_t>(numbers.at("Zero_pat1") - 1)], -0.1f);
@@ -231,23 +231,32 @@ TEST(QuillboxRestraints, RangeLimitsStoreTheParameterNumberAndTheStep) {
     EXPECT_NE(log.find("\"BP\":check rows 50 disabled"), std::string::npos) << log;
     EXPECT_NE(log.find("row-label 3 \"Relation #3\""), std::string::npos) << log;
     EXPECT_NE(log.find("Range relation #1: no refined parameter chosen"), std::string::npos) << log;
-    EXPECT_TRUE(refine::Job == before);
+    // rows added and not read name no parameter: none is stored
+    EXPECT_TRUE(before.Options.Limits.empty());
+    EXPECT_EQ(refine::Job.Options.Nre, 0);
+    EXPECT_TRUE(refine::Job.Options.Limits.empty());
   }
   {  // one parameter limited twice is refused: its limits would overwrite each other
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 2 Scale_ph2_pat1\ncell 1215 2 2 0\ncell 1215 3 2 1\n"
+    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph1_pat1\ncell 1215 4 1 -0.5\ncell 1215 1 2 Scale_ph2_pat1\ncell 1215 2 2 0\ncell 1215 3 2 1\n"
                                               "cell 1215 4 2 0\nbutton 1\nanswer ok\nbutton 2\n",
                                            &before);
     EXPECT_NE(log.find("its parameter is limited twice"), std::string::npos) << log;
-    EXPECT_TRUE(refine::Job == before);
+    // row 1, read before the failing row, stays; the failing row was added
+    EXPECT_EQ(refine::Job.Options.Nre, 1);
+    ASSERT_EQ(refine::Job.Options.Limits.size(), 1u);
+    ASSERT_EQ(before.Options.Limits.size(), 1u);
+    EXPECT_EQ(refine::Job.Options.Limits[0].Number, before.Options.Limits[0].Number);
+    EXPECT_EQ(refine::Job.Options.Limits[0].Step_Negative, 1.0f);  // its edit stored
   }
 }
 
 TEST(QuillboxRestraints, LinearRestraints) {
-  {  // two coefficients: the cells of terms 3-10 take no input; a count change keeps the variables
+  {  // two coefficients: the cells of terms 3-10 take no input; a count change clears the variables
     Editor_Scratch s;
     const std::string log = restraints_run(s, "tab 1508 2\nexpect-refused\ncell 1427 9 1 0.5\nset 1371 2\ncell 1427 1 1 \"A_long_name\"\n"
+                                              "cell 1427 6 1 X_La1_ph1\ncell 1427 8 1 Zero_pat1\n"
                                               "cell 1427 1 2 B\ncell 1427 2 2 1\ncell 1427 3 2 0\ncell 1427 4 2 0.1\n"
                                               "cell 1427 5 2 2\ncell 1427 6 2 X_La1_ph1\nbutton 1\n");
     EXPECT_NE(log.find("<< cell 1427 9 1 0.5 (refused: cell 9,1 of grid 1427 read-only) expected"), std::string::npos) << log;
@@ -261,13 +270,27 @@ TEST(QuillboxRestraints, LinearRestraints) {
     EXPECT_EQ(o.Linear_Restraints[1].Name, "B       ");
     EXPECT_EQ(o.Linear_Restraints[1].Coef(1), 2.0f);
     EXPECT_EQ(o.Linear_Restraints[1].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
+    EXPECT_EQ(o.Linear_Restraints[0].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
+  }
+  {  // a count change clears every row's variables: OK then names the first
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = restraints_run(s, "tab 1508 2\nset 1371 2\nbutton 1\nanswer ok\nbutton 2\n", &before);
+    EXPECT_NE(log.find("Linear restraint #1, variable 1: no refined parameter chosen"), std::string::npos) << log;
+  }
+  {  // and so does a change of the range relations' count
+    Editor_Scratch s;
+    const std::string log = restraints_run(s, "set 1214 2\nbutton 1\nanswer ok\nbutton 2\n");
+    EXPECT_NE(log.find("Range relation #1: no refined parameter chosen"), std::string::npos) << log;
   }
   {  // a term without a variable is refused and nothing stored
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log =
-        restraints_run(s, "tab 1508 2\ncell 1427 2 1 3\ncell 1427 3 1 1.0\ncell 1427 9 1 1\nbutton 1\nanswer ok\nbutton 2\n", &before);
-    EXPECT_NE(log.find("Linear restraint #1, variable 3: no refined parameter chosen"), std::string::npos) << log;
+        restraints_run(s, "tab 1508 2\ncell 1427 2 1 3\ncell 1427 3 1 1.0\nexpect-refused\ncell 1427 9 1 1\nbutton 1\nanswer ok\nbutton 2\n", &before);
+    // the cells of term 3 keep the state of the load: its coefficient cannot be given
+    EXPECT_NE(log.find("<< cell 1427 9 1 1 (refused: cell 9,1 of grid 1427 read-only) expected"), std::string::npos) << log;
+    EXPECT_NE(log.find("There are some fields undefined"), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }
 }
@@ -294,15 +317,25 @@ TEST(QuillboxRestraints, DistanceAndAngleRestraintsOfPhaseOne) {
     EXPECT_EQ(p.Angles[0].Trans(6), -1.0f);
     EXPECT_EQ(p.Angles[0].Trans(1), 0.0f);
   }
-  {  // one number is no translation; rows added and left empty name no rotation part
-    for (const char* script : {"tab 1508 3\ncell 1320 5 1 1\nbutton 1\nanswer ok\nbutton 2\n",
-                               "tab 1508 3\nset 1256 4\ncell 1320 1 3 La1\ncell 1320 2 3 O3\nbutton 1\nanswer ok\nbutton 2\n",
-                               "tab 1508 3\nset 1256 3\nbutton 1\nanswer ok\nbutton 2\n"}) {
+  {  // one number is no translation; rows added and left empty name no rotation part; the
+     // count and the rows before the failing one are kept
+    const struct {
+      const char* script;
+      int count;
+    } cases[] = {{"tab 1508 3\ncell 1320 5 1 1\nbutton 1\nanswer ok\nbutton 2\n", 2},
+                 {"tab 1508 3\nset 1256 4\ncell 1320 1 3 La1\ncell 1320 2 3 O3\nbutton 1\nanswer ok\nbutton 2\n", 4},
+                 {"tab 1508 3\nset 1256 3\nbutton 1\nanswer ok\nbutton 2\n", 3}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.script);
       Editor_Scratch s;
       refine::Job_Model_Type before;
-      const std::string log = restraints_run(s, script, &before);
+      const std::string log = restraints_run(s, c.script, &before);
       EXPECT_EQ(count_of(log, "Three reals are expected") + count_of(log, "Option no valid"), 1) << log;
-      EXPECT_TRUE(refine::Job == before);
+      const refine::Refine_Phase_Type& p = refine::Job.Phases(1), &b = before.Phases(1);
+      EXPECT_EQ(p.Dis, c.count);
+      ASSERT_GE(p.Distances.size(), 2u);
+      EXPECT_TRUE(p.Distances[0] == b.Distances[0]);
+      EXPECT_TRUE(p.Distances[1] == b.Distances[1]);
     }
   }
 }

@@ -51,7 +51,7 @@ struct Value_Cell {
 // The factors and the cell: what the control file's fields hold and the
 // cell can be (edges in (f11.6), angles between 0 and 180 degrees).
 const Value_Range any_number{-INFINITY, INFINITY};
-const Value_Range cell_edge{0.0, 10000.0, false, false}, cell_angle{0.0, 180.0, false, false};
+const Value_Range cell_edge{0.0, INFINITY, false, false}, cell_angle{0.0, 180.0, false, false};
 
 void titles(int grid, std::initializer_list<const char*> heads) {
   int k = 1;
@@ -175,7 +175,7 @@ void Profile_Params_Dialog(int phase, int pattern) {
       shown.keep(c.grid, c.column, c.row);
     }
   };
-  for (int g : {factors_grid, cell_grid}) gui::grid_row_label(g, 1, "Coefficients");
+  gui::grid_row_label(factors_grid, 1, "Coefficients");
 
   // half-width and shape
   gui::select_dialog(fwhm_page);
@@ -211,10 +211,11 @@ void Profile_Params_Dialog(int phase, int pattern) {
     for (const Profile_Cell& c : Profile_Layout(uni, npr)) shape_pairs += c.grid == shape_grid;
     pairs_off(shape_grid, shape_pairs, 4);
   }
-  if (!tof && pat.UVW_Lambda2 == 1) {
-    // (otherwise the box and its grid stay as the dialog has them)
+  if (pat.UVW_Lambda2 == 1) {
+    // (otherwise the box and its grid stay as the dialog has them; in time
+    // of flight both stay disabled)
     gui::dialog_put_check_box(lambda2_box, 1);
-    gui::dialog_field_state(lambda2_grid, gui::field_enabled);
+    if (!tof) gui::dialog_field_state(lambda2_grid, gui::field_enabled);
     for (const Value_Cell& c : lambda2) show(c);
   }
   // asymmetry, decay, S_L and D_L
@@ -306,15 +307,10 @@ void Profile_Params_Dialog(int phase, int pattern) {
       }
     }
     if (b == 1) {
-      // OK in steps: each step's cells read, then stored; a step that fails
-      // says why and keeps the dialog open, the steps before it stored
-      auto stage = [&](const std::vector<Value_Cell>& list, const char* message) {
-        struct Read {
-          float* value;
-          float* code;
-          float v, w;
-        };
-        std::vector<Read> read;
+      // OK in steps: each cell that reads is stored as it is read; a step
+      // with a cell that does not read (or a cell value the model cannot
+      // take) says why and keeps the dialog open, what was read stored
+      auto stage = [&](const std::vector<Value_Cell>& list, const char* message, bool report = true) {
         std::string out_of_range;
         bool ok = true;
         gui::info_error();
@@ -323,19 +319,18 @@ void Profile_Params_Dialog(int phase, int pattern) {
           float value = *c.value, w = c.code ? *c.code : 0.0f;
           const bool cell_ok = Read_Value_Cell(shown, c.grid, c.column, c.row, value);
           ok = cell_ok && ok;
-          if (cell_ok && c.name && out_of_range.empty()) out_of_range = Range_Refusal(c.name, value, c.range);
-          if (c.code) Grid_Get_Code(c.grid, c.column + 1, c.row, w);
-          read.push_back({c.value, c.code, value, w});
+          const std::string refusal = cell_ok && c.name ? Range_Refusal(c.name, value, c.range) : std::string();
+          if (cell_ok && refusal.empty()) *c.value = value;
+          if (out_of_range.empty()) out_of_range = refusal;
+          if (c.code) {
+            Grid_Get_Code(c.grid, c.column + 1, c.row, w);
+            *c.code = w;
+          }
         }
-        if (gui::info_error() != 0 || !ok || !out_of_range.empty()) {
-          korv::Error_Message(!ok || out_of_range.empty() ? std::string(message) : out_of_range);
-          return false;
-        }
-        for (const Read& r : read) {
-          *r.value = r.v;
-          if (r.code) *r.code = r.w;
-        }
-        return true;
+        const bool failed = gui::info_error() != 0 || !ok || !out_of_range.empty();
+        if (failed && report)
+          korv::Error_Message(out_of_range.empty() ? std::string(message) : std::string(message) + "\r" + out_of_range);
+        return !failed;
       };
       auto of = [&](int first, int last) {
         std::vector<Value_Cell> list;
@@ -346,13 +341,19 @@ void Profile_Params_Dialog(int phase, int pattern) {
       auto store = [&] {
         if (!stage(of(factors_grid, factors_grid), "Undefine Scale or Overall Displacement parameters")) return false;
         if (!stage(of(cell_grid, cell_grid), "Undefine Cell parameters")) return false;
-        if (!stage(of(fwhm_grid, shape_grid), "Some fields are undefined (1)")) return false;
-        if (!tof) {
+        {
+          // the grids, then the second wavelength's box and grid; the step's
+          // error after them all
+          const bool shape_ok = stage(of(fwhm_grid, shape_grid), "", false);
           gui::select_dialog(fwhm_page);
           int on = 0;
           gui::dialog_get_check_box(lambda2_box, on);
           pat.UVW_Lambda2 = on ? 1 : 0;
-          if (on && !stage(lambda2, "Some fields are undefined (1)")) return false;
+          const bool lambda2_ok = !on || stage(lambda2, "", false);
+          if (!shape_ok || !lambda2_ok) {
+            korv::Error_Message("Some fields are undefined (1)");
+            return false;
+          }
         }
         std::vector<Value_Cell> asym = of(asymmetry_grid, decay_grid), sl = of(sl_dl_grid, sl_dl_grid);
         asym.insert(asym.end(), sl.begin(), sl.end());

@@ -211,11 +211,10 @@ TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
     const char *cell, *refusal;
   };
   const Case cases[] = {
-      {"1378 1 1 -5", "Cell parameter a = -5: it must be above 0 and below 10000."},
-      {"1378 3 1 0", "Cell parameter b = 0: it must be above 0 and below 10000."},
-      {"1378 5 1 1234567.5", "Cell parameter c = 1234567.5: it must be above 0 and below 10000."},
-      {"1378 7 1 0", "Cell parameter alpha = 0: it must be above 0 and below 180."},
-      {"1378 11 1 200", "Cell parameter gamma = 200: it must be above 0 and below 180."},
+      {"1378 1 1 -5", "Undefine Cell parameters\\rCell parameter a = -5: it must be above 0."},
+      {"1378 3 1 0", "Undefine Cell parameters\\rCell parameter b = 0: it must be above 0."},
+      {"1378 7 1 0", "Undefine Cell parameters\\rCell parameter alpha = 0: it must be above 0 and below 180."},
+      {"1378 11 1 200", "Undefine Cell parameters\\rCell parameter gamma = 200: it must be above 0 and below 180."},
   };
   const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
@@ -240,21 +239,32 @@ TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
     EXPECT_FLOAT_EQ(q().Cell_Par(5), 179.5f);
     EXPECT_FLOAT_EQ(q().Params.Values(2), -0.25f);
   }
+  {  // an edge of 12345.5 is taken by the dialog; too wide for the control
+     // file's field, the edit is then undone with the file's own box
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = profile_run(s, "cell 1378 5 1 12345.5\n", {}, &before);
+    EXPECT_EQ(count_of(log, "Cell parameter c = "), 0) << log;
+    EXPECT_EQ(count_of(log, "The values given do not fit the control file"), 1) << log;
+  }
 }
 
 // OK stores step by step: a step that fails keeps the dialog open with the
-// steps before it stored (new factors stay when a cell value is no number,
-// or out of its range, and the dialog is then cancelled); a negative scale
-// is a value like any other.
+// steps before it stored and the cells of its own that read (new factors
+// and a new b stay when a is no number, or out of its range, and the dialog
+// is then cancelled); a negative scale is a value like any other.
 TEST(QuillboxProfile, AFailedOkKeepsTheStepsBeforeIt) {
   const struct {
     const char* script;
     float scale;
     const char* message;
+    float b;  // 0: as before
   } cases[] = {
-      {"cell 1266 1 1 2.5\ncell 1378 1 1 nan\nbutton 1\nanswer ok\nbutton 2\n", 2.5f, "Undefine Cell parameters"},
-      {"cell 1266 1 1 2.5\ncell 1378 1 1 -5\nbutton 1\nanswer ok\nbutton 2\n", 2.5f, "Cell parameter a = -5"},
-      {"cell 1266 1 1 -1\n", -1.0f, nullptr},
+      {"cell 1266 1 1 2.5\ncell 1378 1 1 nan\ncell 1378 3 1 6.5\nbutton 1\nanswer ok\nbutton 2\n", 2.5f,
+       "Undefine Cell parameters\"", 6.5f},
+      {"cell 1266 1 1 2.5\ncell 1378 1 1 -5\ncell 1378 3 1 6.5\nbutton 1\nanswer ok\nbutton 2\n", 2.5f,
+       "Undefine Cell parameters\\rCell parameter a = -5", 6.5f},
+      {"cell 1266 1 1 -1\n", -1.0f, nullptr, 0.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -268,6 +278,7 @@ TEST(QuillboxProfile, AFailedOkKeepsTheStepsBeforeIt) {
     }
     EXPECT_FLOAT_EQ(q().Params.Values(1), c.scale);
     EXPECT_FLOAT_EQ(q().Cell_Par(1), before.Patterns(1).Phase(1).Cell_Par(1));
+    EXPECT_FLOAT_EQ(q().Cell_Par(2), c.b != 0.0f ? c.b : before.Patterns(1).Phase(1).Cell_Par(2));
   }
 }
 

@@ -173,9 +173,7 @@ bool Scale_Profile_Y(int k, float r, float p, float n) {
   if (!Scaling_Map(r, p, n, f, s)) return false;
   Diffraction_Pattern& d = Profile_Store.pattern(k);
   for (int i = 1; i <= std::min(d.npts, d.y.size()); ++i) d.y(i) = mapped(d.y(i), f, s);
-  // The variance of f y + s is f^2 times that of y (its deviation |f| times).
-  const float g = static_cast<float>(d.sigma_is_variance ? f * f : std::abs(f));
-  for (int i = 1; i <= std::min(d.npts, d.sigma.size()); ++i) d.sigma(i) *= g;
+  // The stored uncertainties stay as they were: the scaling is one of display.
   const float lo = mapped(d.y_min, f, s), hi = mapped(d.y_max, f, s);
   d.y_min = std::min(lo, hi);
   d.y_max = std::max(lo, hi);

@@ -57,7 +57,7 @@ TEST(ProfileTransforms, MapsByHand) {
   const Diffraction_Pattern& b = Profile_Store.pattern(2);
   EXPECT_FLOAT_EQ(b.y(1), 190.0f);
   EXPECT_FLOAT_EQ(b.y_max, 590.0f);
-  EXPECT_FLOAT_EQ(b.sigma(2), 800.0f);
+  EXPECT_FLOAT_EQ(b.sigma(2), 200.0f);  // the variances stay
   EXPECT_FLOAT_EQ(b.x(1), 10.0f);
   EXPECT_FALSE(Scale_Profile_Y(2, 5.0f, 5.0f, 30.0f));
   EXPECT_FLOAT_EQ(b.y(1), 190.0f);

@@ -137,22 +137,24 @@ void Load_Buffer_File(std::string_view name_in) {
     Diffraction_Pattern& p = Profile_Store.pattern(n);
     p = Diffraction_Pattern{};
     korv::Read_Pattern_File(full, p, Data_Format_Name(code));
-    std::string err;
     if (korv::DiffPatt_Error_Flag) {
-      err = "ERROR Opening file: " + bare + CR + trim(korv::DiffPatt_Error_Message);
+      // A failed entry empties the store and ends the list.
+      korv::Error_Message("ERROR Opening file: " + bare + CR + trim(korv::DiffPatt_Error_Message));
+      Profile_Store.nperfiles = 0;
+      break;
+    }
+    // No point, or every x on one value: a plot of zero width cannot be drawn.
+    std::string err;
+    if (p.npts < 1 || p.x.size() < p.npts) {
+      err = "ERROR Opening file: " + bare + CR + "npts<1";
     } else if (!(p.x_min < p.x_max)) {
       err = "ERROR Opening file: " + bare + CR + "xmin value >= xmax value";
-    } else if (p.npts < 1) {
-      err = "ERROR Opening file: " + bare + CR + "npts<1";
-    } else if (p.x.size() < p.npts || !(p.x(1) < p.x(p.npts))) {
-      err = "ERROR Opening file: " + bare + CR + "x(1)>=x(npts)";
     }
     if (!err.empty()) {
       korv::Error_Message(err);
       --Profile_Store.nperfiles;
       continue;
     }
-    if (p.npts != p.x.size()) Fit_Pattern_Arrays(p);
     korv::set_text(p.title, Buffer_Entry_Title(trim(p.title)));
     korv::Purge_Diffraction_Pattern(p, "DATA");
     Profile_Info_Type& q = Profile_Store.profile(n);

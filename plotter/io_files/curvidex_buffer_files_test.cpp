@@ -86,14 +86,15 @@ TEST_F(BufferFiles, LoadRelativeEntriesHeaderAndABadEntry) {
   EXPECT_EQ(Current_Data_Format, 9);
   EXPECT_TRUE(Uniform_Profiles);
   EXPECT_EQ(t(Recent_Files(1)), here("set/three.buf"));
-  // A missing entry between two good ones: it alone is dropped.
+  // A missing entry after a good one, with three profiles loaded before:
+  // the store is emptied and the entries after it are not read.
   {
     std::ofstream f(here("set/bad.buf"));
     f << "a.xy\nmissing.xy\nb.xy\n";
   }
-  Clear_All_Profiles();
   Load_Buffer_File(here("set/bad.buf"));
-  EXPECT_EQ(Profile_Store.nperfiles, 2) << gui::recording_log();
+  EXPECT_EQ(Profile_Store.nperfiles, 0) << gui::recording_log();
+  EXPECT_FALSE(Uniform_Profiles);
   EXPECT_NE(gui::recording_log().find("ERROR Opening file: missing.xy"), std::string::npos);
 }
 

@@ -43,8 +43,9 @@ int reals(std::string_view s, float* out, int want) {
 }
 
 // The numbers of a bare line through GETNUM, with room for all its words;
-// -1 when a word is not a number.
-int bare_numbers(std::string_view line, korv::Array1<float>& v) {
+// -1 when a word is not a number, unless leading, when the count of the
+// numbers before that word is given.
+int bare_numbers(std::string_view line, korv::Array1<float>& v, bool leading = false) {
   int words = 0;
   bool in = false;
   for (char c : line) {
@@ -58,7 +59,7 @@ int bare_numbers(std::string_view line, korv::Array1<float>& v) {
   korv::Error_Pair_Guard guard{korv::String_Error_Flag, korv::String_Error_Message};
   korv::String_Error_Flag = false;
   korv::GETNUM(line, v, iv, n);
-  if (korv::String_Error_Flag) return -1;
+  if (korv::String_Error_Flag && !leading) return -1;
   return n;
 }
 
@@ -86,7 +87,7 @@ void Read_IRF_File(std::string_view name_in, int& status) {
   IRF_Info_Type& r = IRF_Info;
   std::string name(korv::trimmed(name_in));
   const std::string shown = name + ".irf";
-  name = korv::with_default_extension(name, ".irf");
+  if (name.find('.') == std::string::npos) name += ".irf";
   int lun = 0;
   korv::get_logunit(lun);
   io::OpenSpec how;
@@ -112,7 +113,7 @@ void Read_IRF_File(std::string_view name_in, int& status) {
     std::string rest = line.substr(ir);
     korv::cutst(rest);
     korv::Array1<float> v;
-    if (bare_numbers(korv::trimmed(rest), v) == 1) r.Ireso = korv::Clamped_Int(v(1), -1000, 1000, 0);
+    if (bare_numbers(korv::trimmed(rest), v, true) == 1) r.Ireso = korv::Clamped_Int(v(1), -1000, 1000, 0);
   }
   korv::Array1<float> nums;
   while (io::read_line(lun, line) == io::io_ok) {

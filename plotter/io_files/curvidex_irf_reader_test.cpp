@@ -77,7 +77,7 @@ TEST_F(IrfReader, EdgeCases) {
   put("inst.irf", "Title ireso=4\njobt tof\nJOBTX XR\nWAVE 1.54 1.55\n  ! comment\nTHRG 1 2 3\nTOFRG 4 5 6\n"
                   "1.0 2.0 3.0\n1.0 2.0 3.0\n7\n1 2 3 4 5 6 7 8 9 10 11 12\nD2TOF 5000 -2\n");
   int status = -1;
-  Read_IRF_File(here("inst"), status);
+  Read_IRF_File("inst", status);  // no dot in the name: ".irf" added
   ASSERT_EQ(status, 0);
   const IRF_Info_Type& r = IRF_Info;
   EXPECT_EQ(r.Ireso, 0);
@@ -106,42 +106,42 @@ TEST_F(IrfReader, EdgeCases) {
   ASSERT_EQ(IRF_Info.Rows3.size(), 61u);
   EXPECT_FLOAT_EQ(IRF_Info.Rows3[60][0], 61.0f);
 
-  Read_IRF_File(here("absent"), status);
+  Read_IRF_File("absent", status);
   EXPECT_EQ(status, 1);
   put("empty.irf", "");
   Read_IRF_File(here("empty.irf"), status);
   EXPECT_EQ(status, 1);
   const std::string log = gui::recording_log();
-  EXPECT_NE(log.find("Error when openning the IRF File: " + here("absent") + ".irf"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error when openning the IRF File: absent.irf"), std::string::npos) << log;
   EXPECT_NE(log.find("Error reading IRF File: "), std::string::npos);
 }
 
-// The name of a resolution file in folders with dots and blanks ("j.doe",
-// "run 2.v1"): ".irf" added when the file's own name has no extension,
-// whatever the folders hold.
-TEST_F(IrfReader, NamesInFoldersWithDots) {
-  start("answer ok\n");
+// A name with a dot anywhere, in a folder ("j.doe", "run 2.v1") as in the
+// file name, is opened as given; the count of numbers after "ireso" is
+// that before the first word that is not a number.
+TEST_F(IrfReader, NamesWithDotsAndTheResolutionType) {
+  start("answer ok\nanswer ok\n");
   fs::create_directories(here("j.doe/run 2.v1"));
   fs::copy_file(Irf + "/angle_res1.irf", here("j.doe/run 2.v1/tof_tables.irf"));
-  fs::copy_file(Irf + "/angle_res1.irf", here("j.doe/run 2.v1/two.dots.irf"));
+  put("j.doe/run 2.v1/tof_tables", "Bank tables   ireso 4 (TOF)\n");
+  put("j.doe/run 2.v1/two.dots.irf", "Two numbers ireso 4 5\n");
+  put("plain.irf", "Plain ireso 3\n");
   struct Case {
     std::string given;
-    int status;
+    int status, ireso;
   };
-  const Case cases[] = {{here("j.doe/run 2.v1/tof_tables"), 0},
-                        {here("j.doe/run 2.v1/tof_tables.irf"), 0},
-                        {here("j.doe/run 2.v1/two.dots.irf"), 0},
-                        {here("j.doe/run 2.v1/none"), 1}};
+  const Case cases[] = {{"j.doe/run 2.v1/tof_tables", 0, 4},
+                        {"j.doe/run 2.v1/tof_tables.irf", 0, 1},
+                        {"j.doe/run 2.v1/two.dots.irf", 0, 0},
+                        {"plain", 0, 3},
+                        {"j.doe/run 2.v1/none", 1, 0}};
   for (const Case& c : cases) {
     int status = -1;
     Read_IRF_File(c.given, status);
     EXPECT_EQ(status, c.status) << c.given;
-    if (c.status == 0) {
-      EXPECT_EQ(IRF_Info.Ireso, 1) << c.given;
-    }
+    EXPECT_EQ(IRF_Info.Ireso, c.ireso) << c.given;
   }
-  EXPECT_NE(gui::recording_log().find("Error when openning the IRF File: " + here("j.doe/run 2.v1/none") + ".irf"),
-            std::string::npos)
+  EXPECT_NE(gui::recording_log().find("Error when openning the IRF File: j.doe/run 2.v1/none.irf"), std::string::npos)
       << gui::recording_log();
 }
 

@@ -285,17 +285,23 @@ void Open_File_By_Extension(std::string_view name_in) {
     korv::Error_Message("Bad name: len_trim=0");
     return;
   }
-  if (!korv::has_extension(name)) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) {
     korv::Error_Message("Bad name: without extension");
     return;
   }
-  const std::string ext = upper(extension_of(name));
-  if (ext == ".BUF") {
+  // the text from the last dot, compared as it is written
+  const std::string ext = name.substr(dot, 10);
+  auto one_of = [&](std::initializer_list<const char*> list) {
+    for (const char* e : list)
+      if (ext == e) return true;
+    return false;
+  };
+  if (one_of({".buf", ".BUF"})) {
     Load_Buffer_File(name);
-  } else if (ext == ".PRF" || ext == ".PLV") {
+  } else if (one_of({".prf", ".PRF"})) {
     Open_Prf_File(name);
-  } else if (ext == ".DAT" || ext == ".BAC" || ext == ".GSS" || ext == ".GSA" || ext == ".GSAS" || ext == ".XRA" ||
-             ext == ".GR" || ext == ".SUB" || Format_Of_Extension(ext) != 0) {
+  } else if (one_of({".dat", ".DAT", ".xy", ".XY", ".xys", ".XYS", ".bac", ".BAC", ".gss", ".GSS"})) {
     Open_Data_Files(name);
   } else {
     korv::Error_Message("Unknown file extension ");

@@ -188,7 +188,7 @@ TEST_F(OpenFiles, AFailedFileEndsTheSelection) {
 }
 
 TEST_F(OpenFiles, StoreFullAndExtensions) {
-  begin("answer ok\nanswer ok\nanswer ok\nanswer ok\nanswer ok\n");
+  begin("answer ok\nanswer ok\nanswer ok\nanswer ok\nanswer ok\nanswer ok\nanswer ok\nanswer ok\n");
   copy(Data + "/LaMnO3_50k.xy", here("one.xy"));
   Profile_Store.nperfiles = Max_Profiles - 1;
   Set_XSpace_Titles("2theta");
@@ -205,10 +205,25 @@ TEST_F(OpenFiles, StoreFullAndExtensions) {
   EXPECT_NE(l.find("Bad name: len_trim=0"), std::string::npos);
   EXPECT_NE(l.find("Bad name: without extension"), std::string::npos);
   EXPECT_NE(l.find("Unknown file extension"), std::string::npos);
-  // Any case: a name on the recent list opens again.
-  copy(Data + "/LaMnO3_50k.xy", here("Upper.XYE"));
-  Open_File_By_Extension(here("Upper.XYE"));
-  EXPECT_EQ(Profile_Store.nperfiles, 1) << log();
+  // The extension as it is written: ".XY" and ".xy" open, ".XYE" and ".Xy" do not.
+  const struct {
+    const char* name;
+    int profiles;
+  } cases[] = {{"Upper.XYE", 0}, {"Mixed.Xy", 0}, {"Upper.XY", 1}, {"lower.xy", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear_All_Profiles();
+    copy(Data + "/LaMnO3_50k.xy", here(c.name));
+    auto count_of = [](const std::string& text, const std::string& what) {
+      size_t n = 0;
+      for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+      return n;
+    };
+    const size_t before = count_of(log(), "Unknown file extension");
+    Open_File_By_Extension(here(c.name));
+    EXPECT_EQ(Profile_Store.nperfiles, c.profiles) << log();
+    EXPECT_EQ(count_of(log(), "Unknown file extension"), before + (c.profiles == 0 ? 1 : 0));
+  }
 }
 
 // The example run's profile file; a second one replaces it after Yes and

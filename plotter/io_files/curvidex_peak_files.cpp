@@ -128,6 +128,9 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
       lines.push_back(F(pk.position(i), 15, 5) + F(pk.intensity(i), 15, 5) + F(pk.background(i), 15, 5));
   } else if (fmt == "DicvolFormat") {
     if (!gui::dialog_load(Dlg_Dicvol)) return set(result_text, "Cancelled");
+    // "Theta Bragg" and "Q specified" are shown, not offered
+    gui::dialog_option_enable(1020, 1, false);
+    gui::dialog_option_enable(1020, 4, false);
     gui::dialog_put_string(1387, trim(p1.title));
     gui::dialog_put_integer(1384, n);
     // The spacing data preset from the variable the positions are in.
@@ -171,11 +174,6 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
     for (int i = 1; i <= n; ++i)
       lines.push_back(F(pk.position(i), 14, 5) + F(pk.intensity(i), 16, 3) + F(pk.background(i), 16, 3));
   } else if (fmt == "ItoFormat") {
-    // The control line says 2theta: positions in another variable are refused.
-    if (cur != "2theta" && cur != "----") {
-      set(result_text, "ITO15 takes peak positions in 2theta only: the plot is in " + cur);
-      return;
-    }
     if (!gui::dialog_load(Dlg_Ito)) return set(result_text, "Cancelled");
     gui::dialog_put_string(1594, trim(p1.title));
     gui::dialog_put_real(1598, w.ito);

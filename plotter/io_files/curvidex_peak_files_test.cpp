@@ -128,10 +128,15 @@ TEST_F(PeakFiles, Dicvol) {
   l = lines_of(here("second.dic"));
   EXPECT_EQ(l[6].substr(0, 4), "  12");
   EXPECT_EQ(l[8].substr(0, 9), "  1.54030");
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("\"Theta Bragg\"(disabled)"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Q specified\"(disabled)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"d-spacing\"(disabled)"), std::string::npos) << log;
 }
 
-TEST_F(PeakFiles, ItoControlLineAndRefusal) {
-  begin("set 1598 0.0\nbutton 1\nfile " + here("a.ito") + "\nset 1598 1.5406\nbutton 1\nfile " + here("b.ito") + "\n",
+TEST_F(PeakFiles, ItoControlLineInAnyVariable) {
+  begin("set 1598 0.0\nbutton 1\nfile " + here("a.ito") + "\nset 1598 1.5406\nbutton 1\nfile " + here("b.ito") +
+            "\nbutton 1\nfile " + here("c.ito") + "\n",
         3);
   save("ItoFormat", "a.ito");
   auto l = lines_of(here("a.ito"));
@@ -146,10 +151,12 @@ TEST_F(PeakFiles, ItoControlLineAndRefusal) {
   l = lines_of(here("b.ito"));
   EXPECT_EQ(l[1], "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0");
   EXPECT_EQ(l[1].size(), 44u);
-  // Positions in d cannot go to the 2theta program.
+  // In another variable the positions are written as stored.
   Set_XSpace_Titles("d-space");
-  save("ItoFormat", "c.ito", false);
-  EXPECT_NE(last.find("2theta"), std::string::npos);
+  save("ItoFormat", "c.ito");
+  l = lines_of(here("c.ito"));
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[3], "  12.50000");
 }
 
 TEST_F(PeakFiles, TreorOptionalLines) {

@@ -330,8 +330,9 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     return;
   }
   Plot_Preferences_Type& p = Plot_Preferences;
-  // The program texts go through a copy until they are accepted.
-  Plot_Preferences_Type programs = p;
+  // The programs in use before the file, given back when a caller's
+  // question about the file's programs is answered No.
+  const Plot_Preferences_Type before = p;
   size_t i = 0;
   bool stopped = false;
   auto next = [&](std::string& l) {
@@ -381,23 +382,22 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     f.logical(3, p.Use_Internal_Editor);
   }
   if (next(l)) text_into(l, p.Pravelin_Path);
-  for (std::string* s : {&programs.Text_Editor, &programs.Web_Navigator, &programs.PDF_Reader, &programs.CIF_Viewer,
-                         &programs.PS_Viewer})
+  for (std::string* s : {&p.Text_Editor, &p.Web_Navigator, &p.PDF_Reader, &p.CIF_Viewer, &p.PS_Viewer})
     if (next(l)) text_into(l, *s);
   if (!need(next(l), "Error reading enviroment preferences values")) return;
-  text_into(l, programs.Compression_Program);
+  text_into(l, p.Compression_Program);
   // Lines 14 and 15 may be missing in older files: the profile-data title
   // ("<--") tells which of them are there.
   auto is_title = [&](size_t k) { return k < rec.size() && korv::adjustl(rec[k]).compare(0, 1, "<") == 0; };
   if (!need(i < rec.size(), "Error reading enviroment preferences values")) return;
   if (!is_title(i)) {
     if (!is_title(i + 1)) {
-      text_into(rec[i++], programs.Pravelin_Exe);
+      text_into(rec[i++], p.Pravelin_Exe);
       if (!need(i < rec.size(), "Error reading enviroment preferences values")) return;
     }
     if (!is_title(i)) {
       const std::string& c = rec[i++];
-      if (korv::len_trim(c) > 0) text_into(c, programs.Console_Prefix);
+      if (korv::len_trim(c) > 0) text_into(c, p.Console_Prefix);
     }
   }
   if (!need(next(l), "Error reading title section profiles data")) return;
@@ -517,21 +517,21 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
     if (!need(got && f.ok, "Error reading QuickView preferences values")) return;
   }
   (void)stopped;
-  // The programs the file names, taken after a Yes when the caller asks.
+  // The programs the file names are kept unless the caller asks and is told No.
   const std::pair<const char*, std::pair<std::string*, const std::string*>> names[] = {
-      {"Text editor", {&p.Text_Editor, &programs.Text_Editor}},
-      {"Web navigator", {&p.Web_Navigator, &programs.Web_Navigator}},
-      {"PDF reader", {&p.PDF_Reader, &programs.PDF_Reader}},
-      {"CIF viewer", {&p.CIF_Viewer, &programs.CIF_Viewer}},
-      {"PS viewer", {&p.PS_Viewer, &programs.PS_Viewer}},
-      {"Compression", {&p.Compression_Program, &programs.Compression_Program}},
-      {"Pravelin exe", {&p.Pravelin_Exe, &programs.Pravelin_Exe}},
-      {"Console prefix", {&p.Console_Prefix, &programs.Console_Prefix}},
+      {"Text editor", {&p.Text_Editor, &before.Text_Editor}},
+      {"Web navigator", {&p.Web_Navigator, &before.Web_Navigator}},
+      {"PDF reader", {&p.PDF_Reader, &before.PDF_Reader}},
+      {"CIF viewer", {&p.CIF_Viewer, &before.CIF_Viewer}},
+      {"PS viewer", {&p.PS_Viewer, &before.PS_Viewer}},
+      {"Compression", {&p.Compression_Program, &before.Compression_Program}},
+      {"Pravelin exe", {&p.Pravelin_Exe, &before.Pravelin_Exe}},
+      {"Console prefix", {&p.Console_Prefix, &before.Console_Prefix}},
   };
   std::string listing;
   for (const auto& n : names)
-    if (trim(*n.second.first) != trim(*n.second.second)) listing += std::string(n.first) + ": " + trim(*n.second.second) + "\r";
-  if (listing.empty() || !confirm_programs || confirm_programs(listing))
+    if (trim(*n.second.first) != trim(*n.second.second)) listing += std::string(n.first) + ": " + trim(*n.second.first) + "\r";
+  if (!listing.empty() && confirm_programs && !confirm_programs(listing))
     for (const auto& n : names) *n.second.first = *n.second.second;
   status = 0;
 }

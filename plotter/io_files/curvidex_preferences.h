@@ -107,9 +107,10 @@ std::string Preferences_File_Path(std::string_view mode);
 void Write_Preferences_File(int& status, std::string& message, std::string_view mode);
 
 // status 0 after the last line, -1 with the message of the line that
-// stopped it.  confirm_programs, when given, is asked before the programs
-// the file names (editor, browser, viewers, unpacker, refinement program,
-// console prefix) replace the ones in use; without a Yes they are kept.
+// stopped it; the values read before that line stay.  confirm_programs,
+// when given, is asked after a whole file about the programs it names
+// (editor, browser, viewers, unpacker, refinement program, console
+// prefix); after a No the former ones are put back.
 void Read_Preferences_File(std::string_view name, int& status, std::string& message,
                            const std::function<bool(const std::string& listing)>& confirm_programs = {});
 

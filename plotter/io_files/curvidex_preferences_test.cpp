@@ -179,6 +179,7 @@ TEST_F(Preferences, FailuresStopWithTheirLine) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(t(msg), "Error reading graphic 2D preferences values");
   EXPECT_EQ(Plot_Preferences.Curve_Styles[11].Line_Colour, 65280);  // read before the stop
+  EXPECT_EQ(t(Plot_Preferences.Text_Editor), t(sample().Text_Editor));  // the programs too
   auto bad = l;
   bad[3] = "*****  600  16777215         0  T";
   write_lines("bad.set", bad);

@@ -103,10 +103,7 @@ void Read_Raw_Data_File(std::string_view name_in, int nd, int& count, bool& fail
   std::vector<size_t> data;
   for (size_t k = 12; k < rec.size(); ++k) {
     if (korv::len_trim(rec[k]) == 0) continue;
-    if (numbers(rec[k], static_cast<size_t>(nd) + 1).size() < static_cast<size_t>(nd) + 1)
-      return set("ERROR: Reading data line #" + std::to_string(k + 1) + ": fewer than " + std::to_string(nd) +
-                 " counts");
-    data.push_back(k);
+    data.push_back(k);  // every non-blank line is a point
   }
   const int npts = static_cast<int>(data.size());
   for (int i = 1; i <= nd; ++i) {
@@ -128,8 +125,11 @@ void Read_Raw_Data_File(std::string_view name_in, int nd, int& count, bool& fail
   }
   float t_first = 0;
   for (int j = 1; j <= npts; ++j) {
-    const auto v = numbers(rec[data[static_cast<size_t>(j - 1)]], static_cast<size_t>(nd) + 2);
-    if (j == 1 && v.size() >= static_cast<size_t>(nd) + 2) t_first = static_cast<float>(v.back());
+    auto v = numbers(rec[data[static_cast<size_t>(j - 1)]], static_cast<size_t>(nd) + 2);
+    // A line short of numbers, or with one that does not read, gives 0 from there on.
+    const bool whole = v.size() >= static_cast<size_t>(nd) + 2;
+    v.resize(static_cast<size_t>(nd) + 2, 0.0);
+    if (j == 1 && whole) t_first = static_cast<float>(v.back());
     for (int i = 1; i <= nd; ++i) {
       Diffraction_Pattern& p = Profile_Store.pattern(count + i);
       p.x(j) = static_cast<float>(v[0]) - off[static_cast<size_t>(i - 1)];

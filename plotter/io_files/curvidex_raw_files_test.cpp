@@ -40,6 +40,7 @@ void raw(const std::string& name, int nd, int lines = 99) {
     for (int i = 0; i < nd; ++i) f << " 10";
     f << " 1.5\n\n";
   }
+  if (lines == 100) f << "10.2 7\n";  // short of counts: still a point
 }
 
 struct RawFiles : curvidex_test_dir::Plotter_Test {
@@ -60,7 +61,7 @@ TEST(RawDetectors, FromTheName) {
 }
 
 TEST_F(RawFiles, DetectorsOffsetsAndEfficiencies) {
-  begin("select 1525 1\nbutton 1\nselect 1525 2\nbutton 1\n");
+  begin("select 1525 1\nbutton 1\nselect 1525 2\nbutton 1\nselect 1525 2\nbutton 1\n");
   raw("scan.py2o", 20);
   Profile_Store.nperfiles = 3;
   for (int k = 1; k <= 3; ++k) {
@@ -86,6 +87,14 @@ TEST_F(RawFiles, DetectorsOffsetsAndEfficiencies) {
   Open_Raw_Data_File(here("scan.py2o"));
   ASSERT_EQ(Profile_Store.nperfiles, 20);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(1), 10.0f);
+  // A data line with fewer counts than detectors counts as a point.
+  raw("short_line.py2o", 20, 100);
+  Profile_Store.nperfiles = 0;
+  Open_Raw_Data_File(here("short_line.py2o"));
+  ASSERT_EQ(Profile_Store.nperfiles, 20) << gui::recording_log();
+  EXPECT_EQ(Profile_Store.pattern(1).npts, 3);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).x(3), 10.2f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(3), 7.0f);
 }
 
 TEST_F(RawFiles, HeaderEndsEarlyAndTheStoreIsFull) {

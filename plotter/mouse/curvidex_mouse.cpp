@@ -160,11 +160,6 @@ void Readout(float X, float Y) {
     gui::set_status_text(0, 2, " N= " + ms.readout_n);
     gui::set_status_text(0, 3, " X= " + Trimmed(ms.readout_x));
     gui::set_status_text(0, 4, " Y= " + Trimmed(ms.readout_y));
-    if (s.edition_mode == 4)
-      if (const int k = Search_HKLGen_Refl(X); k > 0) {
-        const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(k - 1)];
-        gui::set_status_text(0, 1, " hkl:" + std::string(Tick_Label(t)) + "  X= " + Real_Text(t.x, 4));
-      }
   } else {
     Mouse_State.pointer_inside = false;
     for (int part = 2; part <= 4; ++part) gui::set_status_text(0, part, " ");

@@ -80,10 +80,10 @@ TEST(ScaleProfiles, MapAboutThePickedReference) {
   EXPECT_FLOAT_EQ(Profile_Store.profile(1).excl_min(1), 30.0f);
   EXPECT_FLOAT_EQ(Profile_Store.profile(1).excl_max(1), 50.0f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(2).x(101), 100.0f);
-  // Y about 50, 100 -> 250: f = 4, s = -150; variances by 16.
+  // Y about 50, 100 -> 250: f = 4, s = -150; the variances stay.
   ASSERT_TRUE(Scale_Profiles_Y(First_Only, 50.0f, 100.0f, 250.0f, message));
   EXPECT_FLOAT_EQ(p.y(7), 250.0f);
-  EXPECT_FLOAT_EQ(p.sigma(7), 64.0f);
+  EXPECT_FLOAT_EQ(p.sigma(7), 4.0f);
   EXPECT_FLOAT_EQ(p.y_max, 250.0f);
   // A falling y map keeps the stored limits in order.
   ASSERT_TRUE(Scale_Profiles_Y(First_Only, 0.0f, 250.0f, -250.0f, message));
@@ -254,10 +254,10 @@ TEST_F(Gesture_Window, ScalingYReleaseOutsideIsIgnoredRightButtonLeaves) {
   MouseMovement_ScalingY(at(gui::MessageKind::MouseMove, 0, 50.0f, 250.0f), First_Only);
   MouseMovement_ScalingY(at(gui::MessageKind::MouseUp, 1, 50.0f, 250.0f), First_Only);
   EXPECT_EQ(Plot_State.MoveMode, 0);
-  // 200 -> 250 about 0: f = 1.25; 100 -> 125, variances by 1.5625.
+  // 200 -> 250 about 0: f = 1.25; 100 -> 125, the variances stay.
   EXPECT_NE(last_box().find("Y' = 1.25Y 0\\r"), std::string::npos) << last_box();
   EXPECT_NEAR(Profile_Store.pattern(1).y(1), 125.0f, 0.5f);
-  EXPECT_NEAR(Profile_Store.pattern(1).sigma(1), 6.25f, 0.1f);
+  EXPECT_NEAR(Profile_Store.pattern(1).sigma(1), 4.0f, 0.1f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(1), 300.0f);
   // The right button ends the mode at any time.
   Plot_State.MoveMode = 4;

@@ -10,6 +10,7 @@
 #include "curvidex_preferences_prf.h"
 #include "curvidex_preferences_profiles.h"
 #include "curvidex_quick_view.h"
+#include "curvidex_redraw.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_text.h"
@@ -243,7 +244,16 @@ void Pref_Field_Changed(int page) {
 void Pref_Push_Button(int b, void (*redraw)()) {
   if (b == 1) {
     Apply();
-    if (redraw) redraw();
+    // the open quick view with its limits, then the main window
+    const Quick_View_Type& q = Quick_View;
+    if (q.qv_window > 0 && gui::find_window(q.qv_window)) {
+      if (q.names.empty()) Quick_View_Prompt();
+      else Draw_Quick_View(q.view_xmin, q.view_xmax, q.view_ymin, q.view_ymax);
+    }
+    if (redraw) {
+      Compute_X_Limits();
+      redraw();
+    }
   } else if (b == 1076) {
     Save("global");
   } else if (b == 1321) {

@@ -97,6 +97,32 @@ TEST_F(Dialog_Session, ExitDropsTypedFieldsAndColours) {
   EXPECT_EQ(Plot_Preferences.Frame_Foreground, before.Frame_Foreground);
 }
 
+// Apply redraws the open quick view over its zoom, in the colours applied.
+TEST_F(Dialog_Session, ApplyRedrawsTheOpenQuickView) {
+  Set_Default_Preferences();
+  gui::init_gui(gui::recording_backend("button 1\nbutton 2\n"));
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
+  Set_Mode_None();
+  Quick_View_Type& q = Quick_View;
+  q.qv_window = gui::open_child_window({"Quick View PRF Window", 10, 10, 400, 300, 0});
+  q.names = {"a.prf"};
+  q.qv_pattern = Diffraction_Pattern{};
+  q.qv_pattern.npts = 2;
+  q.qv_pattern.x = korv::Array1<float>{10.0f, 20.0f};
+  q.qv_pattern.y = korv::Array1<float>{1.0f, 2.0f};
+  q.view_xmin = 12.0f, q.view_xmax = 18.0f, q.view_ymin = 0.5f, q.view_ymax = 3.0f;
+  q.drawn_xmin = 0.0f;
+  const int window = q.qv_window;
+  Preferences_Dialog([] { ++current->redraws; });
+  const float drawn = q.drawn_xmin;
+  q.qv_window = -1;
+  q.names.clear();
+  EXPECT_FLOAT_EQ(drawn, 12.0f);
+  EXPECT_NE(gui::recording_log().find("bitmap-put window " + std::to_string(window) + " "), std::string::npos)
+      << gui::recording_log();
+  EXPECT_EQ(redraws, 1);
+}
+
 // With the quick view open the dialog opens on its page ("QuickView PRF",
 // 113), whatever the mode.
 TEST_F(Dialog_Session, TheQuickViewPageComesFirstWhileItIsOpen) {

@@ -169,7 +169,7 @@ TEST(CurvidexSession, HklGenTicksFollowTheTrackbar) {
       "button 1437 dialog 156\n"                 // Start
       "track 1426 40\n"                          // a 20 percent longer
       "track 1426 0\n"
-      "move 400 250\n"                           // the nearest tick in the status bar
+      "move 400 250\n"                           // the read-out: N, X and Y only
       "button 1438 dialog 156\n"                 // Stop: the ticks stay
       "button 2 dialog 156\n"                    // Close: single mode
       "menu 40005\n";
@@ -190,7 +190,11 @@ TEST(CurvidexSession, HklGenTicksFollowTheTrackbar) {
   EXPECT_EQ(window_lines_after(log, "button 1438 dialog 156"), started);
   const size_t moved_at = log.find("<< move 400 250");
   ASSERT_NE(moved_at, std::string::npos);
-  EXPECT_NE(log.find("part 1 \" hkl: ", moved_at), std::string::npos) << log.substr(moved_at, 400);
+  const size_t stopped_at = log.find("<< button 1438 dialog 156", moved_at);
+  EXPECT_EQ(log.substr(moved_at, stopped_at - moved_at).find("part 1 \" hkl: "), std::string::npos)
+      << log.substr(moved_at, 400);
+  EXPECT_NE(log.substr(moved_at, stopped_at - moved_at).find("part 2 \" N= "), std::string::npos)
+      << log.substr(moved_at, 400);
   const size_t closed = log.find("<< button 2 dialog 156");
   ASSERT_NE(closed, std::string::npos);
   EXPECT_NE(log.find("part 5 \"single\"", closed), std::string::npos);

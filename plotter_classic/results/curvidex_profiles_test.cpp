@@ -414,7 +414,7 @@ TEST_F(Profiles, DamagedFilesAreRefusedNamingTheLine) {
     Session S;
     put("p17.prf", layout3(line2(17, 3, 1.54f, 1.54f, 0, 0, 0, 0), "1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0", {}, 3, 20.0f, {}));
     EXPECT_FALSE(S.open("p17.prf"));
-    EXPECT_TRUE(S.saw("outside 1 to 16"));
+    EXPECT_TRUE(S.saw("outside 0 to 16"));
   }
   {
     Session S;

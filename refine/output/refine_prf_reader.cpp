@@ -288,8 +288,8 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
     msg = "ERROR Format Special: npts <= 0";
     return;
   }
-  if (nph < 1 || nph > PRF_Max_Phases) {
-    msg = with_line("ERROR: number of phases " + std::to_string(nph) + " outside 1 to 16", 2);
+  if (nph < 0 || nph > PRF_Max_Phases) {
+    msg = with_line("ERROR: number of phases " + std::to_string(nph) + " outside 0 to 16", 2);
     return;
   }
   if (!korv::Count_Fits(npts, 50000000)) {
@@ -417,7 +417,7 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
   };
   constexpr const char* Point_Fmt = "(f12.4,4(a1,f8.0))";
   constexpr const char* Refl_Fmt = "(f12.4,37x,f8.0,2a1,3i3,2a1,2i3)";
-  int nread_ref = c.nref;
+  const int nread_ref = c.nref;
   prf.layout = L == 46 ? 3 : -3;
   if (L == 46) {
     for (int i = 1; i <= npts; ++i) {
@@ -455,14 +455,7 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
       keep_point(i);
       if (i <= both) keep_reflection(i);
     }
-    // Reflections beyond the points, when the file lists them after the
-    // point lines; the list ends where they end.
-    nread_ref = both;
-    for (int r = both + 1; r <= c.nref; ++r) {
-      if (!f.get(line) || io::read_fmt(line, Refl_Fmt, pos, tk, s1, s2, h, k, l, s3, s4, nv, w) != io::io_ok) break;
-      keep_reflection(r);
-      nread_ref = r;
-    }
+    // Reflections beyond the points are not read: position and tick 0.
   }
 
   // Phases from the tick rows: row(p) = -(p-1) D, D = int(M / 16).
@@ -497,33 +490,6 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
       lab += "  Lambda: " + fmt_i(wl[u], 2);
     }
     set_label(prf.refl_label(r), lab);
-  }
-  if (nread_ref < c.nref) {
-    // The reflections the file did not carry are dropped.
-    Profile_Info_Type keep;
-    keep.refl_code = Array1<int>(nread_ref);
-    keep.refl_phase = Array1<int>(nread_ref);
-    keep.refl_pos = Array1<float>(nread_ref);
-    keep.refl_kvec = Array1<int>(nread_ref);
-    keep.refl_label = Array1<std::string>(nread_ref);
-    keep.refl_level = Array1<float>(nread_ref);
-    keep.refl_wave = Array1<int>(nread_ref);
-    for (int r = 1; r <= nread_ref; ++r) {
-      keep.refl_phase(r) = prf.refl_phase(r);
-      keep.refl_pos(r) = prf.refl_pos(r);
-      keep.refl_kvec(r) = prf.refl_kvec(r);
-      keep.refl_label(r) = prf.refl_label(r);
-      keep.refl_level(r) = prf.refl_level(r);
-      keep.refl_wave(r) = prf.refl_wave(r);
-    }
-    prf.refl_code = std::move(keep.refl_code);
-    prf.refl_phase = std::move(keep.refl_phase);
-    prf.refl_pos = std::move(keep.refl_pos);
-    prf.refl_kvec = std::move(keep.refl_kvec);
-    prf.refl_label = std::move(keep.refl_label);
-    prf.refl_level = std::move(keep.refl_level);
-    prf.refl_wave = std::move(keep.refl_wave);
-    prf.nref = nread_ref;
   }
   failed = false;
   pat.x_min = pat.x(1);
@@ -588,8 +554,8 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
     msg = "ERROR: npts <= 0";
     return;
   }
-  if (nph < 1 || nph > PRF_Max_Phases) {
-    msg = with_line("ERROR: number of phases " + std::to_string(nph) + " outside 1 to 16", f.line_no());
+  if (nph < 0 || nph > PRF_Max_Phases) {
+    msg = with_line("ERROR: number of phases " + std::to_string(nph) + " outside 0 to 16", f.line_no());
     return;
   }
   if (!korv::Count_Fits(npts, 50000000)) {

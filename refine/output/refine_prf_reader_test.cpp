@@ -228,7 +228,8 @@ TEST(PrfReaderHeader, TitleTemperatureTofAndRefusals) {
                  std::string(" 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\n") + pts, "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read:  2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)"},
       {"t6.prf", "IGOR\n", "ERROR: file type IGOR"},
       {"t7.prf", "x\n  1      0     1.54056     1.54439     0.00000     0.00000     0.00000    0\n", "ERROR Format Special: npts <= 0"},
-      {"t8.prf", "x\n 17      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n", "ERROR: number of phases 17 outside 1 to 16 (line 2)"},
+      {"t8.prf", "x\n 17      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n", "ERROR: number of phases 17 outside 0 to 16 (line 2)"},
+      {"t10.prf", "x\n  0      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n     0\n" + head46 + pts, nullptr},
       {"t9.prf", "x\n  1      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n     0     0   101\n", "ERROR: number of excluded regions 101 outside 0 to 100 (line 3)"},
   };
   for (const Case& c : cases) {
@@ -251,6 +252,10 @@ TEST(PrfReaderHeader, TitleTemperatureTofAndRefusals) {
   EXPECT_EQ(korv::trimmed(r.pat.scattering_variable), "TOF");
   EXPECT_FLOAT_EQ(r.pat.conv(1), 4500.0f);
   EXPECT_FLOAT_EQ(r.pat.conv(2), -1.5f);
+  r = read("t10.prf");  // no phase: the count record holds the regions alone
+  EXPECT_EQ(r.prf.nphases, 0);
+  EXPECT_EQ(r.prf.nref, 0);
+  EXPECT_EQ(r.pat.npts, 1);
   EXPECT_EQ(msg(read("absent.prf")).substr(0, 8), "ERROR 00");
 }
 
@@ -278,28 +283,27 @@ TEST(PrfReaderTicks, RowsAndVectorNumbers) {
 }
 
 // The combined form with fewer points than reflections: the reflections
-// after the point lines are read too.
+// beyond the points are not read, and keep position 0 and phase 1.
 TEST(PrfReaderCombined, ReflectionsBeyondThePoints) {
   const std::string l2 = "  1      2     1.54056     1.54439     0.00000     0.00000     0.00000    0\n";
   const std::string head = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK\n";
   const std::string blanks = "\t        \t        \t        \t        \t";
-  put("comb.prf", "x\n" + l2 + "     3     0     0\n" + head +
-                      "     20.0000\t 10.0000\t  9.0000\t  1.0000\t  2.0000\t     20.1000\t       0\t(  1  0  0)\t  0  1\n"
-                      "     20.5000\t 12.0000\t  9.0000\t  1.0000\t  2.0000\t     20.2000\t       0\t(  1  1  0)\t  0  1\n"
-                      "     20.3000" + blanks + "       0\t(  1  1  1)\t  0  1\n");
-  Read r = read("comb.prf");
-  ASSERT_FALSE(r.failed) << msg(r);
-  ASSERT_EQ(r.prf.nref, 3);
-  EXPECT_NEAR(r.prf.refl_pos(3), 20.3f, 1e-5);
-  EXPECT_EQ(label(r, 3), " (  1  1  1) ph: 1  Lambda:  1");
-  // Without them, only the reflections the file holds are kept.
-  put("comb2.prf", "x\n" + l2 + "     3     0     0\n" + head +
-                       "     20.0000\t 10.0000\t  9.0000\t  1.0000\t  2.0000\t     20.1000\t       0\t(  1  0  0)\t  0  1\n"
-                       "     20.5000\t 12.0000\t  9.0000\t  1.0000\t  2.0000\t     20.2000\t       0\t(  1  1  0)\t  0  1\n");
-  r = read("comb2.prf");
-  ASSERT_FALSE(r.failed) << msg(r);
-  EXPECT_EQ(r.prf.nref, 2);
-  EXPECT_EQ(r.prf.refl_pos.size(), 2);
+  const std::string two = "     20.0000\t 10.0000\t  9.0000\t  1.0000\t  2.0000\t     20.1000\t       0\t(  1  0  0)\t  0  1\n"
+                          "     20.5000\t 12.0000\t  9.0000\t  1.0000\t  2.0000\t     20.2000\t       0\t(  1  1  0)\t  0  1\n";
+  struct Case {
+    const char* name;
+    std::string after;  // lines after the two point lines
+  } cases[] = {{"comb.prf", "     20.3000" + blanks + "       0\t(  1  1  1)\t  0  1\n"}, {"comb2.prf", ""}};
+  for (const Case& c : cases) {
+    put(c.name, "x\n" + l2 + "     3     0     0\n" + head + two + c.after);
+    const Read r = read(c.name);
+    ASSERT_FALSE(r.failed) << msg(r);
+    ASSERT_EQ(r.prf.nref, 3) << c.name;
+    EXPECT_NEAR(r.prf.refl_pos(2), 20.2f, 1e-5) << c.name;
+    EXPECT_FLOAT_EQ(r.prf.refl_pos(3), 0.0f) << c.name;
+    EXPECT_EQ(r.prf.refl_phase(3), 1) << c.name;
+    EXPECT_EQ(label(r, 3), " (  0  0  0) ph: 1  Lambda:  0") << c.name;
+  }
 }
 
 // Fixed-column layout by hand: zero shift, a code of phase 10, TOF by the
