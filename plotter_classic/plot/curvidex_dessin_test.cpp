@@ -341,15 +341,15 @@ TEST_F(CurvidexRedraw, MarkersAndErrorBars) {
   EXPECT_NE(im.at(400, 306), red);
   // The arms of the plus and the bar in window units: h = 0.002
   // x 10 = 0.02 (12 of 600 pixels up and down), w = 0.8 h (12.8 of 800
-  // pixels across), the bar 2h (24 pixels); a point held on the frame's top
-  // edge (X 100, Y 100 at pixel 680, 90) keeps its whole marker, above
-  // and right of the frame too.
+  // pixels across), the bar 2h (24 pixels); the marker of a point held on
+  // the frame's top edge (X 100, Y 100 at pixel 680, 90) is cut at the
+  // frame: nothing of it above or right of the frame.
   const struct {
     int marker;
     std::vector<std::pair<int, int>> lit, dark;
   } arms[] = {
-      {8, {{400, 278}, {400, 322}, {680, 68}}, {{400, 272}, {400, 328}, {680, 62}}},
-      {1, {{400, 290}, {400, 310}, {410, 300}, {390, 300}, {680, 80}, {690, 90}}, {{400, 285}, {400, 315}}},
+      {8, {{400, 278}, {400, 322}}, {{400, 272}, {400, 328}, {680, 68}, {680, 62}}},
+      {1, {{400, 290}, {400, 310}, {410, 300}, {390, 300}}, {{400, 285}, {400, 315}, {680, 80}, {690, 90}}},
   };
   for (const auto& a : arms) {
     SCOPED_TRACE(a.marker);
