@@ -52,7 +52,8 @@ TEST_F(IrfReader, ConstantWavelengthFile) {
 TEST_F(IrfReader, TimeOfFlightFileAndMoreSixNumberRows) {
   start("");
   int status = -1;
-  Read_IRF_File(Irf + "/tof_tables", status);
+  // named whole: a dot in the folders above it keeps ".irf" from being added
+  Read_IRF_File(Irf + "/tof_tables.irf", status);
   ASSERT_EQ(status, 0);
   const IRF_Info_Type& r = IRF_Info;
   EXPECT_EQ(r.Ireso, 5);
