@@ -99,9 +99,11 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     if (m.Npeak > cw_max_peaks) return fail(" ! WARNING: too many peaks (at most 100) !", header);
     if (m.Npeak < 0) return fail(" ! WARNING: negative number of peaks !", header);
     if (const std::string why = header_refusal(job); !why.empty()) return fail(why, header);
-    // The doublet's ratio Lambda2 / Lambda1 needs a Lambda1.
-    if (m.Lambda1 == 0.0f) return fail(" ! Lambda1 = 0: no Lambda2/Lambda1 ratio !");
-    m.lambda_ratio = m.Lambda2 / m.Lambda1;
+    // The doublet's ratio Lambda2 / Lambda1 needs a Lambda1; a single line
+    // (Jobt 2 or 4) never uses it.
+    const bool doublet = m.Jobt != 2 && m.Jobt != 4;
+    if (doublet && m.Lambda1 == 0.0f) return fail(" ! Lambda1 = 0: no Lambda2/Lambda1 ratio !");
+    m.lambda_ratio = m.Lambda1 != 0.0f ? m.Lambda2 / m.Lambda1 : 0.0f;
     korv::LSQ_State_Vector_Type& s = f.LSQ_state;
     f.npeaks = m.Npeak;
     s.n_params = cw_parameter_count(m.Nbac, m.Npeak);

@@ -189,6 +189,35 @@ TEST(CurvidexCwFiles, JobValuesTakenAsTheyStand) {
   EXPECT_FLOAT_EQ(jobs[0].fit.LSQ_state.values(1), 0.5f);
 }
 
+// A Lambda1 of 0 is refused only where the doublet's ratio Lambda2/Lambda1
+// is used (Jobt 1 and 3); a single-line fit or simulation (Jobt 2 and 4) is
+// read, its Kalpha2 ratio forced to 0 and unrefined.
+TEST(CurvidexCwFiles, ZeroLambda1RefusedOnlyForDoublets) {
+  const struct {
+    int jobt;
+    bool read;
+  } cases[] = {{1, false}, {2, true}, {3, false}, {4, true}};
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {"zero lambda",
+                                      "25 26 2 1 10 0 10 " + std::to_string(c.jobt) + " 0 0 0 0 0 0",
+                                      "0 1.54439"};
+    for (const char* g : {"0.5 1", "0 0", "0 0", "0 0", "0 0", "0.004 1", "0 0", "0.3 1", "0 0"}) lines.push_back(g);
+    for (const char* l : {"25.0 100 1", "26.0 100 1", "25.5 2000 0 0 1 1 0 0"}) lines.push_back(l);
+    std::vector<CW_Job> jobs;
+    std::string error;
+    EXPECT_EQ(cwl_read_job_lines(lines, jobs, error), c.read) << "Jobt " << c.jobt << ": " << error;
+    if (c.read) {
+      ASSERT_EQ(jobs.size(), 1u);
+      EXPECT_FLOAT_EQ(jobs[0].fit.model.Lambda1, 0.0f);
+      EXPECT_FLOAT_EQ(jobs[0].fit.LSQ_state.values(1), 0.0f);
+      EXPECT_EQ(jobs[0].fit.LSQ_state.codes(1), 0);
+      EXPECT_FLOAT_EQ(jobs[0].fit.LSQ_state.values(13), 2000.0f);  // the peak's intensity
+    } else {
+      EXPECT_EQ(error, " ! Lambda1 = 0: no Lambda2/Lambda1 ratio ! (line 3)");
+    }
+  }
+}
+
 // The refined job file holds values too wide for their columns whole, so
 // that it reads back: an Inte of 1234567 (I6) and a range of 123456.5 deg
 // (F10.4).
