@@ -6,6 +6,7 @@
 
 #include "curvidex_cw_simulation.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_file_names.h"
 #include "korv_text.h"
@@ -15,10 +16,24 @@ namespace curvidex_classic {
 namespace {
 
 
-// Rows at the end of a results file, its header first when it is new; a
-// file that cannot be written is said and kept as the run's failure.
+// A results file the job appends to is made at the job's start when it is
+// new, with its header lines; true when it was new (or could not be made:
+// the rows then bring the header).
+bool start_results_file(const std::string& path, const std::vector<std::string>& header) {
+  if (std::filesystem::exists(path)) return false;
+  std::string text, reason;
+  for (const std::string& l : header) text += l + '\n';
+  korv::io::write_file_replacing(path, text, reason);
+  return true;
+}
+
+// Rows at the end of a results file, its header first when it does not
+// exist; a file new at the job's start loses no row to a refit. A file
+// that cannot be written is said and kept as the run's failure.
 void result_rows(curvidex_params& p, const Fit_Services& s, const std::string& path,
-                 const std::vector<std::string>& header, int previous, std::vector<std::string> rows) {
+                 const std::vector<std::string>& header, int previous, std::vector<std::string> rows,
+                 bool new_at_start = false) {
+  if (new_at_start) previous = 0;
   if (!std::filesystem::exists(path)) {
     rows.insert(rows.begin(), header.begin(), header.end());
     previous = 0;
@@ -141,6 +156,12 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   } shown{s};
   const std::string code = cwl_file_code(o.fit_file_name);
   if (s.log) s.log(" > fit_file_name : " + std::string(korv::trimmed(o.fit_file_name))), s.log(" > file_code     : " + code);
+  // The results files the job appends to are there from its start, headed
+  // when new, whatever way the job ends.
+  const bool ref_new = start_results_file(code + "_PF.REF", {});
+  const bool irf_new = job.IRF != 0 && start_results_file(code + "_PF.IRF", cwl_irf_header(f.npeaks));
+  const bool rst_new = p.state.x.x_space == 1 &&
+                       start_results_file(code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio));
   const int lun = o.listing_unit;
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
@@ -203,11 +224,12 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   ref.insert(ref.begin(), {"", " => TITLE: " + std::string(korv::trimmed(o.fit_file_name)),
                            "!   Position      Sigma     Intensity       Sigma       FWHM        Sigma       Eta         Sigma"
                            "       HG**2          HG        HL       Beta_G       Beta_L       Beta        Imax"});
-  result_rows(p, s, code + "_PF.REF", {}, previous > 0 ? previous + 3 : 0, ref);
+  result_rows(p, s, code + "_PF.REF", {}, previous > 0 ? previous + 3 : 0, ref, ref_new);
   if (p.state.x.x_space == 1)
-    result_rows(p, s, code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), previous, rst);
+    result_rows(p, s, code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), previous, rst,
+                rst_new);
   if (job.IRF != 0) {
-    result_rows(p, s, code + "_PF.IRF", cwl_irf_header(f.npeaks), previous, irf);
+    result_rows(p, s, code + "_PF.IRF", cwl_irf_header(f.npeaks), previous, irf, irf_new);
     if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + o.fit_file_name);
     if (korv::has_extension(o.fit_file_name))
       fit_message(s, "Curvidex message:", code + "_PF.IRF FILE has been created");

@@ -370,3 +370,69 @@ TEST(CurvidexCwRun, FewPointsOrNothingFreeStillFits) {
 }
 
 }  // namespace curvidex_cw_run_test
+
+namespace curvidex_cw_run_test {
+
+// The results files a job appends to are made at its start: a job whose
+// chi2 comes out below 1.0e-6 (a flat pattern its background matches
+// exactly) writes no row, yet leaves "_PF.REF" (empty when new), "_PF.RST"
+// (X in 2theta) and "_PF.IRF" (asked for) headed when new; files already
+// there are kept as they were.
+TEST(CurvidexCwRun, JobWithoutResultLeavesItsResultsFilesHeaded) {
+  const std::string dashes = "!" + std::string(114, '-');
+  const std::vector<std::string> rst_head = {
+      "! Curvidex profile fitting results:", "!   data file: FAP.XRA",
+      "!    wave (A):      1.54056     1.54439     0.50000", "!",
+      "!   2theta(deg.) sig_2th        d(A)   Intensity     sig_int         FWHM    FWHM_sig         ETA     ETA_sig",
+      dashes};
+  const std::vector<std::string> irf_head = {
+      "! Resolution function (IRESO=8) : 2theta(deg.)  HG(deg.)   HL(deg.)     S_L    D_L",
+      "       1      ! <<== include number of points in the following list"};
+  const std::vector<std::string> old_ref = {"", " => TITLE: earlier fit"};
+  const std::vector<std::string> old_rst = {"! earlier results", "!"};
+  const struct {
+    const char* what;
+    int x_space, irf;
+    bool files_before;
+  } cases[] = {{"2theta, IRF asked", 1, 1, false}, {"d space, no IRF", 3, 0, false}, {"files there", 1, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fap fap;
+    for (int i = 1; i <= fap.p.store.nombre_de_points(1); ++i) fap.p.store.Y(i, 1) = 300.0f;
+    fap.p.state.x.x_space = c.x_space;
+    CW_Job job = fap.jobs[0];
+    job.IRF = c.irf;
+    for (int i = 1; i <= job.fit.LSQ_state.codes.size(); ++i) job.fit.LSQ_state.codes(i) = 0;
+    job.fit.LSQ_state.values(13) = 0.0f;  // no peak above the flat background
+    const korv::test::Scratch_Dir dir("curvidex_cw_start_files");
+    const auto write = [](const std::filesystem::path& path, const std::vector<std::string>& lines) {
+      std::ofstream out(path);
+      for (const std::string& l : lines) out << l << '\n';
+    };
+    if (c.files_before) write(dir.path / "FAP_PF.REF", old_ref), write(dir.path / "FAP_PF.RST", old_rst);
+    CW_Run_Options o;
+    o.fit_file_name = (dir.path / "FAP.XRA").string();
+    o.data_dir = dir.path.string() + "/";
+    o.data_name = "FAP.XRA";
+    o.lambda1 = 1.54056f, o.lambda2 = 1.54439f, o.ratio = 0.5f;
+    o.make_plots = false;
+    std::vector<std::string> boxes;
+    Fit_Services s;
+    s.message = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+    CW_Run_Result r;
+    EXPECT_EQ(cwl_profile_fitting(fap.p, job, s, o, r), 1);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Chi2 too small: the fit has no usable result"), boxes.end());
+    ASSERT_TRUE(std::filesystem::exists(dir.path / "FAP_PF.REF"));
+    EXPECT_EQ(file_lines(dir.path / "FAP_PF.REF"), c.files_before ? old_ref : std::vector<std::string>{});
+    EXPECT_EQ(std::filesystem::exists(dir.path / "FAP_PF.RST"), c.x_space == 1);
+    if (c.x_space == 1) {
+      EXPECT_EQ(file_lines(dir.path / "FAP_PF.RST"), c.files_before ? old_rst : rst_head);
+    }
+    EXPECT_EQ(std::filesystem::exists(dir.path / "FAP_PF.IRF"), c.irf != 0);
+    if (c.irf != 0) {
+      EXPECT_EQ(file_lines(dir.path / "FAP_PF.IRF"), irf_head);
+    }
+  }
+}
+
+}  // namespace curvidex_cw_run_test
