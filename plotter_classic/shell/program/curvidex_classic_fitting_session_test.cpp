@@ -2446,6 +2446,60 @@ TEST_F(CurvidexFitting, ParametersDialogWritesItsJobFile) {
   EXPECT_EQ(std::vector<double>(peak.begin() + 4, peak.end()), (std::vector<double>{1, 1, 1, 0}));
 }
 
+// OK in the parameters dialog keeps the job only for data that carry
+// standard deviations: the X,Y line (counting sigmas) and the same line as
+// a calculated .spc pattern (X, 2theta, Y: its sigmas are counted too) do;
+// the line as the columns of a multi-column file, which carry none, does not.
+TEST_F(CurvidexFitting, ParametersDialogKeepsTheJobOfDataWithSigmas) {
+  write_gaussian_line(job() / "line.xy");
+  std::string spc, columns;
+  for (const std::string& l : korv::test::split_lines(read(job() / "line.xy"))) {
+    std::istringstream in(l);
+    double x = 0.0, y = 0.0;
+    if (!(in >> x >> y)) continue;
+    char b[128];
+    std::snprintf(b, sizeof b, "%.3f %.3f %.3f\n", x, x, y);
+    spc += b;
+    std::snprintf(b, sizeof b, "%.3f %.3f %.3f %.3f\n", x, y, y, y);
+    columns += b;
+  }
+  korv::test::write_file((job() / "line.spc").string(), spc);
+  korv::test::write_file((job() / "columns.dat").string(), columns);
+  const struct {
+    const char* arguments;
+    bool kept;
+  } cases[] = {{"line.xy 1", true}, {"line.spc 16", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove(job() / "old_pelvar_CWL.pik");
+    ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\n") + quit, c.arguments), 0)
+        << out();
+    const std::string l = log();
+    ASSERT_NE(l.find("Starting parameters for CWL data profile fitting procedure"), std::string::npos) << l;
+    EXPECT_EQ(fs::exists(job() / "old_pelvar_CWL.pik"), c.kept) << l;
+    if (c.kept) {
+      const std::vector<std::string> lines = korv::test::split_lines(read(job() / "old_pelvar_CWL.pik"));
+      ASSERT_EQ(lines.size(), 5u);
+      EXPECT_EQ(lines[0], std::string("TITLE: ") + std::string(c.arguments).substr(0, std::string(c.arguments).find(' ')));
+    }
+  }
+  // The fit's profile shown (observed and calculated curves, no standard
+  // deviations): OK in the refit's dialog leaves the first dialog's job as
+  // it was, its clicked intensity not replaced by the refined one.
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\n") + quit, "line.xy 1"), 0) << out();
+  const std::string first = read(job() / "old_pelvar_CWL.pik");
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 612\nbutton 1\nanswer ok\n") +
+                         quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("Starting parameters for CWL data profile fitting procedure", l.find("<< menu 612", l.find("<< button 1"))),
+            std::string::npos) << l;
+  EXPECT_EQ(read(job() / "old_pelvar_CWL.pik"), first);
+}
+
 // The time-of-flight dialog's OK writes its job, which reads back through
 // the time-of-flight job reader: the resolution file's d-to-TOF constant
 // and start variance, the clicked top at 57850 (pixel 419 of the frame
