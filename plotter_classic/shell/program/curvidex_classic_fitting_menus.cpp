@@ -343,6 +343,7 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
                            const std::vector<std::string>& ipc);
 void fit_ran(curvidex_params& p, bool ok);
 void entry_redraw(curvidex_params& p);
+bool job_file_entry(curvidex_params& p, bool tof);
 
 void single_peak(curvidex_params& p, const char* mode) {
   // The program's fit state: what the window does not set (U, V, Z, X, the
@@ -356,6 +357,14 @@ void single_peak(curvidex_params& p, const char* mode) {
   // The fit of the window is a whole constant-wavelength job: its files
   // beside the data, its least squares' window and its result window.
   const bool ran = fit_single_peak_procedure(p, f, mode, [&](curvidex_params& q, CW_Fit_Context& c) {
+    // The peaks of a search on screen: the fit's entry takes its job-file
+    // way (a job file and its data file asked, its jobs run); no job file
+    // chosen, the search's peaks are no longer the fit's.
+    if (m.auto_peaks_found) {
+      if (!job_file_entry(q, false)) m.auto_peaks_found = false;
+      error = 0;
+      return;
+    }
     c.npeaks = 1;
     c.LSQ_conditions.max_cycles = 99;
     c.LSQ_state.values(8) = 1.0e-5f;

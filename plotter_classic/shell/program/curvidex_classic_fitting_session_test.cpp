@@ -1977,6 +1977,58 @@ TEST_F(CurvidexFitting, TwoSearchedPeaksGoToAJobFile) {
   EXPECT_NE(l.find("\"Mouse: Left: select left background / Right: Valid & exit\"", dialog), std::string::npos) << l;
 }
 
+// With the peaks of a search on screen (two lines), "Fit single peak"
+// takes the fit's job-file way: the job file is asked ("Select Profile
+// fitting input file to edit") and, chosen, its job runs on the data file
+// then asked, its profile titled with the job's title; cancelled, the
+// search's peaks are no longer the fit's, and "Fit single peak" again fits
+// the window at once (its profile titled with the plot's title, blank).
+// Either way the line at 50 (FWHM 0.3) is fitted.
+TEST_F(CurvidexFitting, SinglePeakAfterASearchTakesTheJobFileWay) {
+  write_two_lines(job() / "line.xy");
+  const std::string pik = (job() / "line.pik").string();
+  korv::test::write_file(pik, "Line at 50\n  48.50 51.50 2 1 30 0 10 1 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
+                              "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 1\n 0 0\n 0.5 1\n 0 0\n"
+                              "  48.50 100 1\n  51.50 100 1\n  49.90 300 0 0  1 1 0 0\n");
+  const std::string search = "menu 401\nbutton 16\nanswer ok\n";
+  const std::string asked = "title=\"Select Profile fitting input file to edit\"";
+  const struct {
+    const char* what;
+    std::string actions;
+    const char* title;  // of the profile shown
+  } cases[] = {
+      {"job file chosen",
+       search + "menu 616\nfile " + pik + "\nfile " + (job() / "line.xy").string() + "\nanswer ok\n",
+       " => TITLE: Line at 50"},
+      {"job file cancelled", search + "menu 616\nanswer cancel\nmenu 616\nanswer ok\nanswer no\n", " => TITLE: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(job() / "line_PF.PLV");
+    fs::remove(job() / "line_PF.REF");
+    ASSERT_EQ(curvidex(c.actions + quit, "line.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t single = l.find("<< menu 616");
+    ASSERT_NE(single, std::string::npos) << boxes_of(l);
+    const size_t dialog = l.find(asked, single);
+    EXPECT_NE(dialog, std::string::npos) << boxes_of(l.substr(single));
+    if (dialog != std::string::npos) {
+      EXPECT_EQ(l.find(asked, dialog + 1), std::string::npos);  // asked once
+    }
+    const std::vector<std::string> plv = korv::test::split_lines(read(job() / "line_PF.PLV"));
+    ASSERT_FALSE(plv.empty()) << boxes_of(l.substr(single));
+    EXPECT_EQ(plv[0], c.title);
+    std::vector<std::string> rows;
+    for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.REF")))
+      if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 1u) << read(job() / "line_PF.REF");
+    double position = 0.0, intensity = 0.0, fwhm = 0.0, error = 0.0;
+    std::istringstream(rows[0]) >> position >> error >> intensity >> error >> fwhm;
+    EXPECT_NEAR(position, 50.0, 0.005) << rows[0];
+    EXPECT_NEAR(fwhm, 0.3, 0.005) << rows[0];
+  }
+}
+
 // A fit of one cycle a pass, continued once: the least squares' window
 // holds the fit's title, then the cycle report of both passes, one after
 // the other (each pass counts its cycles from 1), each written before the
