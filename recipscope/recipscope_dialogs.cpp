@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "korv_crystal_metrics_cell.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
+#include "korv_string_utilities_numbers.h"
 #include "korv_text.h"
 #include "recipscope_axes.h"
 #include "recipscope_cell_search.h"
@@ -31,17 +35,25 @@ std::string cell_text(const Cell_Type& c) {
   return buf;
 }
 
+// The numbers of field 1042 (GETNUM): as many as the line holds up to its
+// first word that is no number.
 int numbers(const std::string& text, float* v, int max) {
+  Array1<float> vet(static_cast<int>(text.size()) / 2 + 1);
+  Array1<int> ivet(vet.size());
   int n = 0;
-  const char* p = text.c_str();
-  char* end = nullptr;
-  while (n < max) {
-    const float x = std::strtof(p, &end);
-    if (end == p) break;
-    v[n++] = x;
-    p = end;
-  }
+  GETNUM(text, vet, ivet, n);
+  n = std::min(n, max);
+  for (int k = 0; k < n; ++k) v[k] = vet(k + 1);
   return n;
+}
+
+// Six reals read list-directed (blanks or commas between them); false when
+// the read fails.
+bool six_reals(const std::string& text, float* v) {
+  double d[6] = {0, 0, 0, 0, 0, 0};
+  if (io::read_list_reals(text, std::span<double>(d, 6)) != io::io_ok) return false;
+  for (int k = 0; k < 6; ++k) v[k] = static_cast<float>(d[k]);
+  return true;
 }
 
 // A cell from six numbers; the cell module's refusal is shown and false.
@@ -87,7 +99,7 @@ int Unit_Cells_Dialog() {
       const int fields[2] = {1043, 1045};
       for (int k = 0; k < 2; ++k) {
         gui::dialog_get_string(fields[k], text);
-        if (std::string(trimmed(text)).empty() || numbers(text, v, 6) < 6) continue;
+        if (std::string(trimmed(text)).empty() || !six_reals(text, v)) continue;
         // Field 1043 is cell 2, 1045 cell 3; a third cell without any second
         // one (which would be drawn from a cell never given) is the second.
         const int slot = k == 1 && Job.Num_Cells < 2 ? 2 : k + 2;

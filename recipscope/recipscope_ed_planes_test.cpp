@@ -224,4 +224,44 @@ TEST_F(PlaneFile, UnitCellsDialogTakesItsFieldsAsCellsTwoAndThree) {
   }
 }
 
+// Field 1042 is read word by word, a word that is no number ending it (so a
+// sign "+" is none); fields 1043 and 1045 as six values with blanks or
+// commas between them.
+TEST_F(PlaneFile, UnitCellFieldsAreReadAsTheirNumbers) {
+  namespace gui = korv::gui;
+  gui::ResourceSet resources;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load(RECIPSCOPE_RESOURCES, resources, error)) << error;
+  struct Case {
+    const char* f1042;
+    const char* f1043;
+    bool six_message;
+    float a_of_cell1;
+    int cells_after;
+  };
+  const Case cases[] = {
+      {"6 6 6 90 90 90", "4,5,6,90,90,90", false, 6.0f, 2},
+      {"6 6 6 90 90 90 7", "4, 5, 6, 90, 90, 90", false, 6.0f, 2},
+      {"+6 6 6 90 90 90", "4 5 6 90 90", true, 5.0f, 1},
+      {"6 6 6 90 90 0x5", "4 5 6 90 90 x", true, 5.0f, 1},
+      {"1.2.3 6 6 90 90 90", "", false, 1.23f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f1042);
+    gui::init_gui(gui::recording_backend(std::string("check 1044 1\nset 1042 ") + c.f1042 + "\nset 1043 " + c.f1043 +
+                                          "\nbutton 1\nanswer ok\n"));
+    gui::resource_use(resources);
+    set_cell(5, 5, 5, 90, 90, 90);
+    Job.Num_Cells = 1;
+    EXPECT_EQ(Unit_Cells_Dialog(), 0);
+    EXPECT_FLOAT_EQ(Job.Job_Cells(1).cell_len(1), c.a_of_cell1);
+    EXPECT_EQ(Job.Num_Cells, c.cells_after);
+    if (c.cells_after == 2) {
+      EXPECT_FLOAT_EQ(Job.Job_Cells(2).cell_len(3), 6.0f);
+    }
+    EXPECT_EQ(gui::recording_log().find("6 real numbers should be given for the cell parameters") != std::string::npos,
+              c.six_message);
+  }
+}
+
 }  // namespace recipscope_ed_planes_test

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string_view>
+#include <span>
 #include <sstream>
 
 #include "korv_checked_numbers.h"
@@ -18,9 +19,11 @@
 #include "korv_structure_factors_scatterers.h"
 #include "korv_structure_factors_tables.h"
 #include "korv_structure_files_dispatch.h"
+#include "korv_string_utilities_numbers.h"
 #include "korv_structure_files_lines.h"
 #include "korv_sxtal_geometry_records.h"
 #include "korv_instrm_data_records.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_text.h"
@@ -69,22 +72,13 @@ std::string trim(std::string_view s) {
 }
 
 // The numbers of a line as GETNUM finds them: the leading numeric words, up
-// to the first word that is not one.
+// to the first word that is not one (at most max of them).
 int line_numbers(std::string_view line, float* v, int max) {
-  size_t i = 0;
+  Array1<float> vet(max);
+  Array1<int> ivet(max);
   int n = 0;
-  while (n < max) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    if (i >= line.size()) break;
-    size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-    const std::string w(line.substr(i, j - i));
-    char* end = nullptr;
-    const double d = std::strtod(w.c_str(), &end);
-    if (end != w.c_str() + w.size() || !std::isfinite(d)) break;
-    v[n++] = static_cast<float>(d);
-    i = j;
-  }
+  GETNUM(line, vet, ivet, n);
+  for (int k = 0; k < n; ++k) v[k] = vet(k + 1);
   return n;
 }
 
@@ -93,7 +87,10 @@ std::vector<std::string> data_lines(const std::string& name) {
   korv::io::open_text_stream(name, in);
   std::vector<std::string> lines;
   std::string l;
-  while (std::getline(in, l)) lines.push_back(l.substr(0, 80));
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l.substr(0, 80));
+  }
   return lines;
 }
 
@@ -154,9 +151,11 @@ void read_psd_block(const Array1<std::string>& lines, int n) {
       const std::string t = trim(raw);
       PSD_Name = trim(t.substr(9)).substr(0, 12);
     } else if (l.rfind("nh_nv_pixels", 0) == 0) {
-      if (line_numbers(l.substr(12), v, 2) == 2) {
-        d.horiz_pixels = static_cast<int>(v[0]);
-        d.vert_pixels = static_cast<int>(v[1]);
+      // Two integers read list-directed (blanks or a comma between them).
+      int pixels[2] = {0, 0};
+      if (io::read_list_ints(l.substr(12), std::span<int>(pixels, 2)) == io::io_ok) {
+        d.horiz_pixels = pixels[0];
+        d.vert_pixels = pixels[1];
       } else {
         d.horiz_pixels = 640;
         d.vert_pixels = 256;
@@ -424,7 +423,7 @@ void load() {
   }
   Job.Diff_Geometry = -1;
   const int ng = keys.values("difgeom", v);
-  if (ng >= 0) {  // the keyword with no number it reads is refused too
+  if (ng > 0) {
     // a code that no int holds is no code (the known ones are checked with the angles)
     if (ng != 1 || !Real_To_Int(v(1), Job.Diff_Geometry)) fail("Error reading the Diffractometer Geometry");
   }

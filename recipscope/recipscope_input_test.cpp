@@ -86,8 +86,6 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "DIFGEOM 2\nANGFIL four.ang\n", "DETSAMP"},
       // codes that no int holds
       {std::string(cubic) + "DIFGEOM 1e38\n", "Error reading the Diffractometer Geometry"},
-      {std::string(cubic) + "DIFGEOM -Infinity\n", "Error reading the Diffractometer Geometry"},
-      {std::string(cubic) + "DIFGEOM NaN\n", "Error reading the Diffractometer Geometry"},
       {std::string(cubic) + "DIFGEOM 4294967296\n", "Error reading the Diffractometer Geometry"},
       {std::string(cubic) + "DETSAMP 1 2\n", "Error reading the Distance between Detector and Sample"},
       {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
@@ -106,6 +104,15 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
     load(c.text);
     EXPECT_TRUE(Job.Input_Error);
     EXPECT_NE(log().find(c.message), std::string::npos) << log();
+  }
+  // A DIFGEOM with no number leaves the geometry unknown and the load goes
+  // on: the words "NaN" and "-Infinity" are none (letters), nor is "+1".
+  for (const char* line : {"DIFGEOM\n", "DIFGEOM NaN\n", "DIFGEOM -Infinity\n", "DIFGEOM +1\n", "DIFGEOM code 2\n"}) {
+    SCOPED_TRACE(line);
+    korv::gui::init_gui(korv::gui::recording_backend(""));
+    load(std::string(cubic) + line);
+    EXPECT_FALSE(Job.Input_Error) << log();
+    EXPECT_EQ(Job.Diff_Geometry, -1);
   }
   korv::gui::init_gui(korv::gui::recording_backend(""));
   Job.Input_File = "";
@@ -159,6 +166,10 @@ TEST_F(InputFile, PsdBlock) {
   const Case cases[] = {
       {"psd_data\n  name_inst SC\nnh_nv_pixels 512 128\n", "SC", 512, 128, 2.5f, 1.5625f},
       {"psd_data\nnh_nv_pixels 512\npixel_mm_hv 1.2 0.8\n", "M3P", 640, 256, 1.2f, 0.8f},
+      // the pixel counts read list-directed: a comma between them, no point
+      {"psd_data\nnh_nv_pixels 512,128\n", "M3P", 512, 128, 2.5f, 1.5625f},
+      {"psd_data\nnh_nv_pixels  1024 , 256\n", "M3P", 1024, 256, 2.5f, 1.5625f},
+      {"psd_data\nnh_nv_pixels 512.0 128\n", "M3P", 640, 256, 2.5f, 1.5625f},
   };
   for (const Case& c : cases) {
     load(std::string(cubic) + c.lines);
@@ -180,7 +191,8 @@ TEST_F(InputFile, PsdBlock) {
 // points keep only their four-number lines; each list keeps its own count.
 TEST_F(InputFile, DataFiles) {
   put("r.hkl", "1 0 0 10 1\n\n0 2 0 12 2\nbad line\n0 0 3 7 9 3\n1 1 1 5\n");
-  put("p.obs", "0.1 0.2 0.3 100\ncomment\n0.5 0.5 0.5 50 extra\n1 2 3\n");
+  // "+0.1" is no number: its line has none (the words of 0-9, ".", "-" and E only)
+  put("p.obs", "0.1 0.2 0.3 100\ncomment\n0.5 0.5 0.5 50 extra\n1 2 3\n+0.1 0.2 0.3 100\n");
   put("a.ang", "10 20 30\n11 21 31\n12 22 32\n");
   load(std::string(cubic) + "HKLFIL r.hkl\nREFFIL p.obs\nDIFGEOM 0\nANGFIL a.ang\n");
   ASSERT_FALSE(Job.Input_Error) << log();

@@ -13,6 +13,7 @@
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
+#include "korv_string_utilities_numbers.h"
 #include "korv_text.h"
 #include "recipscope_angles.h"
 #include "recipscope_axes.h"
@@ -240,19 +241,15 @@ int Zone_Axis_Dialog() {
   if (gui::dialog_show() == 1) {
     std::string text;
     gui::dialog_get_string(1034, text);
-    int v[3];
+    text.resize(40, ' ');
+    // The numbers of the line (GETNUM), each direction index its integer
+    // part; a word that is no number ends the reading.
+    Array1<float> vet(20);
+    Array1<int> ivet(20);
     int n = 0;
-    const char* p = text.c_str();
-    char* end = nullptr;
-    // Numbers as the kit reads them (1.0 as well as 1), each taken by its
-    // integer part; reading stops at the first word that is none.
-    while (n < 3) {
-      const double x = std::strtod(p, &end);
-      if (end == p || !(std::fabs(x) < 1.0e6)) break;
-      v[n++] = static_cast<int>(x);
-      p = end;
-    }
-    if (n == 3) {
+    if (len_trim(text) > 0) GETNUM(text, vet, ivet, n);
+    const int v[3] = {ivet(1), ivet(2), ivet(3)};
+    if (n >= 3) {
       Zone_Basis_Type zone;
       bool ok = false;
       get_basis_from_uvw(Job.D_Min, Vec3i{{v[0], v[1], v[2]}}, Job.Job_Cells(1), zone, ok);

@@ -179,10 +179,13 @@ TEST(RecipscopeSession, CirclesTakeTheColoursChosen) {
 }
 
 // View on User choice takes the zone axis as numbers, each by its integer
-// part: "1.0 1.0 0.0" is the zone [1 1 0], as "1 1 0 5" is; two numbers
-// change nothing.
+// part: "1.0 1.0 0.0" is the zone [1 1 0], as "1 1 0 5" and "1.2.3 1 0" (1.23)
+// are; two numbers change nothing, nor do words with a sign "+" or a hex
+// prefix, which are no numbers.
 TEST(RecipscopeSession, ZoneAxisTakesNumbersByTheirIntegerParts) {
-  const std::pair<const char*, bool> cases[] = {{"1.0 1.0 0.0", true}, {"1 1 0 5", true}, {"1 1", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"1.0 1.0 0.0", true}, {"1 1 0 5", true},   {"1.2.3 1 0", true}, {"1 1", false},
+      {"+1 +1 0", false},    {"0x1 1 0", false}, {"1e+0 1 0", false}};
   for (const auto& [typed, taken] : cases) {
     SCOPED_TRACE(typed);
     Session s;

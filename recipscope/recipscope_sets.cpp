@@ -7,6 +7,7 @@
 #include "korv_geometry_rotations.h"
 #include "korv_math_3d_vectors.h"
 #include "korv_messages.h"
+#include "korv_os.h"
 #include "korv_reflections_utilities_records.h"
 
 namespace recipscope {
@@ -28,16 +29,22 @@ void store_node(int count, const Vec3f& h, float d, const Mat3f& R) {
   for (int k = 1; k <= 3; ++k) Points.Node_Coordinates(count, k) = w(k);
 }
 
-// More nodes than a view can show: a D_Min far too small for the cell.
-constexpr long max_estimate = 30000000;
-
-bool too_many(long estimate) {
-  if (estimate <= max_estimate) return false;
+// More points than half the machine's memory holds (bytes_each a point), or
+// than an int counts: a D_Min far too small for the cell.
+bool too_many(long estimate, long long bytes_each) {
+  const long long memory = korv::os::physical_memory_bytes();
+  const long long fit = memory > 0 ? memory / 2 / bytes_each : 30000000LL;
+  if (estimate <= std::min<long long>(fit, 2000000000LL)) return false;
   Error_Message("Too many reciprocal-lattice points for this D_Min: " + std::to_string(estimate) +
                 " estimated, choose a larger D_Min");
   Job.Input_Error = true;
   return true;
 }
+
+// A node: its reflection record and its three coordinates.
+constexpr long long node_bytes = static_cast<long long>(sizeof(Reflection_Type) + 3 * sizeof(float));
+// A point of a plane: five coordinates, its mark and its indices.
+constexpr long long point_bytes = static_cast<long long>(5 * sizeof(float) + sizeof(char) + 3 * sizeof(int));
 
 bool allocate_nodes(long estimate) {
   if (estimate < 1) {
@@ -45,7 +52,7 @@ bool allocate_nodes(long estimate) {
     Job.Input_Error = true;
     return false;
   }
-  if (too_many(estimate)) return false;
+  if (too_many(estimate, node_bytes)) return false;
   init_reflist(Points.Plane_Nodes, static_cast<int>(estimate));
   Points.Node_Coordinates = Array2<float>(static_cast<int>(estimate), 3, 0.0f);
   return true;
@@ -203,7 +210,7 @@ void Gen_ED_Plane_Points(Vec<ED_Plane_Type, max_ed_planes>& planes, int n, float
   long estimate = 0;
   for (int p = 1; p <= n; ++p)
     if (planes(p).selected) estimate += (2 * steps(planes(p).u1) + 1) * (2 * steps(planes(p).u2) + 1);
-  if (too_many(estimate)) return;
+  if (too_many(estimate, point_bytes)) return;
   allocate_points(static_cast<int>(estimate));
   int count = 0;
   for (int p = 1; p <= n && count < estimate; ++p) {

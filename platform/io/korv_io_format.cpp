@@ -1396,6 +1396,73 @@ int read_list_int(std::string_view text, int& v) {
   return io_ok;
 }
 
+namespace {
+
+// The values of a list-directed record; parse reads one value's text.
+template <class T, class Parse>
+int read_list_values(std::string_view text, std::span<T> v, Parse parse) {
+  size_t i = 0;
+  size_t k = 0;
+  auto skip_blanks = [&] {
+    while (i < text.size() && is_blank(text[i])) ++i;
+  };
+  while (k < v.size()) {
+    skip_blanks();
+    if (i == text.size()) return io_end;
+    if (text[i] == '/') return io_ok;
+    if (text[i] == ',') {  // a null value
+      ++k;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && !is_blank(text[j]) && text[j] != ',' && text[j] != '/') ++j;
+    std::string_view tok = text.substr(i, j - i);
+    i = j;
+    size_t repeat = 1;
+    const size_t star = tok.find('*');
+    if (star != std::string_view::npos && star > 0) {
+      bool count = true;
+      size_t r = 0;
+      for (size_t q = 0; q < star; ++q) {
+        if (tok[q] < '0' || tok[q] > '9') count = false;
+        else r = std::min<size_t>(r * 10 + static_cast<size_t>(tok[q] - '0'), v.size());
+      }
+      if (count) {
+        if (r == 0) return io_bad_value;
+        repeat = r;
+        tok.remove_prefix(star + 1);
+      }
+    }
+    bool null = tok.empty();
+    T x{};
+    if (!null)
+      if (int st = parse(tok, x)) return st;
+    for (size_t r = 0; r < repeat && k < v.size(); ++r, ++k)
+      if (!null) v[k] = x;
+    // One comma after a value belongs to it.
+    skip_blanks();
+    if (i < text.size() && text[i] == ',') ++i;
+  }
+  return io_ok;
+}
+
+}  // namespace
+
+int read_list_reals(std::string_view text, std::span<double> v) {
+  return read_list_values(text, v, [](std::string_view t, double& x) { return parse_real(t, 0, 0, false, false, x); });
+}
+
+int read_list_ints(std::string_view text, std::span<int> v) {
+  return read_list_values(text, v, [](std::string_view t, int& x) {
+    if (t == "+" || t == "-") return static_cast<int>(io_bad_value);
+    std::int64_t y = 0;
+    if (int st = parse_int(t, y, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) return st;
+    x = static_cast<int>(y);
+    return static_cast<int>(io_ok);
+  });
+}
+
 std::string fixed_or_whole(double v, int w, int d) {
   const std::string dd = std::to_string(d);
   std::string t = fmt("(f" + std::to_string(w) + "." + dd + ")", v);

@@ -153,4 +153,14 @@ int read_fmt(std::string_view record, std::string_view format, A&... a) {
 int read_list_real(std::string_view text, double& v);
 int read_list_int(std::string_view text, int& v);
 
+// List-directed read of v.size() reals from one record: values separated by
+// blanks or a comma (with blanks around it), a repeat r*c giving r values, a
+// null value (two commas, or r*) leaving its variable alone and a slash ending
+// the read with the rest left alone.  io_ok when every value was given or a
+// slash ended the list; io_end when the record ends first (the values before
+// are stored); io_bad_value at a malformed value (those before are stored).
+int read_list_reals(std::string_view text, std::span<double> v);
+// The same for integers (a value with a point or an exponent is malformed).
+int read_list_ints(std::string_view text, std::span<int> v);
+
 }  // namespace korv::io

@@ -725,6 +725,49 @@ TEST(ListRead, Reals) {
   EXPECT_EQ(v, 8.0);
 }
 
+TEST(ListRead, SeveralRealsOfOneRecord) {
+  struct Case {
+    const char* text;
+    int status;
+    double values[6];  // -9 where the variable keeps its value
+  };
+  const Case cases[] = {
+      {"5 5 5 90 90 90", io_ok, {5, 5, 5, 90, 90, 90}},
+      {"5,5,5,90,90,90", io_ok, {5, 5, 5, 90, 90, 90}},
+      {" 5 , 6,7  90,  90 ,120 ", io_ok, {5, 6, 7, 90, 90, 120}},
+      {"3*4.5 3*90", io_ok, {4.5, 4.5, 4.5, 90, 90, 90}},
+      {"1,,3,,,6", io_ok, {1, -9, 3, -9, -9, 6}},
+      {"2*,3 4 5 6", io_ok, {-9, -9, 3, 4, 5, 6}},
+      {"1 2 3/ 4 5 6", io_ok, {1, 2, 3, -9, -9, -9}},
+      {"1 2 3 4 5 6 7", io_ok, {1, 2, 3, 4, 5, 6}},
+      {"1d0 2E0 +3 -4. .5e1 6", io_ok, {1, 2, 3, -4, 5, 6}},
+      {"1 2 3", io_end, {1, 2, 3, -9, -9, -9}},
+      {"", io_end, {-9, -9, -9, -9, -9, -9}},
+      {"1 2 x 4 5 6", io_bad_value, {1, 2, -9, -9, -9, -9}},
+      {"1 2 3 4 5 0x6", io_bad_value, {1, 2, 3, 4, 5, -9}},
+  };
+  for (const Case& c : cases) {
+    double v[6] = {-9, -9, -9, -9, -9, -9};
+    EXPECT_EQ(read_list_reals(c.text, std::span<double>(v, 6)), c.status) << '"' << c.text << '"';
+    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(v[k], c.values[k]) << '"' << c.text << "\" value " << k + 1;
+  }
+  // Integers: the same separators; a point or an exponent is malformed.
+  struct Int_Case {
+    const char* text;
+    int status;
+    int a, b;
+  };
+  const Int_Case ints[] = {{"512,128", io_ok, 512, 128}, {"  512   128 x", io_ok, 512, 128},
+                           {"2*7", io_ok, 7, 7},         {"512.0 128", io_bad_value, -1, -1},
+                           {"1e3 4", io_bad_value, -1, -1}, {"512", io_end, 512, -1}};
+  for (const Int_Case& c : ints) {
+    int v[2] = {-1, -1};
+    EXPECT_EQ(read_list_ints(c.text, std::span<int>(v, 2)), c.status) << '"' << c.text << '"';
+    EXPECT_EQ(v[0], c.a) << '"' << c.text << '"';
+    EXPECT_EQ(v[1], c.b) << '"' << c.text << '"';
+  }
+}
+
 TEST(ListRead, Integers) {
   struct Case {
     const char* text;
