@@ -2,7 +2,7 @@
 // answer goes into (a refinement profile's four curves, the others), the
 // colour chooser in both modes, markers, styles and pen widths with their
 // log lines (as gfortran writes the records: testdata/appearance_logs.txt,
-// written by make_appearance_logs.sh), and a size that does not read.
+// written by make_appearance_logs.sh), and a size the field cannot hold.
 #include "curvidex_appearance_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -165,27 +165,67 @@ TEST(CurvidexAppearanceDialogs, MarkersOneByOneWithTheirLogLines) {
   EXPECT_EQ(Dialog_Session::count_of(t.log_file(), "\n"), 3u);
 }
 
-// A size that does not read ends the answer without a log line: one
-// pattern keeps the marker kind chosen (stored before the size is read),
-// all patterns keep theirs; either way the answer was confirmed, so the
-// plot is redrawn.
-TEST(CurvidexAppearanceDialogs, UnreadableMarkerSizeEndsTheAnswer) {
+// The marker size field steps by 0.5 within 0 .. 5, as the user sees it
+// in the recorded dialog beside the radio buttons 80 units wide.
+TEST(CurvidexAppearanceDialogs, MarkerSizeStepsByHalves) {
+  struct Case {
+    float size;
+    const char* spins;
+    float stored;
+  };
+  const Case cases[] = {
+      {1.0f, "spin 11 up\n", 1.5f},
+      {1.0f, "spin 11 up\nspin 11 up\nspin 11 up\n", 2.5f},
+      {2.0f, "spin 11 down\n", 1.5f},
+      {4.5f, "spin 11 up\nspin 11 up\n", 5.0f},  // kept at the upper limit
+      {0.5f, "spin 11 down\nspin 11 down\n", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.spins) + std::to_string(c.size));
+    Dialog_Session t;
+    t.p.store.pattern_features(1) = {0, 3, c.size, 1, 1};
+    t.start(std::string(c.spins) + "button 12\n");
+    dialog_box_select_marker(t.p, 1);
+    EXPECT_EQ(t.p.store.pattern_features(1).size, c.stored) << t.record();
+    EXPECT_EQ(t.p.store.pattern_features(1).marker, 3);
+    EXPECT_NE(t.record().find(" at 10,21 80x88"), std::string::npos) << t.record();
+  }
+}
+
+// The size field is a spin box within 0 .. 5: what it cannot hold (letters,
+// a blank, a size beyond 5) is refused as it is typed and the field keeps
+// the size shown, so OK stores the marker kind chosen with that size and
+// logs it (8 blanks, I3, 1 blank, A24, A16, 3 blanks, F4.0).
+TEST(CurvidexAppearanceDialogs, MarkerSizeTheFieldCannotHold) {
   struct Case {
     bool common;
-    int marker;
+    const char* typed;
+    bool refused;
+    float size;
+    const char* log;
   };
-  for (const Case& c : {Case{false, 4}, Case{true, 1}}) {
-    SCOPED_TRACE(c.common);
+  const Case cases[] = {
+      {false, "x", true, 1.0f, "          1          LaMnO3_50k.gsas          Circle     1.\n"},
+      {true, "x", true, 1.0f, "          1          LaMnO3_50k.gsas          Circle     1.\n"},
+      {true, "\"\"", true, 1.0f, "          1          LaMnO3_50k.gsas          Circle     1.\n"},
+      {false, "7", true, 1.0f, "          1          LaMnO3_50k.gsas          Circle     1.\n"},
+      {false, "2", false, 2.0f, "          1          LaMnO3_50k.gsas          Circle     2.\n"},
+      {true, "4.0", false, 4.0f, "          1          LaMnO3_50k.gsas          Circle     4.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.common ? " common" : " one"));
     Dialog_Session t;
     t.p.state.drawing.same_for_all = c.common;
     t.p.store.pattern_features(1) = {0, 1, 1.0f, 1, 1};
     t.p.state.dirs.log_enabled = true;
-    t.start("select 2 4\nset 11 x\nbutton 12\n");  // the fourth radio: marker 4, the circle
+    // the fourth radio: marker 4, the circle
+    t.start(std::string("select 2 4\n") + (c.refused ? "expect-refused\n" : "") + "set 11 " + c.typed +
+            "\nbutton 12\n");
     dialog_box_select_marker(t.p, 1);
-    EXPECT_EQ(t.p.store.pattern_features(1).marker, c.marker);
-    EXPECT_EQ(t.p.store.pattern_features(1).size, 1.0f);
+    EXPECT_EQ(t.p.store.pattern_features(1).marker, 4);
+    EXPECT_EQ(t.p.store.pattern_features(1).size, c.size);
     EXPECT_TRUE(t.p.state.drawing.style_changed);
-    EXPECT_EQ(t.log_file(), "");
+    EXPECT_EQ(t.log_file(), c.log);
   }
 }
 
@@ -250,14 +290,12 @@ TEST(CurvidexDialogLayouts, WidthsOfTheDialogsAndTheirItems) {
   const struct {
     int dialog, control, width;
   } cases[] = {
-      // (a group's buttons stay inside its box: 5 units from its left edge,
-      // at most its width less 10, the group widened where its buttons are wider)
-      {5620, 0, 110}, {5620, 1, 80}, {5620, 2, 75},  // markers: the group and its buttons
-      {5621, 0, 120}, {5621, 1, 90}, {5621, 2, 85},  // styles
-      {5520, 2, 150}, {5520, 3, 140},                // data formats: the group and its buttons
-      {5521, 2, 135}, {5521, 3, 130},                // raw formats
-      {5522, 2, 140}, {5522, 3, 130},                // profile formats
-      {5506, 1, 90}, {5506, 2, 85},                  // X space
+      {5620, 0, 110}, {5620, 1, 80}, {5620, 2, 80},  // markers: the group and its buttons
+      {5621, 0, 120}, {5621, 1, 90}, {5621, 2, 90},  // styles
+      {5520, 0, 170}, {5520, 2, 150}, {5520, 3, 150},  // data formats: the group and its buttons
+      {5521, 0, 150}, {5521, 2, 110}, {5521, 3, 130},  // raw formats
+      {5522, 0, 160}, {5522, 1, 110}, {5522, 2, 140}, {5522, 3, 140},  // profile formats
+      {5506, 0, 120}, {5506, 1, 90}, {5506, 2, 90},  // X space
       {5590, 1, 70}, {5590, 2, 30},                  // frame width: its label and field
       {5581, 0, 220}, {5581, 1, 200},                // reference line: the dialog and its label
       {5560, 0, 100},                                // orientation

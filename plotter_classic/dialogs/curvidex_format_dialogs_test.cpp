@@ -119,9 +119,9 @@ TEST(CurvidexFormatDialogs, GroupAndButtonWidths) {
     int code;
     const char* group;
     const char* buttons;
-  } cases[] = {{1, "at 5,20 150x190", "at 10,31 140x176"},
-               {51, "at 5,20 135x100", "at 10,31 130x88"},
-               {100, "at 5,20 140x90", "at 10,31 130x77"}};
+  } cases[] = {{1, "at 5,20 150x190", "at 10,31 150x176"},
+               {51, "at 5,20 110x100", "at 10,31 130x88"},
+               {100, "at 5,20 140x90", "at 10,31 140x77"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     Format_Session t;

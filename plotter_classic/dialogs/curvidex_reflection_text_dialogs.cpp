@@ -97,10 +97,17 @@ void reflexion_text_dialog_box3(curvidex_params& p, int nb_item, const Dialog_Ho
   const int n = (nb_item - 3) / 4;
   if (n < 1 || nb_item != 4 * n + 3 || n > st.display_indices.size()) return;
   gui::DialogRecord d = phase_text_record(p, n);
-  // The boxes of the last OK while the phase count stays.
-  if (nb_item == g.phase_text_nb_item && int(g.phase_text_boxes.size()) == 3 * n)
-    for (gui::Control& c : d.controls)
-      if (c.kind == gui::ControlKind::CheckBox) c.state = g.phase_text_boxes[size_t(c.id - 3 - (c.id - 3) / 4)];
+  // Built anew when the item count differs from the last build's; else the
+  // boxes as the last build or the OK after it left them.
+  const auto box_of = [](int id) { return size_t(id - 3 - (id - 3) / 4); };
+  if (nb_item != g.phase_text_nb_item || int(g.phase_text_boxes.size()) != 3 * n) {
+    g.phase_text_nb_item = nb_item;
+    g.phase_text_boxes.assign(size_t(3 * n), 0);
+    for (const gui::Control& c : d.controls)
+      if (c.kind == gui::ControlKind::CheckBox) g.phase_text_boxes[box_of(c.id)] = c.state;
+  }
+  for (gui::Control& c : d.controls)
+    if (c.kind == gui::ControlKind::CheckBox) c.state = g.phase_text_boxes[box_of(c.id)];
   if (!gui::dialog_load(d)) return;
   const int button = gui::dialog_show();
   std::vector<int> boxes(size_t(3 * n), 0);
@@ -108,7 +115,6 @@ void reflexion_text_dialog_box3(curvidex_params& p, int nb_item, const Dialog_Ho
     for (int c = 0; c < 3; ++c) gui::dialog_get_check_box(4 * i - 1 + c, boxes[size_t(3 * (i - 1) + c)]);
   gui::dialog_unload(phase_text_dialog_id);
   if (button != 4 * n + 2) return;
-  g.phase_text_nb_item = nb_item;
   g.phase_text_boxes = boxes;
   int indices = 0, positions = 0;
   for (int i = 1; i <= n; ++i) {

@@ -100,6 +100,51 @@ TEST(CurvidexReflectionTextDialogs, PhaseColumns) {
   EXPECT_EQ(t.redraws, 3);
 }
 
+// The per-phase dialog is built anew only when its item count differs from
+// that of its last build (a Cancel included): otherwise it shows the boxes
+// of that build or of the OK after it, whatever the phases' switches became
+// in between.  Each step: the item count, then the switch "indices" of
+// phase 1 set elsewhere before the next step.
+TEST(CurvidexReflectionTextDialogs, PhaseColumnsRebuiltByTheLastBuildsCount) {
+  struct Step {
+    int nb_item;
+    int indices_after;
+  };
+  struct Case {
+    const char* note;
+    std::vector<Step> steps;
+    const char* script;
+    int indices;  // phase 1's switch after the last OK
+    int hkl_texts;
+  };
+  const Case cases[] = {
+      // built at 11 from the switches (ticked), cancelled; the same count:
+      // the build's boxes, not the switch cleared since
+      {"Cancel at 11, OK at 11", {{11, 0}, {11, -1}}, "button 11\nbutton 10\n", 1, 1},
+      // OK at 7 with the box cleared, a build at 11 cancelled: 7 is built
+      // anew from the switch set since
+      {"OK at 7, Cancel at 11, OK at 7", {{7, -1}, {11, 1}, {7, -1}}, "check 3 0\nbutton 6\nbutton 11\nbutton 6\n", 1, 1},
+      // OK at 7 with the box cleared and OK again at 7: the OK's box shown
+      {"OK at 7, OK at 7", {{7, 1}, {7, -1}}, "check 3 0\nbutton 6\nbutton 6\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    Dialog_Session t;
+    Pattern_Store_Type& st = t.p.store;
+    st.display_indices.fill(1);
+    st.display_position.fill(0);
+    st.display_d.fill(0);
+    t.start(c.script);
+    for (const Step& s : c.steps) {
+      reflexion_text_dialog_box3(t.p, s.nb_item, t.hooks);
+      if (s.indices_after >= 0) st.display_indices(1) = s.indices_after;
+    }
+    EXPECT_EQ(st.display_indices(1), c.indices);
+    EXPECT_EQ(t.p.state.drawing.hkl_texts, c.hkl_texts != 0);
+    EXPECT_EQ(t.p.state.drawing.reflection_texts_2t, false);
+  }
+}
+
 TEST(CurvidexReflectionTextDialogs, MicrostructurePlotsAreNotMixed) {
   struct Case {
     bool whp_shown, ass_shown;

@@ -78,15 +78,17 @@ void dialog_box_excluded_regions(curvidex_params& p) {
   gui::dialog_unload(regions_dialog_id);
   if (button != 3 * n + 3) return;
   d.dialog_accepted = 1;
+  // A blank limit is read as 0.0, and shown so at the next opening.
+  for (std::string& t : texts)
+    if (trimmed(t).empty()) t = "0.0";
   d.region_texts = texts;
   // Each limit stored as it is read: one that does not read ends the
   // reading, the limits before it kept.
   for (int i = 1; i <= n; ++i) {
-    auto text = [&texts](int k) { return trimmed(texts[size_t(k)]).empty() ? std::string("0.0") : texts[size_t(k)]; };
     float lo = 0.0f, hi = 0.0f;
-    if (!read_field_real(text(2 * i - 2), lo)) return;
+    if (!read_field_real(texts[size_t(2 * i - 2)], lo)) return;
     st.angle_min_zone_exclue(i) = lo;
-    if (!read_field_real(text(2 * i - 1), hi)) return;
+    if (!read_field_real(texts[size_t(2 * i - 1)], hi)) return;
     st.angle_max_zone_exclue(i) = hi;
     if (lo > hi) st.angle_min_zone_exclue(i) = hi, st.angle_max_zone_exclue(i) = lo;
   }

@@ -69,6 +69,40 @@ TEST(CurvidexRegionDialogs, TenRowsAndTheTextsOfferedAgain) {
   EXPECT_NE(r.find("edit 4 \"\" = \"20\"", second), std::string::npos) << r.substr(second);
 }
 
+// A limit left blank at OK is read as 0.0 and offered so at the next
+// opening with the same number of regions (also where a limit before it
+// did not read); the others as typed.
+TEST(CurvidexRegionDialogs, BlankLimitsOfferedAgainAsZero) {
+  struct Case {
+    const char* answers;
+    const char* shown[4];  // fields 4, 5, 7, 8 at the second opening
+  };
+  const Case cases[] = {
+      {"set 4 20\nset 5 10\nset 7 5\nset 8 \"\"\nbutton 9\n", {"20", "10", "5", "0.0"}},
+      {"set 4 \"\"\nset 5 \"  \"\nbutton 9\n", {"0.0", "0.0", "3", "4"}},
+      {"set 5 x\nset 7 \"\"\nbutton 9\n", {"1", "x", "0.0", "4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Dialog_Session t;
+    Pattern_Store_Type& st = t.p.store;
+    st.angle_min_zone_exclue(1) = 1, st.angle_max_zone_exclue(1) = 2;
+    st.angle_min_zone_exclue(2) = 3, st.angle_max_zone_exclue(2) = 4;
+    t.p.state.drawing.nb_excluded_regions = 2;
+    t.start(std::string(c.answers) + "button 10\n");
+    dialog_box_excluded_regions(t.p);
+    dialog_box_excluded_regions(t.p);  // Cancel
+    const std::string r = t.record();
+    const size_t second = r.rfind("id=5562");
+    ASSERT_NE(second, std::string::npos) << r;
+    const int fields[] = {4, 5, 7, 8};
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NE(r.find("edit " + std::to_string(fields[k]) + " \"\" = \"" + c.shown[k] + "\"", second),
+                std::string::npos)
+          << r.substr(second);
+  }
+}
+
 TEST(CurvidexRegionDialogs, OrientationOfTheLastOk) {
   Dialog_Session t;
   t.start("button 3\nselect 1 1\nbutton 3\nselect 1 2\nclose dialog 5560\nbutton 3\n");

@@ -54,30 +54,40 @@ gui::DialogRecord boxes_record(int id, const std::vector<std::string>& texts, co
   return d;
 }
 
-// Shows the column dialog; the box states read back (kept for the next
-// opening); true on OK with at least one box ticked.
+// Shows the column dialog; the box states read back at OK (kept for the
+// next opening); true on OK.
 bool columns_at_ok(curvidex_params& p, gui::DialogRecord d, int n, bool with_x, int nb_item) {
   Dialog_State& g = p.dialogs;
   const int step = with_x ? 3 : 2;
   const int x_box = 3, y_box = with_x ? 4 : 3;
-  // The states of the last opening while the item count stays.
-  if (nb_item == g.column_dialog_nb_item && int(g.column_y_boxes.size()) == n + 1)
-    for (gui::Control& c : d.controls)
+  // Built anew when the item count changes: the states of the build are
+  // kept until an OK changes them.
+  if (nb_item != g.column_dialog_nb_item || int(g.column_y_boxes.size()) != n + 1 ||
+      int(g.column_x_boxes.size()) != n + 1) {
+    g.column_x_boxes.assign(size_t(n) + 1, 0);
+    g.column_y_boxes.assign(size_t(n) + 1, 0);
+    for (const gui::Control& c : d.controls)
       for (int i = 1; i <= n; ++i) {
-        if (with_x && c.id == x_box + step * (i - 1)) c.state = g.column_x_boxes[size_t(i)];
-        if (c.id == y_box + step * (i - 1)) c.state = g.column_y_boxes[size_t(i)];
+        if (with_x && c.id == x_box + step * (i - 1)) g.column_x_boxes[size_t(i)] = c.state;
+        if (c.id == y_box + step * (i - 1)) g.column_y_boxes[size_t(i)] = c.state;
       }
+  }
+  for (gui::Control& c : d.controls)
+    for (int i = 1; i <= n; ++i) {
+      if (with_x && c.id == x_box + step * (i - 1)) c.state = g.column_x_boxes[size_t(i)];
+      if (c.id == y_box + step * (i - 1)) c.state = g.column_y_boxes[size_t(i)];
+    }
   g.column_dialog_nb_item = nb_item;
   if (!gui::dialog_load(d)) return false;
   const int button = gui::dialog_show();
-  g.column_x_boxes.assign(size_t(n) + 1, 0);
-  g.column_y_boxes.assign(size_t(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) {
-    if (with_x) gui::dialog_get_check_box(x_box + step * (i - 1), g.column_x_boxes[size_t(i)]);
-    gui::dialog_get_check_box(y_box + step * (i - 1), g.column_y_boxes[size_t(i)]);
-  }
+  const bool ok = button == step * n + 2;
+  if (ok)
+    for (int i = 1; i <= n; ++i) {
+      if (with_x) gui::dialog_get_check_box(x_box + step * (i - 1), g.column_x_boxes[size_t(i)]);
+      gui::dialog_get_check_box(y_box + step * (i - 1), g.column_y_boxes[size_t(i)]);
+    }
   gui::dialog_unload(d.id);
-  return button == step * n + 2;
+  return ok;
 }
 
 }  // namespace

@@ -252,6 +252,50 @@ TEST(CurvidexSelectionDialogs, ColumnsToSaveKeepTheirStatesWhileTheCountStays) {
   EXPECT_NE(t.record().find("! No selected column !"), std::string::npos);
 }
 
+// A Cancel leaves the column boxes as the last OK (or the build) left
+// them: the dialog reopened with the same count shows those, and its OK
+// takes them.
+TEST(CurvidexSelectionDialogs, ColumnsToSaveAfterACancel) {
+  struct Case {
+    const char* note;
+    bool with_x;
+    int openings;
+    const char* script;
+    std::vector<int> x, y;
+  };
+  const Case cases[] = {
+      {"X of 2 cleared, Cancel; OK", true, 2, "check 6 0\nbutton 12\nbutton 11\n", {1, 1, 1}, {1, 1, 1}},
+      {"X of 2 cleared, OK; Y of 3 cleared, Cancel; OK", true, 3,
+       "check 6 0\nbutton 11\ncheck 10 0\nbutton 12\nbutton 11\n", {1, 0, 1}, {1, 1, 1}},
+      {"every box cleared, Cancel; OK", true, 2,
+       "check 3 0\ncheck 4 0\ncheck 6 0\ncheck 7 0\ncheck 9 0\ncheck 10 0\nbutton 12\nbutton 11\n", {1, 1, 1},
+       {1, 1, 1}},
+      {"Y of 2 cleared, Cancel; OK", false, 2, "check 5 0\nbutton 9\nbutton 8\n", {}, {1, 1, 1}},
+      {"Y of 1 cleared, OK; Y of 3 cleared, Cancel; OK", false, 3,
+       "check 3 0\nbutton 8\ncheck 7 0\nbutton 9\nbutton 8\n", {}, {0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    Dialog_Session t(200, 4);
+    patterns(t, 3);
+    korv::Array1<int> x(3), y(3);
+    t.start(c.script);
+    for (int k = 1; k <= c.openings; ++k) {
+      x.fill(7), y.fill(7);
+      if (c.with_x)
+        save_colonnes_dialog_box(t.p, 12, x, y);
+      else
+        save_colonnes_yy_dialog_box(t.p, 9, y);
+    }
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
+    if (c.with_x) {
+      EXPECT_EQ(std::vector<int>({x(1), x(2), x(3)}), c.x);
+    }
+    EXPECT_EQ(std::vector<int>({y(1), y(2), y(3)}), c.y);
+    EXPECT_EQ(t.record().find("No selected column"), std::string::npos) << t.record();
+  }
+}
+
 TEST(CurvidexSelectionDialogs, NoYColumnIsRefused) {
   Dialog_Session t;
   patterns(t, 2);

@@ -182,12 +182,11 @@ void change_x_space(curvidex_params& p, const Dialog_Hooks& h, bool single_patte
       p.arith.wavelength_ok = true;
     }
   }
-  if (d.x1_choice == d.x2_choice) {
+  // The plot's declared X space is left as it was: Modify X space declares it.
+  if (d.x1_choice == d.x2_choice)
     p.state.legends.x_legend = x_space_legend(p, d.x1_choice);
-  } else if (transf_x_space(p, x_space_word(p, d.x1_choice), x_space_word(p, d.x2_choice),
-                            x_space_conversion_dialogs())) {
-    p.state.x.x_space = d.x2_choice;
-  }
+  else
+    transf_x_space(p, x_space_word(p, d.x1_choice), x_space_word(p, d.x2_choice), x_space_conversion_dialogs());
   if (h.redraw) h.redraw(p);
 }
 

@@ -157,41 +157,49 @@ void one_peak(Dialog_Session& t) {
 }
 
 TEST(CurvidexXSpaceDialogs, ChangeOfXSpaceAgainstBraggsLaw) {
+  // The values and the legend are those of the final space; the plot's
+  // declared space stays 1 (Modify X space, which declares it, then opens
+  // on "2theta/tof/Energy": its OK keeps space 1 and the 2theta legend).
   struct Case {
     const char* answers;
     float x;
-    int x_space;
     const char* legend;
   };
   const Case cases[] = {
-      {"button 15\n", 2.11114f, 2, "Q (\xC5-1)"},  // preselected 1 -> 2
-      {"select 8 3\nbutton 15\n", 2.97621f, 3, "d (\xC5)"},
-      {"select 8 5\nbutton 15\n", 0.335998f, 5, "s=1/d (\xC5-1)"},
-      {"select 8 4\nbutton 15\n", 0.167999f, 4, "sinTheta / lambda (\xC5-1)"},
-      {"select 8 1\nbutton 15\n", 30.0f, 1, "2 Theta (deg.)"},  // the same space: the legend only
+      {"button 15\n", 2.11114f, "Q (\xC5-1)"},  // preselected 1 -> 2
+      {"select 8 3\nbutton 15\n", 2.97621f, "d (\xC5)"},
+      {"select 8 5\nbutton 15\n", 0.335998f, "s=1/d (\xC5-1)"},
+      {"select 8 4\nbutton 15\n", 0.167999f, "sinTheta / lambda (\xC5-1)"},
+      {"select 8 1\nbutton 15\n", 30.0f, "2 Theta (deg.)"},  // the same space: the legend only
       // The wavelength field is taken first: 1.0 Angstrom gives Q = 4 pi sin 15.
-      {"set 14 1.0\nbutton 15\n", 3.25242f, 2, "Q (\xC5-1)"},
+      {"set 14 1.0\nbutton 15\n", 3.25242f, "Q (\xC5-1)"},
       // 0.05 A or less keeps the former one, silently; above it any is taken:
       // Q = 4 pi sin 15 / lambda.
-      {"set 14 0.005\nbutton 15\n", 2.11114f, 2, "Q (\xC5-1)"},
-      {"set 14 0.05\nbutton 15\n", 2.11114f, 2, "Q (\xC5-1)"},
-      {"set 14 0.06\nbutton 15\n", 54.2069f, 2, "Q (\xC5-1)"},
-      {"set 14 200\nbutton 15\n", 0.0162621f, 2, "Q (\xC5-1)"},
+      {"set 14 0.005\nbutton 15\n", 2.11114f, "Q (\xC5-1)"},
+      {"set 14 0.05\nbutton 15\n", 2.11114f, "Q (\xC5-1)"},
+      {"set 14 0.06\nbutton 15\n", 54.2069f, "Q (\xC5-1)"},
+      {"set 14 200\nbutton 15\n", 0.0162621f, "Q (\xC5-1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
     Dialog_Session t;
     one_peak(t);
-    t.start(c.answers);
+    t.start(std::string(c.answers) + "button 7\n");
     change_x_space_from_x1_to_x2_single_pat(t.p, t.hooks);
     EXPECT_NEAR(t.p.store.X(1, 1), c.x, 2e-5f * c.x);
-    EXPECT_EQ(t.p.state.x.x_space, c.x_space);
+    EXPECT_EQ(t.p.state.x.x_space, 1);
     EXPECT_EQ(t.p.state.legends.x_legend, c.legend);
     EXPECT_EQ(t.redraws, 1);
     EXPECT_NE(t.record().find("\"1.54059994\""), std::string::npos);  // the wavelength field
     EXPECT_EQ(t.record().find("\nbox "), std::string::npos) << t.record();
+    dialog_box_modify_x_space(t.p);  // OK on its preselection
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
+    EXPECT_EQ(t.p.state.x.x_space, 1);
+    EXPECT_EQ(t.p.state.legends.x_legend, "2 Theta (deg.)");
+    EXPECT_NEAR(t.p.store.X(1, 1), c.x, 2e-5f * c.x);  // declaring converts nothing
   }
-  // Q to d on a pattern already in Q.
+  // Q to d on a pattern already in Q: the final space preselected is d, and
+  // the declared space stays Q.
   Dialog_Session t;
   one_peak(t);
   t.p.store.X(1, 1) = 2.11114f;
@@ -199,7 +207,8 @@ TEST(CurvidexXSpaceDialogs, ChangeOfXSpaceAgainstBraggsLaw) {
   t.start("button 15\n");  // preselected 2 -> 3
   change_x_space_from_x1_to_x2_single_pat(t.p, t.hooks);
   EXPECT_NEAR(t.p.store.X(1, 1), 2.97621f, 1e-4f);
-  EXPECT_EQ(t.p.state.x.x_space, 3);
+  EXPECT_EQ(t.p.state.x.x_space, 2);
+  EXPECT_EQ(t.p.state.legends.x_legend, "d (\xC5)");
 }
 
 TEST(CurvidexXSpaceDialogs, ChangeOfXSpaceCancelledOrWithoutWavelength) {

@@ -238,12 +238,15 @@ void write_filenames_in_a_window(curvidex_params& p, bool option_on) {
   close_text_window(p.plot.file_names_window);
   if (!option_on) return;
   std::vector<std::string> lines{" ", "> List of data filenames :", " "};
+  // The first name in blue, the following ones in black (r + 256 g + 65536 b).
+  std::vector<int> colours{-1, -1, -1};
   for (int i = 1; i <= std::min(p.state.selection.nb_patterns, p.store.data_file_features.size()); ++i) {
     char b[32];
     std::snprintf(b, sizeof b, "%6d. ", i);
     lines.push_back(right_trimmed(b + right_trimmed(left_adjusted(p.store.data_file_features(i).short_name))));
+    colours.push_back(i == 1 ? 255 * 65536 : 0);
   }
-  show_text_window(p.plot.file_names_window, "Filenames", 0.01f, 0.01f, 0.35f, 0.30f, lines);
+  show_text_window(p.plot.file_names_window, "Filenames", 0.01f, 0.01f, 0.35f, 0.30f, lines, 160, colours);
 }
 
 }  // namespace curvidex_classic

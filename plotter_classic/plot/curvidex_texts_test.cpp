@@ -171,6 +171,27 @@ TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
   p.store.data_file_features(1).short_name = "run1.dat";
   write_filenames_in_a_window(p, true);
   EXPECT_EQ(gui::line_window_text(p.plot.file_names_window), "\n> List of data filenames :\n\n     1. run1.dat");
+  // The first name set apart from the following ones by its colour, the
+  // heading lines in the window's own.
+  for (int n : {2, 3}) {
+    SCOPED_TRACE(n);
+    for (int k = 2; k <= n; ++k) {
+      put_pattern(p, k, {1.0f}, {1.0f});
+      p.store.data_file_features(k).short_name = "run" + std::to_string(k) + ".dat";
+    }
+    write_filenames_in_a_window(p, true);
+    const gui::WindowRecord* w = gui::find_window(p.plot.file_names_window);
+    ASSERT_NE(w, nullptr);
+    const auto& runs = w->text.colour_runs;
+    ASSERT_EQ(runs.size(), size_t(n));
+    EXPECT_EQ(w->text.text.substr(runs[0].start, runs[0].length), "     1. run1.dat");
+    for (int k = 2; k <= n; ++k) {
+      EXPECT_EQ(w->text.text.substr(runs[size_t(k - 1)].start, runs[size_t(k - 1)].length),
+                "     " + std::to_string(k) + ". run" + std::to_string(k) + ".dat");
+      EXPECT_NE(runs[size_t(k - 1)].colour, runs[0].colour);
+      EXPECT_EQ(runs[size_t(k - 1)].colour, runs[1].colour);
+    }
+  }
   write_filenames_in_a_window(p, false);
   EXPECT_EQ(p.plot.file_names_window, -1);
   // No settings file: the dimensions in force.

@@ -1470,15 +1470,20 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
     if (c.kind == ControlKind::GroupBox && into == top) group_rows[c.id] = row;
   }
   // The controls of a placed group box are in the dialog's units, unless
-  // they do not all lie in the box so: then in the box's own.
+  // they do not all start in the box so: then in the box's own.  One that
+  // starts in the box and reaches past its edge is cut at the box.
   for (const auto& [gid, gi] : placed_groups) {
     const QRect box = fit.p[static_cast<size_t>(gi)].r;
     bool inside = true;
     for (const Placed& q : fit.p)
-      if (q.parent == gi && !box.contains(q.r)) inside = false;
-    if (!inside)
-      for (Placed& q : fit.p)
-        if (q.parent == gi) q.r.translate(box.topLeft());
+      if (q.parent == gi && !box.contains(q.r.topLeft())) inside = false;
+    for (Placed& q : fit.p)
+      if (q.parent == gi) {
+        if (!inside)
+          q.r.translate(box.topLeft());
+        else if (!box.contains(q.r))
+          q.r = q.r.intersected(box);
+      }
   }
   // The box around each placed control: its group, else the smallest placed
   // group box holding it whole.

@@ -131,6 +131,61 @@ TEST_F(GuiQtDialogs, HeightSetCutsTheControlsBelowIt) {
   dialog_unload(166);
 }
 
+// The buttons of a placed group box stand where the dialog's units put them
+// when each starts inside the box, also when one reaches past its right
+// edge (cut at the box, above OK and Cancel); buttons that do not start in
+// the box are in the box's own units.
+TEST_F(GuiQtDialogs, GroupBoxButtonsStayInTheDialogsUnitsWhenTheyStartInTheBox) {
+  struct Case {
+    const char* radio;
+    double below_box_top;  // dialog units from the box's top to the buttons'
+  };
+  const Case cases[] = {
+      {"at 10 31 100 88", 11.0},  // inside the box
+      {"at 10 31 130 88", 11.0},  // reaching 25 units past its right edge
+      {"at 10 31 106 88", 11.0},  // one unit past it
+      {"at 5 5 90 80", 5.0},      // above the box: in its own units
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    ASSERT_NO_FATAL_FAILURE(load(std::string("dialog 170 \"Formats\"\n"
+                                             "  size 150 152\n"
+                                             "  default 4\n"
+                                             "  cancel 5\n"
+                                             "  group 2 \"\" at 5 20 110 100\n"
+                                             "  radio 3 \"\" items \"51. one\" \"52. two\" in 2 ") +
+                                 c.radio +
+                                 "\n"
+                                 "  button 4 \"OK\" at 10 130 40 14\n"
+                                 "  button 5 \"Cancel\" at 60 130 40 14\n"
+                                 "end\n"));
+    ASSERT_TRUE(dialog_load(170));
+    EXPECT_EQ(dialog_show(ShowMode::Modeless), 0);
+    pause_serving(100);
+    QWidget* frame = shown_dialog();
+    ASSERT_NE(frame, nullptr);
+    QWidget *box = nullptr, *radios = nullptr, *ok = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>()) {
+      bool is = false;
+      const int id = w->property("korv_control").toInt(&is);
+      if (!is) continue;
+      if (id == 2) box = w;
+      if (id == 3) radios = w;
+      if (id == 4) ok = w;
+    }
+    ASSERT_TRUE(box && radios && ok);
+    const QRect b(box->mapTo(frame, QPoint(0, 0)), box->size());
+    const QRect r(radios->mapTo(frame, QPoint(0, 0)), radios->size());
+    const QRect o(ok->mapTo(frame, QPoint(0, 0)), ok->size());
+    const double unit = b.height() / 100.0;  // the box is 100 units high
+    EXPECT_NEAR((r.top() - b.top()) / unit, c.below_box_top, 1.0);
+    EXPECT_TRUE(box->rect().contains(radios->geometry())) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_FALSE(r.intersects(o));
+    dialog_unload(170);
+    pause_serving(0);
+  }
+}
+
 TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
   ASSERT_NO_FATAL_FAILURE(load("dialog 165 \"Panel\"\n"
                                "  size 120 300\n"
