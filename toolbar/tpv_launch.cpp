@@ -70,14 +70,19 @@ std::string Find_Program(const Program& p, std::string* where_looked) {
   }
   const std::string suite = Settings.Suite_Dir;
   const std::string in_suite = suite.empty() ? std::string() : suite + name;
-  const std::string suite_text = suite.empty() ? "in the suite directory (PRAVELIN is not set)" : "in " + suite;
+  const std::string suite_text = "in " + suite;
+  // A windowed program through the search path, then in the suite directory
+  // (the folder of the toolbar's own programs); a console one from the suite
+  // directory, or by its bare name on the path when PRAVELIN is unset.
   if (p.form == Program_Form::Windowed) {
-    if (where_looked) *where_looked = "on PATH and " + suite_text;
+    if (where_looked) *where_looked = suite.empty() ? "on PATH" : "on PATH and " + suite_text;
     if (!on_path(name).empty()) return name;
     if (executable(in_suite)) return in_suite;
-  } else {
-    if (where_looked) *where_looked = suite_text + " and on PATH";
+  } else if (!suite.empty()) {
+    if (where_looked) *where_looked = suite_text;
     if (executable(in_suite)) return in_suite;
+  } else {
+    if (where_looked) *where_looked = "on PATH (PRAVELIN is not set)";
     if (!on_path(name).empty()) return name;
   }
   return {};
@@ -128,11 +133,13 @@ bool Job_Needs_No_Data_File(const std::string& control_file) {
     const std::string head = line.substr(0, 20);
     if (head.find("NPATT") != std::string::npos) return true;
     if (head.find("!Job") != std::string::npos) {
+      // The number line is read within the same one of the five reads; a job
+      // type of 1 or -1 lets the scan go on (a later NPATT still counts).
       if (!std::getline(in, line)) return false;
       const char* s = line.c_str();
       char* end = nullptr;
       const long v = std::strtol(s, &end, 10);
-      return end != s && std::labs(v) > 1;
+      if (end != s && std::labs(v) > 1) return true;
     }
   }
   return false;

@@ -21,7 +21,7 @@ V cat(V a, const V& b) {
 
 TEST(ToolbarStarts, ProgramsAreFoundByFormAndStartedAsArgumentLists) {
   Toolbar_Scratch s;
-  s.gui();
+  s.gui("answer ok\n");
   const std::string suite = s.suite.string() + "/";
   s.on_path("quillbox");
   s.in_suite("lattiview");
@@ -34,11 +34,12 @@ TEST(ToolbarStarts, ProgramsAreFoundByFormAndStartedAsArgumentLists) {
   Run_Suite_Program("lattiview", Program_Form::Windowed, 0, {"x.lvs"});
   Run_Suite_Program("layerfault", Program_Form::Console, 0, {"x.flts"});
   Run_Suite_Program("propscan", Program_Form::Console, 0);
-  ASSERT_EQ(s.starts.size(), 4u);
+  ASSERT_EQ(s.starts.size(), 3u);
   EXPECT_EQ(s.starts[0].args, (V{"quillbox", odd}));  // windowed: PATH first
   EXPECT_EQ(s.starts[1].args, (V{suite + "lattiview", "x.lvs"}));  // then the suite directory
-  EXPECT_EQ(s.starts[2].args, cat(xterm, {suite + "layerfault", "x.flts"}));  // console: the suite first
-  EXPECT_EQ(s.starts[3].args, cat(xterm, {"propscan"}));  // then PATH
+  EXPECT_EQ(s.starts[2].args, cat(xterm, {suite + "layerfault", "x.flts"}));  // console: the suite
+  // A console program only on PATH is not taken while the suite directory is set.
+  EXPECT_NE(s.log().find("Program propscan not found.\\nLooked for in " + suite + "."), std::string::npos) << s.log();
   for (const auto& r : s.starts) {
     EXPECT_EQ(r.flags, 0);
     EXPECT_EQ(r.directory, s.work.string());
@@ -160,6 +161,11 @@ TEST(ToolbarRefinement, ArgumentsFlagsAndTheDataDialog) {
       {"!Job -1 console", {{"x.pcr", "COMM x\n!Job Npr Nph\n  -1   5   2\n"}, {"d.xys", "1\n"}}, true,
        "file d.xys\n", {"x", "d.xys", "lprompt"}, 2, true},
       {"short file", {{"x.pcr", "COMM x\n!Job\n"}, {"d.xys", "1\n"}}, false, "file d.xys\n", {"x", "d.xys"}, 2, true},
+      // after a job type of 1 the scan goes on: NPATT within the five reads
+      {"!Job 1 then NPATT", {{"x.pcr", "COMM x\n!Job Npr Nph\n   1   5   2\nNPATT 2 1 1\n"}}, false, "", {"x"}, 2, false},
+      // the number line counts as a read: NPATT on the sixth line is not seen
+      {"NPATT beyond five", {{"x.pcr", "COMM x\n!Job\n 1\nC\nC\nC\nNPATT 2\n"}, {"d.xys", "1\n"}}, false, "file d.xys\n",
+       {"x", "d.xys"}, 2, true},
   };
   for (const Run_Case& c : cases) {
     Toolbar_Scratch s;

@@ -315,11 +315,12 @@ std::string UB_Text(const korv::Mat3f& ub, bool windows_line_breaks) {
 bool Read_UB_Text(std::string_view text, korv::Mat3f& ub, std::string& message) {
   message.clear();
   text = text.substr(0, std::min<std::size_t>(text.size(), 256));
-  // Row 1 before the first line break, row 2 up to the last, row 3 after it.
+  // Row 1 before the first line break, row 2 up to the last, row 3 after it
+  // (a text of one line is all row 3, rows 1 and 2 empty).
   const std::size_t first = text.find('\n'), last = text.rfind('\n');
   std::string_view rows[3];
   if (first == std::string_view::npos) {
-    rows[0] = text;
+    rows[2] = text;
   } else {
     rows[0] = text.substr(0, first);
     rows[1] = first < last ? text.substr(first + 1, last - first - 1) : std::string_view();

@@ -344,7 +344,8 @@ TEST(DetectorTypedUB, ReadsThreeRowsAndRefusesOthersKeepingTheOld) {
   korv::Mat3f ub{};
   ub(1, 1) = 7, ub(2, 2) = 7, ub(3, 3) = 7;
   const korv::Mat3f old = ub;
-  // Rows: before the first line break, up to the last, after it; a row that
+  // Rows: before the first line break, up to the last, after it (one line
+  // is the third row); a row that
   // reads replaces its row (0.2 on the diagonal), the others keep 7.
   struct Case {
     const char* text;
@@ -360,6 +361,8 @@ TEST(DetectorTypedUB, ReadsThreeRowsAndRefusesOthersKeepingTheOld) {
       {"0.2 0 0\n0 0.2 0\n0 0 0.2\n\n", false, " Error reading the UB-Matrix", {0.2f, 0.2f, 7.0f}},
       // One row, whose third word "0;" is no number.
       {"0.2 0 0; 0 0.2 0; 0 0 0.2", false, " Error reading the UB-Matrix", {7.0f, 7.0f, 7.0f}},
+      // A text of one line is the third row: its three numbers go there.
+      {"0 0 0.2 5 5 5", false, " Error reading the UB-Matrix", {7.0f, 7.0f, 0.2f}},
       {"0.2 0 0\n0 0.2\n0 0 0.2", false, " Error reading the UB-Matrix", {0.2f, 7.0f, 0.2f}},
       {"0.2 0 0\n0 0.2 0\n0 0 x", false, " Error reading the UB-Matrix", {0.2f, 0.2f, 7.0f}},
       {"0.2 0 0\n0.4 0 0\n0 0 0.2", false, "Singular UB matrix", {7.0f, 7.0f, 7.0f}},

@@ -324,6 +324,16 @@ TEST_F(DetectorPanel, ARefusedReadShowsNoProgress) {
   }
 }
 
+// The year list holds its hundred entries ("----", 1973 to this year, then
+// blanks), the first selected.
+TEST_F(DetectorPanel, YearListHoldsItsHundredEntries) {
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  EXPECT_EQ(option(1626), 1);
+  gui::select_dialog(Detector_Panel);
+  EXPECT_TRUE(gui::dialog_put_option(1626, 100));
+  EXPECT_FALSE(gui::dialog_put_option(1626, 101));
+}
+
 TEST_F(DetectorPanel, SearchFailuresSayWhyAndResetTheFields) {
   Detector_Viewer_State& s = Detector_Viewer;
   ASSERT_GT(Open_Detector_Viewer(), 0);

@@ -1201,9 +1201,9 @@ void Init_Numor_Panel() {
   localtime_r(&now, &t);
   Build_Year_List(t.tm_year + 1900, s.Year_List);
   panel();
+  // The whole list, the blank entries after the current year included.
   std::vector<std::string> years;
-  for (int k = 1; k <= s.Year_List.size(); ++k)
-    if (korv::len_trim(s.Year_List(k)) > 0) years.push_back(s.Year_List(k));
+  for (int k = 1; k <= s.Year_List.size(); ++k) years.push_back(s.Year_List(k));
   gui::dialog_put_items(1626, years, 1);
   enable({1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1652, 1653, 1654}, false);
   Set_Numor_Navigation_State(false);

@@ -73,11 +73,13 @@ bool Scan_SEQ(std::string_view name, bool read_anew, Generic_Graph_Type& g, Seq_
     return false;
   };
   // 1. The lines: read anew, or those held (their own count, whatever the
-  // file holds now).
+  // file holds now); a file that has no lines any more fails either way.
   if (read_anew) {
     if (!Read_Generic_Lines(name, g.lines)) return fail("No lines could be read");
-  } else if (g.lines.size() == 0) {
-    return fail("No lines could be read");
+  } else {
+    int on_disk = 0;
+    korv::number_lines(name, on_disk);
+    if (on_disk <= 0) return fail("No lines could be read");
   }
   const korv::Array1<std::string>& L = g.lines;
   const int n = L.size();

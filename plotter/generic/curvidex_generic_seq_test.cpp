@@ -142,6 +142,15 @@ TEST_F(SeqFile, ErrorsWithTheirTexts) {
   std::string message;
   EXPECT_FALSE(Scan_SEQ("absent.seq", true, g, layout, message));
   EXPECT_EQ(message, "No lines could be read");
+  // A reload keeps the lines held, but a file gone or emptied since has none.
+  korv::test::write_file("held.seq", korv::test::read_file(Two_Phase));
+  ASSERT_TRUE(Scan_SEQ("held.seq", true, g, layout, message)) << message;
+  for (const bool gone : {false, true}) {
+    if (gone) std::filesystem::remove("held.seq");
+    else korv::test::write_file("held.seq", "");
+    EXPECT_FALSE(Scan_SEQ("held.seq", false, g, layout, message)) << gone;
+    EXPECT_EQ(message, "No lines could be read") << gone;
+  }
 }
 
 // The dialog: a second X tick clears the first, the user's title, Histogram;

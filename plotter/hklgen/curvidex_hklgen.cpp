@@ -78,7 +78,7 @@ bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::strin
   if (w.name == "2theta") {
     if (!(w.lambda > 0)) return Bad(message);
     lo = std::sin(0.5 * w.xmin * Deg) / w.lambda;
-    hi = std::sin(0.5 * std::min(w.xmax, 180.0f) * Deg) / w.lambda;
+    hi = std::sin(0.5 * w.xmax * Deg) / w.lambda;
   } else if (w.name == "TOF") {
     if (std::fabs(w.dtt2) <= 1e-20f) {
       lo = w.dtt1 / (2.0 * w.xmax);
@@ -106,7 +106,6 @@ bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::strin
   if (!std::isfinite(lo) || !std::isfinite(hi) || (lo <= 0 && hi <= 0)) return Bad(message);
   s1 = static_cast<float>(lo);
   s2 = static_cast<float>(hi);
-  if (s1 > s2 && s2 > 0) std::swap(s1, s2);  // a quadratic law that falls with d
   if (s1 <= 1e-4f) s1 = 2e-4f;
   if (s1 * s2 < 1e-4f) {
     message = "Error liminf*limsup < 0.0001";

@@ -58,9 +58,11 @@ void Move_Parameter(int p, int pos) {
         HKL_Trackbar_Value(pos, c.divisor[static_cast<size_t>(q)], c.reference[static_cast<size_t>(q)]);
     Put_Value(q);
   };
+  // A tied parameter takes a's value (its own divisor and reference aside).
   auto follow = [&](int q) {
     gui::trackbar_put(Trackbar[q], pos);
-    set(q);
+    c.value[static_cast<size_t>(q)] = c.value[static_cast<size_t>(HKL_A)];
+    Put_Value(q);
   };
   switch (p) {
     case HKL_A:

@@ -54,6 +54,8 @@ TEST(HklGenWindow, LimitsByXSpace) {
   // (+ dtt2 d^2 with d = 2 and d = 1 at the two ends); q/(4 pi); s/2.
   const Case cases[] = {
       {"2theta", 10, 90, 1.5406f, 0, 0, 0.056573, 0.458981},
+      // beyond 180 degrees the sine falls again: sin(100 deg)/1.5406
+      {"2theta", 10, 200, 1.5406f, 0, 0, 0.056573, 0.639237},
       {"d-space", 1, 10, 0, 0, 0, 0.05, 0.5},
       {"TOF", 5000, 20000, 0, 10000, 0, 0.25, 1.0},
       {"TOF", 10005, 20020, 0, 10000, 5, 0.25, 0.5},

@@ -211,7 +211,7 @@ TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
       "button 1437 dialog 156\n"
       "track 1426 100\n"  // coarse +100: 1.5 a, b with it
       "check 1507 1\n"    // fine: the reference is now 6, the ends 1%
-      "track 1426 -100\n" // 0.99 x 6
+      "track 1426 -100\n" // 0.99 x 6, b with it
       "expect-refused\ntrack 1428 10\n"   // b is not free in a tetragonal cell
       "button 2 dialog 156\nmenu 40005\n";
   int status = -1;
@@ -228,6 +228,8 @@ TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
   EXPECT_NE(f.find("1513 = \"-1%\""), std::string::npos) << f.substr(0, 300);
   EXPECT_NE(f.find("1524 = \"+1%\""), std::string::npos);
   EXPECT_NE(b.find("dialog-field 1 1423 = \"5.94000\""), std::string::npos) << b.substr(0, 300);
+  // b takes a's value, whatever its own divisor and reference (coarse, 4)
+  EXPECT_NE(b.find("dialog-field 1 1425 = \"5.94000\""), std::string::npos) << b.substr(0, 300);
   EXPECT_NE(log.find("track 1428 10 (refused: trackbar 1428 read-only) expected"), std::string::npos);
 }
 
