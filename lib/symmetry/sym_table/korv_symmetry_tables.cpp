@@ -113,7 +113,8 @@ bool system_equiv_present() { return !System_Equiv.empty(); }
 
 void set_spgr_info() {
   Array1<Spgr_Info_Type>& t = Spgr_Info.unwatched();
-  if (!t.empty() && !Spgr_Info.changed()) return;  // nothing written since the last fill
+  // Every record from its constants: a record may have been changed through a
+  // reference taken before the last fill, which no note records.
   if (t.empty()) t.resize(Num_Spgr_Info);
   for (int i = 1; i <= Num_Spgr_Info; ++i) {
     const data::Spgr_Info_Const& c = data::spgr_info_constants[i - 1];
@@ -132,7 +133,7 @@ void set_spgr_info() {
 
 void set_wyckoff_info() {
   Array1<Wyckoff_Info_Type>& t = Wyckoff_Info.unwatched();
-  if (!t.empty() && !Wyckoff_Info.changed()) return;  // nothing written since the last fill
+  // Every record from its constants, as for the settings table.
   if (t.empty()) t.resize(Num_Wyckoff_Info);
   for (int i = 1; i <= Num_Wyckoff_Info; ++i) {
     const data::Wyckoff_Info_Const& c = data::wyckoff_info_constants[i - 1];

@@ -390,6 +390,16 @@ TEST(SymmetryTables, SetRefillsInPlaceAndRemoveFrees) {
   EXPECT_EQ(Spgr_Info(125).Asu, original.Asu);
   EXPECT_EQ(Spgr_Info(125).Hall.data(), storage);
 
+  // A change through a reference taken before the last fill is undone too.
+  Spgr_Info_Type& kept = Spgr_Info(5);
+  const Spgr_Info_Type row5 = kept;
+  set_spgr_info();
+  kept.N = 77;
+  kept.HM[0] = 'Q';
+  set_spgr_info();
+  EXPECT_EQ(Spgr_Info(5).N, row5.N);
+  EXPECT_EQ(Spgr_Info(5).HM, row5.HM);
+
   remove_spgr_info();
   EXPECT_FALSE(spgr_info_present());
   set_spgr_info();
@@ -443,6 +453,13 @@ TEST(SymmetryTables, WyckoffFillUndoesEveryChange) {
   Wyckoff_Info(row).Orbit(4)[1] = 'q';
   set_wyckoff_info();
   EXPECT_TRUE(same_table());
+  // A change through a reference taken before the last fill.
+  Wyckoff_Info_Type& kept = Wyckoff_Info(row);
+  set_wyckoff_info();
+  kept.Num_Orbit = 25;
+  kept.Orbit(1)[0] = 'Q';
+  set_wyckoff_info();
+  EXPECT_TRUE(same_table()) << "a reference from before the fill";
   remove_wyckoff_info();
   set_wyckoff_info();
   EXPECT_TRUE(same_table());
