@@ -511,12 +511,12 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
     if (trim(file).empty()) return;
   }
   r.viewer_file_name = file;
-  const std::string exe = resolve_program("lattiview", "the suite's viewer lattiview", io);
-  if (exe.empty()) return;
-  const std::vector<std::string> args{exe, file};
+  // A viewer that is not there is said when it fails to start.
+  const std::string found = find_program("lattiview", io);
+  const std::vector<std::string> args{found.empty() ? std::string("lattiview") : found, file};
   remember_command(p, args, p.state.dirs.data_dir);
   const korv::os::ProcessResult res = start_with(io, args, p.state.dirs.data_dir, false);
-  if (!res.started) box(io.report, Message_Title, "Unable to spawn process: " + exe + " " + file);
+  if (!res.started) box(io.report, Message_Title, "Unable to spawn process: lattiview " + file);
 }
 
 void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {

@@ -403,6 +403,24 @@ TEST_F(Runs, FollowUpStartFailuresAndViewerFilter) {
   ASSERT_EQ(S.filters.size(), 1u);
   EXPECT_EQ(S.filters[0].substr(0, S.filters[0].find('|')), "LVS files for Latti_view");
   EXPECT_NE(S.filters[0].find("*.LVS"), std::string::npos);
+  // The viewer on its file that does not start, found or not: the one box
+  // "Unable to spawn process: " with the command line "lattiview FILE".
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "installed" : "not installed");
+    Session V(dir_ / (installed ? "w1" : "w2"));
+    if (!installed) fs::remove(dir_ / "w2" / "bin" / "lattiview");
+    const std::string lvs = (V.data() / "job1.lvs").string();
+    put(lvs, "x\n");
+    put(dir_ / (installed ? "w1" : "w2") / "home" / ".pravelin_dir", V.data().string() + "\njob\n");
+    V.io.start = [&V](const std::vector<std::string>& a, const std::string& f, bool w) {
+      V.starts.push_back({a, f, w});
+      return korv::os::ProcessResult{};
+    };
+    launch_lattiview(V.p, "auto", V.io);
+    ASSERT_EQ(V.starts.size(), 1u);
+    EXPECT_EQ(V.starts[0].args.back(), lvs);
+    EXPECT_EQ(V.boxes, (std::vector<std::string>{"Curvidex message: |Unable to spawn process: lattiview " + lvs}));
+  }
 }
 
 // A run whose follow-up started the viewer on job1.lvs: REDO shows the
