@@ -119,7 +119,8 @@ bool data_normalization(curvidex_params& p, bool zoomed, float zoom_lo, float zo
   const std::string prompt = std::string("Enter normalization rate [100]: \n") +
                              (zoomed ? "Normalization towards Ymax in zoom range"
                                      : "Normalization towards Ymax in the whole pattern");
-  if (!dlg || !dlg(prompt, text)) return false;
+  // Cancel: nothing scaled, but the extrema are taken again (true).
+  if (!dlg || !dlg(prompt, text)) return true;
   float rate = 0.0f;
   if (!read_real(blank_is_one(text), rate)) return false;
   // (an infinite rate would make every point infinite)

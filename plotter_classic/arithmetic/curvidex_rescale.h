@@ -35,7 +35,9 @@ using Rate_Dialog = std::function<bool(const std::string& prompt, std::string& t
 
 // Scales every plotted pattern so that its maximum (in the zoom range when
 // zoomed) becomes the rate; a pattern without a positive maximum is left as
-// it is and reported.
+// it is and reported.  True after a normalisation (dialog_ok set) and after
+// Cancel (dialog_ok clear): the caller then takes the extrema again; false
+// when the rate does not read, nothing to follow.
 bool data_normalization(curvidex_params& p, bool zoomed, float zoom_lo, float zoom_hi, const Rate_Dialog& dlg,
                         const Report_Sinks& out = {});
 

@@ -145,6 +145,28 @@ TEST(CurvidexRescale, NormalisationOfTheMaxima) {
     t = "abc";
     return true;
   }));
+  // Cancel scales nothing and leaves dialog_ok clear, but goes on to the
+  // extrema (true), where a rate that does not read ends at once (false).
+  const struct {
+    bool ok;
+    const char* text;
+    bool goes_on, dialog_ok;
+    float top;
+  } ends[] = {{false, "250", true, false, 17.0f}, {true, "abc", false, false, 17.0f}, {true, "250", true, true, 250.0f}};
+  for (const auto& c : ends) {
+    curvidex_params e = two_theta_pattern();
+    EXPECT_EQ(data_normalization(e, false, 0, 0,
+                                 [&](const std::string&, std::string& t) {
+                                   t = c.text;
+                                   return c.ok;
+                                 }),
+              c.goes_on)
+        << c.ok << c.text;
+    EXPECT_EQ(e.state.command.dialog_ok, c.dialog_ok);
+    float top = 0.0f;
+    for (int i = 1; i <= 161; ++i) top = std::max(top, e.store.Y(i, 1));
+    EXPECT_FLOAT_EQ(top, c.top);
+  }
 }
 
 }  // namespace curvidex_rescale_test

@@ -213,8 +213,9 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
         if (reals(from_column(t, 6), r.irf_asym)) r.irf_keys_found["ASYM"] = true;
       } else if (key == "WAVE") {
         const Wave_Read w = read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio);
-        if (w == Wave_Read::failed) return fail("", i + 1);  // not read, and nothing said
-        if (w == Wave_Read::read) take_wave(p, r);
+        // (not read, or not one to three values: the reading ends, nothing said)
+        if (w != Wave_Read::read) return fail("", i + 1);
+        take_wave(p, r);
       } else {
         std::array<float, 6> v{};
         if (!reals(t, v)) return fail("Problem reading " + path + " file ", i + 1);

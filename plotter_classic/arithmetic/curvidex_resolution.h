@@ -38,7 +38,8 @@ struct IRF_Resolution {
 // lambda1, lambda2 and the ratio from the values of a WAVE line, as many as
 // it has blank-separated words: one value (lambda2 = lambda1, ratio 1), two
 // (ratio 0.5 when they differ by 1e-6 or more, else 1), three.  More words
-// read nothing (skipped); failed when the values do not read.
+// read nothing (skipped: a 2theta file's reading ends there); failed when
+// the values do not read.
 enum class Wave_Read { read, skipped, failed };
 Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio);
 

@@ -233,11 +233,20 @@ TEST(CurvidexResolution, WaveLinesAndRefusals) {
   EXPECT_TRUE(r.irf_keys_found["ASYM"]);
   EXPECT_EQ(r.irf_asym[0], 0.1f);
   EXPECT_EQ(r.irf_asym[1], 0.2f);
-  // A WAVE line that does not read: not read, and no message.
-  std::ofstream(dir / "wave.irf") << "title\nASYM 0.1 0.2\nWAVE one\n0.1 0.2 0.3 0 0 0\n";
-  EXPECT_FALSE(read_irf_file(p, (dir / "wave.irf").string(), r, error));
-  EXPECT_EQ(error, "");
-  EXPECT_FALSE(p.state.command.read_ok);
+  // A WAVE line of a 2theta file that does not read, or that holds no
+  // value or more than three: the reading ends there, no message, and the
+  // parameter line after it is not read.
+  for (const char* wave : {"WAVE one", "WAVE", "WAVE 1.5406 1.5444 0.5 7", "WAVE 0.7093 0.7136 0.5  ! Mo"}) {
+    SCOPED_TRACE(wave);
+    std::ofstream(dir / "wave.irf") << "title\nASYM 0.1 0.2\n" << wave << "\n0.1 0.2 0.3 0 0 0\n";
+    p.arith.irf_params = {9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
+    p.state.command.read_ok = true;
+    EXPECT_FALSE(read_irf_file(p, (dir / "wave.irf").string(), r, error));
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(p.state.command.read_ok);
+    EXPECT_FALSE(r.parameters_read);
+    EXPECT_EQ(p.arith.irf_params[0], 9.0f);
+  }
   EXPECT_FALSE(read_irf_file(p, (dir / "none.irf").string(), r, error));
   // A width table whose rows put commas between their values, after a WAVE
   // line of a comment too many: the three rows read, the wavelengths left.

@@ -494,7 +494,7 @@ gui::DialogRecord supercell_dialog_record(const supercell_module& q) {
   placed_pair(b, 102, 100, 36, 20, 40, "TOL:", shown(q.tol));
   placed_pair(b, 103, 175, 36, 25, 40, "NSOL:", shown(q.nsol));
   placed_radio(b, 104, 10, 50, 120, 50, "IDAT:", {"1: 2Theta (deg)", "2: 1/d (A-1)"},
-               q.idat == 1 || q.idat == 2 ? q.idat : 0);
+               q.idat_button == 1 || q.idat_button == 2 ? q.idat_button : 0);
   placed_radio(b, 105, 140, 50, 110, 50, "IND:", {"triclinic", "monoclinic", "orthorhombic"}, 1);
   placed_radio(b, 106, 260, 50, 120, 50, "KVT:", {"0: commensurate", "1: incommensurate"}, 1);
   placed_text(b, 10, 106, 200, "* line_3: Cell parameters and wavelength:");

@@ -501,8 +501,10 @@ std::string save_as_supercell_file(curvidex_params& p, supercell_module& q, cons
   }
   q.title = p.state.legends.main_title.substr(0, 80);
   q.nobs = peaks.count();
-  if (plot_spacing_type(p) == 2) q.idat = 1;
-  if (p.state.x.x_space == 5) q.idat = 2;
+  // IDAT's button: 2theta for a constant-wavelength 2theta plot, 1/d for a
+  // 1/d plot, else neither (IDAT then stays as it was).
+  const X_Space_State& x = p.state.x;
+  q.idat_button = x.x_space == 1 && x.two_theta_data && !x.tof_data && !x.energy_data ? 1 : x.x_space == 5 ? 2 : 0;
   for (int j = 0; j < 3; ++j)
     if (q.cell[static_cast<size_t>(j)] < 0.001f) q.cell[static_cast<size_t>(j)] = 5.0f;
   for (int j = 3; j < 6; ++j)
@@ -531,24 +533,14 @@ std::string save_as_supercell_file(curvidex_params& p, supercell_module& q, cons
   if (q.nobs == 0) q.nobs = 1;
   if (!mode_dialog || !mode_dialog(q)) return {};
   p.state.command.dialog_ok = true;
-  // The observations in the space IDAT names.
-  const int plot = plot_spacing_type(p);
-  const bool d_plot = p.state.x.x_space == 3, inv_d_plot = p.state.x.x_space == 5;
-  if (!((q.idat == 1 && plot == 2) || (q.idat == 2 && (d_plot || inv_d_plot)))) {
-    message(out, q.idat == 1 ? "! The peaks are not in 2theta: show the plot in 2theta first !"
-                             : "! The peaks are not in d or 1/d: show the plot in d or 1/d first !");
-    return {};
-  }
   if (q.nobs > peaks.count()) {
     message(out, "! NOBS = " + std::to_string(q.nobs) + " but " + std::to_string(peaks.count()) +
                      " peaks: NOBS = " + std::to_string(peaks.count()) + " !");
     q.nobs = peaks.count();
   }
+  // The X values as they stand in the plot's space: IDAT names them only.
   std::vector<float> obs;
-  for (int i = 0; i < q.nobs; ++i) {
-    const float x = peaks.x[static_cast<size_t>(i)];
-    obs.push_back(q.idat == 2 && d_plot ? (x != 0.0f ? 1.0f / x : 0.0f) : x);
-  }
+  for (int i = 0; i < q.nobs; ++i) obs.push_back(peaks.x[static_cast<size_t>(i)]);
   return create_sat_file(p, q, obs, io);
 }
 

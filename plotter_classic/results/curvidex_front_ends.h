@@ -77,6 +77,7 @@ std::vector<std::string> mcmaille_file_lines(const std::string& title, float wav
 struct supercell_module {
   std::string title;
   int nobs = 0, nsol = 0, idat = 0, ind = 0, kvt = 0;
+  int idat_button = 0;  // the IDAT button on when the general dialog opens (0: neither)
   float tol = 0.3f;
   std::array<float, 6> cell{};  // a, b, c, alpha, beta, gamma
   float lambda = 0.0f;

@@ -431,8 +431,9 @@ TEST_F(FrontEnds, PropscanFileWithoutAProfile) {
   EXPECT_EQ(l[13], "       20.00000        2.00000        0.00000");
 }
 
-// The supercell input of a commensurate search on a d plot: 1/d written,
-// NOBS bounded by the peaks there are, the layout line by line.
+// The supercell input of a commensurate search on a d plot: the d values
+// written as they stand under the IDAT chosen, NOBS bounded by the peaks
+// there are, the layout line by line.
 TEST_F(FrontEnds, SupercellInput) {
   Session S(dir_);
   S.p.state.x.x_space = 3;
@@ -465,8 +466,8 @@ TEST_F(FrontEnds, SupercellInput) {
       "!    a          b         c         alpha       beta      gamma   Wavelength",
       "   4.17000    4.17000    4.17000   90.00000   90.00000   90.00000   1.54060",
       "! 1/d (A-1)",
-      "  0.50000",
-      "  0.25000",
+      "  2.00000",
+      "  4.00000",
       "!     IAmax   IBmax   ICmax",
       "       2       2       2",
       "!     NTRIALS  CSYSTEM",
@@ -475,14 +476,57 @@ TEST_F(FrontEnds, SupercellInput) {
       "   0.0000   0.0000   0.0000      0.0000      0.0000      0.0000"};
   EXPECT_EQ(l, want);
   EXPECT_TRUE(S.saw("NOBS = 5 but 2 peaks"));
-  // A 2theta label over a d plot is refused, and a zero length too.
-  auto two_theta = [](supercell_module& x) {
-    x.idat = 1;
-    return true;
-  };
-  fs::remove(f);
-  EXPECT_EQ(save_as_supercell_file(S.p, q, pk, two_theta, mode, S.io), "");
-  EXPECT_FALSE(fs::exists(f));
+  // Whatever IDAT names, nothing is converted: the points of every plot
+  // space are written as they stand, IDAT choosing the comment line only;
+  // with neither button on, the IDAT of the last save stays.  The button
+  // on when the dialog opens: 2theta for constant-wavelength 2theta data
+  // in 2theta, 1/d in 1/d, else neither.
+  const struct {
+    int x_space;
+    bool tof;
+    int chosen;  // the button the user leaves on (0: neither)
+    int before;  // IDAT of the last save
+    int button, idat;
+    const char* comment;
+  } spaces[] = {{1, false, 0, 2, 1, 2, "! 1/d (A-1)"},      {1, false, 1, 0, 1, 1, "! 2*theta (deg.)"},
+                {1, true, 0, 0, 0, 0, "! 1/d (A-1)"},       {2, false, 1, 2, 0, 1, "! 2*theta (deg.)"},
+                {2, false, 0, 0, 0, 0, "! 1/d (A-1)"},      {3, false, 1, 2, 0, 1, "! 2*theta (deg.)"},
+                {4, false, 0, 1, 0, 1, "! 2*theta (deg.)"}, {5, false, 0, 1, 2, 1, "! 2*theta (deg.)"},
+                {5, false, 2, 1, 2, 2, "! 1/d (A-1)"}};
+  for (const auto& c : spaces) {
+    SCOPED_TRACE("space " + std::to_string(c.x_space) + " chosen " + std::to_string(c.chosen));
+    S.p.state.x.x_space = c.x_space;
+    S.p.state.x.tof_data = c.tof;
+    S.p.state.x.two_theta_data = !c.tof;
+    supercell_module m = q;
+    m.idat = c.before;
+    int button = -1;
+    auto chosen = [&](supercell_module& x) {
+      button = x.idat_button;
+      if (c.chosen != 0) x.idat = c.chosen;
+      return true;
+    };
+    fs::remove(f);
+    ASSERT_EQ(save_as_supercell_file(S.p, m, pk, chosen, mode, S.io), f);
+    EXPECT_EQ(button, c.button);
+    EXPECT_EQ(m.idat, c.idat);
+    const auto w = korv::test::read_lines(f);
+    ASSERT_GE(w.size(), 8u);
+    EXPECT_EQ(w[2].substr(24, 1), std::to_string(c.idat)) << w[2];  // (1x,i4,1x,f7.3,1x,i3,7x,i1)
+    EXPECT_EQ(w[5], c.comment);
+    EXPECT_EQ(w[6], "  2.00000");
+    EXPECT_EQ(w[7], "  4.00000");
+    // The dialog opens with that button on.
+    supercell_module opened = m;
+    opened.idat_button = button;
+    int shown_on = -1;
+    for (const auto& k : supercell_dialog_record(opened).controls)
+      if (k.id == 104) shown_on = k.option;
+    EXPECT_EQ(shown_on, c.button);
+  }
+  S.p.state.x = X_Space_State{};
+  S.p.state.x.x_space = 3;
+  // A zero length is refused.
   auto zero_a = [](supercell_module& x) {
     x.cell[0] = 0.0f;
     x.title = "renamed", x.nsol = 9;

@@ -98,7 +98,7 @@ TEST_F(Programs, ItoInputThatIsNoFileIsRefused) {
 // missing stops it, naming that file.
 TEST_F(Programs, McMailleNeedsItsReflectionFiles) {
   Session S(dir_);
-  S.p.store.user_prog_name(1) = "McMaille";
+  S.p.store.user_prog_name(1) = "MCMAILLE";
   S.p.store.user_progr(1) = "mcmaille";
   S.p.store.version(11) = "DOS version (1)";
   S.p.store.nb_dos_arg(11) = 1;
@@ -127,8 +127,9 @@ TEST_F(Programs, McMailleNeedsItsReflectionFiles) {
 
 // The detector-data converters: waited for, then their result plotted:
 // inel's first argument (its stem: the argument of an INEL program is cut
-// before its first dot) as a .uxd file (format 9, the menus updated),
-// peakoc's stem with "txt" (format 2, the menus left).
+// before its first dot; inel asks its raw data and its calibration) as a
+// .uxd file (format 9, the menus updated), peakoc's stem with "txt"
+// (format 2, the menus left).
 TEST_F(Programs, ConverterResultsArePlotted) {
   Session S(dir_);
   std::vector<std::tuple<std::string, int, bool>> loaded;
@@ -144,7 +145,7 @@ TEST_F(Programs, ConverterResultsArePlotted) {
     S.p.store.nb_dos_arg(k) = 1;
   }
   put(S.data / "run.dat", "");
-  S.answers = {(S.data / "run.dat").string()};
+  S.answers = {(S.data / "run.dat").string(), (S.data / "det.cal").string()};
   run_progr(S.p, S.s, 1, S.io);
   S.answers = {(S.data / "run.dat").string()};
   run_progr(S.p, S.s, 2, S.io);

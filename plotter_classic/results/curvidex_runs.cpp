@@ -237,11 +237,27 @@ std::string job_code(const std::string& path) {
 }
 
 bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& args, const Run_Io& io) {
-  const int n = slot >= 1 && slot <= p.store.nb_dos_arg.size() ? std::clamp(p.store.nb_dos_arg(slot), 0, 3) : 0;
+  int n = slot >= 1 && slot <= p.store.nb_dos_arg.size() ? std::clamp(p.store.nb_dos_arg(slot), 0, 3) : 0;
+  // The command line as it is started: the quoted program, its arguments.
+  std::string command;
+  if (!args.empty()) command = "\"" + unquoted(args[0]) + "\"";
+  for (size_t i = 1; i < args.size(); ++i) command += " " + args[i];
+  command = trim(command);
+  // The INEL converters, known by the program's name: inel takes the raw
+  // data and the calibration file, peacok the raw data first.
+  std::string program;
+  if (!args.empty()) {
+    program = std::string(korv::without_extension(korv::file_part(unquoted(args[0]))));
+    lower_case(program);
+  }
+  if (program == "inel") n = 2;
   std::vector<std::string> extra;
   for (int j = 1; j <= n; ++j) {
-    const std::string title = "Select argument " + std::to_string(j) + " for " + (args.empty() ? "" : args[0]) + ": ";
-    const std::string chosen = io.choose_file ? io.choose_file(title, "*", p.state.dirs.data_dir, "") : "";
+    std::string filter = "*";
+    if ((program == "inel" || program == "peacok") && j == 1) filter = "Raw INEL data file|*.dat";
+    if (program == "inel" && j == 2) filter = "INEL calibration file|*.cal";
+    const std::string title = "Select argument " + std::to_string(j) + " for " + command + ": ";
+    const std::string chosen = io.choose_file ? io.choose_file(title, filter, p.state.dirs.data_dir, "") : "";
     if (trim(chosen).empty()) {
       p.state.command.dialog_ok = false;
       return false;
@@ -251,8 +267,7 @@ bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& a
     if (!dir.empty()) p.state.dirs.data_dir = dir;
     const int user = slot - 10;
     if (user >= 1 && user <= p.store.user_prog_name.size()) {
-      std::string u = trim(p.store.user_prog_name(user));
-      upper_case(u);
+      const std::string u = trim(p.store.user_prog_name(user));
       if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) name = std::string(korv::before_first_dot(name));
     }
     extra.push_back(name);
@@ -496,12 +511,12 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
     if (trim(file).empty()) return;
   }
   r.viewer_file_name = file;
-  const std::string exe = resolve_program("lattiview", "the suite's viewer lattiview", io);
-  if (exe.empty()) return;
-  const std::vector<std::string> args{exe, file};
+  // A viewer that is not there is said when it fails to start.
+  const std::string found = find_program("lattiview", io);
+  const std::vector<std::string> args{found.empty() ? std::string("lattiview") : found, file};
   remember_command(p, args, p.state.dirs.data_dir);
   const korv::os::ProcessResult res = start_with(io, args, p.state.dirs.data_dir, false);
-  if (!res.started) box(io.report, Message_Title, "Unable to spawn process: " + exe + " " + file);
+  if (!res.started) box(io.report, Message_Title, "Unable to spawn process: lattiview " + file);
 }
 
 void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {

@@ -403,6 +403,24 @@ TEST_F(Runs, FollowUpStartFailuresAndViewerFilter) {
   ASSERT_EQ(S.filters.size(), 1u);
   EXPECT_EQ(S.filters[0].substr(0, S.filters[0].find('|')), "LVS files for Latti_view");
   EXPECT_NE(S.filters[0].find("*.LVS"), std::string::npos);
+  // The viewer on its file that does not start, found or not: the one box
+  // "Unable to spawn process: " with the command line "lattiview FILE".
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "installed" : "not installed");
+    Session V(dir_ / (installed ? "w1" : "w2"));
+    if (!installed) fs::remove(dir_ / "w2" / "bin" / "lattiview");
+    const std::string lvs = (V.data() / "job1.lvs").string();
+    put(lvs, "x\n");
+    put(dir_ / (installed ? "w1" : "w2") / "home" / ".pravelin_dir", V.data().string() + "\njob\n");
+    V.io.start = [&V](const std::vector<std::string>& a, const std::string& f, bool w) {
+      V.starts.push_back({a, f, w});
+      return korv::os::ProcessResult{};
+    };
+    launch_lattiview(V.p, "auto", V.io);
+    ASSERT_EQ(V.starts.size(), 1u);
+    EXPECT_EQ(V.starts[0].args.back(), lvs);
+    EXPECT_EQ(V.boxes, (std::vector<std::string>{"Curvidex message: |Unable to spawn process: lattiview " + lvs}));
+  }
 }
 
 // A run whose follow-up started the viewer on job1.lvs: REDO shows the
@@ -448,15 +466,62 @@ TEST_F(Runs, ConsoleProgramArguments) {
   S.answers = {(S.data() / "a b.dat").string(), (S.data() / "c&d%.cal").string()};
   EXPECT_TRUE(get_dos_arguments(S.p, 12, args, S.io));
   EXPECT_EQ(args, (std::vector<std::string>{"prog", "a b.dat", "c&d%.cal"}));
-  S.p.store.user_prog_name(2) = "McMaille";
+  S.p.store.user_prog_name(2) = "MCMAILLE run";
   std::vector<std::string> stem{"prog"};
   S.answers = {(S.data() / "x.dat").string()};
   EXPECT_FALSE(get_dos_arguments(S.p, 12, stem, S.io));  // the second dialog cancelled
   EXPECT_FALSE(S.p.state.command.dialog_ok);
   EXPECT_EQ(stem.size(), 1u);
-  S.answers = {(S.data() / "x.dat").string(), (S.data() / "y.dat").string()};
-  EXPECT_TRUE(get_dos_arguments(S.p, 12, stem, S.io));
-  EXPECT_EQ(stem, (std::vector<std::string>{"prog", "x", "y"}));
+  // A menu name beginning with INEL or MCMAILLE (as written, upper case)
+  // takes each file's stem; other names the file names.
+  const struct {
+    const char* menu;
+    std::vector<std::string> args;
+  } names[] = {{"MCMAILLE run", {"prog", "x", "y"}},
+               {"INEL conv", {"prog", "x", "y"}},
+               {"McMaille", {"prog", "x.dat", "y.dat"}},
+               {"Inel", {"prog", "x.dat", "y.dat"}},
+               {"my INEL", {"prog", "x.dat", "y.dat"}}};
+  for (const auto& c : names) {
+    S.p.store.user_prog_name(2) = c.menu;
+    std::vector<std::string> a{"prog"};
+    S.answers = {(S.data() / "x.dat").string(), (S.data() / "y.dat").string()};
+    EXPECT_TRUE(get_dos_arguments(S.p, 12, a, S.io));
+    EXPECT_EQ(a, c.args) << c.menu;
+  }
+}
+
+// The INEL converters: a program inel asks 2 files whatever its count, the
+// raw data (*.dat) and then the calibration (*.cal); peacok's first dialog
+// asks the raw data; every other dialog has no filter.  Each title names
+// the command line, the program quoted.
+TEST_F(Runs, ConsoleArgumentsOfTheInelConverters) {
+  Session S(dir_);
+  const struct {
+    const char* program;
+    int count;
+    std::vector<std::string> filters;
+  } cases[] = {{"/opt/inel/inel", 0, {"Raw INEL data file|*.dat", "INEL calibration file|*.cal"}},
+               {"/opt/inel/inel.exe", 3, {"Raw INEL data file|*.dat", "INEL calibration file|*.cal"}},
+               {"/opt/inel/peacok", 2, {"Raw INEL data file|*.dat", "*"}},
+               {"/opt/inel/peacok", 1, {"Raw INEL data file|*.dat"}},
+               {"/opt/inel/conv", 2, {"*", "*"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    S.p.store.nb_dos_arg(12) = c.count;
+    std::vector<std::string> filters, titles;
+    S.io.choose_file = [&](const std::string& title, const std::string& filter, const std::string&, const std::string&) {
+      titles.push_back(title);
+      filters.push_back(filter);
+      return (S.data() / ("f" + std::to_string(filters.size()) + ".dat")).string();
+    };
+    std::vector<std::string> args{c.program, "run.dat"};
+    ASSERT_TRUE(get_dos_arguments(S.p, 12, args, S.io));
+    EXPECT_EQ(filters, c.filters);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0], std::string("Select argument 1 for \"") + c.program + "\" run.dat: ");
+    EXPECT_EQ(args.size(), 2 + c.filters.size());
+  }
 }
 
 // The argument dialogs: "Select argument j for <program>: ", each starting
@@ -486,8 +551,8 @@ TEST_F(Runs, ConsoleArgumentDialogsAndCounts) {
   ASSERT_TRUE(get_dos_arguments(S.p, 13, args, S.io));
   EXPECT_EQ(args, (std::vector<std::string>{"/opt/conv", "x.dat", "y.dat", "z.cal"}));
   ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[0].first, "Select argument 1 for /opt/conv: ");
-  EXPECT_EQ(asked[2].first, "Select argument 3 for /opt/conv: ");
+  EXPECT_EQ(asked[0].first, "Select argument 1 for \"/opt/conv\": ");
+  EXPECT_EQ(asked[2].first, "Select argument 3 for \"/opt/conv\": ");
   EXPECT_EQ(asked[0].second, S.data().string() + "/");
   EXPECT_EQ(fs::path(asked[1].second), fs::path(S.data() / "a" / ""));
   EXPECT_EQ(fs::path(asked[2].second), fs::path(S.data() / "b" / ""));

@@ -1913,8 +1913,14 @@ bool calculations_menu(curvidex_params& p, int code) {
                                      [](const std::string& prompt, std::string& text) {
                                        return program_fields_dialog("Normalization:", {{prompt.c_str(), &text}});
                                      },
-                                     out))
+                                     out)) {
+        // The extrema again (the plot's range with them), and the first and
+        // last Y graduations on the new Y extrema.
+        calcul_extrema(p, session().settings);
+        p.plot.y_user_first_grad = p.state.view.data_y_min;
+        p.plot.y_user_last_grad = p.state.view.data_y_max;
         program_redraw(p);
+      }
       return true;
     case 623:
     case 624:

@@ -835,6 +835,42 @@ TEST_F(CurvidexFitting, MultiplyAndNormalise) {
   EXPECT_NE(l.find("edit 102 \"Y multiplying coefficient:\""), std::string::npos);
 }
 
+// Normalization in a zoomed plot (a drag from pixel 300 to 600 of the
+// frame's 153.6 .. 870.4 over X 30 .. 90: X 42.3 .. 67.4, which holds the
+// point at 60 only, Y 20).  OK scales by the largest Y in the zoom (100/20:
+// 50, 100, 150); OK and Cancel both take the extrema again: the plot shows
+// the whole pattern, its Y range on the new Y extrema.  The zoom alone
+// stays as it was dragged.
+TEST_F(CurvidexFitting, NormalisationTakesTheExtremaAgain) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  const struct {
+    const char* actions;
+    double xmin, xmax, ymin, ymax;
+  } cases[] = {{"", 42.2545, 67.3661, -1.0, -1.0},  // (Y: the rows dragged, inside 10 .. 30)
+               {"menu 608\nset 101 100\nbutton 1\n", 30.0, 90.0, 50.0, 150.0},
+               {"menu 608\nbutton 2\n", 30.0, 90.0, 10.0, 30.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(std::string("drag 300 300 600 500\n") + c.actions + quit, "a.xy 1"), 0) << out();
+    const std::string cgf = read(pvs() / "last.cgf");
+    const size_t x = cgf.find("# XMIN XMAX:"), y = cgf.find("# YMIN YMAX:");
+    ASSERT_NE(x, std::string::npos) << cgf;
+    ASSERT_NE(y, std::string::npos) << cgf;
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+    std::istringstream(cgf.substr(x + 12)) >> xmin >> xmax;
+    std::istringstream(cgf.substr(y + 12)) >> ymin >> ymax;
+    EXPECT_NEAR(xmin, c.xmin, 0.01) << cgf;
+    EXPECT_NEAR(xmax, c.xmax, 0.01) << cgf;
+    if (c.ymin < 0.0) {
+      EXPECT_GT(ymin, 10.0) << cgf;
+      EXPECT_LT(ymax, 30.0) << cgf;
+      continue;
+    }
+    EXPECT_NEAR(ymin, c.ymin, 0.01) << cgf;
+    EXPECT_NEAR(ymax, c.ymax, 0.01) << cgf;
+  }
+}
+
 // Multiply with two files on screen: "Multiply data" asks for every file or
 // for a particular one; the particular one is chosen by number, and only it
 // is multiplied (b's Y by 3: 3, 6, 12; a keeps 10, 20, 30).

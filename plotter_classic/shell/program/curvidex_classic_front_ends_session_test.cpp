@@ -5,6 +5,7 @@
 // files edited.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -350,6 +351,60 @@ TEST_F(CurvidexFrontEnds, SupercellObservationsAndToleranceAsTyped) {
     size_t observations = 0;
     for (size_t i = 6; i < lines.size() && lines[i].rfind("!", 0) != 0; ++i) ++observations;
     EXPECT_EQ(observations, c.observations);
+  }
+}
+
+// "Save points for SuperCell" in every X space of the plot: the plot
+// changed to Q, d or 1/d (the pattern's wavelength, 1.5406 A, asked), then
+// the peak search.  The peaks are written as they stand in the plot's
+// space: the silicon lines by Bragg's law (Q = 4 pi sin(theta) / lambda,
+// d = lambda / (2 sin(theta))), nothing converted to 1/d or refused.
+// IDAT's button is on for 2theta and for 1/d only; with neither on, IDAT is
+// that of the last save (0 when none was made), under "! 1/d (A-1)" but 1.
+TEST_F(CurvidexFrontEnds, SupercellPointsAsTheyStandInThePlotsSpace) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  const double lambda = 1.5406;
+  const auto sin_theta = [](double t) { return std::sin(t / 2.0 * pi / 180.0); };
+  const std::string sat = (job() / "si.sat").string();
+  const std::string save = "menu 415\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nbutton 1\nbutton 1\nfile " +
+                           sat + "\nanswer ok\n";
+  const std::string found = "menu 401\nbutton 16\nanswer ok\n";
+  const struct {
+    const char* space;
+    bool saved_before;  // a save in 2theta first
+    int button, idat;
+    const char* comment;
+  } cases[] = {{"", false, 1, 1, "! 2*theta (deg.)"},
+               {"menu 503\nset 2 1.5406\nbutton 3\n", false, 0, 0, "! 1/d (A-1)"},
+               {"menu 504\nset 2 1.5406\nbutton 3\n", false, 0, 0, "! 1/d (A-1)"},
+               {"menu 504\nset 2 1.5406\nbutton 3\n", true, 0, 1, "! 2*theta (deg.)"},
+               {"menu 506\nset 2 1.5406\nbutton 3\n", false, 2, 2, "! 1/d (A-1)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.space) + (c.saved_before ? "after a save in 2theta" : ""));
+    fs::remove(sat);
+    const std::string first = c.saved_before ? found + save : "";
+    ASSERT_EQ(curvidex(first + c.space + found + save + quit, "si.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t last = l.rfind("radio 104 \"IDAT:\"");
+    ASSERT_NE(last, std::string::npos) << l;
+    EXPECT_EQ(l.find("The peaks are not in"), std::string::npos) << l;
+    EXPECT_EQ(l.substr(last, l.find(" at ", last) - last),
+              "radio 104 \"IDAT:\" items \"1: 2Theta (deg)\"|\"2: 1/d (A-1)\" = " + std::to_string(c.button));
+    const std::vector<std::string> lines = korv::test::split_lines(read(sat));
+    ASSERT_EQ(lines.size(), 6u + 3u + 6u) << l;
+    EXPECT_EQ(lines[2].substr(24, 1), std::to_string(c.idat)) << lines[2];  // (1x,i4,1x,f7.3,1x,i3,7x,i1)
+    EXPECT_EQ(lines[5], c.comment);
+    std::vector<double> got, want;
+    for (size_t i = 6; i < 9; ++i) got.push_back(std::stod(lines[i]));
+    const std::string space = c.space;
+    for (const double t : silicon_lines())
+      want.push_back(space.empty()                      ? t
+                     : space.rfind("menu 503", 0) == 0 ? 4.0 * pi * sin_theta(t) / lambda
+                     : space.rfind("menu 504", 0) == 0 ? lambda / (2.0 * sin_theta(t))
+                                                       : 2.0 * sin_theta(t) / lambda);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 0.01 * (space.empty() ? 2.0 : want[i] / 5.0)) << i;
   }
 }
 

@@ -546,7 +546,7 @@ bool calculations_menu(curvidex_params& p, int code) {
   m.integration_mode = true;
   kept().integration_file = integration_file_name(p);
   const std::string head =
-      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
+      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part ";
   std::string reason;
   if (append_file_replacing(kept().integration_file, head + '\n', reason))
     log_line(p, head);
