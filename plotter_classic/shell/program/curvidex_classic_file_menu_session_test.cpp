@@ -568,6 +568,84 @@ std::vector<std::string> values_of(const fs::path& file, const std::string& key)
   return {};
 }
 
+// A saved session keeps the sums of the shifts given so far (Y 50 then 30:
+// 80), which opening it applies once (the second pattern, b.xy 5, 7, 9,
+// moved by one shift: 85, 87, 89) and saving it again keeps.
+TEST_F(CurvidexFileMenu, SessionFileKeepsTheSumOfTheShifts) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 204\nset 2 0\nset 4 50\nbutton 5\nmenu 204\nset 2 0\nset 4 30\nbutton 5\nmenu 125\nfile " +
+                         (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  const std::vector<std::string> saved = values_of(job() / "two.cvx", "[X_shift Y_shift]:");
+  ASSERT_EQ(saved.size(), 2u) << read(job() / "two.cvx");
+  EXPECT_NEAR(std::stod(saved[0]), 0.0, 1e-5);
+  EXPECT_NEAR(std::stod(saved[1]), 80.0, 1e-5);
+  ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "two.cvx").string() + "\nmenu 125\nfile " +
+                     (job() / "again.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u) << log();
+  ASSERT_EQ(curves[1].size(), 3u);
+  const double b[3] = {85.0, 87.0, 89.0};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(curves[0][k].second, k == 0 ? 100.0 : k == 1 ? 150.0 : 120.0, 1e-4) << k;
+    EXPECT_NEAR(curves[1][k].second, b[k], 1e-4) << k;
+  }
+  const std::vector<std::string> again = values_of(job() / "again.cvx", "[X_shift Y_shift]:");
+  ASSERT_EQ(again.size(), 2u) << read(job() / "again.cvx");
+  EXPECT_NEAR(std::stod(again[1]), 80.0, 1e-5);
+}
+
+// The first line of a saved session names the kind of data of the plot,
+// and opening a session gives the plot its kind before its files are read:
+// a file of times of flight (X above 180) saves as 1 whatever the session
+// said; a session of energy-dispersive data keeps 2; one of times of flight
+// listing a file of angles refuses it, as adding that file to such a plot
+// would.
+TEST_F(CurvidexFileMenu, SessionFileKeepsTheKindOfData) {
+  korv::test::write_file((job() / "t.xy").string(), "5000.0 100.0\n5010.0 150.0\n5020.0 120.0\n");
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  struct Case {
+    const char* file;
+    const char* kind;
+    const char* saved;  // empty: the file is refused
+  };
+  const Case cases[] = {{"t.xy", "[X_space]:   1  0", "[X_space]:   1  1"},
+                        {"a.xy", "[X_space]:   1  0", "[X_space]:   1  0"},
+                        {"a.xy", "[X_space]:   1  2", "[X_space]:   1  2"},
+                        {"a.xy", "[X_space]:   1  1", ""}};
+  for (const Case& c : cases) {
+    fs::remove(job() / "first.cvx");
+    ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "first.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                       std::string(c.file) + " 1"),
+              0)
+        << out();
+    std::vector<std::string> lines = korv::test::read_lines((job() / "first.cvx").string());
+    ASSERT_FALSE(lines.empty()) << log();
+    lines.front() = c.kind;
+    korv::test::write_lines((job() / "kind.cvx").string(), lines);
+    fs::remove(job() / "again.cvx");
+    const std::string save =
+        *c.saved ? "menu 125\nfile " + (job() / "again.cvx").string() + "\nanswer ok\n" : std::string("answer ok\n");
+    ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "kind.cvx").string() + "\n" + save + "menu 16385\nanswer yes\n"),
+              0)
+        << c.file << " " << c.kind << "\n" << out();
+    if (!*c.saved) {
+      EXPECT_NE(log().find("text=\"! Constant wavelength data cannot be mixed with time of flight data !\""),
+                std::string::npos)
+          << log();
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(job() / "again.cvx")) << log();
+    EXPECT_EQ(korv::test::read_lines((job() / "again.cvx").string()).front(), c.saved) << c.file << " " << c.kind;
+  }
+}
+
 // A session file's view is the plot's once it is opened: its extrema held,
 // its grid, legend and plot colour drawn and saved again; a zoom is what a
 // plot or session file then keeps as its extrema.
@@ -796,14 +874,15 @@ TEST_F(CurvidexFileMenu, GsasFileFromTheCommandLineAsksItsKind) {
   EXPECT_NEAR(xs[2], 5020.0, 1e-3);
 }
 
-// A session file that does not read: its name logged, the box names the
-// file and the line that failed ("... file: LINE line !").
+// A session file that does not read: its path logged, the box names the
+// file by its name without its folder and the line that failed ("...
+// file: LINE line !").
 TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
   const std::string cvx = (job() / "bad.cvx").string();
   korv::test::write_file(cvx, "not a session file\n");
   ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0) << out();
   const std::string l = log();
-  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the " + cvx + " file: ";
+  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the bad.cvx file: ";
   const size_t at = l.find(start);
   ASSERT_NE(at, std::string::npos) << l;
   const std::string rest = l.substr(at + start.size(), l.find('\n', at) - at - start.size());

@@ -927,8 +927,10 @@ void open_session_file(Curvidex_Session& s) {
   fonts_to_view(session_file.view);
   std::string error_line, warning;
   if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, error_line, warning)) {
+    std::string short_name, folder;
+    get_name_directory(name, short_name, folder);
     curvidex_box("Curvidex message: ",
-                 "! Error reading the " + name + " file: " + std::string(trimmed(error_line)) + " line !");
+                 "! Error reading the " + short_name + " file: " + std::string(trimmed(error_line)) + " line !");
     reinitialisation(session());
     init_reader_state(p);
     return;
@@ -941,6 +943,18 @@ void open_session_file(Curvidex_Session& s) {
   }
   kept().view = session_file.view;
   fonts_from_view(session_file.view);
+  // The session's kind of data, before its files are read: a microstructure
+  // plot of either kind, else constant wavelength, time of flight or energy.
+  const Plot_File_View& sv = session_file.view;
+  if (sv.x_space == 0) {
+    p.state.kind.microstructure_plot = true;
+    p.state.kind.whp_plot = sv.williamson_hall_plot;
+    p.state.kind.ass_plot = sv.size_strain_plot;
+  } else if (sv.data_kind >= 0 && sv.data_kind <= 2) {
+    p.state.x.two_theta_data = sv.data_kind == 0;
+    p.state.x.tof_data = sv.data_kind == 1;
+    p.state.x.energy_data = sv.data_kind == 2;
+  }
   // Each listed file read again into its slot.
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
