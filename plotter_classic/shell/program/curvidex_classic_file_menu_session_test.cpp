@@ -1144,4 +1144,23 @@ TEST_F(CurvidexFileMenu, PlotFileKeepsTheKindOfData) {
   EXPECT_NE(again.find("\n# X SPACE:           1  1\n"), std::string::npos) << again.substr(0, 300);
 }
 
+// A plot file's X SPACE 1 gives the plot its kind of data: 0 constant
+// wavelength, 1 time of flight, 2 energy dispersive; any other kind leaves
+// the plot on time of flight, which the plot file at the quit then says.
+TEST_F(CurvidexFileMenu, PlotFileKindOfDataReachesThePlot) {
+  const std::string cgf = (job() / "kind.cgf").string();
+  const struct {
+    const char* kind;
+    const char* saved;
+  } cases[] = {{"1  0", "1 0"}, {"1  1", "1 1"}, {"1  2", "1 2"}, {"1  7", "1 1"}};
+  for (const auto& c : cases) {
+    korv::test::write_file(cgf, std::string("# X SPACE:           ") + c.kind +
+                                    "\n# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     2\n"
+                                    "#   DATA: X Y \n 10.0 1.5\n 20.0 3.25\n# END OF FILE\n");
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 16385\nanswer yes\n"), 0) << out();
+    EXPECT_EQ(values_of(pvs() / "last.cgf", "# X SPACE:"), korv::test::words(c.saved)) << c.kind;
+  }
+}
+
 }  // namespace curvidex_classic_file_menu_session_test

@@ -530,9 +530,13 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   X_Space_State& x = p.state.x;
   x.x_space = v.x_space;
   if (v.x_space == 1) {
-    x.two_theta_data = v.data_kind == 0;
-    x.tof_data = v.data_kind == 1;
-    x.energy_data = v.data_kind == 2;
+    // An unknown kind is taken as time of flight.
+    x.tof_data = true;
+    if (v.data_kind >= 0 && v.data_kind <= 2) {
+      x.two_theta_data = v.data_kind == 0;
+      x.tof_data = v.data_kind == 1;
+      x.energy_data = v.data_kind == 2;
+    }
   }
   // The kind of plot the X space names: a microstructure plot (Williamson-
   // Hall or average size-strain) or a single-crystal profile's view; an
