@@ -371,8 +371,9 @@ bool Cgf_Reader::run() {
         soft_fail(x ? "! XMIN XMAX: 2, 6 or 7 values !" : "! YMIN YMAX: 2, 6 or 7 values !");
     } else if (starts(c, "NUMBER OF EXCLUDED REGIONS")) {
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of excluded regions !");
-      const int count = int(n[0]);
-      if (count < 0 || count > 100) return stop("! Too many excluded regions (100 at most) !");
+      // A count below 1 gives no region; the plot holds 100 at most.
+      const int count = int(std::clamp(n[0], -1.0, 1.0e9));
+      if (count > 100) return stop("! Too many excluded regions (100 at most) !");
       v.excluded_regions.clear();
       for (int k = 0; k < count; ++k) {
         if (next >= lines.size()) return stop("! The file ends inside the excluded regions !");

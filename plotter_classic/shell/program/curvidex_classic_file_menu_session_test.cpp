@@ -1163,4 +1163,37 @@ TEST_F(CurvidexFileMenu, PlotFileKindOfDataReachesThePlot) {
   }
 }
 
+// A plot file's excluded regions are the plot's: the plot file at the quit
+// writes them again (count I3, then each region I2 and 2F15.5); a count
+// below 1 gives none, and the file still loads.
+TEST_F(CurvidexFileMenu, PlotFileExcludedRegionsAreThePlots) {
+  const std::string cgf = (job() / "regions.cgf").string();
+  const std::string points =
+      "# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     3\n#   DATA: X Y \n 10.0 1.5\n 20.0 3.25\n"
+      " 30.0 2.0\n# END OF FILE\n";
+  const struct {
+    std::string regions;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"# NUMBER OF EXCLUDED REGIONS:   2\n#        EXCLUDED REGION  1:   0.0  12.5\n"
+       "#        EXCLUDED REGION  2:   25.25  180.0\n",
+       {"# NUMBER OF EXCLUDED REGIONS:   2", "#        EXCLUDED REGION  1: " + std::string(8, ' ') + "0.00000" +
+            std::string(7, ' ') + "12.50000",
+        "#        EXCLUDED REGION  2: " + std::string(7, ' ') + "25.25000" + std::string(6, ' ') + "180.00000"}},
+      {"# NUMBER OF EXCLUDED REGIONS:  -1\n", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    korv::test::write_file(cgf, "# X SPACE:           1  0\n" + c.regions + points);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 16385\nanswer yes\n"), 0) << out();
+    const std::vector<std::string> last = korv::test::read_lines((pvs() / "last.cgf").string());
+    ASSERT_FALSE(last.empty()) << c.regions << log();
+    std::vector<std::string> saved;
+    for (const std::string& l : last)
+      if (l.find("EXCLUDED REGION") != std::string::npos) saved.push_back(l);
+    EXPECT_EQ(saved, c.saved) << c.regions;
+  }
+}
+
 }  // namespace curvidex_classic_file_menu_session_test
