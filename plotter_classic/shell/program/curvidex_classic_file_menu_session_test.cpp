@@ -601,6 +601,30 @@ TEST_F(CurvidexFileMenu, SessionFileKeepsTheSumOfTheShifts) {
   EXPECT_NEAR(std::stod(again[1]), 80.0, 1e-5);
 }
 
+// A session whose second file is gone stops at it: the first file's
+// pattern stays in the plot (the plot file at the quit holds it alone, its
+// points as read), the second is not read.
+TEST_F(CurvidexFileMenu, SessionFileKeepsThePatternsReadBeforeAMissingFile) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  fs::remove(job() / "b.xy");
+  fs::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{3})) << log();
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << log();
+  ASSERT_EQ(curves[0].size(), 3u);
+  EXPECT_NEAR(curves[0][1].first, 10.5, 1e-4);
+  EXPECT_NEAR(curves[0][1].second, 150.0, 1e-4);
+}
+
 // The first line of a saved session names the kind of data of the plot,
 // and opening a session gives the plot its kind before its files are read:
 // a file of times of flight (X above 180) saves as 1 whatever the session

@@ -984,7 +984,9 @@ void open_session_file(Curvidex_Session& s) {
   const int count = sel.nb_files_on_screen;
   r.list_mode = r.cvx_restore = true;
   bool ok = true, profile_read = false;
+  int kept_patterns = count;  // those read before a file that does not read
   for (int i = 1; i <= count && ok; ++i) {
+    kept_patterns = i - 1;
     const Data_File_Features_Type entry = p.store.data_file_features(i);
     sel.nb_patterns = i;
     const bool profile = entry.format_code >= 100 && entry.format_code <= 106;
@@ -1006,7 +1008,7 @@ void open_session_file(Curvidex_Session& s) {
     ok = p.state.command.read_ok;
   }
   r.list_mode = r.cvx_restore = false;
-  sel.nb_patterns = sel.nb_files_on_screen = ok ? count : 0;
+  sel.nb_patterns = sel.nb_files_on_screen = ok ? count : kept_patterns;
   if (!ok) return;
   if (count == 1) sel.selected_pattern = 1;
   // The patterns as the session showed them: its shifts, then each
