@@ -252,6 +252,7 @@ struct Cgf_Reader {
   }
   // N points read as one free-format list over the lines that follow.
   bool read_points(Plot_File_Pattern& pat, int n, int per_point) {
+    n = std::max(n, 0);  // a count below 1 reads no point
     std::vector<double> all;
     while (int(all.size()) < n * per_point) {
       if (next >= lines.size()) return stop("! The file ends inside a data block !");
@@ -273,6 +274,7 @@ struct Cgf_Reader {
     return true;
   }
   bool read_texts(Plot_File_Pattern& pat, int n) {
+    n = std::max(n, 0);
     pat.x.assign(std::size_t(n), 0.0f);
     pat.y.assign(std::size_t(n), 0.0f);
     pat.texts.assign(std::size_t(n), std::string());
@@ -297,7 +299,8 @@ struct Cgf_Reader {
 bool Cgf_Reader::run() {
   Plot_File_View& v = file.view;
   v.sc_f2_plot = false;
-  int declared_points = -1;
+  int declared_points = 0;
+  bool points_defined = false;
   while (next < lines.size()) {
     const std::string raw = lines[next++];
     const std::string c = clean_line(raw);
@@ -368,8 +371,9 @@ bool Cgf_Reader::run() {
         soft_fail(x ? "! XMIN XMAX: 2, 6 or 7 values !" : "! YMIN YMAX: 2, 6 or 7 values !");
     } else if (starts(c, "NUMBER OF EXCLUDED REGIONS")) {
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of excluded regions !");
-      const int count = int(n[0]);
-      if (count < 0 || count > 100) return stop("! Too many excluded regions (100 at most) !");
+      // A count below 1 gives no region; the plot holds 100 at most.
+      const int count = int(std::clamp(n[0], -1.0, 1.0e9));
+      if (count > 100) return stop("! Too many excluded regions (100 at most) !");
       v.excluded_regions.clear();
       for (int k = 0; k < count; ++k) {
         if (next >= lines.size()) return stop("! The file ends inside the excluded regions !");
@@ -434,15 +438,17 @@ bool Cgf_Reader::run() {
       // The name a plot file was made from: not taken back.
     } else if (starts(c, "NUMBER OF PATTERNS")) {
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of patterns !");
-      file.declared_patterns = int(n[0]);
-      if (file.declared_patterns > limits.Max_Patterns || file.declared_patterns < 0)
+      // The count the file announces; the blocks read give the count kept.
+      file.declared_patterns = int(std::clamp(n[0], -2.0e9, 2.0e9));
+      if (file.declared_patterns > limits.Max_Patterns)
         return stop(" !! Increase MaxPoints in the settings file to plot all the data files !!");
     } else if (starts(c, "PATTERN")) {
       if (int(file.patterns.size()) >= limits.Max_Patterns)
         return stop(" !! More pattern blocks than Max_Patterns (" + std::to_string(limits.Max_Patterns) + ") !!");
       file.patterns.emplace_back();
       file.patterns.back().number = int(file.patterns.size());
-      declared_points = -1;
+      declared_points = 0;
+      points_defined = false;
     } else if (starts(c, "TITLE")) {
       Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
@@ -451,9 +457,10 @@ bool Cgf_Reader::run() {
       Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of points !");
-      declared_points = int(std::clamp(n[0], -1.0, 2.0e9));
+      // A negative count gives a block of no point.
+      declared_points = int(std::clamp(n[0], -2.0e9, 2.0e9));
+      points_defined = true;
       if (declared_points == 0) return stop("! NUMBER OF POINTS = 0 !");
-      if (declared_points < 0) return stop("! Negative number of points !");
       if (declared_points > limits.MaxPoints) {
         warning += " Pattern " + std::to_string(file.patterns.size()) + ": " + std::to_string(declared_points) +
                    " points cut to MaxPoints = " + std::to_string(limits.MaxPoints) + "\n";
@@ -481,7 +488,7 @@ bool Cgf_Reader::run() {
     } else if (starts(c, "DATA: X Y")) {
       Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
-      if (declared_points <= 0) return stop("NUMBER OF POINTS NOT DEFINED !");
+      if (!points_defined || declared_points == 0) return stop("NUMBER OF POINTS NOT DEFINED !");
       if (starts(c, "DATA: X Y SIGY")) {
         pat->data = Cgf_Data::xy_sigma;
         if (!read_points(*pat, declared_points, 3)) return false;

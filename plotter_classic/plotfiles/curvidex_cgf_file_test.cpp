@@ -321,6 +321,49 @@ TEST(CurvidexCgfFile, RangeFromEachPatternsOwnPoints) {
   EXPECT_EQ(g.patterns[0].x.size(), 2u);
 }
 
+// A negative count reads on: a negative pattern count gives way to the
+// blocks read, a block of a negative point count holds no point (the lines
+// after its header match no key and are skipped), under any data header.
+TEST(CurvidexCgfFile, NegativeCountsReadOn) {
+  korv::test::Scratch_Dir dir("cgf_negative");
+  struct Case {
+    const char* patterns;
+    const char* points;
+    const char* header;
+    std::size_t first_points;
+  };
+  const Case cases[] = {
+      {"# NUMBER OF PATTERNS: -3", "#  NUMBER OF POINTS : 2", "# DATA: X Y", 2},
+      {"# NUMBER OF PATTERNS: 2", "#  NUMBER OF POINTS : -2", "# DATA: X Y", 0},
+      {"# NUMBER OF PATTERNS: 2", "#  NUMBER OF POINTS : -2", "# DATA: X Y SIGY", 0},
+      {"# NUMBER OF PATTERNS: 2", "#  NUMBER OF POINTS : -1", "# DATA: X Y TEXT", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.patterns) + " / " + c.points + " / " + c.header);
+    const bool sigma = std::string(c.header).find("SIGY") != std::string::npos;
+    const std::vector<std::string> lines = {"# .CGF",
+                                            c.patterns,
+                                            "# >>>>>>>> PATTERN #: 1",
+                                            c.points,
+                                            c.header,
+                                            sigma ? "1 10 1" : "1 10",
+                                            sigma ? "2 20 1" : "2 20",
+                                            "# >>>>>>>> PATTERN #: 2",
+                                            "#  NUMBER OF POINTS : 1",
+                                            "# DATA: X Y",
+                                            "-4 5",
+                                            "# END OF FILE"};
+    Plot_Graphic_File f;
+    std::string message, warning;
+    ASSERT_TRUE(lecture_fichier_cgf(write((dir.path / "n.cgf").string(), lines), false, {}, f, message, warning))
+        << message;
+    ASSERT_EQ(f.patterns.size(), 2u);
+    EXPECT_EQ(f.patterns[0].x.size(), c.first_points);
+    EXPECT_EQ(f.patterns[1].x, (std::vector<float>{-4.0f}));
+    EXPECT_EQ(f.patterns[1].y, (std::vector<float>{5.0f}));
+  }
+}
+
 TEST(CurvidexCgfFile, SavedFromTheStore) {
   korv::test::Scratch_Dir dir("cgf_store");
   curvidex_params p;

@@ -357,8 +357,9 @@ Plot_Session_File cvx_from_store(const curvidex_params& p, const Plot_File_View&
   Plot_Session_File s;
   s.view = view;
   const Pattern_Store_Type& st = p.store;
-  s.total_shift_x = p.state.shifts.x_shift;
-  s.total_shift_y = p.state.shifts.y_shift;
+  // The sums of the shift steps applied, not the last step.
+  s.total_shift_x = p.dialogs.total_x_shift;
+  s.total_shift_y = p.dialogs.total_y_shift;
   s.hidden_parts_removed = !p.state.drawing.plot_hidden_parts;
   s.lines_3d_step = p.state.drawing.lines_3d_step;
   const int n = std::min(p.state.selection.nb_patterns, st.nombre_de_points.size());
@@ -393,7 +394,19 @@ std::string save_as_cvx(curvidex_params& p, const Plot_File_View& view, const Pl
   std::string name, dir;
   get_name_directory(path, name, dir);
   Plot_Session_File s = cvx_from_store(p, view);
-  if (p.state.kind.microstructure_plot) s.view.x_space = 0;
+  // The X space and the kind of data: 0 constant wavelength, 1 time of
+  // flight, 2 energy; a microstructure plot is X space 0 (kept so in the
+  // plot) with -1 for a Williamson-Hall plot, -2 for a size-strain plot.
+  const Data_Kind_State& kind = p.state.kind;
+  const X_Space_State& x = p.state.x;
+  if (kind.microstructure_plot) {
+    p.state.x.x_space = 0;
+    s.view.x_space = 0;
+    s.view.data_kind = kind.whp_plot ? -1 : kind.ass_plot ? -2 : 0;
+  } else {
+    s.view.x_space = 1;
+    s.view.data_kind = x.energy_data ? 2 : x.tof_data ? 1 : 0;
+  }
   s.data_directory = dir.empty() ? std::string("./") : dir;
   if (!dir.empty()) p.state.dirs.data_dir = dir;
   p.state.files.cvx_file_name = path;
@@ -440,8 +453,9 @@ bool cvx_to_store(const Plot_Session_File& s, curvidex_params& p) {
   p.state.selection.nb_patterns = n;
   p.state.selection.nb_files_on_screen = n;
   p.state.selection.room_for_pattern = n != p.dims.Max_Patterns;
-  p.state.shifts.x_shift = s.total_shift_x;
-  p.state.shifts.y_shift = s.total_shift_y;
+  // The shifts the session's patterns were given, applied once they are read.
+  p.dialogs.total_x_shift = s.total_shift_x;
+  p.dialogs.total_y_shift = s.total_shift_y;
   p.state.dirs.data_dir = dir.empty() ? p.state.dirs.data_dir : dir;
   return n > 0;
 }

@@ -177,4 +177,58 @@ TEST(CurvidexCvxFile, SavedFromTheStoreAndListedBack) {
   EXPECT_EQ(q.state.selection.nb_patterns, 2);
 }
 
+// The first line of a saved session gives the plot's X space and kind of
+// data: 1 with 0 (constant wavelength), 1 (time of flight) or 2 (energy
+// dispersive); a microstructure plot is X space 0 with -1 (Williamson-Hall)
+// or -2 (size-strain), and the plot is left in X space 0.
+TEST(CurvidexCvxFile, FirstLineGivesTheKindOfData) {
+  korv::test::Scratch_Dir dir("cvx_kind");
+  struct Case {
+    bool tof, energy, mic, whp, ass;
+    const char* line;
+    int x_space_after;
+  };
+  const Case cases[] = {
+      {false, false, false, false, false, "[X_space]:   1  0", 1},
+      {true, false, false, false, false, "[X_space]:   1  1", 1},
+      {false, true, false, false, false, "[X_space]:   1  2", 1},
+      {false, false, true, true, false, "[X_space]:   0 -1", 0},
+      {false, false, true, false, true, "[X_space]:   0 -2", 0},
+  };
+  for (const Case& c : cases) {
+    curvidex_params p;
+    p.dims.Max_Patterns = 2;
+    p.dims.MaxPoints = 3;
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.trace_pattern(1) = 1;
+    p.store.data_file_features(1).full_path = "/data/run.dat";
+    p.store.data_file_features(1).short_name = "run";
+    p.store.data_file_features(1).format_code = c.mic ? 202 : 1;
+    p.state.selection.nb_patterns = 1;
+    p.state.x.two_theta_data = !c.tof && !c.energy;
+    p.state.x.tof_data = c.tof;
+    p.state.x.energy_data = c.energy;
+    p.state.kind.microstructure_plot = c.mic;
+    p.state.kind.whp_plot = c.whp;
+    p.state.kind.ass_plot = c.ass;
+    Plot_File_Services svc;
+    svc.box = [](const std::string&, const std::string&) {};
+    svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return (dir.path / "kind.cvx").string();
+    };
+    const std::string path = save_as_cvx(p, {}, svc);
+    ASSERT_FALSE(path.empty()) << c.line;
+    EXPECT_EQ(korv::test::read_lines(path).front(), c.line);
+    EXPECT_EQ(p.state.x.x_space, c.x_space_after) << c.line;
+    // Read back, the line gives the same kind.
+    Plot_Session_File back;
+    std::string where, warning;
+    ASSERT_TRUE(lecture_fichier_cvx(path, 2, back, where, warning)) << where;
+    EXPECT_EQ(back.view.mic_file_shown, c.mic) << c.line;
+    EXPECT_EQ(back.view.williamson_hall_plot, c.whp) << c.line;
+    EXPECT_EQ(back.view.size_strain_plot, c.ass) << c.line;
+    EXPECT_EQ(back.view.data_kind, c.mic ? (c.whp ? -1 : -2) : c.energy ? 2 : c.tof ? 1 : 0) << c.line;
+  }
+}
+
 }  // namespace curvidex_cvx_file_test

@@ -95,6 +95,8 @@ void init_param(curvidex_params& p, const Env_Lookup& env) {
 
   // No diffractometer chosen: the next fit of searched peaks asks again.
   p.dialogs.chosen_diffractometer = 0;
+  // The sums of the shift steps start again with the plot.
+  p.dialogs.total_x_shift = p.dialogs.total_y_shift = 0.0f;
 }
 
 void definition_couleurs(curvidex_params& p) {

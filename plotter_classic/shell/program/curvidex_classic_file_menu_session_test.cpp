@@ -568,6 +568,108 @@ std::vector<std::string> values_of(const fs::path& file, const std::string& key)
   return {};
 }
 
+// A saved session keeps the sums of the shifts given so far (Y 50 then 30:
+// 80), which opening it applies once (the second pattern, b.xy 5, 7, 9,
+// moved by one shift: 85, 87, 89) and saving it again keeps.
+TEST_F(CurvidexFileMenu, SessionFileKeepsTheSumOfTheShifts) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 204\nset 2 0\nset 4 50\nbutton 5\nmenu 204\nset 2 0\nset 4 30\nbutton 5\nmenu 125\nfile " +
+                         (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  const std::vector<std::string> saved = values_of(job() / "two.cvx", "[X_shift Y_shift]:");
+  ASSERT_EQ(saved.size(), 2u) << read(job() / "two.cvx");
+  EXPECT_NEAR(std::stod(saved[0]), 0.0, 1e-5);
+  EXPECT_NEAR(std::stod(saved[1]), 80.0, 1e-5);
+  ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "two.cvx").string() + "\nmenu 125\nfile " +
+                     (job() / "again.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u) << log();
+  ASSERT_EQ(curves[1].size(), 3u);
+  const double b[3] = {85.0, 87.0, 89.0};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(curves[0][k].second, k == 0 ? 100.0 : k == 1 ? 150.0 : 120.0, 1e-4) << k;
+    EXPECT_NEAR(curves[1][k].second, b[k], 1e-4) << k;
+  }
+  const std::vector<std::string> again = values_of(job() / "again.cvx", "[X_shift Y_shift]:");
+  ASSERT_EQ(again.size(), 2u) << read(job() / "again.cvx");
+  EXPECT_NEAR(std::stod(again[1]), 80.0, 1e-5);
+}
+
+// A session whose second file is gone stops at it: the first file's
+// pattern stays in the plot (the plot file at the quit holds it alone, its
+// points as read), the second is not read.
+TEST_F(CurvidexFileMenu, SessionFileKeepsThePatternsReadBeforeAMissingFile) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  fs::remove(job() / "b.xy");
+  fs::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  EXPECT_EQ(last_plot_counts(), (std::vector<int>{3})) << log();
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << log();
+  ASSERT_EQ(curves[0].size(), 3u);
+  EXPECT_NEAR(curves[0][1].first, 10.5, 1e-4);
+  EXPECT_NEAR(curves[0][1].second, 150.0, 1e-4);
+}
+
+// The first line of a saved session names the kind of data of the plot,
+// and opening a session gives the plot its kind before its files are read:
+// a file of times of flight (X above 180) saves as 1 whatever the session
+// said; a session of energy-dispersive data keeps 2; one of times of flight
+// listing a file of angles refuses it, as adding that file to such a plot
+// would.
+TEST_F(CurvidexFileMenu, SessionFileKeepsTheKindOfData) {
+  korv::test::write_file((job() / "t.xy").string(), "5000.0 100.0\n5010.0 150.0\n5020.0 120.0\n");
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  struct Case {
+    const char* file;
+    const char* kind;
+    const char* saved;  // empty: the file is refused
+  };
+  const Case cases[] = {{"t.xy", "[X_space]:   1  0", "[X_space]:   1  1"},
+                        {"a.xy", "[X_space]:   1  0", "[X_space]:   1  0"},
+                        {"a.xy", "[X_space]:   1  2", "[X_space]:   1  2"},
+                        {"a.xy", "[X_space]:   1  1", ""}};
+  for (const Case& c : cases) {
+    fs::remove(job() / "first.cvx");
+    ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "first.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                       std::string(c.file) + " 1"),
+              0)
+        << out();
+    std::vector<std::string> lines = korv::test::read_lines((job() / "first.cvx").string());
+    ASSERT_FALSE(lines.empty()) << log();
+    lines.front() = c.kind;
+    korv::test::write_lines((job() / "kind.cvx").string(), lines);
+    fs::remove(job() / "again.cvx");
+    const std::string save =
+        *c.saved ? "menu 125\nfile " + (job() / "again.cvx").string() + "\nanswer ok\n" : std::string("answer ok\n");
+    ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "kind.cvx").string() + "\n" + save + "menu 16385\nanswer yes\n"),
+              0)
+        << c.file << " " << c.kind << "\n" << out();
+    if (!*c.saved) {
+      EXPECT_NE(log().find("text=\"! Constant wavelength data cannot be mixed with time of flight data !\""),
+                std::string::npos)
+          << log();
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(job() / "again.cvx")) << log();
+    EXPECT_EQ(korv::test::read_lines((job() / "again.cvx").string()).front(), c.saved) << c.file << " " << c.kind;
+  }
+}
+
 // A session file's view is the plot's once it is opened: its extrema held,
 // its grid, legend and plot colour drawn and saved again; a zoom is what a
 // plot or session file then keeps as its extrema.
@@ -1063,6 +1165,58 @@ TEST_F(CurvidexFileMenu, PlotFileKeepsTheKindOfData) {
   ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "last"), 0) << out();
   const std::string again = read(pvs() / "last.cgf");
   EXPECT_NE(again.find("\n# X SPACE:           1  1\n"), std::string::npos) << again.substr(0, 300);
+}
+
+// A plot file's X SPACE 1 gives the plot its kind of data: 0 constant
+// wavelength, 1 time of flight, 2 energy dispersive; any other kind leaves
+// the plot on time of flight, which the plot file at the quit then says.
+TEST_F(CurvidexFileMenu, PlotFileKindOfDataReachesThePlot) {
+  const std::string cgf = (job() / "kind.cgf").string();
+  const struct {
+    const char* kind;
+    const char* saved;
+  } cases[] = {{"1  0", "1 0"}, {"1  1", "1 1"}, {"1  2", "1 2"}, {"1  7", "1 1"}};
+  for (const auto& c : cases) {
+    korv::test::write_file(cgf, std::string("# X SPACE:           ") + c.kind +
+                                    "\n# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     2\n"
+                                    "#   DATA: X Y \n 10.0 1.5\n 20.0 3.25\n# END OF FILE\n");
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 16385\nanswer yes\n"), 0) << out();
+    EXPECT_EQ(values_of(pvs() / "last.cgf", "# X SPACE:"), korv::test::words(c.saved)) << c.kind;
+  }
+}
+
+// A plot file's excluded regions are the plot's: the plot file at the quit
+// writes them again (count I3, then each region I2 and 2F15.5); a count
+// below 1 gives none, and the file still loads.
+TEST_F(CurvidexFileMenu, PlotFileExcludedRegionsAreThePlots) {
+  const std::string cgf = (job() / "regions.cgf").string();
+  const std::string points =
+      "# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     3\n#   DATA: X Y \n 10.0 1.5\n 20.0 3.25\n"
+      " 30.0 2.0\n# END OF FILE\n";
+  const struct {
+    std::string regions;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"# NUMBER OF EXCLUDED REGIONS:   2\n#        EXCLUDED REGION  1:   0.0  12.5\n"
+       "#        EXCLUDED REGION  2:   25.25  180.0\n",
+       {"# NUMBER OF EXCLUDED REGIONS:   2", "#        EXCLUDED REGION  1: " + std::string(8, ' ') + "0.00000" +
+            std::string(7, ' ') + "12.50000",
+        "#        EXCLUDED REGION  2: " + std::string(7, ' ') + "25.25000" + std::string(6, ' ') + "180.00000"}},
+      {"# NUMBER OF EXCLUDED REGIONS:  -1\n", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    korv::test::write_file(cgf, "# X SPACE:           1  0\n" + c.regions + points);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 16385\nanswer yes\n"), 0) << out();
+    const std::vector<std::string> last = korv::test::read_lines((pvs() / "last.cgf").string());
+    ASSERT_FALSE(last.empty()) << c.regions << log();
+    std::vector<std::string> saved;
+    for (const std::string& l : last)
+      if (l.find("EXCLUDED REGION") != std::string::npos) saved.push_back(l);
+    EXPECT_EQ(saved, c.saved) << c.regions;
+  }
 }
 
 }  // namespace curvidex_classic_file_menu_session_test

@@ -436,6 +436,15 @@ void graduations_to_plot(const Plot_File_View& fv, curvidex_params& p) {
   v.auto_x_intervals = fv.auto_x_major_intervals, v.auto_y_intervals = fv.auto_y_major_intervals;
 }
 
+// The plot's excluded regions, as a plot file writes them.
+void excluded_regions_to_view(const curvidex_params& p, Plot_File_View& v) {
+  const Pattern_Store_Type& st = p.store;
+  const int n = std::min({p.state.drawing.nb_excluded_regions, st.angle_min_zone_exclue.size(),
+                          st.angle_max_zone_exclue.size()});
+  v.excluded_regions.clear();
+  for (int k = 1; k <= n; ++k) v.excluded_regions.push_back({st.angle_min_zone_exclue(k), st.angle_max_zone_exclue(k)});
+}
+
 // "CGF": the plot file input_file_name into the store; "TPL": the template
 // template_file_name over the kept view.
 void read_plot_file(curvidex_params& p, const char* mode) {
@@ -447,6 +456,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   file.view = kept().view;
   view_from_plot(file.view, session().settings, p);
   fonts_to_view(file.view);
+  excluded_regions_to_view(p, file.view);
   // The file's Y SCALE word alone tells the scale.
   Plot_File_View& v = file.view;
   v.y_linear = v.y_log = v.y_sqrt = v.y_yq2 = false;
@@ -491,6 +501,14 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   fonts_from_view(file.view);
   view_to_plot(file.view, session().settings, p);
   graduations_to_plot(v, p);
+  // The file's excluded regions are the plot's.
+  Pattern_Store_Type& regions = p.store;
+  const int nr = std::min(int(v.excluded_regions.size()), regions.angle_min_zone_exclue.size());
+  for (int k = 1; k <= nr; ++k) {
+    regions.angle_min_zone_exclue(k) = v.excluded_regions[std::size_t(k - 1)][0];
+    regions.angle_max_zone_exclue(k) = v.excluded_regions[std::size_t(k - 1)][1];
+  }
+  p.state.drawing.nb_excluded_regions = nr;
   // Both ranges given by the file: the plot is held at them.
   if (v.x_range_read && v.y_range_read) {
     View_State& shown = p.state.view;
@@ -530,9 +548,13 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   X_Space_State& x = p.state.x;
   x.x_space = v.x_space;
   if (v.x_space == 1) {
-    x.two_theta_data = v.data_kind == 0;
-    x.tof_data = v.data_kind == 1;
-    x.energy_data = v.data_kind == 2;
+    // An unknown kind is taken as time of flight.
+    x.tof_data = true;
+    if (v.data_kind >= 0 && v.data_kind <= 2) {
+      x.two_theta_data = v.data_kind == 0;
+      x.tof_data = v.data_kind == 1;
+      x.energy_data = v.data_kind == 2;
+    }
   }
   // The kind of plot the X space names: a microstructure plot (Williamson-
   // Hall or average size-strain) or a single-crystal profile's view; an
@@ -584,6 +606,7 @@ Plot_File_View current_view(const curvidex_params& p) {
   if (shown.view_x_min < shown.view_x_max) v.xmin = shown.view_x_min, v.xmax = shown.view_x_max;
   if (shown.view_y_min < shown.view_y_max) v.ymin = shown.view_y_min, v.ymax = shown.view_y_max;
   view_from_plot(v, session().settings, p);
+  excluded_regions_to_view(p, v);
   // The graduations in use and whether their ends are automatic.
   v.x_first_graduation = p.plot.x_grad_first, v.x_last_graduation = p.plot.x_grad_last;
   v.y_first_graduation = p.plot.y_grad_first, v.y_last_graduation = p.plot.y_grad_last;
@@ -941,13 +964,27 @@ void open_session_file(Curvidex_Session& s) {
   }
   kept().view = session_file.view;
   fonts_from_view(session_file.view);
+  // The session's kind of data, before its files are read: a microstructure
+  // plot of either kind, else constant wavelength, time of flight or energy.
+  const Plot_File_View& sv = session_file.view;
+  if (sv.x_space == 0) {
+    p.state.kind.microstructure_plot = true;
+    p.state.kind.whp_plot = sv.williamson_hall_plot;
+    p.state.kind.ass_plot = sv.size_strain_plot;
+  } else if (sv.data_kind >= 0 && sv.data_kind <= 2) {
+    p.state.x.two_theta_data = sv.data_kind == 0;
+    p.state.x.tof_data = sv.data_kind == 1;
+    p.state.x.energy_data = sv.data_kind == 2;
+  }
   // Each listed file read again into its slot.
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
   const int count = sel.nb_files_on_screen;
   r.list_mode = r.cvx_restore = true;
   bool ok = true, profile_read = false;
+  int kept_patterns = count;  // those read before a file that does not read
   for (int i = 1; i <= count && ok; ++i) {
+    kept_patterns = i - 1;
     const Data_File_Features_Type entry = p.store.data_file_features(i);
     sel.nb_patterns = i;
     const bool profile = entry.format_code >= 100 && entry.format_code <= 106;
@@ -969,7 +1006,7 @@ void open_session_file(Curvidex_Session& s) {
     ok = p.state.command.read_ok;
   }
   r.list_mode = r.cvx_restore = false;
-  sel.nb_patterns = sel.nb_files_on_screen = ok ? count : 0;
+  sel.nb_patterns = sel.nb_files_on_screen = ok ? count : kept_patterns;
   if (!ok) return;
   if (count == 1) sel.selected_pattern = 1;
   // The patterns as the session showed them: its shifts, then each
