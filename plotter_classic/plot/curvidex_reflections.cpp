@@ -119,23 +119,19 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
       if (hooks.info_line) hooks.info_line(line);
       if (static_cast<int>(items.size()) < popup_slots) items.push_back(line);  // the popup's 24 slots
     }
+    // The slot behind the loaded patterns holds the marks to light; it is
+    // not made a shown pattern, so the next full redraw leaves it out.
     if (room && count <= p.store.X.rows()) {
       p.store.X(count, Q) = x, p.store.Y(count, Q) = y;
       if (static_cast<int>(r.highlight_phase.size()) < count) r.highlight_phase.resize(static_cast<size_t>(count));
       r.highlight_phase[static_cast<size_t>(count - 1)] = p.store.H_ref(i).phase;
+      if (p.store.wavelength.size() >= Q) p.store.wavelength(Q) = p.store.wavelength(1);
+      Pattern_Features_Type& f = p.store.pattern_features(Q);
+      f.marker = marks.marker, f.size = marks.size;
+      f.colour = marks.colour == 255 ? 65536 * 255 : 255;
+      f.style = 0;
+      selection_x_space(p, Q);
     }
-  }
-  if (room) {
-    r.nb_added_patterns = 1;
-    p.store.nombre_de_points(Q) = std::min(count, p.store.X.rows());
-    p.store.trace_pattern(Q) = 1;
-    p.store.data_file_features(Q).short_name = "selected_(hkl)";
-    Pattern_Features_Type f = marks;
-    f.colour = marks.colour == 255 ? 65536 * 255 : 255;
-    f.style = 0;
-    p.store.pattern_features(Q) = f;
-    if (p.store.wavelength.size() >= Q) p.store.wavelength(Q) = p.store.wavelength(1);
-    if (count > 0) selection_x_space(p, Q);
   }
   if (click) r.popup_item_count = static_cast<int>(items.size());
   if (count > 0 && room) {
