@@ -208,7 +208,8 @@ TEST_F(CurvidexDialogsSession, MarkerPenWidthAndColourOfThePattern) {
 
 // Plot > zero shift (z1 0.05: the first point 3.00 goes to 2.95), offset
 // (Y + 100 on the one pattern: its first count 523 becomes 623) and legend
-// (the main title drawn) on the GSAS file, kept in the plot file at the quit.
+// (the main title drawn, centred on the middle of the window's 1023 pixels)
+// on the GSAS file, kept in the plot file at the quit.
 TEST_F(CurvidexDialogsSession, ZeroShiftOffsetAndTitle) {
   ASSERT_EQ(curvidex("menu 203\nset 2 0.05\nbutton 7\nmenu 205\nset 4 100\nbutton 5\n"
                      "menu 805\nset 6 \"LaMnO3 at 50 K\"\nbutton 7\nmenu 16385\nanswer yes\n",
@@ -217,7 +218,7 @@ TEST_F(CurvidexDialogsSession, ZeroShiftOffsetAndTitle) {
       << read(dir.path / "out.txt");
   const std::string l = read(dir.path / "log.txt");
   EXPECT_NE(l.find("id=5633 caption=\"  1- LaMnO3_50k.gsas\""), std::string::npos) << l;
-  EXPECT_NE(l.find("text 422,58 \"LaMnO3 at 50 K\""), std::string::npos);
+  EXPECT_NE(l.find("text 512,58 \"LaMnO3 at 50 K\" size=13x21 centre"), std::string::npos);
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find("> Zero shift on 2theta: constant, COS, SIN\n"
                      "                  Constant 2theta zero shift:    0.0500\n"),
@@ -297,7 +298,7 @@ TEST_F(CurvidexDialogsSession, TitleMovedByTheLegendPlaces) {
   const std::string l = read(dir.path / "log.txt");
   const size_t places = l.find("id=5635");
   ASSERT_NE(places, std::string::npos) << l;
-  EXPECT_NE(l.rfind("text 422,58 \"LaMnO3 at 50 K\"", places), std::string::npos);
+  EXPECT_NE(l.rfind("text 512,58 \"LaMnO3 at 50 K\" size=13x21 centre", places), std::string::npos);
   EXPECT_NE(l.find("text 307,", places), std::string::npos) << l.substr(places);
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find(" > Change X_axis, Y_axis, main legend positions and rotation values:\n"
