@@ -155,7 +155,7 @@ int tick_colour(const curvidex_params& p, int j, int fallback) {
   return plot_features_of(p, phase).colour;  // the pattern's colour as drawn
 }
 
-void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour) {
+void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour, int inside) {
   // Arms of h and w window units; the squares are square in pixels.
   const float h = 0.002f * size, w = 0.8f * h;
   int cw = 0, ch = 0;
@@ -175,18 +175,31 @@ void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float s
       trace_symbole(c, px, py, 1, size, colour);
       trace_symbole(c, px, py, 2, size, colour);
       break;
-    case 4: gui::portion_circle(win, px, py, h); break;
-    case 6: gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy); break;
+    case 4:
     case 5:
-    case 7:
-      gui::portion_pen(colour, gui::LineStyle::Solid, 1);
-      gui::portion_brush(gui::FillMode::Solid);
-      if (marker == 5)
-        gui::portion_circle(win, px, py, h);
-      else
-        gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy);
-      gui::portion_brush(gui::FillMode::Outline);
+    case 6:
+    case 7: {
+      // The inside (in the marker's colour, or the plot background for the
+      // open kinds), then the outline in the current pen.
+      const bool round = marker == 4 || marker == 5;
+      auto shape = [&] {
+        if (round)
+          gui::portion_circle(win, px, py, h);
+        else
+          gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy);
+      };
+      const int fill = marker == 5 || marker == 7 ? colour : inside;
+      const gui::PortionPen pen = gui::portion_pen_current();
+      if (fill >= 0) {
+        gui::portion_pen(fill, gui::LineStyle::Solid, 1);
+        gui::portion_brush(gui::FillMode::Solid);
+        shape();
+        gui::portion_brush(gui::FillMode::Outline);
+        gui::portion_pen(pen.colour, pen.style, pen.width);
+      }
+      shape();
       break;
+    }
     case 8: gui::portion_line(win, px, py + 2 * h, px, py - 2 * h); break;
     default: break;
   }
@@ -444,7 +457,7 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
       pen = colour;
       gui::portion_pen(pen, gui::LineStyle::Solid, std::max(1, f.pen_width));
     }
-    trace_symbole(c, wx, wy, f.marker, f.size, colour);
+    trace_symbole(c, wx, wy, f.marker, f.size, colour, s.background_plot_colour);
   }
   gui::portion_clip_off();
 }
@@ -942,7 +955,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     text_piece(c, font, x, y, label(k), f.colour);
     if (name == "_") continue;
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
-    trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);
+    trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour, s.background_plot_colour);
     if (f.style >= 1 && f.style <= 3) {
       // A continuous line keeps the pattern's pen; a dashed or dotted one
       // takes a new pen of the kit's width.

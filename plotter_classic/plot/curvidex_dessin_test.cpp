@@ -382,6 +382,51 @@ TEST_F(CurvidexRedraw, MarkersAndErrorBars) {
   EXPECT_EQ(reds, 0);
 }
 
+// The circle and square markers over a line drawn before them: the open
+// kinds (4, 6) are painted inside in the plot background, hiding the line
+// under them; the filled kinds (5, 7) in the marker's colour.  All four are
+// outlined with the pattern's pen: of width 5 the circle's outline reaches
+// 2 pixels beyond its edge.  Size 10: h = 0.02, 16 of 800 pixels across
+// (the squares square in pixels), about the point X 50, Y 50 at (400, 300).
+TEST_F(CurvidexRedraw, CircleAndSquareMarkersInsideAndOutline) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  s.background_plot_colour = 0xE0FFFF;
+  const int blue = 65536 * 255;
+  put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {0.0f, 50.0f, 100.0f});
+  p.store.pattern_features(1) = Pattern_Features_Type{blue, 0, 0.0f, 1, 1};  // the line under the markers
+  put_pattern(p, 2, {50.0f}, {50.0f});
+  struct Case {
+    int marker, width, centre, beyond;  // colours at the centre and 2 pixels beyond the edge (-1: not checked)
+  };
+  const int bg = s.background_plot_colour;
+  // (The kit outlines a rectangle in one pixel whatever the pen's width.)
+  for (const Case c : {Case{4, 1, bg, bg}, Case{6, 1, bg, bg}, Case{5, 1, red, bg}, Case{7, 1, red, bg},
+                       Case{4, 5, bg, red}, Case{6, 5, bg, -1}, Case{5, 5, red, red}, Case{7, 5, red, -1}}) {
+    SCOPED_TRACE(c.marker);
+    SCOPED_TRACE(c.width);
+    p.store.pattern_features(2) = Pattern_Features_Type{red, c.marker, 10.0f, 0, c.width};
+    dessin(p, s, Plot_Canvas{});
+    const gui::Image im = window();
+    EXPECT_EQ(im.at(400, 300), c.centre);
+    // The line runs through the marker (X 51, Y 51 at about (406, 296)),
+    // hidden there by every kind; beyond it (X 57, Y 57 at about (440,
+    // 270)) it shows.
+    int under = 0, beyond_marker = 0;
+    for (int y = 290; y <= 310; ++y)
+      for (int x = 390; x <= 410; ++x) under += im.at(x, y) == blue;
+    for (int y = 260; y <= 280; ++y) beyond_marker += im.at(440, y) == blue;
+    EXPECT_EQ(under, 0);
+    EXPECT_GT(beyond_marker, 0);
+    EXPECT_EQ(im.at(400 + 16, 300), red);  // the outline
+    EXPECT_EQ(im.at(400, 300 - 16), red);
+    if (c.beyond >= 0) {
+      EXPECT_EQ(im.at(400 + 18, 300), c.beyond);
+      EXPECT_EQ(im.at(400 - 18, 300), c.beyond);
+    }
+  }
+}
+
 // The 3-D lines of a stack join the j-th points of the patterns for j = 1,
 // 1 + step, ...: with step 5 and 12 points, points 1, 6 and 11 (X 0, 50,
 // 100); the grey integration area lies between a curve and its baseline.

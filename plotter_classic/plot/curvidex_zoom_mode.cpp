@@ -165,15 +165,15 @@ bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, cons
     get_coord_pixel(p, 'X', r.highlight_x[0], hu);
     get_coord_pixel(p, 'Y', r.highlight_y[0], hv);
     gui::portion_pen(s.background_plot_colour, gui::LineStyle::Solid, mark.pen_width);
-    trace_symbole(c, hu, hv, mark.marker, mark.size, s.background_plot_colour);
+    trace_symbole(c, hu, hv, mark.marker, mark.size, s.background_plot_colour, s.background_plot_colour);
     gui::portion_pen(pf.colour, gui::LineStyle::Solid, mark.pen_width);
-    trace_symbole(c, hu, hv, pf.marker, pf.size, pf.colour);
+    trace_symbole(c, hu, hv, pf.marker, pf.size, pf.colour, s.background_plot_colour);
   }
   float mu = 0, mv = 0;
   get_coord_pixel(p, 'X', p.store.X(1, Q), mu);
   get_coord_pixel(p, 'Y', p.store.Y(1, Q), mv);
   gui::portion_pen(mark.colour, gui::LineStyle::Solid, mark.pen_width);
-  trace_symbole(c, mu, mv, mark.marker, mark.size, mark.colour);
+  trace_symbole(c, mu, mv, mark.marker, mark.size, mark.colour, s.background_plot_colour);
   affichage_coordonnees_point(p, s, c, mu, mv, hooks);
   if (c.bitmap == 0) gui::drawing_record_end(c.window);
   r.highlight_x.assign(1, p.store.X(1, Q));

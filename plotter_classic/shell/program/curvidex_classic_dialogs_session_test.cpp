@@ -193,7 +193,20 @@ TEST_F(CurvidexDialogsSession, MarkerPenWidthAndColourOfThePattern) {
   const size_t colour = l.find("<< menu 308");
   ASSERT_NE(colour, std::string::npos);
   EXPECT_NE(l.find("solid colour=16711935", colour), std::string::npos);
-  EXPECT_EQ(l.find("outline colour=16711680", l.find("<< menu 309")), std::string::npos);
+  // Filled circles from the marker dialog on: each outlined in the
+  // pattern's blue pen over its inside filled in blue.
+  const size_t markers = l.find("<< menu 309");
+  ASSERT_NE(markers, std::string::npos);
+  std::istringstream drawn(l.substr(markers, colour - markers));
+  std::string previous;
+  int outlined = 0;
+  for (std::string line; std::getline(drawn, line); previous = line) {
+    const size_t at = line.find(" outline colour=16711680");
+    if (line.find(" polygon ") == std::string::npos || at == std::string::npos) continue;
+    ++outlined;
+    EXPECT_EQ(previous, line.substr(0, at) + " solid colour=16711680") << line;
+  }
+  EXPECT_GT(outlined, 100);
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find("> Change patterns markers\n          1          LaMnO3_50k.gsas   Filled Circle     2.\n"),
             std::string::npos)
