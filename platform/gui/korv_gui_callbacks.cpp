@@ -595,6 +595,8 @@ void portion_pen(int colour, LineStyle style, int width) {
   facade().width = width;
 }
 
+PortionPen portion_pen_current() { return {facade().colour, facade().line, facade().width}; }
+
 void portion_brush(FillMode fill) { facade().fill = fill; }
 
 bool portion_clip(float x1, float y1, float x2, float y2) {

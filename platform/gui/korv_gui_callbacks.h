@@ -216,6 +216,13 @@ bool drawing_record_end(int window);
 // Draws the window's record at its present size.
 bool drawing_repaint(int window);
 void portion_pen(int colour, LineStyle style = LineStyle::Solid, int width = 1);
+// The pen of the later portion calls, as portion_pen set it last.
+struct PortionPen {
+  int colour = 0;
+  LineStyle style = LineStyle::Solid;
+  int width = 1;
+};
+PortionPen portion_pen_current();
 void portion_brush(FillMode fill);
 // The later portion calls (on any window) light only the pixels within this
 // rectangle of portions, kept with them in a record, so that a marker on a

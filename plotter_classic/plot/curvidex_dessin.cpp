@@ -155,7 +155,7 @@ int tick_colour(const curvidex_params& p, int j, int fallback) {
   return plot_features_of(p, phase).colour;  // the pattern's colour as drawn
 }
 
-void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour) {
+void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour, int inside) {
   // Arms of h and w window units; the squares are square in pixels.
   const float h = 0.002f * size, w = 0.8f * h;
   int cw = 0, ch = 0;
@@ -175,18 +175,31 @@ void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float s
       trace_symbole(c, px, py, 1, size, colour);
       trace_symbole(c, px, py, 2, size, colour);
       break;
-    case 4: gui::portion_circle(win, px, py, h); break;
-    case 6: gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy); break;
+    case 4:
     case 5:
-    case 7:
-      gui::portion_pen(colour, gui::LineStyle::Solid, 1);
-      gui::portion_brush(gui::FillMode::Solid);
-      if (marker == 5)
-        gui::portion_circle(win, px, py, h);
-      else
-        gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy);
-      gui::portion_brush(gui::FillMode::Outline);
+    case 6:
+    case 7: {
+      // The inside (in the marker's colour, or the plot background for the
+      // open kinds), then the outline in the current pen.
+      const bool round = marker == 4 || marker == 5;
+      auto shape = [&] {
+        if (round)
+          gui::portion_circle(win, px, py, h);
+        else
+          gui::portion_rectangle(win, px - h, py - hy, px + h, py + hy);
+      };
+      const int fill = marker == 5 || marker == 7 ? colour : inside;
+      const gui::PortionPen pen = gui::portion_pen_current();
+      if (fill >= 0) {
+        gui::portion_pen(fill, gui::LineStyle::Solid, 1);
+        gui::portion_brush(gui::FillMode::Solid);
+        shape();
+        gui::portion_brush(gui::FillMode::Outline);
+        gui::portion_pen(pen.colour, pen.style, pen.width);
+      }
+      shape();
       break;
+    }
     case 8: gui::portion_line(win, px, py + 2 * h, px, py - 2 * h); break;
     default: break;
   }
@@ -444,7 +457,7 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
       pen = colour;
       gui::portion_pen(pen, gui::LineStyle::Solid, std::max(1, f.pen_width));
     }
-    trace_symbole(c, wx, wy, f.marker, f.size, colour);
+    trace_symbole(c, wx, wy, f.marker, f.size, colour, s.background_plot_colour);
   }
   gui::portion_clip_off();
 }
@@ -686,20 +699,6 @@ std::string screen_text(const std::string& t) {
   return out;
 }
 
-// The longest start of t (trailing blanks removed) that is at most `room`
-// wide in the current font; t itself when it fits.
-std::string cut_to_width(const Plot_Canvas& c, const std::string& t, float room) {
-  auto width = [&](size_t n) { return gui::portion_text_extent(c.window, screen_text(t.substr(0, n))).x; };
-  if (t.empty() || width(t.size()) <= room) return t;
-  if (width(1) > room) return std::string();
-  size_t lo = 1, hi = t.size();  // lo fits, hi does not
-  while (hi - lo > 1) {
-    const size_t mid = (lo + hi) / 2;
-    (width(mid) <= room ? lo : hi) = mid;
-  }
-  return right_trimmed(t.substr(0, lo));
-}
-
 // Text anchored at its top-left corner (the kit anchors at the baseline).
 void text_top_left(const Plot_Canvas& c, float x, float y, const std::string& t) {
   const gui::DrawPoint e = gui::portion_text_extent(c.window, t);
@@ -880,14 +879,11 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
     const int font = plot_font(p, s.main_title_font, s.main_legend_position.rotation);
     gui::portion_font(font);
     // At (title_x, title_y), or centred on the window when title_x < 0.
-    float x = s.main_legend_position.x;
-    if (x < 0.0f) {
-      tt = cut_to_width(c, tt, 0.98f);
-      x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(tt)).x);
-    } else {
-      tt = cut_to_width(c, tt, 0.995f - x);
-    }
-    text_piece(c, font, x, s.main_legend_position.y, tt, s.main_title_colour);
+    // Whole, however wide: centred by the kit on the window's middle.
+    const float x = s.main_legend_position.x;
+    if (x < 0.0f) gui::portion_justify(gui::TextJustify::Centre);
+    text_piece(c, font, x < 0.0f ? 0.5f : x, s.main_legend_position.y, tt, s.main_title_colour);
+    gui::portion_justify(gui::TextJustify::Left);
   }
   gui::portion_font(0);
 }
@@ -932,19 +928,13 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   // The heading: the profile file, else a fitting-program profile's or an
   // INSTRM=14 file's own name (in black).
   // A profile chosen in a file dialog holds its whole path: the heading
-  // shows the name without directory, as the list does.  Every text is cut
-  // at the window's right edge.
+  // shows the name without directory, as the list does.  The texts are
+  // drawn whole (the window cuts what runs beyond its edge).
   gui::portion_font(font);
-  auto room = [](float x) { return 0.995f - x; };
   if (kind.profile_file_loaded) {
-    const std::string name = bare_name(p.state.files.rietveld_file_name);
-    if (!name.empty())
-      text_piece(c, font, fx - 0.025f, fy - 0.025f, cut_to_width(c, name + ":", room(fx - 0.025f)),
-                 s.main_title_colour);
-  } else if ((kind.fit_profile_file || p.readers.data_file_format == 14) &&
-             !right_trimmed(p.state.files.current_file_short).empty()) {
-    text_piece(c, font, fx - 0.025f, fy - 0.025f,
-               cut_to_width(c, right_trimmed(p.state.files.current_file_short) + ":", room(fx - 0.025f)), 0);
+    text_piece(c, font, fx - 0.025f, fy - 0.025f, bare_name(p.state.files.rietveld_file_name) + ":", s.main_title_colour);
+  } else if (kind.fit_profile_file || p.readers.data_file_format == 14) {
+    text_piece(c, font, fx - 0.025f, fy - 0.025f, right_trimmed(p.state.files.current_file_short) + ":", 0);
   }
   const int n = std::clamp(drawing_loop_patterns(p), 0, p.store.nombre_de_points.size());
   auto label = [&p](int k) {
@@ -962,10 +952,10 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     const float y = fy + 0.025f * static_cast<float>(line);
     const Pattern_Features_Type f = file_name_features(p, k);
     const std::string name = right_trimmed(p.store.data_file_features(k).short_name);
-    text_piece(c, font, x, y, cut_to_width(c, label(k), room(x)), f.colour);
+    text_piece(c, font, x, y, label(k), f.colour);
     if (name == "_") continue;
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
-    trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);
+    trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour, s.background_plot_colour);
     if (f.style >= 1 && f.style <= 3) {
       // A continuous line keeps the pattern's pen; a dashed or dotted one
       // takes a new pen of the kit's width.

@@ -71,9 +71,10 @@ void trace_ligne_horizontale(const curvidex_params& p, const Plot_Canvas& canvas
 void trace_ligne_verticale(const curvidex_params& p, const Plot_Canvas& canvas);
 
 // One marker of kind 1-8 and size at window point (px, py): the outline in
-// the current pen, the filled kinds (5, 7) in colour, which then stays the
-// pen; other kinds draw nothing.
-void trace_symbole(const Plot_Canvas& canvas, float px, float py, int marker, float size, int colour);
+// the current pen; the inside of the filled kinds (5, 7) in colour, that of
+// the open circle and square (4, 6) in inside (the plot background; -1
+// leaves it unpainted); other kinds draw nothing.
+void trace_symbole(const Plot_Canvas& canvas, float px, float py, int marker, float size, int colour, int inside = -1);
 
 // One error bar of half-height half (window units) at (px, py).
 void plot_error_bar(const Plot_Canvas& canvas, float px, float py, float half);

@@ -382,6 +382,51 @@ TEST_F(CurvidexRedraw, MarkersAndErrorBars) {
   EXPECT_EQ(reds, 0);
 }
 
+// The circle and square markers over a line drawn before them: the open
+// kinds (4, 6) are painted inside in the plot background, hiding the line
+// under them; the filled kinds (5, 7) in the marker's colour.  All four are
+// outlined with the pattern's pen: of width 5 the circle's outline reaches
+// 2 pixels beyond its edge.  Size 10: h = 0.02, 16 of 800 pixels across
+// (the squares square in pixels), about the point X 50, Y 50 at (400, 300).
+TEST_F(CurvidexRedraw, CircleAndSquareMarkersInsideAndOutline) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  s.background_plot_colour = 0xE0FFFF;
+  const int blue = 65536 * 255;
+  put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {0.0f, 50.0f, 100.0f});
+  p.store.pattern_features(1) = Pattern_Features_Type{blue, 0, 0.0f, 1, 1};  // the line under the markers
+  put_pattern(p, 2, {50.0f}, {50.0f});
+  struct Case {
+    int marker, width, centre, beyond;  // colours at the centre and 2 pixels beyond the edge (-1: not checked)
+  };
+  const int bg = s.background_plot_colour;
+  // (The kit outlines a rectangle in one pixel whatever the pen's width.)
+  for (const Case c : {Case{4, 1, bg, bg}, Case{6, 1, bg, bg}, Case{5, 1, red, bg}, Case{7, 1, red, bg},
+                       Case{4, 5, bg, red}, Case{6, 5, bg, -1}, Case{5, 5, red, red}, Case{7, 5, red, -1}}) {
+    SCOPED_TRACE(c.marker);
+    SCOPED_TRACE(c.width);
+    p.store.pattern_features(2) = Pattern_Features_Type{red, c.marker, 10.0f, 0, c.width};
+    dessin(p, s, Plot_Canvas{});
+    const gui::Image im = window();
+    EXPECT_EQ(im.at(400, 300), c.centre);
+    // The line runs through the marker (X 51, Y 51 at about (406, 296)),
+    // hidden there by every kind; beyond it (X 57, Y 57 at about (440,
+    // 270)) it shows.
+    int under = 0, beyond_marker = 0;
+    for (int y = 290; y <= 310; ++y)
+      for (int x = 390; x <= 410; ++x) under += im.at(x, y) == blue;
+    for (int y = 260; y <= 280; ++y) beyond_marker += im.at(440, y) == blue;
+    EXPECT_EQ(under, 0);
+    EXPECT_GT(beyond_marker, 0);
+    EXPECT_EQ(im.at(400 + 16, 300), red);  // the outline
+    EXPECT_EQ(im.at(400, 300 - 16), red);
+    if (c.beyond >= 0) {
+      EXPECT_EQ(im.at(400 + 18, 300), c.beyond);
+      EXPECT_EQ(im.at(400 - 18, 300), c.beyond);
+    }
+  }
+}
+
 // The 3-D lines of a stack join the j-th points of the patterns for j = 1,
 // 1 + step, ...: with step 5 and 12 points, points 1, 6 and 11 (X 0, 50,
 // 100); the grey integration area lies between a curve and its baseline.
@@ -760,10 +805,11 @@ TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
 }
 
 // A profile chosen in a file dialog carries its whole path: the heading of
-// the file names shows the name without directory.  A name wider than the
-// room the frame leaves is cut at the window's right edge (800 pixels): the
-// drawn text is a start of the label and ends inside the window.
-TEST_F(CurvidexRedraw, FileNamesShowTheShortNameAndStayInsideTheWindow) {
+// the file names shows the name without directory, followed by ":" (a
+// ":" alone for a profile without a name); a name wider than the room the
+// frame leaves is drawn whole, running on beyond the window's right edge
+// (800 pixels), as the heading of a long profile name is.
+TEST_F(CurvidexRedraw, FileNamesShowTheShortNameWhole) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
   put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
@@ -773,59 +819,72 @@ TEST_F(CurvidexRedraw, FileNamesShowTheShortNameAndStayInsideTheWindow) {
   p.store.data_file_features(2).short_name = long_name + ".dat";
   p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
   s.write_prf_file_names = true;
-  p.state.files.rietveld_file_name = "/home/user/refinements/a rather long folder name/lamno3.prf   ";
-  dessin(p, s, Plot_Canvas{});
-  bool heading = false, second = false;
-  for (const std::string& l : text_lines(gui::recording_log())) {
-    const size_t q = l.find('"');
-    const std::string text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
-    EXPECT_EQ(text.find('/'), std::string::npos) << l;  // no directory anywhere
-    heading = heading || text == "lamno3.prf:";
-    // The right edge: the anchor plus the characters at the recorded width.
-    const int x = std::stoi(l.substr(5));
-    const size_t at = l.find("size=");
-    ASSERT_NE(at, std::string::npos) << l;
-    const int w = std::stoi(l.substr(at + 5));
-    EXPECT_LE(x + w * static_cast<int>(text.size()), 800) << l;
-    if (text.rfind("     2. ww", 0) == 0) {
-      second = true;
-      EXPECT_EQ(("     2. " + long_name).rfind(text, 0), 0u) << l;
-      EXPECT_GT(x + w * static_cast<int>(text.size()), 800 - 2 * w) << l;  // cut at the edge, not short of it
-      EXPECT_GE(x, 120) << l;  // not left of the frame (0.15 of 800)
+  struct Case {
+    std::string profile, heading;
+  };
+  for (const Case& c : {Case{"/home/user/refinements/a rather long folder name/lamno3.prf   ", "lamno3.prf:"},
+                        Case{"/home/user/" + long_name + ".prf", long_name + ".prf:"}, Case{"", ":"}}) {
+    SCOPED_TRACE(c.heading);
+    p.state.files.rietveld_file_name = c.profile;
+    const size_t before = gui::recording_log().size();
+    dessin(p, s, Plot_Canvas{});
+    int heading_x = -1, second_x = -1, second_y = -1, heading_y = -1;
+    for (const std::string& l : text_lines(gui::recording_log().substr(before))) {
+      const size_t q = l.find('"');
+      const std::string text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
+      EXPECT_EQ(text.find('/'), std::string::npos) << l;  // no directory anywhere
+      int x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(l.c_str(), "text %d,%d", &x, &y), 2) << l;
+      if (text == c.heading) heading_x = x, heading_y = y;
+      if (text.rfind("     2. ww", 0) == 0) {
+        EXPECT_EQ(text, "     2. " + long_name + ".dat") << l;
+        second_x = x, second_y = y;
+      }
     }
+    // The heading 0.025 left of and above the list's first line, 0.025
+    // above the second: 20 pixels left, 30 up.
+    EXPECT_EQ(second_x, 560);
+    EXPECT_EQ(heading_x, 540);
+    EXPECT_EQ(second_y - heading_y, 30);
   }
-  EXPECT_TRUE(heading);
-  EXPECT_TRUE(second);
 }
 
-// A centred title wider than the window (a refinement profile's first line
-// with its cell and group) is cut at the window's width: it starts inside
-// the window and is the start of the title; a short one is drawn whole.
-TEST_F(CurvidexRedraw, TitleWiderThanTheWindowIsCutAtItsWidth) {
+// The title is drawn whole at its place, or centred on the window's middle
+// when its x is negative, however wide (a refinement profile's first line
+// with its cell and group runs beyond the window on either side then).
+TEST_F(CurvidexRedraw, TitleDrawnWholeAtItsPlaceOrCentred) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
   put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
   const std::string title =
       " LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure    CELL:    5.73294   "
       "7.67414   5.53569   90.0000   90.0000   90.0000   SPGR: -P 2ac 2n              TEMP:      0.00";
-  for (const std::string& t : {title, std::string("Title")}) {
-    SCOPED_TRACE(t.size());
-    p.state.legends.main_title = t;
+  struct Case {
+    std::string title;
+    float x;
+  };
+  for (const Case& c : {Case{title, -1.0f}, Case{"Title", -1.0f}, Case{title, 0.3f}, Case{"Title   ", 0.3f}}) {
+    SCOPED_TRACE(c.title.size());
+    SCOPED_TRACE(c.x);
+    p.state.legends.main_title = c.title;
+    s.main_legend_position.x = c.x;
+    const size_t before = gui::recording_log().size();
     dessin(p, s, Plot_Canvas{});
-    std::string drawn, line;
-    for (const std::string& l : text_lines(gui::recording_log())) {
-      const size_t q = l.find('"');
-      if (q == std::string::npos) continue;
-      const std::string text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
-      if (!text.empty() && title.rfind(text, 0) == 0 && text.size() > drawn.size()) drawn = text, line = l;
-      if (t == "Title" && text == "Title") drawn = text, line = l;
+    const std::string want = c.title.substr(0, c.title.find_last_not_of(' ') + 1);
+    std::string line;
+    for (const std::string& l : text_lines(gui::recording_log().substr(before)))
+      if (l.find("\"" + want + "\"") != std::string::npos) line = l;
+    ASSERT_FALSE(line.empty());
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "text %d,%d", &x, &y), 2) << line;
+    if (c.x > 0.0f) {
+      EXPECT_EQ(x, 240) << line;  // 0.3 of 800
+      EXPECT_NE(line.find(" left"), std::string::npos) << line;
+    } else {
+      // Centred on the middle of the window's 800 pixels.
+      EXPECT_EQ(x, 400) << line;
+      EXPECT_NE(line.find(" centre"), std::string::npos) << line;
     }
-    ASSERT_FALSE(drawn.empty());
-    const int x = std::stoi(line.substr(5));
-    EXPECT_GE(x, 0) << line;
-    if (t == "Title") continue;
-    EXPECT_LT(drawn.size(), title.size());
-    EXPECT_GT(drawn.size(), 40u);  // cut at the width, not short of it
   }
 }
 
@@ -848,8 +907,7 @@ std::vector<Drawn_Text> drawn_texts() {
 }
 
 // A refinement profile's title on 800 pixels: one text as the file writes
-// it (its runs of blanks kept), cut at the window's edge, no line of its
-// own for the cell.  The 2theta legend starts at its place, 0.6 of 800
+// it (its runs of blanks kept), whole, no line of its own for the cell.  The 2theta legend starts at its place, 0.6 of 800
 // pixels; the file-name list at its place whatever the length of a name.
 TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   curvidex_params p = small_state();
@@ -882,17 +940,15 @@ TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
       entries.push_back(d.text), entry_x.push_back(d.x);
   }
   ASSERT_EQ(heads.size(), 1u);
-  EXPECT_FALSE(heads[0]->text.empty());
-  EXPECT_EQ(title.rfind(heads[0]->text, 0), 0u) << heads[0]->text;
+  EXPECT_EQ(heads[0]->text, title);
   ASSERT_NE(axis, nullptr);
   EXPECT_EQ(axis->x, 480);
   // Every shown pattern has its entry, with a curve behind it or not (a
-  // long one runs to the window's edge).
+  // long one whole, beyond the window's edge).
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0], "     1. a.dat");
   EXPECT_EQ(entries[1], "     2. selected_(hkl)");
-  EXPECT_EQ(std::string("     4. d_of_the_second_day_of_the_run.dat").rfind(entries[2], 0), 0u) << entries[2];
-  EXPECT_GT(entries[2].size(), 9u);
+  EXPECT_EQ(entries[2], "     4. d_of_the_second_day_of_the_run.dat");
   for (const int x : entry_x) EXPECT_EQ(x, static_cast<int>(std::lround(s.file_name_position.x * 800.0f)));
 }
 

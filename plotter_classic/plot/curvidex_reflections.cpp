@@ -81,14 +81,14 @@ namespace {
 
 // Markers at the given positions in one colour over the recorded drawing.
 void draw_marks(curvidex_params& p, const Plot_Canvas& c, const std::vector<float>& xs, const std::vector<float>& ys,
-                size_t n, const Pattern_Features_Type& f, int colour) {
+                size_t n, const Pattern_Features_Type& f, int colour, int background) {
   gui::portion_pen(colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
   for (size_t i = 0; i < n; ++i) {
     if (p.state.drawing.nb_excluded_regions > 0 && point_excluded(p, xs[i])) continue;
     float u = 0, v = 0;
     get_coord_pixel(p, 'X', xs[i], u);
     get_coord_pixel(p, 'Y', ys[i], v);
-    trace_symbole(c, u, v, f.marker, f.size, colour);
+    trace_symbole(c, u, v, f.marker, f.size, colour, background);
   }
 }
 
@@ -119,23 +119,19 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
       if (hooks.info_line) hooks.info_line(line);
       if (static_cast<int>(items.size()) < popup_slots) items.push_back(line);  // the popup's 24 slots
     }
+    // The slot behind the loaded patterns holds the marks to light; it is
+    // not made a shown pattern, so the next full redraw leaves it out.
     if (room && count <= p.store.X.rows()) {
       p.store.X(count, Q) = x, p.store.Y(count, Q) = y;
       if (static_cast<int>(r.highlight_phase.size()) < count) r.highlight_phase.resize(static_cast<size_t>(count));
       r.highlight_phase[static_cast<size_t>(count - 1)] = p.store.H_ref(i).phase;
+      if (p.store.wavelength.size() >= Q) p.store.wavelength(Q) = p.store.wavelength(1);
+      Pattern_Features_Type& f = p.store.pattern_features(Q);
+      f.marker = marks.marker, f.size = marks.size;
+      f.colour = marks.colour == 255 ? 65536 * 255 : 255;
+      f.style = 0;
+      selection_x_space(p, Q);
     }
-  }
-  if (room) {
-    r.nb_added_patterns = 1;
-    p.store.nombre_de_points(Q) = std::min(count, p.store.X.rows());
-    p.store.trace_pattern(Q) = 1;
-    p.store.data_file_features(Q).short_name = "selected_(hkl)";
-    Pattern_Features_Type f = marks;
-    f.colour = marks.colour == 255 ? 65536 * 255 : 255;
-    f.style = 0;
-    p.store.pattern_features(Q) = f;
-    if (p.store.wavelength.size() >= Q) p.store.wavelength(Q) = p.store.wavelength(1);
-    if (count > 0) selection_x_space(p, Q);
   }
   if (click) r.popup_item_count = static_cast<int>(items.size());
   if (count > 0 && room) {
@@ -153,15 +149,15 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
     if (c.bitmap == 0) gui::drawing_record_append(c.window);
     // The markers lit before back in their colour, then the new ones lit.
     if (!r.highlight_x.empty()) {
-      draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, s.background_plot_colour);
-      draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, normal);
+      draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, s.background_plot_colour, s.background_plot_colour);
+      draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, normal, s.background_plot_colour);
     }
     const int lit = std::min(count, p.store.X.rows());
     r.highlight_x.assign(static_cast<size_t>(lit), 0.0f);
     r.highlight_y.assign(static_cast<size_t>(lit), 0.0f);
     for (int k = 1; k <= lit; ++k)
       r.highlight_x[static_cast<size_t>(k - 1)] = p.store.X(k, Q), r.highlight_y[static_cast<size_t>(k - 1)] = p.store.Y(k, Q);
-    draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, lit_colour);
+    draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, lit_colour, s.background_plot_colour);
     if (c.bitmap == 0) gui::drawing_record_end(c.window);
     if (click && !items.empty() && hooks.popup) hooks.popup(items);
   }

@@ -122,10 +122,9 @@ TEST_F(CurvidexReflections, OverlappingMarkersListedAndLit) {
   EXPECT_EQ(p.plot.popup_item_count, 24);
   EXPECT_EQ(info[0].substr(0, 7), "      1");
   EXPECT_NE(info[0].find("     30.0000   (  1  0  1)  2"), std::string::npos) << info[0];
-  // The selection pattern behind the loaded ones, lit in red over the green
-  // marks (blue when the marks are red).
-  EXPECT_EQ(p.store.nombre_de_points(5), 30);
-  EXPECT_EQ(p.store.data_file_features(5).short_name, "selected_(hkl)");
+  // The slot behind the loaded ones holds the 30 positions, lit in red over
+  // the green marks (blue when the marks are red).
+  for (int k = 1; k <= 30; ++k) EXPECT_FLOAT_EQ(p.store.X(k, 5), 30.0f) << k;
   EXPECT_EQ(p.store.pattern_features(5).colour, 255);
   gui::Image im;
   ASSERT_TRUE(gui::window_image(0, im));
@@ -186,6 +185,50 @@ TEST_F(CurvidexReflections, HoverFromTheZoomMode) {
   EXPECT_TRUE(info.empty());  // a hover lists nothing
   ASSERT_EQ(p.plot.highlight_x.size(), 1u);
   EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 60.0f);
+}
+
+// The marks lit under the cursor, by a hover or by a click, are painted
+// over the picture only: the slot behind the loaded patterns keeps them but
+// is not made a shown pattern, so the next full redraw has the marks in
+// their own colour again and no "selected_(hkl)" line in the file names.
+TEST_F(CurvidexReflections, LitMarksLeaveTheNextRedrawAlone) {
+  struct Case {
+    const char* what;
+    bool click;
+    float x;
+    int found;
+  };
+  for (const Case c : {Case{"hover on one", false, 60.0f, 1}, Case{"hover on thirty", false, 30.0f, 30},
+                       Case{"click on thirty", true, 30.0f, 30}}) {
+    SCOPED_TRACE(c.what);
+    float u = 0, v = 0;
+    get_coord_pixel(p, 'X', c.x, u);
+    get_coord_pixel(p, 'Y', 10.0f, v);
+    const std::string name_before = p.store.data_file_features(5).short_name;
+    const int shown_before = p.store.trace_pattern(5);
+    ASSERT_EQ(affichage_hkl(p, s, Plot_Canvas{}, c.click, u, v, hooks), c.found);
+    auto red_near = [&] {
+      gui::Image im;
+      EXPECT_TRUE(gui::window_image(0, im));
+      const int px = static_cast<int>(u * 800), py = static_cast<int>(v * 600);
+      int n = 0;
+      for (int yy = py - 10; yy <= py + 10; ++yy)
+        for (int xx = px - 2; xx <= px + 2; ++xx) n += im.at(xx, yy) == 255;
+      return n;
+    };
+    EXPECT_GT(red_near(), 5);  // lit now
+    // The slot holds the lit positions ...
+    EXPECT_FLOAT_EQ(p.store.X(c.found, 5), c.x);
+    EXPECT_EQ(p.store.pattern_features(5).colour, 255);
+    // ... but is no pattern of the plot.
+    EXPECT_EQ(p.plot.nb_added_patterns, 0);
+    EXPECT_EQ(p.store.trace_pattern(5), shown_before);
+    EXPECT_EQ(p.store.nombre_de_points(5), 0);
+    EXPECT_EQ(p.store.data_file_features(5).short_name, name_before);
+    dessin(p, s, Plot_Canvas{});
+    EXPECT_EQ(p.plot.pat_last, 4);
+    EXPECT_EQ(red_near(), 0);  // back in the marks' own green
+  }
 }
 
 // With marks coloured by phase, a hover lights the markers in the colour of

@@ -108,10 +108,20 @@ void affichage_coordonnees_point(const curvidex_params& p, const Plot_Settings_T
       if (!y_text.empty()) hooks.status(n == 3 ? 3 : 6, y_text);
     }
   }
+  // On the plot background: the boxes of the two 48-character fields, so
+  // that a new lock covers the texts of the last one.
+  const float left = p.plot.frame_left + 0.025f, x_base = p.plot.frame_top + 0.045f, y_base = x_base + 0.02f;
+  constexpr float height = 0.02f;
+  gui::portion_font(0);
+  const float width = gui::portion_text_extent(c.window, std::string(48, ' ')).x * (height / 0.03f);
+  gui::portion_pen(s.background_plot_colour, gui::LineStyle::Solid, 1);
+  gui::portion_brush(gui::FillMode::Solid);
+  gui::portion_rectangle(c.window, left, x_base - height, left + width, x_base + 0.2f * height);
+  if (!y_text.empty()) gui::portion_rectangle(c.window, left, y_base - height, left + width, y_base + 0.2f * height);
+  gui::portion_brush(gui::FillMode::Outline);
   gui::portion_pen(s.x_legend_colour, gui::LineStyle::Solid, 1);
-  gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.025f + 0.02f, utf8_text(x_text), 0.02f);
-  if (!y_text.empty())
-    gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.045f + 0.02f, utf8_text(y_text), 0.02f);
+  gui::portion_text(c.window, left, x_base, utf8_text(x_text), height);
+  if (!y_text.empty()) gui::portion_text(c.window, left, y_base, utf8_text(y_text), height);
 }
 
 void selection_x_space(curvidex_params& p, int q) {
@@ -155,15 +165,15 @@ bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, cons
     get_coord_pixel(p, 'X', r.highlight_x[0], hu);
     get_coord_pixel(p, 'Y', r.highlight_y[0], hv);
     gui::portion_pen(s.background_plot_colour, gui::LineStyle::Solid, mark.pen_width);
-    trace_symbole(c, hu, hv, mark.marker, mark.size, s.background_plot_colour);
+    trace_symbole(c, hu, hv, mark.marker, mark.size, s.background_plot_colour, s.background_plot_colour);
     gui::portion_pen(pf.colour, gui::LineStyle::Solid, mark.pen_width);
-    trace_symbole(c, hu, hv, pf.marker, pf.size, pf.colour);
+    trace_symbole(c, hu, hv, pf.marker, pf.size, pf.colour, s.background_plot_colour);
   }
   float mu = 0, mv = 0;
   get_coord_pixel(p, 'X', p.store.X(1, Q), mu);
   get_coord_pixel(p, 'Y', p.store.Y(1, Q), mv);
   gui::portion_pen(mark.colour, gui::LineStyle::Solid, mark.pen_width);
-  trace_symbole(c, mu, mv, mark.marker, mark.size, mark.colour);
+  trace_symbole(c, mu, mv, mark.marker, mark.size, mark.colour, s.background_plot_colour);
   affichage_coordonnees_point(p, s, c, mu, mv, hooks);
   if (c.bitmap == 0) gui::drawing_record_end(c.window);
   r.highlight_x.assign(1, p.store.X(1, Q));

@@ -2,9 +2,12 @@
 // the right click home, the cursor read-out by hand calculation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "curvidex_zoom_mode.h"
 #include "curvidex_plot_test_state.h"
@@ -210,6 +213,61 @@ TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
   mouse_zoom(p, s, e, hooks);
   EXPECT_FLOAT_EQ(p.store.X(1, 2), 50.0f);
   EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 50.0f);
+}
+
+// The lock's texts in the frame's top-left corner stand on the plot
+// background: before each text a box in the plot background colour covers
+// its 48-character field, from its top to below its baseline, so that the
+// texts of the last lock do not show through the new ones.
+TEST_F(CurvidexMouse, LockTextsCoverTheLastOnes) {
+  start("");
+  s.locked_cursor = true;
+  s.background_plot_colour = 0xE0FFFF;
+  p.plot.nb_file_entries = 1;
+  put_pattern(p, 1, {20.0f, 35.0f, 50.0f, 80.0f}, {30.0f, 40.0f, 45.0f, 35.0f});
+  hooks.redraw();
+  struct Box {
+    int x1, y1, x2, y2;
+  };
+  struct Case {
+    float x;
+    const char *x_text, *y_text;
+  };
+  for (const Case c : {Case{50.0f, "X = 50.00000", "Y = 45.000"}, Case{35.0f, "X = 35.00000", "Y = 40.000"},
+                       Case{50.0f, "X = 50.00000", "Y = 45.000"}}) {
+    SCOPED_TRACE(c.x_text);
+    const size_t from = gui::recording_log().size();
+    float u = 0;
+    get_coord_pixel(p, 'X', c.x, u);
+    ASSERT_TRUE(locked_cursor_routine(p, s, Plot_Canvas{}, u, hooks));
+    std::istringstream lines(gui::recording_log().substr(from));
+    std::vector<Box> boxes;
+    int found = 0;
+    for (std::string l; std::getline(lines, l);) {
+      Box b{};
+      int tx = 0, ty = 0, tw = 0, th = 0;
+      if (l.find(" solid colour=" + std::to_string(s.background_plot_colour)) != std::string::npos &&
+          std::sscanf(l.c_str(), "draw window 0 rectangle %d,%d %d,%d", &b.x1, &b.y1, &b.x2, &b.y2) == 4)
+        boxes.push_back(b);
+      const size_t q = l.find('"'), at = l.find("size=");
+      if (q == std::string::npos || at == std::string::npos ||
+          std::sscanf(l.c_str(), "draw window 0 text %d,%d", &tx, &ty) != 2)
+        continue;
+      const std::string text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
+      if (text != c.x_text && text != c.y_text) continue;
+      ASSERT_EQ(std::sscanf(l.c_str() + at, "size=%dx%d", &tw, &th), 2) << l;
+      ++found;
+      // A box drawn before the text covers the whole field of 48 characters
+      // (texts are anchored on their baseline, th pixels high; tw is the
+      // character width rounded to a pixel, so 45 of them at the least).
+      bool covered = false;
+      for (const Box& b : boxes)
+        covered = covered || (std::min(b.x1, b.x2) <= tx && std::max(b.x1, b.x2) >= tx + 45 * tw &&
+                              std::min(b.y1, b.y2) <= ty - th + 1 && std::max(b.y1, b.y2) >= ty);
+      EXPECT_TRUE(covered) << l;
+    }
+    EXPECT_EQ(found, 2);
+  }
 }
 
 // Text marked in the text windows goes to the clipboard and the mark is

@@ -193,7 +193,20 @@ TEST_F(CurvidexDialogsSession, MarkerPenWidthAndColourOfThePattern) {
   const size_t colour = l.find("<< menu 308");
   ASSERT_NE(colour, std::string::npos);
   EXPECT_NE(l.find("solid colour=16711935", colour), std::string::npos);
-  EXPECT_EQ(l.find("outline colour=16711680", l.find("<< menu 309")), std::string::npos);
+  // Filled circles from the marker dialog on: each outlined in the
+  // pattern's blue pen over its inside filled in blue.
+  const size_t markers = l.find("<< menu 309");
+  ASSERT_NE(markers, std::string::npos);
+  std::istringstream drawn(l.substr(markers, colour - markers));
+  std::string previous;
+  int outlined = 0;
+  for (std::string line; std::getline(drawn, line); previous = line) {
+    const size_t at = line.find(" outline colour=16711680");
+    if (line.find(" polygon ") == std::string::npos || at == std::string::npos) continue;
+    ++outlined;
+    EXPECT_EQ(previous, line.substr(0, at) + " solid colour=16711680") << line;
+  }
+  EXPECT_GT(outlined, 100);
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find("> Change patterns markers\n          1          LaMnO3_50k.gsas   Filled Circle     2.\n"),
             std::string::npos)
@@ -208,7 +221,8 @@ TEST_F(CurvidexDialogsSession, MarkerPenWidthAndColourOfThePattern) {
 
 // Plot > zero shift (z1 0.05: the first point 3.00 goes to 2.95), offset
 // (Y + 100 on the one pattern: its first count 523 becomes 623) and legend
-// (the main title drawn) on the GSAS file, kept in the plot file at the quit.
+// (the main title drawn, centred on the middle of the window's 1023 pixels)
+// on the GSAS file, kept in the plot file at the quit.
 TEST_F(CurvidexDialogsSession, ZeroShiftOffsetAndTitle) {
   ASSERT_EQ(curvidex("menu 203\nset 2 0.05\nbutton 7\nmenu 205\nset 4 100\nbutton 5\n"
                      "menu 805\nset 6 \"LaMnO3 at 50 K\"\nbutton 7\nmenu 16385\nanswer yes\n",
@@ -217,7 +231,7 @@ TEST_F(CurvidexDialogsSession, ZeroShiftOffsetAndTitle) {
       << read(dir.path / "out.txt");
   const std::string l = read(dir.path / "log.txt");
   EXPECT_NE(l.find("id=5633 caption=\"  1- LaMnO3_50k.gsas\""), std::string::npos) << l;
-  EXPECT_NE(l.find("text 422,58 \"LaMnO3 at 50 K\""), std::string::npos);
+  EXPECT_NE(l.find("text 512,58 \"LaMnO3 at 50 K\" size=13x21 centre"), std::string::npos);
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find("> Zero shift on 2theta: constant, COS, SIN\n"
                      "                  Constant 2theta zero shift:    0.0500\n"),
@@ -297,7 +311,7 @@ TEST_F(CurvidexDialogsSession, TitleMovedByTheLegendPlaces) {
   const std::string l = read(dir.path / "log.txt");
   const size_t places = l.find("id=5635");
   ASSERT_NE(places, std::string::npos) << l;
-  EXPECT_NE(l.rfind("text 422,58 \"LaMnO3 at 50 K\"", places), std::string::npos);
+  EXPECT_NE(l.rfind("text 512,58 \"LaMnO3 at 50 K\" size=13x21 centre", places), std::string::npos);
   EXPECT_NE(l.find("text 307,", places), std::string::npos) << l.substr(places);
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find(" > Change X_axis, Y_axis, main legend positions and rotation values:\n"

@@ -1801,9 +1801,9 @@ void pelvar_mouse(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEven
     gui::drawing_record_append(c.window);
     for (const Mouse_Mark& k : marks) {
       const float u1 = window_x(p, k.x1), v1 = window_y(p, k.y1), u2 = window_x(p, k.x2), v2 = window_y(p, k.y2);
+      gui::portion_pen(255, gui::LineStyle::Solid, 1);
       trace_symbole(c, u2, v2, 5, 2.5f, 255);
       if (k.second_marker) trace_symbole(c, u1, v1, 5, 2.5f, 255);
-      gui::portion_pen(255, gui::LineStyle::Solid, 1);
       gui::portion_line(c.window, u1, v1, u2, v2);
     }
     gui::drawing_record_end(c.window);
