@@ -1258,7 +1258,25 @@ std::string merged_settings_text(std::string_view old_text, std::string_view new
   return text;
 }
 
-std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.settings_dir + "/curvidex.set"; }
+std::string start_settings_file(const curvidex_params& p) {
+  const Directories_State& d = p.state.dirs;
+  std::string name = "curvidex.set";
+  if (blank(d.settings_dir)) return name;
+  std::error_code ec;
+  const std::string record = dir_file_name(d);
+  if (std::filesystem::exists(record, ec)) {
+    // The data folder of the record's first line, given its closing separator.
+    std::string folder = "./";
+    korv::io::read_file_records(record, [&folder](std::string_view r) {
+      const std::string dir = trim(std::string(r));
+      folder = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+      return false;
+    });
+    name = folder + "curvidex.set";
+  }
+  if (!std::filesystem::is_regular_file(name, ec)) name = d.settings_dir + "/curvidex.set";
+  return name;
+}
 
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   Directories_State& d = p.state.dirs;
@@ -1371,6 +1389,7 @@ bool load_setting_file(curvidex_params& p,
   const std::string chosen = choose ? choose("Curvidex settings file", "Select a Curvidex setting file:") : "";
   if (blank(chosen)) return false;
   p.state.dirs.settings_file_name = trim(chosen);
+  p.state.dirs.settings_file_chosen = true;  // the reset reads this file, not the one its folders give
   if (reinitialisation) reinitialisation();
   return true;
 }
