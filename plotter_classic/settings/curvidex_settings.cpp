@@ -1050,7 +1050,8 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   if (s.nb_web_sites != 0) {
     o += "\n[WEB SITES]\n";
     for (int k = 1; k <= s.nb_web_sites && k <= st.web_site_name.size(); ++k)
-      o += st.web_site_name(k).substr(0, 16) + " = " + st.web_site_address(k) + " ! " + st.web_site_comment(k) + "\n";
+      o += (st.web_site_name(k) + std::string(16, ' ')).substr(0, 16) + " = " + st.web_site_address(k) + " ! " +
+           st.web_site_comment(k) + "\n";
   }
   o += "\n[AFTER PRAVELIN RUN]\n";
   o += std::string("  ") + (s.plot_prf_after_run ? "plot_prf" : "no_plot_prf") + "  " +

@@ -867,6 +867,28 @@ TEST(CurvidexSettings, DirectoryRecordOfBlankFirstLine) {
   }
 }
 
+TEST(CurvidexSettings, WebSiteNamesInSixteenColumns) {
+  // The name field is the name's first 16 characters, blank-filled.
+  struct Case {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"home", "home             = https://example.org ! pages\n"},
+      {"sixteen-letters!", "sixteen-letters! = https://example.org ! pages\n"},
+      {"a-name-of-twenty-two", "a-name-of-twenty = https://example.org ! pages\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    curvidex_params p = store(2);
+    Plot_Settings_Type s;
+    s.nb_web_sites = 1;
+    p.store.web_site_name(1) = c.name, p.store.web_site_address(1) = "https://example.org";
+    p.store.web_site_comment(1) = "pages";
+    const std::string text = settings_text(s, p);
+    EXPECT_NE(text.find("\n[WEB SITES]\n" + std::string(c.line)), std::string::npos) << text;
+  }
+}
+
 TEST(CurvidexSettings, StartFindsTheSettingsFile) {
   // The data folder that the program folder's curvidex.dir names holds the
   // settings that win; without them there, or without a record, those of
