@@ -1050,7 +1050,8 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   if (s.nb_web_sites != 0) {
     o += "\n[WEB SITES]\n";
     for (int k = 1; k <= s.nb_web_sites && k <= st.web_site_name.size(); ++k)
-      o += st.web_site_name(k).substr(0, 16) + " = " + st.web_site_address(k) + " ! " + st.web_site_comment(k) + "\n";
+      o += (st.web_site_name(k) + std::string(16, ' ')).substr(0, 16) + " = " + st.web_site_address(k) + " ! " +
+           st.web_site_comment(k) + "\n";
   }
   o += "\n[AFTER PRAVELIN RUN]\n";
   o += std::string("  ") + (s.plot_prf_after_run ? "plot_prf" : "no_plot_prf") + "  " +
@@ -1258,7 +1259,25 @@ std::string merged_settings_text(std::string_view old_text, std::string_view new
   return text;
 }
 
-std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.settings_dir + "/curvidex.set"; }
+std::string start_settings_file(const curvidex_params& p) {
+  const Directories_State& d = p.state.dirs;
+  std::string name = "curvidex.set";
+  if (blank(d.settings_dir)) return name;
+  std::error_code ec;
+  const std::string record = dir_file_name(d);
+  if (std::filesystem::exists(record, ec)) {
+    // The data folder of the record's first line, given its closing separator.
+    std::string folder = "./";
+    korv::io::read_file_records(record, [&folder](std::string_view r) {
+      const std::string dir = trim(std::string(r));
+      folder = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+      return false;
+    });
+    name = folder + "curvidex.set";
+  }
+  if (!std::filesystem::is_regular_file(name, ec)) name = d.settings_dir + "/curvidex.set";
+  return name;
+}
 
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   Directories_State& d = p.state.dirs;
@@ -1371,6 +1390,7 @@ bool load_setting_file(curvidex_params& p,
   const std::string chosen = choose ? choose("Curvidex settings file", "Select a Curvidex setting file:") : "";
   if (blank(chosen)) return false;
   p.state.dirs.settings_file_name = trim(chosen);
+  p.state.dirs.settings_file_chosen = true;  // the reset reads this file, not the one its folders give
   if (reinitialisation) reinitialisation();
   return true;
 }

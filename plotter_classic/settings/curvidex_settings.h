@@ -183,11 +183,13 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
 // left).  A file the writer wrote gives new_text back.
 std::string merged_settings_text(std::string_view old_text, std::string_view new_text);
 
-// The settings file of a start: curvidex.set in the settings folder (never
-// one found in a data folder, which would decide what the program runs).
+// The settings file of a start or a reset: curvidex.set of the last data
+// folder (the first line of the program folder's curvidex.dir) when that
+// record and that file are there; else curvidex.set of the program folder;
+// with no program folder, curvidex.set of the current folder.
 std::string start_settings_file(const curvidex_params& p);
 
-// Reads curvidex.dir of the settings folder: the last data folder, the last
+// Reads curvidex.dir of the program folder: the last data folder, the last
 // file and its format code, which also sets the matching default format.
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p);
 

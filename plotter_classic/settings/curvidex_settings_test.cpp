@@ -867,23 +867,74 @@ TEST(CurvidexSettings, DirectoryRecordOfBlankFirstLine) {
   }
 }
 
-TEST(CurvidexSettings, StartReadsOnlyTheSettingsFolder) {
-  // A curvidex.set planted in the data folder named by curvidex.dir is not read.
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "curvidex_settings_start";
-  std::filesystem::create_directories(root / "home" / ".pvs");
-  std::filesystem::create_directories(root / "data");
-  std::ofstream((root / "data" / "curvidex.set").string()) << "[LOG FILE]\ny\n[FRAME WIDTH]\n0.3\n";
-  std::ofstream((root / "home" / ".pvs" / "curvidex.dir").string()) << (root / "data").string() << "\n";
-  curvidex_params p = store(2);
-  const std::string home = (root / "home").string();
-  init_param(p, [&home](const char* n) { return std::string(n) == "HOME" ? home : std::string(); });
-  p.state.dirs.settings_file_name = start_settings_file(p);
-  EXPECT_EQ(p.state.dirs.settings_file_name, home + "/.pvs/curvidex.set");
-  Plot_Settings_Type s;
-  read_curvidex_set(s, p, true, nullptr);
-  EXPECT_EQ(p.state.dirs.data_dir, (root / "data").string() + "/");
-  EXPECT_FALSE(s.write_log_file);
-  EXPECT_FLOAT_EQ(s.frame_width_saved, 0.7f);
+TEST(CurvidexSettings, WebSiteNamesInSixteenColumns) {
+  // The name field is the name's first 16 characters, blank-filled.
+  struct Case {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"home", "home             = https://example.org ! pages\n"},
+      {"sixteen-letters!", "sixteen-letters! = https://example.org ! pages\n"},
+      {"a-name-of-twenty-two", "a-name-of-twenty = https://example.org ! pages\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    curvidex_params p = store(2);
+    Plot_Settings_Type s;
+    s.nb_web_sites = 1;
+    p.store.web_site_name(1) = c.name, p.store.web_site_address(1) = "https://example.org";
+    p.store.web_site_comment(1) = "pages";
+    const std::string text = settings_text(s, p);
+    EXPECT_NE(text.find("\n[WEB SITES]\n" + std::string(c.line)), std::string::npos) << text;
+  }
+}
+
+TEST(CurvidexSettings, StartFindsTheSettingsFile) {
+  // The data folder that the program folder's curvidex.dir names holds the
+  // settings that win; without them there, or without a record, those of
+  // the program folder (CURVIDEX, else PRAVELIN); with neither variable
+  // the current folder's, and no record is read.
+  korv::test::Scratch_Dir root("curvidex_settings_start");
+  const std::string prog = (root.path / "prog").string(), data = (root.path / "data").string();
+  struct Case {
+    const char* what;
+    const char* variable;  // CURVIDEX, PRAVELIN or none
+    const char* record;    // curvidex.dir's first line, "-" for no record; @ is the data folder
+    bool data_settings;    // a curvidex.set in the data folder
+    const char* file;      // the settings file chosen; @ the data folder, % the program folder
+    float frame_width;     // as read from it
+    const char* data_dir;
+  } cases[] = {
+      {"record and data settings", "CURVIDEX", "@/", true, "@/curvidex.set", 0.3f, "@/"},
+      {"record without separator", "CURVIDEX", "@", true, "@/curvidex.set", 0.3f, "@/"},
+      {"no settings in the data folder", "CURVIDEX", "@", false, "%/curvidex.set", 0.5f, "@/"},
+      {"no record", "CURVIDEX", "-", true, "%/curvidex.set", 0.5f, "./"},
+      {"PRAVELIN alone", "PRAVELIN", "@", true, "@/curvidex.set", 0.3f, "@/"},
+      {"neither variable", "none", "@", true, "curvidex.set", 0.7f, "./"},
+  };
+  const auto expand = [&](const std::string& t) {
+    std::string out;
+    for (const char ch : t) out += ch == '@' ? data : ch == '%' ? prog : std::string(1, ch);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root.path / "prog");
+    std::filesystem::remove_all(root.path / "data");
+    std::filesystem::create_directories(prog);
+    std::filesystem::create_directories(data);
+    korv::test::write_file(prog + "/curvidex.set", "[FRAME WIDTH]\n0.5\n");
+    if (c.data_settings) korv::test::write_file(data + "/curvidex.set", "[FRAME WIDTH]\n0.3\n");
+    if (std::string(c.record) != "-") korv::test::write_file(prog + "/curvidex.dir", expand(c.record) + "\n");
+    const std::string variable = c.variable;
+    const Env_Lookup env = [&variable, &prog](const char* n) { return n == variable ? prog : std::string(); };
+    curvidex_params p;
+    Plot_Settings_Type s;
+    ASSERT_EQ(curvidex_start_state(p, s, env, nullptr).failed_array, "");
+    EXPECT_EQ(p.state.dirs.settings_file_name, expand(c.file));
+    EXPECT_FLOAT_EQ(s.frame_width_saved, c.frame_width);
+    EXPECT_EQ(p.state.dirs.data_dir, expand(c.data_dir));
+  }
 }
 
 }  // namespace curvidex_settings_test

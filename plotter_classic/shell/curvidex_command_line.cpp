@@ -228,8 +228,10 @@ Command_Line_Result ligne_commande(curvidex_params& p, const std::vector<std::st
     const std::string name = lower(f.input_file_name);
     if (name == "last") {  // the word alone: a file named last-something is a data file
       code = -1;
-      f.input_file_name = p.state.dirs.settings_dir + "/last.cgf";
-      p.state.dirs.data_dir = p.state.dirs.settings_dir + "/";
+      // The plot the last quit left in the program folder (the current one without it).
+      const std::string folder = trimmed(p.state.dirs.settings_dir).empty() ? std::string(".") : p.state.dirs.settings_dir;
+      f.input_file_name = folder + "/last.cgf";
+      p.state.dirs.data_dir = folder + "/";
       f.plot_file_name = f.input_file_name;
     } else if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".cmd") == 0) {
       c.command_file_mode = true;

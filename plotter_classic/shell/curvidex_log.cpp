@@ -1,5 +1,7 @@
 #include "curvidex_log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -130,7 +132,8 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
   Directories_State& d = p.state.dirs;
   const std::string current = trim_right(p.state.files.current_file_name);
   // Nothing is written unless both folders were known before the split.
-  if (trim_right(d.data_dir).empty() || trim_right(d.settings_dir).empty()) return true;
+  const std::string folder = trim_right(d.program_dir);
+  if (trim_right(d.data_dir).empty() || !d.program_dir_set || folder.empty()) return true;
   std::string short_name;
   if (split_current && !current.empty()) {
     std::string dir;
@@ -141,7 +144,6 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
     get_name_directory(current, short_name, dir);
   }
   std::error_code ec;
-  std::filesystem::create_directories(d.settings_dir, ec);
   std::string text = trim_right(d.data_dir) + '\n';
   if (!short_name.empty()) {
     char code[16];
@@ -150,8 +152,12 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
   }
   // Written whatever the size of the file it replaces; a FIFO, a device or
   // a folder in its place is left as it is (a FIFO would hold the write).
-  const std::string file = dir_file_name(d);
-  if (std::filesystem::exists(file, ec) && !korv::io::input_file_refusal(file).empty()) return false;
+  const std::string file = folder + "/curvidex.dir";
+  if (std::filesystem::exists(file, ec)) {
+    if (!korv::io::input_file_refusal(file).empty() || ::access(file.c_str(), W_OK) != 0) return true;
+  } else if (::access(folder.c_str(), W_OK) != 0) {
+    return true;
+  }
   std::string reason;
   return korv::io::write_file_replacing(file, text, reason);
 }

@@ -32,10 +32,13 @@ std::string date_time_line_now();
 // The banner box of the log's first lines.
 std::vector<std::string> log_banner();
 
-// Writes curvidex.dir in the settings folder: the data folder, and with a
-// current data file its name and format (I4).  split_current takes the data
-// folder and name from current_file_name first.  False when it could not be
-// written (an older one is then left as it was).
+// Writes curvidex.dir in the folder CURVIDEX names: the data folder, and
+// with a current data file its name and format (I4).  split_current takes
+// the data folder and name from current_file_name first.  Nothing is written
+// without CURVIDEX or a data folder, nor where the file cannot be opened
+// (a missing or read-only folder, a folder or FIFO in its place): true then.
+// False when the opened file could not be written (an older one is then
+// left as it was).
 bool write_curvidex_dir(curvidex_params& p, bool split_current);
 
 // What the quit sequence runs of other modules; a null entry is skipped.

@@ -26,7 +26,8 @@ struct CurvidexLogAndQuit : ::testing::Test {
     gui::open_main_window(gui::WindowLayout{"Main", 0, 0, 800, 600, 0});
     ASSERT_EQ(allocate_arrays(p), "");
     p.window.main_window_open = true;
-    p.state.dirs.settings_dir = dir.path.string();
+    p.state.dirs.settings_dir = p.state.dirs.program_dir = dir.path.string();
+    p.state.dirs.program_dir_set = true;
     p.state.dirs.log_file_name = (dir.path / "curvidex.log").string();
   }
   void TearDown() override { gui::finish_gui(); }
@@ -162,9 +163,50 @@ TEST_F(CurvidexLogAndQuit, NoDirectoryFileWithoutBothFolders) {
   EXPECT_FALSE(fs::exists(dir.path / "curvidex.dir"));
   p.state.dirs.data_dir = "/data/";
   p.state.dirs.settings_dir = " ";
+  p.state.dirs.program_dir = " ";
   EXPECT_TRUE(quit(true));
   EXPECT_FALSE(fs::exists(dir.path / "curvidex.dir"));
   EXPECT_TRUE(boxes.empty());
+}
+
+// Only CURVIDEX's folder gets the record: with PRAVELIN alone, or neither,
+// nothing is written, nor a folder made for it.  A record that cannot be
+// opened (a folder in its place, a folder that is not there) is passed
+// over without a word.
+TEST_F(CurvidexLogAndQuit, DirectoryFileOnlyInTheProgramFolder) {
+  struct Case {
+    const char* what;
+    bool program_dir_set;
+    const char* program_sub;  // under the scratch folder
+    bool folder_in_place;
+    bool written;
+  } cases[] = {
+      {"CURVIDEX", true, "prog", false, true},
+      {"PRAVELIN alone", false, "", false, false},
+      {"neither", false, "", false, false},
+      {"a folder in its place", true, "prog", true, false},
+      {"no such folder", true, "gone", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path prog = dir.path / "prog", gone = dir.path / "gone";
+    fs::remove_all(prog);
+    fs::remove_all(gone);
+    fs::create_directories(prog);
+    if (c.folder_in_place) fs::create_directories(prog / "curvidex.dir");
+    boxes.clear();
+    p.state.dirs.data_dir = "/data/";
+    p.state.dirs.settings_dir = std::string(c.what) == "neither" ? std::string() : prog.string();
+    p.state.dirs.program_dir_set = c.program_dir_set;
+    p.state.dirs.program_dir = c.program_dir_set ? (dir.path / c.program_sub).string() : std::string();
+    EXPECT_TRUE(quit(true));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(fs::is_regular_file(prog / "curvidex.dir"), c.written);
+    if (c.written) {
+      EXPECT_EQ(file("prog/curvidex.dir"), "/data/\n");
+    }
+    EXPECT_FALSE(fs::exists(gone));
+  }
 }
 
 int last_plots = 0, background_saves = 0;

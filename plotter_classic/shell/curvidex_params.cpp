@@ -32,8 +32,7 @@ std::string curvidex_settings_dir(const Env_Lookup& env) {
     const std::string v = env(name);
     if (!is_blank(v)) return directory_value(v);
   }
-  const std::string home = env("HOME");
-  return directory_value(is_blank(home) ? std::string(".") : home) + "/.pvs";
+  return {};
 }
 
 void init_param(curvidex_params& p, const Env_Lookup& env) {

@@ -118,7 +118,8 @@ struct Directories_State {
   std::string pravelin_dir_file;
   std::string program_dir;
   bool program_dir_set = false;
-  std::string settings_dir;  // where curvidex.set, .dir, .log and last.cgf live
+  std::string settings_dir;  // the program's folder: curvidex.dir, last.cgf (blank: none)
+  bool settings_file_chosen = false;  // Load a setting file named it for the next reset
   std::string dicvol_ini_file, treor_ini_file;  // the indexing programs' settings there (blank: none)
   std::string settings_file_name;
   std::string log_file_name;
@@ -762,14 +763,15 @@ std::string process_env(const char* name);
 
 // Start values of the plot state and of the per-pattern fields of the store
 // (the store must be allocated).  Directories come from PRAVELIN and
-// CURVIDEX; the log lives in the settings folder (see curvidex_settings_dir).
+// CURVIDEX; the log lives in CURVIDEX's folder, else in the current one.
 void init_param(curvidex_params& p, const Env_Lookup& env = process_env);
 
 // Copies the settings' plot features into the per-pattern feature arrays.
 void definition_couleurs(curvidex_params& p);
 
-// Folder of curvidex.set, curvidex.dir, curvidex.log and last.cgf: CURVIDEX,
-// else PRAVELIN, else $HOME/.pvs (one trailing separator dropped).
+// The program's folder, of curvidex.dir, of the settings file when the last
+// data folder has none, and of last.cgf: CURVIDEX, else PRAVELIN (one
+// trailing separator dropped); blank when neither is set.
 std::string curvidex_settings_dir(const Env_Lookup& env = process_env);
 
 }  // namespace curvidex_classic

@@ -373,7 +373,7 @@ bool dialog_command(Curvidex_Session& s, int code) {
       if (with_data(s)) dialog_box_shifts(p, hooks());
       return true;
     case 205:
-      if (with_data(s)) offsets_command(s);
+      offsets_command(s);
       return true;
     case 705:
       if (with_data(s)) dialog_box_tics_positions(p, hooks());
@@ -395,7 +395,7 @@ bool dialog_command(Curvidex_Session& s, int code) {
     case 309:
     case 310:
     case 311:
-      if (with_data(s)) appearance_command(s, code);
+      appearance_command(s, code);
       return true;
     default:
       return false;

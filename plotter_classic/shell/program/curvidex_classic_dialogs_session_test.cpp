@@ -483,4 +483,34 @@ TEST_F(CurvidexDialogsSession, SettingsQuestionAndReadingBoxWhereTheyBelong) {
   EXPECT_EQ(reading.substr(reading.size() - 11), " at 512,512") << reading;
 }
 
+// With no pattern loaded (a profile file that did not read leaves the
+// menus offering them) the offsets and the curve-appearance commands log
+// their heading and have no curve to change: no box, no dialog.
+TEST_F(CurvidexDialogsSession, AppearanceCommandsWithoutAPattern) {
+  korv::test::write_file((job() / "bad.prf").string(), "garbage\n");
+  const std::string failed_load = "menu 2017\nfile " + (job() / "bad.prf").string() + "\nanswer ok\nanswer ok\n";
+  const struct {
+    const char* code;
+    const char* heading;
+  } cases[] = {{"205", "> Offset X and Y values for all the patterns"},
+               {"308", "> Change patterns colors"},
+               {"309", "> Change patterns markers"},
+               {"310", "> Change patterns styles:"},
+               {"311", "> Change pen width:"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    fs::remove(pvs() / "curvidex.log");
+    ASSERT_EQ(curvidex(failed_load + "menu " + c.code + "\nmenu 16385\nanswer yes\n", ""), 0)
+        << read(dir.path / "out.txt");
+    const std::string l = read(dir.path / "log.txt");
+    const size_t at = l.find(std::string("<< menu ") + c.code);
+    ASSERT_NE(at, std::string::npos) << l;
+    const std::string after = l.substr(at, l.find("<< menu 16385") - at);
+    EXPECT_EQ(after.find("No data on screen"), std::string::npos) << after;
+    EXPECT_EQ(after.find("dialog "), std::string::npos) << after;
+    EXPECT_NE(read(pvs() / "curvidex.log").find(std::string("\n") + c.heading + "\n"), std::string::npos)
+        << read(pvs() / "curvidex.log");
+  }
+}
+
 }  // namespace curvidex_classic_dialogs_session_test

@@ -1013,11 +1013,11 @@ TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   EXPECT_NE(log().find("text=\"! Error reading the cut.cgf file ! \""), std::string::npos) << log();
 }
 
-// Cancel display of peak/background points (419) drops the list of a
-// search, never a file: after the peak search on two silicon lines the
-// list goes and the pattern stays; with two files and the point selection
-// started but no point picked, both files stay.
-TEST_F(CurvidexFileMenu, CancelDropsAListNeverAFile) {
+// Cancel display of peak/background points (419) drops the last curve:
+// after the peak search on two silicon lines the list goes and the pattern
+// stays; with two files and the point selection started but no point
+// picked, the second file leaves the plot and Select files goes grey.
+TEST_F(CurvidexFileMenu, CancelDropsTheLastCurve) {
   std::string text;
   for (int i = 0; i <= 1500; ++i) {
     const double x = 20.0 + 0.02 * i;
@@ -1036,7 +1036,14 @@ TEST_F(CurvidexFileMenu, CancelDropsAListNeverAFile) {
             0)
       << out();
   EXPECT_EQ(log().find("script line"), std::string::npos) << log();
-  EXPECT_EQ(last_plot_counts(), (std::vector<int>{1501, 3}));
+  EXPECT_EQ(last_plot_counts(), std::vector<int>{1501});
+  // Select files goes grey with the curve dropped.
+  EXPECT_NE(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() +
+                         "\nmenu 408\nmenu 419\nmenu 113\nmenu 16385\nanswer yes\n",
+                     "si.xy 1"),
+            0);
+  EXPECT_NE(out().find("\"menu 113\" refused"), std::string::npos) << out();
+  EXPECT_EQ(out().find("\"menu 419\" refused"), std::string::npos) << out();
 }
 
 // Open Rietveld/profile file (103) on a powder CIF of two patterns: the

@@ -486,28 +486,18 @@ bool points_menu(curvidex_params& p, int code) {
       return true;
     case 419: {
       log_line(p, "> Cancel display of peak/background points");
-      // Only a list of the searches or of the mouse is dropped, never a file.
-      const int last = p.state.selection.nb_patterns;
-      const std::string name =
-          last >= 1 && last <= p.store.data_file_features.size() ? p.store.data_file_features(last).short_name : "";
-      const bool listed = m.peak_list_active || m.background_list_active || m.nb_selected_points > 0 ||
-                          m.nb_background_points > 0;
-      const bool list_curve = listed && list_curve_name(name);
+      p.state.scan.nb_edited_peaks = 0;
       p.state.selection.calc_pattern = 0;
       m.nb_selected_points = m.nb_background_points = 0;
       m.points_mode = m.background_mode = false;
       // With one pattern or none nothing is drawn again; every other item
       // keeps its state.
       if (p.state.selection.nb_patterns <= 1) return true;
+      // The last curve goes, whatever it holds (a list or a file).
+      --p.state.selection.nb_patterns;
+      if (p.state.selection.nb_patterns == 1) p.state.selection.selected_pattern = 1;
       m.peak_list_active = m.background_list_active = false;
-      if (list_curve) {
-        --p.state.selection.nb_patterns;
-        if (p.state.selection.nb_patterns == 1) p.state.selection.selected_pattern = 1;
-        grey_menu_items(p, {113, 417, 418, 419});
-      } else {
-        // No list to drop: the files stay, and so does Select files.
-        grey_menu_items(p, {417, 418, 419});
-      }
+      grey_menu_items(p, {113, 417, 418, 419});
       plot_redraw(p, "plot");
       return true;
     }

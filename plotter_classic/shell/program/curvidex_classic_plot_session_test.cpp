@@ -185,8 +185,8 @@ struct CurvidexPlotSession : ::testing::Test {
 // file: logged as the reload of the PRF file, and the plot read again.
 TEST_F(CurvidexPlotSession, ReloadOfTheProfileFileIsLogged) {
   ASSERT_TRUE(refine_example());
-  fs::create_directories(home() / ".pvs");
-  korv::test::write_file((home() / ".pvs" / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  // Neither variable set: the settings of the current folder.
+  korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(run("answer ok\nmenu 703\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
   // CURVIDEX unset: the log in the folder the program runs in.
   const std::string run_log = korv::test::read_file((data() / "curvidex.log").string());
@@ -483,7 +483,7 @@ TEST_F(CurvidexPlotSession, LockedCursorOnTheOneFileLoaded) {
   std::string xy;
   for (int i = 0; i <= 40; ++i) xy += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(100 + 50 * (i % 3)) + "\n";
   korv::test::write_file((data() / "one.xy").string(), xy);
-  korv::test::write_file((home() / ".pvs" / "curvidex.set").string(), "[OPTIONS]\nlocked_cursor = y\n");
+  korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nlocked_cursor = y\n");
   std::string moves;
   for (int x = 400; x <= 600; x += 3) moves += "move " + std::to_string(x) + " 400\n";
   ASSERT_EQ(run("answer ok\n" + moves + "menu 16385\nanswer yes\n", "one.xy 1"), 0) << out();
@@ -760,8 +760,12 @@ TEST_F(CurvidexPlotSession, AnExportThatCannotBeWrittenSaysSo) {
         << l;
   EXPECT_EQ(l.find("has been created"), std::string::npos);
   EXPECT_FALSE(fs::exists(data() / "missing"));
+  // (last.cgf is the plot the quit leaves in the current folder, with no
+  // program folder set)
   for (const fs::directory_entry& e : fs::directory_iterator(data()))
-    EXPECT_TRUE(e.path().filename() == "LaMnO3_50k.xy" || e.path().filename() == "export.cmd") << e.path();
+    EXPECT_TRUE(e.path().filename() == "LaMnO3_50k.xy" || e.path().filename() == "export.cmd" ||
+                e.path().filename() == "last.cgf")
+        << e.path();
 }
 
 }  // namespace curvidex_classic_plot_session_test

@@ -166,8 +166,11 @@ void reinitialisation(Curvidex_Session& s) {
   gui::mouse_watch(p.window.main_window, 0, {});  // no mouse mode survives
   write_curvidex_dir(p, false);
   effacer_ecran(p);
-  // The store is sized again from the settings file in use.
-  const std::string settings_file = p.state.dirs.settings_file_name;
+  // The settings file is looked for again as at the start (the record just
+  // written may name another data folder), unless Load a setting file chose it.
+  const std::string settings_file =
+      p.state.dirs.settings_file_chosen ? p.state.dirs.settings_file_name : start_settings_file(p);
+  p.state.dirs.settings_file_chosen = false;
   deallocate_arrays(p);
   get_dimensions_arrays(p.dims, settings_file);
   std::string failed = allocate_arrays(p);

@@ -84,6 +84,44 @@ TEST_F(CurvidexProgram, ResetSizesTheStoreAgain) {
   EXPECT_NE(korv::test::read_file((pvs / "curvidex.log").string()).find("Curvidex      "), std::string::npos);
 }
 
+// A reset looks for the settings file again: the data folder it has just
+// written into curvidex.dir wins when it holds one; a file chosen with Load
+// a setting file is read by the reset that follows the choice only.
+TEST_F(CurvidexProgram, ResetLooksForTheSettingsFileAgain) {
+  Curvidex_Session s;
+  const fs::path pvs = started(s, dimensions(4, 300));
+  const fs::path data = dir.path / "data", other = dir.path / "other";
+  fs::create_directories(data);
+  fs::create_directories(other);
+  korv::test::write_file((data / "curvidex.set").string(), dimensions(6, 700));
+  korv::test::write_file((other / "mine.set").string(), dimensions(5, 500));
+  struct Step {
+    const char* what;
+    const char* chosen;  // Load a setting file's choice, or ""
+    std::string file;
+    int patterns;
+  } steps[] = {
+      {"the data folder's", "", (data / "curvidex.set").string(), 6},
+      {"the one chosen", "mine.set", (other / "mine.set").string(), 5},
+      {"the data folder's again", "", (data / "curvidex.set").string(), 6},
+  };
+  EXPECT_EQ(s.p.dims.Max_Patterns, 4);
+  s.p.state.dirs.data_dir = data.string() + "/";
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (*st.chosen) {
+      ASSERT_TRUE(load_setting_file(
+          s.p, [&](const std::string&, const std::string&) { return (other / st.chosen).string(); },
+          [&s] { reinitialisation(s); }));
+    } else {
+      reinitialisation(s);
+    }
+    EXPECT_EQ(s.p.state.dirs.settings_file_name, st.file);
+    EXPECT_EQ(s.p.dims.Max_Patterns, st.patterns);
+    EXPECT_EQ(korv::test::read_file((pvs / "curvidex.dir").string()), data.string() + "/\n");
+  }
+}
+
 // A reset closes the program's secondary windows (a text window, a result
 // window) and keeps the main window and the log window.
 TEST_F(CurvidexProgram, ResetClosesTheSecondaryWindowsButTheLog) {

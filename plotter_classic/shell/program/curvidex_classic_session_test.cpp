@@ -54,7 +54,8 @@ struct CurvidexSession : ::testing::Test {
 };
 
 TEST_F(CurvidexSession, StartCommandsAndQuit) {
-  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  // Neither variable set: the settings of the current folder.
+  korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(run("answer ok\n"      // the box of the missing variables
                 "key 256\n"        // a key: the kit's, no box
                 "menu 104\nanswer ok\n"
@@ -86,9 +87,10 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
   // The log window closed by its close box; the next line opened a new one.
   EXPECT_LT(l.find("close child 1"), l.find("<< menu 16385"));
   EXPECT_EQ(count_of(l, "\"Log file:\" at"), 2u) << l;
-  // Quitting: the data folder of this run, the log with its banner and its
-  // last lines.
-  EXPECT_EQ(read(pvs() / "curvidex.dir"), "./\n");
+  // Quitting: no program folder, so no record of the data folder; the log
+  // with its banner and its last lines.
+  EXPECT_FALSE(fs::exists(pvs() / "curvidex.dir"));
+  EXPECT_FALSE(fs::exists(data() / "curvidex.dir"));
   // CURVIDEX unset: the log in the folder the program runs in.
   EXPECT_FALSE(fs::exists(pvs() / "curvidex.log"));
   const std::vector<std::string> lines = korv::test::split_lines(read(data() / "curvidex.log"));
@@ -102,19 +104,22 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
   EXPECT_FALSE(fs::exists(pvs() / "last.cgf"));  // no pattern was loaded
 }
 
-// The settings of the user's folder decide; a curvidex.set in the data folder
-// (named by curvidex.dir) or in the current folder is not read.
-TEST_F(CurvidexSession, OnlyTheUsersSettingsFileIsRead) {
+// The curvidex.set of the data folder that curvidex.dir names wins over the
+// program folder's; without it there, the program folder's is read.
+TEST_F(CurvidexSession, TheLastDataFoldersSettingsFileWins) {
   korv::test::write_file((pvs() / "curvidex.dir").string(), data().string() + "/\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
   korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(run("menu 16385\nanswer yes\n", "CURVIDEX=" + shell_quoted(pvs().string())), 0);
   EXPECT_EQ(count_of(log(), "\nbox "), 1u) << log();  // the question only: CURVIDEX is set
-  EXPECT_FALSE(fs::exists(pvs() / "curvidex.log"));
+  EXPECT_NE(read(pvs() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);  // the log in CURVIDEX's folder
   EXPECT_FALSE(fs::exists(data() / "curvidex.log"));
   EXPECT_EQ(read(pvs() / "curvidex.dir"), data().string() + "/\n");
 
-  // The same option in the user's file: the log is written, and an earlier
-  // run's log is gone at the start (once: the reset keeps the lines).
+  // The same option in the program folder's file alone: the log is written,
+  // and an earlier run's log is gone at the start (once: the reset keeps the
+  // lines).
+  fs::remove(data() / "curvidex.set");
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   korv::test::write_file((pvs() / "curvidex.log").string(), "earlier run\n");
   ASSERT_EQ(run("menu 127\nmenu 16385\nanswer yes\n", "CURVIDEX=" + shell_quoted(pvs().string())), 0);
