@@ -740,10 +740,11 @@ void read_seq_dis_file(curvidex_params& p, const Seq_Io& io) {
   Plot_View_State_Type& v = p.state;
   const int c = v.selection.nb_patterns;
   const int cur = v.seq.seq_dist_current;
-  if (c < 1 || cur < 1) return;
-  // An entry beyond the list (an empty list) plots no point.
-  const std::string want =
-      cur <= static_cast<int>(v.results.seq_dist_labels.size()) ? v.results.seq_dist_labels[static_cast<size_t>(cur - 1)] : "";
+  if (c < 1) return;
+  // No entry of the list (an empty list) plots no point.
+  const std::string want = cur >= 1 && cur <= static_cast<int>(v.results.seq_dist_labels.size())
+                               ? v.results.seq_dist_labels[static_cast<size_t>(cur - 1)]
+                               : "";
   std::vector<std::string> lines;
   int nfiles = 0;
   if (!load_lines(trim(v.files.seq_dist_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
@@ -800,7 +801,7 @@ void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& 
                                       std::string(1, tag.size() > 1 ? tag[1] : '?') + ":";
   const int current = v.seq.seq_dist_current >= 1 ? v.seq.seq_dist_current : 1;
   const Seq_Hkl_Choice choice = dialog ? dialog(labels, current, title) : Seq_Hkl_Choice{};
-  if (!choice.ok || choice.entry < 1 || (!labels.empty() && choice.entry > static_cast<int>(labels.size()))) {
+  if (!choice.ok || (!labels.empty() && (choice.entry < 1 || choice.entry > static_cast<int>(labels.size())))) {
     v.command.dialog_ok = false;
     v.selection.nb_patterns = before;
     return;

@@ -644,8 +644,9 @@ TEST_F(Sequential, DistanceOfTheLastTableOfABlock) {
 // (no box); OK plots a curve without points, cancel takes it back.
 TEST_F(Sequential, DistanceFileWithoutDistancesShowsTheEmptyList) {
   put("empty_seq.dis", "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n");
-  for (const bool ok : {true, false}) {
-    SCOPED_TRACE(ok ? "OK" : "Cancel");
+  // The list box of no entry may answer 0 or 1.
+  for (const auto& [ok, entry] : {std::pair{true, 1}, std::pair{true, 0}, std::pair{false, 1}}) {
+    SCOPED_TRACE(std::string(ok ? "OK " : "Cancel ") + std::to_string(entry));
     Session S;
     S.p.state.files.seq_dist_file_name = "empty_seq.dis";
     int dialogs = 0;
@@ -656,7 +657,7 @@ TEST_F(Sequential, DistanceFileWithoutDistancesShowsTheEmptyList) {
       title = t;
       Seq_Hkl_Choice c;
       c.ok = ok;
-      c.entry = 1;
+      c.entry = entry;
       return c;
     };
     lecture_seq_dist(S.p, "_1.dis    ", S.io, dialog);

@@ -467,6 +467,23 @@ TEST_F(CurvidexRuns, DistanceListIsInCourierNewOfTenPoints) {
       << shown;
 }
 
+// A distance file whose first block holds no table: the list is shown
+// empty, without a box; OK plots "dist_" with no point and the program
+// goes on (the next distance button steps nowhere).
+TEST_F(CurvidexRuns, DistanceFileWithoutTablesShowsAnEmptyList) {
+  korv::test::write_file((job() / "none_seq.dis").string(),
+                         "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n");
+  ASSERT_EQ(curvidex("menu 921\nfile " + (job() / "none_seq.dis").string() + "\nbutton 1\nmenu 2019\n" + quit), 0)
+      << read(dir.path / "out.txt");
+  const std::string shown = log();
+  EXPECT_NE(shown.find("caption=\"Select calculated distance to plot:\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  list 101 \"\" items  = 1 at 5,5 100x80"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("No distance list"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("ERROR OPENING"), std::string::npos) << shown;
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# MAIN LEGEND TEXT: dist_"), std::string::npos) << cgf;
+}
+
 // The distance buttons log their line; without a distance plot they say
 // what is missing, with one they step it (the cases above).
 // Help > Curvidex Help file names the files looked for when there is none,
