@@ -35,6 +35,7 @@ void seed_random() {
 int run(const std::string& command_line, const std::string& snapshot) {
   gui::LineWindowOptions o;
   o.title = "Super Cell";
+  o.font_face = "Courier", o.font_points = 8;  // the kit's fixed face where Courier is missing
   const int w = gui::line_window_open(o);
   supercell::Program p;
   p.command_line = command_line;

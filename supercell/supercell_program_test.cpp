@@ -63,6 +63,8 @@ TEST(SupercellProgram, ChosenFileGivesGoldenResult) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("<< type @0"), std::string::npos);
+  // The window's lines in Courier of 8 points.
+  EXPECT_NE(log.find(" font=\"Courier\" 8"), std::string::npos) << log;
 }
 
 TEST(SupercellProgram, CommandLineStemGivesGoldenIncommensurateResult) {

@@ -51,7 +51,12 @@ void names_from_command_line(const std::string& command_line, std::string& input
   }
 }
 
-std::string result_from_chosen(const std::string& name) { return std::string(korv::before_first_dot(name)) + ".sup"; }
+// The chosen name up to its first point, then ".sup" (a name without a point
+// gives ".sup").
+std::string result_from_chosen(const std::string& name) {
+  const size_t dot = name.find('.');
+  return (dot == std::string::npos ? std::string() : name.substr(0, dot)) + ".sup";
+}
 
 int run_program(Program& p) {
   Channels& io = p.io;

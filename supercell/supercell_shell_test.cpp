@@ -24,9 +24,11 @@ TEST(SupercellShell, NamesFromCommandLineAndDialog) {
     EXPECT_EQ(in, c.input) << c.line;
     EXPECT_EQ(out, c.result) << c.line;
   }
-  EXPECT_EQ(result_from_chosen("data.old.sat"), "data.sup");
-  // A chosen name without a point keeps its stem (not a bare ".sup").
-  EXPECT_EQ(result_from_chosen("data"), "data.sup");
+  // The chosen name up to its first point: without a point, a bare ".sup".
+  for (const auto& [chosen, result] : {std::pair{"data.old.sat", "data.sup"}, std::pair{"data.sat", "data.sup"},
+                                       std::pair{"data", ".sup"}, std::pair{"my data.v2.pic", "my data.sup"},
+                                       std::pair{".sat", ".sup"}})
+    EXPECT_EQ(result_from_chosen(chosen), result) << chosen;
   std::string name, dir;
   get_name_directory("/work/jobs/data.sat  ", name, dir);
   EXPECT_EQ(name, "data.sat");
@@ -37,7 +39,6 @@ TEST(SupercellShell, NamesFromCommandLineAndDialog) {
   get_name_directory("C:\\jobs.v2\\data.sat", name, dir);
   EXPECT_EQ(name, "data.sat");
   EXPECT_EQ(dir, "C:\\jobs.v2\\");
-  EXPECT_EQ(result_from_chosen("data"), "data.sup");
 }
 
 TEST(SupercellShell, LastDirectoryOfTheToolbarSettings) {

@@ -151,14 +151,16 @@ void read_reflections_file(curvidex_params& p, const Report_Sinks& out) {
 }
 
 void open_reflections_file(curvidex_params& p, const Run_Io& io) {
-  std::string& last = p.state.files.current_file_name;
+  // The dialog starts from, and returns into, the last file selected (its full name).
+  std::string& last = p.state.files.open_dialog_file_name;
   const std::string chosen =
       io.choose_file ? trim(io.choose_file("Select a data file:", "Reflection file|*.txt", p.state.dirs.data_dir, last)) : "";
   if (chosen.empty() || !exists(chosen)) return;
+  last = chosen;
   std::string name, dir;
   get_name_directory(chosen, name, dir);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
-  last = name;
+  p.state.files.current_file_name = name;
   p.state.files.input_file_name = chosen;
   read_reflections_file(p, io.report);
   if (p.state.command.read_ok && io.redraw) io.redraw(p);

@@ -91,6 +91,34 @@ TEST_F(Applications, ReflectionList) {
   EXPECT_EQ(S.p.store.H_ref(6).index_text, "(1 1 1) strong");
 }
 
+// The reflection list's dialog is pre-filled with the last file selected,
+// full name, and the chosen full name becomes it; the current file name is
+// the bare name.  A cancel changes neither.
+TEST_F(Applications, ReflectionListDialogKeepsTheLastSelectedFile) {
+  Session S(dir_);
+  fs::create_directories(dir_ / "lists");
+  put(dir_ / "lists" / "r.txt", " 10.5 first\n");
+  const std::string data = (dir_ / "runs" / "lamno3.dat").string();
+  S.p.state.files.open_dialog_file_name = data;
+  S.p.state.selection.nb_patterns = 1;
+  std::vector<std::string> prefilled;
+  std::vector<std::string> answers{(dir_ / "lists" / "r.txt").string(), ""};
+  S.io.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string& start) {
+    prefilled.push_back(start);
+    const std::string a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  };
+  open_reflections_file(S.p, S.io);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  EXPECT_EQ(S.p.state.files.open_dialog_file_name, (dir_ / "lists" / "r.txt").string());
+  EXPECT_EQ(S.p.state.files.current_file_name, "r.txt");
+  open_reflections_file(S.p, S.io);
+  EXPECT_EQ(prefilled, (std::vector<std::string>{data, (dir_ / "lists" / "r.txt").string()}));
+  EXPECT_EQ(S.p.state.files.open_dialog_file_name, (dir_ / "lists" / "r.txt").string());
+  EXPECT_EQ(S.p.state.files.current_file_name, "r.txt");
+}
+
 // The comment head also holds "REM" lines (any case) and header lines:
 // "WAVE: 0.7093" gives the loaded pattern's wavelength. A list of comments
 // only contains no data: said, and nothing read.

@@ -668,7 +668,7 @@ gui::DialogRecord propscan_dialog_record(const propscan_module& q) {
     b.text(rows[i].first);
     b.at(190, 8 + 14 * i);
     gui::Control& e = b.add(101 + i, gui::ControlKind::EditField, i == 6 ? 40 : 200, 12);
-    e.value = trim(*rows[i].second);
+    e.value = right_trimmed(*rows[i].second);
     e.font_size = placed_points;
   }
   b.at(10, 108);

@@ -370,6 +370,27 @@ std::string dialog_box_mcmaille(curvidex_params& p, float& zero_shift, const Pea
 
 // ---- propscan ---------------------------------------------------------------
 
+namespace {
+
+// The wavelength of the plot: the one pattern on screen; else the first
+// pattern, in plotting order, that is displayed; else the value kept.
+float shown_wavelength(const curvidex_params& p, float kept) {
+  const Array1<float>& w = p.store.wavelength;
+  if (p.state.selection.nb_files_on_screen == 1) {
+    const int c = current_pattern(p);
+    if (c <= w.size()) return w(c);
+  }
+  const int n = std::min({drawing_loop_patterns(p), w.size(), p.store.trace_pattern.size()});
+  const bool up = p.state.drawing.ascending_order;
+  for (int i = 1; i <= n; ++i) {
+    const int k = up ? i : n + 1 - i;
+    if (p.store.trace_pattern(k) != 0) return w(k);
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::vector<std::string> propscan_file_lines(const propscan_module& q, const Peak_List& peaks,
                                              const std::string& prf_file, const std::tm& now) {
   std::vector<std::string> l;
@@ -378,15 +399,16 @@ std::vector<std::string> propscan_file_lines(const propscan_module& q, const Pea
   std::snprintf(stamp, sizeof stamp, "! created by Curvidex: %02d-%02d-%04d  at %02d:%02d:%02d", now.tm_mday,
                 now.tm_mon + 1, now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
   l.push_back(stamp);
-  l.push_back("! PRF data file : " + trim(prf_file));
-  l.push_back("TITLE " + trim(q.propscan_title));
-  l.push_back("SPGR  " + trim(q.lattice));
-  l.push_back("CELL  " + trim(q.cell));
+  // The texts as typed: leading blanks stay, each line loses its trailing ones.
+  l.push_back(rtrim("! PRF data file : " + prf_file));
+  l.push_back(rtrim("TITLE " + q.propscan_title));
+  l.push_back(rtrim("SPGR  " + q.lattice));
+  l.push_back(rtrim("CELL  " + q.cell));
   l.push_back(q.output_level == 2 ? "LONG-OUTPUT" : q.output_level == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
   if (q.search_special_k) l.push_back("K_COMMENSURATE");
-  l.push_back("CWTOL " + trim(q.wavelength_text) + "    " + trim(q.tolerance_text));
-  l.push_back("K_RANGE " + trim(q.k_range_text));
-  l.push_back("K_DIV   " + trim(q.k_points_text));
+  l.push_back(rtrim("CWTOL " + rtrim(q.wavelength_text) + "    " + q.tolerance_text));
+  l.push_back(rtrim("K_RANGE " + q.k_range_text));
+  l.push_back(rtrim("K_DIV   " + q.k_points_text));
   l.push_back("! peak_position  peak_intensity  peak_background");
   l.push_back("2THETA_LIST  " + fmt("(i4)", peaks.count()));
   for (int i = 0; i < peaks.count(); ++i) {
@@ -409,9 +431,9 @@ std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, pro
   if (trim(q.propscan_title).empty()) q.propscan_title = r.prf_title;
   q.lattice = r.prf_spgr_text;
   q.cell = r.prf_cell_text;
-  float w = current_wavelength(p);
-  if (w < 0.001f) w = 1.0f;
-  q.wavelength_text = transf_variable_text_formate(w);
+  q.wavelength = shown_wavelength(p, q.wavelength);
+  if (q.wavelength < 0.001f) q.wavelength = 1.0f;
+  q.wavelength_text = transf_variable_text_formate(q.wavelength);
   q.output_level = 1;
   q.search_special_k = true;
   if (!io.propscan_dialog || !io.propscan_dialog(q)) return {};

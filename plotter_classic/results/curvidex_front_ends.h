@@ -102,6 +102,7 @@ struct propscan_module {
   std::string propscan_title, lattice, cell;  // lattice and cell: the profile file's SPGR and CELL texts
   std::string tolerance_text = "0.3", k_range_text = "0.0  0.5   0.0  0.5   0.0  0.5", k_points_text = "100  100  100";
   std::string wavelength_text;
+  float wavelength = 0.0f;  // the last wavelength shown
   int output_level = 1;  // 1 short, 2 long, 3 no output of the intermediate calculations
   bool search_special_k = true;
   float peak_level_offset = 0.0f;

@@ -354,6 +354,7 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   S.p.state.results.prf_spgr_text = "P n m a";
   S.p.state.results.prf_cell_text = "5.73294   7.67415   5.53570   90.0000   90.0000   90.0000";
   S.p.state.results.last_prf_file = "lamno3.prf";
+  S.p.state.selection.nb_files_on_screen = 1;
   propscan_module q;
   q.peak_level_offset = 10.0f;
   S.io.propscan_dialog = [](propscan_module& x) {
@@ -429,6 +430,88 @@ TEST_F(FrontEnds, PropscanFileWithoutAProfile) {
   EXPECT_EQ(l[11], "2THETA_LIST     2");
   EXPECT_EQ(l[12].substr(0, 15), std::string(15, '*'));
   EXPECT_EQ(l[13], "       20.00000        2.00000        0.00000");
+}
+
+// The wavelength the propscan dialog shows: the one pattern on screen; else
+// the first displayed pattern in plotting order (the selected pattern does
+// not count); else the value shown last, 1.0 while that is below 0.001.
+TEST_F(FrontEnds, PropscanWavelengthOfThePlot) {
+  struct Case {
+    const char* what;
+    int on_screen, selected;
+    std::vector<int> shown;  // display flags of patterns 1..3
+    bool ascending;
+    float kept;
+    float expected;
+  };
+  const Case cases[] = {
+      {"one pattern on screen", 1, 3, {0, 0, 1}, true, 0.0f, 2.4f},
+      {"first displayed, not the selected", 2, 3, {0, 1, 1}, true, 0.0f, 1.2f},
+      {"plotting order descending", 3, 1, {1, 1, 1}, false, 0.0f, 2.4f},
+      {"none displayed: the value kept", 0, 2, {0, 0, 0}, true, 0.7f, 0.7f},
+      {"none displayed, nothing kept", 0, 2, {0, 0, 0}, true, 0.0f, 1.0f},
+      {"a displayed pattern without wavelength", 1, 1, {1, 0, 0}, true, 0.7f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session S(dir_);
+    S.p.state.selection.nb_patterns = 3;
+    S.p.state.selection.nb_files_on_screen = c.on_screen;
+    S.p.state.selection.selected_pattern = c.selected;
+    S.p.state.drawing.ascending_order = c.ascending;
+    const float w[3] = {0.0f, 1.2f, 2.4f};
+    for (int k = 1; k <= 3; ++k) {
+      S.p.store.wavelength(k) = w[k - 1];
+      S.p.store.trace_pattern(k) = c.shown[static_cast<size_t>(k - 1)];
+    }
+    propscan_module q;
+    q.wavelength = c.kept;
+    std::string shown;
+    S.io.propscan_dialog = [&](propscan_module& x) {
+      shown = x.wavelength_text;
+      return false;
+    };
+    EXPECT_EQ(save_as_propscan_file(S.p, S.s, q, peaks(2, Peak_Source::automatic), S.io), "");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_FLOAT_EQ(std::stof(shown), c.expected);
+    EXPECT_FLOAT_EQ(q.wavelength, c.expected);
+  }
+}
+
+// Texts keep the blanks typed before them, in the dialog and in the file
+// (a lattice text taken after "SPGR:" with its blank); trailing blanks go.
+TEST_F(FrontEnds, PropscanTextsKeepTheirLeadingBlanks) {
+  Session S(dir_);
+  S.p.state.selection.nb_files_on_screen = 1;
+  S.p.state.results.prf_spgr_text = " P n m a  ";
+  S.p.state.results.prf_cell_text = " 5.73294 7.67415 5.53570 90 90 90";
+  propscan_module q;
+  q.propscan_title = "  LaMnO3 at 2 K   ";
+  q.tolerance_text = " 0.2";
+  const korv::gui::DialogRecord r = [&] {
+    propscan_module shown = q;
+    shown.lattice = S.p.state.results.prf_spgr_text;
+    return propscan_dialog_record(shown);
+  }();
+  auto value = [&r](int id) {
+    for (const korv::gui::Control& c : r.controls)
+      if (c.id == id) return c.value;
+    return std::string("(none)");
+  };
+  EXPECT_EQ(value(101), "  LaMnO3 at 2 K");
+  EXPECT_EQ(value(102), " P n m a");
+  EXPECT_EQ(value(104), " 0.2");
+  S.io.propscan_dialog = [](propscan_module&) { return true; };
+  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return (dir_ / "blanks.sat").string();
+  };
+  ASSERT_EQ(save_as_propscan_file(S.p, S.s, q, peaks(1, Peak_Source::automatic), S.io), (dir_ / "blanks.sat").string());
+  const auto l = korv::test::read_lines((dir_ / "blanks.sat").string());
+  ASSERT_GE(l.size(), 9u);
+  EXPECT_EQ(l[3], "TITLE   LaMnO3 at 2 K");
+  EXPECT_EQ(l[4], "SPGR   P n m a");
+  EXPECT_EQ(l[5], "CELL   5.73294 7.67415 5.53570 90 90 90");
+  EXPECT_EQ(l[8], "CWTOL " + q.wavelength_text + "     0.2");
 }
 
 // The supercell input of a commensurate search on a d plot: the d values

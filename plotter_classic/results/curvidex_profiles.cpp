@@ -2,6 +2,7 @@
 #include "curvidex_format.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -1001,7 +1002,11 @@ void lecture_fichier_xnd(curvidex_params& p, const std::vector<std::string>& lin
   p.state.command.read_ok = false;
   p.state.seq.nb_phases = 1;
   const std::string name = trim(r.file_to_read);
-  const std::string hkl = korv::extension_is(name, "PLG") ? korv::with_extension(name, "hkl") : std::string();
+  // The reflection file: the name up to its last ".PLG" (in any case), then ".hkl".
+  std::string upper = name;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const size_t plg = upper.rfind(".PLG");
+  const std::string hkl = plg == std::string::npos ? std::string() : name.substr(0, plg) + ".hkl";
   p.state.kind.xnd_data_read = !hkl.empty() && exists(hkl);  // the reflection file is there
   if (!xy_profile(p, lines, !p.state.kind.xnd_data_read, true, io)) return;
   if (p.state.kind.xnd_data_read) {

@@ -920,6 +920,35 @@ TEST_F(Profiles, DebvinAndXndProfiles) {
   EXPECT_FALSE(B.saw("(line "));
 }
 
+// The XND reflection file is the profile's name up to its last ".PLG" (in
+// any case) followed by ".hkl", looked for whenever the name holds ".PLG".
+TEST_F(Profiles, XndReflectionFileBesideThePlgName) {
+  const std::string profile = "# sample\n 20.0 10 9 1\n 20.1 12 11 1\n";
+  const std::string hkl = "head 1\nhead 2\n      0   1  1  1  1  20.0500\n";
+  const struct {
+    const char* profile;
+    const char* reflections;  // "" : none written
+    bool ticks;
+  } cases[] = {
+      {"s.PLG", "s.hkl", true},
+      {"old.PLG.bak", "old.hkl", true},
+      {"low.plg", "low.hkl", true},
+      {"two.PLG.x.plg", "two.PLG.x.hkl", true},
+      {"nopl.dat", "nopl.hkl", false},
+      {"alone.PLG", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    put(c.profile, profile);
+    if (*c.reflections) put(c.reflections, hkl);
+    Session S;
+    ASSERT_TRUE(S.open(c.profile, 106)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.p.state.kind.xnd_data_read, c.ticks);
+    EXPECT_EQ(S.st().data_file_features(4).short_name, c.ticks ? "Bragg_position" : "Background_points");
+    EXPECT_EQ(S.st().nombre_de_points(4), c.ticks ? 1 : 2);
+  }
+}
+
 // A Rietan pattern file: two phases numbered on, the indices matched by
 // order, NaN lines passed over, a region in decreasing order; a stray line
 // between blocks fails.

@@ -186,9 +186,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     get_dos_arguments(p, slot, args, io);
   } else if (kind == 'D') {
     if (!get_dos_arguments(p, slot, args, io)) return;
-    std::string upper = menu;
-    upper_case(upper);
-    if (upper.rfind("MCMAILLE", 0) == 0 && !test_mcmaille_files(p, io)) return;
+    if (menu.rfind("MCMAILLE", 0) == 0 && !test_mcmaille_files(p, io)) return;
   }
   remember(p, args, folder);
   const bool refinement = k <= st.pravelin_progr.size() && st.pravelin_progr(k) == 1;

@@ -125,6 +125,29 @@ TEST_F(Programs, McMailleNeedsItsReflectionFiles) {
   EXPECT_EQ(S.boxes.size(), boxes);
 }
 
+// Only a menu name beginning with "MCMAILLE", as written, checks the
+// reflection files first: cub.hkl missing (hex.hkl too) names cub.hkl
+// alone; another name starts the program without the check.
+TEST_F(Programs, McMailleCheckByTheMenuName) {
+  const struct {
+    const char* menu;
+    bool checked;
+  } cases[] = {{"MCMAILLE", true}, {"MCMAILLE 4", true}, {"McMaille", false}, {"mcmaille", false}, {"run MCMAILLE", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    Session S(dir_);
+    S.p.store.user_prog_name(1) = c.menu;
+    S.p.store.user_progr(1) = "mcmaille";
+    S.p.store.version(11) = "DOS version (1)";
+    S.p.store.nb_dos_arg(11) = 1;
+    S.answers = {(S.data / "sample.dat").string()};
+    run_progr(S.p, S.s, 1, S.io);
+    EXPECT_EQ(S.starts.size(), c.checked ? 0u : 1u);
+    EXPECT_EQ(S.saw("! cub.hkl file is missing in the current directory!"), c.checked);
+    EXPECT_FALSE(S.saw("! hex.hkl file is missing"));
+  }
+}
+
 // The detector-data converters: waited for, then their result plotted:
 // inel's first argument (its stem: the argument of an INEL program is cut
 // before its first dot; inel asks its raw data and its calibration) as a

@@ -713,52 +713,61 @@ bool read_seq_dist_list(const std::string& file, std::vector<std::string>& label
   labels.clear();
   std::vector<std::string> lines;
   if (!load_lines(file, lines)) return false;
+  // Only the first block is listed.  A table begins at its head line, whose
+  // next 8 lines (rules, column titles) are passed over, and ends at a rule
+  // of hyphens or a "#" line; a later table of the block adds to the list.
   int banners = 0;
+  auto second_banner = [&banners](const std::string& t) {
+    return t.find("PROGRAM VALTRIX") != std::string::npos && ++banners == 2;
+  };
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string t = trim(lines[i]);
-    if (t.find("PROGRAM VALTRIX") != std::string::npos && ++banners == 2) break;
+    if (second_banner(t)) break;
     if (!starts_with(t, "Distances less than")) continue;
+    i += 8;
     for (++i; i < lines.size(); ++i) {
       const std::string u = trim(lines[i]);
-      if (starts_with(u, "----------") || starts_with(u, "#") || starts_with(u, "==========") ||
-          starts_with(u, "Distances less than"))
-        break;
+      if (starts_with(u, "----------") || starts_with(u, "#")) break;
+      if (second_banner(u)) return true;
       const std::string label = seq_distance_label(lines[i]);
       if (!label.empty() && labels.size() < 1000) labels.push_back(label);
     }
-    if (i < lines.size() && starts_with(trim(lines[i]), "Distances less than")) --i;
   }
-  return !labels.empty();
+  return true;
 }
 
 void read_seq_dis_file(curvidex_params& p, const Seq_Io& io) {
   Plot_View_State_Type& v = p.state;
   const int c = v.selection.nb_patterns;
   const int cur = v.seq.seq_dist_current;
-  if (c < 1 || cur < 1 || cur > static_cast<int>(v.results.seq_dist_labels.size())) return;
-  const std::string want = v.results.seq_dist_labels[static_cast<size_t>(cur - 1)];
+  if (c < 1) return;
+  // No entry of the list (an empty list) plots no point.
+  const std::string want = cur >= 1 && cur <= static_cast<int>(v.results.seq_dist_labels.size())
+                               ? v.results.seq_dist_labels[static_cast<size_t>(cur - 1)]
+                               : "";
   std::vector<std::string> lines;
   int nfiles = 0;
   if (!load_lines(trim(v.files.seq_dist_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
   if (!verif_allocate_xy(p, nfiles, io.report)) return;
   // The blocks begin at their banner lines; a block without the distance
   // leaves a gap.
+  // A later table of the block holding the distance again overwrites its value.
   int n = 0, block = 0;
   bool found = false;
-  for (size_t i = 2; i < lines.size(); ++i) {
+  for (size_t i = 2; i < lines.size() && !want.empty(); ++i) {
     if (lines[i].find("PROGRAM VALTRIX") != std::string::npos) {
       if (block >= nfiles) break;
       ++block;
       found = false;
       continue;
     }
-    if (block < 1 || found) continue;
+    if (block < 1) continue;
     const std::string label = seq_distance_label(lines[i]);
     if (label != want) continue;
     std::string text = lines[i].size() > 33 ? trim(lines[i].substr(33, 13)) : std::string();
     float value = 0, esd = 0;
     if (!get_value_esd(text, value, esd)) continue;
-    ++n;
+    if (!found) ++n;
     p.store.X(n, c) = static_cast<float>(block);
     p.store.Y(n, c) = value;
     p.store.sigY(n, c) = esd;
@@ -778,14 +787,11 @@ void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& 
   if (!add_list_curve(p, v.files.seq_dist_file_name, io, before)) return;
   std::vector<std::string> labels;
   const std::string file = trim(v.files.seq_dist_file_name);
-  if (!read_seq_dist_list(file, labels)) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec) || !read_seq_dist_list(file, labels)) {
     // The added curve taken back; the curves held stay.
     v.selection.nb_patterns = before;
-    std::vector<std::string> lines;
-    std::error_code ec;
-    const bool readable = std::filesystem::is_regular_file(file, ec) && load_lines(file, lines);
-    message(io.report, readable ? "! No distance list in the " + file + " file !"
-                                               : "! ERROR OPENING THE " + file + " FILE !");
+    message(io.report, "! ERROR OPENING THE " + file + " FILE !");
     return;
   }
   v.results.seq_dist_labels = labels;
@@ -795,7 +801,7 @@ void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& 
                                       std::string(1, tag.size() > 1 ? tag[1] : '?') + ":";
   const int current = v.seq.seq_dist_current >= 1 ? v.seq.seq_dist_current : 1;
   const Seq_Hkl_Choice choice = dialog ? dialog(labels, current, title) : Seq_Hkl_Choice{};
-  if (!choice.ok || choice.entry < 1 || choice.entry > static_cast<int>(labels.size())) {
+  if (!choice.ok || (!labels.empty() && (choice.entry < 1 || choice.entry > static_cast<int>(labels.size())))) {
     v.command.dialog_ok = false;
     v.selection.nb_patterns = before;
     return;

@@ -108,14 +108,15 @@ void read_pvseq_mic_file(curvidex_params& p, const Seq_Io& io);
 // digits ("*" outside -5..4), ")".  "" when the line is no distance line.
 std::string seq_distance_label(const std::string& line);
 
-// The distances of the first block's tables.
+// The distances of the first block's tables (false when the file cannot be
+// read; an empty list when it holds no distance).
 bool read_seq_dist_list(const std::string& file, std::vector<std::string>& labels);
 
 // Reads files.seq_dist_file_name: adds a curve, asks for the distance (the
 // dialog's entry) and fills the curve with one point per data file that
 // lists that distance, found by its label (value and esd of columns 34-46).
-// A file that cannot be read, or holds no distance, gives a box naming it;
-// the added curve is taken back.
+// A file that cannot be read gives a box naming it and the added curve is
+// taken back; a file without distances shows the empty list.
 void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& io,
                       const std::function<Seq_Hkl_Choice(const std::vector<std::string>& labels, int current,
                                                          const std::string& title)>& dialog);

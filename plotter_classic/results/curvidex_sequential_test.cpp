@@ -428,7 +428,7 @@ TEST_F(Sequential, DistanceEvolutionFoundByLabel) {
   EXPECT_EQ(seq_distance_label(dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0)), "(Fe1  - O1_555)");
   EXPECT_EQ(seq_distance_label(dist_line("Mn1234", "O2", "2.0(1)", -1, 0, 1)), "(Mn12 - O2_456)");
   EXPECT_EQ(seq_distance_label(dist_line("Mn1", "O2", "2.0(1)", 6, 0, 0)), "(Mn1  - O2_*55)");
-  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   std::string t = "# Sequential Pravelin: \n Number of data files:  3\n";
   t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n" +
        dist_line("Fe1", "O2", "2.1000(20)", 0, 0, 1) + "\n ----------\n";
@@ -472,7 +472,7 @@ TEST_F(Sequential, ReflectionAndDistanceListsKeptApart) {
   h += hkl_block(2, 10.0f, {hkl_line(1, 0, 0, 0, 100, 5, 20.1f, 0.1f), hkl_line(1, 1, 0, 0, 200, 6, 28.5f, 0.11f)});
   h += hkl_block(2, 20.0f, {hkl_line(1, 0, 0, 0, 110, 5, 20.2f, 0.1f), hkl_line(1, 1, 0, 0, 210, 6, 28.6f, 0.11f)});
   put("job_pvseq.hkl", h);
-  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   std::string d = "# Sequential Pravelin: \n Number of data files:  2\n";
   for (const char* v : {"1.9876(12)", "1.9900(10)"})
     d += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", v, 0, 0, 0) + "\n" +
@@ -524,21 +524,19 @@ TEST_F(Sequential, ReflectionAndDistanceListsKeptApart) {
   }
 }
 
-// A distance collection that cannot be read (missing, a folder) or holds no
-// distance table: a box naming the file, no dialog, the added curve taken
-// back and the curve already plotted untouched.
+// A distance collection that cannot be read (missing, a folder): a box
+// naming the file, no dialog, the added curve taken back and the curve
+// already plotted untouched.
 TEST_F(Sequential, UnreadableDistanceFileNamedCurvesKept) {
-  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  const std::string table = "   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   put("job_seq.dis", "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n" + table +
                          dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n ----------\n");
-  put("empty_seq.dis", "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n");
   fs::create_directory("folder_seq.dis");
   const struct {
     const char* file;
     const char* box;
   } cases[] = {{"none_seq.dis", "! ERROR OPENING THE none_seq.dis FILE !"},
-               {"folder_seq.dis", "! ERROR OPENING THE folder_seq.dis FILE !"},
-               {"empty_seq.dis", "! No distance list in the empty_seq.dis file !"}};
+               {"folder_seq.dis", "! ERROR OPENING THE folder_seq.dis FILE !"}};
   for (const auto& c : cases) {
     Session S;
     int dialogs = 0;
@@ -561,6 +559,118 @@ TEST_F(Sequential, UnreadableDistanceFileNamedCurvesKept) {
     EXPECT_EQ(S.p.state.selection.nb_patterns, 1);
     ASSERT_EQ(S.p.store.nombre_de_points(1), 1);
     EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 1.9876f);
+  }
+}
+
+// The distance tables of a block as the distance listing writes them: the
+// head, a rule, four blank lines, the column titles and two blank lines
+// before the distances.
+std::string dist_head(const std::string& atom) {
+  return "    -------------------------------------------------------------------\n"
+         "    Distances less than  3.0000  to atom: " + atom + "  0.00000 0.00000 0.00000\n"
+         "    -------------------------------------------------------------------\n\n\n\n\n"
+         " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
+}
+
+// The list of the first block: the 8 lines after a table's head passed
+// over, a table ended only by a rule of hyphens or a "#" line (a line of
+// equals signs or a new head does not end it), later tables adding to the
+// list, a second banner ending the reading.
+TEST_F(Sequential, DistanceListTablesOfTheFirstBlock) {
+  const std::string o1 = dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n";
+  const std::string o2 = dist_line("Fe1", "O2", "2.1000(20)", 0, 0, 1) + "\n";
+  const std::string o3 = dist_line("Mn1", "O3", "1.9100(20)", -1, 0, 0) + "\n";
+  const std::string top = "# Sequential Pravelin: \n Number of data files:  2\n PROGRAM VALTRIX\n";
+  const std::string plain_head = "   Distances less than  3.0000  to atom: Fe1\n" + std::string(8, '\n');
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"two tables of the listing, ended by the next table's rule",
+       top + dist_head("Fe1") + o1 + o2 + "\n\n" + dist_head("Mn1") + o3 + "\n ----------\n",
+       {"(Fe1  - O1_555)", "(Fe1  - O2_556)", "(Mn1  - O3_455)"}},
+      {"a line of equals signs inside the table",
+       top + plain_head + o1 + " ==========\n" + o2 + " ----------\n", {"(Fe1  - O1_555)", "(Fe1  - O2_556)"}},
+      {"a new head inside the table", top + plain_head + o1 + plain_head + o3 + "#\n",
+       {"(Fe1  - O1_555)", "(Mn1  - O3_455)"}},
+      {"a '#' line ends the table: a distance after it is outside any table",
+       top + plain_head + o1 + "#  DIS file: x\n" + o2 + plain_head + o3 + " ----------\n",
+       {"(Fe1  - O1_555)", "(Mn1  - O3_455)"}},
+      {"a distance line among the 8 passed over", top + "   Distances less than  3.0000  to atom: Fe1\n\n\n" + o2 +
+                                                      std::string(5, '\n') + o1 + " ----------\n",
+       {"(Fe1  - O1_555)"}},
+      {"only the first block", top + dist_head("Fe1") + o1 + " ----------\n PROGRAM VALTRIX\n" + dist_head("Fe1") + o2,
+       {"(Fe1  - O1_555)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("list_seq.dis", c.text);
+    std::vector<std::string> labels;
+    ASSERT_TRUE(read_seq_dist_list("list_seq.dis", labels));
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
+// A block listing a distance in two tables: the later table's value is the
+// one plotted.
+TEST_F(Sequential, DistanceOfTheLastTableOfABlock) {
+  std::string t = "# Sequential Pravelin: \n Number of data files:  2\n";
+  t += " PROGRAM VALTRIX\n" + dist_head("Fe1") + dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n\n\n" +
+       dist_head("O1") + dist_line("Fe1", "O1", "1.9881(13)", 0, 0, 0) + "\n ----------\n";
+  t += " PROGRAM VALTRIX\n" + dist_head("Fe1") + dist_line("Fe1", "O1", "1.9900(10)", 0, 0, 0) + "\n ----------\n";
+  put("two_seq.dis", t);
+  Session S;
+  S.p.state.files.seq_dist_file_name = "two_seq.dis";
+  std::vector<std::string> offered;
+  auto dialog = [&offered](const std::vector<std::string>& l, int, const std::string&) {
+    offered = l;
+    Seq_Hkl_Choice c;
+    c.ok = true;
+    c.entry = 1;
+    return c;
+  };
+  lecture_seq_dist(S.p, "?", S.io, dialog);
+  EXPECT_EQ(offered, (std::vector<std::string>{"(Fe1  - O1_555)", "(Fe1  - O1_555)"}));
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 1.9881f);
+  EXPECT_FLOAT_EQ(S.p.store.sigY(1, 1), 0.0013f);
+  EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 1.99f);
+}
+
+// A first block without a distance table: the dialog shows the empty list
+// (no box); OK plots a curve without points, cancel takes it back.
+TEST_F(Sequential, DistanceFileWithoutDistancesShowsTheEmptyList) {
+  put("empty_seq.dis", "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n");
+  // The list box of no entry may answer 0 or 1.
+  for (const auto& [ok, entry] : {std::pair{true, 1}, std::pair{true, 0}, std::pair{false, 1}}) {
+    SCOPED_TRACE(std::string(ok ? "OK " : "Cancel ") + std::to_string(entry));
+    Session S;
+    S.p.state.files.seq_dist_file_name = "empty_seq.dis";
+    int dialogs = 0;
+    std::string title;
+    auto dialog = [&](const std::vector<std::string>& l, int, const std::string& t) {
+      ++dialogs;
+      EXPECT_TRUE(l.empty());
+      title = t;
+      Seq_Hkl_Choice c;
+      c.ok = ok;
+      c.entry = entry;
+      return c;
+    };
+    lecture_seq_dist(S.p, "_1.dis    ", S.io, dialog);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(title, "Select calculated distance to plot for phase #1:");
+    EXPECT_TRUE(S.boxes.empty());
+    EXPECT_EQ(S.p.state.command.read_ok, ok);
+    EXPECT_EQ(S.p.state.selection.nb_patterns, ok ? 1 : 0);
+    if (ok) {
+      EXPECT_EQ(S.p.store.nombre_de_points(1), 0);
+      EXPECT_EQ(S.p.state.legends.main_title, "dist_");
+      EXPECT_FALSE(plot_next_dist(S.p, 1, S.io));
+    }
   }
 }
 

@@ -415,7 +415,7 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
     l.replace(57, 2, " " + std::to_string(t3));
     return l + "\n";
   };
-  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   korv::test::write_file((job() / "job_seq.dis").string(),
                          "# Sequential Pravelin: \n Number of data files:  3\n" + head +
                              line("Fe1", "O1", "1.9876(12)", 0) + line("Fe1", "O2", "2.1000(20)", 1) + " ----------\n" +
@@ -450,7 +450,7 @@ TEST_F(CurvidexRuns, DistanceListIsInCourierNewOfTenPoints) {
   const std::string l = fe1_o1_line("1.9876(12)");
   korv::test::write_file((job() / "job_seq.dis").string(),
                          "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n"
-                         "   Distances less than  3.0000  to atom: Fe1\n  head\n" +
+                         "   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n" +
                              l + "\n ----------\n");
   ASSERT_EQ(curvidex("menu 921\nfile " + (job() / "job_seq.dis").string() + "\nbutton 2\n" + quit), 0)
       << read(dir.path / "out.txt");
@@ -465,6 +465,23 @@ TEST_F(CurvidexRuns, DistanceListIsInCourierNewOfTenPoints) {
                        "  button 2 \"Cancel\" at 70,125 40x14\n"),
             std::string::npos)
       << shown;
+}
+
+// A distance file whose first block holds no table: the list is shown
+// empty, without a box; OK plots "dist_" with no point and the program
+// goes on (the next distance button steps nowhere).
+TEST_F(CurvidexRuns, DistanceFileWithoutTablesShowsAnEmptyList) {
+  korv::test::write_file((job() / "none_seq.dis").string(),
+                         "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n");
+  ASSERT_EQ(curvidex("menu 921\nfile " + (job() / "none_seq.dis").string() + "\nbutton 1\nmenu 2019\n" + quit), 0)
+      << read(dir.path / "out.txt");
+  const std::string shown = log();
+  EXPECT_NE(shown.find("caption=\"Select calculated distance to plot:\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  list 101 \"\" items  = 1 at 5,5 100x80"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("No distance list"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("ERROR OPENING"), std::string::npos) << shown;
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# MAIN LEGEND TEXT: dist_"), std::string::npos) << cgf;
 }
 
 // The distance buttons log their line; without a distance plot they say
@@ -670,7 +687,7 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
 // plotted against the data files' order.
 TEST_F(CurvidexRuns, SequentialRunPlotsItsDistances) {
   sequential_job(2);
-  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   for (const auto& [n, d] : {std::pair{1, "1.9876(12)"}, std::pair{2, "1.9900(10)"}})
     korv::test::write_file((job() / ("scan" + std::to_string(n) + "_1.dis")).string(),
                            head + fe1_o1_line(d) + "\n ----------\n");
