@@ -123,8 +123,8 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
   for (;;) {
     size_t bank_at = lines.size();
     bool ended = false;
-    // Bank search: seven lines at most, comment lines ("#") not counted.
-    for (int k = 0; k < 7;) {
+    // Bank search: seven lines at most, of any kind.
+    for (int k = 0; k < 7; ++k) {
       if (r.unit_next >= lines.size()) {
         ended = true;
         break;
@@ -133,7 +133,6 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
         bank_at = r.unit_next++;
         break;
       }
-      if (!starts_with(lines[r.unit_next], "#")) ++k;
       ++r.unit_next;
     }
     if (bank_at == lines.size()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,51 @@ TEST(CurvidexGsas, FluorapatiteStdBank) {
 }
 
 TEST(CurvidexGsas, LogarithmicBinsAreRefused) {
+  // The instrument's file with its comment lines taken out, so that the
+  // BANK line lies within the lines searched.
+  std::string text, line;
+  std::ifstream in(data_dir + "/PG3_22048.gsa");
+  while (std::getline(in, line))
+    if (line.rfind("#", 0) != 0) text += line + "\n";
+  ASSERT_NE(text.find("\nBANK 2"), std::string::npos);
   Gsas t;
-  EXPECT_FALSE(t.read_path(data_dir + "/PG3_22048.gsa"));
+  EXPECT_FALSE(t.read(text));
   EXPECT_EQ(t.last_box(), "Curvidex message: GSAS data| => Only BINTYP=CONST is allowed for standard data");
   EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+}
+
+// The bank search reads seven lines of any kind after the leading comment
+// lines: a "#" line after the title counts as one of them.
+TEST(CurvidexGsas, BankSearchCountsCommentLines) {
+  const std::string bank = "BANK 1 2 1 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 16}});
+  auto repeat = [](const std::string& l, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += l;
+    return r;
+  };
+  struct Case {
+    std::string text;
+    bool found;
+  };
+  const Case cases[] = {
+      {"t\n" + repeat("# c\n", 5) + bank, true},        // BANK is the seventh line
+      {"t\n" + repeat("# c\n", 6) + bank, false},       // BANK is the eighth line
+      {"t\n# a\nx\n# b\ny\n# c\nz\n" + bank, false},  // seven lines, three of them "#"
+      {repeat("# c\n", 12) + "t\n" + bank, true},       // leading comment lines come before the search
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    EXPECT_EQ(t.read(c.text), c.found) << c.text;
+    if (c.found) {
+      ASSERT_EQ(t.p.state.selection.nb_patterns, 1) << c.text;
+      EXPECT_EQ(t.n(1), 2);
+      EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 10.05f);
+      EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 16.0f);
+    } else {
+      EXPECT_EQ(t.last_box(), "Curvidex message: GSAS data|=> Error in the input GSAS-file: BANK not found!") << c.text;
+      EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+    }
+  }
 }
 
 TEST(CurvidexGsas, StdCountersAndEightWordBankLine) {
