@@ -293,13 +293,13 @@ void data_baxs_dql(curvidex_params& p, const Reader_Callbacks& cb) {
       c.read_ok = false;
       return;
     }
+    // Y: the first value between the first and the last comma; a line of
+    // one comma has none there and fails the load like a Y that does not read.
     float x = 0.0f, y = 0.0f;
-    const std::string_view y_text =
-        first == last ? l.substr(first == std::string_view::npos ? l.size() : first + 1)
-                      : l.substr(first + 1, last - first - 1);
+    const std::string_view y_text = first < last ? l.substr(first + 1, last - first - 1) : std::string_view();
     Value_Scanner sc{y_text};
     double d = 0.0;
-    if (first == std::string_view::npos || !read_real(l.substr(0, first), x) || sc.next(d) != 0) {
+    if (!read_real(l.substr(0, first), x) || sc.next(d) != 0) {
       char at[48];
       std::snprintf(at, sizeof at, " Error at line #: %6d", static_cast<int>(k + 1));
       read_error(p, cb, std::string(at) + " >>  " + std::string(l));

@@ -244,13 +244,13 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
 TEST(CurvidexDql, PointsWavelengthAndRefusals) {
   Session t;
   const std::string head = "Sample=quartz\nAlpha1=1.5406\nAlpha2=1.5444\n   [Data]\nAngle,Counts,Other\n";
-  ASSERT_TRUE(t.read("q.dql", head + "10.00,125,3\n10.02,  16 ,4\n10.04,0\n", 9)) << t.last_box();
+  ASSERT_TRUE(t.read("q.dql", head + "10.00,125,3\n10.02,  16 ,4\n10.04,0,7,9\n", 9)) << t.last_box();
   ASSERT_EQ(t.points(1), 3);
   EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 10.0f);
   EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 125.0f);
   EXPECT_NEAR(t.p.store.sigY(1, 1), 11.18034f, 1e-5f);  // √125
   EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 16.0f);
-  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 0.0f);  // one comma: the value after it
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 0.0f);  // four fields: the second
   EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 1.0f);
   EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
   EXPECT_EQ(t.p.store.PV_Format(1), 9);
@@ -271,6 +271,9 @@ TEST(CurvidexDql, PointsWavelengthAndRefusals) {
       {"blank lines at the end", "[Data]\nh\n10,1,2\n11,1,2\n\n", nullptr},
       {"no comma", "[Data]\nh\n10 1 2\n", nullptr},
       {"a count that is no number", "[Data]\nh\n10,a,2\n", "10,a,2"},
+      // One comma: no text between the first and the last comma, no count.
+      {"one comma", "[Data]\nh\n10,1,2\n10.04,140\n", "Error at line #:      4 >>  10.04,140"},
+      {"one comma first", "[Data]\nh\n10.04,140\n11,1,2\n", "10.04,140"},
   };
   for (const Bad& b : bad) {
     Session u;
@@ -289,7 +292,7 @@ TEST(CurvidexDql, PointsWavelengthAndRefusals) {
   EXPECT_FLOAT_EQ(e.p.store.wavelength(1), 1.5406f);
   EXPECT_TRUE(e.boxes.empty()) << e.last_box();
   Session w(2, 3);
-  EXPECT_FALSE(w.read("long.dql", "[Data]\nh\n1,1\n2,1\n3,1\n4,1\n", 9));
+  EXPECT_FALSE(w.read("long.dql", "[Data]\nh\n1,1,0\n2,1,0\n3,1,0\n4,1,0\n", 9));
   EXPECT_NE(w.last_box().find("MaxPoints"), std::string::npos);
 }
 
