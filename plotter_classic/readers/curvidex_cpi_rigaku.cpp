@@ -138,13 +138,14 @@ void data_rigaku_txt(curvidex_params& p, const Reader_Callbacks& cb) {
     if (key == "Sample") {
       p.state.legends.main_title = std::string(trimmed(left_trimmed(value))).substr(0, 256);
     } else if (key == "Start" || key == "Stop" || key == "Step") {
+      // The Step line ends the header, also when its value does not read.
+      step_seen = key == "Step";
       if (!first_number(value, v)) {
         read_error(p, cb, "Error readind the \"" + std::string(key) + "\" field");
         p.state.command.read_ok = true;  // the header goes on
         continue;
       }
       (key == "Start" ? r.THmin : key == "Stop" ? r.THmax : r.step) = v;
-      step_seen = key == "Step";
     }
   }
   if (!step_seen) position_data_unit(p, start);

@@ -118,6 +118,33 @@ TEST(CurvidexRigaku, TextFileDataLineEnds) {
 // The store's limit is met as the point that fills it is stored: a file of
 // exactly MaxPoints points gives the report with MaxPoints + 1 and keeps
 // its points; one point fewer gives no report.
+// The Step line ends the header whether or not its value reads: the lines
+// before it are never data.
+TEST(CurvidexRigaku, TextFileStepLineEndsTheHeader) {
+  struct Case {
+    std::string text;
+    int points;
+    float x1;
+    int boxes;
+  };
+  const Case cases[] = {
+      {"Start\t10\n1 1\nStep\tx\n10 4\n11 9\n", 2, 10.0f, 1},
+      {"Start\t10\n1 1\nStep\t1\n10 4\n11 9\n", 2, 10.0f, 0},
+      {"Start\t10\n1 1\n10 4\n11 9\n", 3, 1.0f, 0},  // no Step line: the whole file is data
+  };
+  for (const Case& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("s.txt", c.text, 15)) << c.text << "\n" << t.last_box();
+    ASSERT_EQ(t.points(), c.points) << c.text;
+    EXPECT_FLOAT_EQ(t.p.store.X(1, 1), c.x1) << c.text;
+    EXPECT_FLOAT_EQ(t.p.readers.THmax, 11.0f) << c.text;
+    ASSERT_EQ(static_cast<int>(t.boxes.size()), c.boxes) << c.text << "\n" << t.last_box();
+    if (c.boxes > 0) {
+      EXPECT_NE(t.last_box().find("Error readind the \"Step\" field"), std::string::npos);
+    }
+  }
+}
+
 TEST(CurvidexRigaku, TextFileOfExactlyMaxPoints) {
   struct Case {
     std::string data;
@@ -134,11 +161,12 @@ TEST(CurvidexRigaku, TextFileOfExactlyMaxPoints) {
     ASSERT_TRUE(t.read("m.txt", c.data, 15)) << c.data << "\n" << t.last_box();
     EXPECT_EQ(t.points(), c.points) << c.data;
     EXPECT_FLOAT_EQ(t.p.store.Y(c.points, 1), static_cast<float>(c.points * c.points));
-    if (c.report)
+    if (c.report) {
       EXPECT_EQ(t.last_box(), "Curvidex message: |! NPTS = 4. Please increase MaxPoints in \"Curvidex.set\" file !")
           << c.data;
-    else
+    } else {
       EXPECT_TRUE(t.boxes.empty()) << c.data << "\n" << t.last_box();
+    }
   }
 }
 
