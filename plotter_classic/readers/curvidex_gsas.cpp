@@ -207,10 +207,15 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       divisor = r.gsas_data_type == 1 ? 100.0f : 1.0f;
     }
 
-    // The bank's records: up to the next BANK line.
+    // The bank's records: as many as its points take in its layout (ten
+    // STD, five ESD, four ALT points a record), not past the next BANK line.
+    const int n = b.points;
     size_t end = bank_at + 1;
     while (end < lines.size() && !starts_with(lines[end], "BANK")) ++end;
-    const int n = b.points;
+    if (b.layout == "STD" || b.layout == "ESD" || b.layout == "ALT") {
+      const int per = b.layout == "STD" ? 10 : b.layout == "ESD" ? 5 : 4;
+      end = std::min(end, bank_at + 1 + static_cast<size_t>((n + per - 1) / per));
+    }
     if (std_like && b.layout != "STD") {
       // FXY, FXYE: free-format values running on across the records.
       const int per = b.layout == "FXYE" ? 3 : 2;
@@ -239,6 +244,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
                      " => Problem: short GSAS bank" + at_line(bank_at));
         return;
       }
+      end = li;  // the rest of the last record's line is passed over
       r.THmin = b.coef[0] / divisor;
       r.step = b.coef[1] / divisor;
       r.THmax = r.step * static_cast<float>(n - 1) + r.THmin;

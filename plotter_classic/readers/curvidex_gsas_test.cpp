@@ -101,6 +101,56 @@ TEST(CurvidexGsas, LogarithmicBinsAreRefused) {
   EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
 }
 
+// A bank's records are as many as its points take (ten STD, five ESD, four
+// ALT points a record; FXY values running on to the point count); the
+// bank search then reads the next seven lines: the end of the file there
+// ends the reading quietly, seven lines without BANK give "BANK not found"
+// (and the last bank's slot is given up with the load).
+TEST(CurvidexGsas, LinesAfterABanksRecords) {
+  const std::string std_bank = "BANK 1 2 1 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 16}});
+  const std::string esd_bank = "BANK 2 3 1 CONST 2000 10 0 0 ESD\n     100      10     144      12     400      20\n";
+  const std::string fxy_bank = "BANK 3 3 1 CONST 1000 5 0 0 FXY\n1000 4 1005\n9 1010 16 77\n";
+  auto junk = [](int n) {
+    std::string r;
+    for (int i = 1; i <= n; ++i) r += "note " + std::to_string(i) + "\n";
+    return r;
+  };
+  // Per pattern: its point count and last intensity (STD: Y 9, 16; ESD:
+  // 100, 144, 400; FXY: 4, 9, 16); none: "BANK not found".
+  struct Case {
+    std::string text;
+    std::vector<std::pair<int, float>> banks;
+  };
+  const std::pair<int, float> std_p{2, 16.0f}, esd_p{3, 400.0f}, fxy_p{3, 16.0f};
+  const Case cases[] = {
+      {"t\n" + std_bank + junk(6), {std_p}},
+      {"t\n" + std_bank + junk(7), {}},
+      {"t\n" + std_bank + junk(6) + esd_bank, {std_p, esd_p}},
+      {"t\n" + std_bank + junk(7) + esd_bank, {}},
+      {"t\n" + esd_bank + junk(3) + std_bank + junk(2), {esd_p, std_p}},
+      {"t\n" + fxy_bank + junk(6), {fxy_p}},
+      {"t\n" + fxy_bank + junk(7), {}},
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    const bool ok = t.read(c.text);
+    if (c.banks.empty()) {
+      EXPECT_FALSE(ok) << c.text;
+      EXPECT_EQ(t.last_box(), "Curvidex message: GSAS data|=> Error in the input GSAS-file: BANK not found!") << c.text;
+      EXPECT_EQ(t.p.state.selection.nb_patterns, 0) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.text << "\n" << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << c.text << "\n" << t.last_box();
+    ASSERT_EQ(t.p.state.selection.nb_patterns, static_cast<int>(c.banks.size())) << c.text;
+    for (size_t k = 1; k <= c.banks.size(); ++k) {
+      const auto [n, y] = c.banks[k - 1];
+      ASSERT_EQ(t.n(static_cast<int>(k)), n) << c.text << " pattern " << k;
+      EXPECT_FLOAT_EQ(t.p.store.Y(n, static_cast<int>(k)), y) << c.text << " pattern " << k;
+    }
+  }
+}
+
 // The bank search reads seven lines of any kind after the leading comment
 // lines: a "#" line after the title counts as one of them.
 TEST(CurvidexGsas, BankSearchCountsCommentLines) {
