@@ -151,6 +151,33 @@ TEST(CurvidexGsas, LinesAfterABanksRecords) {
   }
 }
 
+// A word a BANK line lacks keeps its value from the bank before; the
+// layout is STD unless the line names one.
+TEST(CurvidexGsas, MissingBankWordsKeepTheBankBefores) {
+  const std::string first = "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100      10     144      12\n";
+  const std::string records = std_record({{1, 9}, {1, 16}});
+  struct Case {
+    std::string second_line;
+    float x1, x2;
+  };
+  const Case cases[] = {
+      {"BANK 2 2 1 CONST 2000 10", 20.0f, 20.1f},  // eight words: STD
+      {"BANK 2 2 1 CONST", 10.0f, 10.05f},         // the coefficients of bank 1
+      {"BANK 2 2 1", 10.0f, 10.05f},               // and its binning
+      {"BANK 2", 10.0f, 10.05f},                   // and its point count
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    ASSERT_TRUE(t.read(first + c.second_line + "\n" + records)) << c.second_line << "\n" << t.last_box();
+    ASSERT_EQ(t.p.state.selection.nb_patterns, 2) << c.second_line;
+    ASSERT_EQ(t.n(2), 2) << c.second_line;
+    EXPECT_FLOAT_EQ(t.p.store.X(1, 2), c.x1) << c.second_line;
+    EXPECT_FLOAT_EQ(t.p.store.X(2, 2), c.x2) << c.second_line;
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, 2), 16.0f) << c.second_line;
+    EXPECT_FLOAT_EQ(t.p.store.sigY(2, 2), 4.0f) << c.second_line;  // √(16 / 1): an STD bank
+  }
+}
+
 // The bank search reads seven lines of any kind after the leading comment
 // lines: a "#" line after the title counts as one of them.
 TEST(CurvidexGsas, BankSearchCountsCommentLines) {
