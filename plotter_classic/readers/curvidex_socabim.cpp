@@ -154,8 +154,7 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
   const float t = scan.step_time;
   // A conversion that needs the counting time needs it positive.
   if (t < 1.0e-6f && (cps || rates)) {
-    report(p, cb, "Curvidex message: ", " \"STEP_TIME\" item not defined in the .UXD file !",
-           " => \"STEP_TIME\" item not defined in the .UXD file !");
+    report(p, cb, "Curvidex message: ", " \"STEP_TIME\" item not defined in the .UXD file !", "");  // a box only
     c.read_ok = false;
     return false;
   }

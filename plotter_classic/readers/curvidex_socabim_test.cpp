@@ -166,6 +166,15 @@ TEST(CurvidexSocabim, RefusedFiles) {
     EXPECT_NE(t.last_box().find(c.box), std::string::npos) << c.what << ": " << t.last_box();
     EXPECT_EQ(t.patterns(), 1) << c.what;  // the slot is given back
   }
+  // The step-time refusal is a box only: nothing of it goes to the log.
+  for (bool cps : {false, true}) {
+    Session w;
+    w.p.state.dirs.log_enabled = true;
+    w.s.data_cps = cps;
+    EXPECT_FALSE(w.read("bad.uxd", uxd("_START=1\n_STEPSIZE=1\n", cps ? "_COUNTS" : "_CPS", "5\n"), 9));
+    EXPECT_EQ(w.last_box(), "Curvidex message: | \"STEP_TIME\" item not defined in the .UXD file !");
+    for (const std::string& l : w.log) EXPECT_EQ(l.find("STEP_TIME"), std::string::npos) << l;
+  }
   // MaxPoints single-value lines stop one short, warned.
   Session t;
   std::string lines;
