@@ -205,6 +205,42 @@ std::string three_ranges() {
          ";\n_START=30\n_STEPSIZE=0.5\n_STEPTIME=1\n_WL1=1.5406\n_COUNTS\n9 25 36\n\n";
 }
 
+// A multi-scan file whose second scan holds a value that does not read:
+// the box names the line, that scan keeps the points before it, and the
+// third scan is read.
+TEST(CurvidexSocabim, MultiScanGoesOnAfterABadValue) {
+  const std::string first = uxd(coupled, "_COUNTS", "100 400\n");
+  const std::string third = ";\n_START=30\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n9 25 36\n";
+  struct Case {
+    std::string block;  // the second scan's data lines
+    int points;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"16\n2x5\n49\n", 1, "| >>  2x5"},
+      {"x\n49\n", 0, "| >>  x"},
+      {"16 4\n/\n49\n", 2, "line #:      2 >>  /"},
+      {"16,4\n9,2x5\n49,1\n", 3, "|     4"},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("m.uxd", first + ";\n_START=20\n_STEPSIZE=0.1\n_COUNTS\n" + c.block + third, 56))
+        << c.block << "\n" << t.last_box();
+    ASSERT_EQ(t.boxes.size(), 1u) << c.block;
+    EXPECT_NE(t.boxes.front().find(c.box), std::string::npos) << c.block << "\n" << t.boxes.front();
+    ASSERT_EQ(t.patterns(), 3) << c.block;
+    EXPECT_EQ(t.p.plot.nb_file_entries, 3);
+    EXPECT_EQ(t.points(2), c.points) << c.block;
+    if (c.points > 0) {
+      EXPECT_FLOAT_EQ(t.p.store.X(1, 2), 20.0f);
+      EXPECT_FLOAT_EQ(t.p.store.Y(1, 2), 16.0f);
+    }
+    ASSERT_EQ(t.points(3), 3) << c.block;
+    EXPECT_FLOAT_EQ(t.p.store.X(3, 3), 31.0f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(3, 3), 36.0f);
+  }
+}
+
 TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
   Session t;
   ASSERT_TRUE(t.read("m.uxd", three_ranges(), 56)) << t.last_box();
