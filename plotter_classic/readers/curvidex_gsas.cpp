@@ -229,7 +229,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       int filled = 0;
       size_t li = bank_at + 1;
       for (; li < end && got < n; ++li) {
-        Value_Scanner sc{lines[li]};
+        Value_Scanner sc{lines[li].substr(0, 128)};  // columns 1..128 only
         int st = 0;
         while (got < n && (st = sc.next(v[filled])) == 0) {
           if (++filled < per) continue;

@@ -151,6 +151,26 @@ TEST(CurvidexGsas, LinesAfterABanksRecords) {
   }
 }
 
+// Only the first 128 columns of a line are read: FXY values past them are
+// not the bank's, and its values run on to the next line.
+TEST(CurvidexGsas, FreeFormatRecordsReadTheirFirst128Columns) {
+  struct Case {
+    std::string records;
+    float y2;
+  };
+  const Case cases[] = {
+      {"1000 4" + std::string(122, ' ') + "1005 9\n1005 16\n", 16.0f},  // "1005 9" from column 129
+      {"1000 4" + std::string(116, ' ') + "1005 9\n", 9.0f},             // "1005 9" ends in column 128
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    ASSERT_TRUE(t.read("t\nBANK 1 2 1 CONST 1000 5 0 0 FXY\n" + c.records)) << t.last_box();
+    ASSERT_EQ(t.n(1), 2);
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 4.0f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), c.y2);
+  }
+}
+
 // A word a BANK line lacks keeps its value from the bank before; the
 // layout is STD unless the line names one.
 TEST(CurvidexGsas, MissingBankWordsKeepTheBankBefores) {
