@@ -138,13 +138,14 @@ void data_rigaku_txt(curvidex_params& p, const Reader_Callbacks& cb) {
     if (key == "Sample") {
       p.state.legends.main_title = std::string(trimmed(left_trimmed(value))).substr(0, 256);
     } else if (key == "Start" || key == "Stop" || key == "Step") {
+      // The Step line ends the header, also when its value does not read.
+      step_seen = key == "Step";
       if (!first_number(value, v)) {
         read_error(p, cb, "Error readind the \"" + std::string(key) + "\" field");
         p.state.command.read_ok = true;  // the header goes on
         continue;
       }
       (key == "Start" ? r.THmin : key == "Stop" ? r.THmax : r.step) = v;
-      step_seen = key == "Step";
     }
   }
   if (!step_seen) position_data_unit(p, start);
@@ -155,32 +156,37 @@ void data_rigaku_txt(curvidex_params& p, const Reader_Callbacks& cb) {
     if (blank(l) || l[0] == '!' || l[0] == '#' || std::isalpha(static_cast<unsigned char>(l[0]))) continue;
     size_t sep = l.find('\t');
     if (sep == std::string_view::npos) sep = l.find(',');
+    // A value that does not read fails with its label; a line that runs
+    // out of numbers ends the data, uncounted.
     double x = 0.0, y = 0.0;
-    bool ok = false;
+    int sx = 0, sy = 0;
+    const char* label = "Error reading X and Y data";
     if (sep != std::string_view::npos && sep > 0) {
-      Value_Scanner sx{l.substr(0, sep)}, sy{l.substr(sep + 1)};
-      if (sx.next(x) != 0) {
-        read_error(p, cb, "Error reading X data");
-        return;
-      }
-      ok = sy.next(y) == 0;
-      if (!ok) {
-        read_error(p, cb, "Error reading Y data");
-        return;
+      Value_Scanner tx{l.substr(0, sep)}, ty{l.substr(sep + 1)};
+      sx = tx.next(x);
+      label = "Error reading X data";
+      if (sx == 0) {
+        sy = ty.next(y);
+        label = "Error reading Y data";
       }
     } else {
       Value_Scanner sc{l};
-      ok = sc.next(x) == 0 && sc.next(y) == 0;
-      if (!ok) break;  // a line that runs out of numbers ends the data
+      sx = sc.next(x);
+      if (sx == 0) sy = sc.next(y);
     }
-    if (count == p.dims.MaxPoints) {
-      increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
-      break;
+    if (sx == korv::io::io_end || sy == korv::io::io_end) break;
+    if (sx != 0 || sy != 0) {
+      read_error(p, cb, label);
+      return;
     }
     ++count;
     p.store.X(count, slot) = static_cast<float>(x);
     p.store.Y(count, slot) = static_cast<float>(y);
     p.store.sigY(count, 1) = counting_sigma(p.store.Y(count, slot));
+    if (count == p.dims.MaxPoints) {
+      increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
+      break;
+    }
   }
   if (count < 2) {
     report(p, cb, "Curvidex message:" + r.data_file_name, "! Problem with THmin, step & THmax !",

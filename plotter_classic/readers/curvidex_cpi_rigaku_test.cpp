@@ -79,6 +79,97 @@ TEST(CurvidexRigaku, TextFileSeparatorsAndHeader) {
   EXPECT_NE(w.last_box().find("! NPTS = 4."), std::string::npos);
 }
 
+// Data lines of a text file: a value that does not read fails with its
+// label; a line that runs out of numbers ends the data without a point.
+TEST(CurvidexRigaku, TextFileDataLineEnds) {
+  const std::string head = "Sample\tquartz\nStart\t10\nStop\t10.3\nStep\t0.1\n";
+  struct Case {
+    std::string data;
+    int points;       // 0: refused
+    std::string box;  // in the refusal's box
+  };
+  const Case cases[] = {
+      {"10.0 4\n10.1 9\n10.2 abc\n10.3 25\n", 0, "Error reading X and Y data"},
+      {"10.0 4\n10.1 9\n10.2\n10.3 25\n", 2, ""},
+      {"10.0\t4\n10.1\t9\n10.2\t\n10.3\t25\n", 2, ""},
+      {"10.0\t4\n10.1\t9\n10.2\t  \n10.3\t25\n", 2, ""},
+      {"10.0,4\n10.1,9\n10.2,\n10.3,25\n", 2, ""},
+      {"10.0\t4\n10.1\t9\n10.2\tabc\n", 0, "Error reading Y data"},
+      {"10.0\t4\n10.1\t9\n10.2x\t16\n", 0, "Error reading X data"},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    const bool ok = t.read("q.txt", head + c.data, 15);
+    if (c.points == 0) {
+      EXPECT_FALSE(ok) << c.data;
+      EXPECT_NE(t.last_box().find(c.box), std::string::npos) << c.data << "\n" << t.last_box();
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.data << "\n" << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << c.data << "\n" << t.last_box();
+    ASSERT_EQ(t.points(), c.points) << c.data;
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 9.0f);
+    EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 3.0f);
+    EXPECT_NEAR(t.p.readers.step, 0.1f, 1e-6f);
+    EXPECT_NEAR(t.p.readers.THmax, 10.1f, 1e-6f);
+  }
+}
+
+// The store's limit is met as the point that fills it is stored: a file of
+// exactly MaxPoints points gives the report with MaxPoints + 1 and keeps
+// its points; one point fewer gives no report.
+// The Step line ends the header whether or not its value reads: the lines
+// before it are never data.
+TEST(CurvidexRigaku, TextFileStepLineEndsTheHeader) {
+  struct Case {
+    std::string text;
+    int points;
+    float x1;
+    int boxes;
+  };
+  const Case cases[] = {
+      {"Start\t10\n1 1\nStep\tx\n10 4\n11 9\n", 2, 10.0f, 1},
+      {"Start\t10\n1 1\nStep\t1\n10 4\n11 9\n", 2, 10.0f, 0},
+      {"Start\t10\n1 1\n10 4\n11 9\n", 3, 1.0f, 0},  // no Step line: the whole file is data
+  };
+  for (const Case& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("s.txt", c.text, 15)) << c.text << "\n" << t.last_box();
+    ASSERT_EQ(t.points(), c.points) << c.text;
+    EXPECT_FLOAT_EQ(t.p.store.X(1, 1), c.x1) << c.text;
+    EXPECT_FLOAT_EQ(t.p.readers.THmax, 11.0f) << c.text;
+    ASSERT_EQ(static_cast<int>(t.boxes.size()), c.boxes) << c.text << "\n" << t.last_box();
+    if (c.boxes > 0) {
+      EXPECT_NE(t.last_box().find("Error readind the \"Step\" field"), std::string::npos);
+    }
+  }
+}
+
+TEST(CurvidexRigaku, TextFileOfExactlyMaxPoints) {
+  struct Case {
+    std::string data;
+    int points;
+    bool report;
+  };
+  const Case cases[] = {
+      {"1 1\n2 4\n", 2, false},
+      {"1 1\n2 4\n3 9\n", 3, true},
+      {"1 1\n2 4\n3 9\n4 16\n5 25\n", 3, true},
+  };
+  for (const Case& c : cases) {
+    Session t(4, 3);
+    ASSERT_TRUE(t.read("m.txt", c.data, 15)) << c.data << "\n" << t.last_box();
+    EXPECT_EQ(t.points(), c.points) << c.data;
+    EXPECT_FLOAT_EQ(t.p.store.Y(c.points, 1), static_cast<float>(c.points * c.points));
+    if (c.report) {
+      EXPECT_EQ(t.last_box(), "Curvidex message: |! NPTS = 4. Please increase MaxPoints in \"Curvidex.set\" file !")
+          << c.data;
+    } else {
+      EXPECT_TRUE(t.boxes.empty()) << c.data << "\n" << t.last_box();
+    }
+  }
+}
+
 TEST(CurvidexRigaku, AscFile) {
   Session t;
   const std::string head =

@@ -29,9 +29,12 @@ struct Bank_Line {
   bool numbers_ok = true;
 };
 
-// Words of columns 5..128 of a BANK line.
-Bank_Line parse_bank_line(std::string_view line) {
-  Bank_Line b;
+// Words of columns 5..128 of a BANK line; a word the line lacks keeps its
+// value from the bank before (the layout is STD unless the line gives one).
+Bank_Line parse_bank_line(std::string_view line, const Bank_Line& before) {
+  Bank_Line b = before;
+  b.layout = "STD";
+  b.numbers_ok = true;
   std::string_view rest = line.size() > 4 ? line.substr(4, 124) : std::string_view();
   std::string_view w[9];
   int nw = 0;
@@ -117,14 +120,15 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
   const Unit_Lines lines{r};
   const std::string title(r.unit_next < lines.size() ? lines[r.unit_next] : std::string_view());
   int banks = 0;
+  Bank_Line last_bank;
   float divisor = 100.0f;
   c.read_ok = true;
 
   for (;;) {
     size_t bank_at = lines.size();
     bool ended = false;
-    // Bank search: seven lines at most, comment lines ("#") not counted.
-    for (int k = 0; k < 7;) {
+    // Bank search: seven lines at most, of any kind.
+    for (int k = 0; k < 7; ++k) {
       if (r.unit_next >= lines.size()) {
         ended = true;
         break;
@@ -133,7 +137,6 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
         bank_at = r.unit_next++;
         break;
       }
-      if (!starts_with(lines[r.unit_next], "#")) ++k;
       ++r.unit_next;
     }
     if (bank_at == lines.size()) {
@@ -160,7 +163,8 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
     // Sigmas go straight into the bank's own column where the store has one.
     const int col = q > 1 && p.store.sigY.extent(2) >= q ? q : 1;
     if (col > 1) r.sigmas_in_place = true;
-    const Bank_Line b = parse_bank_line(lines[bank_at]);
+    const Bank_Line b = parse_bank_line(lines[bank_at], last_bank);
+    last_bank = b;
     if (!b.numbers_ok || b.points < 0) {
       gsas_failure(p, cb, "! The BANK line holds no valid point count or coefficients !" + at_line(bank_at),
                    " => Problem: the GSAS BANK line cannot be read" + at_line(bank_at));
@@ -208,10 +212,15 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       divisor = r.gsas_data_type == 1 ? 100.0f : 1.0f;
     }
 
-    // The bank's records: up to the next BANK line.
+    // The bank's records: as many as its points take in its layout (ten
+    // STD, five ESD, four ALT points a record), not past the next BANK line.
+    const int n = b.points;
     size_t end = bank_at + 1;
     while (end < lines.size() && !starts_with(lines[end], "BANK")) ++end;
-    const int n = b.points;
+    if (b.layout == "STD" || b.layout == "ESD" || b.layout == "ALT") {
+      const int per = b.layout == "STD" ? 10 : b.layout == "ESD" ? 5 : 4;
+      end = std::min(end, bank_at + 1 + static_cast<size_t>((n + per - 1) / per));
+    }
     if (std_like && b.layout != "STD") {
       // FXY, FXYE: free-format values running on across the records.
       const int per = b.layout == "FXYE" ? 3 : 2;
@@ -220,7 +229,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       int filled = 0;
       size_t li = bank_at + 1;
       for (; li < end && got < n; ++li) {
-        Value_Scanner sc{lines[li]};
+        Value_Scanner sc{lines[li].substr(0, 128)};  // columns 1..128 only
         int st = 0;
         while (got < n && (st = sc.next(v[filled])) == 0) {
           if (++filled < per) continue;
@@ -240,6 +249,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
                      " => Problem: short GSAS bank" + at_line(bank_at));
         return;
       }
+      end = li;  // the rest of the last record's line is passed over
       r.THmin = b.coef[0] / divisor;
       r.step = b.coef[1] / divisor;
       r.THmax = r.step * static_cast<float>(n - 1) + r.THmin;
@@ -254,15 +264,15 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
     } else {
       // STD, ESD, ALT: the library parses the title and this bank.
       std::string text = title + "\n";
-      // (the library picks its bank by number: this one goes as bank 1)
-      const std::string_view bank_line = lines[bank_at].substr(0, 128);
-      const size_t w1 = bank_line.find_first_not_of(' ', 4);
-      const size_t w1_end = w1 == std::string_view::npos ? bank_line.size() : bank_line.find(' ', w1);
-      std::string rest(bank_line.substr(std::min(w1_end, bank_line.size())));
-      // A RALF bank is read as its raw triples; its channels are scaled below.
+      // The BANK line as read (words kept from the bank before included);
+      // the library picks its bank by number: this one goes as bank 1.  A
+      // RALF bank is read as its raw triples; its channels are scaled below.
       const bool ralf = b.layout == "ALT" && b.bintyp == "RALF";
-      if (ralf) rest.replace(rest.find("RALF"), 4, "CONST");
-      text += "BANK 1" + rest + "\n";
+      char bank_line[160];
+      std::snprintf(bank_line, sizeof bank_line, "BANK 1 %d %d %s %.9g %.9g %.9g %.9g %s\n", b.points, b.records,
+                    ralf ? "CONST" : b.bintyp.c_str(), static_cast<double>(b.coef[0]), static_cast<double>(b.coef[1]),
+                    static_cast<double>(b.coef[2]), static_cast<double>(b.coef[3]), b.layout.c_str());
+      text += bank_line;
       for (size_t li = bank_at + 1; li < end; ++li) {
         text.append(lines[li].substr(0, 128));
         text += '\n';

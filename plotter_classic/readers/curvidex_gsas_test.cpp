@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,148 @@ TEST(CurvidexGsas, FluorapatiteStdBank) {
 }
 
 TEST(CurvidexGsas, LogarithmicBinsAreRefused) {
+  // The instrument's file with its comment lines taken out, so that the
+  // BANK line lies within the lines searched.
+  std::string text, line;
+  std::ifstream in(data_dir + "/PG3_22048.gsa");
+  while (std::getline(in, line))
+    if (line.rfind("#", 0) != 0) text += line + "\n";
+  ASSERT_NE(text.find("\nBANK 2"), std::string::npos);
   Gsas t;
-  EXPECT_FALSE(t.read_path(data_dir + "/PG3_22048.gsa"));
+  EXPECT_FALSE(t.read(text));
   EXPECT_EQ(t.last_box(), "Curvidex message: GSAS data| => Only BINTYP=CONST is allowed for standard data");
   EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+}
+
+// A bank's records are as many as its points take (ten STD, five ESD, four
+// ALT points a record; FXY values running on to the point count); the
+// bank search then reads the next seven lines: the end of the file there
+// ends the reading quietly, seven lines without BANK give "BANK not found"
+// (and the last bank's slot is given up with the load).
+TEST(CurvidexGsas, LinesAfterABanksRecords) {
+  const std::string std_bank = "BANK 1 2 1 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 16}});
+  const std::string esd_bank = "BANK 2 3 1 CONST 2000 10 0 0 ESD\n     100      10     144      12     400      20\n";
+  const std::string fxy_bank = "BANK 3 3 1 CONST 1000 5 0 0 FXY\n1000 4 1005\n9 1010 16 77\n";
+  auto junk = [](int n) {
+    std::string r;
+    for (int i = 1; i <= n; ++i) r += "note " + std::to_string(i) + "\n";
+    return r;
+  };
+  // Per pattern: its point count and last intensity (STD: Y 9, 16; ESD:
+  // 100, 144, 400; FXY: 4, 9, 16); none: "BANK not found".
+  struct Case {
+    std::string text;
+    std::vector<std::pair<int, float>> banks;
+  };
+  const std::pair<int, float> std_p{2, 16.0f}, esd_p{3, 400.0f}, fxy_p{3, 16.0f};
+  const Case cases[] = {
+      {"t\n" + std_bank + junk(6), {std_p}},
+      {"t\n" + std_bank + junk(7), {}},
+      {"t\n" + std_bank + junk(6) + esd_bank, {std_p, esd_p}},
+      {"t\n" + std_bank + junk(7) + esd_bank, {}},
+      {"t\n" + esd_bank + junk(3) + std_bank + junk(2), {esd_p, std_p}},
+      {"t\n" + fxy_bank + junk(6), {fxy_p}},
+      {"t\n" + fxy_bank + junk(7), {}},
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    const bool ok = t.read(c.text);
+    if (c.banks.empty()) {
+      EXPECT_FALSE(ok) << c.text;
+      EXPECT_EQ(t.last_box(), "Curvidex message: GSAS data|=> Error in the input GSAS-file: BANK not found!") << c.text;
+      EXPECT_EQ(t.p.state.selection.nb_patterns, 0) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.text << "\n" << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << c.text << "\n" << t.last_box();
+    ASSERT_EQ(t.p.state.selection.nb_patterns, static_cast<int>(c.banks.size())) << c.text;
+    for (size_t k = 1; k <= c.banks.size(); ++k) {
+      const auto [n, y] = c.banks[k - 1];
+      ASSERT_EQ(t.n(static_cast<int>(k)), n) << c.text << " pattern " << k;
+      EXPECT_FLOAT_EQ(t.p.store.Y(n, static_cast<int>(k)), y) << c.text << " pattern " << k;
+    }
+  }
+}
+
+// Only the first 128 columns of a line are read: FXY values past them are
+// not the bank's, and its values run on to the next line.
+TEST(CurvidexGsas, FreeFormatRecordsReadTheirFirst128Columns) {
+  struct Case {
+    std::string records;
+    float y2;
+  };
+  const Case cases[] = {
+      {"1000 4" + std::string(122, ' ') + "1005 9\n1005 16\n", 16.0f},  // "1005 9" from column 129
+      {"1000 4" + std::string(116, ' ') + "1005 9\n", 9.0f},             // "1005 9" ends in column 128
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    ASSERT_TRUE(t.read("t\nBANK 1 2 1 CONST 1000 5 0 0 FXY\n" + c.records)) << t.last_box();
+    ASSERT_EQ(t.n(1), 2);
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 4.0f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), c.y2);
+  }
+}
+
+// A word a BANK line lacks keeps its value from the bank before; the
+// layout is STD unless the line names one.
+TEST(CurvidexGsas, MissingBankWordsKeepTheBankBefores) {
+  const std::string first = "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     100      10     144      12\n";
+  const std::string records = std_record({{1, 9}, {1, 16}});
+  struct Case {
+    std::string second_line;
+    float x1, x2;
+  };
+  const Case cases[] = {
+      {"BANK 2 2 1 CONST 2000 10", 20.0f, 20.1f},  // eight words: STD
+      {"BANK 2 2 1 CONST", 10.0f, 10.05f},         // the coefficients of bank 1
+      {"BANK 2 2 1", 10.0f, 10.05f},               // and its binning
+      {"BANK 2", 10.0f, 10.05f},                   // and its point count
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    ASSERT_TRUE(t.read(first + c.second_line + "\n" + records)) << c.second_line << "\n" << t.last_box();
+    ASSERT_EQ(t.p.state.selection.nb_patterns, 2) << c.second_line;
+    ASSERT_EQ(t.n(2), 2) << c.second_line;
+    EXPECT_FLOAT_EQ(t.p.store.X(1, 2), c.x1) << c.second_line;
+    EXPECT_FLOAT_EQ(t.p.store.X(2, 2), c.x2) << c.second_line;
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, 2), 16.0f) << c.second_line;
+    EXPECT_FLOAT_EQ(t.p.store.sigY(2, 2), 4.0f) << c.second_line;  // √(16 / 1): an STD bank
+  }
+}
+
+// The bank search reads seven lines of any kind after the leading comment
+// lines: a "#" line after the title counts as one of them.
+TEST(CurvidexGsas, BankSearchCountsCommentLines) {
+  const std::string bank = "BANK 1 2 1 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 16}});
+  auto repeat = [](const std::string& l, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += l;
+    return r;
+  };
+  struct Case {
+    std::string text;
+    bool found;
+  };
+  const Case cases[] = {
+      {"t\n" + repeat("# c\n", 5) + bank, true},        // BANK is the seventh line
+      {"t\n" + repeat("# c\n", 6) + bank, false},       // BANK is the eighth line
+      {"t\n# a\nx\n# b\ny\n# c\nz\n" + bank, false},  // seven lines, three of them "#"
+      {repeat("# c\n", 12) + "t\n" + bank, true},       // leading comment lines come before the search
+  };
+  for (const Case& c : cases) {
+    Gsas t;
+    EXPECT_EQ(t.read(c.text), c.found) << c.text;
+    if (c.found) {
+      ASSERT_EQ(t.p.state.selection.nb_patterns, 1) << c.text;
+      EXPECT_EQ(t.n(1), 2);
+      EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 10.05f);
+      EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 16.0f);
+    } else {
+      EXPECT_EQ(t.last_box(), "Curvidex message: GSAS data|=> Error in the input GSAS-file: BANK not found!") << c.text;
+      EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+    }
+  }
 }
 
 TEST(CurvidexGsas, StdCountersAndEightWordBankLine) {

@@ -179,12 +179,10 @@ void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
                                          " line #10: sample owner",
                                          " line #11: separator",
                                          " line 12: 2Theta_#1"};
+  // A file that ends in its twelve head lines reads on: it has no point.
   std::string head[12];
-  for (int k = 0; k < 12; ++k)
-    if (!next_data_line(p, head[k])) {
-      read_error(p, cb, contexts[k]);
-      return;
-    }
+  int head_lines = 0;
+  while (head_lines < 12 && next_data_line(p, head[head_lines])) ++head_lines;
   if (const size_t at = head[1].find("lambda :"); at != std::string::npos) {
     Value_Scanner sc{std::string_view(head[1]).substr(head[1].find(':') + 1)};
     double w = 0.0;
@@ -195,7 +193,8 @@ void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
   int got = 0;
   double d = 0.0;
   while (got < 50 && sc.next(d) == 0) shift[got++] = static_cast<float>(d);
-  if (got < 20) {
+  // Fewer than 20 shifts would leave counters without their angle.
+  if (head_lines >= 5 && got < 20) {
     read_error(p, cb, contexts[4]);
     return;
   }
@@ -232,6 +231,7 @@ void read_py2(curvidex_params& p, const Reader_Callbacks& cb, int& detectors) {
     }
   }
   finish_detectors(p, detectors, records);
+  p.state.drawing.write_filenames = false;  // one name a counter: not written in the plot
 }
 
 void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -242,13 +242,19 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
   }
   skip_lines(p, 7);
   Line_Stream in(p);
+  // At most MaxPoints points are read; the last of them is not kept when
+  // the file has that many.
   int points = 0;
-  for (;;) {
+  bool ended = false;
+  for (int rec = 1; rec <= p.dims.MaxPoints; ++rec) {
     in.record();
     double v[9];
     int st = 0;
     for (int k = 0; k < 9 && st == 0; ++k) st = in.next(v[k]);
-    if (st == korv::io::io_end) break;
+    if (st == korv::io::io_end) {
+      ended = true;
+      break;
+    }
     if (st != 0) {
       report(p, cb, "Curvidex message: " + r.data_file_name, "! Problem !", " => Problem !");
       p.state.command.read_ok = false;
@@ -260,30 +266,31 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
       p.state.command.read_ok = false;
       return;
     }
-    if (points == p.dims.MaxPoints) {
-      increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
-      break;
-    }
-    ++points;
     in.record();
     int st_counts = 0;
     for (int d = 1; d <= 70; ++d) {
       double c = 0.0;
       if (st_counts == 0) st_counts = in.next(c);
       const int bank = (d - 1) / 10, k = (d - 1) % 10;
-      p.store.X(points, d) = static_cast<float>(v[2 + bank]) + 2.0f * static_cast<float>(k);
-      if (st_counts == 0) p.store.Y(points, d) = static_cast<float>(c);
+      p.store.X(rec, d) = static_cast<float>(v[2 + bank]) + 2.0f * static_cast<float>(k);
+      if (st_counts == 0) p.store.Y(rec, d) = static_cast<float>(c);
     }
     // The file ends inside the counts: the points before this one are kept.
     if (st_counts == korv::io::io_end) {
-      --points;
+      ended = true;
       break;
     }
     // Counts that do not read are said; the point is kept all the same and
     // the reading goes on.
     if (st_counts != 0) report(p, cb, "Curvidex message: " + r.data_file_name, "! Problem !", " => Problem !");
+    points = rec;
   }
-  finish_detectors(p, 70, points);  // every point read is kept
+  if (!ended) {
+    points = p.dims.MaxPoints - 1;
+    increase_maxpoints(p, p.dims.MaxPoints, cb.out);
+  }
+  finish_detectors(p, 70, points);
+  p.state.drawing.write_filenames = false;  // one name a detector: not written in the plot
 }
 
 void read_py5(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -301,16 +308,23 @@ void read_py5(curvidex_params& p, const Reader_Callbacks& cb) {
     return;
   }
   skip_lines(p, 6);
+  // One point a record: X, three integers and the intensity, from as many
+  // lines as they take; a record cut by the end of the file is no point.
+  Line_Stream in(p);
   int i = 0;
-  while (next_data_line(p, line)) {
-    if (blank(line)) continue;
-    Value_Scanner sc{line};
-    double x = 0.0, y = 0.0;
-    if (sc.next(x) != 0 || !sc.skip(3) || sc.next(y) != 0) return problem(p, cb);
+  for (;;) {
+    in.record();
+    double v[5];
+    int st = 0;
+    for (int k = 0; k < 5 && st == 0; ++k) st = in.next(v[k]);
+    if (st == korv::io::io_end) break;
+    // The store full: the records after it are not read, only said.
     if (i == p.dims.MaxPoints) {
       increase_maxpoints(p, p.dims.MaxPoints + 1, cb.out);
       break;
     }
+    if (st != 0) return problem(p, cb);
+    const double x = v[0], y = v[4];
     ++i;
     p.store.X(i, slot) = 0.01f * static_cast<float>(x);
     p.store.Y(i, slot) = static_cast<float>(y);

@@ -78,6 +78,7 @@ TEST(CurvidexMultiDetector, Py2CountersAndTheirShifts) {
     EXPECT_FLOAT_EQ(t.p.store.Y(3, shifts), static_cast<float>(200 + shifts));
     EXPECT_FLOAT_EQ(t.p.readers.lambda1, 2.52f);
     EXPECT_EQ(t.p.store.data_file_features(shifts).short_name, "counter_" + std::to_string(shifts));
+    EXPECT_FALSE(t.p.state.drawing.write_filenames);  // a name a counter is not written
     // A record cut by the end of the file ends the points: the records
     // before it are kept and the read is good.
     std::string no_extra = "23";  // every count, the value after them missing
@@ -91,6 +92,37 @@ TEST(CurvidexMultiDetector, Py2CountersAndTheirShifts) {
       EXPECT_FLOAT_EQ(c.p.store.Y(3, 1), 201.0f);
       EXPECT_TRUE(c.boxes.empty()) << c.last_box();
     }
+  }
+}
+
+// A PY2 file that ends in its twelve head lines is read with no point, as
+// many counters as its shifts line gives (20 without one); a shifts line
+// of fewer than 20 values is refused.
+TEST(CurvidexMultiDetector, Py2HeadCutShort) {
+  std::string fifty;
+  for (int k = 1; k <= 50; ++k) fifty += "0.1 ";
+  struct Case {
+    std::string text;
+    int counters;  // 0: refused
+  };
+  const Case cases[] = {
+      {"PY2 run\nlambda : 2.52\nl3\n", 20},
+      {"PY2 run\nlambda : 2.52\nl3\nl4\n" + fifty + "\nl6\n", 50},
+      {"PY2 run\nlambda : 2.52\nl3\nl4\n0.1 0.2 0.3\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n20 1 2 3 0\n", 0},
+  };
+  for (const Case& c : cases) {
+    Session t(80, 100);
+    const bool ok = t.read("py2.dat", c.text, 52);
+    if (c.counters == 0) {
+      EXPECT_FALSE(ok) << c.text;
+      EXPECT_EQ(t.last_box().substr(t.last_box().find('|')), "| line #5: detectors shift") << c.text;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.text << "\n" << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+    EXPECT_EQ(t.patterns(), c.counters) << c.text;
+    EXPECT_EQ(t.points(1), 0);
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, 2.52f);
   }
 }
 
@@ -149,6 +181,71 @@ TEST(CurvidexMultiDetector, Py8DetectorsAndTheStoreEnlarged) {
     EXPECT_EQ(box.rfind("Curvidex message: /", 0), 0u) << box;
     EXPECT_EQ(box.substr(box.find('|') - 7), "py8.dat|! Problem !") << box;
     EXPECT_NE(std::find(c.log.begin(), c.log.end(), " => Problem !"), c.log.end());
+  }
+}
+
+// At most MaxPoints points are read, the last of them not kept: a file of
+// MaxPoints points or more keeps MaxPoints - 1, said with the MaxPoints box.
+TEST(CurvidexMultiDetector, Py8PointLimit) {
+  struct Case {
+    int file_points, kept;
+    bool box;
+  };
+  const Case cases[] = {{2, 2, false}, {3, 2, true}, {5, 2, true}};
+  for (const Case& c : cases) {
+    std::string text = "h1\nh2\nh3\nh4\nh5\nh6\nh7\n";
+    for (int r = 1; r <= c.file_points; ++r) {
+      text += "1 0.5 " + std::to_string(10 * r) + " 30 50 70 90 110 130\n";
+      for (int d = 1; d <= 70; ++d) text += std::to_string(d + 1000 * r) + (d % 10 == 0 ? "\n" : " ");
+    }
+    Session t(80, 3);  // MaxPoints 3
+    ASSERT_TRUE(t.read("py8.dat", text, 53)) << c.file_points << " " << t.last_box();
+    EXPECT_EQ(t.patterns(), 70);
+    EXPECT_EQ(t.points(1), c.kept) << c.file_points;
+    EXPECT_EQ(t.points(70), c.kept) << c.file_points;
+    EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 20.0f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, 70), 2070.0f);
+    EXPECT_FALSE(t.p.state.drawing.write_filenames);  // a name a detector is not written
+    if (c.box) {
+      EXPECT_EQ(t.last_box(), "Curvidex message: |! NPTS = 3. Please increase MaxPoints in \"Curvidex.set\" file !");
+    } else {
+      EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+    }
+  }
+}
+
+// A PY5 point is one free-format record: X, three integers and the
+// intensity, from as many lines as they take; the rest of the record's
+// last line is passed over, and a record cut by the end of the file is no point.
+TEST(CurvidexMultiDetector, Py5RecordsAcrossLines) {
+  const std::string head = "head\nFILE 12\n1\n2\n3\n4\n5\n6\n";
+  struct Case {
+    std::string data;
+    int points;  // 0: refused with "! Problem !"
+  };
+  const Case cases[] = {
+      {"1234 0 0\n0 16\n1244 0 0 0 25\n", 2},
+      {"1234 0 0 0 16\n\n1244\n0\n0 0 25\n", 2},
+      {"1234 0 0 0 16 99\n1244 0 0 0 25\n", 2},
+      {"1234 0 0 0 16\n1244 0 0 0 25\n1254 0 0\n", 2},
+      {"1234 0 0 0 16\n12x4 0 0 0 25\n", 0},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    const bool ok = t.read("py5.dat", head + c.data, 55);
+    if (c.points == 0) {
+      EXPECT_FALSE(ok) << c.data;
+      EXPECT_EQ(t.last_box().substr(t.last_box().find('|')), "|! Problem !") << c.data;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.data << "\n" << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << c.data << "\n" << t.last_box();
+    ASSERT_EQ(t.points(), c.points) << c.data;
+    EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 12.34f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 16.0f);
+    EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 12.44f);
+    EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 5.0f);
+    EXPECT_NEAR(t.p.state.scan.scan_step, 0.1f, 1e-5f);
   }
 }
 

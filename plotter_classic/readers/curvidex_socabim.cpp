@@ -67,11 +67,12 @@ using korv::Socabim_Failure;
 // separated values: " >> " and the points so far in a 2theta block, else
 // " >>  " and the line.  Separated fields: "n = " and the point the bad
 // field would have been, the point alone for the line's last field; a bad
-// 2theta field keeps the line's own text (line_text).
-std::string bad_value_context(const korv::Socabim_Scan& scan, const char* line_text) {
+// 2theta field keeps the line's own text (line_text).  fields_kept: the
+// scan holds the fields of that line before the bad one.
+std::string bad_value_context(const korv::Socabim_Scan& scan, const char* line_text, bool fields_kept) {
   const std::string_view l = scan.failure_text;
   const bool angle = scan.block == Socabim_Block::two_theta_counts || scan.block == Socabim_Block::two_theta_cps;
-  const int n = scan.pattern.npts;
+  int n = scan.pattern.npts;
   const char sep = l.find('\t') != std::string_view::npos ? '\t'
                    : l.find(';') != std::string_view::npos ? ';'
                    : l.find(',') != std::string_view::npos ? ','
@@ -81,6 +82,23 @@ std::string bad_value_context(const korv::Socabim_Scan& scan, const char* line_t
     if (!angle) return " >>  " + std::string(trimmed(left_trimmed(l)));
     std::snprintf(num, sizeof num, "%6d", n);
     return std::string(" >> ") + num;
+  }
+  if (fields_kept) {
+    // The points before the line: the good intensity fields before the bad one taken back.
+    size_t b = 0;
+    int field = 0;
+    for (;;) {
+      const size_t e = l.find(sep, b);
+      const std::string_view text = trimmed(left_trimmed(l.substr(b, e == std::string_view::npos ? e : e - b)));
+      float v = 0.0f;
+      if (!text.empty()) {
+        if (!read_real(text, v)) break;
+        if (!(angle && field == 0)) --n;
+      }
+      ++field;
+      if (e == std::string_view::npos) break;
+      b = e + 1;
+    }
   }
   size_t b = 0;
   int point = n, field = 0;
@@ -154,8 +172,7 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
   const float t = scan.step_time;
   // A conversion that needs the counting time needs it positive.
   if (t < 1.0e-6f && (cps || rates)) {
-    report(p, cb, "Curvidex message: ", " \"STEP_TIME\" item not defined in the .UXD file !",
-           " => \"STEP_TIME\" item not defined in the .UXD file !");
+    report(p, cb, "Curvidex message: ", " \"STEP_TIME\" item not defined in the .UXD file !", "");  // a box only
     c.read_ok = false;
     return false;
   }
@@ -164,7 +181,7 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
   char at[32];
   std::snprintf(at, sizeof at, " Error at line #: %6d", scan.failure_line);
   switch (scan.failure) {
-    case Socabim_Failure::bad_value: read_error(p, cb, bad_value_context(scan, at)); break;
+    case Socabim_Failure::bad_value: read_error(p, cb, bad_value_context(scan, at, multi)); break;
     case Socabim_Failure::no_values: read_error(p, cb, std::string(at) + " >>  " + scan.failure_text); break;
     case Socabim_Failure::point_limit: increase_maxpoints(p, p.dims.MaxPoints, cb.out); break;
     default: break;
@@ -222,6 +239,7 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
   options.stepcount_caps = false;
   options.two_theta_start = false;
   options.next_scan_after_point_limit = multi;
+  options.next_scan_after_bad_value = multi;
   options.any_step = true;
   options.empty_scans = true;
   options.last_start_step = true;
@@ -244,8 +262,10 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
   for (korv::Socabim_Scan& scan : scans) {
     const int q = read + 1;
     const int col = q <= p.store.sigY.extent(2) ? q : 1;
-    // A scan cut at the point limit keeps its points; the next is read.
-    if (!take_scan(p, s, cb, true, scan, q, col, cps) &&
+    // A scan cut at the point limit, or at a value that does not read,
+    // keeps its points (the box said); the next is read.
+    const bool bad_value = scan.failure == Socabim_Failure::bad_value || scan.failure == Socabim_Failure::no_values;
+    if (!take_scan(p, s, cb, true, scan, q, col, cps) && !bad_value &&
         (scan.failure != Socabim_Failure::point_limit || p.store.nombre_de_points(q) < 1)) {
       if (read == 0) return;
       more = false;
@@ -293,13 +313,13 @@ void data_baxs_dql(curvidex_params& p, const Reader_Callbacks& cb) {
       c.read_ok = false;
       return;
     }
+    // Y: the first value between the first and the last comma; a line of
+    // one comma has none there and fails the load like a Y that does not read.
     float x = 0.0f, y = 0.0f;
-    const std::string_view y_text =
-        first == last ? l.substr(first == std::string_view::npos ? l.size() : first + 1)
-                      : l.substr(first + 1, last - first - 1);
+    const std::string_view y_text = first < last ? l.substr(first + 1, last - first - 1) : std::string_view();
     Value_Scanner sc{y_text};
     double d = 0.0;
-    if (first == std::string_view::npos || !read_real(l.substr(0, first), x) || sc.next(d) != 0) {
+    if (!read_real(l.substr(0, first), x) || sc.next(d) != 0) {
       char at[48];
       std::snprintf(at, sizeof at, " Error at line #: %6d", static_cast<int>(k + 1));
       read_error(p, cb, std::string(at) + " >>  " + std::string(l));

@@ -166,6 +166,15 @@ TEST(CurvidexSocabim, RefusedFiles) {
     EXPECT_NE(t.last_box().find(c.box), std::string::npos) << c.what << ": " << t.last_box();
     EXPECT_EQ(t.patterns(), 1) << c.what;  // the slot is given back
   }
+  // The step-time refusal is a box only: nothing of it goes to the log.
+  for (bool cps : {false, true}) {
+    Session w;
+    w.p.state.dirs.log_enabled = true;
+    w.s.data_cps = cps;
+    EXPECT_FALSE(w.read("bad.uxd", uxd("_START=1\n_STEPSIZE=1\n", cps ? "_COUNTS" : "_CPS", "5\n"), 9));
+    EXPECT_EQ(w.last_box(), "Curvidex message: | \"STEP_TIME\" item not defined in the .UXD file !");
+    for (const std::string& l : w.log) EXPECT_EQ(l.find("STEP_TIME"), std::string::npos) << l;
+  }
   // MaxPoints single-value lines stop one short, warned.
   Session t;
   std::string lines;
@@ -194,6 +203,42 @@ TEST(CurvidexSocabim, LineWithoutValuesNamed) {
 std::string three_ranges() {
   return uxd(coupled, "_COUNTS", "100 400\n") + ";\n; range 2\n_START=20\n_STEPSIZE=0.1\n_STEPTIME=4\n_COUNTS\n16\n" +
          ";\n_START=30\n_STEPSIZE=0.5\n_STEPTIME=1\n_WL1=1.5406\n_COUNTS\n9 25 36\n\n";
+}
+
+// A multi-scan file whose second scan holds a value that does not read:
+// the box names the line, that scan keeps the points before it, and the
+// third scan is read.
+TEST(CurvidexSocabim, MultiScanGoesOnAfterABadValue) {
+  const std::string first = uxd(coupled, "_COUNTS", "100 400\n");
+  const std::string third = ";\n_START=30\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n9 25 36\n";
+  struct Case {
+    std::string block;  // the second scan's data lines
+    int points;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"16\n2x5\n49\n", 1, "| >>  2x5"},
+      {"x\n49\n", 0, "| >>  x"},
+      {"16 4\n/\n49\n", 2, "line #:      2 >>  /"},
+      {"16,4\n9,2x5\n49,1\n", 3, "|     4"},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("m.uxd", first + ";\n_START=20\n_STEPSIZE=0.1\n_COUNTS\n" + c.block + third, 56))
+        << c.block << "\n" << t.last_box();
+    ASSERT_EQ(t.boxes.size(), 1u) << c.block;
+    EXPECT_NE(t.boxes.front().find(c.box), std::string::npos) << c.block << "\n" << t.boxes.front();
+    ASSERT_EQ(t.patterns(), 3) << c.block;
+    EXPECT_EQ(t.p.plot.nb_file_entries, 3);
+    EXPECT_EQ(t.points(2), c.points) << c.block;
+    if (c.points > 0) {
+      EXPECT_FLOAT_EQ(t.p.store.X(1, 2), 20.0f);
+      EXPECT_FLOAT_EQ(t.p.store.Y(1, 2), 16.0f);
+    }
+    ASSERT_EQ(t.points(3), 3) << c.block;
+    EXPECT_FLOAT_EQ(t.p.store.X(3, 3), 31.0f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(3, 3), 36.0f);
+  }
 }
 
 TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
@@ -244,13 +289,13 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
 TEST(CurvidexDql, PointsWavelengthAndRefusals) {
   Session t;
   const std::string head = "Sample=quartz\nAlpha1=1.5406\nAlpha2=1.5444\n   [Data]\nAngle,Counts,Other\n";
-  ASSERT_TRUE(t.read("q.dql", head + "10.00,125,3\n10.02,  16 ,4\n10.04,0\n", 9)) << t.last_box();
+  ASSERT_TRUE(t.read("q.dql", head + "10.00,125,3\n10.02,  16 ,4\n10.04,0,7,9\n", 9)) << t.last_box();
   ASSERT_EQ(t.points(1), 3);
   EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 10.0f);
   EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 125.0f);
   EXPECT_NEAR(t.p.store.sigY(1, 1), 11.18034f, 1e-5f);  // √125
   EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 16.0f);
-  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 0.0f);  // one comma: the value after it
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 0.0f);  // four fields: the second
   EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 1.0f);
   EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
   EXPECT_EQ(t.p.store.PV_Format(1), 9);
@@ -271,6 +316,9 @@ TEST(CurvidexDql, PointsWavelengthAndRefusals) {
       {"blank lines at the end", "[Data]\nh\n10,1,2\n11,1,2\n\n", nullptr},
       {"no comma", "[Data]\nh\n10 1 2\n", nullptr},
       {"a count that is no number", "[Data]\nh\n10,a,2\n", "10,a,2"},
+      // One comma: no text between the first and the last comma, no count.
+      {"one comma", "[Data]\nh\n10,1,2\n10.04,140\n", "Error at line #:      4 >>  10.04,140"},
+      {"one comma first", "[Data]\nh\n10.04,140\n11,1,2\n", "10.04,140"},
   };
   for (const Bad& b : bad) {
     Session u;
@@ -289,7 +337,7 @@ TEST(CurvidexDql, PointsWavelengthAndRefusals) {
   EXPECT_FLOAT_EQ(e.p.store.wavelength(1), 1.5406f);
   EXPECT_TRUE(e.boxes.empty()) << e.last_box();
   Session w(2, 3);
-  EXPECT_FALSE(w.read("long.dql", "[Data]\nh\n1,1\n2,1\n3,1\n4,1\n", 9));
+  EXPECT_FALSE(w.read("long.dql", "[Data]\nh\n1,1,0\n2,1,0\n3,1,0\n4,1,0\n", 9));
   EXPECT_NE(w.last_box().find("MaxPoints"), std::string::npos);
 }
 

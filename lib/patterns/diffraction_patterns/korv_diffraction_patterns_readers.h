@@ -184,6 +184,11 @@ struct Socabim_Options {
   // passed it, and the reading goes on with the next scan (after the ";"
   // line that ends the block).
   bool next_scan_after_point_limit = false;
+  // In the same way, a scan with a data value that is no number (or a line
+  // of no value) keeps the points before that line (in a separated layout,
+  // also the fields of that line before the bad one), and the reading goes
+  // on with the next scan.
+  bool next_scan_after_bad_value = false;
   // A zero or negative _STEPSIZE is read as it is (the points then share
   // one X, or run down) instead of failing the scan.
   bool any_step = false;
@@ -201,7 +206,8 @@ struct Socabim_Options {
 // only lines that are no keyword follow, after max_scans scans (more_scans:
 // another scan follows) or at a scan that fails: that scan is the last of
 // scans, with its failure, the values read before it and the error pair set
-// (but for a scan over the point limit with next_scan_after_point_limit).
+// (but for a scan over the point limit with next_scan_after_point_limit, and
+// one with a value that is no number with next_scan_after_bad_value).
 void Read_Socabim_Scans(int unit, std::vector<Socabim_Scan>& scans, const Socabim_Options& options = {},
                         bool* more_scans = nullptr);
 

@@ -237,6 +237,14 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
     s.failure_line = data_line;
     s.failure_text = std::string(l);
   };
+  // Passes over the rest of the block, up to its ";" line.
+  auto to_block_end = [&] {
+    while (src.next(line) == io::io_ok)
+      if (!line.empty() && line[0] == ';') {
+        s.comment_ended = true;
+        break;
+      }
+  };
   bool data_line_met = false;
   while (src.next(line) == io::io_ok) {
     ++data_line;
@@ -265,10 +273,19 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
         break;
       }
       fail(Socabim_Failure::bad_value, l);
+      if (o.next_scan_after_bad_value) {
+        // The fields of a separated line before the bad one are points.
+        const size_t from = angle ? 1 : 0;
+        if (sep && line_values.size() > from &&
+            static_cast<long>(values.size() + line_values.size() - from) < limit)
+          values.insert(values.end(), line_values.begin() + static_cast<long>(from), line_values.end());
+        to_block_end();
+      }
       break;
     }
     if (!sep && line_values.empty()) {
       fail(Socabim_Failure::no_values, l);
+      if (o.next_scan_after_bad_value) to_block_end();
       break;
     }
     const size_t from = angle && !line_values.empty() ? 1 : 0;
@@ -276,12 +293,7 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
     const long n = static_cast<long>(values.size());
     if (n + added >= limit) {
       fail(Socabim_Failure::point_limit, l);
-      if (o.next_scan_after_point_limit)
-        while (src.next(line) == io::io_ok)
-          if (!line.empty() && line[0] == ';') {
-            s.comment_ended = true;
-            break;
-          }
+      if (o.next_scan_after_point_limit) to_block_end();
       break;
     }
     if (caps && n + added > s.stepcount) {
@@ -379,7 +391,10 @@ void Read_Socabim_Scans(int unit, std::vector<Socabim_Scan>& scans, const Socabi
     const Socabim_Scan& s = scans.back();
     if (s.failure != Socabim_Failure::none) {
       set_diffpatt_error(failure_message(s, options));
-      if (s.failure != Socabim_Failure::point_limit || !options.next_scan_after_point_limit) return;
+      const bool bad_value = s.failure == Socabim_Failure::bad_value || s.failure == Socabim_Failure::no_values;
+      if (!(s.failure == Socabim_Failure::point_limit && options.next_scan_after_point_limit) &&
+          !(bad_value && options.next_scan_after_bad_value))
+        return;
     }
     if (!s.comment_ended) return;
   }

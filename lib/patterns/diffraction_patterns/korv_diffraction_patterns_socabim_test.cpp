@@ -127,6 +127,35 @@ TEST(SocabimScans, OptionsEachWay) {
   EXPECT_EQ(s[0].failure, Socabim_Failure::stepcount_over_limit);
   EXPECT_EQ(s[0].pattern.npts, 0);
 
+  // A value that is no number ends the reading, or with
+  // next_scan_after_bad_value its scan only, which keeps the points before
+  // it (in a separated layout, the fields of its line before the bad one too).
+  const std::string tail = ";\n_START=5\n_STEPSIZE=1\n_COUNTS\n1 2 3\n";
+  const std::string bad = "_START=1\n_STEPSIZE=1\n_COUNTS\n5 6\n7 x8\n9\n" + tail;
+  const std::string bad_field = "_START=1\n_STEPSIZE=1\n_COUNTS\n5,6\n7,y\n9\n" + tail;
+  const struct {
+    const std::string& text;
+    bool go_on;
+    size_t scans;
+    int first_points;
+  } bad_cases[] = {{bad, false, 1, 2}, {bad, true, 2, 2}, {bad_field, false, 1, 2}, {bad_field, true, 2, 3}};
+  for (const auto& c : bad_cases) {
+    SCOPED_TRACE(c.text);
+    Socabim_Options o;
+    o.next_scan_after_bad_value = c.go_on;
+    s = scans_of(c.text, o);
+    ASSERT_EQ(s.size(), c.scans);
+    EXPECT_EQ(s[0].failure, Socabim_Failure::bad_value);
+    EXPECT_EQ(s[0].pattern.npts, c.first_points);
+    EXPECT_FLOAT_EQ(s[0].pattern.y(c.first_points), c.first_points == 3 ? 7.0f : 6.0f);
+    if (c.scans == 2) {
+      EXPECT_EQ(s[1].failure, Socabim_Failure::none);
+      ASSERT_EQ(s[1].pattern.npts, 3);
+      EXPECT_FLOAT_EQ(s[1].pattern.x(1), 5.0f);
+      EXPECT_FLOAT_EQ(s[1].pattern.y(3), 3.0f);
+    }
+  }
+
   // _STEPCOUNT caps the values, or only announces them.
   const std::string over = "_START=1\n_STEPSIZE=1\n_STEPCOUNT=2\n_COUNTS\n1 2 3\n";
   EXPECT_EQ(scans_of(over)[0].failure, Socabim_Failure::stepcount_exceeded);
