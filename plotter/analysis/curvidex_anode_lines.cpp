@@ -76,6 +76,8 @@ int Anode_Of_Wavelength(float lambda) {
 void Spectral_Lines_Dialog() {
   if (Profile_Store.nperfiles < 1) return;
   if (!gui::dialog_load(Dlg_Spectral_Lines)) return;
+  static const char* const Line_Names[4] = {"K-alpha1", "K-alpha2", "K-beta", "L-alpha1 (W)"};
+  for (int r = 1; r <= 4; ++r) gui::grid_row_label(Lambda_Grid, r, Line_Names[r - 1]);
   Diffraction_Pattern& p = Profile_Store.pattern(1);
   const int record = Anode_Of_Wavelength(p.conv(1));
   int item = record + 1;

@@ -40,7 +40,7 @@ TEST(SpectralLinesTable, AnodeOfWavelength) {
 }
 
 // Cu K-alpha1 1.5406: the dialog opens on Cu and OK stores the table's
-// three values, K-alpha2 and K-beta included.
+// three values, K-alpha2 and K-beta included; the rows carry the line names.
 TEST_F(SpectralLines, CopperFoundAndStoredOnOk) {
   Diffraction_Pattern& p = begin("button 1\n", 1.5406f);
   p.conv(3) = 0.5f;  // the K-alpha ratio stays
@@ -52,6 +52,10 @@ TEST_F(SpectralLines, CopperFoundAndStoredOnOk) {
   const std::string log = korv::gui::recording_log();
   EXPECT_NE(log.find("1.39220"), std::string::npos) << log;
   EXPECT_NE(log.find("1.47630"), std::string::npos) << log;
+  // Each row named by its line.
+  for (const char* row : {"row 1 \"K-alpha1\" \"1.54059\"", "row 2 \"K-alpha2\" \"1.54431\"",
+                          "row 3 \"K-beta\" \"1.39220\"", "row 4 \"L-alpha1 (W)\" \"1.47630\""})
+    EXPECT_NE(log.find(row), std::string::npos) << row << "\n" << log;
 }
 
 // Fe chosen from the list; the tungsten row cannot be typed into.

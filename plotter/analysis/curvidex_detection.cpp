@@ -48,14 +48,6 @@ bool has_profile(const korv::Array1<float>& a, int n) { return a.size() >= n && 
 bool write_points_file(const char* name, const korv::Diffraction_Pattern& pattern, const char* column_line,
                        int n, const korv::Array1<float>& a, const korv::Array1<float>& b,
                        const korv::Array1<float>* c, const char* open_message, const char* write_message) {
-  // A name that cannot be a file (its folder missing, a folder in its place).
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::path(name).parent_path();
-  if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
-      std::filesystem::is_directory(name, ec)) {
-    fail(open_message);
-    return false;
-  }
   std::string text = "! Data file: " + std::string(korv::trimmed(pattern.file_name)) + "\n";
   text += "! Format:    " + std::string(korv::trimmed(pattern.instrument)) + "\n";
   text += std::string(column_line) + "\n";
@@ -63,8 +55,17 @@ bool write_points_file(const char* name, const korv::Diffraction_Pattern& patter
     text += c ? korv::io::fmt("(3F15.5)", a(i), b(i), (*c)(i)) : korv::io::fmt("(2F15.5)", a(i), b(i));
     text += "\n";
   }
+  // A file that cannot be opened for writing (its folder missing or not
+  // writable, a folder or a read-only file in its place) is told apart from
+  // one whose writing fails.
   std::string reason;
-  if (korv::io::write_file_replacing(name, text, reason)) return true;
+  korv::io::Replacing_File file;
+  if (!korv::io::may_open_for_writing(name) || !korv::io::begin_replacing(file, name, false, reason)) {
+    fail(open_message);
+    return false;
+  }
+  if (korv::io::replacing_write(file, text) && korv::io::commit_replacing(file, reason)) return true;
+  korv::io::abandon_replacing(file);
   fail(write_message);
   return false;
 }

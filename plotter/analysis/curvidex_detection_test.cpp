@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -259,6 +261,39 @@ TEST_F(Detection, FourPointsGiveTwoBackgroundPointsThreeDoNot) {
   EXPECT_TRUE(Detection_Error_Flag);
   EXPECT_EQ(korv::trimmed(Detection_Error_Message), korv::trimmed(Too_Few_Background_Message));
   EXPECT_EQ(r.count, 7);
+}
+
+// A points file that cannot be opened for writing is named with the
+// opening text: a folder in its place, or a current folder that takes no
+// file (/proc/self, closed to writing also for the superuser).
+TEST_F(Detection, PointsFilesThatCannotBeOpenedAreNamed) {
+  const korv::Diffraction_Pattern p = pattern_of(20.0, 50.0, 0.02, {{25.0, 2000.0, 0.15}, {32.5, 1200.0, 0.2}});
+  const std::filesystem::path scratch = std::filesystem::current_path();
+  struct Case {
+    const char* mode;
+    bool in_proc;  // else a folder stands in the file's place
+    const char* message;
+  };
+  const Case cases[] = {
+      {"background", true, " Problem opening the 'background.xy' file"},
+      {" ", true, " Problem opening the 'peak.aps' file: please check the file properties. "},
+      {"background", false, " Problem opening the 'background.xy' file"},
+      {" ", false, " Problem opening the 'peak.aps' file: please check the file properties. "},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directory(scratch / "background.xy");
+    std::filesystem::create_directory(scratch / "peak.aps");
+    if (c.in_proc) std::filesystem::current_path("/proc/self");
+    Detection_Result r;
+    r.count = 7;
+    Detect_Peaks_Background(p, 20.0f, 50.0f, c.mode, r);
+    std::filesystem::current_path(scratch);
+    EXPECT_TRUE(Detection_Error_Flag) << c.message;
+    EXPECT_EQ(Detection_Error_Message.substr(0, std::string(c.message).size()), c.message);
+    EXPECT_EQ(r.count, 7) << c.message;
+    std::filesystem::remove(scratch / "background.xy");
+    std::filesystem::remove(scratch / "peak.aps");
+  }
 }
 
 TEST(SortPointsByX, OrdersAndKeepsEqualOnes) {

@@ -89,11 +89,6 @@ void Shift_Multiply_Profile(int k, float s, float f) {
   for (int i = 1; i <= d.sigma.size(); ++i) d.sigma(i) *= f * f;
   d.y_min *= f;
   d.y_max *= f;
-  Profile_Info_Type& info = Profile_Store.profile(k);
-  for (int r = 1; r <= std::min(info.n_excl, info.excl_min.size()); ++r) {
-    info.excl_min(r) += s;
-    info.excl_max(r) += s;
-  }
   Applied_X_Shift(k) += s;
   Applied_Y_Multiplier(k) *= f;
 }
@@ -141,8 +136,8 @@ void Multiply_Shift_Profiles(bool& status, std::string& message, void (*redraw)(
       if (gui::dialog_get_real(Maximum_Value, v))
         for (int k = 1; k <= n; ++k) {
           const float top = Profile_Store.pattern(k).y_max;
-          // A profile without a positive maximum keeps its multiplier.
-          if (top > 0.0f) gui::grid_put_cell_real(Grid, 4, k, v / top);
+          // A profile whose maximum is zero keeps its multiplier.
+          if (top != 0.0f) gui::grid_put_cell_real(Grid, 4, k, v / top);
         }
       gui::info_error();
     } else if (b == 1532) {

@@ -69,6 +69,12 @@ TEST_F(Efficiency, RecordsCorrectEveryProfile) {
 
 TEST_F(Efficiency, ShiftMultiplyAndTheSavedRecord) {
   two_profiles();
+  Profile_Info_Type& info = Profile_Store.profile(1);
+  info.n_excl = 1;
+  info.excl_min(1) = 10.4f;
+  info.excl_max(1) = 10.6f;
+  Profile_Store.pattern(1).x_min = 10.0f;
+  Profile_Store.pattern(1).x_max = 11.0f;
   Shift_Multiply_Profile(1, 0.1f, 2.0f);
   Shift_Multiply_Profile(1, 0.1f, 2.0f);
   const Diffraction_Pattern& p = Profile_Store.pattern(1);
@@ -77,6 +83,11 @@ TEST_F(Efficiency, ShiftMultiplyAndTheSavedRecord) {
   EXPECT_FLOAT_EQ(p.sigma(2), 3200.0f);
   EXPECT_FLOAT_EQ(p.y_max, 1200.0f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(2), 200.0f);
+  // The excluded region and the stored x limits stay where they were.
+  EXPECT_FLOAT_EQ(info.excl_min(1), 10.4f);
+  EXPECT_FLOAT_EQ(info.excl_max(1), 10.6f);
+  EXPECT_FLOAT_EQ(p.x_min, 10.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 11.0f);
   ASSERT_TRUE(Save_Shifts_Multipliers());
   std::ifstream in("curvidex-2006.eff");
   std::string l1, l2;
@@ -120,6 +131,27 @@ TEST_F(Efficiency, MultiplyShiftDialog) {
   Multiply_Shift_Profiles(status, message, nullptr);
   EXPECT_TRUE(status);
   EXPECT_EQ(message, "ERROR: No profile selected to multiply");
+}
+
+// "Set Y-Multipliers to normalize maxima" with 1000, all ticked and
+// applied: a maximum of 500 gives the multiplier 2, one of -250 gives -4,
+// and a maximum of 0 keeps the multiplier 1 (first intensity 100 each).
+TEST_F(Efficiency, NormaliseMaximaMultipliers) {
+  start_plotter("set 1666 1000\nbutton 1665\nbutton 1332\nbutton 1532\nbutton 1533\n", CURVIDEX_RES);
+  two_profiles();
+  Diffraction_Pattern& third = Profile_Store.pattern(3);
+  third = Profile_Store.pattern(1);
+  Clear_Profile_Record(Profile_Store.profile(3));
+  Applied_X_Shift(3) = 0.0f;
+  Applied_Y_Multiplier(3) = 1.0f;
+  Profile_Store.nperfiles = 3;
+  const float maxima[3] = {500.0f, -250.0f, 0.0f}, expected[3] = {200.0f, -400.0f, 100.0f};
+  for (int k = 1; k <= 3; ++k) Profile_Store.pattern(k).y_max = maxima[k - 1];
+  bool status = false;
+  std::string message;
+  Multiply_Shift_Profiles(status, message, nullptr);
+  EXPECT_EQ(message, "Cancelled");
+  for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Profile_Store.pattern(k).y(1), expected[k - 1]) << "profile " << k;
 }
 
 }  // namespace curvidex_efficiency_test

@@ -84,10 +84,11 @@ bool Read_PIK_File(std::string_view file_name) {
     korv::Error_Message("ERROR opening the file: " + name);
     return false;
   }
-  // The records are read into copies.
-  auto job = std::make_unique<Peak_Fit_Job_Type>(Peak_Fit_Job);
-  auto bkg = std::make_unique<Background_Point_Table_Type>(Background_Point_Table);
-  korv::LSQ_Conditions_Type cond = Peak_Fit_Conditions;
+  // Each value is stored as its line is read: a failed line leaves the
+  // values of the lines before it in place.
+  Peak_Fit_Job_Type* job = &Peak_Fit_Job;
+  Background_Point_Table_Type* bkg = &Background_Point_Table;
+  korv::LSQ_Conditions_Type& cond = Peak_Fit_Conditions;
   std::string last;
   auto fail = [&](std::string_view text, bool with_line) {
     korv::Error_Message(with_line ? std::string(text) + trim(last) : std::string(text));
@@ -111,8 +112,8 @@ bool Read_PIK_File(std::string_view file_name) {
   std::optional<std::string> l = next();
   if (!l || !read_values(*l, "rriiiiiiiiir", v))
     return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ", false);
-  if (v[2].i < 0 || v[3].i < 0 || v[3].i > Max_Fit_Peaks)
-    return fail(" => Error: the number of background points or peaks is out of range: ", true);
+  // The peak table holds Max_Fit_Peaks peaks.
+  if (v[3].i > Max_Fit_Peaks) return fail(" => Error: too many peaks: ", true);
   job->x_init = v[0].r;
   job->x_fin = v[1].r;
   job->background_count = v[2].i;
@@ -191,9 +192,6 @@ bool Read_PIK_File(std::string_view file_name) {
     p.used = 1;
   }
   job->loaded_from_file = true;
-  Peak_Fit_Job = *job;
-  Background_Point_Table = *bkg;
-  Peak_Fit_Conditions = cond;
   Peak_Table.count = Peak_Fit_Job.peak_count;
   return true;
 }
@@ -203,7 +201,7 @@ bool Read_PIK_File(std::string_view file_name) {
 std::string Output_Stem(std::string_view file_name) {
   const std::string name = trim(file_name);
   const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 int Used_Peak_Count() {

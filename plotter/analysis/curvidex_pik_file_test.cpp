@@ -1,7 +1,7 @@
 // The peak-fitting input file: a constant-wavelength and a time-of-flight
 // job written and read back, the written lines in their columns, the names
 // of the new files (range digits, the TOF counter) and a table of broken
-// files, each refused with its message and the job left as it was.
+// files, each refused with its message, the values read before it kept.
 #include "curvidex_pik_file.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +91,9 @@ TEST(PikFileNames, TheStemEndsBeforeTheLastDot) {
   EXPECT_EQ(Output_Stem("/data/run.v2/FAP"), "/data/run");  // the dot of the folder
   EXPECT_EQ(Output_Stem("a.b.xy"), "a.b");
   EXPECT_EQ(Output_Stem("plain"), "plain");
+  // A name whose only dot is its first character is the stem whole.
+  EXPECT_EQ(Output_Stem("./run"), "./run");
+  EXPECT_EQ(Output_Stem(".hidden"), ".hidden");
 }
 
 TEST_F(PikFile, ConstantWavelengthRoundTrip) {
@@ -149,7 +152,7 @@ TEST_F(PikFile, ConstantWavelengthRoundTrip) {
   Peak_Fit_Job.x_fin = 9800.2f;
   Background_Point_Table.position(3) = 9800.2f;
   EXPECT_EQ(Write_PIK_File_CW(1.0f, "run.dat", "t"), "run-1500-9800.pik");
-  EXPECT_EQ(Write_PIK_File_CW(1.0f, ".hidden", "t"), "-1500-9800.pik");  // up to the last dot: nothing
+  EXPECT_EQ(Write_PIK_File_CW(1.0f, ".hidden", "t"), ".hidden-1500-9800.pik");  // its only dot first: whole
 }
 
 void tof_job() {
@@ -251,28 +254,40 @@ TEST_F(PikFile, ReadsCommentsCommasAndTrailingText) {
   EXPECT_EQ(korv::trimmed(Peak_Fit_Job.title), "Title of the job");
 }
 
-TEST_F(PikFile, BrokenFilesAreRefusedAndChangeNothing) {
+// Each broken file fails with its message; the values of the lines read
+// before the fault stay stored (the job before the read: x_init 10.5, three
+// peaks, three background points from 120.5; the file: x_init 20, Nbac 2,
+// Npeak 1, background points (15, 100) and (45, 90)).
+TEST_F(PikFile, BrokenFilesKeepTheValuesReadBeforeTheFault) {
   struct Case {
     size_t line;  // index in cw_lines(), replaced by text
     std::string text;
     std::string message;
+    float x_init;        // Peak_Fit_Job after the read
+    int peak_count;
+    int table_count;     // Background_Point_Table after the read
+    float first_value;
     bool cut = false;  // the file ends before the line instead
   };
   const std::vector<Case> cases = {
-      {3, "20.0 40.0 2 1 10 0 0 0 0 0 0", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc !"},
-      {3, "20.0 40.0 2 301 10 0 0 0 0 0 0 3.0", " => Error: the number of background points or peaks is out of range: 20.0 40.0 2 301 10 0 0 0 0 0 0 3.0"},
-      {3, "20.0 40.0 -1 1 10 0 0 0 0 0 0 3.0", " => Error: the number of background points or peaks is out of range: 20.0 40.0 -1 1 10 0 0 0 0 0 0 3.0"},
-      {3, "20.0 40.0 121 1 10 0 0 0 0 0 0 3.0", " => Error: too many background parameters !"},
-      {5, "1.5406", " => Error at reading: Lambda1,Lambda2 or d2tof !"},
-      {6, "0.5 1.0", " => Error at reading Ka2/Ka1 ratio: 0.5 1.0"},
-      {7, "", " => Error at reading asymmetry parameter:"},
-      {11, "0.005 x", " => Error at reading global parameter: 0.005 x"},
-      {16, "45.0 90.0", " => Error at reading background parameter: 45.0 90.0"},
-      {17, "30.0 1000.0 0.0 0.0 1 1 1", " => Error at reading peak parameter: 30.0 1000.0 0.0 0.0 1 1 1"},
-      {17, "", " => Error at reading peak parameter: 45.0 90.0 1", true},
+      {3, "20.0 40.0 2 1 10 0 0 0 0 0 0", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc !", 10.5f, 3, 3, 120.5f},
+      {3, "20.0 40.0 2 301 10 0 0 0 0 0 0 3.0", " => Error: too many peaks: 20.0 40.0 2 301 10 0 0 0 0 0 0 3.0", 10.5f, 3, 3, 120.5f},
+      // A negative count of background points is read on: the first
+      // background line is then taken as the peak line.
+      {3, "20.0 40.0 -1 1 10 0 0 0 0 0 0 3.0", " => Error at reading peak parameter: 15.0 100.0 1", 20.0f, 1, -1, 120.5f},
+      {3, "20.0 40.0 121 1 10 0 0 0 0 0 0 3.0", " => Error: too many background parameters !", 20.0f, 1, 3, 120.5f},
+      {5, "1.5406", " => Error at reading: Lambda1,Lambda2 or d2tof !", 20.0f, 1, 3, 120.5f},
+      {6, "0.5 1.0", " => Error at reading Ka2/Ka1 ratio: 0.5 1.0", 20.0f, 1, 3, 120.5f},
+      {7, "", " => Error at reading asymmetry parameter:", 20.0f, 1, 3, 120.5f},
+      {11, "0.005 x", " => Error at reading global parameter: 0.005 x", 20.0f, 1, 3, 120.5f},
+      // The first background point is stored, the table's count not yet.
+      {16, "45.0 90.0", " => Error at reading background parameter: 45.0 90.0", 20.0f, 1, 3, 100.0f},
+      // Both points stored and the range widened to the first (15).
+      {17, "30.0 1000.0 0.0 0.0 1 1 1", " => Error at reading peak parameter: 30.0 1000.0 0.0 0.0 1 1 1", 15.0f, 1, 2, 100.0f},
+      {17, "", " => Error at reading peak parameter: 45.0 90.0 1", 15.0f, 1, 2, 100.0f, true},
       // Without "Ang_init" the file is read as time of flight and its lines
       // no longer match.
-      {2, "no header word", " => Error at reading background parameter: 0.0 0"},
+      {2, "no header word", " => Error at reading background parameter: 0.0 0", 20.0f, 1, 3, 120.5f},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = cw_lines();
@@ -287,13 +302,22 @@ TEST_F(PikFile, BrokenFilesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(Read_PIK_File("bad.pik")) << c.message;
     const std::string log = korv::gui::recording_log();
     EXPECT_NE(log.find(c.message), std::string::npos) << c.message << "\n" << log;
-    // The job is the one before the read.
-    EXPECT_FLOAT_EQ(Peak_Fit_Job.x_init, 10.5f) << c.message;
-    EXPECT_EQ(Peak_Fit_Job.peak_count, 3) << c.message;
-    EXPECT_EQ(Background_Point_Table.count, 3) << c.message;
-    EXPECT_FLOAT_EQ(Background_Point_Table.value(1), 120.5f) << c.message;
+    EXPECT_EQ(korv::trimmed(Peak_Fit_Job.title), "Title of the job") << c.message;
+    EXPECT_FLOAT_EQ(Peak_Fit_Job.x_init, c.x_init) << c.message;
+    EXPECT_EQ(Peak_Fit_Job.peak_count, c.peak_count) << c.message;
+    EXPECT_EQ(Background_Point_Table.count, c.table_count) << c.message;
+    EXPECT_FLOAT_EQ(Background_Point_Table.value(1), c.first_value) << c.message;
     EXPECT_FALSE(Peak_Fit_Job.loaded_from_file) << c.message;
   }
+  // A negative count of peaks is read on: the file reads with no peak line.
+  std::vector<std::string> l = cw_lines();
+  l[3] = "20.0 40.0 2 -1 10 0 0 0 0 0 0 3.0";
+  l.pop_back();
+  write_file("no_peaks.pik", cw_text(l));
+  EXPECT_TRUE(Read_PIK_File("no_peaks.pik"));
+  EXPECT_EQ(Peak_Fit_Job.peak_count, -1);
+  EXPECT_EQ(Background_Point_Table.count, 2);
+  cw_job();
   EXPECT_FALSE(Read_PIK_File("missing.pik"));
   EXPECT_NE(korv::gui::recording_log().find("ERROR opening the file: missing.pik"), std::string::npos);
   write_file("title_only.pik", "Only a title\n");

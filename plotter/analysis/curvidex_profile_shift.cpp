@@ -147,9 +147,10 @@ void Focus_Plot_Dialog(float& x_min, float& x_max, float& y_min, float& y_max, b
   gui::info_error();
   gui::dialog_unload(Dlg_Focus);
   if (b != 1) return;
-  // An empty or reversed range would leave the plot without a scale.
-  if (!(v[0] < v[1]) || !(v[2] < v[3])) {
-    message = "ERROR: a minimal value is not below its maximal value";
+  // The limits are taken as typed, in either order; a range of no width
+  // would leave the plot without a scale (a division by zero).
+  if (v[0] == v[1] || v[2] == v[3]) {
+    message = "ERROR: a minimal value equals its maximal value";
     return;
   }
   x_min = v[0];

@@ -95,12 +95,14 @@ TEST_F(ShiftDialogs, FieldsInAndOut) {
   EXPECT_FLOAT_EQ(Profile_Store.pattern(1).monitor, 1500.0f);
 }
 
-// Focus: the limits shown and taken; Cancel keeps them; a reversed x range
-// is refused and keeps them too.
+// Focus: the limits shown and taken; Cancel keeps them; a reversed range is
+// taken as typed; only a range of no width is refused, and keeps them.
 TEST_F(ShiftDialogs, FocusTakesTypedLimits) {
   start_plotter("set 1716 30.5\nset 1717 34.25\nset 1714 -100\nset 1715 2000\nbutton 1\n"
                 "set 1716 0\nbutton 2\n"
-                "set 1716 40\nbutton 1\n",
+                "set 1716 60\nset 1717 20\nset 1714 500\nset 1715 -5\nbutton 1\n"
+                "set 1716 7\nset 1717 7\nbutton 1\n"
+                "set 1716 1\nset 1717 2\nset 1714 3\nset 1715 3\nbutton 1\n",
                 CURVIDEX_RES);
   float x1 = 10.0f, x2 = 90.0f, y1 = 0.0f, y2 = 500.0f;
   bool status = true;
@@ -116,10 +118,21 @@ TEST_F(ShiftDialogs, FocusTakesTypedLimits) {
   EXPECT_TRUE(status);
   EXPECT_EQ(message, "Cancelled");
   EXPECT_FLOAT_EQ(x1, 30.5f);
+  // Xmin 60 above Xmax 20, Ymin 500 above Ymax -5: stored as typed.
   Focus_Plot_Dialog(x1, x2, y1, y2, status, message);
-  EXPECT_TRUE(status);
-  EXPECT_EQ(message, "ERROR: a minimal value is not below its maximal value");
-  EXPECT_FLOAT_EQ(x1, 30.5f);
+  ASSERT_FALSE(status) << message;
+  EXPECT_FLOAT_EQ(x1, 60.0f);
+  EXPECT_FLOAT_EQ(x2, 20.0f);
+  EXPECT_FLOAT_EQ(y1, 500.0f);
+  EXPECT_FLOAT_EQ(y2, -5.0f);
+  // An x pair, then a y pair, of one value: refused, the limits kept.
+  for (int pass = 0; pass < 2; ++pass) {
+    Focus_Plot_Dialog(x1, x2, y1, y2, status, message);
+    EXPECT_TRUE(status);
+    EXPECT_EQ(message, "ERROR: a minimal value equals its maximal value");
+    EXPECT_FLOAT_EQ(x1, 60.0f);
+    EXPECT_FLOAT_EQ(y2, -5.0f);
+  }
 }
 
 }  // namespace curvidex_profile_shift_test

@@ -5,6 +5,7 @@
 // and their key, titles).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -464,7 +465,8 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   EXPECT_NE(log.find("present titles \"2D contour plot, Numor:    4801  Frame:   5\""), std::string::npos);
   EXPECT_NE(log.find("\"1 Min\""), std::string::npos) << "the custom key";
   EXPECT_NE(log.find("\"8 Max\""), std::string::npos);
-  EXPECT_NE(log.find("present titles \"\""), std::string::npos) << "the axis titles each on their own";
+  EXPECT_NE(log.find("\"X-Horizontal PIXEL\""), std::string::npos) << "the axis titles";
+  EXPECT_NE(log.find("\"Y-Vertical PIXEL\""), std::string::npos) << log;
   // Only the custom fill has a key: the smooth fill and the lines none.
   for (int type : {1, 2, 3, 4}) {
     p.Contour_Type = type;
@@ -480,6 +482,65 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   const std::size_t again = gui::recording_log().size();
   Plot_Frame_Contour();
   EXPECT_EQ(gui::recording_log().substr(again).find("2D contour plot, Numor"), std::string::npos);
+}
+
+// The axis titles of the frame image at their preference positions: the x
+// title left, centred or right (its anchor moving left to right, the middle
+// one halfway); the y title at the top, the middle or the foot of the axis
+// (its anchor moving down), written across, turned downwards (-90 degrees)
+// or upwards (+90).
+TEST_F(DetectorPanel, FrameImageAxisTitlesAtTheirPositions) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Plot_Preferences_Type& p = Plot_Preferences;
+  const Plot_Preferences_Type saved = p;
+  // The anchor (pixels), the justification and the angle of a drawn text.
+  struct Drawn {
+    int x = -1, y = -1;
+    std::string justify, angle;
+  };
+  auto drawn = [](const std::string& log, const std::string& text) {
+    Drawn d;
+    for (const std::string& line : korv::test::split_lines(log)) {
+      const std::size_t at = line.find(" text "), name = line.find("\"" + text + "\"");
+      if (at == std::string::npos || name == std::string::npos) continue;
+      std::sscanf(line.c_str() + at + 6, "%d,%d", &d.x, &d.y);
+      for (const char* j : {" left", " centre", " right"})
+        if (line.find(j, name) != std::string::npos) d.justify = j + 1;
+      const std::size_t a = line.find(" angle=");
+      d.angle = a == std::string::npos ? "0" : line.substr(a + 7, line.find(' ', a + 7) - a - 7);
+    }
+    return d;
+  };
+  auto draw_with = [&](int x_position, int y_position) {
+    p.Label_X_Position = x_position, p.Label_Y_Position = y_position;
+    const std::size_t before = gui::recording_log().size();
+    Plot_Frame_Contour();
+    return gui::recording_log().substr(before);
+  };
+  const char* justify[3] = {"left", "centre", "right"};
+  Drawn x[3];
+  for (int k = 0; k < 3; ++k) {
+    x[k] = drawn(draw_with(2 + k, 1), "X-Horizontal PIXEL");
+    EXPECT_EQ(x[k].justify, justify[k]) << "x title position " << 2 + k;
+  }
+  EXPECT_LT(x[0].x, x[1].x);
+  EXPECT_LT(x[1].x, x[2].x);
+  EXPECT_NEAR(x[1].x, 0.5 * (x[0].x + x[2].x), 1.5);
+  const char* angle[3] = {"0", "-90", "90"};
+  for (int way = 0; way < 3; ++way) {
+    Drawn y[3];
+    for (int place = 0; place < 3; ++place) {
+      const int position = 2 + 3 * place + way;
+      const std::string log = draw_with(1, position);
+      y[place] = drawn(log, "Y-Vertical PIXEL");
+      EXPECT_EQ(y[place].angle, angle[way]) << "y title position " << position;
+      EXPECT_EQ(log.find("X-Horizontal PIXEL"), std::string::npos) << "x title position 1 draws none";
+    }
+    EXPECT_LT(y[0].y, y[1].y) << "way " << way;
+    EXPECT_LT(y[1].y, y[2].y) << "way " << way;
+  }
+  EXPECT_EQ(draw_with(1, 1).find("Y-Vertical PIXEL"), std::string::npos);
+  p = saved;
 }
 
 // The frame image's plot area has equal left, right and bottom margins,

@@ -307,6 +307,48 @@ void use_text(const Text_Style_Type& t, float scale = 1.0f) {
   gui::draw_text_size(scale * Font_Width_From_Size(t.Size), scale * Font_Height_From_Size(t.Size));
 }
 
+// The x title under the scale numbers at the left, the middle or the right
+// of the plot area (positions 2, 3, 4).  The y title beside the y numbers at
+// the top, the middle or the foot of the axis (2-4, 5-7, 8-10), written
+// across, turned to read downwards or turned to read upwards; position 1
+// draws none.  Units 0..1 of a target of aspect width / height.
+void frame_axis_titles(const gui::GraphicsUnits& area, float aspect, const std::string& x_title, const std::string& y_title) {
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  gui::draw_area(0, 0, 1, 1);
+  gui::draw_units(0, 0, 1, 1);
+  if (p.Label_X_Position >= 2 && p.Label_X_Position <= 4) {
+    use_text(Text_Style(p, Plot_Text::Label_X));
+    const gui::DrawPoint ch = gui::text_extent("0");
+    const int at = p.Label_X_Position;
+    const float x = at == 2 ? area.x1 : at == 4 ? area.x2 : 0.5f * (area.x1 + area.x2);
+    gui::draw_text_style(at == 2 ? gui::TextJustify::Left : at == 4 ? gui::TextJustify::Right : gui::TextJustify::Centre);
+    gui::draw_text(x, area.y1 - 2.6f * ch.y, x_title);
+  }
+  if (p.Label_Y_Position >= 2 && p.Label_Y_Position <= 10) {
+    use_text(Text_Style(p, Plot_Text::Label_Y));
+    const gui::DrawPoint ch = gui::text_extent("0");
+    const int place = (p.Label_Y_Position - 2) / 3, way = (p.Label_Y_Position - 2) % 3;  // 0 T C B, 0 V R 9
+    const float top = area.y2, foot = area.y1, middle = 0.5f * (area.y1 + area.y2);
+    gui::draw_text_style(gui::TextJustify::Left);
+    if (way == 0) {
+      const float y = place == 0 ? top - ch.y : place == 1 ? middle : foot;
+      gui::draw_text(0.01f, y, y_title);
+    } else {
+      // Its length along the axis, in units of y.
+      const float along = gui::text_extent(y_title).x * aspect;
+      const float height_x = ch.y / aspect;
+      const bool down = way == 1;
+      float y = 0;
+      if (down) y = place == 0 ? top : place == 1 ? middle + 0.5f * along : foot + along;
+      else y = place == 0 ? top - along : place == 1 ? middle - 0.5f * along : foot;
+      gui::draw_text_angle(down ? -90.0f : 90.0f);
+      gui::draw_text(down ? 0.01f : 0.01f + height_x, y, y_title);
+      gui::draw_text_angle(0.0f);
+    }
+  }
+  gui::draw_text_style(gui::TextJustify::Left);
+}
+
 }  // namespace
 
 gui::TitlePlace Title_Place(int position) {
@@ -472,20 +514,9 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   if (!titles.title.empty() && Mode_Is("graph2dcontour_log")) titles.title += " (Log-Scale)";
   use_text(Text_Style(p, Plot_Text::Title));
   if (titles.place != gui::TitlePlace::None) gui::present_titles(pr, titles);
-  titles = gui::Titles{};
-  if (p.Label_X_Position != 1) {
-    titles.x_title = !s.Reciprocal_Mode ? "X-Horizontal PIXEL" : (view == 1 ? " K-(r.l.u.)" : " H-(r.l.u.)");
-    titles.colour = p.Label_X_Colour;
-    use_text(Text_Style(p, Plot_Text::Label_X));
-    gui::present_titles(pr, titles);
-  }
-  titles.x_title.clear();
-  if (p.Label_Y_Position != 1) {
-    titles.y_title = !s.Reciprocal_Mode ? "Y-Vertical PIXEL" : (view == 3 ? " K-(r.l.u.)" : " L-(r.l.u.)");
-    titles.colour = p.Label_Y_Colour;
-    use_text(Text_Style(p, Plot_Text::Label_Y));
-    gui::present_titles(pr, titles);
-  }
+  frame_axis_titles(pr.area, static_cast<float>(std::max(w->width, 1)) / static_cast<float>(std::max(w->height, 1)),
+                    !s.Reciprocal_Mode ? "X-Horizontal PIXEL" : (view == 1 ? " K-(r.l.u.)" : " H-(r.l.u.)"),
+                    !s.Reciprocal_Mode ? "Y-Vertical PIXEL" : (view == 3 ? " K-(r.l.u.)" : " L-(r.l.u.)"));
   gui::draw_text_font(gui::font_courier);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(0, 0, 1, 1);
