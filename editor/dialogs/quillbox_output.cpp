@@ -28,7 +28,6 @@ constexpr int bac_page = 156, fou_page = 288, hkl_page = 157, prf_page = 141, su
               plot_page = 352;
 constexpr int bac_grid = 1517, fou_grid = 1518, hkl_grid = 1519, prf_grid = 1520, sub_grid = 1521, sav_grid = 1525,
               plot_grid = 1526;
-constexpr int dis_page = 318, dis_grid = 1524;
 constexpr int sav_position = 6;  // of tab 1552
 constexpr int max_patterns = 7;
 

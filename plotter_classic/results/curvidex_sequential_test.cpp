@@ -645,7 +645,9 @@ TEST_F(Sequential, DistanceOfTheLastTableOfABlock) {
 TEST_F(Sequential, DistanceFileWithoutDistancesShowsTheEmptyList) {
   put("empty_seq.dis", "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n");
   // The list box of no entry may answer 0 or 1.
-  for (const auto& [ok, entry] : {std::pair{true, 1}, std::pair{true, 0}, std::pair{false, 1}}) {
+  for (const auto& choice : {std::pair{true, 1}, std::pair{true, 0}, std::pair{false, 1}}) {
+    const bool ok = choice.first;
+    const int entry = choice.second;
     SCOPED_TRACE(std::string(ok ? "OK " : "Cancel ") + std::to_string(entry));
     Session S;
     S.p.state.files.seq_dist_file_name = "empty_seq.dis";
