@@ -596,6 +596,16 @@ TEST_F(PhaseBody, PreferredOrientationModels) {
   EXPECT_FALSE(read_text(with_nor(3, "  1.00000", "     0.00", six)));
   EXPECT_EQ(korv::FindFMT_Error_Code, -2);
   EXPECT_EQ(message(1), "  Maximum 5 preferred orientation directions");
+  // No axes, or a count below 0: no axis lines are read and the reading goes
+  // on; the file written reads back to the same count.
+  for (const std::string count : {"     0     0", "    -1     0", "   -90     0"}) {
+    const std::string none =
+        "\n!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)\n" + count;
+    ASSERT_TRUE(read_text(with_nor(3, "  1.00000", "     0.00", none))) << count << ": " << message(1);
+    EXPECT_EQ(Job.Phases(1).Pattern(1).naxes, std::stoi(count)) << count;
+    EXPECT_EQ(Job.Phases(1).Pattern(1).N_Int_steps, 20) << count;
+    fixed_point(with_nor(3, "  1.00000", "     0.00", none), count);
+  }
 }
 
 TEST_F(PhaseBody, SixDomainsWriteTheLastFractionAsOneMinusTheRest) {

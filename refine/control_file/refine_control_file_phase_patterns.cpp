@@ -346,7 +346,7 @@ bool read_phase_group(int p, int k) {
       Phase_Pattern_Type& pp = ph.Pattern(p);
       if (!item_line("ii", pp.naxes, pp.N_Int_steps)) return false;
       if (nor == 3 && pp.N_Int_steps == 0) pp.N_Int_steps = 20;
-      if (pp.naxes > Max_Pref_Axes || pp.naxes < 0) {
+      if (pp.naxes > Max_Pref_Axes) {
         korv::FindFMT_Error_Code = -2;
         korv::FindFMT_Messages.nlines = 1;
         korv::set_text(korv::FindFMT_Messages.txt(1), "  Maximum 5 preferred orientation directions");
@@ -359,7 +359,8 @@ bool read_phase_group(int p, int k) {
           return false;
         if (V(p, k, 83 + 2 * a) < 1e-5f) V(p, k, 83 + 2 * a) = 1.0f;
       }
-      C(p, k, 84 + 2 * pp.naxes) = 0.0f;
+      // A count below -41 would name a position before the table.
+      if (84 + 2 * pp.naxes >= 1) C(p, k, 84 + 2 * pp.naxes) = 0.0f;
     }
   }
   if (pat(p).UVW_Lambda2 == 1 && !read_pair(p, k, "fff", {43, 44, 45})) return false;
