@@ -481,6 +481,16 @@ TEST_F(ControlFile, CountsCheckedBeforeStoring) {
   text.replace(text.find("   2      1.0000      0.5000"), 28, "  11      1.0000      0.5000");
   EXPECT_FALSE(read_text(text));
   EXPECT_EQ(message(1), " Too many profiles contributing to background of pattern#   1");
+  // A count below 0 reads on with no profile, and the file written reads back.
+  text = korv::test::read_file(fixture("tof.pcr"));
+  text.replace(text.find("   2      1.0000      0.5000"), 28, "  -2      1.0000      0.5000");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_EQ(Job.Patterns(1).Pcr.N_Back_Profiles, -2);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Pattern_Values(291), 0.0f);
+  const std::string written = joined(Control_File_Lines());
+  ASSERT_TRUE(read_text(written)) << message(1) << "\n" << written;
+  EXPECT_EQ(Job.Patterns(1).Pcr.N_Back_Profiles, -2);
+  EXPECT_EQ(joined(Control_File_Lines()), written);
 }
 
 TEST_F(ControlFile, FirstLineAndEndOfFile) {
