@@ -1044,6 +1044,17 @@ TEST_F(PhaseBody, FormFactorAndSashRecords) {
             std::string::npos)
       << w;
   fixed_point(text, "SASH");
+  // No terms, or a count below 0: the terms line is read and fills no tuple;
+  // the file written reads back.
+  for (const std::string count : {"KLJ 0 ", "KLJ -2 ", "ylmp -1 "}) {
+    const std::string none = edited(text, "KLJ 12 ", count);
+    ASSERT_TRUE(read_text(none)) << count << ": " << message(1);
+    const Refine_Sash_Type& z = Pcr_Body.Sash[0];
+    EXPECT_EQ(z.N_Terms, std::stoi(count.substr(count.find(' ')))) << count;
+    for (int t = 1; t <= 12; ++t) EXPECT_EQ(z.Terms(1, t), 0) << count << t;
+    EXPECT_EQ(trimmed(Job.Atoms(6).Label), "O6") << count;
+    fixed_point(none, count);
+  }
   // An unknown kind.
   EXPECT_FALSE(read_text(edited(text, "KLJ 12", "abc 12")));
   EXPECT_EQ(message(1), " Error in the type of SASH! allowed types: ylmp or klj !");
