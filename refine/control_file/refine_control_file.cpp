@@ -213,10 +213,11 @@ bool read_head(std::optional<int>) {
   }
   const std::string shifted = korv::adjustl(line);
   if (starts_with(shifted, "NPATT") || starts_with(shifted, "npatt")) {
-    // The count, then as many flags after it.
-    std::string_view rest = std::string_view(shifted).substr(5);
+    // The count from characters 6-15, the flags from character 15 on (the
+    // writer's layout); flags that do not all read there are all 1.
+    const std::string_view head = shifted;
     int count = 0;
-    if (Read_Free_Ints(rest, 1, &count) != 1) count = 1;
+    if (Read_Free_Ints(head.substr(5, 10), 1, &count) != 1) count = 1;
     if (count < 1 || count > max_patterns) {
       Pcr_Error({io::message_fmt("(a,i4)", "                 Number of patterns:", count),
                  checked_fmt("(a,i4)", "         Maximum number of patterns:", max_patterns),
@@ -224,10 +225,8 @@ bool read_head(std::optional<int>) {
       return false;
     }
     n_patt = count;
-    const size_t first = rest.find_first_not_of(" \t,");
-    const size_t after = rest.find_first_of(" \t,", first == std::string_view::npos ? rest.size() : first);
     std::vector<int> f(static_cast<size_t>(n_patt), 1);
-    if (after != std::string_view::npos && Read_Free_Ints(rest.substr(after), n_patt, f.data()) == n_patt) {
+    if (head.size() > 14 && Read_Free_Ints(head.substr(14), n_patt, f.data()) == n_patt) {
       std::copy(f.begin(), f.end(), flags.begin());
     }
     std::string wline;

@@ -103,13 +103,13 @@ bool read_sash_record(Refine_Atom_Type& a) {
     Pcr_Error({" Error in the type of SASH! allowed types: ylmp or klj ! "});
     return false;
   }
-  if (r.N_Terms < 0 || r.N_Terms > Max_Sash_Terms) {
+  if (r.N_Terms > Max_Sash_Terms) {
     Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of SASH terms out of 0..12:", r.N_Terms, "  atom record", n)});
     return false;
   }
   if (!Pcr_Item_Line(std::string(36, 'i'))) return false;
   int v[36] = {};
-  Read_Free_Ints(Pcr_Reader.line, per * r.N_Terms, v);
+  Read_Free_Ints(Pcr_Reader.line, per * std::max(r.N_Terms, 0), v);
   for (int t = 1; t <= r.N_Terms; ++t)
     for (int i = 1; i <= per; ++i) r.Terms(i, t) = v[per * (t - 1) + i - 1];
   return true;
@@ -146,6 +146,8 @@ void Write_Sash_Record(Lines& out, int sash) {
     terms += per == 3 ? " " : "  ";
     for (int i = 1; i <= per; ++i) terms += checked_fmt("(i3)", r.Terms(i, t));
   }
+  // With no tuples the line holds one 0: a blank line would not be read as it.
+  if (r.N_Terms <= 0) terms = checked_fmt("(i3)", 0);
   put_text(out, terms);
 }
 

@@ -596,6 +596,16 @@ TEST_F(PhaseBody, PreferredOrientationModels) {
   EXPECT_FALSE(read_text(with_nor(3, "  1.00000", "     0.00", six)));
   EXPECT_EQ(korv::FindFMT_Error_Code, -2);
   EXPECT_EQ(message(1), "  Maximum 5 preferred orientation directions");
+  // No axes, or a count below 0: no axis lines are read and the reading goes
+  // on; the file written reads back to the same count.
+  for (const std::string count : {"     0     0", "    -1     0", "   -90     0"}) {
+    const std::string none =
+        "\n!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)\n" + count;
+    ASSERT_TRUE(read_text(with_nor(3, "  1.00000", "     0.00", none))) << count << ": " << message(1);
+    EXPECT_EQ(Job.Phases(1).Pattern(1).naxes, std::stoi(count)) << count;
+    EXPECT_EQ(Job.Phases(1).Pattern(1).N_Int_steps, 20) << count;
+    fixed_point(with_nor(3, "  1.00000", "     0.00", none), count);
+  }
 }
 
 TEST_F(PhaseBody, SixDomainsWriteTheLastFractionAsOneMinusTheRest) {
@@ -894,9 +904,9 @@ TEST_F(PhaseBody, PhaseOfNoPatternInUseIsKeptOut) {
   ASSERT_TRUE(read_text(text)) << message(1);
   EXPECT_FALSE(Job.Phases(1).Reflections_Kept_Out);
   EXPECT_FALSE(Job.Phases(2).Reflections_Kept_Out);
-  const std::string head = "NPATT   2  1 0";
+  const std::string head = "NPATT      2       1 0";
   ASSERT_EQ(text.find(head), text.find("NPATT"));
-  text.replace(text.find(head), head.size(), "NPATT   2  0 1");
+  text.replace(text.find(head), head.size(), "NPATT      2       0 1");
   ASSERT_TRUE(read_text(text)) << message(1);
   EXPECT_FALSE(Job.Phases(1).Reflections_Kept_Out);
   EXPECT_TRUE(Job.Phases(2).Reflections_Kept_Out);
@@ -989,11 +999,9 @@ TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
     EXPECT_EQ(Job.Phases(1).Pattern(1).Reflection_Block, 2);
     EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(1), c.a);
   }
-  // The 5 degrees of the second case replace the cell, with a message.
+  // The 5 degrees of the second case replace the cell, silently.
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(4), 95.0f);
-  bool told = false;
-  for (const auto& l : pane) told = told || l.find("replaced from the reflection file") != std::string::npos;
-  EXPECT_TRUE(told);
+  for (const auto& l : pane) EXPECT_EQ(l.find("Cell of phase"), std::string::npos) << l;
   fixed_point(text, "Jbt 3");
   // A phase number that is no integer stops with the read-error message.
   korv::test::write_file("refl.hkl", "Phase No.: two\nSpGr: P 1 ;\n");
@@ -1036,6 +1044,17 @@ TEST_F(PhaseBody, FormFactorAndSashRecords) {
             std::string::npos)
       << w;
   fixed_point(text, "SASH");
+  // No terms, or a count below 0: the terms line is read and fills no tuple;
+  // the file written reads back.
+  for (const std::string count : {"KLJ 0 ", "KLJ -2 ", "ylmp -1 "}) {
+    const std::string none = edited(text, "KLJ 12 ", count);
+    ASSERT_TRUE(read_text(none)) << count << ": " << message(1);
+    const Refine_Sash_Type& z = Pcr_Body.Sash[0];
+    EXPECT_EQ(z.N_Terms, std::stoi(count.substr(count.find(' ')))) << count;
+    for (int t = 1; t <= 12; ++t) EXPECT_EQ(z.Terms(1, t), 0) << count << t;
+    EXPECT_EQ(trimmed(Job.Atoms(6).Label), "O6") << count;
+    fixed_point(none, count);
+  }
   // An unknown kind.
   EXPECT_FALSE(read_text(edited(text, "KLJ 12", "abc 12")));
   EXPECT_EQ(message(1), " Error in the type of SASH! allowed types: ylmp or klj !");
@@ -1253,6 +1272,39 @@ TEST_F(PhaseBody, SingleCrystalJobTakesTheIntegratedBlockWhateverIrf) {
   const std::string again = joined(Control_File_Lines());
   EXPECT_EQ(again.substr(again.find("!-------> Scale")), text.substr(text.find("!-------> Scale")));
   EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, 4);
+}
+
+// The count of scale factors of an integrated block chooses how many further
+// scale lines follow (one for more than 6, 12 and 18); any count reads.
+TEST_F(PhaseBody, AnyCountOfScaleFactorsReadsItsScaleLines) {
+  struct Case {
+    int nsf;
+    int further;  // scale lines after the first
+  };
+  for (const Case& c : {Case{0, 0}, Case{7, 1}, Case{19, 3}, Case{24, 3}, Case{30, 3}, Case{-2, 0}}) {
+    ASSERT_TRUE(read_text(text_of("phase_fluorapatite.pcr")));
+    Job.Options.Cry = 4;
+    Job.Options.Nre = 0;
+    Pattern_Phase_Type& q = Job.Patterns(1).Phase(1);
+    q.Irf = 4;
+    q.RMua = 1.0f;
+    Job.Phases(1).Pattern(1).Num_ScaleFact = c.nsf;
+    // Sc7..Sc24 at positions 20-34 and 36-38; the cell is not refined.
+    for (int j = 20; j <= 38; ++j) pp(1, 1).Values(j) = j == 35 ? 0.0f : 0.5f + 0.01f * static_cast<float>(j);
+    for (int j = 6; j <= 11; ++j) pp(1, 1).Codes(j) = 0.0f;
+    const Lines w = Control_File_Lines();
+    int heads = 0;
+    for (const auto& l : w)
+      if (l.rfind("!   Sc7 ", 0) == 0 || l.rfind("!   Sc13 ", 0) == 0 || l.rfind("!   Sc19 ", 0) == 0) ++heads;
+    EXPECT_EQ(heads, c.further) << c.nsf;
+    for (int j = 20; j <= 38; ++j) pp(1, 1).Values(j) = 0.0f;
+    ASSERT_TRUE(read_body_of(w)) << c.nsf << ": " << message(1);
+    EXPECT_EQ(Job.Phases(1).Pattern(1).Num_ScaleFact, c.nsf);
+    // Sc7 (position 20) and Sc18 (position 31) come back from their lines.
+    EXPECT_NEAR(pp(1, 1).Values(20), c.further >= 1 ? 0.70f : 0.0f, 1e-4) << c.nsf;
+    EXPECT_NEAR(pp(1, 1).Values(31), c.further >= 2 ? 0.81f : 0.0f, 1e-4) << c.nsf;
+    EXPECT_NEAR(pp(1, 1).Values(33), c.further >= 3 ? 0.83f : 0.0f, 1e-4) << c.nsf;
+  }
 }
 
 TEST_F(PhaseBody, UnreadableOperatorStopsWithItsLine) {

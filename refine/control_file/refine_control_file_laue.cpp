@@ -49,8 +49,8 @@ bool keyword_switches(int p) {
       if (std::abs(c(i)) < 0.001f) c(i) = 1.0f;
   };
   auto abs_count = [&](int n) {
-    if (n >= 0 && n <= 12) return true;
-    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " The count after abs_ must be 0 to 12, not", n, " -> Pattern#", p)});
+    if (n <= 12) return true;
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " The count after abs_ must be 12 or less, not", n, " -> Pattern#", p)});
     return false;
   };
   int n = 0;
@@ -64,19 +64,15 @@ bool keyword_switches(int p) {
     }
     if (contains(line, "multiphase")) a.Laue.Multiphase_Sets = true;
   }
+  // A count below 0 clears from an earlier slot on, never before slot 1.
   if (x.Fix_Present) {
     const std::string line(trimmed(x.Fix_Line));
-    if (keyword_count(line, "flux_", n)) {
-      if (n < 0 || n > Max_Spectrum_Points) {
-        Pcr_Error({io::message_fmt("(a,i6,a,i3)", " The count after flux_ must be 0 to 260, not", n, " -> Pattern#", p)});
-        return false;
-      }
+    if (keyword_count(line, "flux_", n))
       for (int i = std::max(40 + n, 1); i <= N_Pattern_Params; ++i) c(i) = 0.0f;
-    }
     if (keyword_count(line, "abs_", n)) {
       if (!abs_count(n)) return false;
       for (int i = std::max(16 + n, 1); i <= 28; ++i) c(i) = 0.0f;
-      for (int i = 28 + n; i <= 40; ++i) c(i) = 0.0f;
+      for (int i = std::max(28 + n, 1); i <= 40; ++i) c(i) = 0.0f;
     }
   }
   return true;

@@ -220,6 +220,40 @@ TEST_F(LaueBlock, SingleCrystalHeadingAndPseudoSphericalAbsorption) {
   fixed_point(s, "pseudo-spherical");
 }
 
+// The counts after flux_ and abs_ switch the slots their ranges name; a
+// range that holds no slot switches none, and the reading goes on.
+TEST_F(LaueBlock, KeywordCountsSwitchTheirRangesOnly) {
+  const std::string base = laue_text();
+  struct Case {
+    const char* vary;
+    const char* fix;
+    std::vector<int> on, off;  // codes 1.0 and 0.0 after reading
+  };
+  const std::vector<Case> cases = {
+      // abs_ below 0 switches nothing on: the absorption slots keep code 0.
+      {"VARY abs_-2", "FIX eff_1", {}, {17, 18, 29, 30, 40}},
+      // flux_ beyond 260 fixes no slot up to 300: 41 and 43-45 stay on (42
+      // keeps its code 101).
+      {"VARY flux_5", "FIX flux_300", {41, 43, 44, 45}, {46}},
+      // flux_-2 fixes slots 38 to 300; 29-31 stay on.
+      {"VARY flux_5 abs_3", "FIX flux_-2", {29, 30, 31}, {37, 38, 39, 40, 41, 45}},
+      // abs_-3 fixes slots 13 to 28 and 25 to 40, the A-D coefficients too.
+      {"VARY flux_5 abs_3", "FIX abs_-3", {41, 45}, {13, 14, 17, 19, 29, 31, 40}},
+      // flux_-50 would start before slot 1: every slot from 1 is fixed.
+      {"VARY eff_15 flux_5", "FIX flux_-50", {}, {1, 11, 14, 41, 45}},
+  };
+  for (const Case& c : cases) {
+    std::string t = edited(base, "VARY eff_15 flux_5 abs_3", c.vary);
+    t = edited(t, "FIX flux_3 abs_11", c.fix);
+    ASSERT_TRUE(read_text(t)) << c.vary << " / " << c.fix << ": " << message(1);
+    for (int s : c.on) EXPECT_FLOAT_EQ(pat().Pattern_Codes(s), 1.0f) << c.vary << " / " << c.fix << " slot " << s;
+    for (int s : c.off) EXPECT_FLOAT_EQ(pat().Pattern_Codes(s), 0.0f) << c.vary << " / " << c.fix << " slot " << s;
+  }
+  // Without a FIX line the code of A-D is the file's: 21 for B.
+  ASSERT_TRUE(read_text(edited(base, "FIX flux_3 abs_11", "FIX eff_1")));
+  EXPECT_FLOAT_EQ(pat().Pattern_Codes(14), 21.0f);
+}
+
 TEST_F(LaueBlock, CountsAndFilesChecked) {
   const std::string base = laue_text();
   const std::string set_line = "         2         5         1         1";
@@ -236,7 +270,7 @@ TEST_F(LaueBlock, CountsAndFilesChecked) {
       {"spectrum above 260", edited(base, set_line, "         2       261         1         1"),
        " Inc_Spect must be 0 to 260, not   261 -> Pattern#  1"},
       {"abs_ above 12", edited(base, "VARY eff_15 flux_5 abs_3", "VARY abs_13"),
-       " The count after abs_ must be 0 to 12, not    13 -> Pattern#  1"},
+       " The count after abs_ must be 12 or less, not    13 -> Pattern#  1"},
       {"missing file", edited(base, "     crystal_a.int", "     crystal_c.int"),
        " The LAUE reflection file: crystal_c.int does not exist! -> Pattern#  1"},
       {"names cut short", base.substr(0, base.find("     crystal_a.int")) + "     crystal_a.int\n! only\n",

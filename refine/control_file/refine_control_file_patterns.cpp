@@ -413,7 +413,7 @@ bool read_pattern_groups() {
       int n = 0;
       float k[10] = {};
       if (!item_line("iffffffffff", n, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9])) return false;
-      if (n < 0 || n > Max_Back_Profiles) {
+      if (n > Max_Back_Profiles) {
         Pcr_Error({io::message_fmt("(a,i3)", " Too many profiles contributing to background of pattern# ", p)});
         return false;
       }
@@ -550,7 +550,7 @@ void write_pattern_groups(Lines& out) {
         codes += checked_fmt("(F12.4)", c(290 + i));
       }
       // A codes line is always read: with no profile it holds one zero.
-      if (n == 0) codes += checked_fmt("(F12.4)", 0.0f);
+      if (n <= 0) codes += checked_fmt("(F12.4)", 0.0f);
       put_text(out, values);
       put_text(out, codes);
       if (!trimmed(x.Back_Profile_Files(1)).empty()) {

@@ -78,10 +78,6 @@ bool read_integrated_scale(int p, int k) {
     return false;
   }
   if (!read_codes(p, k, "ffffff", {1, 2, 3, 4, 5, 12})) return false;
-  if (nsf < 0 || nsf > 24) {
-    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of scale factors out of 0..24:", nsf, " in phase", k)});
-    return false;
-  }
   const int nd = ph.N_Domains;
   if ((nsf > 6 || nd > 6) && !read_pair(p, k, "ffffff", {20, 21, 22, 23, 24, 25})) return false;
   if ((nsf > 12 || nd > 12) && !read_pair(p, k, "ffffff", {26, 27, 28, 29, 30, 31})) return false;
@@ -221,9 +217,6 @@ void cell_from_hkl_file(int p, int k) {
   float diff = 0;
   for (int i = 0; i < 6; ++i) diff += std::abs(c[i] - V(p, k, 6 + i));
   if (diff <= 4.0f) return;
-  Show_Message(checked_fmt("(a,i3,a,6f10.4,a,6f10.4)", " Cell of phase", k, " replaced from the reflection file:",
-                       V(p, k, 6), V(p, k, 7), V(p, k, 8), V(p, k, 9), V(p, k, 10), V(p, k, 11), " ->", c[0], c[1],
-                       c[2], c[3], c[4], c[5]));
   for (int i = 0; i < 6; ++i) V(p, k, 6 + i) = c[i];
 }
 
@@ -353,7 +346,7 @@ bool read_phase_group(int p, int k) {
       Phase_Pattern_Type& pp = ph.Pattern(p);
       if (!item_line("ii", pp.naxes, pp.N_Int_steps)) return false;
       if (nor == 3 && pp.N_Int_steps == 0) pp.N_Int_steps = 20;
-      if (pp.naxes > Max_Pref_Axes || pp.naxes < 0) {
+      if (pp.naxes > Max_Pref_Axes) {
         korv::FindFMT_Error_Code = -2;
         korv::FindFMT_Messages.nlines = 1;
         korv::set_text(korv::FindFMT_Messages.txt(1), "  Maximum 5 preferred orientation directions");
@@ -366,7 +359,8 @@ bool read_phase_group(int p, int k) {
           return false;
         if (V(p, k, 83 + 2 * a) < 1e-5f) V(p, k, 83 + 2 * a) = 1.0f;
       }
-      C(p, k, 84 + 2 * pp.naxes) = 0.0f;
+      // A count below -41 would name a position before the table.
+      if (84 + 2 * pp.naxes >= 1) C(p, k, 84 + 2 * pp.naxes) = 0.0f;
     }
   }
   if (pat(p).UVW_Lambda2 == 1 && !read_pair(p, k, "fff", {43, 44, 45})) return false;

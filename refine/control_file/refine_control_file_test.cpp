@@ -403,19 +403,37 @@ TEST_F(ControlFile, InstrumentLineSignsAndLimits) {
   EXPECT_TRUE(line);
 }
 
-TEST_F(ControlFile, HandTypedNpattFlagsAreReadAfterTheCount) {
-  // "NPATT 2 1 0": the flags stand before column 15 and still count.
-  std::string text = korv::test::read_file(fixture("multi_excluded.pcr"));
-  text.replace(text.find("NPATT   2  1 0"), 14, "NPATT 2 1 0");
-  ASSERT_TRUE(read_text(text)) << message(1);
-  EXPECT_EQ(Job.Patterns(1).Pattern_Flag, 1);
-  EXPECT_EQ(Job.Patterns(2).Pattern_Flag, 0);
-  // Flags that do not read: all 1, and the weights normalised over both.
-  text.replace(text.find("NPATT 2 1 0"), 11, "NPATT 2 x y");
-  ASSERT_TRUE(read_text(text)) << message(1);
-  EXPECT_EQ(Job.Patterns(2).Pattern_Flag, 1);
-  EXPECT_FLOAT_EQ(Job.Patterns(1).W_PAT, 0.75f);
-  EXPECT_FLOAT_EQ(Job.Patterns(2).W_PAT, 0.25f);
+TEST_F(ControlFile, NpattCountAndFlagsAreReadFromTheirColumns) {
+  // The count stands in characters 6-15, the flags from character 15 on; flags
+  // that do not all read there are all 1, and the weights 3 and 1 are then
+  // normalised over both patterns.
+  struct Case {
+    std::string line;
+    int flag1, flag2;
+    float w1, w2;
+  };
+  const std::vector<Case> cases = {
+      {"NPATT      2       1 0", 1, 0, 1.0f, 1.0f / 3.0f},       // as written
+      {"NPATT      2       0 1", 0, 1, 3.0f, 1.0f},              // as written
+      {"NPATT 2 1 0", 1, 1, 0.75f, 0.25f},                       // typed by hand: before character 15
+      {"NPATT 2 0 1", 1, 1, 0.75f, 0.25f},                       // typed by hand: before character 15
+      {"NPATT  2      1 0", 1, 0, 1.0f, 1.0f / 3.0f},            // 1 at character 15
+      {"NPATT      2       1", 1, 1, 0.75f, 0.25f},              // one flag of two
+      {"NPATT      2       x y", 1, 1, 0.75f, 0.25f},            // no flags that read
+      {"npatt      2       0 1 <- Flags", 0, 1, 3.0f, 1.0f},     // lower case
+  };
+  const std::string base = korv::test::read_file(fixture("multi_excluded.pcr"));
+  const std::string writer_line = "NPATT      2       1 0";
+  for (const Case& c : cases) {
+    std::string text = base;
+    text.replace(text.find(writer_line), writer_line.size(), c.line);
+    ASSERT_TRUE(read_text(text)) << c.line << ": " << message(1);
+    EXPECT_EQ(Run_Dimensions.NPATT, 2) << c.line;
+    EXPECT_EQ(Job.Patterns(1).Pattern_Flag, c.flag1) << c.line;
+    EXPECT_EQ(Job.Patterns(2).Pattern_Flag, c.flag2) << c.line;
+    EXPECT_NEAR(Job.Patterns(1).W_PAT, c.w1, 1e-6) << c.line;
+    EXPECT_NEAR(Job.Patterns(2).W_PAT, c.w2, 1e-6) << c.line;
+  }
 }
 
 TEST_F(ControlFile, CountsCheckedBeforeStoring) {
@@ -425,7 +443,7 @@ TEST_F(ControlFile, CountsCheckedBeforeStoring) {
   };
   const std::string base = korv::test::read_file(fixture("multi_excluded.pcr"));
   const std::vector<Case> cases = {
-      {"NPATT   2  1 0", "NPATT  81  1 0",
+      {"NPATT      2       1 0", "NPATT     81       1 0",
        {"Number of patterns:  81", "Maximum number of patterns:  80", "Too many patterns"}},
       {"   0   7   5   1   0   0   3", "   0   7 278   1   0   0   3",
        {"Number of backg. points/pattern: 278", "Maximum Number of backg. points/pattern: 277",
@@ -463,6 +481,16 @@ TEST_F(ControlFile, CountsCheckedBeforeStoring) {
   text.replace(text.find("   2      1.0000      0.5000"), 28, "  11      1.0000      0.5000");
   EXPECT_FALSE(read_text(text));
   EXPECT_EQ(message(1), " Too many profiles contributing to background of pattern#   1");
+  // A count below 0 reads on with no profile, and the file written reads back.
+  text = korv::test::read_file(fixture("tof.pcr"));
+  text.replace(text.find("   2      1.0000      0.5000"), 28, "  -2      1.0000      0.5000");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  EXPECT_EQ(Job.Patterns(1).Pcr.N_Back_Profiles, -2);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Pattern_Values(291), 0.0f);
+  const std::string written = joined(Control_File_Lines());
+  ASSERT_TRUE(read_text(written)) << message(1) << "\n" << written;
+  EXPECT_EQ(Job.Patterns(1).Pcr.N_Back_Profiles, -2);
+  EXPECT_EQ(joined(Control_File_Lines()), written);
 }
 
 TEST_F(ControlFile, FirstLineAndEndOfFile) {

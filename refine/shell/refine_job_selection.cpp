@@ -270,8 +270,11 @@ void Load_Job(bool& cancelled) {
     Control_File_Code = previous_code;
     return;
   }
+  // A FIFO or a device would hang the scan: refused with the reason.
   if (const std::string why = io::input_file_refusal(chosen); !why.empty()) {
-    Error_Box("! Error opening the " + chosen + " file ! (" + why + ")");
+    std::string shown, folder;
+    Split_Path(chosen, shown, folder);
+    Error_Box("! error opening the " + std::string(trimmed(shown)) + " file ! (" + why + ")");
     cancelled = true;
     Control_File_Code = previous_code;
     return;

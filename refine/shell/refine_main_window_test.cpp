@@ -308,7 +308,7 @@ TEST_F(MainWindow, LoadFilesThatDoNotReadAreRefusedWithTheirReason) {
   for (const auto& [name, why] : cases) script += "menu 40001\nfile " + (work / name).string() + "\nanswer ok\n";
   const std::string log = run(script + "close\n", {});
   for (const auto& [name, why] : cases)
-    EXPECT_NE(log.find("! Error opening the <dir>/work/" + std::string(name) + " file ! (" + why + ")"),
+    EXPECT_NE(log.find("! error opening the " + std::string(name) + " file ! (" + why + ")"),
               std::string::npos)
         << name << "\n" << log;
   EXPECT_TRUE(calls_.empty());
