@@ -1375,6 +1375,23 @@ TEST(LattiviewSession, InsertTakesTheFieldsAsReadAndRefusesABlankLabel) {
   EXPECT_FLOAT_EQ(s.atoms[2].radius, 0.0f);
 }
 
+// A bond inserted from the Bonds dialog keeps the radius of its field, 0
+// included (a bond drawn as a line of no width), and is saved with it.
+TEST(LattiviewSession, InsertedBondKeepsTheRadiusOfItsField) {
+  const std::pair<const char*, float> cases[] = {{"0", 0.0f}, {"0.05", 0.05f}, {"2.5", 2.5f}};
+  for (const auto& [typed, radius] : cases) {
+    Work w;
+    nacl_session(w, std::string("menu 40016\nselect 1139 2\nset 1168 Na\nset 1169 Cl\nset 1149 2.0\nset 1150 3.0\n"
+                                "tab 1141 2\nset 1156 ") +
+                        typed + "\nbutton 1142 dialog 112\nclose dialog 112\nmenu 40004\nmenu 40007\n");
+    Scene s;
+    ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened) << typed;
+    ASSERT_EQ(s.bonds.size(), 2u) << typed;
+    EXPECT_EQ(korv::trimmed(s.bonds[1].name1), "Na") << typed;
+    EXPECT_FLOAT_EQ(s.bonds[1].radius, radius) << typed;
+  }
+}
+
 // The list editors' pages on a scene without atoms: only "-New atom-",
 // unselected; chosen, it shows "???", "??", the origin, radius 1 and the
 // table colour; an inserted atom is chosen at once.  "User defined" frees
