@@ -996,8 +996,8 @@ TEST(LattiviewSession, AxesListColoursAndSizes) {
 
 // The axis letters are part of the axes list, so they turn with the scene:
 // each after the foot of the arrows, at 2 A along x, y or z, in its arrow's
-// colour (a red, b green, c blue), 1.5 A to the em (the kit's letters
-// are 2 units to the em: scale 0.75).
+// colour (a red, b green, c blue), scaled 1.5 times an em of one unit
+// (the kit's letters are 2 units to the em: halved after it), 1.5 A.
 TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
   const std::string axes = rock_salt_axes_list();
   ASSERT_FALSE(axes.empty());
@@ -1017,7 +1017,8 @@ TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
     ASSERT_NE(to, std::string::npos) << before;
     EXPECT_EQ(before.rfind("  gl translate -1.6920 -1.6920 -1.6920\n"), before.rfind("  gl translate ", to - 1)) << before;
     EXPECT_NE(before.find(std::string("  gl colour ") + l.colour, to), std::string::npos) << before;
-    EXPECT_NE(before.find("  gl scale 0.7500 0.7500 0.7500\n", to), std::string::npos) << before;
+    EXPECT_NE(before.find("  gl scale 1.5000 1.5000 1.5000\n  gl scale 0.5000 0.5000 0.5000\n", to), std::string::npos)
+        << before;
     from = text + 1;
   }
 }
