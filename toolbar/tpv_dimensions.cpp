@@ -13,7 +13,6 @@
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_io_units.h"
-#include "refine_dimensions.h"
 #include "tpv_state.h"
 
 namespace tpv {
@@ -26,15 +25,13 @@ struct Limit {
   int Dimension_Values::*field;
   const char* name;
   const char* comment;
-  int ceiling;
 };
 
 const Limit limits[4] = {
-    {&Dimension_Values::MaxPOINT, "MaxPOINT", "! Maximum number of data points per pattern", refine::Ceiling_MaxPOINT},
-    {&Dimension_Values::MaxREFLX, "MaxREFLX", "! Maximum number of reflections", refine::Ceiling_MaxREFLX},
-    {&Dimension_Values::MaxPARAM, "MaxPARAM", "! Maximum number of free parameters", refine::Ceiling_MaxPARAM},
-    {&Dimension_Values::MaxOVERL, "MaxOVERL", "! Maximum number of reflections contributing to a point",
-     refine::Ceiling_MaxOVERL},
+    {&Dimension_Values::MaxPOINT, "MaxPOINT", "! Maximum number of data points per pattern"},
+    {&Dimension_Values::MaxREFLX, "MaxREFLX", "! Maximum number of reflections"},
+    {&Dimension_Values::MaxPARAM, "MaxPARAM", "! Maximum number of free parameters"},
+    {&Dimension_Values::MaxOVERL, "MaxOVERL", "! Maximum number of reflections contributing to a point"},
 };
 constexpr const char* shorten_comment = "! Control the size of the window corresponding to the wpv2k program";
 
@@ -112,18 +109,6 @@ void Read_Dimensions(const std::string& path, std::vector<std::string>& lines, D
   }
 }
 
-std::string Check_Dimensions(const Dimension_Values& v) {
-  for (const Limit& l : limits) {
-    const int x = v.*l.field;
-    if (x < 1 || x > l.ceiling)
-      return std::string(l.name) + " = " + std::to_string(x) + " is outside 1 ... " + std::to_string(l.ceiling) +
-             ", the range the refinement program reads.";
-  }
-  if (!(v.shorten > 0.0 && v.shorten <= 1.0))
-    return "shorten = " + fraction_text(v.shorten) + " is outside 0 ... 1: it is a fraction of the screen.";
-  return {};
-}
-
 void Put_Dimensions(std::vector<std::string>& lines, const Dimension_Values& v) {
   for (int i = 0; i < 4 && static_cast<size_t>(i) < lines.size(); ++i) {
     std::string& l = lines[static_cast<size_t>(i)];
@@ -185,9 +170,8 @@ void Dimensions_Dialog() {
                 gui::dialog_get_integer(1050, n.MaxPARAM) && gui::dialog_get_integer(1051, n.MaxOVERL) &&
                 gui::dialog_get_real(1052, n.shorten);
     gui::info_error();
-    const std::string bad = read ? Check_Dimensions(n) : "A field holds no number.";
-    if (!bad.empty()) {
-      korv::Error_Message(bad);
+    if (!read) {
+      korv::Error_Message("A field holds no number.");
       continue;
     }
     Put_Dimensions(lines, n);

@@ -21,9 +21,6 @@ std::string Dimension_File_Path();
 // standard lines and values.  An unreadable value takes its standard one.
 void Read_Dimensions(const std::string& path, std::vector<std::string>& lines, Dimension_Values& v);
 
-// Blank when the values fit the refinement's limits, else the reason.
-std::string Check_Dimensions(const Dimension_Values& v);
-
 // The lines with the values written in: each number right-justified in 7
 // columns after the "=", the "!" kept in its column; a line where it does not
 // fit (no "=" or "!", a narrow gap, a longer number) is rebuilt with the "!"

@@ -70,16 +70,53 @@ TEST(ToolbarDimensions, TheDialogsValuesReachTheRefinementAndWpv2k) {
   EXPECT_EQ(lines[4], "shorten   =  0.850    ! Control the size of the window corresponding to the wpv2k program");
 }
 
-TEST(ToolbarDimensions, CancelAndRefusedValuesLeaveTheFileAsItWas) {
+TEST(ToolbarDimensions, CancelLeavesTheFileAsItWas) {
   Dimensions_Scratch s;
   const std::string text = "MaxPOINT=1000!a\r\nMaxREFLX = 20 ! b\nMaxPARAM = 30 ! c\nMaxOVERL = 40 ! d\n";
   korv::test::write_file(s.path, text);
   s.dialog("button 2\n");
   EXPECT_EQ(korv::test::read_file(s.path), text);
-  // Beyond the refinement's ceiling: a box, the dialog stays; then Cancel.
-  s.dialog("set 1049 9999999\nbutton 1\nanswer ok\nbutton 2\n");
+  s.dialog("set 1049 9999999\nbutton 2\n");
   EXPECT_EQ(korv::test::read_file(s.path), text);
-  EXPECT_NE(s.log().find("MaxREFLX = 9999999 is outside 1 ... 5000000"), std::string::npos) << s.log();
+}
+
+// OK writes the five values as they stand in the fields, large, small or
+// zero: the dialog refuses none, and the file closes at once.
+TEST(ToolbarDimensions, OkWritesEveryValueAsTyped) {
+  struct Case {
+    const char* field;
+    const char* value;
+    size_t line;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"1048", "0", 0, "MaxPOINT  =      0    ! Maximum number of data points per pattern"},
+      {"1049", "9999999", 1, "MaxREFLX  =9999999    ! Maximum number of reflections"},
+      {"1050", "20001", 2, "MaxPARAM  =  20001    ! Maximum number of free parameters"},
+      {"1051", "250000", 3, "MaxOVERL  = 250000    ! Maximum number of reflections contributing to a point"},
+      {"1052", "1.5", 4, "shorten   =  1.500    ! Control the size of the window corresponding to the wpv2k program"},
+      {"1052", "0", 4, "shorten   =  0.000    ! Control the size of the window corresponding to the wpv2k program"},
+  };
+  for (const Case& c : cases) {
+    Dimensions_Scratch s;
+    s.dialog(std::string("set ") + c.field + " " + c.value + "\nbutton 1\n");
+    EXPECT_EQ(s.log().find("outside"), std::string::npos) << c.field << " " << c.value << "\n" << s.log();
+    const std::vector<std::string> lines = korv::test::read_lines(s.path);
+    ASSERT_EQ(lines.size(), 5u) << c.field << " " << c.value;
+    EXPECT_EQ(lines[c.line], c.written) << c.field << " " << c.value;
+    for (size_t i = 0; i < 5; ++i) {
+      if (i != c.line) {
+        EXPECT_EQ(lines[i], saved_defaults[i]) << c.field << " " << c.value;
+      }
+    }
+  }
+  // The refinement reads a ceiling above its own offer as written.
+  Dimensions_Scratch s;
+  s.dialog("set 1049 9999999\nset 1052 1.5\nbutton 1\n");
+  refine::Run_Dimensions = refine::Run_Dimensions_Type{};
+  refine::Read_Dimension_File();
+  EXPECT_EQ(refine::Run_Dimensions.MaxREFLX, 9999999);
+  EXPECT_FLOAT_EQ(refine::Read_Shorten(s.path), 1.5f);
 }
 
 // Ok on a full disk: a box names the file, which stays as it was.

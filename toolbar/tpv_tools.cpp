@@ -77,11 +77,12 @@ void read_converter_fields() {
 
 std::string C2ctl_File_Name(std::string_view source_text) {
   // The name up to its first dot, then "c2ctl"; the dots of its folders are
-  // the folders' own.
+  // the folders' own.  A name without a dot gives the bare "c2ctl" of the
+  // current directory.
   const std::string s = trim(source_text);
   const size_t name_at = s.rfind('/') == std::string::npos ? 0 : s.rfind('/') + 1;
   const size_t dot = s.find('.', name_at);
-  return (dot == std::string::npos ? s.substr(0, name_at) : s.substr(0, dot + 1)) + "c2ctl";
+  return dot == std::string::npos ? std::string("c2ctl") : s.substr(0, dot + 1) + "c2ctl";
 }
 
 std::string C2ctl_Text(const Converter_State& c) {

@@ -26,11 +26,19 @@ TEST(ToolbarConverter, InstructionFileOfTwoPatterns) {
                "!                        Instrm     Integ. Int.", "DAT_FILE: d1.dat    10     0",
                "!                        IRF-Type    JobType", "IRF_FILE:      0    -1",
                "!                        Instrm     Integ. Int.", "DAT_FILE: d2.dat     0     1"}));
-  // The name ends at the first dot of the file part; without one it is c2ctl.
-  EXPECT_EQ(C2ctl_File_Name("my.data.buf"), "my.c2ctl");
-  EXPECT_EQ(C2ctl_File_Name("/w/v1.2/job.buf"), "/w/v1.2/job.c2ctl");
-  EXPECT_EQ(C2ctl_File_Name("job"), "c2ctl");
-  EXPECT_EQ(C2ctl_File_Name("/w/v1.2/job"), "/w/v1.2/c2ctl");
+  // The name ends at the first dot of the file part; without one it is the
+  // bare c2ctl of the current directory, whatever the source's folder.
+  const std::pair<const char*, const char*> names[] = {
+      {"my.data.buf", "my.c2ctl"}, {"/w/v1.2/job.buf", "/w/v1.2/job.c2ctl"}, {"job", "c2ctl"},
+      {"/w/job", "c2ctl"},         {"/w/v1.2/job", "c2ctl"},                  {"sub/job", "c2ctl"},
+  };
+  for (const auto& [source, expected] : names) EXPECT_EQ(C2ctl_File_Name(source), expected) << source;
+  Converter_State bare;
+  bare.source = "sub/Fe3O4";
+  bare.patterns[0].data = "d1.dat";
+  ASSERT_TRUE(Write_C2ctl_File(bare, name, reason)) << reason;
+  EXPECT_EQ(name, "c2ctl");
+  EXPECT_EQ(korv::test::read_lines((s.work / "c2ctl").string()).front(), "sub/Fe3O4");
   // Data field 1 blank, 2 filled: one pattern, the first block.
   Converter_State one;
   one.source = "x.cif";

@@ -31,40 +31,25 @@ std::string fmt_int(int v, int w) {
 }
 
 void Update_Atom_Positions(const Scene& s, Scene_Atom_Type& atom) {
-  const Magnetic_Symmetry& m = s.magnetic;
-  const bool magnetic = !m.operators.empty();
-  if (s.Molecule_Mode || (!s.has_group && !magnetic)) {
+  if (s.Molecule_Mode || !s.has_group) {
     atom.n = 1;
     atom.positions = Array2<float>(3, 1);
     for (int i = 1; i <= 3; ++i) atom.positions(i, 1) = s.Molecule_Mode ? atom.position(i) : Reduce_Into_Cell(atom.position)(i);
     return;
   }
+  // The images under the space group's operators; the operators of a
+  // magnetic block give the moments, not the atom's sites.
   Vec3f x1 = Reduce_Into_Cell(atom.position);
   std::vector<Vec3f> kept{x1};
-  auto keep = [&](const Vec3f& image) {
-    Vec3f y = Reduce_Into_Cell(image);
+  for (int k = 2; k <= s.group.Multiplicity; ++k) {
+    const Vec3f y = Reduce_Into_Cell(korv::applyso(s.group.SymOp(k), x1));
+    bool seen = false;
     for (const Vec3f& p : kept) {
       Vec3f d = Wrap_Difference(Vec3f{{p(1) - y(1), p(2) - y(2), p(3) - y(3)}});
-      if (std::fabs(d(1)) + std::fabs(d(2)) + std::fabs(d(3)) < 2.0e-4f) return;
+      if (std::fabs(d(1)) + std::fabs(d(2)) + std::fabs(d(3)) < 2.0e-4f) seen = true;
+      if (seen) break;
     }
-    kept.push_back(y);
-  };
-  if (s.has_group)
-    for (int k = 2; k <= s.group.Multiplicity; ++k) keep(korv::applyso(s.group.SymOp(k), x1));
-  // The operators of the magnetic block are symmetry of the structure too:
-  // a file whose group is P 1 gives its magnetic atoms' sites only there.
-  if (magnetic) {
-    const std::vector<Vec3f> centrings = Lattice_Centrings(m.lattice);
-    for (const std::string& op : m.operators) {
-      korv::Mat3i R;
-      Vec3f t{};
-      korv::read_xsym(op, 1, R, &t);
-      for (const Vec3f& c : centrings) {
-        Vec3f y;
-        for (int i = 1; i <= 3; ++i) y(i) = R(i, 1) * x1(1) + R(i, 2) * x1(2) + R(i, 3) * x1(3) + t(i) + c(i);
-        keep(y);
-      }
-    }
+    if (!seen) kept.push_back(y);
   }
   atom.n = static_cast<int>(kept.size());
   atom.positions = Array2<float>(3, atom.n);

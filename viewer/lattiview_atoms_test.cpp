@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "lattiview_atoms.h"
+#include "lattiview_lvs.h"
 #include "lattiview_test_oracle.h"
 
 namespace lattiview_atoms_test {
@@ -40,6 +41,34 @@ TEST(LattiviewAtoms, OrbitLengthsAreWyckoffMultiplicities) {
       {"P 1", Vec3f{{1.0f, 0.5f, -0.25f}}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(orbit_length(c.group, c.p), c.n) << c.group << " " << c.p(1);
+}
+
+// An atom's sites come from the space group alone: the operators of a
+// magnetic block (those of P n m a here, centred by -P) add none.  Mn at
+// (0, 0, 1/2) is on 4b of P n m a (International Tables Vol. A) and alone
+// in P 1 and P -1; a general position has 8 sites in P n m a, 2 in P -1.
+TEST(LattiviewAtoms, MagneticOperatorsAddNoSites) {
+  const std::string block =
+      "{\nLATTICE -P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x+1/2,-y,z+1/2\nMSYM u,v,-w,0.0\n"
+      "SYMM -x,y+1/2,-z\nMSYM -u,v,-w,0.0\nSYMM x+1/2,-y+1/2,-z+1/2\nMSYM -u,v,w,0.0\n"
+      "MATOM Mn Mn 0 0 0.5\nSKP 1 1 3.5 0 0 0 0 0 0\n}\n";
+  struct Case {
+    const char* group;
+    const char* atom;
+    int n;
+  } cases[] = {
+      {"P 1", "ATOM Mn Mn 0 0 0.5", 1},           {"P -1", "ATOM Mn Mn 0 0 0.5", 1},
+      {"P n m a", "ATOM Mn Mn 0 0 0.5", 4},       {"P 1", "ATOM O1 O 0.11 0.03 0.37", 1},
+      {"P n m a", "ATOM O1 O 0.11 0.03 0.37", 8}, {"P -1", "ATOM O1 O 0.11 0.03 0.37", 2},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    Read_LVS_Text(s, std::string("CELL 5.73 7.67 5.54 90 90 90\nSPACEG ") + c.group + "\n" + c.atom + "\n" + block,
+                  "t.lvs");
+    ASSERT_EQ(s.atoms.size(), 1u) << c.group << " " << c.atom;
+    ASSERT_FALSE(s.magnetic.operators.empty()) << c.group;
+    EXPECT_EQ(s.atoms[0].n, c.n) << c.group << " " << c.atom;
+  }
 }
 
 TEST(LattiviewAtoms, StoredPositionAndMoleculeMode) {

@@ -395,8 +395,10 @@ void Draw_Axes(Scene& s, Draw_State& d) {
         gl::gl_rotate(ang(2), 0, 0, 1);
         gl::gl_rotate(-ang(3), 0, 1, 0);
       }
-      // 1.5 A to the em: the kit's letters are 2 units to the em.
-      gl::gl_scale(0.75f, 0.75f, 0.75f);
+      // 1.5 times the outline font's em of one unit; the kit's letters
+      // are 2 units to the em, so they are halved first.
+      gl::gl_scale(1.5f, 1.5f, 1.5f);
+      gl::gl_scale(0.5f, 0.5f, 0.5f);
       gl::gl_text3d(names[i - 1], 102, 0);
       gl::gl_pop_matrix();
     }

@@ -267,7 +267,7 @@ struct Reader {
   void poly_line(const Line& l) {
     auto w = number_tokens(value(l, "POLY"));
     if (w.empty()) return;
-    const bool e = has(l.U, "EDGE");  // EDGECOL alone gives the colour, not the edges
+    const bool e = has(l.U, "EDGE") || has(l.U, "EDGECOL");  // EDGECOL holds EDGE
     std::array<float, 3> ec{0, 0, 0};
     float v[3];
     if (has(l.U, "EDGECOL") && read_reals(value(l, "EDGECOL"), 3, v)) ec = {v[0], v[1], v[2]};
@@ -540,18 +540,20 @@ struct Reader {
     if (has(U, "U,V,W") || has(U, "MX,MY,MZ") || has(U, "SHUB")) op_list = true;
     if (has(U, "ARROW_DISP")) s.Arrow_Offset = 0.0f;
     if (has(U, "SPHERICAL")) spherical = true;
-    if (has(U, "GROUP")) summed = true;
+    // The space-group keyword is found where a word begins with it, so a
+    // SPACEGROUP line gives the symbol after SPACEG and holds GROUP too.
+    const size_t spaceg_end = Keyword_Start_End(U, "SPACEG");
+    if (has(U, "GROUP") || Keyword_Start_End(U, "SPACEGROUP") != std::string::npos) summed = true;
     nodisplay = has(U, "NODISPLAY");
     float v[4];
     if (has(U, "COLOR") && read_reals(value(l, "COLOR"), 4, v)) colour = {v[0], v[1], v[2], v[3]};
     if (has(U, "RADIUS") && read_reals(value(l, "RADIUS"), 1, v)) radius = v[0];
     if (in_block && has(U, "SCALE") && read_reals(value(l, "SCALE"), 1, v)) scale = v[0];
     if (view) view_keywords(l);
-    bool spaceg = has(U, "SPACEG") || has(U, "SPACEGROUP"), spgr = has(U, "SPGR");
+    bool spaceg = spaceg_end != std::string::npos, spgr = has(U, "SPGR");
     if (spaceg || spgr) {
       group_given = true;
-      std::string key = has(U, "SPACEG") ? "SPACEG" : has(U, "SPACEGROUP") ? "SPACEGROUP" : "SPGR";
-      std::string symbol = korv::adjustl(value(l, key, 80));
+      std::string symbol = korv::adjustl(spaceg ? after(l.L, spaceg_end, 80) : value(l, "SPGR", 80));
       Set_Scene_SpaceGroup(s, korv::fixed_text(symbol, 80));
     }
     if (has(U, "GENR") && generators_allowed && !group_given) {
@@ -661,6 +663,12 @@ size_t Keyword_End(const std::string& u, std::string_view key) {
     if (left && right) return e;
     from = p + 1;
   }
+}
+
+size_t Keyword_Start_End(const std::string& u, std::string_view key) {
+  for (size_t p = u.find(key); p != std::string::npos; p = u.find(key, p + 1))
+    if (p == 0 || !word_char(u[p - 1])) return p + key.size();
+  return std::string::npos;
 }
 
 void Blank_Parentheses(std::string& t) {

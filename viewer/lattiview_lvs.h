@@ -50,5 +50,8 @@ void Blank_Parentheses(std::string& text);
 // Position (0-based) just after the first whole-word occurrence of key in
 // the upper-case line u, or npos.
 size_t Keyword_End(const std::string& u, std::string_view key);
+// The same for the first occurrence that begins a word, whatever follows it
+// ("SPACEGROUP" holds SPACEG).
+size_t Keyword_Start_End(const std::string& u, std::string_view key);
 
 }  // namespace lattiview

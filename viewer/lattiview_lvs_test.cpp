@@ -134,8 +134,8 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
 }
 
 // Keywords are words: a label BOX1, a species K, SBOND, POLYS are no
-// keywords; EDGECOL alone gives the edges' colour without switching the
-// edges on, and MATOM outside a block is an atom.
+// keywords; EDGECOL alone gives the edges' colour and switches the edges
+// on (it holds EDGE), and MATOM outside a block is an atom.
 TEST(LattiviewLvs, KeywordsAsWords) {
   Scene s;
   read(s,
@@ -148,12 +148,12 @@ TEST(LattiviewLvs, KeywordsAsWords) {
   EXPECT_EQ(korv::trimmed(s.atoms[2].label), "Mn1");
   ASSERT_EQ(s.bonds.size(), 1u);
   ASSERT_EQ(s.polyhedra.size(), 1u);
-  EXPECT_FALSE(s.polyhedra[0].edges);
+  EXPECT_TRUE(s.polyhedra[0].edges);
   EXPECT_FLOAT_EQ(s.polyhedra[0].edge_colour[0], 1.0f);
-  {  // saved: the colour kept, the edges still off
+  {  // saved: the colour kept, the edges on
     std::string out;
     Write_Poly_Lines(s, out);
-    EXPECT_EQ(out.find(" EDGE "), std::string::npos) << out;
+    EXPECT_NE(out.find(" EDGE "), std::string::npos) << out;
     EXPECT_NE(out.find(" EDGECOL 1.000 0.000 0.000"), std::string::npos) << out;
   }
   EXPECT_FLOAT_EQ(s.Max_Connection_Distance, 3.6f);
@@ -283,6 +283,33 @@ TEST(LattiviewLvs, GeneratorsAndOperatorRuns) {
   auto r = read(e, "SPACEG Q 9 z\nATOM Fe1 Fe 0.1 0.2 0.3\n");
   EXPECT_TRUE(r.warnings.empty());
   EXPECT_EQ(e.atoms[0].n, 1);
+}
+
+// The space-group keyword SPACEG is found where a word begins with it: a
+// SPACEGROUP line names the group by the text after its first six letters
+// ("ROUP P -1", no group: the atom keeps its one site) and holds GROUP,
+// which sums the next moment set.  A general position has 2 sites in P -1
+// and 192 in F m -3 m (International Tables).
+TEST(LattiviewLvs, SpaceGroupKeywordWithinAWord) {
+  struct Case {
+    const char* line;
+    int sites;
+    bool summed;
+  };
+  const Case cases[] = {
+      {"SPACEG P -1", 2, false},       {"SPGR P -1", 2, false},
+      {"SPACEGROUP P -1", 1, true},    {"spacegroup F m -3 m", 1, true},
+      {"SPACEG F m -3 m", 192, false}, {"! SPACEGROUP P -1", 1, false},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    read(s, std::string("CELL 4 4 4 90 90 90\n") + c.line + "\nATOM Fe1 Fe 0.1 0.2 0.35\n" +
+                "{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+    ASSERT_EQ(s.atoms.size(), 1u) << c.line;
+    EXPECT_EQ(s.atoms[0].n, c.sites) << c.line;
+    ASSERT_EQ(s.moments.size(), 1u) << c.line;
+    EXPECT_EQ(s.moments[0].summed, c.summed) << c.line;
+  }
 }
 
 TEST(LattiviewLvs, MagneticBlockForms) {

@@ -470,7 +470,6 @@ void Insert_Bond_From_Dialog(Program& p) {
   gui::select_dialog(116);
   if (!read_real(1156, "Radius", radius)) return;
   gui::dialog_get_check_box(1154, show);
-  if (!(radius > 0)) radius = 1;
   n1 = korv::trimmed(n1).substr(0, 10);
   n2 = korv::trimmed(n2).substr(0, 10);
   const bool added = by == 1 ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)

@@ -996,8 +996,8 @@ TEST(LattiviewSession, AxesListColoursAndSizes) {
 
 // The axis letters are part of the axes list, so they turn with the scene:
 // each after the foot of the arrows, at 2 A along x, y or z, in its arrow's
-// colour (a red, b green, c blue), 1.5 A to the em (the kit's letters
-// are 2 units to the em: scale 0.75).
+// colour (a red, b green, c blue), scaled 1.5 times an em of one unit
+// (the kit's letters are 2 units to the em: halved after it), 1.5 A.
 TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
   const std::string axes = rock_salt_axes_list();
   ASSERT_FALSE(axes.empty());
@@ -1017,7 +1017,8 @@ TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
     ASSERT_NE(to, std::string::npos) << before;
     EXPECT_EQ(before.rfind("  gl translate -1.6920 -1.6920 -1.6920\n"), before.rfind("  gl translate ", to - 1)) << before;
     EXPECT_NE(before.find(std::string("  gl colour ") + l.colour, to), std::string::npos) << before;
-    EXPECT_NE(before.find("  gl scale 0.7500 0.7500 0.7500\n", to), std::string::npos) << before;
+    EXPECT_NE(before.find("  gl scale 1.5000 1.5000 1.5000\n  gl scale 0.5000 0.5000 0.5000\n", to), std::string::npos)
+        << before;
     from = text + 1;
   }
 }
@@ -1373,6 +1374,23 @@ TEST(LattiviewSession, InsertTakesTheFieldsAsReadAndRefusesABlankLabel) {
   ASSERT_EQ(s.atoms.size(), 3u);
   EXPECT_EQ(s.atoms[2].label, "O1        ");
   EXPECT_FLOAT_EQ(s.atoms[2].radius, 0.0f);
+}
+
+// A bond inserted from the Bonds dialog keeps the radius of its field, 0
+// included (a bond drawn as a line of no width), and is saved with it.
+TEST(LattiviewSession, InsertedBondKeepsTheRadiusOfItsField) {
+  const std::pair<const char*, float> cases[] = {{"0", 0.0f}, {"0.05", 0.05f}, {"2.5", 2.5f}};
+  for (const auto& [typed, radius] : cases) {
+    Work w;
+    nacl_session(w, std::string("menu 40016\nselect 1139 2\nset 1168 Na\nset 1169 Cl\nset 1149 2.0\nset 1150 3.0\n"
+                                "tab 1141 2\nset 1156 ") +
+                        typed + "\nbutton 1142 dialog 112\nclose dialog 112\nmenu 40004\nmenu 40007\n");
+    Scene s;
+    ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened) << typed;
+    ASSERT_EQ(s.bonds.size(), 2u) << typed;
+    EXPECT_EQ(korv::trimmed(s.bonds[1].name1), "Na") << typed;
+    EXPECT_FLOAT_EQ(s.bonds[1].radius, radius) << typed;
+  }
 }
 
 // The list editors' pages on a scene without atoms: only "-New atom-",

@@ -96,7 +96,7 @@ TEST(LattiviewQt, RockSaltWindowAndExports) {
 }
 
 // The bundled magnetic file on Qt: Mn at (1/2, 1/2, 0), one of the sites
-// the magnetic block's operators give (its group line says P 1), looks at
+// of the group P n m a that its group line names, looks at
 // the viewer from the middle of the cell in the file's view (down c, the
 // cell's centre in the middle of the drawing).  Its sphere (radius 0.81,
 // drawn 0.3 x 0.81 = 0.243 A: 9.7 pixels at the 40 pixels per A of a =
