@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -352,5 +353,35 @@ TEST_F(RigidBodies, TlsLinesOfARigidBodyPhase) {
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Codes(99), 151.0f);
 }
 
+// Every TLS count that fits the 1800 positions of a phase is read, up to
+// 1703 (positions 98 to 1800); a count beyond them, or a negative one (the
+// special reflections would start among the phase's own values), is
+// refused with the count and the phase.
+TEST_F(RigidBodies, TlsCountsUpToTheLastPosition) {
+  struct Case {
+    int furth;
+    bool read;
+  } cases[] = {{1, true}, {1698, true}, {1703, true}, {1704, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.furth);
+    std::string text = edited(job(5, po4), "   4   0   0   0   0      1008.620",
+                              "   4   0   0   0" + korv::io::fmt("(i5)", c.furth) + "      1008.620");
+    std::string lines = "! TLS parameters: \n";
+    for (int j = 1; j <= std::max(c.furth, 0); ++j) lines += "T" + std::to_string(j) + " " + std::to_string(j) + ".5 0.0\n";
+    text = edited(text, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02100  0.01000\n"
+                        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+                  "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02100  0.01000\n"
+                  "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n" +
+                      lines);
+    const bool ok = read_text(text);
+    EXPECT_EQ(ok, c.read) << message(1);
+    if (c.read) {
+      EXPECT_EQ(Job.Phases(1).Pcr.Phase_Param_Count, 97 + c.furth);
+      EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Values(97 + c.furth), static_cast<float>(c.furth) + 0.5f);
+    } else {
+      EXPECT_EQ(message(1), " Number of TLS parameters out of range:" + korv::io::fmt("(i6)", c.furth) + " in phase  1");
+    }
+  }
+}
 
 }  // namespace refine_control_file_rigid_bodies_test
