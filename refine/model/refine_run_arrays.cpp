@@ -15,6 +15,7 @@ namespace refine {
 Run_Arrays_Type Run_Arrays;
 thread_local korv::Array1<float>* Thread_DERIV = nullptr;
 std::int64_t Allocated_Bytes = Fixed_Array_Bytes;
+bool Special_Reflections_Counted = false;
 std::int64_t Machine_Memory_Limit = 0;
 std::function<bool(int, std::string_view)> Allocation_Failure_Hook;
 std::function<bool(int, std::string_view)> Release_Failure_Hook;
@@ -246,6 +247,7 @@ bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
   const Run_Dimensions_Type& d = Run_Dimensions;
   Run_Arrays_Type& r = Run_Arrays;
   Allocated_Bytes = Fixed_Array_Bytes;
+  Special_Reflections_Counted = false;
   counted_points = d.MaxPOINT;
   held_bytes = 0;
   r.Param.N_Refined = 0;  // no codeword decoded yet

@@ -82,6 +82,10 @@ inline korv::Array1<float>& Reflection_DERIV(Run_Arrays_Type& ra) {
 // Allocate_Run_Arrays); restarted by each Allocate_Run_Arrays.
 inline constexpr std::int64_t Fixed_Array_Bytes = 98302148;
 extern std::int64_t Allocated_Bytes;
+// Whether the special-reflection table of the control file's phases (16
+// bytes a reflection) is in Allocated_Bytes; cleared with each restart of
+// the count.
+extern bool Special_Reflections_Counted;
 
 // The name of a row as its allocation failure and its release failure name it.
 std::string_view Run_Array_Name(int row);
