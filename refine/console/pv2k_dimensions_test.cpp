@@ -97,4 +97,42 @@ TEST(Pv2kDimensions, JobsAboveTheStandardPointsRunUnlessADimensionsFileSaysOther
   EXPECT_TRUE(contains(r.output, "Too many points")) << r.output;
 }
 
+// The listing's dimensions report of the example: without a dimensions file
+// the standard dimensions, MaxOVERL 2024 among them, and a memory total of
+// the 98302148 bytes of the fixed arrays plus the 12826813 the run arrays
+// add at those dimensions; with MaxPOINT 80000 in the file, 32 bytes more
+// for each of the 10000 points beyond (4 in TXV, Y, YC, BK, KR, IWW and
+// both VAR columns).
+TEST(Pv2kDimensions, TheListingGivesTheDimensionsAndTheirMemory) {
+  struct Case {
+    const char* name;
+    const char* file;  // pravelin.dim, or none
+    const char* point_line;
+    long long total;
+  } cases[] = {
+      {"no file", nullptr, "    MaxPOINT=    70000", 98302148LL + 12826813LL},
+      {"80000 points", "MaxPOINT  =  80000 ! points\nMaxREFLX  =  20000 ! reflections\n"
+                       "MaxPARAM  =    500 ! parameters\nMaxOVERL  =   2024 ! overlap\n",
+       "    MaxPOINT=    80000", 98302148LL + 12826813LL + 32LL * 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const korv::test::Scratch_Dir dir(std::string("pv2k_dimensions_report ") + c.name);
+    korv::test::write_file((dir.path / "lamno3.pcr").string(), one_cycle_control());
+    fs::copy_file(example / "LaMnO3_50k.gsas", dir.path / "LaMnO3_50k.gsas");
+    fs::copy_file(example / "BT1_Cu311.inst", dir.path / "BT1_Cu311.inst");
+    if (c.file) korv::test::write_file((dir.path / "pravelin.dim").string(), c.file);
+    const std::vector<std::pair<std::string, std::string>> env = {{"PRAVELIN", dir.path.string()}};
+    const korv::test::Program_Run r =
+        korv::test::run_program(PV2K_EXE, {"lamno3", "LaMnO3_50k.gsas"}, dir.path, env);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string out = korv::test::read_file((dir.path / "lamno3.out").string());
+    char total[100];
+    std::snprintf(total, sizeof total, " => Total approximate array memory (dynamic + static): %9lld bytes", c.total);
+    EXPECT_TRUE(contains(out, total)) << out.substr(0, 3000);
+    EXPECT_TRUE(contains(out, c.point_line));
+    EXPECT_TRUE(contains(out, "    MaxOVERL=     2024 Max.num. of overlapping reflections"));
+  }
+}
+
 }  // namespace pv2k_dimensions_test

@@ -359,7 +359,8 @@ TEST(Pv2kHostile, DataNamedInTheControlFileLikeAnOutputWritesNothing) {
 }
 
 // A dimensions file asking for 20,000,000 points sets a ceiling: the run
-// holds the arrays its 5753 points need, not a gigabyte of them.
+// holds the arrays its 5753 points need, not a gigabyte of them; the
+// listing's approximate memory counts the points the file gives.
 TEST(Pv2kHostile, HugeDimensionsFileIsACeilingNotASize) {
   const std::string dir = "hostile_huge_dimensions";
   fs::remove_all(dir);
@@ -374,9 +375,10 @@ TEST(Pv2kHostile, HugeDimensionsFileIsACeilingNotASize) {
   const std::string head = " => Total approximate array memory (dynamic + static): ";
   const auto at = out.find(head);
   ASSERT_NE(at, std::string::npos);
-  // Beyond the 98302148 bytes of the fixed arrays: 20,000,000 points in the
-  // point arrays would count 640 MB more
-  EXPECT_LT(std::stoll(out.substr(at + head.size(), 20)), 98302148LL + 100000000LL);
+  // The 98302148 bytes of the fixed arrays, the 12826813 of the run arrays at
+  // the standard dimensions, and 32 bytes (4 in TXV, Y, YC, BK, KR, IWW and
+  // both VAR columns) for each point beyond 70,000
+  EXPECT_EQ(std::stoll(out.substr(at + head.size(), 20)), 98302148LL + 12826813LL + 32LL * (20000000 - 70000));
 }
 
 // A layered phase gives its coordinate along the layer axis in angstrom: the

@@ -3,7 +3,9 @@
 // phase zero, March-Dollase axes, Lambda2 widths, additional pair, Shift
 // line), the end of each group, special reflections, propagation vectors
 // with their chirality, and the soft constraints.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "refine_control_file_body_internal.h"
 #include "refine_control_file_tls.h"
 #include "refine_messages.h"
+#include "refine_run_arrays.h"
 
 namespace refine {
 
@@ -620,6 +623,13 @@ void match_labels(int k, std::vector<T>& list, int n_labels) {
 void Read_Special_Reflections(int k, int p) {
   const int nsp = in_pattern(p, k).Nsp_Ref;
   if (nsp == 0) return;
+  // The first group with special reflections sizes the table: 4 integers
+  // for each of max(200, Nsp_Ref) reflections of every phase and pattern.
+  if (!Special_Reflections_Counted) {
+    Allocated_Bytes += 16 * static_cast<std::int64_t>(std::max(200, nsp)) * std::max(Job.Options.Nph, 1) *
+                       std::max(npatt(), 1);
+    Special_Reflections_Counted = true;
+  }
   Pcr_Phase_Pattern_Type& xp = Job.Phases(k).Pattern(p).Pcr;
   if (nsp < 0) return;
   int base = phase_extra(k).Phase_Param_Count;

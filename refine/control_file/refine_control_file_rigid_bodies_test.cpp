@@ -1,16 +1,20 @@
 // Rigid-body atom lines: the label kinds, the conversions of internal
-// coordinates and angle units, the writer's layouts and layered phases.
+// coordinates and angle units, the writer's layouts and layered phases;
+// the TLS lines and the special-reflection table of a phase's tail.
 #include "refine_control_file_rigid_bodies.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "korv_io_format.h"
 #include "refine_control_file_body.h"
 #include "refine_control_file_test_job.h"
+#include "refine_run_arrays.h"
 
 namespace refine_control_file_rigid_bodies_test {
 
@@ -352,5 +356,83 @@ TEST_F(RigidBodies, TlsLinesOfARigidBodyPhase) {
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Codes(99), 151.0f);
 }
 
+// Every TLS count that fits the 1800 positions of a phase is read, up to
+// 1703 (positions 98 to 1800); a count beyond them, or a negative one (the
+// special reflections would start among the phase's own values), is
+// refused with the count and the phase.
+TEST_F(RigidBodies, TlsCountsUpToTheLastPosition) {
+  struct Case {
+    int furth;
+    bool read;
+  } cases[] = {{1, true}, {1698, true}, {1703, true}, {1704, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.furth);
+    std::string text = edited(job(5, po4), "   4   0   0   0   0      1008.620",
+                              "   4   0   0   0" + korv::io::fmt("(i5)", c.furth) + "      1008.620");
+    std::string lines = "! TLS parameters: \n";
+    for (int j = 1; j <= std::max(c.furth, 0); ++j) lines += "T" + std::to_string(j) + " " + std::to_string(j) + ".5 0.0\n";
+    text = edited(text, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02100  0.01000\n"
+                        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+                  "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02100  0.01000\n"
+                  "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n" +
+                      lines);
+    const bool ok = read_text(text);
+    EXPECT_EQ(ok, c.read) << message(1);
+    if (c.read) {
+      EXPECT_EQ(Job.Phases(1).Pcr.Phase_Param_Count, 97 + c.furth);
+      EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Params.Values(97 + c.furth), static_cast<float>(c.furth) + 0.5f);
+    } else {
+      EXPECT_EQ(message(1), " Number of TLS parameters out of range:" + korv::io::fmt("(i6)", c.furth) + " in phase  1");
+    }
+  }
+}
+// The special-reflection table is sized by the first group that names
+// special reflections (a negative count too): 4 integers, 16 bytes, for each
+// of max(200, Nsp_Ref) reflections of every phase and pattern, added once to
+// the run's count of allocated bytes.
+class PhaseTail : public Pcr_Job_Test {};
+
+TEST_F(PhaseTail, SpecialReflectionTableCountsItsBytes) {
+  struct Group {
+    int pattern, phase, nsp;
+  };
+  struct Case {
+    const char* fixture_name;
+    std::vector<Group> groups;
+    std::int64_t bytes;
+  } cases[] = {
+      {"phase_lamno3.pcr", {{1, 1, 0}}, 0},
+      {"phase_lamno3.pcr", {}, 16 * 200},  // its one special reflection
+      {"phase_lamno3.pcr", {{1, 1, 2}}, 16 * 200},
+      {"phase_lamno3.pcr", {{1, 1, 250}}, 16 * 250},
+      {"phase_lamno3.pcr", {{1, 1, -1}}, 16 * 200},
+      // two phases, two patterns; phase 2 is in pattern 1 only
+      {"phase_multi.pcr", {{1, 2, 3}}, 16 * 200 * 2 * 2},
+      {"phase_multi.pcr", {{1, 1, 250}, {1, 2, 3}}, 16 * 250 * 2 * 2},
+      {"phase_multi.pcr", {{1, 1, 3}, {1, 2, 250}}, 16 * 200 * 2 * 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.fixture_name << " groups " << c.groups.size() << " bytes " << c.bytes);
+    std::string base = text_of(c.fixture_name);
+    const std::string elsewhere = "../multi_excluded_data/pat_b.v2.xy";  // a data file beside the scratch
+    if (base.find(elsewhere) != std::string::npos) {
+      base = edited(base, elsewhere, "pat_b.dat");
+      korv::test::write_file("pat_b.dat", "data\n");
+    }
+    ASSERT_TRUE(read_text(base)) << message(1);
+    for (const Group& g : c.groups) {
+      Job.Patterns(g.pattern).Phase(g.phase).Nsp_Ref = g.nsp;
+      Job.Phases(g.phase).Pattern(g.pattern).Pcr.Special.resize(static_cast<size_t>(std::max(g.nsp, 0)));
+    }
+    const std::string text = written();
+    Allocated_Bytes = 1000;
+    Special_Reflections_Counted = false;
+    ASSERT_TRUE(read_text(text)) << message(1) << "\n" << text;
+    EXPECT_EQ(Allocated_Bytes, 1000 + c.bytes);
+    for (const Group& g : c.groups) EXPECT_EQ(Job.Patterns(g.pattern).Phase(g.phase).Nsp_Ref, g.nsp);
+  }
+  Allocated_Bytes = Fixed_Array_Bytes;
+  Special_Reflections_Counted = false;
+}
 
 }  // namespace refine_control_file_rigid_bodies_test

@@ -20,9 +20,9 @@ bool Read_TLS_Lines(int p, int k) {
   const Refine_Phase_Type& ph = phase(k);
   if (!tls_phase(ph)) return true;
   Pcr_Phase_Type& x = phase_extra(k);
-  // The TLS positions and at least one special reflection's stay within
-  // the phase's parameters.
-  if (ph.Furth < 0 || Base_Phase_Param_Count + ph.Furth > N_Phase_Params - 5) {
+  // The TLS positions stay within the phase's parameters; a negative count
+  // would put the special reflections over the phase's own values.
+  if (ph.Furth < 0 || Base_Phase_Param_Count + ph.Furth > N_Phase_Params) {
     Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of TLS parameters out of range:", ph.Furth, " in phase", k)});
     return false;
   }

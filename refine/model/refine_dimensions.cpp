@@ -49,11 +49,9 @@ void set_standard(Run_Dimensions_Type& d) {
   for (const Item& it : items) d.*it.field = it.standard;
 }
 
-// No dimensions file: the standard values as the least, the overlap rows
-// from the job.
+// No dimensions file: the standard values, as the least of the run.
 void set_job_sized(Run_Dimensions_Type& d) {
   set_standard(d);
-  d.MaxOVERL = Job_Sized_MaxOVERL;
   d.Job_Sized = true;
 }
 

@@ -12,10 +12,10 @@ struct Run_Dimensions_Type {
   int MaxPARAM = 500;     // refined parameters
   int MaxOVERL = 2024;    // reflections contributing to one point
   float shorten = 0.7f;   // windowed build: fraction of the screen for the main window
-  // No dimensions file was found: the values are the least the arrays
-  // have, and MaxPOINT and MaxOVERL rise to what the job needs (Job_Points,
-  // Job_Overlap).  Otherwise (a file, or values set by hand) they are
-  // ceilings.
+  // No dimensions file was found: the standard values are the least the
+  // arrays have, and MaxPOINT and MaxOVERL rise beyond them to what the job
+  // needs (Job_Points, Job_Overlap).  Otherwise (a file, or values set by
+  // hand) they are ceilings.
   bool Job_Sized = false;
 };
 
@@ -23,11 +23,6 @@ inline constexpr int Std_MaxPOINT = 70000;
 inline constexpr int Std_MaxREFLX = 20000;
 inline constexpr int Std_MaxPARAM = 500;
 inline constexpr int Std_MaxOVERL = 2024;
-// MaxOVERL of a job-sized run before its reflections are ordered (each unit
-// costs a row of DERSTO, MaxPARAM reals): the ordering raises it to the
-// most reflections at one point.
-inline constexpr int Job_Sized_MaxOVERL = 64;
-
 // Largest values of a run sized to its job (no dimensions file), and those
 // the dimensions editor offers; the values of a dimensions file are taken
 // as read.
@@ -42,8 +37,7 @@ extern Run_Dimensions_Type Run_Dimensions;
 // Sets MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL of Run_Dimensions from the
 // first four lines of "pravelin.dim" (the integer between the first "=" and
 // the first "!" of each line).  A missing file gives the standard values
-// silently, as the least of a job-sized run (Job_Sized), except MaxOVERL,
-// which starts at Job_Sized_MaxOVERL and follows the job; an unreadable
+// silently, as the least of a job-sized run (Job_Sized); an unreadable
 // item (no integer, fewer than 1 point or reflection, a lone separator, a
 // missing line) gives its standard value with two warning lines; a file
 // that cannot be opened, all four with two warning lines.

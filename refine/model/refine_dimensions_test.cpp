@@ -116,16 +116,15 @@ TEST(ReadDimensionFile, TableOfFilesPlacesAndItems) {
        {warn_overl, std_overl}},
       {"empty_file", "", std::nullopt, std::nullopt, lin, {70000, 20000, 500, 2024},
        {warn_point, std_point, warn_reflx, std_reflx, warn_param, std_param, warn_overl, std_overl}},
-      // Where the file is; without one the overlap starts small and
-      // follows the job.
+      // Where the file is; without one the standard values.
       {"absent_unset", std::nullopt, std::nullopt, std::nullopt, lin,
-       {70000, 20000, 500, Job_Sized_MaxOVERL}, {}},
+       {70000, 20000, 500, 2024}, {}},
       {"absent_blank", std::nullopt, std::string("   "), std::nullopt, lin,
-       {70000, 20000, 500, Job_Sized_MaxOVERL}, {}},
+       {70000, 20000, 500, 2024}, {}},
       {"suite_lin_no_sep", std::nullopt, std::string("suite"), dim_text(), lin, {80000, 30000, 600, 3000}, {}},
       {"suite_lin_sep", std::nullopt, std::string("suite/"), dim_text(), lin, {80000, 30000, 600, 3000}, {}},
       {"suite_absent", std::nullopt, std::string("nowhere"), std::nullopt, lin,
-       {70000, 20000, 500, Job_Sized_MaxOVERL}, {}},
+       {70000, 20000, 500, 2024}, {}},
       {"here_wins", dim_text(), std::string("suite"), dim_text("x = 11 !"), lin, {80000, 30000, 600, 3000}, {}},
       {"suite_mac", std::nullopt, std::string("suite"), dim_text("x = 12 !"), "MAC", {12, 30000, 600, 3000}, {}},
   };

@@ -15,6 +15,7 @@ namespace refine {
 Run_Arrays_Type Run_Arrays;
 thread_local korv::Array1<float>* Thread_DERIV = nullptr;
 std::int64_t Allocated_Bytes = Fixed_Array_Bytes;
+bool Special_Reflections_Counted = false;
 std::int64_t Machine_Memory_Limit = 0;
 std::function<bool(int, std::string_view)> Allocation_Failure_Hook;
 std::function<bool(int, std::string_view)> Release_Failure_Hook;
@@ -112,12 +113,17 @@ void each_array(Run_Arrays_Type& r, F&& f) {
 // The points the point arrays are first created for.
 int initial_points(const Run_Dimensions_Type& d) { return std::min(d.MaxPOINT, Std_MaxPOINT); }
 
+// The points per pattern Allocated_Bytes holds for the point arrays: MaxPOINT
+// at their creation, raised as they grow beyond it.
+std::int64_t counted_points = 0;
+
 // What an array of the row adds to Allocated_Bytes: its bytes at one
 // element size per kind (4 for numbers, 1 for flags, 20 and 60 for the
 // texts, 25 per weighting record, 12 per reflection of Mhv), from the
-// dimensions as they stand, for the points the point arrays are made for.
+// dimensions as they stand (MaxPOINT too, though the point arrays are made
+// for fewer points first).
 std::int64_t row_count(int row, const Run_Dimensions_Type& d) {
-  const std::int64_t P = d.MaxPARAM, O = d.MaxOVERL, R = d.MaxREFLX, X = initial_points(d), N = d.NPATT;
+  const std::int64_t P = d.MaxPARAM, O = d.MaxOVERL, R = d.MaxREFLX, X = d.MaxPOINT, N = d.NPATT;
   switch (row) {
     case 1: return 20 * P;
     case 9: return P;
@@ -241,6 +247,8 @@ bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
   const Run_Dimensions_Type& d = Run_Dimensions;
   Run_Arrays_Type& r = Run_Arrays;
   Allocated_Bytes = Fixed_Array_Bytes;
+  Special_Reflections_Counted = false;
+  counted_points = d.MaxPOINT;
   held_bytes = 0;
   r.Param.N_Refined = 0;  // no codeword decoded yet
   for (int row = 1; row <= N_Run_Arrays; ++row) {
@@ -314,9 +322,14 @@ bool Reserve_Run_Points(int n) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // TXV, Y, YC, BK, KR and IWW 4 bytes a point and pattern, VAR for at least two
+  // TXV, Y, YC, BK, KR and IWW 4 bytes a point and pattern, VAR for at least
+  // two, for the points beyond those counted already
   const std::int64_t N = Run_Dimensions.NPATT;
-  Allocated_Bytes += static_cast<std::int64_t>(n - have) * 4 * (6 * N + std::max<std::int64_t>(N, 2));
+  const std::int64_t counted = std::max<std::int64_t>(have, counted_points);
+  if (n > counted) {
+    Allocated_Bytes += (n - counted) * 4 * (6 * N + std::max<std::int64_t>(N, 2));
+    counted_points = n;
+  }
   return true;
 }
 
@@ -347,7 +360,7 @@ bool Allocate_SA_Pattern(const Run_End& end_run) {
   Run_Arrays_Type& r = Run_Arrays;
   constexpr int row = 49;
   if (r.Allocated[row]) {
-    Allocated_Bytes -= 4 * static_cast<std::int64_t>(r.Y.rows()) * d.NPATT;
+    Allocated_Bytes -= 4 * static_cast<std::int64_t>(d.MaxPOINT) * d.NPATT;
     r.Y = korv::Array2<float>();
     r.Allocated[row] = false;
   }

@@ -82,6 +82,10 @@ inline korv::Array1<float>& Reflection_DERIV(Run_Arrays_Type& ra) {
 // Allocate_Run_Arrays); restarted by each Allocate_Run_Arrays.
 inline constexpr std::int64_t Fixed_Array_Bytes = 98302148;
 extern std::int64_t Allocated_Bytes;
+// Whether the special-reflection table of the control file's phases (16
+// bytes a reflection) is in Allocated_Bytes; cleared with each restart of
+// the count.
+extern bool Special_Reflections_Counted;
 
 // The name of a row as its allocation failure and its release failure name it.
 std::string_view Run_Array_Name(int row);
@@ -111,8 +115,9 @@ void Allocation_Error(std::string_view name, std::int64_t& count, const Run_End&
 // restarts Allocated_Bytes at Fixed_Array_Bytes plus each array's count:
 // its elements at 4 bytes (VL_Ch and SPEC_REF 1, NAMPAR 20, extraSXinfo 60,
 // WGHT 25 a pattern, Mhv 12 and Aux_Arr 16 a reflection, the magnetic
-// intensities none), from the dimensions as they stand, the point arrays
-// for the points they are made for.  True when all exist; on a failure
+// intensities none), from the dimensions as they stand: the point arrays
+// count MaxPOINT points, though they are made for at most Std_MaxPOINT
+// first.  True when all exist; on a failure
 // calls Allocation_Error (false when end_run returns).
 bool Allocate_Run_Arrays(Job_Model_Type& job = Job, const Run_End& end_run = Throw_Run_Abort);
 
@@ -123,7 +128,8 @@ bool Allocate_Run_Arrays(Job_Model_Type& job = Job, const Run_End& end_run = Thr
 int Run_Point_Capacity();
 
 // Grows the point arrays to n points per pattern (TXV to n + 1), keeping
-// their values; IWW's new point rows are 1 (every point in use).  True when
+// their values; IWW's new point rows are 1 (every point in use).  Points
+// beyond those Allocated_Bytes counts already are added to it.  True when
 // they hold n points; false, with nothing changed, when n is above
 // Point_Ceiling() or the memory is refused.
 bool Reserve_Run_Points(int n);
@@ -134,8 +140,8 @@ bool Reserve_Run_Points(int n);
 bool Reserve_Overlap_Rows(int m);
 
 // Re-creates Y as Run_Point_Capacity() x 2 for a simulated-annealing job,
-// taking the old Y's count (4 bytes a point and pattern) off
-// Allocated_Bytes; the new Y is not counted.  A failure is fatal, named
+// taking 4 x MaxPOINT x NPATT off Allocated_Bytes; the new Y is not
+// counted.  A failure is fatal, named
 // "Y_SimAnneal".
 bool Allocate_SA_Pattern(const Run_End& end_run = Throw_Run_Abort);
 

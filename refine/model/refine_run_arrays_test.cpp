@@ -128,6 +128,55 @@ TEST(AllocateSAPattern, AnnealingJobWithThreePatterns) {
   EXPECT_EQ(allocated_rows(), 0);
 }
 
+// The point rows count MaxPOINT as it stands, though the arrays are made
+// for at most 70,000 points first: each point is 4 bytes in TXV, Y, YC, BK,
+// KR, IWW and both VAR columns of one pattern, 32 bytes (the standard total
+// 98302148 + 12826813 holds 70,000 of them).  Growth within the counted
+// points adds nothing; beyond them, 32 bytes a point.  The annealing Y
+// takes 4 x MaxPOINT x NPATT off.
+TEST(AllocateRunArrays, PointRowsCountMaxPoint) {
+  struct Case {
+    const char* name;
+    bool sized;  // no dimensions file: MaxPOINT rises with the job
+    int point;
+    int npatt;
+    std::int64_t total;     // after the creation
+    int job_points;         // Job_Points and Reserve_Run_Points
+    std::int64_t grown;     // total after them
+    std::int64_t sa_taken;  // what Allocate_SA_Pattern takes off
+  } cases[] = {
+      {"file 80000", false, 80000, 1, 98302148 + 12826813 + 32 * 10000, 75000, 98302148 + 12826813 + 32 * 10000,
+       4 * 80000},
+      {"file 20,000,000", false, 20000000, 1, 98302148 + 12826813 + 32LL * (20000000 - 70000), 100000,
+       98302148 + 12826813 + 32LL * (20000000 - 70000), 4 * 20000000},
+      {"no file, 100000 points", true, 70000, 1, 98302148 + 12826813, 100000, 98302148 + 12826813 + 32 * 30000,
+       4 * 100000},
+      // three patterns: 4 x 3 x 7 bytes a point (VAR with three columns);
+      // per reflection 165 bytes a pattern (4 x 20 rows, SPEC_REF 1,
+      // extraSXinfo 60, REFS 24) and 80 + 16 + 12 (Code_ph, Aux_Arr, Mhv);
+      // WGHT 25 a pattern
+      {"file 80000, three patterns", false, 80000, 3,
+       98302148 + 5126788 + 20000LL * (165 * 3 + 108) + 25 * 3 + 84LL * 80000, 70000,
+       98302148 + 5126788 + 20000LL * (165 * 3 + 108) + 25 * 3 + 84LL * 80000, 4 * 80000 * 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.npatt, c.point);
+    Run_Dimensions.Job_Sized = c.sized;
+    ASSERT_TRUE(Allocate_Run_Arrays());
+    EXPECT_EQ(Run_Arrays.Y.rows(), 70000);  // made for the standard points
+    EXPECT_EQ(Allocated_Bytes, c.total);
+    ASSERT_TRUE(Job_Points(c.job_points));
+    ASSERT_TRUE(Reserve_Run_Points(c.job_points));
+    EXPECT_EQ(Allocated_Bytes, c.grown);
+    const std::int64_t before = Allocated_Bytes;
+    ASSERT_TRUE(Allocate_SA_Pattern());
+    EXPECT_EQ(before - Allocated_Bytes, c.sa_taken);
+    Deallocate_Run_Arrays();
+  }
+  Run_Dimensions = Run_Dimensions_Type{};
+}
+
 // A negative count of parameters or overlaps gives arrays of extent 0; an
 // array larger than the machine holds fails as a refused one does.
 TEST(AllocateRunArrays, NegativeCountsAndArraysBeyondTheMachine) {
