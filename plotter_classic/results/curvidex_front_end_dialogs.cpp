@@ -24,6 +24,11 @@ using results_detail::trim;
 
 namespace {
 
+// A text without its trailing blanks (the leading ones kept).
+std::string trailing_cut(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
 
 // A dialog built control by control, left to right from a place (at) in
 // rows 13 units high; texts take ids from 301.  The dialog's size follows
@@ -488,7 +493,7 @@ gui::DialogRecord supercell_dialog_record(const supercell_module& q) {
   Dialog_Builder b(supercell_dialog_id, "Input parameters for SuperCell");
   constexpr gui::ControlKind edit = gui::ControlKind::EditField;
   placed_text(b, 10, 10, 70, "* line_1: TITLE");
-  place(b, 114, edit, 85, 10, 200, trim(q.title));
+  place(b, 114, edit, 85, 10, 200, trailing_cut(q.title));
   placed_text(b, 10, 24, 50, "* line_2:");
   placed_pair(b, 101, 20, 36, 25, 40, "NOBS:", shown(q.nobs));
   placed_pair(b, 102, 100, 36, 20, 40, "TOL:", shown(q.tol));
@@ -510,7 +515,7 @@ gui::DialogRecord supercell_dialog_record(const supercell_module& q) {
 bool dialog_box_supercell(supercell_module& q) {
   const bool ok = shown_and_accepted(supercell_dialog_record(q));
   if (ok) {
-    q.title = trim(field(114)).substr(0, 80);
+    q.title = trailing_cut(field(114)).substr(0, 80);
     if (!read_integer(field(101), q.nobs) || q.nobs == 0) q.nobs = 1;
     std::string t = field(102);
     if (blank_text(t)) t = "0.0";

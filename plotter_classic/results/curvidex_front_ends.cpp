@@ -531,7 +531,9 @@ std::string save_as_supercell_file(curvidex_params& p, supercell_module& q, cons
     if (q.cell[static_cast<size_t>(j)] < 0.001f) q.cell[static_cast<size_t>(j)] = 5.0f;
   for (int j = 3; j < 6; ++j)
     if (q.cell[static_cast<size_t>(j)] < 0.001f) q.cell[static_cast<size_t>(j)] = 90.0f;
-  q.lambda = current_wavelength(p);
+  // The wavelength of the one pattern on screen, else of the first shown in
+  // plotting order, else the one kept from the last save (1.0 below 0.001).
+  q.lambda = shown_wavelength(p, q.lambda);
   if (q.lambda < 0.001f) q.lambda = 1.0f;
   supercell_module shown = q;
   const bool accepted = general_dialog && general_dialog(shown);

@@ -519,6 +519,7 @@ TEST_F(FrontEnds, PropscanTextsKeepTheirLeadingBlanks) {
 // there are, the layout line by line.
 TEST_F(FrontEnds, SupercellInput) {
   Session S(dir_);
+  S.p.state.selection.nb_files_on_screen = 1;  // its wavelength is the one shown
   S.p.state.x.x_space = 3;
   S.p.state.legends.main_title = "NiO";
   supercell_module q;
@@ -638,6 +639,56 @@ TEST_F(FrontEnds, SupercellInput) {
 // The supercell dialog's blank boxes: NOBS 1, the tolerance 0.03 (not the
 // 0.3 shown first), NSOL 5. A line without ICOND keeps no ranges; NSOL 1000
 // overflows its three columns.
+// The wavelength and title SuperCell's dialog shows: the wavelength by the
+// plot's rule (one pattern on screen; else the first displayed in plotting
+// order; else the one kept, 1.0 below 0.001), the title with its leading
+// blanks.
+TEST_F(FrontEnds, SupercellWavelengthOfThePlotAndItsTitle) {
+  struct Case {
+    const char* what;
+    int on_screen, selected;
+    std::vector<int> shown;
+    float kept, expected;
+  };
+  const Case cases[] = {
+      {"one pattern on screen", 1, 3, {0, 0, 1}, 0.0f, 2.4f},
+      {"first displayed, not the selected", 2, 3, {0, 1, 1}, 0.0f, 1.2f},
+      {"none displayed: the value kept", 0, 2, {0, 0, 0}, 0.7f, 0.7f},
+      {"none displayed, nothing kept", 0, 2, {0, 0, 0}, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session S(dir_);
+    S.p.state.selection.nb_patterns = 3;
+    S.p.state.selection.nb_files_on_screen = c.on_screen;
+    S.p.state.selection.selected_pattern = c.selected;
+    S.p.state.drawing.ascending_order = true;
+    S.p.state.legends.main_title = "  NiO at 4 K  ";
+    const float w[3] = {0.0f, 1.2f, 2.4f};
+    for (int k = 1; k <= 3; ++k) {
+      S.p.store.wavelength(k) = w[k - 1];
+      S.p.store.trace_pattern(k) = c.shown[static_cast<size_t>(k - 1)];
+    }
+    supercell_module q;
+    q.lambda = c.kept;
+    Peak_List pk;
+    pk.x = {2.0f, 4.0f};
+    float lambda = -1.0f;
+    std::string title;
+    auto general = [&](supercell_module& x) {
+      lambda = x.lambda;
+      title = supercell_dialog_record(x).controls.empty() ? "" : x.title;
+      return false;
+    };
+    EXPECT_EQ(save_as_supercell_file(S.p, q, pk, general, nullptr, S.io), "");
+    EXPECT_FLOAT_EQ(lambda, c.expected);
+    std::string field;
+    for (const korv::gui::Control& k : supercell_dialog_record(q).controls)
+      if (k.id == 114) field = k.value;
+    EXPECT_EQ(field, "  NiO at 4 K");
+  }
+}
+
 TEST_F(FrontEnds, SupercellBoxesAndFields) {
   namespace gui = korv::gui;
   supercell_module q;
