@@ -478,13 +478,14 @@ bool Cgf_Reader::run() {
       pat->features_read = true;
       if (starts(c, "RGBCOLOR")) {
         if (!colour(value, pat->features.colour)) return stop("! Unreadable colour !");
+        pat->colour_given = true;
         continue;
       }
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable plot feature !");
-      if (starts(c, "MARKER")) pat->features.marker = int(n[0]);
-      else if (starts(c, "SIZE")) pat->features.size = float(n[0]);
-      else if (starts(c, "STYLE")) pat->features.style = int(n[0]);
-      else pat->features.pen_width = int(n[0]);
+      if (starts(c, "MARKER")) pat->features.marker = int(n[0]), pat->marker_given = true;
+      else if (starts(c, "SIZE")) pat->features.size = float(n[0]), pat->size_given = true;
+      else if (starts(c, "STYLE")) pat->features.style = int(n[0]), pat->style_given = true;
+      else pat->features.pen_width = int(n[0]), pat->pen_given = true;
     } else if (starts(c, "DATA: X Y")) {
       Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
@@ -565,7 +566,11 @@ bool cgf_to_store(const Plot_Graphic_File& file, curvidex_params& p) {
     f.full_path = pat.full_path;
     f.short_name = pat.title;
     f.format_code = pat.format_code;
-    if (pat.features_read) st.pattern_features(k) = pat.features;
+    if (pat.features_read)
+      st.pattern_features(k) =
+          features_over(pat, st.pattern_features(k),
+                        k <= st.pattern_features_in_setting_file.size() ? st.pattern_features_in_setting_file(k)
+                                                                         : st.pattern_features(k));
   }
   // The texts of the last block that has them, kept with the reflections.
   Reader_State& r = p.readers;
@@ -856,6 +861,21 @@ std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sig
   }
   if (!last && svc.box) svc.box("Curvidex message:", name_of_path(path) + " file has been created");
   return path;
+}
+
+Pattern_Features_Type features_over(const Plot_File_Pattern& pat, const Pattern_Features_Type& current,
+                                    const Pattern_Features_Type& settings) {
+  Pattern_Features_Type f = current;
+  if (pat.marker_given) f.marker = pat.features.marker;
+  if (pat.size_given) f.size = pat.features.size;
+  if (pat.colour_given) f.colour = pat.features.colour;
+  if (pat.style_given) f.style = pat.features.style;
+  if (pat.pen_given) f.pen_width = pat.features.pen_width;
+  if (!pat.marker_given && !pat.size_given) f.marker = settings.marker, f.size = settings.size;
+  if (!pat.colour_given) f.colour = settings.colour;
+  if (!pat.style_given) f.style = settings.style;
+  if (!pat.pen_given) f.pen_width = settings.pen_width;
+  return f;
 }
 
 }  // namespace curvidex_classic

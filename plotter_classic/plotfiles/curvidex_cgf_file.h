@@ -57,11 +57,20 @@ struct Plot_File_Pattern {
   std::string full_path, title;
   int format_code = 0;
   Pattern_Features_Type features;
-  bool features_read = false;
+  bool features_read = false;  // any of the groups below
+  // The fields the block gives.
+  bool marker_given = false, size_given = false, colour_given = false, style_given = false, pen_given = false;
   Cgf_Data data = Cgf_Data::xy;
   std::vector<float> x, y, sigma;
   std::vector<std::string> texts;  // comment or text of each point
 };
+
+// The features of a pattern after its block: each field the block gives
+// written over the pattern's current features; a group (marker and size,
+// colour, style, pen width) the block does not give at all is the
+// settings' one.
+Pattern_Features_Type features_over(const Plot_File_Pattern& pat, const Pattern_Features_Type& current,
+                                    const Pattern_Features_Type& settings);
 
 struct Plot_Graphic_File {
   Plot_File_View view;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "curvidex_macros.h"
 #include "curvidex_store.h"
 #include "korv_io_format.h"
 #include "korv_test_files.h"
@@ -530,6 +531,46 @@ TEST(CurvidexCgfFile, FittedPeaksWritten) {
   ASSERT_EQ(f.patterns[4].data, Cgf_Data::xy_comment);
   EXPECT_EQ(f.patterns[4].texts,
             (std::vector<std::string>{"    28.4421      1234.50  0.1000  0.5000", "    47.3025        88.25  0.1250  0.0625"}));
+}
+
+// A block that names some of its features changes those fields only: a
+// group it does not name at all (marker and size, colour, style, pen width)
+// is the settings' one, so a block with a marker alone is drawn with the
+// settings' line and colour (it would vanish with colour, style and pen 0).
+TEST(CurvidexCgfFile, FeatureLinesChangeTheirOwnFields) {
+  korv::test::Scratch_Dir dir("features");
+  struct Case {
+    const char* lines;
+    Pattern_Features_Type want;
+  };
+  const Pattern_Features_Type current{255, 2, 3.0f, 2, 3}, settings{16711680, 4, 1.5f, 1, 1};
+  int green = 0;
+  ASSERT_TRUE(decode_rgb_color("RGB(0,128,0)", green));
+  const Case cases[] = {
+      {"# MARKER : 6\n", {16711680, 6, 3.0f, 1, 1}},
+      {"# SIZE : 2.5\n", {16711680, 2, 2.5f, 1, 1}},
+      {"# STYLE : 4\n# PEN WIDTH : 2\n", {16711680, 4, 1.5f, 4, 2}},
+      {"# MARKER : 7\n# SIZE : 1\n# RGBCOLOR : RGB(0,128,0)\n# STYLE : 0\n# PEN WIDTH : 5\n",
+       {green, 7, 1.0f, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const std::string text = std::string("# Plot graphic file\n# NUMBER OF PATTERNS : 1\n# PATTERN : 1\n") + c.lines +
+                             "# NUMBER OF POINTS : 2\n# DATA: X Y\n 10.0  5.0\n 11.0  6.0\n# END OF FILE\n";
+    const std::string path = (dir.path / "f.cgf").string();
+    korv::test::write_file(path, text);
+    Plot_Graphic_File back;
+    std::string message, warning;
+    ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+    curvidex_params p;
+    p.dims.Max_Patterns = 4;
+    p.dims.MaxPoints = 10;
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.pattern_features(1) = current;
+    p.store.pattern_features_in_setting_file(1) = settings;
+    ASSERT_TRUE(cgf_to_store(back, p));
+    EXPECT_EQ(p.store.pattern_features(1), c.want);
+  }
 }
 
 // Each block carries the features its curve is drawn with: a refinement's

@@ -525,7 +525,10 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     const int blocks = int(file.patterns.size());
     for (int k = 1; k <= blocks && k <= st.PRF_pattern_features.size(); ++k)
       if (file.patterns[std::size_t(k - 1)].features_read)
-        st.PRF_pattern_features(k) = file.patterns[std::size_t(k - 1)].features;
+        st.PRF_pattern_features(k) = features_over(file.patterns[std::size_t(k - 1)], st.PRF_pattern_features(k),
+                                                   k <= st.PRF_pattern_features_in_setting_file.size()
+                                                       ? st.PRF_pattern_features_in_setting_file(k)
+                                                       : st.PRF_pattern_features(k));
     if (blocks == 0) {
       p.state.command.read_ok = false;
       return;
