@@ -327,9 +327,9 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
     std::string text = inp;
     text.replace(text.find(from), from.size(), std::string("Spgr ") + symbol);
     korv::test::write_file((s.dir.path / "nacl.inp").string(), text);
-    const std::string script = std::string("menu 40033\nmenu 40014\n") + (said ? "answer ok\n" : "") +
+    const std::string script = std::string("menu 40026\nfile nacl.inp\nmenu 40014\n") + (said ? "answer ok\n" : "") +
                                "button 2\nmenu 40024\nanswer no\nanswer no\n";
-    ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
+    ASSERT_EQ(s.run(script, ""), 0) << s.read("out.txt");
     const std::string log = s.read("log.txt");
     const size_t box = at(log, "Space Group undetermined");
     EXPECT_EQ(box != std::string::npos, said) << log;
@@ -499,6 +499,60 @@ TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+// Started on a control file, the program runs fourier on it, which reads
+// it: a line the editor's own reader does not take (a distance list with
+// more numbers) still gives the map.
+TEST(DensiviewSession, AControlFileOnTheCommandLineGoesToFourier) {
+  Session_Dir s;
+  std::string job = s.read("nacl.inp");
+  job.replace(job.find("Scan 4\n"), 7, "Scan 4\nList dist 0.5 3.5 90 7\n");
+  job.replace(job.find("nacl.bin"), 8, "odd.bin");
+  korv::test::write_file((s.dir.path / "odd.inp").string(), job);
+  ASSERT_EQ(s.run("answer ok\nmenu 40033\nmenu 40024\n", "odd.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_EQ(at(log, "Error reading the input file"), std::string::npos) << log;
+  EXPECT_NE(at(log, "id=30102"), std::string::npos) << log;
+  EXPECT_TRUE(s.exists("odd.bin"));
+}
+
+// While the error of a failed run stands, Fourier Program does nothing.
+TEST(DensiviewSession, FourierProgramDoesNothingWhileAnErrorStands) {
+  Session_Dir s;
+  korv::test::write_file((s.dir.path / "bad.inp").string(),
+                         "Title bad\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nFourier fobs\nFile fou none.fou\n"
+                         "Form h k l fo fc phase\nFile bin bad.bin\nEnd\n");
+  ASSERT_EQ(s.run("answer ok\nmenu 40005\nanswer ok\nmenu 40024\n", "bad.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t first = at(log, "Error executing Fourier Calculations");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(at(log, "Error executing Fourier Calculations", first + 1), std::string::npos) << log;
+  EXPECT_EQ(at(log, "Fourier Program is running...", first), std::string::npos) << log;
+}
+
+// An ASCII section file shows the binary map beside it, read without its
+// peak section: a map whose peaks are cut off is shown all the same.
+TEST(DensiviewSession, AnAsciiInputReadsNoPeaks) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
+                         " nacl.inp > /dev/null")
+                            .c_str()),
+            0);
+  const std::string bytes = s.read("nacl.bin");
+  ASSERT_GT(bytes.size(), 1u);
+  korv::test::write_file((s.dir.path / "cut.bin").string(), bytes.substr(0, bytes.size() - 1));
+  korv::test::write_file((s.dir.path / "cut.asc").string(), "a section\n");
+  ASSERT_EQ(s.run("answer ok\nmenu 40033\nmenu 40024\n", "cut.asc"), 0) << s.read("out.txt");
+  std::string log = s.read("log.txt");
+  EXPECT_EQ(at(log, "Peaks data"), std::string::npos) << log;
+  EXPECT_NE(at(log, "id=30102"), std::string::npos) << log;
+  // The binary map itself still reads its peaks and refuses the cut.
+  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "cut.bin"), 0) << s.read("out.txt");
+  log = s.read("log.txt");
+  EXPECT_NE(at(log, "Error reading the binary file...( Peaks data...)"), std::string::npos) << log;
+  EXPECT_EQ(at(log, "id=30102"), std::string::npos) << log;
 }
 
 // A full disk: Save over an existing control file says why in a box and
