@@ -570,7 +570,9 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
       "menu 40024\nanswer no\n";
   ASSERT_EQ(s.run(script, "", "KORV_TEST_WRITE_FAULT=10"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "Cannot open the input file: cannot write kept.inp: No space left on device"), std::string::npos)
+  // (the name as the save dialog gives it back: whole, its folder current)
+  const std::string whole = fs::canonical(s.dir.path).string() + "/kept.inp";
+  EXPECT_NE(at(log, "Cannot open the input file: cannot write " + whole + ": No space left on device"), std::string::npos)
       << log;
   // The working directory that could not be remembered is not reported.
   EXPECT_EQ(at(log, "was not remembered"), std::string::npos) << log;
@@ -923,6 +925,23 @@ TEST(DensiviewSession, SaveWritesTheFrontEndsLayout) {
         << after;
     EXPECT_NE(after.find("\n !---- End of Directives ----!\n End \n"), std::string::npos) << after;
   }
+}
+
+// Save makes the folder of the file chosen the current directory: the
+// directory kept at the exit is that folder, and Fourier Program runs the
+// file saved there.
+TEST(DensiviewSession, SaveMakesItsFolderCurrent) {
+  Session_Dir s;
+  fs::create_directories(s.dir.path / "sub");
+  fs::copy_file(s.dir.path / "nacl.fou", s.dir.path / "sub" / "nacl.fou");
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\nmenu 40027\nfile sub/saved.inp\nmenu 40005\nmenu 40033\nmenu 40024\nanswer no\n", ""),
+            0)
+      << s.read("out.txt");
+  EXPECT_TRUE(s.exists("sub/saved.inp")) << s.read("log.txt");
+  std::string kept = s.read(".densiview_dir");
+  while (!kept.empty() && (kept.back() == '\n' || kept.back() == '/')) kept.pop_back();
+  EXPECT_EQ(fs::path(kept), fs::canonical(s.dir.path / "sub")) << s.read("log.txt");
+  EXPECT_TRUE(s.exists("sub/saved.bin")) << s.read("log.txt");
 }
 
 // The isosurface of the NaCl map: Limits about the Cl site (1/2, 0, 0)

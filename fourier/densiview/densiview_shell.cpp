@@ -372,7 +372,7 @@ void Save_Fourier_Input() {
   gui::FileRequest r;
   r.title = "Save Input Data";
   r.filter = "Fourier Input File|*.inp|";
-  r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
+  r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext | gui::file_change_dir;
   if (Shell.Input_Kind == 0) {
     r.start_name = Shell.Control_File;
   } else if (Shell.Input_Kind == 1) {
