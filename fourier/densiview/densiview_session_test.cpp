@@ -763,24 +763,43 @@ TEST(DensiviewSession, CancelledLimitsChangeNothing) {
 // Map limits beyond +-99 cells (3e9 left the layer's depth as stars on the
 // status bar) are refused at OK with a box naming the field; Cancel then
 // keeps the section as it was.
-TEST(DensiviewSession, MapLimitsHoldNoValueBeyondTheirRange) {
+TEST(DensiviewSession, MapLimitsAreTakenAsTyped) {
+  // The section along c spans x from its minimum to its maximum: the
+  // ASCII section's last column is the maximum typed.
   const struct {
     const char* typed;
-    const char* box;
-  } cases[] = {{"set 1073 3e9", "The minimum z must be"}, {"set 1074 -1e38", "The maximum x must be"},
-               {"set 1076 100", "The maximum z must be"}};
+    float largest;
+  } cases[] = {{"set 1074 100", 100.0f}, {"set 1074 2.5", 2.5f}, {"set 1074 1000", 1000.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     Session_Dir s;
-    ASSERT_EQ(s.run(std::string("menu 40035\n") + c.typed + "\nbutton 1\nanswer ok\nbutton 2\nmenu 40043\nfile layer.asc\n",
-                    "nacl.inp"),
-              0)
+    ASSERT_EQ(s.run(std::string("menu 40035\n") + c.typed + "\nbutton 1\nmenu 40043\nfile layer.asc\n", "nacl.inp"), 0)
         << s.read("out.txt");
     const std::string log = s.read("log.txt");
-    EXPECT_NE(at(log, std::string(c.box) + " a number from -99 to 99."), std::string::npos) << log.substr(0, 3000);
-    EXPECT_EQ(log.find("*****"), std::string::npos);
-    EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
+    EXPECT_EQ(at(log, " must be a number"), std::string::npos) << log.substr(0, 3000);
+    EXPECT_NEAR(largest_u(s.read("layer.asc")), c.largest, 1e-3f * c.largest);
   }
+  // Atoms over ten million cells are not drawn (a picture of them would not
+  // fit in memory); over a thousand cells along x they are: the F-centred
+  // cell puts a Na or Cl atom every half cell along x, on the rows y = 0,
+  // 1/2, 1 of the layer z = 0 (and on z = +-1/32 none), so 2001 x 3 sites.
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40035\nset 1074 1e7\nbutton 1\nmenu 40032\nanswer yes\nanswer ok\nmenu 40035\nset 1074 1000\n"
+                  "button 1\nmenu 40033\nmenu 40024\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = at(log, "The atoms are not drawn: these limits hold more than 10000000 atom positions");
+  ASSERT_NE(box, std::string::npos) << log.substr(0, 3000);
+  // One label a site.
+  size_t labels = 0;
+  std::istringstream lines(log.substr(box));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" text ") != std::string::npos &&
+        (line.find("\"Na1") != std::string::npos || line.find("\"Cl1") != std::string::npos))
+      ++labels;
+  EXPECT_EQ(labels, 2001u * 3u);
 }
 
 // A limit field that holds no number shows the dialog again without any
