@@ -581,12 +581,8 @@ void Input_Data_Dialog(int page_number) {
           Page_Data r = d;
           std::string title;
           gui::dialog_get_string(title_field, title);
-          r.job.title = trim(title);
-          // The title field of the control file holds 80 characters: a
-          // longer one is refused, not cut.
-          if (r.job.title.size() > 80)
-            fail(r, "The Title holds at most 80 characters: this one has " + std::to_string(r.job.title.size()) +
-                        ". Shorten it.");
+          // The title holds 80 characters: the first 80 typed.
+          r.job.title = trim(title.substr(0, std::min<size_t>(title.size(), 80)));
           for (int p : page_order) {
             if (r.error) break;
             page(p, Page_Action::Read, r);

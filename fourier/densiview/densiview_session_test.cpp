@@ -726,28 +726,33 @@ void copy_lamno3_job(const Session_Dir& s) {
   korv::test::write_file((s.dir.path / "lamno3.inp").string(), text);
 }
 
-// The title field holds 80 characters: the LaMnO3 title (79) with four
-// more is refused at OK by a box naming the field and its length, the
-// dialog stays open, and the title of 80 then typed is saved whole.
-TEST(DensiviewSession, ATitleLongerThanItsFieldIsRefused) {
-  Session_Dir s;
-  copy_lamno3_job(s);
+// The title field holds 80 characters: OK takes the first 80 typed, and
+// Save writes them in the control file's 80-character field.
+TEST(DensiviewSession, ATitleIsReadInItsEightyCharacters) {
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
   ASSERT_EQ(title.size(), 79u);
-  const std::string longer = title + " (2)", whole = title + "!";
-  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + longer + "\nbutton 1\nanswer ok\nset 1147 " + whole +
-                      "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
-                  "lamno3.inp"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t refused = at(log, "The Title holds at most 80 characters: this one has 83. Shorten it.");
-  ASSERT_NE(refused, std::string::npos) << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
-  EXPECT_LT(refused, at(log, "<< set 1147 " + whole));
-  EXPECT_NE(at(log, "title=\"Save Input Data\" filter=\"Fourier Input File|*.inp|\""), std::string::npos);
-  const std::string saved = s.read("lamno3.inp");
-  EXPECT_NE(saved.find(" " + whole + "\n"), std::string::npos) << saved;
-  EXPECT_EQ(saved.find(longer), std::string::npos);
+  const struct {
+    std::string typed, saved;
+  } cases[] = {
+      {title + " (2)", title + " "},        // 83: the 80th is the blank
+      {title + "!", title + "!"},           // 80: whole
+      {title + "!abc", title + "!"},        // 83: cut after the 80th
+      {"NaCl at 300 K", "NaCl at 300 K" + std::string(67, ' ')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session_Dir s;
+    copy_lamno3_job(s);
+    ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + c.typed +
+                        "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
+                    "lamno3.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(at(log, "Shorten it"), std::string::npos);
+    const std::string saved = s.read("lamno3.inp");
+    EXPECT_NE(saved.find(" Title  " + c.saved + "\n"), std::string::npos) << saved;
+  }
 }
 
 // The map limits' Cancel leaves them as they were: the section still spans
