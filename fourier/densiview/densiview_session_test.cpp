@@ -968,6 +968,31 @@ TEST(DensiviewSession, SaveMakesItsFolderCurrent) {
   EXPECT_TRUE(s.exists("sub/saved.bin")) << s.read("log.txt");
 }
 
+// The isosurface looks for the bond list CODE.enl each time it starts: a
+// list written after the map was loaded (here the control file saved
+// under that name, no bond list at all) is read, and refused by its line.
+TEST(DensiviewSession, TheIsosurfaceLooksForItsBondListEachTime) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
+                         " nacl.inp > /dev/null")
+                            .c_str()),
+            0);
+  ASSERT_FALSE(s.exists("nacl.enl"));
+  ASSERT_EQ(s.run("menu 40076\nmenu 40033\nmenu 40010\nbutton 1\nmenu 40027\nfile nacl.enl\nmenu 40022\n"
+                  "menu 40076\nanswer ok\nmenu 40033\nmenu 40024\nanswer no\n",
+                  "nacl.bin"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t saved = at(log, "<< file nacl.enl");
+  ASSERT_NE(saved, std::string::npos) << log;
+  EXPECT_EQ(at(log.substr(0, saved), "of nacl.enl"), std::string::npos);
+  EXPECT_NE(at(log, "Atom number, operator and number of bonds expected in line 2 of nacl.enl", saved),
+            std::string::npos)
+      << log.substr(saved);
+}
+
 // The isosurface of the NaCl map: Limits about the Cl site (1/2, 0, 0)
 // with a range of 3 A and of 1.5 A march the surface over boxes of 3 and
 // 1.5 A, so the smaller draws fewer of its polygons. With the bond list
