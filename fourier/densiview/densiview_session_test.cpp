@@ -321,7 +321,9 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
   const std::string inp = s.read("nacl.inp");
   const std::string from = "Spgr F m -3 m";
   ASSERT_NE(inp.find(from), std::string::npos);
-  const std::pair<const char*, bool> cases[] = {{"-F 4 2 3", true}, {"F m -3 m", false}, {"f M -3M", false}};
+  // Looked up upper-cased, blanks as they stand.
+  const std::pair<const char*, bool> cases[] = {
+      {"-F 4 2 3", true}, {"F m -3 m", false}, {"f M -3 m", false}, {"f M -3M", true}, {"Fm-3m", true}};
   for (const auto& [symbol, said] : cases) {
     SCOPED_TRACE(symbol);
     std::string text = inp;
@@ -340,6 +342,24 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
       EXPECT_LT(box, at(log, "<< button 2"));  // shown as the page opened
     }
   }
+}
+
+// The Data Files page shows the working directory as it is: blank after a
+// cancelled Open, the folder of the control file after an Open.
+TEST(DensiviewSession, DataFilesShowTheWorkingDirectoryAsItIs) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40017\nbutton 2\nmenu 40026\nanswer cancel\nmenu 40017\nbutton 2\n"
+                  "menu 40024\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t cancelled = at(log, "<< answer cancel");
+  ASSERT_NE(cancelled, std::string::npos) << log;
+  const std::string folder = fs::canonical(s.dir.path).string();
+  EXPECT_NE(at(log.substr(0, cancelled), "edit 1078 \"Work Directory:\" = \"" + folder + "\""), std::string::npos)
+      << log.substr(0, cancelled);
+  EXPECT_NE(at(log, "edit 1078 \"Work Directory:\" = \"\"", cancelled), std::string::npos) << log.substr(cancelled);
 }
 
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
