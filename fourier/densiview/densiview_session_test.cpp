@@ -362,6 +362,33 @@ TEST(DensiviewSession, DataFilesShowTheWorkingDirectoryAsItIs) {
   EXPECT_NE(at(log, "edit 1078 \"Work Directory:\" = \"\"", cancelled), std::string::npos) << log.substr(cancelled);
 }
 
+// The pointer shows the cross-shaped cursor while it is on; the colour-set
+// dialog paints a user colour's swatch once it is chosen, and all twenty
+// when it opens again.
+TEST(DensiviewSession, PointerCursorAndColourSwatches) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40030\nmenu 40030\nmenu 40047\nbutton 1243\nselect 1198 3\nbutton 1222\ncolour 255 0 0\n"
+                  "button 1223\ncolour 0 0 255\nbutton 1\nbutton 1243\nbutton 1\nbutton 2\nmenu 40033\nmenu 40024\n"
+                  "answer no\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t on = at(log, "<< menu 40030"), off = at(log, "<< menu 40030", on + 1);
+  ASSERT_NE(off, std::string::npos) << log;
+  const size_t cross = at(log, "window 0 cursor cross", on);
+  EXPECT_LT(cross, off) << log.substr(on);
+  EXPECT_NE(at(log, "window 0 cursor arrow", off), std::string::npos) << log.substr(off);
+  // r + 256 g + 65536 b: red 255, blue 16711680.
+  const size_t red = at(log, "<< colour 255 0 0");
+  ASSERT_NE(red, std::string::npos);
+  EXPECT_NE(at(log, "dialog-colours 2 1222 text=255 back=255", red), std::string::npos) << log.substr(red, 2000);
+  const size_t again = at(log, "<< button 1243", red);
+  ASSERT_NE(again, std::string::npos);
+  EXPECT_NE(at(log, "button 1222 in 1199 \"1\" colours=255,255", again), std::string::npos) << log.substr(again, 3000);
+  EXPECT_NE(at(log, "button 1223 in 1199 \"2\" colours=16711680,16711680", again), std::string::npos);
+}
+
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   Session_Dir s;
   ASSERT_EQ(s.run("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""), 0) << s.read("out.txt");

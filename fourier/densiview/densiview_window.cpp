@@ -810,6 +810,7 @@ void pointer_command() {
   v.Pointer_On = !v.Pointer_On;
   gui::menu_set_checked(cmd_pointer, v.Pointer_On);
   mouse_messages(v.Pointer_On);
+  gui::window_cursor(0, v.Pointer_On ? gui::CursorShape::Cross : gui::CursorShape::Arrow);
   gui::menu_set_enabled(cmd_surface, !(v.Atoms_On || v.Pointer_On));
 }
 
@@ -999,6 +1000,10 @@ void Select_Level_Colours() {
   const int old_set = s.Colour_Set;
   bool swatch_changed = false;
   gui::dialog_put_option(1198, std::clamp(s.Colour_Set, 1, 3));
+  // The swatches 1222..1241 show the user colours once they were chosen.
+  auto paint_swatch = [](int k, int rgb) { gui::dialog_field_colours(1221 + k, rgb, rgb); };
+  if (Graphics.User_Colours_Chosen)
+    for (int k = 1; k <= 20; ++k) paint_swatch(k, Level_Colours(k));
   for (;;) {
     const int button = gui::dialog_show();
     if (button == 1) {
@@ -1021,6 +1026,8 @@ void Select_Level_Colours() {
       if (set == 3 && gui::select_colour(rgb, rgb)) {
         Graphics.User_Colours(k) = rgb;
         swatch_changed = true;
+        gui::select_dialog(112);
+        paint_swatch(k, rgb);
       }
       gui::select_dialog(112);
       continue;
