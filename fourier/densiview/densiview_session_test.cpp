@@ -308,6 +308,15 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
   ASSERT_EQ(s.run("menu 40028\nfile " + (s.dir.path / "nacl.inp").string() + "\nanswer cancel\nmenu 40024\n", ""), 0)
       << s.read("out.txt");
   EXPECT_EQ(at(s.read("log.txt"), "\nbox "), std::string::npos) << s.read("log.txt");
+  // A name without an extension takes the filter's first one: nacl is
+  // nacl.inp, printed like it.
+  ASSERT_EQ(s.run("menu 40028\nfile " + (s.dir.path / "nacl").string() + "\nanswer cancel\nmenu 40024\n", ""), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "title=\"Print Fourier Files\" filter=\"Fourier files|*.inp;*.out;*.fout|\" index=1 flags=append-ext"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(at(log, "\nbox "), std::string::npos) << log;
 }
 
 // Edit > Space Group on a job whose symbol is none of the tabulated

@@ -484,7 +484,7 @@ void Print_Text_File() {
   gui::FileRequest r;
   r.title = "Print Fourier Files";
   r.filter = "Fourier files|*.inp;*.out;*.fout|";
-  r.flags = gui::file_must_exist;
+  r.flags = gui::file_append_ext;
   std::string name;
   if (!gui::select_file(r, name)) return;
   // A FIFO, a folder or a device is refused before it is opened.
