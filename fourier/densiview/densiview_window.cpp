@@ -508,13 +508,8 @@ void Draw_Isosurface() {
   const bool page = begin_picture(v);
   const float x2 = v.Box_Hi(1) - v.Box_Lo(1) > Map_Eps ? v.Box_Hi(1) : v.Box_Lo(1) + 1;
   const float y2 = v.Box_Hi(2) - v.Box_Lo(2) > Map_Eps ? v.Box_Hi(2) : v.Box_Lo(2) + 1;
-  // One scale on both axes: an Ångström is as many pixels across as upwards.
-  int w = 0, h = 0;
-  window_size(w, h);
-  const float bw = x2 - v.Box_Lo(1), bh = y2 - v.Box_Lo(2);
-  const float k = std::min(0.96f * static_cast<float>(w) / bw, 0.96f * static_cast<float>(h) / bh);
-  const float o = 0.5f * k * bw / static_cast<float>(w), t = 0.5f * k * bh / static_cast<float>(h);
-  gui::plot_area(0.5f - o, 0.5f - t, 0.5f + o, 0.5f + t);
+  // The plot box over the whole window.
+  gui::plot_area(0.0f, 0.0f, 1.0f, 1.0f);
   gui::plot_units(v.Box_Lo(1), v.Box_Lo(2), x2, y2);
   Bond_Model& b = Graphics.Bonds;
   if (b.Bond_Model_On) {
