@@ -398,6 +398,28 @@ TEST(DensiviewSession, PointerCursorAndColourSwatches) {
   EXPECT_NE(at(log, "button 1223 in 1199 \"2\" colours=16711680,16711680", again), std::string::npos);
 }
 
+// New with its pages filled writes the job and enables the edit commands
+// and Fourier Program; it leaves Plot, Save and Print File as they were
+// (Plot stays on for the map shown before).
+TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40033\nmenu 40025\nset 1028 job\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\nset 1011 90\n"
+                  "set 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\nset 1050 nacl.fou\nbutton 1\n"
+                  "file job.inp\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  EXPECT_TRUE(s.exists("job.inp"));
+  const std::string log = s.read("log.txt");
+  const size_t made = at(log, "<< menu 40025"), plotted = at(log, "<< menu 40022", made);
+  ASSERT_NE(plotted, std::string::npos) << log;
+  const std::string between = log.substr(made, plotted - made);
+  EXPECT_NE(at(between, "menu-item 0 40005 \"Fourier Program\" enabled"), std::string::npos) << between;
+  EXPECT_EQ(at(between, "menu-item 0 40022 \"&Plot\" disabled"), std::string::npos) << between;
+  EXPECT_EQ(at(between, "menu-item 0 40027 \"&Save\" enabled"), std::string::npos) << between;
+  EXPECT_EQ(at(between, "menu-item 0 40028 \"Print &File\" enabled"), std::string::npos) << between;
+}
+
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   Session_Dir s;
   ASSERT_EQ(s.run("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""), 0) << s.read("out.txt");

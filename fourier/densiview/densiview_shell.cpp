@@ -421,7 +421,6 @@ void New_Fourier_Input() {
   gui::set_status_text(0, 2, "File: " + Shell.Control_File);
   edit_menu(true);
   gui::menu_set_enabled(cmd_run, true);
-  gui::menu_set_enabled(cmd_save, true);
 }
 
 void Run_Fourier() {
