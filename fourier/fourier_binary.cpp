@@ -69,7 +69,6 @@ void Write_Fourier_Binary(Fourier_Job& job) {
   std::string reason = korv::io::write_refusal(job.bin_file);
   if (!reason.empty()) {
     const std::string text = "Opening the Binary File: " + job.bin_file + " (" + reason + ")";
-    korv::Error_Message(text);
     korv::Error_Message(text, Unit_Listing);
     job.error = true;
     return;
@@ -124,7 +123,6 @@ void Write_Fourier_Binary(Fourier_Job& job) {
     korv::Write_Bin_Atom_List(merged, out);
   }
   if (!korv::io::write_file_replacing(job.bin_file, out.str(), reason)) {
-    korv::Error_Message("Writing the Binary File: " + reason);
     korv::Error_Message("Writing the Binary File: " + reason, Unit_Listing);
     job.error = true;
   }

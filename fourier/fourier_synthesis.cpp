@@ -16,8 +16,6 @@ namespace fourier {
 namespace {
 
 void Fail(Fourier_Job& job, std::string_view text) {
-  // On the terminal too: a run that fails says why where it was started.
-  korv::Error_Message(text);
   korv::Error_Message(text, Unit_Listing);
   job.error = true;
 }

@@ -397,7 +397,9 @@ TEST(FourierSynthesis, DamagedMaximumEntropyFilesNameTheLine) {
     Fourier_Job job;
     Read_Job("cell 5 5 5 90 90 90\nspgr P 1\nfour fobs mem bad.mem\n", job);
     fourier::Read_Fourier_Data(job);
+    testing::internal::CaptureStdout();
     fourier::Read_MEM_Density(job);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the listing only
     EXPECT_TRUE(job.error);
     EXPECT_EQ(fourier_test::Take_Listing(),
               " => Message Error: Maximum-entropy density file, " + c.message + "\n");

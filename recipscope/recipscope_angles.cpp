@@ -66,24 +66,25 @@ void Reciprocal_Points_From_Angles(const std::optional<Mat3f>& T) {
     return;
   }
   const float D = Job.Det_Distance;
-  if ((g == 2 || g == 4) && !(D > 0.0f)) {
-    Error_Message("An area detector needs the distance between detector and sample (DETSAMP)");
-    Job.Input_Error = true;
-    return;
+  // A spot at the detector centre with the detector at the sample has no
+  // direction (0/0); any other distance, also zero or negative, gives one.
+  if (g == 2 || g == 4) {
+    for (const Angle_Set_Type& a : Job.Angle_Sets)
+      if (D == 0.0f && a.pixel_x == 0.0f && a.pixel_y == 0.0f) {
+        Error_Message("A spot at the detector centre needs the distance between detector and sample (DETSAMP)");
+        Job.Input_Error = true;
+        return;
+      }
   }
   const float lambda = Job.Wavelength;
   const int n = static_cast<int>(Job.Angle_Sets.size());
   Points.Recip_Points = Array2<float>(n, 5, 0.0f);
   Points.Point_Selected = Array1<char>(n, 0);
   Points.Point_Indices = Array2<int>(3, n, 0);
-  int count = 0, dropped = 0;
+  int count = 0;
   for (Angle_Set_Type& a : Job.Angle_Sets) {
     a.z = scattering_vector(a, lambda, D);
     const float len = std::sqrt(a.z(1) * a.z(1) + a.z(2) * a.z(2) + a.z(3) * a.z(3));
-    if (!(len > 0.0f)) {
-      ++dropped;
-      continue;
-    }
     ++count;
     bool inside = true;
     for (int k = 1; k <= 3; ++k)
@@ -91,11 +92,10 @@ void Reciprocal_Points_From_Angles(const std::optional<Mat3f>& T) {
     const Vec3f w = T ? mat_vec(*T, a.z) : a.z;
     for (int k = 1; k <= 3; ++k) Points.Recip_Points(count, k) = w(k);
     Points.Recip_Points(count, 4) = 100.0f;
-    Points.Recip_Points(count, 5) = 1.0f / len;
+    Points.Recip_Points(count, 5) = 1.0f / len;  // infinite for a zero vector
     Points.Point_Selected(count) = inside ? 1 : 0;
   }
   Points.Num_Points = count;
-  if (dropped > 0) Console_Line(" => %d angle sets give no scattering vector and are left out", dropped);
 }
 
 }  // namespace recipscope

@@ -79,22 +79,56 @@ TEST_F(AnglePoints, PointDetectorsAndTheNormalBeamAreaDetector) {
 
 // Four-circle area detector: a spot at x along the detector row at gamma 0
 // is seen at 2 theta = atan(x / D); at the centre with gamma 0 the vector is
-// zero and the set is left out and counted.
+// zero and still a point, with an infinite d-spacing.
 TEST_F(AnglePoints, AreaDetectorSpotsAndZeroVectors) {
   Job.Diff_Geometry = 2;
   Job.Wavelength = 1.0f;
   Job.Det_Distance = 100.0f;
   Job.Angle_Sets = {set(0, 0, 0, 0, 0, 100, 0), set(0, 0, 0, 0, 0, 0, 0), set(30, 0, 10, 20, 30, 5, 5)};
   Reciprocal_Points_From_Angles();
-  ASSERT_EQ(Points.Num_Points, 2);
-  EXPECT_NE(console().find(" => 1 angle sets give no scattering vector"), std::string::npos);
+  ASSERT_EQ(Points.Num_Points, 3);
   EXPECT_NEAR(1.0f / Points.Recip_Points(1, 5), 2 * std::sin(22.5f * float(M_PI) / 180), 1e-5f);
   expect_z(2, Vec3f{{0, 0, 0}});
+  EXPECT_TRUE(std::isinf(Points.Recip_Points(2, 5)));
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(Points.Recip_Points(2, k), 0.0f);
+  EXPECT_EQ(Points.Recip_Points(2, 4), 100.0f);
+  EXPECT_FALSE(Job.Input_Error);
+}
 
-  Job.Det_Distance = 0.0f;
-  Reciprocal_Points_From_Angles();
-  EXPECT_TRUE(Job.Input_Error);
-  EXPECT_NE(korv::gui::recording_log().find("DETSAMP"), std::string::npos);
+// Detector distances the user may give: the spot direction (x, D, y)/|.|
+// is defined for any D unless the spot is at the centre with D = 0.
+// D = 0, spot (10, 0): u = (1, 0, 0), 2 theta = 90: |z| = sqrt(2)/lambda.
+// D = -100, spot (100, 0): u = (1, -1, 0)/sqrt 2, 2 theta = 135:
+// |z| = 2 sin 67.5 / lambda.
+TEST_F(AnglePoints, AreaDetectorDistances) {
+  struct Case {
+    int geometry;
+    float D, x, y, d_spacing;
+    bool refused;
+  } cases[] = {
+      {2, 0.0f, 10.0f, 0.0f, 1.0f / std::sqrt(2.0f), false},
+      {4, 0.0f, 10.0f, 0.0f, 1.0f / std::sqrt(2.0f), false},
+      {2, -100.0f, 100.0f, 0.0f, 1.0f / (2 * std::sin(67.5f * float(M_PI) / 180)), false},
+      {2, 0.0f, 0.0f, 0.0f, 0.0f, true},
+      {4, 0.0f, 0.0f, 0.0f, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    Job.Input_Error = false;
+    Job.Diff_Geometry = c.geometry;
+    Job.Wavelength = 1.0f;
+    Job.Det_Distance = c.D;
+    Job.Angle_Sets = {set(0, 0, 0, 0, 0, c.x, c.y)};
+    Reciprocal_Points_From_Angles();
+    EXPECT_EQ(Job.Input_Error, c.refused) << c.geometry << " " << c.D << " " << c.x;
+    if (c.refused) {
+      EXPECT_NE(korv::gui::recording_log().find("A spot at the detector centre needs the distance between detector "
+                                                "and sample (DETSAMP)"),
+                std::string::npos);
+    } else {
+      ASSERT_EQ(Points.Num_Points, 1);
+      EXPECT_NEAR(Points.Recip_Points(1, 5), c.d_spacing, 1e-5f) << c.geometry << " " << c.D;
+    }
+  }
 }
 
 TEST_F(AnglePoints, BoxAndTurn) {

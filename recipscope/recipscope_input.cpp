@@ -299,8 +299,6 @@ void read_angle_file(const std::string& name) {
     Job.Angles_Read = true;
     return;
   }
-  if ((g == 2 || g == 4) && !(Job.Det_Distance > 0.0f))
-    fail("An area detector needs DETSAMP, the distance between detector and sample");
   static const int counts[5] = {3, 4, 6, 3, 5};
   static const char* const messages[5] = {
       "Error reading the angles for (bisecting geometry)", "Error reading the angles for (4C+0D)",

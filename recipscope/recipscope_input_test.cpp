@@ -83,7 +83,7 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "HKLFIL none.hkl\n", "Reflection file not found. Please check it!"},
       {std::string(cubic) + "DIFGEOM 7\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
       {std::string(cubic) + "DIFGEOM 3\nANGFIL four.ang\n", "Error reading the angles for (NB+0D)"},
-      {std::string(cubic) + "DIFGEOM 2\nANGFIL four.ang\n", "DETSAMP"},
+      {std::string(cubic) + "DIFGEOM 2\nANGFIL four.ang\n", "Error reading the angles for (4C+2D)"},
       // codes that no int holds
       {std::string(cubic) + "DIFGEOM 1e38\n", "Error reading the Diffractometer Geometry"},
       {std::string(cubic) + "DIFGEOM 4294967296\n", "Error reading the Diffractometer Geometry"},
@@ -104,6 +104,17 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
     load(c.text);
     EXPECT_TRUE(Job.Input_Error);
     EXPECT_NE(log().find(c.message), std::string::npos) << log();
+  }
+  // An area detector without DETSAMP (distance 0) reads its angle sets.
+  put("six.ang", "10 0 20 30 15 5\n");
+  put("five.ang", "10 0 20 15 5\n");
+  for (const char* job : {"DIFGEOM 2\nANGFIL six.ang\n", "DIFGEOM 4\nANGFIL five.ang\n"}) {
+    SCOPED_TRACE(job);
+    korv::gui::init_gui(korv::gui::recording_backend(""));
+    load(std::string(cubic) + job);
+    EXPECT_FALSE(Job.Input_Error) << log();
+    EXPECT_EQ(Job.Num_Obs, 1);
+    EXPECT_EQ(Job.Det_Distance, 0.0f);
   }
   // A DIFGEOM with no number leaves the geometry unknown and the load goes
   // on: the words "NaN" and "-Infinity" are none (letters), nor is "+1".

@@ -21,7 +21,7 @@ void Reset_Map_View(Map_View& view) {
 }
 
 bool Read_Binary_Map(const std::string& bin_file, Map_Data& map, Map_View& view, Edit_Job& job,
-                     std::string& message) {
+                     std::string& message, bool read_peaks) {
   std::ifstream in(bin_file, std::ios::binary);
   if (!in) {
     message = "Error opening the binary file";
@@ -30,7 +30,7 @@ bool Read_Binary_Map(const std::string& bin_file, Map_Data& map, Map_View& view,
   }
   fourier::Binary_Map b;
   if (!fourier::Read_Binary_Header(in, b) || !fourier::Read_Binary_Density(in, b) ||
-      !fourier::Read_Binary_Peaks(in, b)) {
+      (read_peaks && !fourier::Read_Binary_Peaks(in, b))) {
     message = b.message.empty() ? "Error reading the binary file...(Statistics...)" : b.message;
     map.error = true;
     return false;
@@ -41,7 +41,7 @@ bool Read_Binary_Map(const std::string& bin_file, Map_Data& map, Map_View& view,
   map.Cell = b.cell;
   map.SpG = b.spg;
   // With peaks, the last list of the file (the atoms merged with the peaks) is the one shown.
-  map.Atoms = b.npeaks >= 1 ? b.peaks : b.atoms;
+  map.Atoms = read_peaks && b.npeaks >= 1 ? b.peaks : b.atoms;
   map.Cell_Atoms = {};
   map.Ngrid = b.grid;
   map.Rho_Min = b.rho_min;
@@ -56,7 +56,7 @@ bool Read_Binary_Map(const std::string& bin_file, Map_Data& map, Map_View& view,
   map.Rho = std::move(b.rho);
   Allocate_Density_Arrays(map);
   if (map.error) {
-    message = "Error reading the binary file...(Density Map...)";
+    message.clear();
     return false;
   }
   map.Oblique = {};

@@ -18,8 +18,10 @@ void Reset_Map_View(Map_View& view = View);
 // grid, limits, statistics, Rho and the display map Rho_Ext; the job gets
 // the map's settings; the view is reset.  On failure (message: "Error
 // opening the binary file" or the failing section's text) nothing is
-// changed and map.error is set.
+// changed and map.error is set.  Without read_peaks the peak section is
+// not read: the atoms are the file's own.  A map the memory cannot hold
+// fails with no message.
 bool Read_Binary_Map(const std::string& bin_file, Map_Data& map, Map_View& view, Edit_Job& job,
-                     std::string& message);
+                     std::string& message, bool read_peaks = true);
 
 }  // namespace densiview

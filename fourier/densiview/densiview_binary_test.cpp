@@ -130,4 +130,27 @@ TEST(DensiviewBinary, AFailedLoadKeepsTheShownMap) {
   EXPECT_EQ(why, "Error opening the binary file");
 }
 
+// Header and density only: the atoms are the file's own list, and a file
+// whose peak section does not read still gives its map.
+TEST(DensiviewBinary, WithoutThePeakSection) {
+  const std::string good = Temp("nopeaks.bin"), cut = Temp("nopeaks_cut.bin");
+  Write_Map(good, 2);
+  std::ifstream in(good, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string bytes = ss.str();
+  std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 1);
+  for (const std::string& file : {good, cut}) {
+    SCOPED_TRACE(file);
+    Map_Data m;
+    Map_View v;
+    Edit_Job job;
+    std::string why;
+    ASSERT_TRUE(Read_Binary_Map(file, m, v, job, why, false)) << why;
+    ASSERT_EQ(m.Atoms.natoms, 1);
+    EXPECT_EQ(korv::trimmed(m.Atoms.atom(1).label), "Fe1");
+    EXPECT_EQ(m.Rho(3, 2, 1), 123.0f);
+  }
+}
+
 }  // namespace densiview_binary_test

@@ -42,13 +42,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string compact(const std::string& s) {
-  std::string o;
-  for (char c : upper(s))
-    if (c != ' ') o += c;
-  return o;
-}
-
 void fail(Page_Data& d, const std::string& text) {
   gui::info_error();
   d.error = true;
@@ -163,11 +156,16 @@ void Space_Group_Page(Page_Action a, Page_Data& d, int field = 0) {
       gui::dialog_put_option(1021, 2);
       state(1020, false);
       state(1018, false);
-      // The job's symbol is looked up among the Hermann-Mauguin symbols.
+      // The job's symbol, upper-cased, in its first 12 characters is looked
+      // up among the Hermann-Mauguin symbols (12 characters each).
       int i = 0;
-      const std::string wanted = compact(d.job.spg_symbol);
-      for (int k = 1; k <= korv::Num_Spgr_Info && i == 0 && !wanted.empty(); ++k)
-        if (compact(korv::Spgr_Info(k).HM) == wanted) i = k;
+      auto field12 = [](std::string t) {
+        t.resize(12, ' ');
+        return t;
+      };
+      const std::string wanted = field12(upper(d.job.spg_symbol));
+      for (int k = 1; k <= korv::Num_Spgr_Info && i == 0 && !trim(wanted).empty(); ++k)
+        if (field12(korv::Spgr_Info(k).HM) == wanted) i = k;
       if (i > 0) {
         gui::dialog_put_integer(1020, korv::Spgr_Info(i).N);
         gui::dialog_put_option(1017, i);
@@ -534,7 +532,7 @@ void Input_Data_Dialog(int page_number) {
   Page_Data d;
   d.job = Job;
   d.code = Shell.File_Code;
-  d.work_dir = Shell.Working_Directory.empty() ? korv::os::current_directory() : Shell.Working_Directory;
+  d.work_dir = Shell.Working_Directory;
   d.listing = Shell.Listing_File;
   if (page_number == 0) {
     d.job = Edit_Job{};
@@ -581,12 +579,8 @@ void Input_Data_Dialog(int page_number) {
           Page_Data r = d;
           std::string title;
           gui::dialog_get_string(title_field, title);
-          r.job.title = trim(title);
-          // The title field of the control file holds 80 characters: a
-          // longer one is refused, not cut.
-          if (r.job.title.size() > 80)
-            fail(r, "The Title holds at most 80 characters: this one has " + std::to_string(r.job.title.size()) +
-                        ". Shorten it.");
+          // The title holds 80 characters: the first 80 typed.
+          r.job.title = trim(title.substr(0, std::min<size_t>(title.size(), 80)));
           for (int p : page_order) {
             if (r.error) break;
             page(p, Page_Action::Read, r);
@@ -619,6 +613,8 @@ void Input_Data_Dialog(int page_number) {
   Shell.Working_Directory = d.work_dir;
   Shell.Listing_File = d.listing;
   if (page_number != 0) Shell.Job_Modified = true;
+  // A confirmed change (New leaves the flag as it was).
+  if (!Shell.Job_Modified) return;
   if (!title_only) gui::menu_set_enabled(cmd_plot, false);
   gui::menu_set_enabled(cmd_run, true);
   gui::menu_set_enabled(cmd_save, true);

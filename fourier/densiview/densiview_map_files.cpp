@@ -1,9 +1,11 @@
 #include "densiview_map_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "fourier_binary.h"
 #include "fourier_job.h"
@@ -28,23 +30,68 @@ namespace {
 constexpr const char* Grid_Message = "Opening the Ascii File in MAP format (Grid Dimensions)";
 constexpr const char* Data_Message = "Error reading the Ascii File in MAP format (data)";
 
-// Next free-format number of the stream (blanks, commas and line ends
-// between numbers); false at the end or on a word that is no number.
-bool Next_Value(std::istream& in, float& v) {
-  std::string word;
-  char c = 0;
-  while (in.get(c)) {
-    if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
-      if (!word.empty()) break;
-      continue;
+// A Fortran real as text: D or Q for the exponent letter, or a signed
+// exponent without its letter (1.0+02); false when it is no number.
+bool Fortran_Real(std::string w, float& v) {
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if (c == 'd' || c == 'D' || c == 'q' || c == 'Q') w[i] = 'E';
+    if ((c == '+' || c == '-') && i > 0 && w[i - 1] != 'e' && w[i - 1] != 'E' &&
+        (std::isdigit(static_cast<unsigned char>(w[i - 1])) || w[i - 1] == '.')) {
+      w.insert(i, 1, 'E');
+      ++i;
     }
-    word += c;
   }
-  if (word.empty()) return false;
+  if (w.empty()) return false;
   char* end = nullptr;
-  v = std::strtof(word.c_str(), &end);
-  return end != word.c_str() && *end == '\0';
+  v = std::strtof(w.c_str(), &end);
+  return end != w.c_str() && *end == '\0';
 }
+
+// The values of a list-directed read: blanks, commas and line ends between
+// them; r*c gives c r times and r* r null values (the value left as it
+// was); a slash ends the list, leaving the rest as they are.
+struct Value_List {
+  std::istream& in;
+  long long repeat = 0;
+  bool null = false, ended = false;
+  float value = 0.0f;
+
+  // False at the end of the stream or on a word that is no value.
+  bool next(float& v) {
+    if (repeat > 0) {
+      --repeat;
+      if (!null) v = value;
+      return true;
+    }
+    if (ended) return true;
+    std::string word;
+    char c = 0;
+    while (in.get(c)) {
+      if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
+        if (!word.empty()) break;
+        continue;
+      }
+      if (c == '/') {
+        ended = true;
+        break;
+      }
+      word += c;
+    }
+    if (word.empty()) return ended;
+    const size_t star = word.find('*');
+    if (star == std::string::npos) return Fortran_Real(word, v);
+    const std::string r = word.substr(0, star), rest = word.substr(star + 1);
+    if (r.empty() || r.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long long count = std::strtoll(r.c_str(), nullptr, 10);
+    if (count < 1) return false;
+    null = rest.empty();
+    if (!null && !Fortran_Real(rest, value)) return false;
+    repeat = count - 1;
+    if (!null) v = value;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -93,24 +140,26 @@ bool Convert_Map_File(const std::string& map_file, const std::string& bin_file, 
     message = "Keyword DENSITY_MAP not provided!";
     return false;
   }
-  // Each value takes at least two characters of the file: refuse a count
-  // the rest of the file cannot hold before allocating it.
-  const std::streampos here = in.tellg();
-  in.seekg(0, std::ios::end);
-  const long long left = static_cast<long long>(in.tellg() - here);
-  in.seekg(here);
+  // The values are gathered as they come, so that a grid larger than the
+  // file describes fails when they run out, before its grid is allocated;
+  // a grid of more than 8 GB of values is refused at once.
   const long long count = static_cast<long long>(grid(1)) * grid(2) * grid(3);
-  if (count > left / 2 + 1) {
+  if (count > (1LL << 31)) {
     message = Data_Message;
     return false;
   }
-  f.rho = korv::Array3<float>(grid(1), grid(2), grid(3), 0.0f);
-  float* d = f.rho.data();
-  for (long long i = 0; i < count; ++i)
-    if (!Next_Value(in, d[i])) {
+  std::vector<float> got;
+  Value_List values{in};
+  for (long long i = 0; i < count; ++i) {
+    float x = 0.0f;
+    if (!values.next(x)) {
       message = Data_Message;
       return false;
     }
+    got.push_back(x);
+  }
+  f.rho = korv::Array3<float>(grid(1), grid(2), grid(3), 0.0f);
+  std::copy(got.begin(), got.end(), f.rho.data());
   f.grid = grid;
   korv::Get_Map_Statistics(f.rho, f.rho_max, f.rho_min, f.rho_ave, f.rho_sigma);
   f.map_lim = {{0, 1, 0, 1, 0, 1}};

@@ -78,6 +78,37 @@ TEST(DensiviewMapFiles, ConvertedMapLoadsWithItsStructure) {
   EXPECT_EQ(m.Atoms.natoms, 0);
 }
 
+// The values are read list-directed: D exponents, an exponent without its
+// letter, r*c repeats, r* null values (left 0) and a slash that ends the
+// list (the rest left 0).  Grid 4 x 3 x 2, x fastest.
+TEST(DensiviewMapFiles, ValuesAreReadListDirected) {
+  struct Case {
+    const char* values;
+    float first, second, third, last;
+  } cases[] = {
+      {"24*2.5", 2.5f, 2.5f, 2.5f, 2.5f},
+      {"1.0D+02, 22*1 5d-1", 100.0f, 1.0f, 1.0f, 0.5f},
+      {"2.5d0 1.0+01 3*4 18*0 -1.5-1", 2.5f, 10.0f, 4.0f, -0.15f},
+      {"7 8 /", 7.0f, 8.0f, 0.0f, 0.0f},
+      {"2*, 21*3 6Q0", 0.0f, 0.0f, 3.0f, 6.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    const std::string map = Temp("listed.map"), bin = Temp("listed.bin");
+    std::ofstream(map, std::ios::trunc) << Map_Text("GRID 4 3 2 0 3 0 2 0 1", Two_Atoms, std::string(c.values) + "\n");
+    std::string why;
+    ASSERT_TRUE(Convert_Map_File(map, bin, Edit_Job{}, why)) << why;
+    Map_Data m;
+    Map_View v;
+    Edit_Job loaded;
+    ASSERT_TRUE(Read_Binary_Map(bin, m, v, loaded, why)) << why;
+    EXPECT_FLOAT_EQ(m.Rho(1, 1, 1), c.first);
+    EXPECT_FLOAT_EQ(m.Rho(2, 1, 1), c.second);
+    EXPECT_FLOAT_EQ(m.Rho(3, 1, 1), c.third);
+    EXPECT_FLOAT_EQ(m.Rho(4, 3, 2), c.last);
+  }
+}
+
 TEST(DensiviewMapFiles, FaultyMapFilesAreRefused) {
   struct Case { const char* name; std::string text; std::string message; };
   std::string few = Values();

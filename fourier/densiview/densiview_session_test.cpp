@@ -308,6 +308,15 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
   ASSERT_EQ(s.run("menu 40028\nfile " + (s.dir.path / "nacl.inp").string() + "\nanswer cancel\nmenu 40024\n", ""), 0)
       << s.read("out.txt");
   EXPECT_EQ(at(s.read("log.txt"), "\nbox "), std::string::npos) << s.read("log.txt");
+  // A name without an extension takes the filter's first one: nacl is
+  // nacl.inp, printed like it.
+  ASSERT_EQ(s.run("menu 40028\nfile " + (s.dir.path / "nacl").string() + "\nanswer cancel\nmenu 40024\n", ""), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "title=\"Print Fourier Files\" filter=\"Fourier files|*.inp;*.out;*.fout|\" index=1 flags=append-ext"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(at(log, "\nbox "), std::string::npos) << log;
 }
 
 // Edit > Space Group on a job whose symbol is none of the tabulated
@@ -321,15 +330,17 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
   const std::string inp = s.read("nacl.inp");
   const std::string from = "Spgr F m -3 m";
   ASSERT_NE(inp.find(from), std::string::npos);
-  const std::pair<const char*, bool> cases[] = {{"-F 4 2 3", true}, {"F m -3 m", false}, {"f M -3M", false}};
+  // Looked up upper-cased, blanks as they stand.
+  const std::pair<const char*, bool> cases[] = {
+      {"-F 4 2 3", true}, {"F m -3 m", false}, {"f M -3 m", false}, {"f M -3M", true}, {"Fm-3m", true}};
   for (const auto& [symbol, said] : cases) {
     SCOPED_TRACE(symbol);
     std::string text = inp;
     text.replace(text.find(from), from.size(), std::string("Spgr ") + symbol);
     korv::test::write_file((s.dir.path / "nacl.inp").string(), text);
-    const std::string script = std::string("menu 40033\nmenu 40014\n") + (said ? "answer ok\n" : "") +
+    const std::string script = std::string("menu 40026\nfile nacl.inp\nmenu 40014\n") + (said ? "answer ok\n" : "") +
                                "button 2\nmenu 40024\nanswer no\nanswer no\n";
-    ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
+    ASSERT_EQ(s.run(script, ""), 0) << s.read("out.txt");
     const std::string log = s.read("log.txt");
     const size_t box = at(log, "Space Group undetermined");
     EXPECT_EQ(box != std::string::npos, said) << log;
@@ -340,6 +351,73 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
       EXPECT_LT(box, at(log, "<< button 2"));  // shown as the page opened
     }
   }
+}
+
+// The Data Files page shows the working directory as it is: blank after a
+// cancelled Open, the folder of the control file after an Open.
+TEST(DensiviewSession, DataFilesShowTheWorkingDirectoryAsItIs) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40017\nbutton 2\nmenu 40026\nanswer cancel\nmenu 40017\nbutton 2\n"
+                  "menu 40024\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t cancelled = at(log, "<< answer cancel");
+  ASSERT_NE(cancelled, std::string::npos) << log;
+  const std::string folder = fs::canonical(s.dir.path).string();
+  EXPECT_NE(at(log.substr(0, cancelled), "edit 1078 \"Work Directory:\" = \"" + folder + "\""), std::string::npos)
+      << log.substr(0, cancelled);
+  EXPECT_NE(at(log, "edit 1078 \"Work Directory:\" = \"\"", cancelled), std::string::npos) << log.substr(cancelled);
+}
+
+// The pointer shows the cross-shaped cursor while it is on; the colour-set
+// dialog paints a user colour's swatch once it is chosen, and all twenty
+// when it opens again.
+TEST(DensiviewSession, PointerCursorAndColourSwatches) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40030\nmenu 40030\nmenu 40047\nbutton 1243\nselect 1198 3\nbutton 1222\ncolour 255 0 0\n"
+                  "button 1223\ncolour 0 0 255\nbutton 1\nbutton 1243\nbutton 1\nbutton 2\nmenu 40033\nmenu 40024\n"
+                  "answer no\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t on = at(log, "<< menu 40030"), off = at(log, "<< menu 40030", on + 1);
+  ASSERT_NE(off, std::string::npos) << log;
+  const size_t cross = at(log, "window 0 cursor cross", on);
+  EXPECT_LT(cross, off) << log.substr(on);
+  EXPECT_NE(at(log, "window 0 cursor arrow", off), std::string::npos) << log.substr(off);
+  // r + 256 g + 65536 b: red 255, blue 16711680.
+  const size_t red = at(log, "<< colour 255 0 0");
+  ASSERT_NE(red, std::string::npos);
+  EXPECT_NE(at(log, "dialog-colours 2 1222 text=255 back=255", red), std::string::npos) << log.substr(red, 2000);
+  const size_t again = at(log, "<< button 1243", red);
+  ASSERT_NE(again, std::string::npos);
+  EXPECT_NE(at(log, "button 1222 in 1199 \"1\" colours=255,255", again), std::string::npos) << log.substr(again, 3000);
+  EXPECT_NE(at(log, "button 1223 in 1199 \"2\" colours=16711680,16711680", again), std::string::npos);
+}
+
+// New with its pages filled writes the job and enables the edit commands
+// and Fourier Program; it leaves Plot, Save and Print File as they were
+// (Plot stays on for the map shown before).
+TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40033\nmenu 40025\nset 1028 job\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\nset 1011 90\n"
+                  "set 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\nset 1050 nacl.fou\nbutton 1\n"
+                  "file job.inp\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  EXPECT_TRUE(s.exists("job.inp"));
+  const std::string log = s.read("log.txt");
+  const size_t made = at(log, "<< menu 40025"), plotted = at(log, "<< menu 40022", made);
+  ASSERT_NE(plotted, std::string::npos) << log;
+  const std::string between = log.substr(made, plotted - made);
+  EXPECT_NE(at(between, "menu-item 0 40005 \"Fourier Program\" enabled"), std::string::npos) << between;
+  EXPECT_EQ(at(between, "menu-item 0 40022 \"&Plot\" disabled"), std::string::npos) << between;
+  EXPECT_EQ(at(between, "menu-item 0 40027 \"&Save\" enabled"), std::string::npos) << between;
+  EXPECT_EQ(at(between, "menu-item 0 40028 \"Print &File\" enabled"), std::string::npos) << between;
 }
 
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
@@ -501,6 +579,60 @@ TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
 }
 
+// Started on a control file, the program runs fourier on it, which reads
+// it: a line the editor's own reader does not take (a distance list with
+// more numbers) still gives the map.
+TEST(DensiviewSession, AControlFileOnTheCommandLineGoesToFourier) {
+  Session_Dir s;
+  std::string job = s.read("nacl.inp");
+  job.replace(job.find("Scan 4\n"), 7, "Scan 4\nList dist 0.5 3.5 90 7\n");
+  job.replace(job.find("nacl.bin"), 8, "odd.bin");
+  korv::test::write_file((s.dir.path / "odd.inp").string(), job);
+  ASSERT_EQ(s.run("answer ok\nmenu 40033\nmenu 40024\n", "odd.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_EQ(at(log, "Error reading the input file"), std::string::npos) << log;
+  EXPECT_NE(at(log, "id=30102"), std::string::npos) << log;
+  EXPECT_TRUE(s.exists("odd.bin"));
+}
+
+// While the error of a failed run stands, Fourier Program does nothing.
+TEST(DensiviewSession, FourierProgramDoesNothingWhileAnErrorStands) {
+  Session_Dir s;
+  korv::test::write_file((s.dir.path / "bad.inp").string(),
+                         "Title bad\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nFourier fobs\nFile fou none.fou\n"
+                         "Form h k l fo fc phase\nFile bin bad.bin\nEnd\n");
+  ASSERT_EQ(s.run("answer ok\nmenu 40005\nanswer ok\nmenu 40024\n", "bad.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t first = at(log, "Error executing Fourier Calculations");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(at(log, "Error executing Fourier Calculations", first + 1), std::string::npos) << log;
+  EXPECT_EQ(at(log, "Fourier Program is running...", first), std::string::npos) << log;
+}
+
+// An ASCII section file shows the binary map beside it, read without its
+// peak section: a map whose peaks are cut off is shown all the same.
+TEST(DensiviewSession, AnAsciiInputReadsNoPeaks) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
+                         " nacl.inp > /dev/null")
+                            .c_str()),
+            0);
+  const std::string bytes = s.read("nacl.bin");
+  ASSERT_GT(bytes.size(), 1u);
+  korv::test::write_file((s.dir.path / "cut.bin").string(), bytes.substr(0, bytes.size() - 1));
+  korv::test::write_file((s.dir.path / "cut.asc").string(), "a section\n");
+  ASSERT_EQ(s.run("answer ok\nmenu 40033\nmenu 40024\n", "cut.asc"), 0) << s.read("out.txt");
+  std::string log = s.read("log.txt");
+  EXPECT_EQ(at(log, "Peaks data"), std::string::npos) << log;
+  EXPECT_NE(at(log, "id=30102"), std::string::npos) << log;
+  // The binary map itself still reads its peaks and refuses the cut.
+  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "cut.bin"), 0) << s.read("out.txt");
+  log = s.read("log.txt");
+  EXPECT_NE(at(log, "Error reading the binary file...( Peaks data...)"), std::string::npos) << log;
+  EXPECT_EQ(at(log, "id=30102"), std::string::npos) << log;
+}
+
 // A full disk: Save over an existing control file says why in a box and
 // leaves the file as it was; so does the start directory at the exit.
 // With room the job saved unchanged is its file, the user's lines kept.
@@ -516,7 +648,9 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
       "menu 40024\nanswer no\n";
   ASSERT_EQ(s.run(script, "", "KORV_TEST_WRITE_FAULT=10"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "Cannot open the input file: cannot write kept.inp: No space left on device"), std::string::npos)
+  // (the name as the save dialog gives it back: whole, its folder current)
+  const std::string whole = fs::canonical(s.dir.path).string() + "/kept.inp";
+  EXPECT_NE(at(log, "Cannot open the input file: cannot write " + whole + ": No space left on device"), std::string::npos)
       << log;
   // The working directory that could not be remembered is not reported.
   EXPECT_EQ(at(log, "was not remembered"), std::string::npos) << log;
@@ -537,13 +671,11 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
 }
 
 
-// The isosurface in a view along c: its polygons fill the cell (the
-// surface reaches every side of the box it was made in), drawn to one
-// scale across and upwards, so they span a's length by b's: square for
-// NaCl (a = b = 5.64 Å), b/a = 7.6741/5.7329 = 1.3386 for LaMnO3 (the
-// cell of its control file).  Without a bond list nothing else is drawn:
-// no line of the foreground colour, 16777215.
-TEST(DensiviewSession, IsosurfaceCellIsDrawnToScale) {
+// The isosurface in a view along c: its plot box spans the window, the
+// same share of it for NaCl (a = b = 5.64 Å) and for LaMnO3 (b/a =
+// 7.6741/5.7329).  Without a bond list nothing else is drawn: no line of
+// the foreground colour, 16777215.
+TEST(DensiviewSession, IsosurfaceBoxSpansTheWindow) {
   const struct {
     const char* code;
     const char* data;
@@ -575,8 +707,12 @@ TEST(DensiviewSession, IsosurfaceCellIsDrawnToScale) {
     }
     EXPECT_EQ(lines, 0);
     ASSERT_GT(polygons, 100);
-    ASSERT_GT(x_hi - x_lo, 100);
-    EXPECT_NEAR(static_cast<double>(y_hi - y_lo) / (x_hi - x_lo), job.b_over_a, 0.006);
+    // The surface's extents and a fifth of them more on each side span the
+    // 900 x 680 picture: the surface takes 1/1.4 of each, whatever b/a.
+    EXPECT_NEAR(x_hi - x_lo, 900 / 1.4, 3) << "b/a " << job.b_over_a;
+    EXPECT_NEAR(y_hi - y_lo, 680 / 1.4, 3);
+    EXPECT_NEAR(x_lo, 900 * 0.2 / 1.4, 3);
+    EXPECT_NEAR(y_lo, 680 * 0.2 / 1.4, 3);
     // Inside the 900 x 680 window.
     EXPECT_GE(x_lo, 0);
     EXPECT_LT(x_hi, 900);
@@ -670,28 +806,33 @@ void copy_lamno3_job(const Session_Dir& s) {
   korv::test::write_file((s.dir.path / "lamno3.inp").string(), text);
 }
 
-// The title field holds 80 characters: the LaMnO3 title (79) with four
-// more is refused at OK by a box naming the field and its length, the
-// dialog stays open, and the title of 80 then typed is saved whole.
-TEST(DensiviewSession, ATitleLongerThanItsFieldIsRefused) {
-  Session_Dir s;
-  copy_lamno3_job(s);
+// The title field holds 80 characters: OK takes the first 80 typed, and
+// Save writes them in the control file's 80-character field.
+TEST(DensiviewSession, ATitleIsReadInItsEightyCharacters) {
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
   ASSERT_EQ(title.size(), 79u);
-  const std::string longer = title + " (2)", whole = title + "!";
-  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + longer + "\nbutton 1\nanswer ok\nset 1147 " + whole +
-                      "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
-                  "lamno3.inp"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t refused = at(log, "The Title holds at most 80 characters: this one has 83. Shorten it.");
-  ASSERT_NE(refused, std::string::npos) << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
-  EXPECT_LT(refused, at(log, "<< set 1147 " + whole));
-  EXPECT_NE(at(log, "title=\"Save Input Data\" filter=\"Fourier Input File|*.inp|\""), std::string::npos);
-  const std::string saved = s.read("lamno3.inp");
-  EXPECT_NE(saved.find(" " + whole + "\n"), std::string::npos) << saved;
-  EXPECT_EQ(saved.find(longer), std::string::npos);
+  const struct {
+    std::string typed, saved;
+  } cases[] = {
+      {title + " (2)", title + " "},        // 83: the 80th is the blank
+      {title + "!", title + "!"},           // 80: whole
+      {title + "!abc", title + "!"},        // 83: cut after the 80th
+      {"NaCl at 300 K", "NaCl at 300 K" + std::string(67, ' ')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session_Dir s;
+    copy_lamno3_job(s);
+    ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + c.typed +
+                        "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
+                    "lamno3.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(at(log, "Shorten it"), std::string::npos);
+    const std::string saved = s.read("lamno3.inp");
+    EXPECT_NE(saved.find(" Title  " + c.saved + "\n"), std::string::npos) << saved;
+  }
 }
 
 // The map limits' Cancel leaves them as they were: the section still spans
@@ -707,24 +848,43 @@ TEST(DensiviewSession, CancelledLimitsChangeNothing) {
 // Map limits beyond +-99 cells (3e9 left the layer's depth as stars on the
 // status bar) are refused at OK with a box naming the field; Cancel then
 // keeps the section as it was.
-TEST(DensiviewSession, MapLimitsHoldNoValueBeyondTheirRange) {
+TEST(DensiviewSession, MapLimitsAreTakenAsTyped) {
+  // The section along c spans x from its minimum to its maximum: the
+  // ASCII section's last column is the maximum typed.
   const struct {
     const char* typed;
-    const char* box;
-  } cases[] = {{"set 1073 3e9", "The minimum z must be"}, {"set 1074 -1e38", "The maximum x must be"},
-               {"set 1076 100", "The maximum z must be"}};
+    float largest;
+  } cases[] = {{"set 1074 100", 100.0f}, {"set 1074 2.5", 2.5f}, {"set 1074 1000", 1000.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     Session_Dir s;
-    ASSERT_EQ(s.run(std::string("menu 40035\n") + c.typed + "\nbutton 1\nanswer ok\nbutton 2\nmenu 40043\nfile layer.asc\n",
-                    "nacl.inp"),
-              0)
+    ASSERT_EQ(s.run(std::string("menu 40035\n") + c.typed + "\nbutton 1\nmenu 40043\nfile layer.asc\n", "nacl.inp"), 0)
         << s.read("out.txt");
     const std::string log = s.read("log.txt");
-    EXPECT_NE(at(log, std::string(c.box) + " a number from -99 to 99."), std::string::npos) << log.substr(0, 3000);
-    EXPECT_EQ(log.find("*****"), std::string::npos);
-    EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
+    EXPECT_EQ(at(log, " must be a number"), std::string::npos) << log.substr(0, 3000);
+    EXPECT_NEAR(largest_u(s.read("layer.asc")), c.largest, 1e-3f * c.largest);
   }
+  // Atoms over ten million cells are not drawn (a picture of them would not
+  // fit in memory); over a thousand cells along x they are: the F-centred
+  // cell puts a Na or Cl atom every half cell along x, on the rows y = 0,
+  // 1/2, 1 of the layer z = 0 (and on z = +-1/32 none), so 2001 x 3 sites.
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40035\nset 1074 1e7\nbutton 1\nmenu 40032\nanswer yes\nanswer ok\nmenu 40035\nset 1074 1000\n"
+                  "button 1\nmenu 40033\nmenu 40024\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = at(log, "The atoms are not drawn: these limits hold more than 10000000 atom positions");
+  ASSERT_NE(box, std::string::npos) << log.substr(0, 3000);
+  // One label a site.
+  size_t labels = 0;
+  std::istringstream lines(log.substr(box));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" text ") != std::string::npos &&
+        (line.find("\"Na1") != std::string::npos || line.find("\"Cl1") != std::string::npos))
+      ++labels;
+  EXPECT_EQ(labels, 2001u * 3u);
 }
 
 // A limit field that holds no number shows the dialog again without any
@@ -869,6 +1029,48 @@ TEST(DensiviewSession, SaveWritesTheFrontEndsLayout) {
         << after;
     EXPECT_NE(after.find("\n !---- End of Directives ----!\n End \n"), std::string::npos) << after;
   }
+}
+
+// Save makes the folder of the file chosen the current directory: the
+// directory kept at the exit is that folder, and Fourier Program runs the
+// file saved there.
+TEST(DensiviewSession, SaveMakesItsFolderCurrent) {
+  Session_Dir s;
+  fs::create_directories(s.dir.path / "sub");
+  fs::copy_file(s.dir.path / "nacl.fou", s.dir.path / "sub" / "nacl.fou");
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\nmenu 40027\nfile sub/saved.inp\nmenu 40005\nmenu 40033\nmenu 40024\nanswer no\n", ""),
+            0)
+      << s.read("out.txt");
+  EXPECT_TRUE(s.exists("sub/saved.inp")) << s.read("log.txt");
+  std::string kept = s.read(".densiview_dir");
+  while (!kept.empty() && (kept.back() == '\n' || kept.back() == '/')) kept.pop_back();
+  EXPECT_EQ(fs::path(kept), fs::canonical(s.dir.path / "sub")) << s.read("log.txt");
+  EXPECT_TRUE(s.exists("sub/saved.bin")) << s.read("log.txt");
+}
+
+// The isosurface looks for the bond list CODE.enl each time it starts: a
+// list written after the map was loaded (here the control file saved
+// under that name, no bond list at all) is read, and refused by its line.
+TEST(DensiviewSession, TheIsosurfaceLooksForItsBondListEachTime) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
+                         " nacl.inp > /dev/null")
+                            .c_str()),
+            0);
+  ASSERT_FALSE(s.exists("nacl.enl"));
+  ASSERT_EQ(s.run("menu 40076\nmenu 40033\nmenu 40010\nbutton 1\nmenu 40027\nfile nacl.enl\nmenu 40022\n"
+                  "menu 40076\nanswer ok\nmenu 40033\nmenu 40024\nanswer no\n",
+                  "nacl.bin"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t saved = at(log, "<< file nacl.enl");
+  ASSERT_NE(saved, std::string::npos) << log;
+  EXPECT_EQ(at(log.substr(0, saved), "of nacl.enl"), std::string::npos);
+  EXPECT_NE(at(log, "Atom number, operator and number of bonds expected in line 2 of nacl.enl", saved),
+            std::string::npos)
+      << log.substr(saved);
 }
 
 // The isosurface of the NaCl map: Limits about the Cl site (1/2, 0, 0)

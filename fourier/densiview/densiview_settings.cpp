@@ -49,11 +49,13 @@ bool Read_Settings_File(const std::string& path, Densiview_Settings& s) {
     s.Background = n.whole(1);
     s.Foreground = n.whole(2);
   }
-  if (Next_Data_Line(in, line) && fourier::Read_Numbers(fourier::Left_Adjusted(line), n) == 1 && n.whole(1) >= 1 &&
-      n.whole(1) <= 3)
+  if (Next_Data_Line(in, line) && fourier::Read_Numbers(fourier::Left_Adjusted(line), n) == 1)
     s.Colour_Set = n.whole(1);
+  // Sets 1 and 2 carry line type and width, set 3 the user colour first;
+  // another set carries no level lines.
+  const bool styled = s.Colour_Set >= 1 && s.Colour_Set <= 3;
   const int wanted = s.Colour_Set == 3 ? 3 : 2;
-  for (int k = 1; k <= Level_Count && std::getline(in, line); ++k) {
+  for (int k = 1; styled && k <= Level_Count && std::getline(in, line); ++k) {
     if (fourier::Read_Numbers(fourier::Left_Adjusted(Strip_Cr(line)), n) < wanted) break;
     int i = 1;
     if (s.Colour_Set == 3) s.User_Colour(k) = n.whole(i++) & 0xFFFFFF;
@@ -80,7 +82,7 @@ bool Write_Settings_File(const std::string& path, const Densiview_Settings& s, s
   out << fmt("(2i20)", s.Background, s.Foreground) << '\n';
   out << "!---- Levels ----!\n";
   out << fmt("(i3)", s.Colour_Set) << '\n';
-  for (int k = 1; k <= Level_Count; ++k) {
+  for (int k = 1; k <= Level_Count && s.Colour_Set >= 1 && s.Colour_Set <= 3; ++k) {
     if (s.Colour_Set == 3)
       out << fmt("(i15,2i5)", s.User_Colour(k), s.Line_Type(k), s.Line_Width(k)) << '\n';
     else

@@ -54,6 +54,25 @@ TEST(DensiviewSettings, UserColoursAndShortFiles) {
   EXPECT_FALSE(Read_Settings_File(Settings_Path(Home("set_none")), t));
 }
 
+// The colour-set line is taken whenever it holds one number; only sets 1
+// to 3 are followed by level lines (the others leave the styles alone).
+TEST(DensiviewSettings, TheColourSetLineIsTakenAsItStands) {
+  const struct {
+    const char* set_line;
+    int set, width;
+  } cases[] = {{" 2", 2, 3}, {" 0", 0, 1}, {" 4", 4, 1}, {" -1", -1, 1}, {" 2 5", 1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set_line);
+    const std::string home = Home("set_line");
+    Write(Settings_Path(home), std::string("!\n 0 0\n!\n") + c.set_line + "\n 1 3\n 1 3\n");
+    Densiview_Settings s;
+    ASSERT_TRUE(Read_Settings_File(Settings_Path(home), s));
+    EXPECT_EQ(s.Colour_Set, c.set);
+    EXPECT_EQ(s.Line_Width(1), c.width);
+    EXPECT_EQ(s.Line_Width(3), 1);
+  }
+}
+
 TEST(DensiviewSettings, WrittenFileReadsBack) {
   const std::string home = Home("set_write");
   Densiview_Settings s;

@@ -250,11 +250,11 @@ void Load_Command_Line_File(const std::string& argument) {
   }
 }
 
-bool Load_Binary_Map(const std::string& file, bool job_from_map) {
+bool Load_Binary_Map(const std::string& file, bool job_from_map, bool read_peaks) {
   std::string why;
   Edit_Job loaded = Job;
-  if (!Read_Binary_Map(file, Map, View, loaded, why)) {
-    error_box(why);
+  if (!Read_Binary_Map(file, Map, View, loaded, why, read_peaks)) {
+    if (!why.empty()) error_box(why);
     Shell.Error = true;
     return false;
   }
@@ -271,7 +271,7 @@ bool Load_Binary_Map(const std::string& file, bool job_from_map) {
   Graphics.Bonds = Bond_Model{};
   Graphics.User_Colours_Chosen = false;
   const std::string enl = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0) + ".enl";
-  Graphics.Bond_File = file_exists(enl) ? enl : std::string();
+  Graphics.Bond_File = enl;  // looked for each time the isosurface starts
   gui::menu_set_enabled(cmd_plot, true);
   return true;
 }
@@ -311,9 +311,10 @@ bool load_input() {
       gui::set_status_text(0, 2, "File: " + Shell.Binary_File);
       break;
     case 2:
-      // The ASCII section file holds one layer: the map it came from is shown.
+      // The ASCII section file holds one layer: the map it came from is
+      // shown, with its header and density only.
       Shell.Binary_File = Binary_Name(Shell.Ascii_File);
-      if (!Load_Binary_Map(Shell.Binary_File)) return false;
+      if (!Load_Binary_Map(Shell.Binary_File, true, false)) return false;
       gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
       break;
     case 3: {
@@ -371,7 +372,7 @@ void Save_Fourier_Input() {
   gui::FileRequest r;
   r.title = "Save Input Data";
   r.filter = "Fourier Input File|*.inp|";
-  r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
+  r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext | gui::file_change_dir;
   if (Shell.Input_Kind == 0) {
     r.start_name = Shell.Control_File;
   } else if (Shell.Input_Kind == 1) {
@@ -420,7 +421,6 @@ void New_Fourier_Input() {
   gui::set_status_text(0, 2, "File: " + Shell.Control_File);
   edit_menu(true);
   gui::menu_set_enabled(cmd_run, true);
-  gui::menu_set_enabled(cmd_save, true);
 }
 
 void Run_Fourier() {
@@ -483,7 +483,7 @@ void Print_Text_File() {
   gui::FileRequest r;
   r.title = "Print Fourier Files";
   r.filter = "Fourier files|*.inp;*.out;*.fout|";
-  r.flags = gui::file_must_exist;
+  r.flags = gui::file_append_ext;
   std::string name;
   if (!gui::select_file(r, name)) return;
   // A FIFO, a folder or a device is refused before it is opened.
@@ -534,7 +534,7 @@ fs::file_time_type written_at(const std::string& path, bool& present) {
 
 // Runs fourier and shows the map this run wrote; a map left by an earlier
 // run is not shown.
-void run_and_show() {
+void run_and_show(bool job_from_map = false) {
   const std::string bin = Binary_Name(trim(Shell.Control_File));
   bool before_present = false, after_present = false;
   const fs::file_time_type before = written_at(bin, before_present);
@@ -546,14 +546,13 @@ void run_and_show() {
     Shell.Error = true;
     return;
   }
-  if (Load_Binary_Map(bin, false)) show_graphics();
+  if (Load_Binary_Map(bin, job_from_map)) show_graphics();
 }
 
 // False when the program is to end.
 bool run_command(int command) {
   switch (command) {
     case cmd_run:
-      Shell.Error = false;
       run_and_show();
       break;
     case cmd_exit:
@@ -598,7 +597,12 @@ int Densiview_Main(const std::vector<std::string>& args, const std::string& reso
     Load_Command_Line_File(argument);
     if (!Shell.Error) {
       if (Shell.Input_Kind == 0) {
-        if (load_input()) run_and_show();
+        // fourier reads the control file itself: the map it writes
+        // brings the job to the editor.
+        gui::set_status_text(0, 2, "File: " + Shell.Control_File);
+        calculations_menu(true);
+        edit_menu(true);
+        run_and_show(true);
       } else if (load_input()) {
         show_graphics();
       }

@@ -51,10 +51,12 @@ void New_Fourier_Input();
 // with a status other than 0 says so (quoting the listing's error) and
 // leaves Run_Succeeded false.
 void Run_Fourier();
-// Reads the binary map into the model; false (with its box) on failure.
-// The map's job becomes the editor's job unless job_from_map is false (a
-// map of the control file just run: the job stays as read from that file).
-bool Load_Binary_Map(const std::string& file, bool job_from_map = true);
+// Reads the binary map into the model; false (with its box, where the
+// failure has a message) on failure.  The map's job becomes the editor's
+// job unless job_from_map is false (a map of the control file just run:
+// the job stays as read from that file).  Without read_peaks the atoms
+// stay the map's own, its peak section unread.
+bool Load_Binary_Map(const std::string& file, bool job_from_map = true, bool read_peaks = true);
 void View_Fourier_Output();
 void Print_Text_File();
 void Open_Help();

@@ -302,21 +302,56 @@ void Draw_Atoms_On_Section() {
     d_lo = v.Add_Low;
     d_hi = v.Add_High;
   }
-  korv::Vec3i t_lo{{-1, -1, -1}}, t_hi{{1, 1, 1}};
-  if (!v.Plane_Mode)
-    for (int a = 1; a <= 3; ++a) {
-      t_lo(a) = static_cast<int>(std::lround(m.Map_Lim(1, a))) - 1;
-      t_hi(a) = static_cast<int>(std::lround(m.Map_Lim(2, a)));
+  // Lattice translations from nint(minimum) - 1 to nint(maximum) on each
+  // axis; of them only those that can bring an atom into the section's
+  // window are tried (the others fail its test), so that wide limits cost
+  // no more than the atoms they show.
+  const float e = Map_Eps;
+  korv::Vec<double, 3> w_lo{}, w_hi{};
+  {
+    const double lo[3] = {v.Sec_H(1), v.Sec_V(1), d_lo}, hi[3] = {v.Sec_H(2) + e, v.Sec_V(2) + e, d_hi + e};
+    for (int k = 1; k <= 3; ++k) {
+      w_lo(ax(k)) = lo[k - 1];
+      w_hi(ax(k)) = hi[k - 1];
     }
+  }
+  constexpr double int_room = 2.0e9;
+  auto translations = [&](const korv::Atom_Type& a, int axis, int& from, int& to) {
+    double f = -1.0, t = 1.0;
+    if (!v.Plane_Mode) {
+      f = std::max(std::nearbyint(static_cast<double>(m.Map_Lim(1, axis))) - 1.0,
+                   std::floor(w_lo(axis) - a.x(axis)) - 1.0);
+      t = std::min(std::nearbyint(static_cast<double>(m.Map_Lim(2, axis))), std::ceil(w_hi(axis) - a.x(axis)) + 1.0);
+    }
+    from = static_cast<int>(std::clamp(f, -int_room, int_room));
+    to = static_cast<int>(std::clamp(t, -int_room, int_room));
+    return to < from ? 0.0 : static_cast<double>(to) - from + 1.0;
+  };
+  // More positions than a picture can hold in memory: none is drawn.
+  constexpr double most_positions = 1.0e7;
+  double positions = 0.0;
+  for (int n = 1; n <= m.Cell_Atoms.natoms; ++n) {
+    int f = 0, t = 0;
+    double count = 1.0;
+    for (int axis = 1; axis <= 3; ++axis) count *= translations(m.Cell_Atoms.atom(n), axis, f, t);
+    positions += count;
+  }
+  if (positions > most_positions) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "The atoms are not drawn: these limits hold more than 10000000 atom positions",
+                     "Showing Atoms");
+    return;
+  }
   const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0);
   const float radius = std::fabs(r15.x - o.x);
-  const float e = Map_Eps;
   // The discs first, then their labels, so that no label is painted over.
   std::vector<Section_Disc> discs;
   for (int n = 1; n <= m.Cell_Atoms.natoms; ++n) {
     const korv::Atom_Type& a = m.Cell_Atoms.atom(n);
     const std::string label(korv::trimmed(a.label));
     if (!v.Peaks_On && label.size() >= 2 && std::toupper(label[0]) == 'P' && std::toupper(label[1]) == 'K') continue;
+    korv::Vec3i t_lo{}, t_hi{};
+    for (int axis = 1; axis <= 3; ++axis) translations(a, axis, t_lo(axis), t_hi(axis));
     for (int i = t_lo(1); i <= t_hi(1); ++i)
       for (int j = t_lo(2); j <= t_hi(2); ++j)
         for (int k = t_lo(3); k <= t_hi(3); ++k) {
@@ -473,13 +508,8 @@ void Draw_Isosurface() {
   const bool page = begin_picture(v);
   const float x2 = v.Box_Hi(1) - v.Box_Lo(1) > Map_Eps ? v.Box_Hi(1) : v.Box_Lo(1) + 1;
   const float y2 = v.Box_Hi(2) - v.Box_Lo(2) > Map_Eps ? v.Box_Hi(2) : v.Box_Lo(2) + 1;
-  // One scale on both axes: an Ångström is as many pixels across as upwards.
-  int w = 0, h = 0;
-  window_size(w, h);
-  const float bw = x2 - v.Box_Lo(1), bh = y2 - v.Box_Lo(2);
-  const float k = std::min(0.96f * static_cast<float>(w) / bw, 0.96f * static_cast<float>(h) / bh);
-  const float o = 0.5f * k * bw / static_cast<float>(w), t = 0.5f * k * bh / static_cast<float>(h);
-  gui::plot_area(0.5f - o, 0.5f - t, 0.5f + o, 0.5f + t);
+  // The plot box over the whole window.
+  gui::plot_area(0.0f, 0.0f, 1.0f, 1.0f);
   gui::plot_units(v.Box_Lo(1), v.Box_Lo(2), x2, y2);
   Bond_Model& b = Graphics.Bonds;
   if (b.Bond_Model_On) {
@@ -775,6 +805,7 @@ void pointer_command() {
   v.Pointer_On = !v.Pointer_On;
   gui::menu_set_checked(cmd_pointer, v.Pointer_On);
   mouse_messages(v.Pointer_On);
+  gui::window_cursor(0, v.Pointer_On ? gui::CursorShape::Cross : gui::CursorShape::Arrow);
   gui::menu_set_enabled(cmd_surface, !(v.Atoms_On || v.Pointer_On));
 }
 
@@ -895,25 +926,16 @@ void Define_Map_Limits() {
   korv::Mat<float, 2, 3> lim = Map.Map_Lim;
   for (;;) {
     if (gui::dialog_show() != 1) break;
-    // Each limit within +-99 cells (a wider one leaves no layer the status
-    // bar or the listing can show); a field that holds no number shows the
-    // dialog again, without a word.
+    // A field that holds no number shows the dialog again, without a word.
     bool ok = true;
     for (int e = 1; e <= 2 && ok; ++e)
       for (int a = 1; a <= 3 && ok; ++a) {
         double x = 0.0;
-        const bool read = gui::dialog_get_real(fields[e - 1][a - 1], x);
-        ok = read && std::abs(x) <= 99.0;
-        if (ok) {
+        ok = gui::dialog_get_real(fields[e - 1][a - 1], x);
+        if (ok)
           lim(e, a) = static_cast<float>(x);
-          continue;
-        }
-        gui::info_error();
-        if (!read) continue;
-        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                         std::string(e == 1 ? "The minimum " : "The maximum ") + "xyz"[a - 1] +
-                             " must be a number from -99 to 99.",
-                         "Limits of Fourier Map");
+        else
+          gui::info_error();
       }
     if (ok) {
       Set_Map_Limits(Map, v, lim);
@@ -973,6 +995,10 @@ void Select_Level_Colours() {
   const int old_set = s.Colour_Set;
   bool swatch_changed = false;
   gui::dialog_put_option(1198, std::clamp(s.Colour_Set, 1, 3));
+  // The swatches 1222..1241 show the user colours once they were chosen.
+  auto paint_swatch = [](int k, int rgb) { gui::dialog_field_colours(1221 + k, rgb, rgb); };
+  if (Graphics.User_Colours_Chosen)
+    for (int k = 1; k <= 20; ++k) paint_swatch(k, Level_Colours(k));
   for (;;) {
     const int button = gui::dialog_show();
     if (button == 1) {
@@ -995,6 +1021,8 @@ void Select_Level_Colours() {
       if (set == 3 && gui::select_colour(rgb, rgb)) {
         Graphics.User_Colours(k) = rgb;
         swatch_changed = true;
+        gui::select_dialog(112);
+        paint_swatch(k, rgb);
       }
       gui::select_dialog(112);
       continue;
