@@ -476,7 +476,9 @@ TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
     const std::string said = r.output + (fs::is_regular_file(listing) ? read_file(listing.string()) : std::string());
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     // the binary map's refusal goes to the listing alone: the screen stays empty
-    if (std::string(c.what) == "a folder for the binary map") EXPECT_EQ(r.output.find(c.said), std::string::npos);
+    if (std::string(c.what) == "a folder for the binary map") {
+      EXPECT_EQ(r.output.find(c.said), std::string::npos);
+    }
     for (const char* map : {"nacl.vts", "nacl.pgrid"}) EXPECT_FALSE(fs::exists(dir.path / map)) << map;
     EXPECT_FALSE(fs::is_regular_file(dir.path / "nacl.bin"));
     if (std::string(c.what) == "a folder for the peak file") {

@@ -151,16 +151,23 @@ void treatnumerfield(int ifield, std::string& aLine, int L, int& iPos, int& nCar
     }
     char& c = aLine[static_cast<size_t>(j - 1)];
     if (!number) {
+      if (c == '\t' && j == 1 && !sign) {
+        // A tab in column 1 opens no item: nothing is taken.
+        iPos = j - 1;
+        nCar = nC;
+        return;
+      }
       if (c == ' ' || c == '\t') {
         ++nC;
         if (sign) return fail(findfmt_incomplete_number, j);
-        c = ' ';  // a tab before the item reads as a blank
+        // A tab before the item reads as a blank (a second one too, so
+        // that the number after it is not read as an empty field).
+        c = ' ';
         p = c;
         continue;
       }
-      if (is_sign(c)) {
+      if (is_sign(c)) {  // any number of signs may stand before the number
         ++nC;
-        if (sign) return fail(findfmt_doubled_mark, j);
         sign = true;
         p = c;
         continue;
@@ -239,20 +246,21 @@ void treatmcharfield(int& ifield, std::string_view aLine, int L, int& iPos, int&
     nC = 1;
     ++j;
   }
-  while (j <= L && (at(j) == ' ' || at(j) == '\t')) {
+  // Blanks only: a tab after the separator is no part of a word.
+  while (j <= L && at(j) == ' ') {
     ++nC;
     ++j;
-  }
-  if (j > L) {
-    // Only blanks and tabs remain: the item lies past the end and reads blank.
-    iPos = L;
-    nCar = nC;
-    return;
   }
   int width = 0;
   while (j <= L && width < w && at(j) != ' ' && at(j) != '\t') {
     ++width;
     ++j;
+  }
+  if (width == 0) {  // a tab stands where the word should start
+    FindFMT_Error_Code = findfmt_empty_field;
+    iPos = j;
+    nCar = nC;
+    return;
   }
   iPos = j - 1;
   nCar = nC;

@@ -92,6 +92,8 @@ TEST(FindFMT, BuildsFormatOfEachLine) {
       {"abcdefghijklmnop 1", "E", "(a14)"},
       {"1" + std::string(120, ' ') + "w", "I1", "(i1,tr120,a1)"},   // more than 99 blanks
       {"1" + std::string(150, ' ') + "5", "II", "(i1,i151)"},
+      {"--5", "I", "(i3)"},                       // signs before the number
+      {"1 +-5", "II", "(i1,i4)"},
   };
   for (const Case& c : cases) {
     std::string line = fixed_text(c.line, 200);
@@ -110,12 +112,11 @@ TEST(FindFMT, TabsBeforeAnItemAreBlanks) {
     const char* line_after;   // numeric items: the tabs before them become blanks
   };
   const Case cases[] = {
-      {"\t12\t3.5", "IF", "(i3,f4.0)", " 12 3.5"},   // tab in column 1
       {"12\t\t5", "II", "(i2,i3)", "12  5"},
-      {"\t\t-4", "I", "(i4)", "  -4"},
-      {"ab\t\tcd", "22", "(a2,tr2,a2)", "ab\t\tcd"},  // text items: tr skips the tabs
-      {"ab\t", "22", "(a2,tr1,a2)", "ab\t"},          // only a tab left: reads blank
-      {"\tSi 4", "2I", "(tr1,a2,i2)", "\tSi 4"},
+      {"1\t\t-4", "II", "(i1,i4)", "1  -4"},
+      {"ab\t12", "2I", "(a2,i3)", "ab 12"},
+      {"ab\tcd", "22", "(a2,tr1,a2)", "ab\tcd"},     // the separator of a text item
+      {"ab \t7", "2I", "(a2,i3)", "ab  7"},
   };
   for (const Case& c : cases) {
     std::string line = fixed_text(c.line, 40);
@@ -123,6 +124,37 @@ TEST(FindFMT, TabsBeforeAnItemAreBlanks) {
     EXPECT_EQ(FindFMT_Error_Code, 0) << c.line;
     EXPECT_EQ(f, fixed_text(c.format, 128)) << c.line;
     EXPECT_EQ(line, fixed_text(c.line_after, 40)) << c.line;
+  }
+}
+
+TEST(FindFMT, TabWhereAnItemShouldStartIsAnEmptyField) {
+  // A data line opening with a tab gives an empty numeric field without
+  // message lines; a tab where a word should start (after the separator,
+  // or in column 1) is a text field of no characters, reported with a
+  // caret under the tab.
+  struct Case {
+    const char* line;
+    const char* fields;
+    int nlines;   // message lines made
+    int caret;    // column of the caret in the quoted line (0: none)
+  };
+  const Case cases[] = {
+      {"\t12\t3.5", "IF", 0, 0},
+      {"\t\t-4", "I", 0, 0},
+      {"ab\t\tcd", "22", 4, 4},
+      {"ab\t", "22", 4, 4},
+      {"\tSi 4", "2I", 4, 1},
+      {"12 \tabc", "I3", 4, 4},
+  };
+  for (const Case& c : cases) {
+    std::string line = fixed_text(c.line, 40);
+    find_on(line, c.fields);
+    EXPECT_EQ(FindFMT_Error_Code, 8) << c.line;
+    ASSERT_EQ(FindFMT_Messages.nlines, c.nlines) << c.line;
+    if (c.nlines == 0) continue;
+    EXPECT_EQ(FindFMT_Messages.txt(1), fixed_text(" FindFMT: 0 character in current field !", 132)) << c.line;
+    EXPECT_EQ(FindFMT_Messages.txt(3).find('^'), static_cast<size_t>(c.caret + 1)) << c.line;
+    EXPECT_EQ(FindFMT_Messages.txt(4), fixed_text(kLine1, 132)) << c.line;
   }
 }
 
@@ -141,7 +173,11 @@ TEST(FindFMT, NumericRulesGiveCodeAndPosition) {
       {"1.5.2", "F", 4, 4},
       {"1ee5", "F", 4, 3},
       {"1e+-5", "F", 4, 4},
-      {"+-5", "F", 4, 2},        // a sign after a sign before the number
+      {"+-5", "F", 0, 0},        // any number of signs before the number
+      {"--5", "I", 0, 0},
+      {"1 +-5", "II", 0, 0},
+      {"--", "I", 0, 0},
+      {"+- 5", "F", 12, 3},
       {"e5", "I", 5, 1},
       {"e5", "F", 11, 1},
       {"-e5", "F", 11, 2},
@@ -504,15 +540,12 @@ TEST(FindFMT, ControlFileReadsItemByItem) {
   EXPECT_EQ(c1, 1);
   EXPECT_EQ(c2, 2);
 
-  // Tab-separated line beginning with a tab.
+  // A tab-separated line beginning with a tab: its first item is an empty
+  // field, without message lines.
   FindFMT(14, line, "if2", f);
-  ASSERT_EQ(FindFMT_Error_Code, 0);
+  EXPECT_EQ(FindFMT_Error_Code, 8);
   EXPECT_EQ(FindFMT_Line_Number, 15);
-  std::string sym(2, ' ');
-  EXPECT_EQ(io::read_fmt(line, f, c1, x, sym), 0);
-  EXPECT_EQ(c1, 7);
-  EXPECT_FLOAT_EQ(x, 8.5f);
-  EXPECT_EQ(sym, "Si");
+  EXPECT_EQ(FindFMT_Messages.nlines, 0);
 
   FindFMT(14, line, "i", f);
   EXPECT_EQ(FindFMT_Error_Code, -1);

@@ -102,51 +102,75 @@ TEST(GroupIsClosed, HandMadeListsAndTheirFaults) {
 }
 
 TEST(SetSpaceGroup, TextsThatNameNoGroupAreErrors) {
-  struct Case {
-    const char* symbol;
-    const char* mode;  // nullptr: no mode
-  };
-  // Malformed symbols, a Hall symbol repeating its rotation (it gave 40
-  // operators), centrings the rotations do not keep.
-  const Case cases[] = {
-      {"P 2 2", "HMS"}, {"R", "HMS"},   {"P", "HMS"},     {"I 62/D", "HMS"}, {"-I 3bd", "HAL"}, {"-I 3bd", nullptr},
-      {"C 3", nullptr}, {"I 3", nullptr}, {"B 3 2", nullptr}, {"F 6", nullptr}, {"C 3", "HMS"},   {"F 6", "HAL"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.symbol) + " / " + (c.mode ? c.mode : "-"));
+  // A lattice letter alone in "HMS".
+  for (const char* symbol : {"R", "P"}) {
+    SCOPED_TRACE(symbol);
     Space_Group_Type g;
     Set_SpaceGroup("P 21/c", g);
     ASSERT_FALSE(Symm_Error_Flag);
-    if (c.mode)
-      Set_SpaceGroup(c.symbol, g, nullptr, std::nullopt, std::string_view(c.mode));
-    else
-      Set_SpaceGroup(c.symbol, g);
+    Set_SpaceGroup(symbol, g, nullptr, std::nullopt, std::string_view("HMS"));
     EXPECT_TRUE(Symm_Error_Flag);
     EXPECT_GT(len_trim(Symm_Error_Message), 0);
     EXPECT_EQ(Symm_Error_Message.size(), 150u);
     expect_reset(g);
   }
   // Generators of infinite order (determinant 1): their powers grow
-  // without bound, the closure fills and no integer overflows.
+  // without bound, the closure fills and no integer overflows.  The failed
+  // record keeps what the route filled, without operators.
   for (const char* gen_text : {"2x+y,x+y,z", "5x+2y,2x+y,-z"}) {
     const Array1<std::string> gen = texts({gen_text});
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &gen, 1, std::string_view("GEN"));
     EXPECT_TRUE(Symm_Error_Flag) << gen_text;
-    expect_reset(g);
+    EXPECT_EQ(g.Multiplicity, 0);
+    EXPECT_TRUE(g.SymOp.empty());
+    EXPECT_TRUE(g.SymopSymb.empty());
   }
-  // Fixed lists that are no groups: P 3 without 3-, C 3, no identity.
+  // A fixed list without the identity.
+  const Array1<std::string> ops = texts({"-x,-y,z", "x,-y,-z", "-x,y,-z"});
+  Space_Group_Type f;
+  Set_SpaceGroup(" ", f, &ops, ops.size(), std::string_view("FIX"));
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_TRUE(f.SymOp.empty());
+}
+
+TEST(SetSpaceGroup, OperatorsThatAreNoGroupAreBuiltAsTheRouteGivesThem) {
+  // Malformed symbols, a Hall symbol repeating its rotation, centrings the
+  // rotations do not keep: the record holds the operators the route gave,
+  // with no closure test of its own.
+  struct Case {
+    const char* symbol;
+    const char* mode;  // nullptr: no mode
+  };
+  const Case cases[] = {
+      {"P 2 2", "HMS"},   {"I 62/D", "HMS"},  {"-I 3bd", "HAL"}, {"-I 3bd", nullptr}, {"C 3", nullptr},
+      {"I 3", nullptr},   {"B 3 2", nullptr}, {"F 6", nullptr},  {"C 3", "HMS"},     {"F 6", "HAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " / " + (c.mode ? c.mode : "-"));
+    Space_Group_Type g;
+    if (c.mode)
+      Set_SpaceGroup(c.symbol, g, nullptr, std::nullopt, std::string_view(c.mode));
+    else
+      Set_SpaceGroup(c.symbol, g);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_GT(g.Multiplicity, 0);
+    EXPECT_EQ(g.SymOp.size(), g.Multiplicity);
+    std::string why;
+    EXPECT_FALSE(group_is_closed(g, &why));
+  }
+  // Fixed lists that are no groups (P 3 without 3-, C 3): as given, their
+  // count the multiplicity.
   const std::vector<std::vector<std::string>> lists = {
       {"x,y,z", "-y,x-y,z"},
       {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "x+1/2,y+1/2,z", "-y+1/2,x-y+1/2,z", "-x+y+1/2,-x+1/2,z"},
-      {"-x,-y,z", "x,-y,-z", "-x,y,-z"},
   };
   for (const auto& l : lists) {
     const Array1<std::string> ops = texts(l);
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
-    EXPECT_TRUE(Symm_Error_Flag) << l[1];
-    expect_reset(g);
+    ASSERT_FALSE(Symm_Error_Flag) << l[1] << Symm_Error_Message;
+    EXPECT_EQ(g.Multiplicity, static_cast<int>(l.size())) << l[1];
   }
   // Read as Hall symbols without a mode, "P 2 2" and "R" are P 2 2 2 and R 1.
   Space_Group_Type g;

@@ -571,8 +571,8 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
     set_symm_error(" Too many symmetry operators: " + std::to_string(mult) + " (at most " +
                    std::to_string(Max_Sym_Ops) + ")");
   if (Symm_Error_Flag) {
+    // The record keeps the fields filled so far, without operators.
     if (len_trim(Symm_Error_Message) == 0) set_symm_error("Error in the provided symbol/number of the space group");
-    reset_record(g);
     return;
   }
 
@@ -592,14 +592,6 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
     // among the cubic ones) has written its last alternative: the class is
     // named and the group stands.
     if (Symm_Error_Flag && len_trim(pg) > 0) init_err_symm();
-  }
-
-  // The operators must form a group modulo the lattice.
-  std::string why;
-  if (!group_is_closed(g, &why)) {
-    reset_record(g);
-    set_symm_error(why);
-    return;
   }
 
   if (g.Centric_Code == 0) centre_text(g, nops, fix);

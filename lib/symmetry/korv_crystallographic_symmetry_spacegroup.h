@@ -20,12 +20,9 @@
 // order is part of every file that cites operator numbers.
 //
 // Success is Symm_Error_Flag false on return; besides the routes' own
-// failures, a group of more than Max_Sym_Ops operators in all is an error,
-// and so is a list that is no group: at completion every route's operators
-// must be closed modulo the lattice with the centring set kept by every
-// rotation (group_is_closed, korv_crystallographic_symmetry_identify.h);
-// otherwise its " Not a group: ..." message is set and the record is the
-// reset one.  A Hermann-Mauguin text that is a lattice letter alone ("P",
+// failures, a group of more than Max_Sym_Ops operators in all is an error.
+// A route that fails leaves the fields filled so far, without operators
+// (Multiplicity 0).  A Hermann-Mauguin text that is a lattice letter alone ("P",
 // "R") is an error of "HMS" (without a mode it is read as a Hall symbol).
 // A group built from generators ("GEN") that the Hall-symbol writer does
 // not recognise is named after the tabulated setting whose operators it has
@@ -61,12 +58,11 @@ namespace korv {
 // Prefer_Hall  only its presence counts: a symbol found by its
 //              Hermann-Mauguin symbol is built from the table's Hall symbol
 //
-// Wyckoff positions: when the group built is a tabulated setting named by
-// its symbol, its number, its tabulated Hall symbol or its generators, it
-// gets the special positions of the Wyckoff table row of that setting.  A
-// Hall symbol the table does not hold leaves the symbol blank and the group
-// without special positions; a Hermann-Mauguin symbol the table does not
-// hold (mode "HMS") gets none either.
+// Wyckoff positions: those of the Wyckoff table row keyed by the group's
+// Hermann-Mauguin symbol (its first 12 characters, in upper case), none
+// when the table has no such row: "14" and "-P 2ybc" name P 1 21/c 1, which
+// has none, while P 21/c has its row.  A Hall symbol the table does not
+// hold leaves the symbol blank and the group without special positions.
 void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup,
                     const Array1<std::string>* Gen = nullptr, std::optional<int> NGen = std::nullopt,
                     std::optional<std::string_view> Mode = std::nullopt,

@@ -117,6 +117,70 @@ TEST(SetSpaceGroup, FailuresLeaveTheResetRecord) {
   }
 }
 
+TEST(SetSpaceGroup, AFailedRouteKeepsTheFieldsFilledSoFar) {
+  // A route that fails leaves what it filled: the caller's symbol in the
+  // field of its mode and the setting text of the route, but no operators.
+  struct Case {
+    const char* symbol;
+    const char* mode;  // nullptr: absent
+    const char* hm;
+    const char* hall;
+    const char* setting_type;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Q 2 2 2", nullptr, "", "Q 2 2 2", "Generated from Hall symbol", " IBRAVL is Equal Zero"},
+      {"P 5", nullptr, "", "P 5", "Generated from Hall symbol",
+       "Error in the provided symbol/number of the space group"},
+      {"P 5", "HMS", "P 5", "", "IT (Generated from Hermann-Mauguin symbol)", " The fivefold axis is not allowed"},
+      {"Q 2/m", "HMS", "Q 2/m", "", "IT (Generated from Hermann-Mauguin symbol)",
+       " Wrong space-group symbol: Q 2/m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " / " + (c.mode ? c.mode : "-"));
+    Space_Group_Type g;
+    Set_SpaceGroup("P 21/c", g);
+    if (c.mode)
+      Set_SpaceGroup(c.symbol, g, nullptr, std::nullopt, std::string_view(c.mode));
+    else
+      Set_SpaceGroup(c.symbol, g);
+    EXPECT_TRUE(Symm_Error_Flag);
+    EXPECT_EQ(Symm_Error_Message, fixed_text(c.message, 150));
+    EXPECT_EQ(t(g.HM_Symbol), c.hm);
+    EXPECT_EQ(t(g.Hall_Symbol), c.hall);
+    EXPECT_EQ(t(g.Setting_Type), c.setting_type);
+    EXPECT_EQ(g.Spg_Number, 0);
+    EXPECT_EQ(g.Multiplicity, 0);
+    EXPECT_TRUE(g.SymOp.empty());
+    EXPECT_TRUE(g.SymopSymb.empty());
+  }
+}
+
+TEST(SetSpaceGroup, AFixedListIsTakenAsGivenEvenWhenItIsNoGroup) {
+  // The list is the caller's: its count is the multiplicity, whether or not
+  // its products stay in it (x,-y,z times -x,-y,z is -x,y,z, not listed).
+  struct Case {
+    std::vector<const char*> ops;
+    int multiplicity;
+  };
+  const Case cases[] = {
+      {{"x,y,z", "-x,-y,z", "x,-y,z"}, 3},
+      {{"x,y,z", "-y,x,z"}, 2},
+      {{"x,y,z", "-x,-y,-z", "x+1/2,y,z"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ops.back());
+    const Array1<std::string> ops = texts(c.ops);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Multiplicity, c.multiplicity);
+    EXPECT_EQ(g.Num_Ops, c.multiplicity);
+    EXPECT_EQ(t(g.Setting_Choice), "Fixed");
+    for (int i = 1; i <= c.multiplicity; ++i) EXPECT_EQ(t(g.SymopSymb(i)), c.ops[static_cast<size_t>(i - 1)]) << i;
+  }
+}
+
 TEST(SetSpaceGroup, OriginChoiceOneIsBuiltFromTheHallSymbolWithItsCentre) {
   Space_Group_Type g;
   Set_SpaceGroup("F d -3 m:1", g);
