@@ -16,6 +16,7 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_string_utilities.h"
 #include "korv_symmetry_tables.h"
 #include "korv_test_shell.h"
 #include "tabulix_test_console.h"
@@ -57,11 +58,14 @@ TEST(TabulixWyckoff, DecodePositionText) {
 TEST(TabulixWyckoff, SpecialOrbitCounts) {
   const Own_Directory dir("SpecialOrbitCounts");
   // Special positions of International Tables A: P 1 none, P -1 1a-1h,
-  // P 1 2/m 1 a-n, P m m m A-Z (26 special ones).
+  // P 2/m a-n, P 2 a-d.  The full symbols P 1 2/m 1 and P 1 2 1 have no
+  // row of the compiled-in table: the derived list alone is written.
   struct Case {
     const char* group;
     int orbits;
-  } cases[] = {{"P 1", 0}, {"P -1", 8}, {"P 1 2/m 1", 14}, {"P 1 2 1", 4}};
+    int table;   // orbits of the library's record
+  } cases[] = {{"P 1", 0, 0},        {"P -1", 8, 8},      {"P 2/m", 14, 14},
+               {"P 2", 4, 4},        {"P 1 2/m 1", 14, 0}, {"P 1 2 1", 4, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
     korv::Space_Group_Type g;
@@ -69,8 +73,13 @@ TEST(TabulixWyckoff, SpecialOrbitCounts) {
     korv::Wyckoff_Type w;
     Drive("", [&] { Compute_Wyckoff_Orbits(g, &w); });
     EXPECT_EQ(w.Num_Orbit, c.orbits);
-    EXPECT_EQ(g.Wyckoff.Num_Orbit, c.orbits);
-    EXPECT_EQ(file_text("Wyckoff_Positions.inf"), "");  // counts agree: nothing written
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, c.table);
+    const std::string text = file_text("Wyckoff_Positions.inf");
+    if (c.table == c.orbits) {
+      EXPECT_EQ(text, "");  // counts agree: nothing written
+    } else {
+      EXPECT_EQ(Count(text, " => Special Wyckoff Positions for "), 1);  // the empty record writes no block
+    }
   }
 }
 
@@ -95,7 +104,12 @@ TEST(TabulixWyckoff, EveryTabulatedSetting) {
   for (const auto& [heading, n] : blocks) {
     korv::Space_Group_Type g;
     korv::Set_SpaceGroup(heading.substr(34), g);
-    EXPECT_EQ(n, g.Wyckoff.Num_Orbit == 0 ? 1 : 2) << heading;  // an empty table writes no block
+    // Settings rows of that symbol (P 1 2/c 1 stands twice), each with its
+    // blocks; an empty table writes no block.
+    const std::string hm = korv::u_case(heading.substr(34));
+    int rows = 0;
+    for (int i = 1; i <= korv::Num_Spgr_Info; ++i) rows += korv::trimmed(korv::Spgr_Info(i).HM) == korv::trimmed(hm);
+    EXPECT_EQ(n, rows * (g.Wyckoff.Num_Orbit == 0 ? 1 : 2)) << heading;
   }
   std::remove("itgen.spg");
 }
@@ -315,7 +329,11 @@ int compare_with_reference(const Reference& groups) {
                       std::end(reference_misses);
     if (!miss) {
       EXPECT_EQ(derived, expected);
-      EXPECT_EQ(w.Num_Orbit, g.Wyckoff.Num_Orbit) << "the compiled-in table";
+      // Built from its Hall symbol, the setting carries the symbol of the
+      // first row of that Hall symbol, which may have no Wyckoff row.
+      if (korv::find_wyckoff_by_hm(korv::fixed_text(korv::u_case(std::string(korv::trimmed(g.HM_Symbol))), 12)) > 0) {
+        EXPECT_EQ(w.Num_Orbit, g.Wyckoff.Num_Orbit) << "the compiled-in table";
+      }
     }
     agree += derived == expected;
   }

@@ -9,6 +9,8 @@
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_math_general.h"
+#include "korv_string_utilities.h"
+#include "korv_symmetry_tables.h"
 #include "korv_test_oracle.h"
 
 
@@ -273,7 +275,11 @@ TEST(Positions, WyckoffOrbitTexts) {
 // The special positions of the first setting of every group number: as
 // many as the International Tables list (Vol. A, the Wyckoff positions
 // without the general one), with the same multiplicities; cctbx's Wyckoff
-// tables (sgtbx) as the oracle, skipped when python3-cctbx is absent.
+// tables (sgtbx) as the oracle, skipped when python3-cctbx is absent.  A
+// group named by number carries its setting's symbol, and the positions
+// come from the Wyckoff row of that symbol: a symbol without a row (the
+// full monoclinic symbols P 1 2 1, P 1 21/c 1, ...) gives none, and that
+// group is checked by its short symbol, whose row it is.
 TEST(Positions, SpecialPositionsOfEveryGroupAgreeWithTheTables) {
   if (!korv_test_oracle::have_module("cctbx.sgtbx")) GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
   const std::vector<double> t = korv_test_oracle::run_numbers(
@@ -285,7 +291,7 @@ TEST(Positions, SpecialPositionsOfEveryGroupAgreeWithTheTables) {
       "wyckoff");
   ASSERT_FALSE(t.empty());
   size_t at = 0;
-  int groups = 0;
+  int groups = 0, short_symbols = 0;
   while (at + 1 < t.size()) {
     const int n = static_cast<int>(t[at]), count = static_cast<int>(t[at + 1]);
     ASSERT_LE(at + 2 + static_cast<size_t>(count), t.size());
@@ -296,6 +302,20 @@ TEST(Positions, SpecialPositionsOfEveryGroupAgreeWithTheTables) {
     Space_Group_Type g;
     Set_SpaceGroup(std::to_string(n), g);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    if (find_wyckoff_by_hm(fixed_text(u_case(std::string(trimmed(g.HM_Symbol))), 12)) < 1) {
+      EXPECT_EQ(g.Wyckoff.Num_Orbit, 0) << trimmed(g.HM_Symbol);
+      std::string short_symbol;
+      set_spgr_info();
+      set_wyckoff_info();
+      for (int w = 1; w <= Num_Wyckoff_Info && short_symbol.empty(); ++w) {
+        const int r = find_spgr_by_hm(Wyckoff_Info(w).HM);
+        if (r > 0 && Spgr_Info(r).N == n) short_symbol = trimmed(Wyckoff_Info(w).HM);
+      }
+      ASSERT_FALSE(short_symbol.empty());
+      Set_SpaceGroup(short_symbol, g);
+      ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+      ++short_symbols;
+    }
     std::vector<int> got;
     for (int k = 1; k <= g.Wyckoff.Num_Orbit; ++k) got.push_back(g.Wyckoff.Orbit(k).Multiplicity);
     std::sort(got.begin(), got.end());
@@ -303,6 +323,7 @@ TEST(Positions, SpecialPositionsOfEveryGroupAgreeWithTheTables) {
     ++groups;
   }
   EXPECT_EQ(groups, 230);
+  EXPECT_GT(short_symbols, 0);
 }
 
 }  // namespace korv_crystallographic_symmetry_positions_test

@@ -108,62 +108,6 @@ void lattice_fields(Space_Group_Type& g, int lattice_code, int centric_code, int
   g.Num_Ops = num_ops;
 }
 
-// Row of Wyckoff_Info keyed by each row of Wyckoff_Info, as settings row:
-// the setting a Wyckoff row describes is the settings row of its symbol.
-// The tables are compiled in, so this is worked out once.
-const Array1<int>& wyckoff_settings_rows() {
-  static Array1<int> rows;
-  if (rows.size() != Wyckoff_Info.size()) {
-    rows = Array1<int>(Wyckoff_Info.size(), 0);
-    for (int w = 1; w <= Wyckoff_Info.size(); ++w) rows(w) = find_spgr_by_hm(Wyckoff_Info.row(w).HM);
-  }
-  return rows;
-}
-
-// text_equal(key, u_case(s)) without the upper-case copy.
-bool equal_upper(std::string_view key, std::string_view s) {
-  const size_t n = std::max(key.size(), s.size());
-  for (size_t i = 0; i < n; ++i) {
-    const char a = i < key.size() ? key[i] : ' ';
-    char b = i < s.size() ? s[i] : ' ';
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
-// Wyckoff row of the setting whose Hall symbol is hall (case ignored): a
-// group named by number, by a short or full symbol or by its Hall symbol is
-// the same setting as the Wyckoff row whose symbol has that Hall symbol.
-int wyckoff_row_of_setting(std::string_view hall) {
-  if (len_trim(hall) == 0) return 0;
-  const std::string key = u_case(fixed_text(hall, 16));
-  const Array1<int>& rows = wyckoff_settings_rows();
-  for (int w = 1; w <= rows.size(); ++w) {
-    const int r = rows(w);
-    if (r >= 1 && equal_upper(key, Spgr_Info.row(r).Hall)) return w;
-  }
-  return 0;
-}
-
-// Hall symbol of the tabulated setting that the group is, or blank: the
-// settings row d when the group was built from that row's symbol, else what
-// the Hall-symbol writer recognises in the operators (on a copy: it fills
-// the record from the table when it finds the setting).
-std::string setting_hall(const Space_Group_Type& g, int d, bool built_from_row) {
-  if (d >= 1 && built_from_row) return Spgr_Info.row(d).Hall;
-  if (g.Spg_Number > 0 && find_spgr_by_hall_filled(g.Hall_Symbol) > 0) return g.Hall_Symbol;
-  Space_Group_Type copy = g;
-  Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-  // The writer does not clear the error state: an error left by an earlier
-  // step (get_laue_pg) must not hide the setting it finds.
-  init_err_symm();
-  get_hallsymb_from_gener(copy);
-  const bool found = !Symm_Error_Flag && copy.Spg_Number > 0;
-  saved.restore();
-  return found ? copy.Hall_Symbol : std::string();
-}
-
 // Special positions of Wyckoff row w.  read_xsym reports the singular
 // matrices of the representatives; that is not a failure, and an error
 // raised before the fill stays.
@@ -258,7 +202,6 @@ int identity_first(int n) {
 // lattice code, reduced operators and generators.
 struct Route_Result {
   int cs = 0, cc = 1, lc = 0, nops = 0, ngen_route = 0;
-  bool built_from_row = false;  // the operators are those of settings row d
 };
 
 // The call's inputs, as the routes read them.
@@ -405,7 +348,6 @@ void route_hall(Space_Group_Type& g, int d, Route_Result& r) {
     set_text(g.Hall_Symbol, slice(w.symbol, 1, 16));
   } else {
     table_fields(g, d);
-    r.built_from_row = true;
   }
   set_crystal_system(g, r.cs);
   set_text(g.Setting_Type, "Generated from Hall symbol");
@@ -437,7 +379,6 @@ void route_hms(const Request& q, Space_Group_Type& g, int d, Route_Result& r) {
     g.Num_Generators = 0;
   } else {
     table_fields(g, d);
-    r.built_from_row = true;
   }
   set_crystal_system(g, r.cs);
   if (k > 0 && d >= 1) {
@@ -630,16 +571,11 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
     }
   }
 
-  // Wyckoff positions of a named group: the row of the symbol, or else the
-  // row of the setting the group is (a group named by number or by the
-  // full symbol of the row's setting, or built from generators the table
-  // recognises).  A group without a symbol (a Hall symbol the table does
-  // not hold) gets none, nor does a symbol the settings table does not
-  // hold (P 2/m 2/m 2/m), whatever its operators; nor does a fixed list.
+  // Wyckoff positions: the row keyed by the symbol, in the table's upper
+  // case ("14" names P 1 21/c 1, which has no row; P 21/c has one).  A
+  // fixed list ("unknown") gets none.
   const bool named = len_trim(g.HM_Symbol) > 0;
-  const bool tabulated = d >= 1 || w.mode == "GEN";
-  int wrow = named && !fix ? find_wyckoff_by_hm_filled(g.HM_Symbol) : 0;
-  if (wrow < 1 && named && tabulated && !fix) wrow = wyckoff_row_of_setting(setting_hall(g, d, r.built_from_row));
+  const int wrow = named && !fix ? find_wyckoff_by_hm_filled(g.HM_Symbol) : 0;
   if (wrow >= 1) fill_wyckoff(g, wrow);
 
   if (named && g.HM_Symbol.size() > 1) g.HM_Symbol = g.HM_Symbol.substr(0, 1) + l_case(g.HM_Symbol.substr(1));

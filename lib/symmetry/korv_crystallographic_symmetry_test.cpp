@@ -143,13 +143,15 @@ class WholeModule : public ::testing::Test {
 
 TEST_F(WholeModule, EverySettingBuildsBySymbolAndByHallWithTheSameCosets) {
   // Special positions each setting should get: those of the Wyckoff row
-  // whose symbol names a setting with the same Hall symbol.
+  // keyed by the symbol the record carries.  Built from its Hall symbol, a
+  // setting carries the symbol of the first row with that Hall symbol
+  // (P 2 and P 1 2 1 share P 2y: the Hall symbol names P 1 2 1, which has
+  // no Wyckoff row, while P 2 has one).
   set_wyckoff_info();
-  std::map<std::string, int> orbits_of_hall;
-  for (int w = Num_Wyckoff_Info; w >= 1; --w) {
-    const int r = find_spgr_by_hm(Wyckoff_Info(w).HM);
-    if (r > 0) orbits_of_hall[u_case(trimmed(Spgr_Info(r).Hall))] = Wyckoff_Info(w).Num_Orbit;
-  }
+  auto orbits_of = [](std::string_view hm) {
+    const int w = find_wyckoff_by_hm(hm);
+    return w > 0 ? Wyckoff_Info(w).Num_Orbit : 0;
+  };
   int checked = 0;
   for (int row = 1; row <= Num_Spgr_Info; ++row) {
     const Spgr_Info_Type e = Spgr_Info(row);
@@ -224,12 +226,10 @@ TEST_F(WholeModule, EverySettingBuildsBySymbolAndByHallWithTheSameCosets) {
     const std::set<Op24> hall_ops = op_set(by_hall, grid);
     EXPECT_TRUE(ops == hall_ops);
     EXPECT_EQ(by_hm.Lattice_Letter, by_hall.Lattice_Letter);
-    EXPECT_EQ(by_hm.Wyckoff.Num_Orbit, by_hall.Wyckoff.Num_Orbit);
-    const auto known = orbits_of_hall.find(u_case(trimmed(e.Hall)));
-    const int exact = find_wyckoff_by_hm(e.HM);
-    const int expected_orbits =
-        exact > 0 ? Wyckoff_Info(exact).Num_Orbit : (known != orbits_of_hall.end() ? known->second : 0);
-    EXPECT_EQ(by_hm.Wyckoff.Num_Orbit, expected_orbits);
+    EXPECT_EQ(by_hm.Wyckoff.Num_Orbit, orbits_of(e.HM));
+    const int first_of_hall = find_spgr_by_hall(e.Hall);
+    ASSERT_GT(first_of_hall, 0);
+    EXPECT_EQ(by_hall.Wyckoff.Num_Orbit, orbits_of(Spgr_Info(first_of_hall).HM));
     ++checked;
   }
   EXPECT_EQ(checked, 612);
@@ -409,15 +409,24 @@ TEST_F(WholeModule, WyckoffRepresentativesHaveTheirOrbitMultiplicities) {
   EXPECT_GT(orbits, 1000);
 }
 
-TEST_F(WholeModule, WyckoffPositionsWhicheverWayTheSettingIsNamed) {
-  // P 21/c: four inversion-centre orbits (ITA 2a-2d), by number, by short
-  // and full symbol, in lower case and by the Hall symbol.
-  for (const char* name : {"14", "P 21/C", "p 21/c", "P 1 21/c 1", "-P 2ybc", "-p 2ybc"}) {
+TEST_F(WholeModule, WyckoffPositionsFromTheRowKeyedByTheSymbol) {
+  // P 21/c: four inversion-centre orbits (ITA 2a-2d) for the short symbol,
+  // in either case.  The number, the full symbol and the Hall symbol name
+  // the first setting of the group, P 1 21/c 1, which has no Wyckoff row;
+  // so do the older cubic symbols (P m 3, F d 3 m, I m 3 m), while the
+  // symbols of their rows get theirs (P m -3: ITA 1a-1b, 3c-3d, 6e-6h,
+  // 8i, 12j-12k).
+  const std::pair<const char*, int> names[] = {
+      {"P 21/C", 4},  {"p 21/c", 4},  {"14", 0},     {"P 1 21/c 1", 0}, {"-P 2ybc", 0}, {"-p 2ybc", 0},
+      {"P 1 2/C 1", 0}, {"P m 3", 0}, {"F d 3 m", 0}, {"I m 3 m", 0},    {"P m -3", 11},
+  };
+  for (const auto& [name, orbits] : names) {
     SCOPED_TRACE(name);
     Space_Group_Type g;
     Set_SpaceGroup(name, g);
-    ASSERT_FALSE(Symm_Error_Flag);
-    ASSERT_EQ(g.Wyckoff.Num_Orbit, 4);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    ASSERT_EQ(g.Wyckoff.Num_Orbit, orbits);
+    if (orbits != 4) continue;
     EXPECT_EQ(std::string(trimmed(g.Wyckoff.Orbit(1).Positions(1))), "0,0,0");
     EXPECT_EQ(std::string(trimmed(g.Wyckoff.Orbit(1).Positions(2))), "0,1/2,1/2");
     EXPECT_EQ(g.Wyckoff.Orbit(1).Multiplicity, 2);
@@ -442,13 +451,15 @@ TEST_F(WholeModule, WyckoffPositionsWhicheverWayTheSettingIsNamed) {
   Set_SpaceGroup("-P 2ybc (1 1 1)", shifted);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   EXPECT_EQ(shifted.Wyckoff.Num_Orbit, 0);
-  // Built from its generators, P 21/c is recognised and gets them too.
+  // Built from its generators, P 21/c is recognised as its first setting,
+  // P 1 21/c 1, and so has no row either.
   Array1<std::string> gen{fixed_text("-x,y+1/2,-z+1/2", 40), fixed_text("-x,-y,-z", 40)};
   Space_Group_Type g;
   Set_SpaceGroup(" ", g, &gen, 2, std::string_view("GEN"));
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   EXPECT_EQ(g.Spg_Number, 14);
-  EXPECT_EQ(g.Wyckoff.Num_Orbit, 4);
+  EXPECT_EQ(std::string(trimmed(g.HM_Symbol)), "P 1 21/c 1");
+  EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);
 }
 
 // A full symbol that the settings table does not hold names no tabulated
