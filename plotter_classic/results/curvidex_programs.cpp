@@ -165,11 +165,12 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   if (n.rfind("expo", 0) == 0 && n.rfind("expo2009", 0) != 0) {
     // EXPO runs from its own folder, told the data folder by its
     // configuration file, without arguments and without a wait; a command
-    // that is no path from the root (of no folder of its own) starts nothing.
+    // that is no path from the root starts nothing.  A bare name's
+    // configuration is the one of the current folder.
     const bool expo2004 = n.rfind("expo2004", 0) == 0;
+    const std::string cfg = expo2004 ? "expo2004.cfg" : "sirware.cfg";
+    expo_configuration(dir.empty() ? cfg : folder_of(dir) + cfg, expo2004, trim(p.state.dirs.data_dir), io);
     if (dir.empty()) return;
-    expo_configuration(folder_of(dir) + (expo2004 ? "expo2004.cfg" : "sirware.cfg"), expo2004,
-                       trim(p.state.dirs.data_dir), io);
     if (!fs::path(command).is_absolute()) return;
     const std::vector<std::string> args{folder_of(dir) + (expo2004 ? "expo2004" : "expo")};
     remember(p, args, dir);

@@ -246,6 +246,29 @@ TEST_F(Programs, ExpoConfigurationRewritten) {
   EXPECT_EQ(S.starts[0][0], (expo / "expo").string());
 }
 
+// A bare "expo" (or "expo2004") command rewrites the configuration file of
+// the current folder, with the data folder, and starts nothing.
+TEST_F(Programs, BareExpoConfiguresTheCurrentFolder) {
+  const struct {
+    const char* command;
+    const char* cfg;
+    std::string before, after;
+  } cases[] = {{"expo", "sirware.cfg", "first\nold folder\nold.in\nold.out\nlast\n", "first\n@\nexpo.in\nexpo.out\nlast\n"},
+               {"expo2004", "expo2004.cfg", "a\nb\nc\nold folder\ne\n", "a\nb\nc\n@\ne\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Session S(dir_);
+    put(fs::current_path() / c.cfg, c.before);
+    S.p.store.user_prog_name(1) = "Expo";
+    S.p.store.user_progr(1) = c.command;
+    run_progr(S.p, S.s, 1, S.io);
+    std::string want = c.after;
+    want.replace(want.find('@'), 1, S.data.string() + "/");
+    EXPECT_EQ(korv::test::read_file((fs::current_path() / c.cfg).string()), want);
+    EXPECT_TRUE(S.starts.empty());
+  }
+}
+
 // EXPO starts "expo" (or "expo2004") from its own folder without waiting
 // and without argument dialogs, even as a console program; a command that
 // is no path from the root starts nothing.
