@@ -421,12 +421,7 @@ std::vector<std::string> propscan_file_lines(const propscan_module& q, const Pea
 
 std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, propscan_module& q, const Peak_List& peaks,
                                   const Front_End_Io& io) {
-  const Report_Sinks& out = io.run.report;
   p.state.command.dialog_ok = false;
-  if (peaks.count() == 0) {
-    message(out, "!No selected points !");
-    return {};
-  }
   Result_Files_State& r = p.state.results;
   if (trim(q.propscan_title).empty()) q.propscan_title = r.prf_title;
   q.lattice = r.prf_spgr_text;
@@ -455,7 +450,7 @@ std::string create_propscan_file(curvidex_params& p, Plot_Settings_Type& s, cons
   std::string name, dir;
   get_name_directory(file, name, dir);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
-  file = korv::with_default_extension(file, ".sat");
+  if (file.find('.') == std::string::npos) file += ".sat";
   const std::tm now = io.now ? io.now() : std::tm{};
   std::string reason;
   if (!write_lines_replacing(file, propscan_file_lines(q, peaks, p.state.results.last_prf_file, now), true, reason)) {

@@ -364,7 +364,7 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
     return true;
   };
   S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-    return (dir_ / "lamno3_sat").string();
+    return std::string("lamno3_sat");  // in the working folder
   };
   Peak_List pk;
   pk.source = Peak_Source::automatic;
@@ -372,7 +372,7 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   pk.y = {100.0f, 80.0f, 60.0f};
   pk.background = {5.0f, 5.0f, 5.0f};
   const std::string f = save_as_propscan_file(S.p, S.s, q, pk, S.io);
-  ASSERT_EQ(f, (dir_ / "lamno3_sat.sat").string());
+  ASSERT_EQ(f, "lamno3_sat.sat");
   const auto l = korv::test::read_lines(f);
   ASSERT_EQ(l.size(), 15u);
   EXPECT_EQ(l[3], "TITLE LaMnO3");
@@ -392,6 +392,32 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   EXPECT_EQ(S.p.state.modes.nb_selected_points, 0);
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "propscan").string(), f}));
+}
+
+// ".sat" is added only to a name without any point; a point anywhere in
+// the path (a folder "runs.v2", the scratch folder's own name) leaves the
+// path as typed.
+TEST_F(FrontEnds, PropscanSatOnlyForANameWithoutAPoint) {
+  fs::create_directories(dir_ / "runs.v2");
+  const struct {
+    std::string typed, written;
+  } cases[] = {{"k", "k.sat"},
+               {"runs.v2/k", "runs.v2/k"},
+               {"k.txt", "k.txt"},
+               {"k.sat", "k.sat"},
+               {(dir_ / "m").string(), (dir_ / "m").string()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session S(dir_);
+    S.io.propscan_dialog = [](propscan_module&) { return true; };
+    S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return c.typed;
+    };
+    propscan_module q;
+    ASSERT_EQ(save_as_propscan_file(S.p, S.s, q, peaks(1, Peak_Source::automatic), S.io), c.written);
+    EXPECT_TRUE(fs::is_regular_file(c.written));
+    EXPECT_FALSE(fs::exists(c.written + ".sat"));
+  }
 }
 
 // No profile read yet: the title, lattice and cell boxes start empty and

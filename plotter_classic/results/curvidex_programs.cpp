@@ -21,6 +21,13 @@ namespace {
 
 constexpr const char* Message_Title = "Curvidex message: ";
 
+// A start that failed, named by its command line.
+void spawn_failed(const Run_Io& io, const std::string& line) {
+  box(io.report, Message_Title, "Unable to spawn process: " + line);
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
 void remember(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
@@ -34,6 +41,9 @@ bool execute(curvidex_params& p, const Standard_Program& prog, const char* setti
   if (exe.empty()) return false;
   std::vector<std::string> args{exe};
   args.insert(args.end(), files.begin(), files.end());
+  // The command and its file, each in double quotes.
+  std::string line = quoted(exe);
+  for (const std::string& f : files) line += " " + quoted(f);
   const int slot = prog.program_slot;
   if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
       p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io))
@@ -42,7 +52,7 @@ bool execute(curvidex_params& p, const Standard_Program& prog, const char* setti
   remember(p, args, folder);
   p.state.command.redo_after_refinement = false;
   const korv::os::ProcessResult r = start_with(io, args, folder, false);
-  if (!r.started) box(io.report, Message_Title, "Unable to spawn process: " + exe);
+  if (!r.started) spawn_failed(io, line);
   return r.started;
 }
 
@@ -165,16 +175,17 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   if (n.rfind("expo", 0) == 0 && n.rfind("expo2009", 0) != 0) {
     // EXPO runs from its own folder, told the data folder by its
     // configuration file, without arguments and without a wait; a command
-    // that is no path from the root (of no folder of its own) starts nothing.
+    // that is no path from the root starts nothing.  A bare name's
+    // configuration is the one of the current folder.
     const bool expo2004 = n.rfind("expo2004", 0) == 0;
+    const std::string cfg = expo2004 ? "expo2004.cfg" : "sirware.cfg";
+    expo_configuration(dir.empty() ? cfg : folder_of(dir) + cfg, expo2004, trim(p.state.dirs.data_dir), io);
     if (dir.empty()) return;
-    expo_configuration(folder_of(dir) + (expo2004 ? "expo2004.cfg" : "sirware.cfg"), expo2004,
-                       trim(p.state.dirs.data_dir), io);
     if (!fs::path(command).is_absolute()) return;
     const std::vector<std::string> args{folder_of(dir) + (expo2004 ? "expo2004" : "expo")};
     remember(p, args, dir);
     p.state.command.redo_after_refinement = false;
-    if (!start_with(io, args, dir, false).started) box(io.report, Message_Title, "Unable to spawn process: " + args[0]);
+    if (!start_with(io, args, dir, false).started) spawn_failed(io, args[0]);
     return;
   }
   const std::string exe = resolve_program(command, setting, io);
@@ -193,7 +204,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   if (refinement) {
     p.state.command.redo_after_refinement = true;
     if (!start_with(io, args, folder, true).started) {
-      box(io.report, Message_Title, "Unable to spawn process: " + exe);
+      spawn_failed(io, command_text(args));
       return;
     }
     if (kind == 'D') {
@@ -215,7 +226,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   // its second line for the adding one).
   if (summing || adding) {
     if (!start_with(io, args, folder, true).started) {
-      box(io.report, Message_Title, "Unable to spawn process: " + exe);
+      spawn_failed(io, command_text(args));
       return;
     }
     if (program_dir.empty()) return;
@@ -237,7 +248,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   const bool inel = n.rfind("inel", 0) == 0, peakoc = n.rfind("peakoc", 0) == 0;
   if (inel || peakoc) {
     if (!start_with(io, args, folder, true).started) {
-      box(io.report, Message_Title, "Unable to spawn process: " + exe);
+      spawn_failed(io, command_text(args));
       return;
     }
     const std::string first = args.size() >= 2 ? args[1] : std::string();
@@ -251,7 +262,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     if (io.load_result) io.load_result(p, folder + result, inel ? 9 : 2, inel);
     return;
   }
-  if (!start_with(io, args, folder, false).started) box(io.report, Message_Title, "Unable to spawn process: " + exe);
+  if (!start_with(io, args, folder, false).started) spawn_failed(io, command_text(args));
 }
 
 void select_exe_file_to_run(curvidex_params& p, const std::string& kind, const Run_Io& io) {
@@ -283,7 +294,7 @@ void select_exe_file_to_run(curvidex_params& p, const std::string& kind, const R
   }
   const std::string folder = folder_of(p.state.dirs.data_dir);
   remember(p, args, folder);
-  if (!start_with(io, args, folder, false).started) box(io.report, Message_Title, "Unable to spawn process: " + f);
+  if (!start_with(io, args, folder, false).started) spawn_failed(io, cmd ? "curvidex " + quoted(f) : quoted(f));
 }
 
 }  // namespace curvidex_classic

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "curvidex_results_test_support.h"
 #include "korv_test_files.h"
@@ -246,6 +247,29 @@ TEST_F(Programs, ExpoConfigurationRewritten) {
   EXPECT_EQ(S.starts[0][0], (expo / "expo").string());
 }
 
+// A bare "expo" (or "expo2004") command rewrites the configuration file of
+// the current folder, with the data folder, and starts nothing.
+TEST_F(Programs, BareExpoConfiguresTheCurrentFolder) {
+  const struct {
+    const char* command;
+    const char* cfg;
+    std::string before, after;
+  } cases[] = {{"expo", "sirware.cfg", "first\nold folder\nold.in\nold.out\nlast\n", "first\n@\nexpo.in\nexpo.out\nlast\n"},
+               {"expo2004", "expo2004.cfg", "a\nb\nc\nold folder\ne\n", "a\nb\nc\n@\ne\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Session S(dir_);
+    put(fs::current_path() / c.cfg, c.before);
+    S.p.store.user_prog_name(1) = "Expo";
+    S.p.store.user_progr(1) = c.command;
+    run_progr(S.p, S.s, 1, S.io);
+    std::string want = c.after;
+    want.replace(want.find('@'), 1, S.data.string() + "/");
+    EXPECT_EQ(korv::test::read_file((fs::current_path() / c.cfg).string()), want);
+    EXPECT_TRUE(S.starts.empty());
+  }
+}
+
 // EXPO starts "expo" (or "expo2004") from its own folder without waiting
 // and without argument dialogs, even as a console program; a command that
 // is no path from the root starts nothing.
@@ -312,6 +336,75 @@ TEST_F(Programs, RefinementUserProgramPlotsItsProfile) {
     EXPECT_TRUE(S.waits[0]);
     EXPECT_TRUE(S.p.state.command.read_ok);
     EXPECT_EQ(S.p.store.nombre_de_points(1), 3296);
+  }
+}
+
+// A start that fails is named by its command line: the program in double
+// quotes with its arguments (a fixed program's file in quotes too), a
+// picked file in quotes, a command file after "curvidex ", EXPO by its
+// path.
+TEST_F(Programs, FailedStartsNameTheirCommandLines) {
+  const fs::path expo = dir_ / "expo";
+  fs::create_directories(expo);
+  put(expo / "expo", "#!/bin/sh\n");
+  fs::permissions(expo / "expo", fs::perms::owner_all);
+  const struct {
+    const char* what;
+    std::function<void(Session&)> run;
+    std::function<std::string(const Session&)> line;
+  } cases[] = {
+      {"user program with its argument",
+       [](Session& S) {
+         S.p.store.user_prog_name(1) = "Tool";
+         S.p.store.user_progr(1) = "tool";
+         S.p.store.nb_dos_arg(11) = 1;
+         S.answers = {(S.data / "run.dat").string()};
+         run_progr(S.p, S.s, 1, S.io);
+       },
+       [](const Session& S) {
+         std::string l = "\"" + S.b("tool") + "\"";
+         for (size_t i = 1; i < S.starts[0].size(); ++i) l += " " + S.starts[0][i];
+         return l;
+       }},
+      {"fixed program on its file",
+       [](Session& S) {
+         put(S.data / "pbso4.dic", "x\n");
+         S.answers = {(S.data / "pbso4.dic").string()};
+         calcul_dicvol(S.p, S.s, S.io);
+       },
+       [](const Session& S) { return "\"" + S.b("dicvol06") + "\" \"" + (S.data / "pbso4.dic").string() + "\""; }},
+      {"picked program",
+       [](Session& S) {
+         put(S.data / "prog", "");
+         S.answers = {(S.data / "prog").string()};
+         select_exe_file_to_run(S.p, "exe", S.io);
+       },
+       [](const Session& S) { return "\"" + (S.data / "prog").string() + "\""; }},
+      {"picked command file",
+       [](Session& S) {
+         put(S.data / "a.cmd", "FILE x\n");
+         S.answers = {(S.data / "a.cmd").string()};
+         select_exe_file_to_run(S.p, "cmd", S.io);
+       },
+       [](const Session& S) { return "curvidex \"" + (S.data / "a.cmd").string() + "\""; }},
+      {"EXPO",
+       [&expo](Session& S) {
+         S.p.store.user_prog_name(1) = "Expo";
+         S.p.store.user_progr(1) = (expo / "expo").string();
+         run_progr(S.p, S.s, 1, S.io);
+       },
+       [&expo](const Session&) { return (expo / "expo").string(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session S(dir_);
+    S.io.start = [&S](const std::vector<std::string>& a, const std::string&, bool) {
+      S.starts.push_back(a);
+      return korv::os::ProcessResult{};
+    };
+    c.run(S);
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(S.boxes, (std::vector<std::string>{"Curvidex message: |Unable to spawn process: " + c.line(S)}));
   }
 }
 

@@ -741,37 +741,51 @@ void read_seq_dis_file(curvidex_params& p, const Seq_Io& io) {
   const int c = v.selection.nb_patterns;
   const int cur = v.seq.seq_dist_current;
   if (c < 1) return;
+  const std::vector<std::string>& list = v.results.seq_dist_labels;
   // No entry of the list (an empty list) plots no point.
-  const std::string want = cur >= 1 && cur <= static_cast<int>(v.results.seq_dist_labels.size())
-                               ? v.results.seq_dist_labels[static_cast<size_t>(cur - 1)]
-                               : "";
+  const std::string want = cur >= 1 && cur <= static_cast<int>(list.size()) ? list[static_cast<size_t>(cur - 1)] : "";
+  // The entry is found in each block by its label and, where lines of one
+  // pair through other operators share it, by its place among them: the
+  // tables of a series gain and lose lines at the distance limit.
+  const int occurrence =
+      want.empty() ? 0 : static_cast<int>(std::count(list.begin(), list.begin() + cur, want));
   std::vector<std::string> lines;
   int nfiles = 0;
   if (!load_lines(trim(v.files.seq_dist_file_name), lines) || !data_file_count(lines, nfiles, io.report)) return;
   if (!verif_allocate_xy(p, nfiles, io.report)) return;
-  // The blocks begin at their banner lines; a block without the distance
-  // leaves a gap.
-  // A later table of the block holding the distance again overwrites its value.
-  int n = 0, block = 0;
-  bool found = false;
-  for (size_t i = 2; i < lines.size() && !want.empty(); ++i) {
-    if (lines[i].find("PROGRAM VALTRIX") != std::string::npos) {
-      if (block >= nfiles) break;
-      ++block;
-      found = false;
-      continue;
-    }
-    if (block < 1) continue;
-    const std::string label = seq_distance_label(lines[i]);
-    if (label != want) continue;
-    std::string text = lines[i].size() > 33 ? trim(lines[i].substr(33, 13)) : std::string();
+  auto banner = [](const std::string& t) { return t.find("PROGRAM VALTRIX") != std::string::npos; };
+  // A block ends at the next banner met between its tables; a table runs
+  // from the second line after its head to a rule of equals signs.  A block
+  // without the distance leaves no point.
+  int n = 0;
+  size_t li = 2;
+  for (int block = 1; block <= nfiles && !want.empty(); ++block) {
+    int banners = block == 1 ? 0 : 1;
+    int seen = 0;
+    bool found = false;
     float value = 0, esd = 0;
-    if (!get_value_esd(text, value, esd)) continue;
-    if (!found) ++n;
+    while (li < lines.size()) {
+      const std::string t = trim(lines[li++]);
+      if (banner(t) && ++banners == 2) break;
+      if (!starts_with(t, "Distances less than")) continue;
+      ++li;
+      for (; li < lines.size(); ++li) {
+        const std::string& l = lines[li];
+        if (starts_with(trim(l), "==========")) {
+          ++li;
+          break;
+        }
+        if (l.size() < 32 || l[15] != '(' || l[31] != ')' || seq_distance_label(l) != want || ++seen != occurrence)
+          continue;
+        std::string text = l.size() > 33 ? trim(l.substr(33, 13)) : std::string();
+        found = get_value_esd(text, value, esd);
+      }
+    }
+    if (!found) continue;
+    ++n;
     p.store.X(n, c) = static_cast<float>(block);
     p.store.Y(n, c) = value;
     p.store.sigY(n, c) = esd;
-    found = true;
   }
   p.store.nombre_de_points(c) = n;
   series_finish(p, c, trim(want), "dist_" + trim(want), v.legends.legend_distance);

@@ -407,6 +407,12 @@ TEST_F(Sequential, SeriesCutShortIsNotFinished) {
   }
 }
 
+// The banner that opens each data file's block of a distance file, its
+// rule of equals signs ending the last table of the block before.
+const std::string valtrix = "\n\n                      ==============================\n"
+                            "                      ====== PROGRAM VALTRIX ======\n"
+                            "                      ==============================\n";
+
 // Distance lines in the columns the readers take: "(" 16, labels 17-22 and
 // 26-31, ")" 32, value(esd) 34-46, "(" 47 and the translation 48-49, 53-54,
 // 58-59.
@@ -430,10 +436,10 @@ TEST_F(Sequential, DistanceEvolutionFoundByLabel) {
   EXPECT_EQ(seq_distance_label(dist_line("Mn1", "O2", "2.0(1)", 6, 0, 0)), "(Mn1  - O2_*55)");
   const std::string table = "   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   std::string t = "# Sequential Pravelin: \n Number of data files:  3\n";
-  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n" +
+  t += valtrix + table + dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n" +
        dist_line("Fe1", "O2", "2.1000(20)", 0, 0, 1) + "\n ----------\n";
-  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O2", "2.1100(20)", 0, 0, 1) + "\n ----------\n";
-  t += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", "1.9900(10)", 0, 0, 0) + "\n" +
+  t += valtrix + table + dist_line("Fe1", "O2", "2.1100(20)", 0, 0, 1) + "\n ----------\n";
+  t += valtrix + table + dist_line("Fe1", "O1", "1.9900(10)", 0, 0, 0) + "\n" +
        dist_line("Fe1", "O2", "2.1200", 0, 0, 1) + "\n ----------\n";
   put("job_seq.dis", t);
   std::vector<std::string> labels;
@@ -475,7 +481,7 @@ TEST_F(Sequential, ReflectionAndDistanceListsKeptApart) {
   const std::string table = "   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   std::string d = "# Sequential Pravelin: \n Number of data files:  2\n";
   for (const char* v : {"1.9876(12)", "1.9900(10)"})
-    d += " PROGRAM VALTRIX\n" + table + dist_line("Fe1", "O1", v, 0, 0, 0) + "\n" +
+    d += valtrix + table + dist_line("Fe1", "O1", v, 0, 0, 0) + "\n" +
          dist_line("Fe1", "O2", "2.1000(20)", 0, 0, 1) + "\n ----------\n";
   put("job_seq.dis", d);
   auto hkl_dialog = [](const std::vector<Seq_Reflection>&, int, const std::string&) {
@@ -612,32 +618,48 @@ TEST_F(Sequential, DistanceListTablesOfTheFirstBlock) {
   }
 }
 
-// A block listing a distance in two tables: the later table's value is the
-// one plotted.
-TEST_F(Sequential, DistanceOfTheLastTableOfABlock) {
-  std::string t = "# Sequential Pravelin: \n Number of data files:  2\n";
-  t += " PROGRAM VALTRIX\n" + dist_head("Fe1") + dist_line("Fe1", "O1", "1.9876(12)", 0, 0, 0) + "\n\n\n" +
-       dist_head("O1") + dist_line("Fe1", "O1", "1.9881(13)", 0, 0, 0) + "\n ----------\n";
-  t += " PROGRAM VALTRIX\n" + dist_head("Fe1") + dist_line("Fe1", "O1", "1.9900(10)", 0, 0, 0) + "\n ----------\n";
-  put("two_seq.dis", t);
-  Session S;
-  S.p.state.files.seq_dist_file_name = "two_seq.dis";
-  std::vector<std::string> offered;
-  auto dialog = [&offered](const std::vector<std::string>& l, int, const std::string&) {
-    offered = l;
-    Seq_Hkl_Choice c;
-    c.ok = true;
-    c.entry = 1;
-    return c;
-  };
-  lecture_seq_dist(S.p, "?", S.io, dialog);
-  EXPECT_EQ(offered, (std::vector<std::string>{"(Fe1  - O1_555)", "(Fe1  - O1_555)"}));
-  ASSERT_TRUE(S.p.state.command.read_ok);
-  ASSERT_EQ(S.p.store.nombre_de_points(1), 2);
-  EXPECT_FLOAT_EQ(S.p.store.X(1, 1), 1.0f);
-  EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 1.9881f);
-  EXPECT_FLOAT_EQ(S.p.store.sigY(1, 1), 0.0013f);
-  EXPECT_FLOAT_EQ(S.p.store.Y(2, 1), 1.99f);
+// A distance found in each block by its label and its place among the
+// lines of that label (one pair through two operators): a block whose
+// table gains a line at the top, or lists the distance in a second table,
+// plots the same distance; lines outside the tables (before the first
+// head, after a table's rule of equals signs) are not distances; a block
+// without the distance leaves no point.
+TEST_F(Sequential, DistanceFoundByLabelAndPlaceInsideTheTables) {
+  auto d = [](const char* b, const char* v, int t3) { return dist_line("Fe1", b, v, 0, 0, t3) + "\n"; };
+  std::string t = "# Sequential Pravelin: \n Number of data files:  3\n";
+  t += valtrix + dist_head("Fe1") + d("O1", "1.9876(12)", 0) + d("O1", "2.0500(15)", 0) + d("O2", "2.1000(20)", 1);
+  t += valtrix + d("O1", "9.9999(99)", 0) + dist_head("Fe1") + d("O3", "1.8000(10)", 0) + d("O1", "1.9900(10)", 0) +
+       " ==========\n" + d("O1", "8.8888(88)", 0) + dist_head("O1") + d("O1", "2.0600(16)", 0) +
+       d("O2", "2.1100(20)", 1);
+  t += valtrix + dist_head("Fe1") + d("O1", "1.9950(10)", 0) + d("O1", "2.0700(17)", 0);
+  put("place_seq.dis", t);
+  const struct {
+    int entry;
+    std::vector<std::pair<float, float>> points;  // data file, distance
+  } cases[] = {{1, {{1, 1.9876f}, {2, 1.99f}, {3, 1.995f}}},
+               {2, {{1, 2.05f}, {2, 2.06f}, {3, 2.07f}}},
+               {3, {{1, 2.10f}, {2, 2.11f}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Session S;
+    S.p.state.files.seq_dist_file_name = "place_seq.dis";
+    std::vector<std::string> offered;
+    auto dialog = [&](const std::vector<std::string>& l, int, const std::string&) {
+      offered = l;
+      Seq_Hkl_Choice ch;
+      ch.ok = true;
+      ch.entry = c.entry;
+      return ch;
+    };
+    lecture_seq_dist(S.p, "?", S.io, dialog);
+    EXPECT_EQ(offered, (std::vector<std::string>{"(Fe1  - O1_555)", "(Fe1  - O1_555)", "(Fe1  - O2_556)"}));
+    ASSERT_TRUE(S.p.state.command.read_ok);
+    ASSERT_EQ(S.p.store.nombre_de_points(1), static_cast<int>(c.points.size()));
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      EXPECT_FLOAT_EQ(S.p.store.X(static_cast<int>(i) + 1, 1), c.points[i].first);
+      EXPECT_FLOAT_EQ(S.p.store.Y(static_cast<int>(i) + 1, 1), c.points[i].second);
+    }
+  }
 }
 
 // A first block without a distance table: the dialog shows the empty list

@@ -1519,9 +1519,10 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
       return;
     }
     if (m.cw.npeaks != 0 && m.fit_mode_on) {
-      const bool ok = run_mouse_fit(p);
+      run_mouse_fit(p);
       if (p.state.command.command_file_mode) return;
-      fit_ran(p, ok);
+      // The peaks stay the result shown, also after a run without a result.
+      fit_ran(p, true);
       break;
     }
     if (!m.load_irf_requested && !m.fit_mode_on) {

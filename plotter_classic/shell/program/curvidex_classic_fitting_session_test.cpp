@@ -1662,6 +1662,29 @@ constexpr const char* line_clicks =
     "menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\nup 3 500 400\n"
     "answer cancel\n";
 
+// A fit by the mouse that gives no usable result (a flat pattern of 100
+// counts but one point: chi2 too small) still leaves its peaks as the
+// result shown: Profile fitting then opens the parameters dialog again on
+// them, not a new mouse entry.
+TEST_F(CurvidexFitting, FitWithoutResultLeavesItsPeaksForTheNextFit) {
+  std::string text;
+  for (int i = 0; i <= 1000; ++i) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f %.3f\n", 40.0 + 0.02 * i, i == 500 ? 1000.0 : 100.0);
+    text += b;
+  }
+  korv::test::write_file((job() / "flat.xy").string(), text);
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\nanswer ok\nmenu 612\nbutton 2\n") + quit,
+                     "flat.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  ASSERT_NE(boxes_of(l).find("Chi2 too small: the fit has no usable result"), std::string::npos) << boxes_of(l);
+  const size_t second = l.rfind("<< menu 612");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(l.find("id=5680", second), std::string::npos) << l.substr(second, 2000);
+}
+
 // "Profile fitting" by the mouse on a Gaussian line (FWHM 0.3 at 50 over
 // 100 counts, 900 high, one standard deviation of noise alternating in
 // sign): the background line's two ends, the top and a point at half

@@ -410,7 +410,8 @@ TEST_F(CurvidexFrontEnds, SupercellPointsAsTheyStandInThePlotsSpace) {
 
 // "Save points for Propscan": the dialog's texts; the tolerance typed, the
 // long output chosen and no search of special vectors: the keyword file
-// (".sat" added to the name chosen) says so, and the three peaks follow.
+// (under the path typed, whose folders hold a point) says so, and the three
+// peaks follow.
 TEST_F(CurvidexFrontEnds, PropscanDialogAndItsKeywords) {
   pattern("si.xy", silicon_lines(), 1000.0);
   ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 416\nset 104 0.2\nselect 108 2\ncheck 109 0\nbutton 1\nfile " +
@@ -432,7 +433,7 @@ TEST_F(CurvidexFrontEnds, PropscanDialogAndItsKeywords) {
                             "edit 104 \"\" = \"0.3\" at 190,50 200x", "edit 105 \"\" = \"0.0  0.5   0.0  0.5   0.0  0.5\" at 190,64 200x",
                             "at 190,92 40x"})
     EXPECT_NE(l.find(place), std::string::npos) << place << "\n" << l;
-  const std::vector<std::string> k = korv::test::split_lines(read(job() / "k.sat"));
+  const std::vector<std::string> k = korv::test::split_lines(read(job() / "k"));
   ASSERT_GE(k.size(), 12u) << l;
   EXPECT_EQ(k[6], "LONG-OUTPUT");
   ASSERT_EQ(k[7].rfind("CWTOL ", 0), 0u) << k[7];
@@ -443,6 +444,45 @@ TEST_F(CurvidexFrontEnds, PropscanDialogAndItsKeywords) {
   EXPECT_EQ(k[11], "2THETA_LIST     3");
   ASSERT_EQ(k.size(), 15u);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stod(k[12 + size_t(i)]), silicon_lines()[size_t(i)], 0.02);
+}
+
+// Propscan's list is the last automatic search's: points selected with
+// no search before write none (their count is not that list's), points
+// selected after a search leave its three peaks.  ".sat" goes only to a
+// path without any point: a name in the test's folders (which hold one) is
+// written as typed.
+TEST_F(CurvidexFrontEnds, PropscanWritesTheSearchsPeaksUnderTheNameTyped) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  fs::create_directories(job() / "runs.v2");
+  const std::string select = "menu 408\nanswer no\nclick 300 500\nclick 400 500\ndown 3 500 400\nup 3 500 400\n";
+  const std::string search = "menu 401\nbutton 16\nanswer ok\n";
+  const struct {
+    const char* what;
+    std::string before;
+    std::string typed, written;
+    int peaks;
+  } cases[] = {
+      {"points selected, no search", select, "sel", "sel", 0},
+      {"points selected after a search", search + select, "both", "both", 3},
+      {"a folder with a point", search, "runs.v2/k", "runs.v2/k", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(curvidex(c.before + "menu 416\nbutton 1\nfile " + (job() / c.typed).string() +
+                           "\nanswer ok\nanswer no\nanswer no\n" + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    ASSERT_TRUE(fs::is_regular_file(job() / c.written)) << log();
+    EXPECT_FALSE(fs::exists(job() / (c.written + ".sat")));
+    const std::vector<std::string> k = korv::test::split_lines(read(job() / c.written));
+    const size_t list = 11 + (k.size() > 7 && k[7] == "K_COMMENSURATE" ? 1 : 0);
+    ASSERT_GT(k.size(), list) << read(job() / c.written);
+    char count[32];
+    std::snprintf(count, sizeof count, "2THETA_LIST  %4d", c.peaks);
+    EXPECT_EQ(k[list], count);
+    EXPECT_EQ(k.size(), list + 1 + size_t(c.peaks));
+  }
 }
 
 // With the help files shown, editing a TREOR input opens the TREOR guide,

@@ -354,6 +354,22 @@ Peak_List plot_peaks(const curvidex_params& p, int needed = 1) {
   return l;
 }
 
+// The peak list of the last automatic search, its count kept with it: none
+// when no search has run (selected points are not that list).
+Peak_List search_peaks(const curvidex_params& p) {
+  Peak_List l;
+  l.source = Peak_Source::automatic;
+  const Plot_Redraw_State& r = p.plot;
+  if (!r.peak_list_from_search) return l;
+  const int found = std::min<int>(p.state.modes.nb_peaks, static_cast<int>(r.peak_position.size()));
+  if (found <= 0) return l;
+  l.x.assign(r.peak_position.begin(), r.peak_position.begin() + found);
+  l.y.assign(r.peak_intensity.begin(), r.peak_intensity.begin() + std::min<int>(found, int(r.peak_intensity.size())));
+  l.background.assign(r.peak_background.begin(),
+                      r.peak_background.begin() + std::min<int>(found, int(r.peak_background.size())));
+  return l;
+}
+
 // Text fields of numbers read back; false (after the box) when one is none.
 struct Number_Field {
   const char* caption;
@@ -625,7 +641,7 @@ bool front_end_menu(curvidex_params& p, int code) {
     case 416:
       program_log(p, "> Save selected points as Propscan points");
       if (indexing_export_refused(p, code)) return true;
-      save_as_propscan_file(p, s.settings, f.propscan, peaks, io);
+      save_as_propscan_file(p, s.settings, f.propscan, search_peaks(p), io);
       return true;
     default:
       return false;

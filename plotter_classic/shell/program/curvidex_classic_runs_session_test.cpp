@@ -415,7 +415,7 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
     l.replace(57, 2, " " + std::to_string(t3));
     return l + "\n";
   };
-  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
+  const std::string head = "\n\n                      ==============================\n                      ====== PROGRAM VALTRIX ======\n                      ==============================\n   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   korv::test::write_file((job() / "job_seq.dis").string(),
                          "# Sequential Pravelin: \n Number of data files:  3\n" + head +
                              line("Fe1", "O1", "1.9876(12)", 0) + line("Fe1", "O2", "2.1000(20)", 1) + " ----------\n" +
@@ -687,7 +687,7 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
 // plotted against the data files' order.
 TEST_F(CurvidexRuns, SequentialRunPlotsItsDistances) {
   sequential_job(2);
-  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
+  const std::string head = "\n\n                      ==============================\n                      ====== PROGRAM VALTRIX ======\n                      ==============================\n   Distances less than  3.0000  to atom: Fe1\n    -------------------------------------------------------------------\n\n\n\n\n Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.\n\n\n";
   for (const auto& [n, d] : {std::pair{1, "1.9876(12)"}, std::pair{2, "1.9900(10)"}})
     korv::test::write_file((job() / ("scan" + std::to_string(n) + "_1.dis")).string(),
                            head + fe1_o1_line(d) + "\n ----------\n");
