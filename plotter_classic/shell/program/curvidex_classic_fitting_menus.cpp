@@ -248,8 +248,7 @@ struct Job_File_Outcome {
 // pattern of the data file asked for (none for a file of simulations), their
 // results in the files beside it and in the result window; no result curves
 // (the entry shows the profile file instead).  Job: CW_Job or TOF_Job; read
-// and fit their engine's reader and run; report shows a job's result.  The
-// jobs stop at the first without a result.
+// and fit their engine's reader and run; report shows a job's result.
 template <class Job, class Result, class Read, class Fit, class Report>
 Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
   Job_File_Outcome out;
@@ -314,11 +313,12 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   names.chosen_name = o.data_name;
   names.fit_from_pik_file = true;
   names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
+  // A job without a result is not reported; the jobs after it still run.
   for (Job& job : jobs) {
     Result r;
     if (fit(p, job, s, o, r) != 0) {
       out.fit_error = true;
-      break;
+      continue;
     }
     report(p, job, r, names);
     out.last_fitted = job_type(job) <= 2;
@@ -327,7 +327,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   out.data_format = o.fit_format_code;
   after_fit(p);
   // A job refused after the ones before it ran: nothing is shown.
-  if (!read_ok && !out.fit_error) {
+  if (!read_ok) {
     refuse();
     out.chosen = false;
   }

@@ -227,6 +227,27 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
     EXPECT_FALSE(fs::exists(job() / curve)) << curve;
 }
 
+// A job that ends without a result (its range holds no point of the
+// pattern) does not stop the file: the job after it is fitted, its row in
+// "_PF.REF" and its position that of the cell; the profile file is not
+// shown, since a job gave no result.
+TEST_F(CurvidexFitting, AJobWithoutResultLeavesTheNextJobsToRun) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("empty", 185.0, 186.0, 185.5, true) +
+                                                          doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
+                         "\nanswer ok\nanswer ok\nanswer ok\n" + quit,
+                     shell_quoted(data) + " 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("No data point in the fitted range"), std::string::npos) << l;
+  const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
+  ASSERT_EQ(rows.size(), 1u) << l;
+  EXPECT_NEAR(rows[0][0], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+  EXPECT_EQ(converged_boxes(l, "Curvidex message: profile fitting ").size(), 1u) << l;
+}
+
 // A fit from "Profile fitting" on the profile file a job-file fit shows:
 // the (102) doublet's job, then the mouse on the profile's plot (zoomed to
 // the job's range: X graduations 27.6 .. 28.8 over pixels 153.6 .. 870.4,
