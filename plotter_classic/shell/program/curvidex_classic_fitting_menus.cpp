@@ -963,6 +963,15 @@ bool select_ireso_value(curvidex_params& p) {
   return true;
 }
 
+// What a time-of-flight resolution file gives the time-of-flight model:
+// its d-to-TOF constant and the Gaussian variance of its last SIGMA line.
+void tof_take_irf(TOF_Fit_Context& f, const IRF_Resolution& r) {
+  const auto d2tof = r.irf_keys_found.find("D2TOF");
+  if (d2tof != r.irf_keys_found.end() && d2tof->second) f.model.Dtt1 = r.dtt1;
+  if (r.sigma_lines > 0)
+    for (int i = 0; i < 3; ++i) f.LSQ_state.values(3 + i) = r.irf_sigma[static_cast<size_t>(i)];
+}
+
 // 625: a resolution file chosen, its IRESO asked (the time-of-flight type
 // preselected for such data, else the width table), the file read and
 // what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8 (calc;
@@ -980,12 +989,14 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
     // the refinement codes are left as they were.
     kept().fit.irf = r;
     cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data, false);
+    tof_take_irf(kept().fit.tof, r);
     if (!error.empty()) curvidex_box("Curvidex message:", error);
     return;
   }
   kept().fit.irf_loaded = true;
   kept().fit.irf = r;
   cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
+  tof_take_irf(kept().fit.tof, r);
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
   if (calc && (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8)) irf_calculation(p, &r);
@@ -1751,7 +1762,7 @@ void reload_data_file(curvidex_params& p) {
     if (!read_irf_file(p, m.irf_file_name, m.irf, error))
       m.irf_loaded = false;
     else
-      cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data);
+      cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data), tof_take_irf(m.tof, m.irf);
   }
   // The fits' ranges back as the first excluded regions.
   Drawing_State& put = p.state.drawing;

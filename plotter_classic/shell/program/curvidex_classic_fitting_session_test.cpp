@@ -1904,6 +1904,34 @@ TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
   EXPECT_EQ(counts[3], 1);
 }
 
+// "Load IRF file" in the time-of-flight parameters dialog: the file chosen
+// gives the model its d-to-TOF constant and its Gaussian variance (the
+// last SIGMA line), which the dialog then shows.
+TEST_F(CurvidexFitting, TimeOfFlightDialogTakesTheResolutionFileLoaded) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.irf").string(),
+                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
+                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
+  korv::test::write_file((job() / "other.irf").string(),
+                         "another frame\nD2TOF  22500.5\nSIGMA  3.5 7.25 9000.0\nEND\n");
+  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
+                         (job() / "nac.irf").string() + "\nbutton 3\nfile " + (job() / "other.irf").string() +
+                         "\nbutton 1\nbutton 2\n" + std::string(quit),
+                     "nac_400.xye 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t first = l.find("id=5681 caption=");
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t second = l.find("id=5681 caption=", first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  const std::string before = l.substr(first, second - first), after = l.substr(second);
+  EXPECT_NE(before.find("\"22600.248"), std::string::npos) << before;
+  EXPECT_NE(after.find("\"22500.5"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"9000"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"7.25"), std::string::npos) << after;
+}
+
 // "Profile fitting" after an automatic peak search: the three silicon
 // lines found go to the fit with the instrument widths of the
 // diffractometer chosen (the first preset), their intensities refined.
