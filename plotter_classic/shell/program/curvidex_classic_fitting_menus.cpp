@@ -1097,7 +1097,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   CW_Dialog_Setting s;
   s.fit_result_shown = m.fit_result_shown;
   s.irf_loaded = m.irf_loaded;
-  s.IRESO = m.irf_loaded ? p.arith.IRESO : 0;
+  s.IRESO = p.arith.IRESO;
   s.create_irf = m.create_irf, s.create_ipc = m.create_ipc;
   s.lambda1 = p.readers.lambda1, s.lambda2 = p.readers.lambda2, s.ratio = p.readers.lambda_ratio;
   CW_Dialog_Entries e = cwl_dialog_open(f, s);
@@ -1517,8 +1517,10 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
     return;
   }
   if (blank(mode) && blank(m.irf_file_name) && !m.fit_result_shown) {
+    // A file chosen, read or not, and its type no width table: the widths
+    // come from the resolution.
     select_irf_file(p, false);
-    if (m.irf_loaded && p.arith.IRESO != 4 && p.arith.IRESO != 8)
+    if (!blank(m.irf_file_name) && p.arith.IRESO != 4 && p.arith.IRESO != 8)
       for (int k = 1; k <= m.cw.npeaks; ++k) m.cw.LSQ_state.values(4 * k + 10) = 0.0f;
   }
   for (;;) {

@@ -1683,6 +1683,34 @@ constexpr const char* line_clicks =
     "menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\nup 3 500 400\n"
     "answer cancel\n";
 
+// The resolution file offered after the mouse's peaks, chosen with its
+// type but not read (its parameter line, or its count, is no number): the
+// type chosen still rules the first dialog. Eta0 is not refined for the
+// types -1 and 1, and the peak's FWHM shift is 0 unless the type is a
+// width table (4).
+TEST_F(CurvidexFitting, ResolutionTypeChosenRulesTheFirstDialog) {
+  write_gaussian_line(job() / "line.xy");
+  korv::test::write_file((job() / "bad.irf").string(), "a resolution file\nnot a number\n");
+  const struct {
+    const char* type;  // the IRESO dialog's choice
+    int eta0_box;
+    bool shift_zero;
+  } cases[] = {{"select 101 1\n", 0, true}, {"select 101 2\n", 0, true}, {"", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::string clicks = line_clicks;
+    clicks.replace(clicks.rfind("answer cancel\n"), 14, "file " + (job() / "bad.irf").string() + "\n" + c.type +
+                                                            "button 1\nanswer ok\n");
+    ASSERT_EQ(curvidex(clicks + "button 2\n" + quit, "line.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t dialog = l.find("id=5680 caption=");
+    ASSERT_NE(dialog, std::string::npos) << l;
+    const std::string d = l.substr(dialog);
+    EXPECT_NE(d.find("check-box 2010 \"\" = " + std::to_string(c.eta0_box)), std::string::npos) << d.substr(0, 4000);
+    EXPECT_EQ(d.find("edit 1018 \"\" = \"0\"") != std::string::npos, c.shift_zero) << d.substr(0, 4000);
+  }
+}
+
 // "Profile fitting" by the mouse on a Gaussian line (FWHM 0.3 at 50 over
 // 100 counts, 900 high, one standard deviation of noise alternating in
 // sign): the background line's two ends, the top and a point at half
