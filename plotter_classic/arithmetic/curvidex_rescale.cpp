@@ -62,7 +62,8 @@ void apply_coefficients(curvidex_params& p, int k) {
 }
 
 std::string nwl_file_name(const std::string& path) {
-  return korv::with_extension(path, ".NWL");
+  const size_t dot = path.rfind('.');
+  return dot == std::string::npos ? std::string(".NWL") : path.substr(0, dot) + ".NWL";
 }
 
 bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::string& nwl, const Report_Sinks& out) {
