@@ -17,6 +17,7 @@ namespace curvidex_classic {
 struct CW_Run_Options {
   std::string fit_file_name;  // the data file: its name up to the last "." names the files
   std::string data_dir, data_name;
+  std::string title;        // the current pattern's, for a fit started on the plot
   int pattern = 1;          // the pattern fitted
   int fit_format_code = 0;  // the format it was read in, named by the profile file (0: the job's)
   float lambda1 = 0.0f;     // the program's wavelength, for d in "_PF.RST"

@@ -216,6 +216,11 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   get_name_directory(file, name, folder);
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
+  // The current pattern's title: its own, else the one its reader gave
+  // the plot.
+  const int c = current_pattern(p);
+  if (c >= 1 && c <= p.store.data_file_features.size()) o.title = right_trimmed(p.store.data_file_features(c).title);
+  if (blank(o.title)) o.title = right_trimmed(p.state.legends.main_title);
   o.fit_format_code = pattern_format(p, pattern);
   // The program's current wavelengths (those its readers, its wavelength
   // dialog and the doublet fits set), not the one stored with the pattern.

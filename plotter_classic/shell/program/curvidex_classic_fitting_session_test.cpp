@@ -1745,11 +1745,11 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
   EXPECT_NE(l.find("line @2 \"    . line_PF.new:  input file with refined parameters\""), std::string::npos);
   // The least squares' window, made before the result window: the title
-  // of the data and the cycle report.
+  // of the pattern (none) and the cycle report.
   const std::string ls = window_lines(l, "L.S. refinement of CWL data:");
   ASSERT_FALSE(ls.empty());
   EXPECT_LT(l.find("\"L.S. refinement of CWL data:\""), l.find("\"Constant wavelength data profile refinement:\""));
-  EXPECT_NE(l.find(ls + " TITLE: line.xy\""), std::string::npos);
+  EXPECT_NE(l.find(ls + " TITLE:\""), std::string::npos);
   EXPECT_NE(l.find(ls + " => Cycle No.:    1  Chi2 ="), std::string::npos);
   // The peak rows and the agreement factors in the result window, after its
   // column header; none in the least squares' window.
@@ -1881,6 +1881,26 @@ TEST_F(CurvidexFitting, SinglePeakAndJobFileProfilesTitled) {
     ASSERT_FALSE(plv.empty()) << log();
     EXPECT_EQ(plv.substr(0, plv.find('\n')), c.line1) << plv.substr(0, 200);
   }
+}
+
+// The listing, the log and the least squares' window of a fit started on
+// the plot are titled with the pattern's title (the bundled LaMnO3 file's
+// title line), a job file's jobs with the data file's name.
+TEST_F(CurvidexFitting, FitsTitledWithThePatternsTitle) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(curvidex("menu 202\nset 3 39.65\nset 6 40.65\nbutton 38\nmenu 616\nanswer ok\nanswer no\n" +
+                         std::string(quit),
+                     "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log(), out_file = read(job() / "LaMnO3_50k_PF.OUT");
+  const std::string ls = window_lines(l, "L.S. refinement of CWL data:");
+  ASSERT_FALSE(ls.empty()) << l;
+  const std::string title = "! LaMnO3 at 50 K, neutron powder pattern (1.5403 A)";
+  EXPECT_NE(l.find(ls + " TITLE: " + title + "\""), std::string::npos) << l;
+  EXPECT_NE(out_file.find("\n => TITLE: " + title + "\n"), std::string::npos) << out_file.substr(0, 800);
+  EXPECT_NE(read(pvs() / "curvidex.log").find(" => TITLE: " + title), std::string::npos);
 }
 
 // "Profile fitting" by the mouse on time-of-flight data: the NAC (400)
@@ -2164,7 +2184,7 @@ TEST_F(CurvidexFitting, EveryPassReportedInTheLeastSquaresWindow) {
   const size_t ask = l.find("text=\"Continue ?\"");
   ASSERT_NE(ask, std::string::npos);
   EXPECT_LT(first, ask);
-  EXPECT_LT(l.find(ls + " TITLE: line.xy\""), first);
+  EXPECT_LT(l.find(ls + " TITLE:\""), first);
   EXPECT_GT(second, ask);
 }
 
