@@ -196,7 +196,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     close_listing(p, s, lun, code + "_PF.OUT");
     return 1;
   }
-  if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.Ang_init, f.model.Ang_fin, !o.refit);
+  if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.Ang_init, f.model.Ang_fin, !o.refit && !o.result_shown);
   for (int i = 1; i <= progress.size(); ++i) {
     const std::string& line = progress(i);
     if (line.find_first_not_of(' ') == std::string::npos) break;

@@ -23,6 +23,7 @@ struct CW_Run_Options {
   float lambda1 = 0.0f;     // the program's wavelength, for d in "_PF.RST"
   float lambda2 = 0.0f, ratio = 0.0f;  // and the rest of its header
   bool refit = false;       // a result is shown: the constant-wavelength rows of the previous fit are replaced
+  bool result_shown = false;  // a fit result is on screen: no fitted range recorded
   int previous_peaks = 0;   // rows of the previous fit in "_PF.REF" and "_PF.RST"
   bool make_plots = true;   // the result curves into the store
   bool from_job_file = false;  // the jobs of a job file (not a fit started on the plot)

@@ -216,6 +216,7 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   get_name_directory(file, name, folder);
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
+  o.result_shown = kept().fit.fit_result_shown;
   // The current pattern's title: its own, else the one its reader gave
   // the plot.
   const int c = current_pattern(p);

@@ -2356,6 +2356,35 @@ TEST_F(CurvidexFitting, ReloadKeepsTheFittedRangeAsExcludedRegion) {
   EXPECT_NE(piece.find(" 691,"), std::string::npos) << piece;
 }
 
+// A job file's fit while the mouse fit's result is shown records no fitted
+// range: the reload after both keeps the mouse fit's range 45 .. 55 alone
+// as an excluded region (drawn in grey, the plot file listing one region),
+// not the job's 46 .. 48 as well.
+TEST_F(CurvidexFitting, JobFileFitOverAResultShownRecordsNoRange) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string pik = (job() / "bkg.pik").string();
+  korv::test::write_file(pik, "background only\n  46.00 48.00 2 1 30 0 10 2 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
+                              "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 0\n 0 0\n 0.5 0\n 0 0\n"
+                              "  46.00 100 1\n  48.00 100 1\n  47.00 1 0 0  0 0 0 0\n");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 614\nfile ") + pik + "\nfile " +
+                         (job() / "line.xy").string() + "\nanswer ok\nmenu 613\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(ref_rows(read(job() / "line_PF.REF")).size(), 2u) << l;
+  const size_t reload = l.find("<< menu 613");
+  ASSERT_NE(reload, std::string::npos) << l;
+  const std::string grey = "colour=" + std::to_string(0xC0C0C0) + " ";
+  std::vector<std::string> pieces;
+  for (const std::string& line : korv::test::split_lines(l.substr(reload)))
+    if (line.rfind("draw window 0 polyline", 0) == 0 && line.find(grey) != std::string::npos) pieces.push_back(line);
+  ASSERT_EQ(pieces.size(), 1u) << l.substr(reload, 4000);
+  EXPECT_NE(pieces[0].find(" n=501 bounds 332,"), std::string::npos) << pieces[0];
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# NUMBER OF EXCLUDED REGIONS:   1\n"), std::string::npos) << cgf.substr(0, 3000);
+}
+
 // "Add peak(s)" in the parameters dialog: back to the mouse for a second
 // line (its top and half-height point), the right button, and the dialog
 // again with both (the resolution file offered again first; the single
