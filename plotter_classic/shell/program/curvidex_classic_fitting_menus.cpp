@@ -1534,6 +1534,7 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
     if (m.add_peaks_requested) {
       fit_status(p, "Mouse: Left: select intensity / Right: Valid & cancel");
       modification_menus(p);
+      init_grad(p);
       if (m.fit_result_shown) program_redraw(p);
       return;
     }
