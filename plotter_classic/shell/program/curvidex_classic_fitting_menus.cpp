@@ -1539,9 +1539,10 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
       return;
     }
     if (m.cw.npeaks != 0 && m.fit_mode_on) {
-      const bool ok = run_mouse_fit(p);
+      // A fit without a result still leaves its peaks to refit.
+      run_mouse_fit(p);
       if (p.state.command.command_file_mode) return;
-      fit_ran(p, ok);
+      fit_ran(p, true);
       break;
     }
     if (!m.load_irf_requested && !m.fit_mode_on) {
@@ -1675,7 +1676,8 @@ void tof_pelvar_procedure(curvidex_params& p) {
       m.add_peaks_requested = false;
     }
     if (add || (f.npeaks > 0 && m.fit_mode_on)) {
-      fit_ran(p, run_mouse_tof_fit(p));
+      run_mouse_tof_fit(p);
+      fit_ran(p, true);
       break;
     }
     if (!m.load_irf_requested && !m.fit_mode_on) {

@@ -2385,6 +2385,26 @@ TEST_F(CurvidexFitting, JobFileFitOverAResultShownRecordsNoRange) {
   EXPECT_NE(cgf.find("# NUMBER OF EXCLUDED REGIONS:   1\n"), std::string::npos) << cgf.substr(0, 3000);
 }
 
+// A fit by the mouse that ends without a result (its range, typed as
+// 49.991 .. 49.999 about the peak moved to 49.995, holds no point of the
+// 0.02 grid) still leaves its peaks as the result: Profile fitting then
+// shows the parameters dialog again, not a new mouse entry.
+TEST_F(CurvidexFitting, AFitWithoutResultLeavesItsPeaksToRefit) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1001 49.991\nset 1002 49.999\nset 1016 49.995\nset 1004 0\n"
+                                               "button 1\nanswer ok\nmenu 612\nbutton 2\n") +
+                         quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("No data point in the fitted range"), std::string::npos) << l;
+  const size_t again = l.rfind("<< menu 612");
+  ASSERT_NE(again, std::string::npos) << l;
+  EXPECT_NE(l.find("id=5680 caption=", again), std::string::npos) << l.substr(again, 3000);
+  EXPECT_EQ(l.find("select left background", again), std::string::npos) << l.substr(again, 3000);
+}
+
 // "Add peak(s)" in the parameters dialog: back to the mouse for a second
 // line (its top and half-height point), the right button, and the dialog
 // again with both (the resolution file offered again first; the single
