@@ -62,7 +62,11 @@ void apply_coefficients(curvidex_params& p, int k) {
 }
 
 std::string nwl_file_name(const std::string& path) {
-  return korv::with_extension(path, ".NWL");
+  // Only a dot of the file's own name counts, not one of a folder.
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.find_last_of('/');
+  const bool own = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return own ? path.substr(0, dot) + ".NWL" : std::string(".NWL");
 }
 
 bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::string& nwl, const Report_Sinks& out) {

@@ -41,7 +41,8 @@ using Rate_Dialog = std::function<bool(const std::string& prompt, std::string& t
 bool data_normalization(curvidex_params& p, bool zoomed, float zoom_lo, float zoom_hi, const Rate_Dialog& dlg,
                         const Report_Sinks& out = {});
 
-// The ".NWL" name of a data file: its path up to the last "." of the name.
+// The ".NWL" name of a data file: its whole path up to its last "."
+// (".NWL" alone when the path holds none).
 std::string nwl_file_name(const std::string& path);
 
 }  // namespace curvidex_classic

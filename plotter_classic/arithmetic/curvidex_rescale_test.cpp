@@ -107,7 +107,14 @@ TEST(CurvidexRescale, NewWavelengthKeepsTheSpacings) {
   EXPECT_EQ(r.state.selection.nb_patterns, 1);
   curvidex_params full = two_theta_pattern(4);
   EXPECT_FALSE(change_wave_length(full, {}, nwl));
-  EXPECT_EQ(nwl_file_name("/a/b.c/file"), "/a/b.c/file.NWL");
+  // The name is the whole path up to the last dot of the file's own name,
+  // or ".NWL" alone (a folder's dot is not cut at: it would write in the
+  // folder above, under a name cut from the folder's).
+  const struct {
+    const char *path, *name;
+  } names[] = {{"/x/run.12.dat", "/x/run.12.NWL"}, {"/a/b.c/file", ".NWL"}, {"/a/b.c/f.dat", "/a/b.c/f.NWL"}, {"/x/data", ".NWL"},
+               {"lamno3.xy", "lamno3.NWL"}};
+  for (const auto& c : names) EXPECT_EQ(nwl_file_name(c.path), c.name) << c.path;
 }
 
 TEST(CurvidexRescale, NormalisationOfTheMaxima) {

@@ -188,6 +188,7 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
       } else if (starts(t, "SIGMA")) {
         reals(from_column(t, 6), r.irf_sigma);
         ++sigmas;
+        r.sigma_lines = sigmas;
       } else if (starts(t, "GAMMA")) {
         reals(from_column(t, 6), r.irf_gamma);
       } else if (starts(t, "ALFBE")) {

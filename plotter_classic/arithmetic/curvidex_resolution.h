@@ -32,6 +32,7 @@ struct IRF_Resolution {
   std::map<std::string, std::string> irf_texts;  // keyword -> rest of its line
   std::map<std::string, bool> irf_keys_found;    // keyword -> read
   bool parameters_read = false;                  // the U V W X Y Z line
+  int sigma_lines = 0;                           // the SIGMA lines read (time of flight)
   IRF_Table irf_table;
 };
 

@@ -167,11 +167,14 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   replace.status = korv::io::FileStatus::Replace;
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
   if (f.model.Jobt == 2 || f.model.Jobt == 4) f.LSQ_state.values(1) = 0.0f, f.LSQ_state.codes(1) = 0;
-  for (const std::string& line : cwl_out_header(f, o.data_name, o.lambda1, o.lambda2))
+  // A job file's jobs are titled with the data file's name, the other fits
+  // with the current pattern's title.
+  const std::string& title = o.from_job_file ? o.data_name : o.title;
+  for (const std::string& line : cwl_out_header(f, title, o.lambda1, o.lambda2))
     curvidex_classic::write_fmt(lun, "(a)", line);
   if (s.log)
-    for (const std::string& line : cwl_log_header(f, o.data_name, o.lambda1, o.lambda2)) s.log(line);
-  if (s.ls_line) s.ls_line(" TITLE: " + o.data_name), s.ls_line(" ");
+    for (const std::string& line : cwl_log_header(f, title, o.lambda1, o.lambda2)) s.log(line);
+  if (s.ls_line) s.ls_line(" TITLE: " + title), s.ls_line(" ");
   if (f.model.Jobt == 3 || f.model.Jobt == 4) {
     f.model.Npeak = f.npeaks;
     f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);
@@ -193,7 +196,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     close_listing(p, s, lun, code + "_PF.OUT");
     return 1;
   }
-  if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.Ang_init, f.model.Ang_fin, !o.refit);
+  if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.Ang_init, f.model.Ang_fin, !o.refit && !o.result_shown);
   for (int i = 1; i <= progress.size(); ++i) {
     const std::string& line = progress(i);
     if (line.find_first_not_of(' ') == std::string::npos) break;

@@ -17,11 +17,13 @@ namespace curvidex_classic {
 struct CW_Run_Options {
   std::string fit_file_name;  // the data file: its name up to the last "." names the files
   std::string data_dir, data_name;
+  std::string title;        // the current pattern's, for a fit started on the plot
   int pattern = 1;          // the pattern fitted
   int fit_format_code = 0;  // the format it was read in, named by the profile file (0: the job's)
   float lambda1 = 0.0f;     // the program's wavelength, for d in "_PF.RST"
   float lambda2 = 0.0f, ratio = 0.0f;  // and the rest of its header
   bool refit = false;       // a result is shown: the constant-wavelength rows of the previous fit are replaced
+  bool result_shown = false;  // a fit result is on screen: no fitted range recorded
   int previous_peaks = 0;   // rows of the previous fit in "_PF.REF" and "_PF.RST"
   bool make_plots = true;   // the result curves into the store
   bool from_job_file = false;  // the jobs of a job file (not a fit started on the plot)

@@ -151,7 +151,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
     fit_message(s, "Curvidex message:", "! " + code + "_PF.OUT could not be written !");
   }
   if (error != 0) return 1;
-  if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit);
+  if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit && !o.result_shown);
   if (!tof_output_files(job, pts, code, o.data_name)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.new or " + code + "_TOF.prf";
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");

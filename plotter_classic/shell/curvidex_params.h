@@ -479,7 +479,7 @@ struct Arithmetic_State {
   float x_graduation_first = 0.0f, x_graduation_last = 0.0f;
   // Instrument resolution: IRESO, U V W X Y Z, and the Thompson-Cox-Hastings
   // work values (total FWHM, mixing, Lorentzian width, ratio HL/H).
-  int IRESO = 1;
+  int IRESO = 0;  // 0: no resolution function
   std::array<float, 6> irf_params{};
   float tch_fwhm = 0.0f, tch_eta = 0.0f, tch_hl = 0.0f, tch_ratio = 0.0f;
   // Background points (their count is modes.nb_background_points) and

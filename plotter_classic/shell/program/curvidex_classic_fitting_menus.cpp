@@ -216,6 +216,12 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   get_name_directory(file, name, folder);
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
+  o.result_shown = kept().fit.fit_result_shown;
+  // The current pattern's title: its own, else the one its reader gave
+  // the plot.
+  const int c = current_pattern(p);
+  if (c >= 1 && c <= p.store.data_file_features.size()) o.title = right_trimmed(p.store.data_file_features(c).title);
+  if (blank(o.title)) o.title = right_trimmed(p.state.legends.main_title);
   o.fit_format_code = pattern_format(p, pattern);
   // The program's current wavelengths (those its readers, its wavelength
   // dialog and the doublet fits set), not the one stored with the pattern.
@@ -248,8 +254,7 @@ struct Job_File_Outcome {
 // pattern of the data file asked for (none for a file of simulations), their
 // results in the files beside it and in the result window; no result curves
 // (the entry shows the profile file instead).  Job: CW_Job or TOF_Job; read
-// and fit their engine's reader and run; report shows a job's result.  The
-// jobs stop at the first without a result.
+// and fit their engine's reader and run; report shows a job's result.
 template <class Job, class Result, class Read, class Fit, class Report>
 Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
   Job_File_Outcome out;
@@ -314,11 +319,12 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   names.chosen_name = o.data_name;
   names.fit_from_pik_file = true;
   names.lambda1 = p.readers.lambda1, names.lambda2 = p.readers.lambda2;
+  // A job without a result is not reported; the jobs after it still run.
   for (Job& job : jobs) {
     Result r;
     if (fit(p, job, s, o, r) != 0) {
       out.fit_error = true;
-      break;
+      continue;
     }
     report(p, job, r, names);
     out.last_fitted = job_type(job) <= 2;
@@ -327,7 +333,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   out.data_format = o.fit_format_code;
   after_fit(p);
   // A job refused after the ones before it ran: nothing is shown.
-  if (!read_ok && !out.fit_error) {
+  if (!read_ok) {
     refuse();
     out.chosen = false;
   }
@@ -963,6 +969,15 @@ bool select_ireso_value(curvidex_params& p) {
   return true;
 }
 
+// What a time-of-flight resolution file gives the time-of-flight model:
+// its d-to-TOF constant and the Gaussian variance of its last SIGMA line.
+void tof_take_irf(TOF_Fit_Context& f, const IRF_Resolution& r) {
+  const auto d2tof = r.irf_keys_found.find("D2TOF");
+  if (d2tof != r.irf_keys_found.end() && d2tof->second) f.model.Dtt1 = r.dtt1;
+  if (r.sigma_lines > 0)
+    for (int i = 0; i < 3; ++i) f.LSQ_state.values(3 + i) = r.irf_sigma[static_cast<size_t>(i)];
+}
+
 // 625: a resolution file chosen, its IRESO asked (the time-of-flight type
 // preselected for such data, else the width table), the file read and
 // what it gave shown; the resolution tables of IRESO 1, -1, 4 and 8 (calc;
@@ -980,12 +995,14 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
     // the refinement codes are left as they were.
     kept().fit.irf = r;
     cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data, false);
+    tof_take_irf(kept().fit.tof, r);
     if (!error.empty()) curvidex_box("Curvidex message:", error);
     return;
   }
   kept().fit.irf_loaded = true;
   kept().fit.irf = r;
   cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
+  tof_take_irf(kept().fit.tof, r);
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
   if (calc && (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8)) irf_calculation(p, &r);
@@ -1086,7 +1103,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
   CW_Dialog_Setting s;
   s.fit_result_shown = m.fit_result_shown;
   s.irf_loaded = m.irf_loaded;
-  s.IRESO = m.irf_loaded ? p.arith.IRESO : 0;
+  s.IRESO = p.arith.IRESO;
   s.create_irf = m.create_irf, s.create_ipc = m.create_ipc;
   s.lambda1 = p.readers.lambda1, s.lambda2 = p.readers.lambda2, s.ratio = p.readers.lambda_ratio;
   CW_Dialog_Entries e = cwl_dialog_open(f, s);
@@ -1506,8 +1523,10 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
     return;
   }
   if (blank(mode) && blank(m.irf_file_name) && !m.fit_result_shown) {
+    // A file chosen, read or not, and its type no width table: the widths
+    // come from the resolution.
     select_irf_file(p, false);
-    if (m.irf_loaded && p.arith.IRESO != 4 && p.arith.IRESO != 8)
+    if (!blank(m.irf_file_name) && p.arith.IRESO != 4 && p.arith.IRESO != 8)
       for (int k = 1; k <= m.cw.npeaks; ++k) m.cw.LSQ_state.values(4 * k + 10) = 0.0f;
   }
   for (;;) {
@@ -1515,13 +1534,14 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
     if (m.add_peaks_requested) {
       fit_status(p, "Mouse: Left: select intensity / Right: Valid & cancel");
       modification_menus(p);
+      init_grad(p);
       if (m.fit_result_shown) program_redraw(p);
       return;
     }
     if (m.cw.npeaks != 0 && m.fit_mode_on) {
+      // A fit without a result still leaves its peaks to refit.
       run_mouse_fit(p);
       if (p.state.command.command_file_mode) return;
-      // The peaks stay the result shown, also after a run without a result.
       fit_ran(p, true);
       break;
     }
@@ -1656,7 +1676,8 @@ void tof_pelvar_procedure(curvidex_params& p) {
       m.add_peaks_requested = false;
     }
     if (add || (f.npeaks > 0 && m.fit_mode_on)) {
-      fit_ran(p, run_mouse_tof_fit(p));
+      run_mouse_tof_fit(p);
+      fit_ran(p, true);
       break;
     }
     if (!m.load_irf_requested && !m.fit_mode_on) {
@@ -1752,7 +1773,7 @@ void reload_data_file(curvidex_params& p) {
     if (!read_irf_file(p, m.irf_file_name, m.irf, error))
       m.irf_loaded = false;
     else
-      cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data);
+      cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data), tof_take_irf(m.tof, m.irf);
   }
   // The fits' ranges back as the first excluded regions.
   Drawing_State& put = p.state.drawing;

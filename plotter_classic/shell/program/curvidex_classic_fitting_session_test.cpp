@@ -227,6 +227,27 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
     EXPECT_FALSE(fs::exists(job() / curve)) << curve;
 }
 
+// A job that ends without a result (its range holds no point of the
+// pattern) does not stop the file: the job after it is fitted, its row in
+// "_PF.REF" and its position that of the cell; the profile file is not
+// shown, since a job gave no result.
+TEST_F(CurvidexFitting, AJobWithoutResultLeavesTheNextJobsToRun) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("empty", 185.0, 186.0, 185.5, true) +
+                                                          doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
+                         "\nanswer ok\nanswer ok\nanswer ok\n" + quit,
+                     shell_quoted(data) + " 11"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("No data point in the fitted range"), std::string::npos) << l;
+  const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
+  ASSERT_EQ(rows.size(), 1u) << l;
+  EXPECT_NEAR(rows[0][0], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+  EXPECT_EQ(converged_boxes(l, "Curvidex message: profile fitting ").size(), 1u) << l;
+}
+
 // A fit from "Profile fitting" on the profile file a job-file fit shows:
 // the (102) doublet's job, then the mouse on the profile's plot (zoomed to
 // the job's range: X graduations 27.6 .. 28.8 over pixels 153.6 .. 870.4,
@@ -1685,6 +1706,34 @@ TEST_F(CurvidexFitting, FitWithoutResultLeavesItsPeaksForTheNextFit) {
   EXPECT_NE(l.find("id=5680", second), std::string::npos) << l.substr(second, 2000);
 }
 
+// The resolution file offered after the mouse's peaks, chosen with its
+// type but not read (its parameter line, or its count, is no number): the
+// type chosen still rules the first dialog. Eta0 is not refined for the
+// types -1 and 1, and the peak's FWHM shift is 0 unless the type is a
+// width table (4).
+TEST_F(CurvidexFitting, ResolutionTypeChosenRulesTheFirstDialog) {
+  write_gaussian_line(job() / "line.xy");
+  korv::test::write_file((job() / "bad.irf").string(), "a resolution file\nnot a number\n");
+  const struct {
+    const char* type;  // the IRESO dialog's choice
+    int eta0_box;
+    bool shift_zero;
+  } cases[] = {{"select 101 1\n", 0, true}, {"select 101 2\n", 0, true}, {"", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::string clicks = line_clicks;
+    clicks.replace(clicks.rfind("answer cancel\n"), 14, "file " + (job() / "bad.irf").string() + "\n" + c.type +
+                                                            "button 1\nanswer ok\n");
+    ASSERT_EQ(curvidex(clicks + "button 2\n" + quit, "line.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t dialog = l.find("id=5680 caption=");
+    ASSERT_NE(dialog, std::string::npos) << l;
+    const std::string d = l.substr(dialog);
+    EXPECT_NE(d.find("check-box 2010 \"\" = " + std::to_string(c.eta0_box)), std::string::npos) << d.substr(0, 4000);
+    EXPECT_EQ(d.find("edit 1018 \"\" = \"0\"") != std::string::npos, c.shift_zero) << d.substr(0, 4000);
+  }
+}
+
 // "Profile fitting" by the mouse on a Gaussian line (FWHM 0.3 at 50 over
 // 100 counts, 900 high, one standard deviation of noise alternating in
 // sign): the background line's two ends, the top and a point at half
@@ -1719,11 +1768,11 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
   EXPECT_NE(l.find("line @2 \"    . line_PF.new:  input file with refined parameters\""), std::string::npos);
   // The least squares' window, made before the result window: the title
-  // of the data and the cycle report.
+  // of the pattern (none) and the cycle report.
   const std::string ls = window_lines(l, "L.S. refinement of CWL data:");
   ASSERT_FALSE(ls.empty());
   EXPECT_LT(l.find("\"L.S. refinement of CWL data:\""), l.find("\"Constant wavelength data profile refinement:\""));
-  EXPECT_NE(l.find(ls + " TITLE: line.xy\""), std::string::npos);
+  EXPECT_NE(l.find(ls + " TITLE:\""), std::string::npos);
   EXPECT_NE(l.find(ls + " => Cycle No.:    1  Chi2 ="), std::string::npos);
   // The peak rows and the agreement factors in the result window, after its
   // column header; none in the least squares' window.
@@ -1857,6 +1906,26 @@ TEST_F(CurvidexFitting, SinglePeakAndJobFileProfilesTitled) {
   }
 }
 
+// The listing, the log and the least squares' window of a fit started on
+// the plot are titled with the pattern's title (the bundled LaMnO3 file's
+// title line), a job file's jobs with the data file's name.
+TEST_F(CurvidexFitting, FitsTitledWithThePatternsTitle) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(curvidex("menu 202\nset 3 39.65\nset 6 40.65\nbutton 38\nmenu 616\nanswer ok\nanswer no\n" +
+                         std::string(quit),
+                     "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log(), out_file = read(job() / "LaMnO3_50k_PF.OUT");
+  const std::string ls = window_lines(l, "L.S. refinement of CWL data:");
+  ASSERT_FALSE(ls.empty()) << l;
+  const std::string title = "! LaMnO3 at 50 K, neutron powder pattern (1.5403 A)";
+  EXPECT_NE(l.find(ls + " TITLE: " + title + "\""), std::string::npos) << l;
+  EXPECT_NE(out_file.find("\n => TITLE: " + title + "\n"), std::string::npos) << out_file.substr(0, 800);
+  EXPECT_NE(read(pvs() / "curvidex.log").find(" => TITLE: " + title), std::string::npos);
+}
+
 // "Profile fitting" by the mouse on time-of-flight data: the NAC (400)
 // reflection (all 193 points between the background ends clicked, its
 // top clicked once), the resolution file of the bank's 1.066 A frame
@@ -1904,6 +1973,34 @@ TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
   ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf");
   EXPECT_EQ(counts[0], 193);
   EXPECT_EQ(counts[3], 1);
+}
+
+// "Load IRF file" in the time-of-flight parameters dialog: the file chosen
+// gives the model its d-to-TOF constant and its Gaussian variance (the
+// last SIGMA line), which the dialog then shows.
+TEST_F(CurvidexFitting, TimeOfFlightDialogTakesTheResolutionFileLoaded) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.irf").string(),
+                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
+                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
+  korv::test::write_file((job() / "other.irf").string(),
+                         "another frame\nD2TOF  22500.5\nSIGMA  3.5 7.25 9000.0\nEND\n");
+  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
+                         (job() / "nac.irf").string() + "\nbutton 3\nfile " + (job() / "other.irf").string() +
+                         "\nbutton 1\nbutton 2\n" + std::string(quit),
+                     "nac_400.xye 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t first = l.find("id=5681 caption=");
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t second = l.find("id=5681 caption=", first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  const std::string before = l.substr(first, second - first), after = l.substr(second);
+  EXPECT_NE(before.find("\"22600.248"), std::string::npos) << before;
+  EXPECT_NE(after.find("\"22500.5"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"9000"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"7.25"), std::string::npos) << after;
 }
 
 // "Profile fitting" after an automatic peak search: the three silicon
@@ -2110,7 +2207,7 @@ TEST_F(CurvidexFitting, EveryPassReportedInTheLeastSquaresWindow) {
   const size_t ask = l.find("text=\"Continue ?\"");
   ASSERT_NE(ask, std::string::npos);
   EXPECT_LT(first, ask);
-  EXPECT_LT(l.find(ls + " TITLE: line.xy\""), first);
+  EXPECT_LT(l.find(ls + " TITLE:\""), first);
   EXPECT_GT(second, ask);
 }
 
@@ -2280,6 +2377,55 @@ TEST_F(CurvidexFitting, ReloadKeepsTheFittedRangeAsExcludedRegion) {
   ASSERT_FALSE(piece.empty()) << l.substr(reload, 4000);
   EXPECT_NE(piece.find(" n=501 bounds 332,"), std::string::npos) << piece;
   EXPECT_NE(piece.find(" 691,"), std::string::npos) << piece;
+}
+
+// A job file's fit while the mouse fit's result is shown records no fitted
+// range: the reload after both keeps the mouse fit's range 45 .. 55 alone
+// as an excluded region (drawn in grey, the plot file listing one region),
+// not the job's 46 .. 48 as well.
+TEST_F(CurvidexFitting, JobFileFitOverAResultShownRecordsNoRange) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string pik = (job() / "bkg.pik").string();
+  korv::test::write_file(pik, "background only\n  46.00 48.00 2 1 30 0 10 2 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
+                              "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 0\n 0 0\n 0.5 0\n 0 0\n"
+                              "  46.00 100 1\n  48.00 100 1\n  47.00 1 0 0  0 0 0 0\n");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 614\nfile ") + pik + "\nfile " +
+                         (job() / "line.xy").string() + "\nanswer ok\nmenu 613\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(ref_rows(read(job() / "line_PF.REF")).size(), 2u) << l;
+  const size_t reload = l.find("<< menu 613");
+  ASSERT_NE(reload, std::string::npos) << l;
+  const std::string grey = "colour=" + std::to_string(0xC0C0C0) + " ";
+  std::vector<std::string> pieces;
+  for (const std::string& line : korv::test::split_lines(l.substr(reload)))
+    if (line.rfind("draw window 0 polyline", 0) == 0 && line.find(grey) != std::string::npos) pieces.push_back(line);
+  ASSERT_EQ(pieces.size(), 1u) << l.substr(reload, 4000);
+  EXPECT_NE(pieces[0].find(" n=501 bounds 332,"), std::string::npos) << pieces[0];
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# NUMBER OF EXCLUDED REGIONS:   1\n"), std::string::npos) << cgf.substr(0, 3000);
+}
+
+// A fit by the mouse that ends without a result (its range, typed as
+// 49.991 .. 49.999 about the peak moved to 49.995, holds no point of the
+// 0.02 grid) still leaves its peaks as the result: Profile fitting then
+// shows the parameters dialog again, not a new mouse entry.
+TEST_F(CurvidexFitting, AFitWithoutResultLeavesItsPeaksToRefit) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1001 49.991\nset 1002 49.999\nset 1016 49.995\nset 1004 0\n"
+                                               "button 1\nanswer ok\nmenu 612\nbutton 2\n") +
+                         quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("No data point in the fitted range"), std::string::npos) << l;
+  const size_t again = l.rfind("<< menu 612");
+  ASSERT_NE(again, std::string::npos) << l;
+  EXPECT_NE(l.find("id=5680 caption=", again), std::string::npos) << l.substr(again, 3000);
+  EXPECT_EQ(l.find("select left background", again), std::string::npos) << l.substr(again, 3000);
 }
 
 // "Add peak(s)" in the parameters dialog: back to the mouse for a second
