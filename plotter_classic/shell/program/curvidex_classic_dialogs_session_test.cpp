@@ -176,6 +176,30 @@ TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
   EXPECT_NE(log.find("> Excluded regions:       1\n   40.0000   50.0000\n"), std::string::npos) << log;
 }
 
+// Plot > excluded regions and the switch that draws them: a region given
+// hides the points inside it (drawn in the plot's background); a count
+// cancelled afterwards leaves the switch on, and the next drawing shows the
+// region's points in the excluded regions' colour (light grey, 0xC0C0C0).
+TEST_F(CurvidexDialogsSession, CancelledExcludedRegionsCountDrawsTheRegions) {
+  ASSERT_EQ(curvidex("menu 216\nset 2 1\nbutton 3\nset 4 50\nset 5 40\nbutton 6\n"
+                     "menu 216\nbutton 4\nmenu 213\nmenu 16385\nanswer yes\n",
+                     "LaMnO3_50k.gsas 11"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t given = l.find("<< menu 216"), cancelled = l.find("<< menu 216", given + 1),
+               redrawn = l.find("<< menu 213");
+  ASSERT_NE(redrawn, std::string::npos) << l;
+  const std::string grey = "colour=" + std::to_string(0xC0C0C0) + " ";
+  auto grey_curve = [&](size_t from, size_t to) {
+    for (const std::string& line : korv::test::split_lines(l.substr(from, to - from)))
+      if (line.rfind("draw window 0 polyline", 0) == 0 && line.find(grey) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_FALSE(grey_curve(given, cancelled)) << l.substr(given, 4000);
+  EXPECT_TRUE(grey_curve(redrawn, l.size())) << l.substr(redrawn, 4000);
+}
+
 // Plot > Patterns markers, pen width and colours on the one pattern read:
 // no choice of files is asked, the answers reach the drawing (the filled
 // circle, the colour's red added to the blue pattern: 255 + 65536 * 255)
