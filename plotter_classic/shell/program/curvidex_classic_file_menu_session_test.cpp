@@ -898,14 +898,14 @@ TEST_F(CurvidexFileMenu, GsasFileFromTheCommandLineAsksItsKind) {
   EXPECT_NEAR(xs[2], 5020.0, 1e-3);
 }
 
-// A session file that does not read: its name logged, the box names the
-// file and the line that failed ("... file: LINE line !").
+// A session file that does not read: its path logged, the box names the
+// file without its folder and the line that failed ("... file: LINE line !").
 TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
   const std::string cvx = (job() / "bad.cvx").string();
   korv::test::write_file(cvx, "not a session file\n");
   ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0) << out();
   const std::string l = log();
-  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the " + cvx + " file: ";
+  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the bad.cvx file: ";
   const size_t at = l.find(start);
   ASSERT_NE(at, std::string::npos) << l;
   const std::string rest = l.substr(at + start.size(), l.find('\n', at) - at - start.size());
