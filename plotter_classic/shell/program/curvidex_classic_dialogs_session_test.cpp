@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -198,6 +199,26 @@ TEST_F(CurvidexDialogsSession, CancelledExcludedRegionsCountDrawsTheRegions) {
   };
   EXPECT_FALSE(grey_curve(given, cancelled)) << l.substr(given, 4000);
   EXPECT_TRUE(grey_curve(redrawn, l.size())) << l.substr(redrawn, 4000);
+}
+
+// A click on a point of a plot file's text pattern lists it and shows its
+// popup on the screen 10 pixels right of the click: the window's place
+// plus the clicked pixel (the point 20, 50 of the frame 10 .. 50 by 0 .. 100
+// at pixel 333, 410 of the 1024 x 819 window).
+TEST_F(CurvidexDialogsSession, PointPopupStandsRightOfTheClickOnTheScreen) {
+  korv::test::write_file((job() / "texts.cgf").string(),
+                         "# XMIN XMAX: 10 50\n# YMIN YMAX: 0 100\n# NUMBER OF PATTERNS: 1\n"
+                         "# >>>>>>>> PATTERN #: 1\n#  NUMBER OF POINTS : 3\n#   DATA: X Y TEXT\n"
+                         " 20.0 50.0 first\n 30.0 60.0 second\n 40.0 70.0 third\n# END OF FILE\n");
+  ASSERT_EQ(curvidex("click 333 410\nmenu 16385\nanswer yes\n", "texts.cgf -1"), 0) << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t open = l.find("open main 0 ");
+  ASSERT_NE(open, std::string::npos) << l;
+  int wx = 0, wy = 0;
+  ASSERT_EQ(std::sscanf(l.c_str() + l.find(" at ", open), " at %d,%d", &wx, &wy), 2) << l;
+  const std::string want = "popup @0 at screen " + std::to_string(wx + 333 + 10) + "," + std::to_string(wy + 410) +
+                           " items 1\n  24577 \"      1      20.0000   first\"\n";
+  EXPECT_NE(l.find(want), std::string::npos) << want << l.substr(l.find("<< click"));
 }
 
 // Plot > Patterns markers, pen width and colours on the one pattern read:
