@@ -510,6 +510,29 @@ TEST_F(CurvidexFileMenu, PlotFileBlocksCutAtTheStoresSize) {
   }
 }
 
+// Save as .Cvx: the dialog starts in the data folder; writing the session
+// moves the data folder to the folder of each pattern written, so that the
+// next dialog starts by the data again, not in the session's folder.
+TEST_F(CurvidexFileMenu, SavedSessionLeavesTheDataFolderAtItsPatterns) {
+  fs::create_directories(job() / "data");
+  fs::create_directories(job() / "sess");
+  korv::test::write_file((job() / "data" / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "sess" / "one.cvx").string() + "\nanswer ok\nmenu 125\n" +
+                         "menu 16385\nanswer yes\n",
+                     "data/a.xy 1"),
+            0)
+      << out();
+  ASSERT_TRUE(fs::exists(job() / "sess" / "one.cvx")) << log();
+  const std::string l = log();
+  const std::string dialog = " save title=\"Select a file name to save the plot:\"";
+  const size_t first = l.find(dialog), second = l.find(dialog, first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  for (size_t at : {first, second}) {
+    const std::string line = l.substr(at, l.find('\n', at) - at);
+    EXPECT_NE(line.find(" start=\"data/\""), std::string::npos) << line;
+  }
+}
+
 // Open .Cvx file (111) shows the patterns as the session had them: its
 // Y shift moves the second pattern by one shift, each pattern's multipliers
 // and then its offsets act on its values (b.xy: 5, 7, 9 x 2 + 10 = 20, 24,
