@@ -1784,7 +1784,10 @@ void show_popup_menu(const WindowRecord& w, const std::vector<MenuItem>& items, 
       post(m);
     });
   }
-  menu->popup(on_screen ? at_point : at->mapToGlobal(at_point));
+  // A screen point is taken from the window's place in its record: a window
+  // moved since carries the point with it.
+  const QWidget* frame = it->second.frame;
+  menu->popup(on_screen ? (frame ? frame->pos() - QPoint(w.x, w.y) : QPoint()) + at_point : at->mapToGlobal(at_point));
 }
 
 void on_open(const WindowRecord& w) {
