@@ -334,11 +334,14 @@ int toolbar_shown_on(int window);
 
 // The popup menu of 24 item slots: popup_set_item fills slot 1 .. 24 (its
 // command is popup_command + slot); popup_show shows the first count items
-// at the window's pixel x, y.  A chosen item comes as a Command message.
+// at the window's pixel x, y; popup_show_on_screen at pixel x, y of the
+// screen (a window's record holds its own place there, x and y).  A chosen
+// item comes as a Command message.
 inline constexpr int popup_slots = 24;
 inline constexpr int popup_command = kit_code + 8192;  // above every key's kit code
 bool popup_set_item(int slot, std::string_view text);
 bool popup_clear();
 bool popup_show(int window, int x, int y, int count);
+bool popup_show_on_screen(int window, int x, int y, int count);
 
 }  // namespace korv::gui

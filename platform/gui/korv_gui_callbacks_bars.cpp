@@ -184,10 +184,10 @@ bool popup_clear() {
   return true;
 }
 
-bool popup_show(int window, int x, int y, int count) {
-  const WindowRecord* w = find_window(window);
-  if (!w || count < 1) return false;
-  count = std::min(count, popup_slots);
+namespace {
+
+// The first count slots as items, logged "popup @W at [screen ]X,Y items K".
+Menu popup_items(int window, int x, int y, int count, const char* where) {
   Menu items;
   for (int k = 1; k <= count; ++k) {
     MenuItem m;
@@ -195,10 +195,30 @@ bool popup_show(int window, int x, int y, int count) {
     m.text = bars().popup[static_cast<size_t>(k - 1)];
     items.push_back(m);
   }
-  recording_line("popup @" + std::to_string(window) + " at " + std::to_string(x) + "," + std::to_string(y) +
+  recording_line("popup @" + std::to_string(window) + " at " + where + std::to_string(x) + "," + std::to_string(y) +
                  " items " + std::to_string(count));
   for (const MenuItem& m : items) recording_line("  " + std::to_string(m.command) + " " + quoted(m.text));
+  return items;
+}
+
+}  // namespace
+
+bool popup_show(int window, int x, int y, int count) {
+  const WindowRecord* w = find_window(window);
+  if (!w || count < 1) return false;
+  count = std::min(count, popup_slots);
+  const Menu items = popup_items(window, x, y, count, "");
   if (gui_backend().popup) gui_backend().popup(*w, items, x, y);
+  return true;
+}
+
+bool popup_show_on_screen(int window, int x, int y, int count) {
+  const WindowRecord* w = find_window(window);
+  if (!w || count < 1) return false;
+  count = std::min(count, popup_slots);
+  const Menu items = popup_items(window, x, y, count, "screen ");
+  if (gui_backend().popup_on_screen) gui_backend().popup_on_screen(*w, items, x, y);
+  else if (gui_backend().popup) gui_backend().popup(*w, items, x - w->x, y - w->y);
   return true;
 }
 

@@ -78,6 +78,9 @@ TEST_F(GuiFacadeBars, StatusFieldsLayOutTheBarAndTheKitFillsDateAndClock) {
   EXPECT_EQ(w->status.texts[0], "Mouse: Left : select point / Right: Valid & exit");
   EXPECT_EQ(w->status.texts[1], std::string(128, 'x'));
   EXPECT_EQ(bars_log_count("not shown"), 0u);
+  ASSERT_TRUE(popup_show_on_screen(0, 330, 180, 1));
+  EXPECT_EQ(bars_log_count("popup @0 at screen 330,180 items 1"), 1u);
+  EXPECT_FALSE(popup_show_on_screen(0, 330, 180, 0));
   EXPECT_FALSE(status_bar_show(0, {{0.5f, 0, "none"}}));
   EXPECT_FALSE(status_bar_show(4, three));
 }

@@ -589,6 +589,8 @@ struct Backend {
   // Shows a popup menu of items at pixel x, y of the window's client area; a
   // chosen item comes as a Command message of its command.
   std::function<void(const WindowRecord&, const std::vector<MenuItem>& items, int x, int y)> popup;
+  // The same at pixel x, y of the screen (the window owns the menu).
+  std::function<void(const WindowRecord&, const std::vector<MenuItem>& items, int x, int y)> popup_on_screen;
   // The text marked in the window's text view goes (the text stays).
   std::function<void(const WindowRecord&)> text_unmark;
   // The clipboard's text: put and read back.

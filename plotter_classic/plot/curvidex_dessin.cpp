@@ -600,6 +600,7 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
       if (kind.sx_prf_file && k != kept) continue;
     }
     const Pattern_Features_Type f = plot_features_of(p, k);
+    data_directory_of_pattern(p, k);
     if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees(p, s, c, k, Pattern_Features_Type{});
     if (f.style >= 1 && f.style <= 4) draw_pattern_line(p, s, c, k, f);
     if (f.style == 5) gestion_parties_cachees(p, s, c, k, f);

@@ -159,7 +159,7 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
       r.highlight_x[static_cast<size_t>(k - 1)] = p.store.X(k, Q), r.highlight_y[static_cast<size_t>(k - 1)] = p.store.Y(k, Q);
     draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, lit_colour, s.background_plot_colour);
     if (c.bitmap == 0) gui::drawing_record_end(c.window);
-    if (click && !items.empty() && hooks.popup) hooks.popup(items);
+    if (click && !items.empty() && hooks.popup) hooks.popup(items, 0, 60);  // below the click
   }
   return count;
 }
@@ -252,7 +252,7 @@ void mic_reflections_click(curvidex_params& p, const Plot_Settings_Type& s, cons
   trace_des_points(p, s, c);
   if (c.bitmap == 0) gui::drawing_record_end(c.window);
   r.only_pattern = 0;
-  if (hooks.popup) hooks.popup(items);
+  if (hooks.popup) hooks.popup(items, 10, 0);  // right of the click
 }
 
 // The kinds of points a click lists, one line and one selected point each.
@@ -350,7 +350,7 @@ void listed_points_click(curvidex_params& p, const Plot_Settings_Type& s, const 
     r.only_pattern = 0;
   }
   if (sx && hooks.redraw) hooks.redraw();
-  if (hooks.popup) hooks.popup(items);
+  if (hooks.popup) hooks.popup(items, 10, 0);  // right of the click
 }
 
 }  // namespace

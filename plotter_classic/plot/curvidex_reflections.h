@@ -15,11 +15,12 @@
 namespace curvidex_classic {
 
 // Where the listed lines go: the reflection-information window, the
-// fitted-peak window, and the point popup (its items, shown at the cursor).
+// fitted-peak window, and the point popup (its items, shown on the screen
+// at the click moved `right` and `down` pixels).
 struct Reflection_Hooks {
   std::function<void(const std::string& line)> info_line;
   std::function<void(const std::string& line)> peak_line;
-  std::function<void(const std::vector<std::string>& items)> popup;
+  std::function<void(const std::vector<std::string>& items, int right, int down)> popup;
   std::function<void()> redraw;  // a full redraw (after a click on an intensity plot)
 };
 

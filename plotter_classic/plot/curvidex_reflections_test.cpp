@@ -84,6 +84,7 @@ struct CurvidexReflections : ::testing::Test {
   curvidex_params p = small_state(6, 100);
   Plot_Settings_Type s;
   std::vector<std::string> info, popup;
+  std::pair<int, int> popup_shift{-1, -1};  // the popup's place from the click, pixels
   Reflection_Hooks hooks;
   void SetUp() override {
     gui::init_gui(gui::recording_backend(""));
@@ -102,7 +103,9 @@ struct CurvidexReflections : ::testing::Test {
     }
     for (int k = 1; k <= 4; ++k) p.store.PRF_pattern_features(k) = Pattern_Features_Type{255 << (k % 3 * 8), 8, 3.0f, k < 4, 1};
     hooks.info_line = [this](const std::string& l) { info.push_back(l); };
-    hooks.popup = [this](const std::vector<std::string>& items) { popup = items; };
+    hooks.popup = [this](const std::vector<std::string>& items, int right, int down) {
+      popup = items, popup_shift = {right, down};
+    };
     dessin(p, s, Plot_Canvas{});
   }
   void TearDown() override {
@@ -120,6 +123,8 @@ TEST_F(CurvidexReflections, OverlappingMarkersListedAndLit) {
   ASSERT_EQ(info.size(), 30u);
   EXPECT_EQ(popup.size(), 24u);
   EXPECT_EQ(p.plot.popup_item_count, 24);
+  // A marker's popup stands 60 pixels below the click.
+  EXPECT_EQ(popup_shift, std::make_pair(0, 60));
   EXPECT_EQ(info[0].substr(0, 7), "      1");
   EXPECT_NE(info[0].find("     30.0000   (  1  0  1)  2"), std::string::npos) << info[0];
   // The slot behind the loaded ones holds the 30 positions, lit in red over
@@ -269,6 +274,7 @@ struct CurvidexMicrostructureClick : ::testing::Test {
   curvidex_params p = small_state(4, 50);
   Plot_Settings_Type s;
   std::vector<std::string> info, popup;
+  std::pair<int, int> popup_shift{-1, -1};  // the popup's place from the click, pixels
   Reflection_Hooks hooks;
   const std::vector<std::array<int, 3>> hkl{{1, 1, 0}, {2, 0, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}};
   std::vector<float> x, y;
@@ -293,7 +299,9 @@ struct CurvidexMicrostructureClick : ::testing::Test {
     p.state.selection.room_for_pattern = true;
     p.store.MIC_pattern_features(1) = Pattern_Features_Type{65536 * 255, 5, 3.0f, 0, 1};  // blue filled circles
     hooks.info_line = [this](const std::string& l) { info.push_back(l); };
-    hooks.popup = [this](const std::vector<std::string>& items) { popup = items; };
+    hooks.popup = [this](const std::vector<std::string>& items, int right, int down) {
+      popup = items, popup_shift = {right, down};
+    };
     dessin(p, s, Plot_Canvas{});
   }
   void TearDown() override {
@@ -329,6 +337,8 @@ TEST_F(CurvidexMicrostructureClick, ReflectionWithItsHigherAndLowerOrders) {
   EXPECT_EQ(info, want);
   EXPECT_EQ(popup, std::vector<std::string>(want.begin(), want.end() - 1));
   EXPECT_EQ(p.plot.popup_item_count, 5);
+  // Beside the click, 10 pixels to its right.
+  EXPECT_EQ(popup_shift, std::make_pair(10, 0));
   // The selection pattern: the listed points in order, red, the marker of
   // the active pattern, no line.
   ASSERT_EQ(p.store.nombre_de_points(2), 5);
@@ -440,7 +450,10 @@ TEST(CurvidexClickedPoints, EachKindListsItsPointsAsTheSelection) {
     int redraws = 0;
     Reflection_Hooks hooks;
     hooks.info_line = hooks.peak_line = [&lines](const std::string& l) { lines.push_back(l); };
-    hooks.popup = [&popup](const std::vector<std::string>& items) { popup = items; };
+    std::pair<int, int> shift{-1, -1};
+    hooks.popup = [&popup, &shift](const std::vector<std::string>& items, int right, int down) {
+      popup = items, shift = {right, down};
+    };
     hooks.redraw = [&redraws] { ++redraws; };
     const size_t drawn_before = gui::recording_log().size();
     float u = 0, v = 0;
@@ -453,6 +466,7 @@ TEST(CurvidexClickedPoints, EachKindListsItsPointsAsTheSelection) {
     ASSERT_EQ(lines.size(), listed);
     EXPECT_EQ(lines[0], c.line);
     EXPECT_EQ(popup, lines);
+    EXPECT_EQ(shift, std::make_pair(10, 0));  // beside the click, 10 pixels to its right
     EXPECT_EQ(p.plot.popup_item_count, static_cast<int>(listed));
     ASSERT_EQ(p.store.nombre_de_points(Q), static_cast<int>(listed));
     EXPECT_FLOAT_EQ(p.store.X(1, Q), 200.0f);

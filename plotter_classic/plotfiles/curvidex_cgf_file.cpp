@@ -351,8 +351,9 @@ bool Cgf_Reader::run() {
     } else if (starts(c, "MAIN LEGEND TEXT")) {
       v.main_legend = value;
     } else if (starts(c, "X LEGEND TEXT")) {
-      // The 2theta legend written for the Symbol font is the default legend.
-      v.x_legend = value == symbol_legend ? std::string(default_2theta_legend) : value;
+      // As written: the 2theta legend "2q (" 0xB0 ")" shows as 2θ in the
+      // Symbol face its font line gives.
+      v.x_legend = value;
     } else if (starts(c, "Y LEGEND TEXT")) {
       v.y_legend = value;
     } else if (starts(c, "X LEGEND POSITION AND ROTATION") || starts(c, "Y LEGEND POSITION AND ROTATION") ||

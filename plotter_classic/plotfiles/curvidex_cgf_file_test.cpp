@@ -86,7 +86,8 @@ TEST(CurvidexCgfFile, WrittenAndReadBack) {
   std::string message, warning;
   ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
   const Plot_File_View& v = back.view;
-  EXPECT_EQ(v.x_legend, default_2theta_legend);
+  // The legend as the file writes it, "2q (" 0xB0 ")", in the Symbol face.
+  EXPECT_EQ(v.x_legend, "2q (\xB0)");
   // Every font line is read, the X legend's "Symbol" too.
   EXPECT_EQ(v.fonts[1].typeface, "Symbol");
   EXPECT_EQ(v.fonts[1].size, f.view.fonts[1].size);

@@ -353,6 +353,23 @@ Current_Features get_plot_features(const curvidex_params& p, int i) {
   return c;
 }
 
+void data_directory_of_pattern(curvidex_params& p, int i) {
+  const Pattern_Store_Type& st = p.store;
+  const Data_Kind_State& k = p.state.kind;
+  if (i < 1 || i > st.data_file_features.size()) return;
+  if (p.state.drawing.ascending_order) {
+    const bool three = k.gra_file || (k.xnd_file && !k.xnd_data_read);
+    if (k.profile_file_loaded && !k.fit_profile_file && i <= std::min(three ? 3 : 4, st.PRF_pattern_features.size()))
+      return;
+    if (k.fit_profile_file && i <= std::min(5, st.PLV_pattern_features.size())) return;
+  }
+  const std::string path = trim(st.data_file_features(i).full_path);
+  if (path.empty()) return;  // a curve of no file
+  std::string name, dir;
+  get_name_directory(path, name, dir);
+  p.state.dirs.data_dir = trim(dir).empty() ? std::string("./") : dir;
+}
+
 Plot_Session_File cvx_from_store(const curvidex_params& p, const Plot_File_View& view) {
   Plot_Session_File s;
   s.view = view;
@@ -410,6 +427,12 @@ std::string save_as_cvx(curvidex_params& p, const Plot_File_View& view, const Pl
   s.data_directory = dir.empty() ? std::string("./") : dir;
   if (!dir.empty()) p.state.dirs.data_dir = dir;
   p.state.files.cvx_file_name = path;
+  // Each pattern written moves the data folder to its own.
+  const int n = std::min(p.state.selection.nb_patterns, p.store.nombre_de_points.size());
+  for (int step = 0; step < n; ++step) {
+    const int i = p.state.drawing.ascending_order ? step + 1 : n - step;
+    if (i <= p.store.trace_pattern.size() && p.store.trace_pattern(i) != 0) data_directory_of_pattern(p, i);
+  }
   std::string text, reason;
   for (const std::string& l : cvx_lines(s)) text += l + '\n';
   if (!korv::io::write_file_replacing(path, text, reason)) {

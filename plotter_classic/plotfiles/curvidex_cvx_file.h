@@ -50,6 +50,11 @@ struct Current_Features {
 };
 Current_Features get_plot_features(const curvidex_params& p, int i);
 
+// The data folder follows pattern i as the plot files and the drawing take
+// it: to the folder of its own file, unless it is one of a profile file's
+// curves (a microstructure plot's patterns and ordinary ones move it).
+void data_directory_of_pattern(curvidex_params& p, int i);
+
 // The session of the plot: the view given, the plotted patterns of the
 // store in drawing order.
 Plot_Session_File cvx_from_store(const curvidex_params& p, const Plot_File_View& view);

@@ -1765,6 +1765,31 @@ void on_draw(const DrawTarget& t, const DrawOp& op) {
   if (canvas) canvas->update();
 }
 
+// The window's popup menu at a point of its client area or of the screen;
+// no loop of its own: the choice comes through the queue.
+void show_popup_menu(const WindowRecord& w, const std::vector<MenuItem>& items, QPoint at_point, bool on_screen) {
+  auto it = qs().windows.find(w.id);
+  if (it == qs().windows.end()) return;
+  QWidget* at = it->second.client ? it->second.client : it->second.frame;
+  auto* menu = new QMenu(at);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const MenuItem& mi : items) {
+    QAction* a = menu->addAction(qstr(mi.text));
+    const int id = w.id, command = mi.command;
+    QObject::connect(a, &QAction::triggered, a, [id, command] {
+      Message m;
+      m.kind = MessageKind::Command;
+      m.window = id;
+      m.value1 = command;
+      post(m);
+    });
+  }
+  // A screen point is taken from the window's place in its record: a window
+  // moved since carries the point with it.
+  const QWidget* frame = it->second.frame;
+  menu->popup(on_screen ? (frame ? frame->pos() - QPoint(w.x, w.y) : QPoint()) + at_point : at->mapToGlobal(at_point));
+}
+
 void on_open(const WindowRecord& w) {
   switch (w.kind) {
     case WindowKind::Main:
@@ -2158,24 +2183,12 @@ Backend qt_backend() {
   b.dialog_change = on_dialog_change;
   b.dialog_font = dialog_font;
   b.print = print_pdf;
+  // A popup at a point of the client area, or of the screen.
   b.popup = [](const WindowRecord& w, const std::vector<MenuItem>& items, int x, int y) {
-    auto it = qs().windows.find(w.id);
-    if (it == qs().windows.end()) return;
-    QWidget* at = it->second.client ? it->second.client : it->second.frame;
-    auto* menu = new QMenu(at);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const MenuItem& mi : items) {
-      QAction* a = menu->addAction(qstr(mi.text));
-      const int id = w.id, command = mi.command;
-      QObject::connect(a, &QAction::triggered, a, [id, command] {
-        Message m;
-        m.kind = MessageKind::Command;
-        m.window = id;
-        m.value1 = command;
-        post(m);
-      });
-    }
-    menu->popup(at->mapToGlobal(QPoint(x, y)));  // no loop of its own: the choice comes through the queue
+    show_popup_menu(w, items, QPoint(x, y), false);
+  };
+  b.popup_on_screen = [](const WindowRecord& w, const std::vector<MenuItem>& items, int x, int y) {
+    show_popup_menu(w, items, QPoint(x, y), true);
   };
   b.text_insert = on_text_insert;
   b.text_unmark = [](const WindowRecord& w) {

@@ -171,6 +171,23 @@ TEST_F(GuiQt, PopupMenuShowsSlotsAndQueuesTheChoice) {
   callbacks_clear();
 }
 
+// A popup placed on the screen: its top-left corner at the screen's point
+// asked, whatever the window's place.
+TEST_F(GuiQt, PopupMenuOnTheScreenStandsAtTheScreenPoint) {
+  open_main_window(WindowLayout{"popup", 40, 30, 400, 300, 0});
+  pause_serving(100);
+  ASSERT_TRUE(popup_set_item(1, "(1 1 0)"));
+  ASSERT_TRUE(popup_show_on_screen(0, 310, 260, 1));
+  pause_serving(100);
+  QMenu* menu = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) menu = m;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->pos(), QPoint(310, 260));
+  menu->close();
+  callbacks_clear();
+}
+
 // The colour chooser on Qt: three sliders; moving one rewrites the label
 // through the scroll bar's callback, and OK gives the colour.
 TEST_F(GuiQt, ColourChooserSlidersMoveTheLabelAndOkGivesTheColour) {

@@ -138,10 +138,12 @@ void excluded_regions_command(Curvidex_Session& s) {
   Drawing_State& d = p.state.drawing;
   int n = d.nb_excluded_regions;
   dialog_box_enter_integer(p, "excluded regions", n);
-  d.plot_in_excluded_regions = false;
+  // A cancelled count leaves the regions drawn; an accepted one, 0
+  // included, hides them again.
+  d.plot_in_excluded_regions = true;
   if (p.dialogs.dialog_accepted == 0) return;
   d.nb_excluded_regions = n;
-  d.plot_in_excluded_regions = true;
+  d.plot_in_excluded_regions = false;
   if (n == 0) {
     redraw(p);
   } else {

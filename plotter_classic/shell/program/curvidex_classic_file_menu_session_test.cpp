@@ -510,6 +510,29 @@ TEST_F(CurvidexFileMenu, PlotFileBlocksCutAtTheStoresSize) {
   }
 }
 
+// Save as .Cvx: the dialog starts in the data folder; writing the session
+// moves the data folder to the folder of each pattern written, so that the
+// next dialog starts by the data again, not in the session's folder.
+TEST_F(CurvidexFileMenu, SavedSessionLeavesTheDataFolderAtItsPatterns) {
+  fs::create_directories(job() / "data");
+  fs::create_directories(job() / "sess");
+  korv::test::write_file((job() / "data" / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "sess" / "one.cvx").string() + "\nanswer ok\nmenu 125\n" +
+                         "menu 16385\nanswer yes\n",
+                     "data/a.xy 1"),
+            0)
+      << out();
+  ASSERT_TRUE(fs::exists(job() / "sess" / "one.cvx")) << log();
+  const std::string l = log();
+  const std::string dialog = " save title=\"Select a file name to save the plot:\"";
+  const size_t first = l.find(dialog), second = l.find(dialog, first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  for (size_t at : {first, second}) {
+    const std::string line = l.substr(at, l.find('\n', at) - at);
+    EXPECT_NE(line.find(" start=\"data/\""), std::string::npos) << line;
+  }
+}
+
 // Open .Cvx file (111) shows the patterns as the session had them: its
 // Y shift moves the second pattern by one shift, each pattern's multipliers
 // and then its offsets act on its values (b.xy: 5, 7, 9 x 2 + 10 = 20, 24,
@@ -898,14 +921,14 @@ TEST_F(CurvidexFileMenu, GsasFileFromTheCommandLineAsksItsKind) {
   EXPECT_NEAR(xs[2], 5020.0, 1e-3);
 }
 
-// A session file that does not read: its name logged, the box names the
-// file and the line that failed ("... file: LINE line !").
+// A session file that does not read: its path logged, the box names the
+// file without its folder and the line that failed ("... file: LINE line !").
 TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
   const std::string cvx = (job() / "bad.cvx").string();
   korv::test::write_file(cvx, "not a session file\n");
   ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0) << out();
   const std::string l = log();
-  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the " + cvx + " file: ";
+  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the bad.cvx file: ";
   const size_t at = l.find(start);
   ASSERT_NE(at, std::string::npos) << l;
   const std::string rest = l.substr(at + start.size(), l.find('\n', at) - at - start.size());

@@ -953,8 +953,10 @@ void open_session_file(Curvidex_Session& s) {
   fonts_to_view(session_file.view);
   std::string error_line, warning;
   if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, error_line, warning)) {
-    curvidex_box("Curvidex message: ",
-                 "! Error reading the " + name + " file: " + std::string(trimmed(error_line)) + " line !");
+    std::string short_name, folder;
+    get_name_directory(name, short_name, folder);
+    curvidex_box("Curvidex message: ", "! Error reading the " + std::string(trimmed(short_name)) +
+                                           " file: " + std::string(trimmed(error_line)) + " line !");
     reinitialisation(session());
     init_reader_state(p);
     return;

@@ -129,16 +129,18 @@ void status_field(int field, const std::string& text) {
   show_status_bar(p);
 }
 
-// The point popup at the cursor of the last click.
-void show_popup(const std::vector<std::string>& items) {
+// The point popup on the screen: the window's place plus the pixel of the
+// last click, moved right and down.
+void show_popup(const std::vector<std::string>& items, int right, int down) {
   const curvidex_params& p = session().p;
   const gui::WindowRecord* w = gui::find_window(p.window.main_window);
   if (!w || items.empty()) return;
   gui::popup_clear();
   const int n = std::min(static_cast<int>(items.size()), gui::popup_slots);
   for (int i = 0; i < n; ++i) gui::popup_set_item(i + 1, items[static_cast<size_t>(i)]);
-  gui::popup_show(p.window.main_window, static_cast<int>(p.plot.cursor_u * static_cast<float>(w->width)),
-                  static_cast<int>(p.plot.cursor_v * static_cast<float>(w->height)), n);
+  const int x = static_cast<int>(p.plot.cursor_u * static_cast<float>(w->width));
+  const int y = static_cast<int>(p.plot.cursor_v * static_cast<float>(w->height));
+  gui::popup_show_on_screen(p.window.main_window, w->x + x + right, w->y + y + down, n);
 }
 
 // The results of an integration between two points: the window, the log
