@@ -33,7 +33,7 @@ korv::Array1<std::string> split_lines(std::string_view text) {
 void check(const korv::Space_Group_Type& g, bool fixed) {
   if (korv::Symm_Error_Message.size() != 150) __builtin_trap();
   if (korv::Symm_Error_Flag) return;
-  if (g.Multiplicity < 1 || g.Multiplicity > korv::Max_Sym_Ops || g.SymOp.size() != g.Multiplicity) __builtin_trap();
+  if (g.Multiplicity < 1 || g.Multiplicity > korv::Max_Group_Ops || g.SymOp.size() != g.Multiplicity) __builtin_trap();
   const korv::Mat3i unit = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
   if (!(g.SymOp(1).Rotation == unit)) __builtin_trap();
   if (!fixed && g.Multiplicity != g.Num_Latt * g.Num_Ops * (g.Centric_Code == 1 ? 1 : 2)) __builtin_trap();

@@ -168,8 +168,9 @@ void Get_Tensor_Constraints(const Vec3f& x, Vec<float, 6>& V, const Space_Group_
     n_ops = std::min(*order, ops->size());
     ptr = *ops;
   } else {
-    ptr = Array1<int>(Max_Sym_Ops, 0);
-    Array2<float> shifts(3, Max_Sym_Ops);
+    const int room = std::max(group.Multiplicity, 1);
+    ptr = Array1<int>(room, 0);
+    Array2<float> shifts(3, room);
     get_stabilizer(x, group, n_ops, ptr, shifts);
     n_ops = std::min(n_ops, ptr.size());
   }

@@ -157,8 +157,8 @@ void read_bin_spacegroup(Space_Group_Type& SpG, std::istream& Lun, bool& Ok) {
     if (!get_f32(Lun, SpG.Centre_Coord(i))) return;
   int m = 0;
   if (!get_i32(Lun, SpG.Num_Ops) || !get_i32(Lun, m)) return;
-  // A larger group than the library builds is read when the stream holds
-  // its operators; a count the file cannot hold never sizes an allocation.
+  // A larger group is read when the stream holds its operators; a count
+  // the file cannot hold never sizes an allocation.
   if (m > Max_Sym_Ops) {
     const std::streamoff left = bytes_left(Lun);
     if (left < 0 || (left - 4) / 98 < m) return;

@@ -601,15 +601,26 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
       EXPECT_EQ(h.Multiplicity, c.points);
     }
   }
-  // P m -3 m in the doubled cell: 48 x 8 = 384 operators, the most a group
-  // holds; the 64-fold cell would need 3072.
-  Space_Group_Type h;
-  similar_transf_sg(Mat3f::from_rows({{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}), Vec3f{}, pm3m, h);
-  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-  EXPECT_EQ(h.Multiplicity, 384);
-  EXPECT_EQ(h.Num_Latt, 8);
-  similar_transf_sg(Mat3f::from_rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), Vec3f{}, pm3m, h);
-  EXPECT_TRUE(Symm_Error_Flag);
+  // P m -3 m in the doubled cell: 48 x 8 = 384 operators; in the 64-fold
+  // cell 48 x 64 = 3072, built whole as well.
+  struct Big {
+    float edge;
+    int num_latt, multiplicity;
+  };
+  for (const Big& b : {Big{2, 8, 384}, Big{4, 64, 3072}}) {
+    SCOPED_TRACE(b.multiplicity);
+    const Mat3f m = Mat3f::from_rows({{b.edge, 0, 0}, {0, b.edge, 0}, {0, 0, b.edge}});
+    Space_Group_Type h;
+    similar_transf_sg(m, Vec3f{}, pm3m, h);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(h.Multiplicity, b.multiplicity);
+    EXPECT_EQ(h.Num_Latt, b.num_latt);
+    NS_Space_Group_Type ns;
+    Setting_Change_NonConv(m, Vec3f{}, pm3m, ns);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(ns.Multiplicity, b.multiplicity);
+    EXPECT_EQ(ns.Num_Latt, b.num_latt);
+  }
 }
 
 // Groups given by their operators in an origin that no tabulated setting

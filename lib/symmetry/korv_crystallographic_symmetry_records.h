@@ -31,8 +31,10 @@
 namespace korv {
 
 // Fixed limits of the module's records and working storage.
-inline constexpr int Max_Sym_Ops = 384;        // operators of one group
+inline constexpr int Max_Sym_Ops = 384;        // reduced operators, generators or a fixed list
 inline constexpr int Max_Latt_Vectors = 192;   // centring translations, null one included
+// Operators a group may have in all: 48 rotations times every centring.
+inline constexpr int Max_Group_Ops = 48 * Max_Latt_Vectors;
 inline constexpr int Max_Generators = 23;      // generators read from a list
 inline constexpr int Max_Wyckoff_Orbits = 26;  // special positions of one group
 inline constexpr int Max_Orbit_Positions = 48; // positions of one special orbit

@@ -54,7 +54,7 @@ bool in_set(const std::vector<Sym_Oper_Type>& set, const Sym_Oper_Type& op) {
 
 // Closure, modulo integral translations, of set under the generators.
 void close_set(std::vector<Sym_Oper_Type>& set, const std::vector<Sym_Oper_Type>& gens) {
-  for (size_t i = 0; i < set.size() && set.size() <= static_cast<size_t>(Max_Sym_Ops); ++i)
+  for (size_t i = 0; i < set.size() && set.size() <= static_cast<size_t>(Max_Group_Ops); ++i)
     for (const Sym_Oper_Type& g : gens) {
       const Sym_Oper_Type p = sym_prod(g, set[i]);
       if (!in_set(set, p)) set.push_back(p);

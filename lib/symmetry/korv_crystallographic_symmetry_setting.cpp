@@ -456,7 +456,7 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
   if (room) get_centring_vectors(nv, list, letter, &room);
   const int nl = nv + 1;
   const double expected_nl = SpaceG.Num_Latt / std::fabs(detT);
-  if (!room || std::fabs(expected_nl - nl) > 1.0e-3 || nl * m > Max_Sym_Ops) {
+  if (!room || std::fabs(expected_nl - nl) > 1.0e-3) {
     set_symm_error(" The change of setting does not keep the lattice of the group");
     return;
   }
@@ -993,19 +993,19 @@ Op_F op_of_text(const std::string& text) {
 
 // Keeps, in order, the generators that are not products of those kept
 // before them, so that Set_SpaceGroup receives a short list.  False with
-// the error set when the kept ones generate more than Max_Sym_Ops operators.
+// the error set when the kept ones generate more than Max_Group_Ops operators.
 bool reduce_generators(Array1<std::string>& gen, int& ng) {
   std::vector<Op_F> kept_ops;
   std::vector<std::string> kept;
   Op_Set group;
-  closure(kept_ops, Max_Sym_Ops, group);
+  closure(kept_ops, Max_Group_Ops, group);
   for (int i = 1; i <= ng; ++i) {
     const Op_F o = op_of_text(gen(i));
     if (group.has(o)) continue;
     kept_ops.push_back(o);
     kept.push_back(gen(i));
-    if (!closure(kept_ops, Max_Sym_Ops, group)) {
-      set_symm_error(" similar_transf_sg: the operators generate more than " + std::to_string(Max_Sym_Ops) +
+    if (!closure(kept_ops, Max_Group_Ops, group)) {
+      set_symm_error(" similar_transf_sg: the operators generate more than " + std::to_string(Max_Group_Ops) +
                      " operators");
       return false;
     }
@@ -1214,14 +1214,14 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     std::vector<Op_F> kept;
     for (int i = 1; i <= ng; ++i) kept.push_back(op_of_text(gen(i)));
     Op_Set group;
-    bool whole = closure(kept, Max_Sym_Ops, group);
+    bool whole = closure(kept, Max_Group_Ops, group);
     for (const std::string& text : off_axes) {
       const Op_F o = op_of_text(text);
       if (whole && group.has(o)) continue;
       if (ng >= gen.size()) break;
       gen(++ng) = text;
       kept.push_back(o);
-      whole = closure(kept, Max_Sym_Ops, group);
+      whole = closure(kept, Max_Group_Ops, group);
     }
   }
 

@@ -93,7 +93,7 @@ void Setting_Change_NonConv(const Mat3f& Mat, const Vec3f& Origin, const Space_G
 // without Lat, SpaceGn must hold |det P| times the operators of SpaceG;
 // otherwise the error is set (" similar_transf_sg: ...") and the record
 // built is left as it is.  Redundant generators are dropped through a
-// closure with hashed operator keys, limited to Max_Sym_Ops operators (more
+// closure with hashed operator keys, limited to Max_Group_Ops operators (more
 // is an error).  A singular matrix gives
 // "Inversion Matrix Failed on: similar_SG" with SpaceGn reset.
 void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_Type& SpaceG,

@@ -508,9 +508,6 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
   const bool fix = w.mode == "FIX";
   const int m = fix ? nops : (g.Centric_Code == 1 ? nops : 2 * nops);
   const long long mult = fix ? nops : static_cast<long long>(std::max(g.Num_Latt, 1)) * m;
-  if (!Symm_Error_Flag && mult > Max_Sym_Ops)
-    set_symm_error(" Too many symmetry operators: " + std::to_string(mult) + " (at most " +
-                   std::to_string(Max_Sym_Ops) + ")");
   if (Symm_Error_Flag) {
     // The record keeps the fields filled so far, without operators.
     if (len_trim(Symm_Error_Message) == 0) set_symm_error("Error in the provided symbol/number of the space group");

@@ -19,8 +19,10 @@
 // (reduced set, inverted set, one block per centring translation); that
 // order is part of every file that cites operator numbers.
 //
-// Success is Symm_Error_Flag false on return; besides the routes' own
-// failures, a group of more than Max_Sym_Ops operators in all is an error.
+// Success is Symm_Error_Flag false on return.  The group is built whatever
+// its multiplicity: SymOp and SymopSymb get Multiplicity entries (a cell of
+// 4x4x4 primitive cells given by its translations has 64 centrings); only the
+// working lists of the routes hold at most Max_Sym_Ops operators.
 // A route that fails leaves the fields filled so far, without operators
 // (Multiplicity 0).  A Hermann-Mauguin text that is a lattice letter alone ("P",
 // "R") is an error of "HMS" (without a mode it is read as a Hall symbol).

@@ -1,6 +1,7 @@
 // Set_SpaceGroup: modes, look-ups, record fields and failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,49 @@ TEST(SetSpaceGroup, GroupsOutsideTheTableFromTheirGenerators) {
     EXPECT_EQ(t(g.HM_Symbol), "Unknown");
     EXPECT_EQ(t(g.Setting_Choice), "Gen.");
     EXPECT_EQ(t(g.Setting_Type), "Non-standard Setting");
+  }
+}
+
+// Generators with translations of a quarter along each axis make a cell of
+// 4x4x4 primitive cells: 64 centring vectors times the operators of the
+// point group.  By hand: P 2 3 has 12 rotations (768 operators in all),
+// P m -3 m 48 with the inversion at the origin (3072); I 2 2 2 doubles its
+// 2 centrings to 128, times 4 rotations (512).  The group is built whatever
+// its multiplicity, one operator and one text per entry.
+TEST(SetSpaceGroup, GroupsOfManyCentringsAreBuiltWhole) {
+  struct Case {
+    std::vector<const char*> gen;
+    int num_latt, num_ops, centric_code, multiplicity;
+  };
+  const Case cases[] = {
+      {{"x+1/4,y,z", "x,y+1/4,z", "x,y,z+1/4", "-x,-y,z", "-x,y,-z", "z,x,y"}, 64, 12, 1, 768},
+      {{"x+1/4,y,z", "x,y+1/4,z", "x,y,z+1/4", "-x,-y,z", "-x,y,-z", "z,x,y", "y,x,-z", "-x,-y,-z"}, 64, 24, 2, 3072},
+      {{"x+1/4,y,z", "x,y+1/4,z", "x,y,z+1/4", "x+1/8,y+1/8,z+1/8", "-x,-y,z", "-x,y,-z"}, 128, 4, 1, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.multiplicity);
+    Space_Group_Type g;
+    ASSERT_TRUE(from_generators(c.gen, g)) << Symm_Error_Message;
+    EXPECT_EQ(g.Num_Latt, c.num_latt);
+    EXPECT_EQ(g.Num_Ops, c.num_ops);
+    EXPECT_EQ(g.Centric_Code, c.centric_code);
+    ASSERT_EQ(g.Multiplicity, c.multiplicity);
+    ASSERT_EQ(g.SymOp.size(), c.multiplicity);
+    ASSERT_EQ(g.SymopSymb.size(), c.multiplicity);
+    // The last entry is the last centring block: the last operator of the
+    // reduced (or inverted) set moved by the last centring vector.
+    const int m = c.multiplicity / c.num_latt;
+    const Sym_Oper_Type& last = g.SymOp(c.multiplicity);
+    EXPECT_EQ(last.Rotation, g.SymOp(m).Rotation);
+    for (int j = 1; j <= 3; ++j) {
+      float expect = g.SymOp(m).Translation(j) + g.Latt_trans(j, c.num_latt);
+      expect -= std::floor(expect);
+      EXPECT_NEAR(last.Translation(j), expect, 1.0e-5f) << j;
+    }
+    // A general position has an image under every operator, one per
+    // operator; the point 0,0,0 of the cubic groups lies on every rotation.
+    EXPECT_EQ(get_multip_pos(Vec3f{{0.011f, 0.023f, 0.037f}}, g), c.multiplicity);
+    EXPECT_EQ(get_multip_pos(Vec3f{{0.0f, 0.0f, 0.0f}}, g), c.num_latt);
   }
 }
 

@@ -241,6 +241,12 @@ void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Sit
   korv::Vec3f x0{};
   for (int k = 1; k <= 3; ++k) x0(k) = a.Values(k) + 10.0f - std::floor(a.Values(k) + 10.0f);
   int n = 0, order = 0;
+  // The orbit arrays follow the group (a cell of many centrings has more
+  // than 192 operators).
+  if (w.from.size() < f.SpG.Multiplicity) {
+    w.orbit = korv::Array2<float>(3, f.SpG.Multiplicity, 0.0f);
+    w.from = korv::Array1<int>(f.SpG.Multiplicity, 0);
+  }
   korv::get_orbit(x0, f.SpG, n, w.orbit, &w.from);
   korv::get_stabilizer(x0, f.SpG, order, w.ops, w.shifts);
   if (spaced) s("");
@@ -270,7 +276,7 @@ void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Sit
   if (spaced) s("");
   s("     --> Complete orbit of the atom: " + std::string(korv::trimmed(a.Label)));
   if (spaced) s("");
-  for (int m = 1; m <= n && m <= 192; ++m) {
+  for (int m = 1; m <= n && m <= w.from.size(); ++m) {
     const int op = w.from(m);
     const std::string text = op >= 1 && op <= f.SpG.SymopSymb.size() ? f.SpG.SymopSymb(op) : std::string();
     s("         " + std::string(korv::trimmed(a.Label)) + korv::io::fmt("(a,i3,a,3f9.5)", "(", m, ")", w.orbit(1, m),
