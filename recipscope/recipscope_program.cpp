@@ -299,11 +299,18 @@ int Resolution_Dialog() {
   gui::dialog_put_real(1041, Job.Wavelength, "(f10.5)");
   const float old = Job.D_Min;
   while (gui::dialog_show() == 1) {
-    float dmin = 0, dmax = 0, lambda = 0;
-    if (!gui::dialog_get_real(1040, dmin) || !gui::dialog_get_real(1065, dmax) ||
-        !gui::dialog_get_real(1041, lambda) || !(dmin > 0.0f) || !(lambda > 0.0f)) {
-      // The points of angle sets divide by the wavelength.
-      Error_Message("D_Min must be a positive d-spacing, and the wavelength positive");
+    // A field that does not read keeps its value.
+    float dmin = Job.D_Min, dmax = Job.D_Max, lambda = Job.Wavelength;
+    gui::dialog_get_real(1040, dmin);
+    gui::dialog_get_real(1065, dmax);
+    gui::dialog_get_real(1041, lambda);
+    // The plane divides by D_Min, the points of angle sets by the wavelength.
+    if (!(dmin > 0.0f)) {
+      Error_Message("D_Min must be a positive d-spacing");
+      continue;
+    }
+    if (!(lambda > 0.0f)) {
+      Error_Message("The wavelength must be positive");
       continue;
     }
     Job.D_Min = dmin;
@@ -349,6 +356,7 @@ void Resolution_Circles_Dialog() {
   for (bool done = false; !done;) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::CloseRequest && m.dialog == 103) break;
+    if (gui::input_ended()) break;  // no more input can come: as Cancel
     if (m.kind == gui::MessageKind::PushButton && m.dialog == 103) {
       accepted = m.value1 == 1;
       done = m.value1 == 1 || m.value1 == 2;

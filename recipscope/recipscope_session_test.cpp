@@ -385,10 +385,55 @@ TEST(RecipscopeSession, ResolutionDialogTakesDMaxAsTyped) {
                   "menu 40021\nset 1041 0\nbutton 1\nanswer ok\nset 1041 0.7\nbutton 1\nmenu 40113\n"),
             0)
       << s.out;
-  EXPECT_EQ(s.count("D_Min must be a positive d-spacing, and the wavelength positive"), 1u) << s.log;
+  EXPECT_EQ(s.count("The wavelength must be positive"), 1u) << s.log;
   // Two dialogs closed by OK; the second opened with the D_Max stored.
   EXPECT_EQ(s.count("close dialog"), 2u) << s.log;
   EXPECT_TRUE(s.has("1040=\"1.5000\" 1065=\"1.0000\" 1041=\"0.7\"")) << s.log;
+}
+
+// A session whose input ends while the circles dialog is open ends, the
+// dialog left as by Cancel.
+TEST(RecipscopeSession, InputEndingInTheCirclesDialogEndsTheProgram) {
+  Session s;
+  s.limits = "timeout -s KILL 30 env ";
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40012\ncellcheck 1009 2 1 0\n"), 0) << s.out;
+  EXPECT_TRUE(s.has("<< cellcheck 1009 2 1 0")) << s.log;
+}
+
+// Change d_min takes each field as it reads: one that does not read keeps
+// its value (the dialog opened again shows it), D_Max is never refused, and
+// a refusal names the field that is its cause.
+TEST(RecipscopeSession, ResolutionDialogTakesItsFieldsAsTheyRead) {
+  struct Case {
+    const char* sets;
+    const char* refusal;  // nullptr: taken at once
+    const char* reopened;
+  };
+  const Case cases[] = {
+      {"set 1065 abc\n", nullptr, "1040=\"1.0000\" 1065=\"50.0000\" 1041=\"1.54050\""},
+      {"set 1040 x1\nset 1065 2.5\n", nullptr, "1040=\"1.0000\" 1065=\"2.5000\" 1041=\"1.54050\""},
+      {"set 1041 ?\nset 1040 1.25\n", nullptr, "1040=\"1.2500\" 1065=\"50.0000\" 1041=\"1.54050\""},
+      {"set 1040 0\n", "D_Min must be a positive d-spacing", nullptr},
+      {"set 1040 -2\nset 1041 0\n", "D_Min must be a positive d-spacing", nullptr},
+      {"set 1041 -1\n", "The wavelength must be positive", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sets);
+    Session s;
+    s.limits = "timeout -s KILL 30 env ";
+    std::string script = "menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40021\n" + c.sets + "button 1\n";
+    script += c.refusal ? "answer ok\nbutton 2\n" : "menu 40021\nbutton 2\n";
+    ASSERT_EQ(s.run(script + "menu 40113\n"), 0) << s.out;
+    EXPECT_EQ(s.count("title=\"Error Message\""), c.refusal ? 1u : 0u) << s.log;
+    if (c.refusal) {
+      EXPECT_TRUE(s.has(std::string("text=\"") + c.refusal + "\"")) << s.log;
+    }
+    if (c.reopened) {
+      const size_t second = s.log.rfind("id=110");
+      ASSERT_NE(second, std::string::npos);
+      EXPECT_NE(s.log.find(c.reopened, second), std::string::npos) << s.log.substr(second);
+    }
+  }
 }
 
 // The cell and group dialogs: five numbers are refused with their message
