@@ -582,21 +582,33 @@ TEST(RecipscopeSession, LocalMapOfANode) {
   EXPECT_GT(facets[0x0000FF], 1000);
 }
 
-// A right click maps the node of the last left click; a left click that
-// picks no node (halfway between two) leaves the origin's node, as does no
-// left click at all.  No observed point about it: the window still opens.
+// A right click maps the node of the last left click, in the plane or in
+// the map's window; a left click that picks no node (halfway between two)
+// leaves the origin's node, as does no left click at all, and a left click
+// in the map's window picks anew in the map's units (0 to 1: the origin's
+// node).  No observed point about it: the window still opens.
 TEST(RecipscopeSession, RightClickMapsTheNodeClickedOrTheOrigin) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::string node = "down 1 586 409\nup 1 586 409\ndown 3 586 409\nup 3 586 409\n";
+  const std::pair<std::string, const char*> cases[] = {
       {"down 3 586 409\nup 3 586 409\n", "\"HKL 0  0  0\""},
       {"down 1 586 409\nup 1 586 409\ndown 1 549 409\nup 1 549 409\ndown 3 586 409\nup 3 586 409\n",
        "\"HKL 0  0  0\""},
-      {"down 1 586 409\nup 1 586 409\ndown 3 512 409\nup 3 512 409\n", "\"HKL 1  0  0\""}};
+      {"down 1 586 409\nup 1 586 409\ndown 3 512 409\nup 3 512 409\n", "\"HKL 1  0  0\""},
+      {node + "down 1 200 200 @1\nup 1 200 200 @1\ndown 3 586 409\nup 3 586 409\n", "title 1 \"HKL 0  0  0\""},
+      {node + "down 1 200 200 @1\nup 1 200 200 @1\ndown 3 200 200 @1\nup 3 200 200 @1\n",
+       "title 1 \"HKL 0  0  0\""},
+      {node + "down 1 586 409\nup 1 586 409\ndown 3 200 200 @1\nup 3 200 200 @1\n", "title 1 \"HKL 1  0  0\""}};
   for (const auto& [clicks, title] : cases) {
     SCOPED_TRACE(clicks);
     Session s;
     korv::test::write_file(s.path("cube.klf"), "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\n");
     ASSERT_EQ(s.run("menu 40007\nfile " + s.path("cube.klf") + "\n" + clicks + "menu 40113\n"), 0) << s.out;
-    EXPECT_TRUE(s.has(title)) << s.log.substr(s.log.size() > 3000 ? s.log.size() - 3000 : 0);
+    // The map shown by the last right click.
+    const size_t last = s.log.rfind("<< down 3 ");
+    ASSERT_NE(last, std::string::npos);
+    const std::string after = s.log.substr(last, s.log.find("<< up 3", last) - last);
+    EXPECT_NE(after.find(title), std::string::npos) << after;
+    EXPECT_NE(after.find("draw window 1 "), std::string::npos) << after;
     EXPECT_EQ(s.count("open child 1 \"HKL"), 1u);
   }
 }
