@@ -584,9 +584,10 @@ void Mouse_Move(int x, int y, int key_state, int buttons) {
     Space_View.view_shift(2) -= float(dy) / s;
   }
   if (Shell.Zoom_Mode && Plane_View.show_observed && dy != 0) {
-    // 10 % a move: larger moving up, smaller moving down (bounded far
-    // beyond any use, so that the picture never collapses to a point)
-    Space_View.Zoom_Factor = std::clamp(Space_View.Zoom_Factor * (dy > 0 ? 0.9f : 1.1f), 1.0e-6f, 1.0e6f);
+    // 10 % a move: larger moving up, smaller moving down; a factor that
+    // would overflow to infinity or fall to 0 is not taken.
+    const float zoom = Space_View.Zoom_Factor * (dy > 0 ? 0.9f : 1.1f);
+    if (std::isnormal(zoom)) Space_View.Zoom_Factor = zoom;
   }
   draw_space();
 }

@@ -255,6 +255,24 @@ TEST(RecipscopeSession, DragsTurnWhatTheirKeysSay) {
   }
 }
 
+// The zoom drags 10 % a move, down smaller and up larger, with no bound
+// short of the float's: 160 moves down then 150 up leave the a* axis at
+// 0.9^160 x 1.1^150 = 0.0778 of its length.
+TEST(RecipscopeSession, ZoomDragsMultiplyWithoutBound) {
+  Session s;
+  const std::string open = "file " + s.path("angles.klf");
+  std::string script = "menu 40007\n" + open + "\nmenu 40119\ndown 1 400 300\n";
+  int y = 300;
+  for (int i = 0; i < 160; ++i) script += "move 400 " + std::to_string(++y) + "\n";
+  for (int i = 0; i < 150; ++i) script += "move 401 " + std::to_string(--y) + "\n";  // a line of its own
+  const std::string last = "move 401 " + std::to_string(y);
+  ASSERT_EQ(s.run(script + "up 1 401 " + std::to_string(y) + "\nmenu 40113\n"), 0) << s.out;
+  const Space_Frame before = frame_after(s.log, open), after = frame_after(s.log, last);
+  ASSERT_GT(before.a_x, 512 + 50) << s.log.substr(0, 3000);
+  const double want = (before.a_x - 512) * std::pow(0.9, 160) * std::pow(1.1, 150);
+  EXPECT_NEAR(after.a_x - 512, want, 1.5) << before.a_x;
+}
+
 // The six nodes nearest the origin among the node centres given, as
 // (length, angle in degrees) about it, in the order drawn where two dots
 // share a node; the origin's own node left out.
