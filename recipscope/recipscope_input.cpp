@@ -95,8 +95,9 @@ std::vector<std::string> data_lines(const std::string& name) {
 }
 
 // Keyword readers over the file's lines: the first line of the range (after
-// left adjustment not blank, not a "!" comment) whose first word begins with
-// the key, any case; the text after that word in its own case.
+// left adjustment not blank, not a "!" comment) that begins with the key,
+// any case; the text after the key's own characters, in its own case
+// ("WAVELENGTH 0.7" gives "LENGTH 0.7" to the WAVE key).
 struct Keys {
   const Array1<std::string>& lines;
   int n;
@@ -105,8 +106,7 @@ struct Keys {
       const std::string t = trim(lines(i));
       if (t.empty() || t[0] == '!') continue;
       if (lower(t).rfind(key, 0) != 0) continue;
-      const size_t end = t.find_first_of(" \t");
-      after = end == std::string::npos ? std::string() : trim(std::string_view(t).substr(end));
+      after = trim(std::string_view(t).substr(key.size()));
       return i;
     }
     return 0;
@@ -336,6 +336,7 @@ void load() {
   }
   refuse_unreadable(trim(Job.Input_File));
   File_Lines_Type flines;
+  Job.Job_SpG = Space_Group_Type{};  // the group of this file, or none
   Read_Structure_File(trim(Job.Input_File), Job.Job_Cells(1), Job.Job_SpG, Job.Job_Atoms, "KLF", std::nullopt,
                       nullptr, &flines);
   const bool structure_error = StructFiles_Error_Flag;
@@ -360,9 +361,11 @@ void load() {
     }
     from = line + 1;
   }
-  // The structure reader's error stands, except the missing group of a job
-  // that gives none (a bare Laue class or no symmetry at all).
-  if (structure_error) {
+  // The structure reader's error is passed over (an atom that does not read
+  // is left out), except a group it could not build from the job's group
+  // lines, or no cell at all; a job that gives no group goes on without one
+  // (a bare Laue class or no symmetry at all).
+  if (structure_error && Job.Job_SpG.Multiplicity < 1) {
     std::string dummy;
     const bool group_given = keys.find("spgr", 1, dummy) || keys.find("spaceg", 1, dummy) ||
                              keys.find("gen", 1, dummy) || keys.find("symm", 1, dummy);

@@ -59,6 +59,43 @@ TEST_F(InputFile, KeywordsAndDefaults) {
   EXPECT_FLOAT_EQ(Job.Wavelength, 0.7f);
 }
 
+// A keyword is the start of its line, its value what follows the key's own
+// letters; an atom the structure reader cannot read leaves the load going.
+TEST_F(InputFile, KeywordValuesFollowTheKeyAndAtomErrorsPassOver) {
+  struct Case {
+    std::string lines;
+    bool error;
+    float d_min, wavelength;
+  };
+  const Case cases[] = {
+      {"WAVELENGTH 0.7\n", true, 1.0f, 1.54056f},  // "LENGTH 0.7": no number
+      {"WAVE0.7\n", false, 1.0f, 0.7f},
+      {"  wave 0.8\n", false, 1.0f, 0.8f},
+      {"D_MINIMUM 0.5\n", false, 1.0f, 1.54056f},   // "IMUM 0.5": no number, no DMIN
+      {"D_MINIMUM 0.5\nDMIN 0.8\n", false, 0.8f, 1.54056f},
+      {"LAMBDAS 1.2\n", false, 1.0f, 1.54056f},
+      {"SPGR P m -3 m\nATOM Na1 Na 0 0 xx 1.0\nATOM Cl1 Cl 0.5 0.5 0.5 1.0\nD_MIN 2\n", false, 2.0f, 1.54056f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    korv::gui::init_gui(korv::gui::recording_backend(""));
+    load(std::string(cubic) + c.lines);
+    EXPECT_EQ(Job.Input_Error, c.error) << log();
+    EXPECT_EQ(log().find("Error reading Coordinates"), std::string::npos) << log();
+    if (c.error) {
+      EXPECT_NE(log().find("Error reading the Wavelength"), std::string::npos) << log();
+      continue;
+    }
+    EXPECT_FLOAT_EQ(Job.D_Min, c.d_min);
+    EXPECT_FLOAT_EQ(Job.Wavelength, c.wavelength);
+  }
+  // A CELL word that is longer gives the key no six numbers.
+  korv::gui::init_gui(korv::gui::recording_backend(""));
+  load(std::string(cubic) + "CELLS 4 5 6 90 90 90\n");
+  EXPECT_TRUE(Job.Input_Error);
+  EXPECT_NE(log().find("The number of items for defining the Cell Parameters is wrong"), std::string::npos) << log();
+}
+
 // A job generating more than half a million reflections is read when the
 // machine holds them: P 1, a = 5 A to D_MIN 0.19 A gives the nodes within
 // 2/0.19 of the origin, 32 pi 125 / (3 0.19^3) = 610,700 by hand.

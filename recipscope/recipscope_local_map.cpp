@@ -36,6 +36,7 @@ void Show_Local_Map(const Vec3i& node, int mode) {
     Local_Map.Local_Map_Window = gui::open_child_window({title, -1, -1, 400, 400, 0});
   else
     gui::set_window_title(Local_Map.Local_Map_Window, title);
+  Local_Map.node = node;
   const int win = Local_Map.Local_Map_Window;
   gui::draw_select_window(win);
   gui::draw_area(0, 0, 1, 1);

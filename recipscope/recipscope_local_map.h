@@ -12,6 +12,7 @@ struct Local_Map_State {
   int Local_Map_Window = -1;  // -1 while no window is open
   float elevation = 22.5f, rotation = 0.0f;  // view_angles of the surface, degrees
   int collected = 0;                          // points of the last map
+  korv::Vec3i node{};                         // the node of the last map
 };
 
 extern Local_Map_State Local_Map;

@@ -299,11 +299,18 @@ int Resolution_Dialog() {
   gui::dialog_put_real(1041, Job.Wavelength, "(f10.5)");
   const float old = Job.D_Min;
   while (gui::dialog_show() == 1) {
-    float dmin = 0, dmax = 0, lambda = 0;
-    if (!gui::dialog_get_real(1040, dmin) || !gui::dialog_get_real(1065, dmax) ||
-        !gui::dialog_get_real(1041, lambda) || !(dmin > 0.0f) || !(lambda > 0.0f)) {
-      // The points of angle sets divide by the wavelength.
-      Error_Message("D_Min must be a positive d-spacing, and the wavelength positive");
+    // A field that does not read keeps its value.
+    float dmin = Job.D_Min, dmax = Job.D_Max, lambda = Job.Wavelength;
+    gui::dialog_get_real(1040, dmin);
+    gui::dialog_get_real(1065, dmax);
+    gui::dialog_get_real(1041, lambda);
+    // The plane divides by D_Min, the points of angle sets by the wavelength.
+    if (!(dmin > 0.0f)) {
+      Error_Message("D_Min must be a positive d-spacing");
+      continue;
+    }
+    if (!(lambda > 0.0f)) {
+      Error_Message("The wavelength must be positive");
       continue;
     }
     Job.D_Min = dmin;
@@ -349,6 +356,7 @@ void Resolution_Circles_Dialog() {
   for (bool done = false; !done;) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::CloseRequest && m.dialog == 103) break;
+    if (gui::input_ended()) break;  // no more input can come: as Cancel
     if (m.kind == gui::MessageKind::PushButton && m.dialog == 103) {
       accepted = m.value1 == 1;
       done = m.value1 == 1 || m.value1 == 2;
@@ -576,9 +584,10 @@ void Mouse_Move(int x, int y, int key_state, int buttons) {
     Space_View.view_shift(2) -= float(dy) / s;
   }
   if (Shell.Zoom_Mode && Plane_View.show_observed && dy != 0) {
-    // 10 % a move: larger moving up, smaller moving down (bounded far
-    // beyond any use, so that the picture never collapses to a point)
-    Space_View.Zoom_Factor = std::clamp(Space_View.Zoom_Factor * (dy > 0 ? 0.9f : 1.1f), 1.0e-6f, 1.0e6f);
+    // 10 % a move: larger moving up, smaller moving down; a factor that
+    // would overflow to infinity or fall to 0 is not taken.
+    const float zoom = Space_View.Zoom_Factor * (dy > 0 ? 0.9f : 1.1f);
+    if (std::isnormal(zoom)) Space_View.Zoom_Factor = zoom;
   }
   draw_space();
 }
@@ -586,12 +595,8 @@ void Mouse_Move(int x, int y, int key_state, int buttons) {
 // The node picked at the pointer: the first of the plane's nodes within 5
 // plot units of it on either axis, with the layer along the view axis; 0
 // when there is none.
-int nearest_node(int px, int py, Vec3i& h) {
+int node_at_units(float ux, float uy, Vec3i& h) {
   if (!Shell.Plane_Mode || Points.Plane_Nodes.nref < 1) return 0;
-  const Vec<float, 4>& l = Plane_View.plot_limits;
-  const int W = client_width(), H = client_height();
-  if (W < 1 || H < 1) return 0;
-  const float ux = l(1) + (l(2) - l(1)) * float(px) / float(W), uy = l(4) - (l(4) - l(3)) * float(py) / float(H);
   int picked = 0;
   for (int i = 1; i <= Points.Plane_Nodes.nref && picked == 0; ++i)
     if (std::fabs(ux - Points.Node_Coordinates(i, 1) * Plane_View.plot_scale) <= 5.0f &&
@@ -602,6 +607,14 @@ int nearest_node(int px, int py, Vec3i& h) {
   const int v = Plane_View.view_axis;
   if (v >= 1 && v <= 3) h(v) = Current_Layer(v);
   return picked;
+}
+
+// The same at a pixel of the plane's window.
+int nearest_node(int px, int py, Vec3i& h) {
+  const Vec<float, 4>& l = Plane_View.plot_limits;
+  const int W = client_width(), H = client_height();
+  if (W < 1 || H < 1) return 0;
+  return node_at_units(l(1) + (l(2) - l(1)) * float(px) / float(W), l(4) - (l(4) - l(3)) * float(py) / float(H), h);
 }
 
 // The indices of the node picked at the pointer in status part 6 (kept
@@ -649,14 +662,20 @@ void Resize_Main_Window() {
 // A left drag in the local map turns its surface: 2 degrees a move about
 // the vertical (right: more, left or none: less) and 2 degrees of
 // elevation (up: more, else less, within 0 to 45), the node mapped shown
-// again as a surface.  (The map stays the one of the node clicked: the
+// again as a surface.  (The map stays the one of the node it shows: the
 // pointer leaving the plane for the map window passes over other nodes.)
+// A left press there also picks anew, at the pointer in the map's units;
+// a right press shows the clicked node's contours, as in the plane.
 void Local_Map_Mouse(const gui::Message& m) {
   if (!Shell.Plane_Mode) return;
   if (m.kind == gui::MessageKind::MouseDown) {
+    if (m.value1 == 3) Show_Local_Map(Plane_View.local_hkl(1), 0);
     if (m.value1 != 1) return;
     Shell.Dragging = true;
     Shell.Map_Drag_Start = {m.gx, m.gy};
+    Vec3i h;
+    Plane_View.local_hkl(1) = Vec3i{};
+    if (node_at_units(m.gx, m.gy, h)) Plane_View.local_hkl(1) = h;
     return;
   }
   if (m.kind == gui::MessageKind::MouseUp) {
@@ -668,7 +687,7 @@ void Local_Map_Mouse(const gui::Message& m) {
   Local_Map.rotation = std::fmod(Local_Map.rotation + (dx > 0.0f ? 2.0f : -2.0f), 360.0f);
   Local_Map.elevation = std::clamp(Local_Map.elevation + (dy > 0.0f ? 2.0f : -2.0f), 0.0f, 45.0f);
   Shell.Map_Drag_Start = {m.gx, m.gy};
-  Show_Local_Map(Plane_View.local_hkl(1), 1);
+  Show_Local_Map(Local_Map.node, 1);
 }
 
 void Mouse_Button_Down(const gui::Message& m) {

@@ -255,6 +255,24 @@ TEST(RecipscopeSession, DragsTurnWhatTheirKeysSay) {
   }
 }
 
+// The zoom drags 10 % a move, down smaller and up larger, with no bound
+// short of the float's: 160 moves down then 150 up leave the a* axis at
+// 0.9^160 x 1.1^150 = 0.0778 of its length.
+TEST(RecipscopeSession, ZoomDragsMultiplyWithoutBound) {
+  Session s;
+  const std::string open = "file " + s.path("angles.klf");
+  std::string script = "menu 40007\n" + open + "\nmenu 40119\ndown 1 400 300\n";
+  int y = 300;
+  for (int i = 0; i < 160; ++i) script += "move 400 " + std::to_string(++y) + "\n";
+  for (int i = 0; i < 150; ++i) script += "move 401 " + std::to_string(--y) + "\n";  // a line of its own
+  const std::string last = "move 401 " + std::to_string(y);
+  ASSERT_EQ(s.run(script + "up 1 401 " + std::to_string(y) + "\nmenu 40113\n"), 0) << s.out;
+  const Space_Frame before = frame_after(s.log, open), after = frame_after(s.log, last);
+  ASSERT_GT(before.a_x, 512 + 50) << s.log.substr(0, 3000);
+  const double want = (before.a_x - 512) * std::pow(0.9, 160) * std::pow(1.1, 150);
+  EXPECT_NEAR(after.a_x - 512, want, 1.5) << before.a_x;
+}
+
 // The six nodes nearest the origin among the node centres given, as
 // (length, angle in degrees) about it, in the order drawn where two dots
 // share a node; the origin's own node left out.
@@ -385,10 +403,55 @@ TEST(RecipscopeSession, ResolutionDialogTakesDMaxAsTyped) {
                   "menu 40021\nset 1041 0\nbutton 1\nanswer ok\nset 1041 0.7\nbutton 1\nmenu 40113\n"),
             0)
       << s.out;
-  EXPECT_EQ(s.count("D_Min must be a positive d-spacing, and the wavelength positive"), 1u) << s.log;
+  EXPECT_EQ(s.count("The wavelength must be positive"), 1u) << s.log;
   // Two dialogs closed by OK; the second opened with the D_Max stored.
   EXPECT_EQ(s.count("close dialog"), 2u) << s.log;
   EXPECT_TRUE(s.has("1040=\"1.5000\" 1065=\"1.0000\" 1041=\"0.7\"")) << s.log;
+}
+
+// A session whose input ends while the circles dialog is open ends, the
+// dialog left as by Cancel.
+TEST(RecipscopeSession, InputEndingInTheCirclesDialogEndsTheProgram) {
+  Session s;
+  s.limits = "timeout -s KILL 30 env ";
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40012\ncellcheck 1009 2 1 0\n"), 0) << s.out;
+  EXPECT_TRUE(s.has("<< cellcheck 1009 2 1 0")) << s.log;
+}
+
+// Change d_min takes each field as it reads: one that does not read keeps
+// its value (the dialog opened again shows it), D_Max is never refused, and
+// a refusal names the field that is its cause.
+TEST(RecipscopeSession, ResolutionDialogTakesItsFieldsAsTheyRead) {
+  struct Case {
+    const char* sets;
+    const char* refusal;  // nullptr: taken at once
+    const char* reopened;
+  };
+  const Case cases[] = {
+      {"set 1065 abc\n", nullptr, "1040=\"1.0000\" 1065=\"50.0000\" 1041=\"1.54050\""},
+      {"set 1040 x1\nset 1065 2.5\n", nullptr, "1040=\"1.0000\" 1065=\"2.5000\" 1041=\"1.54050\""},
+      {"set 1041 ?\nset 1040 1.25\n", nullptr, "1040=\"1.2500\" 1065=\"50.0000\" 1041=\"1.54050\""},
+      {"set 1040 0\n", "D_Min must be a positive d-spacing", nullptr},
+      {"set 1040 -2\nset 1041 0\n", "D_Min must be a positive d-spacing", nullptr},
+      {"set 1041 -1\n", "The wavelength must be positive", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sets);
+    Session s;
+    s.limits = "timeout -s KILL 30 env ";
+    std::string script = "menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40021\n" + c.sets + "button 1\n";
+    script += c.refusal ? "answer ok\nbutton 2\n" : "menu 40021\nbutton 2\n";
+    ASSERT_EQ(s.run(script + "menu 40113\n"), 0) << s.out;
+    EXPECT_EQ(s.count("title=\"Error Message\""), c.refusal ? 1u : 0u) << s.log;
+    if (c.refusal) {
+      EXPECT_TRUE(s.has(std::string("text=\"") + c.refusal + "\"")) << s.log;
+    }
+    if (c.reopened) {
+      const size_t second = s.log.rfind("id=110");
+      ASSERT_NE(second, std::string::npos);
+      EXPECT_NE(s.log.find(c.reopened, second), std::string::npos) << s.log.substr(second);
+    }
+  }
 }
 
 // The cell and group dialogs: five numbers are refused with their message
@@ -537,21 +600,33 @@ TEST(RecipscopeSession, LocalMapOfANode) {
   EXPECT_GT(facets[0x0000FF], 1000);
 }
 
-// A right click maps the node of the last left click; a left click that
-// picks no node (halfway between two) leaves the origin's node, as does no
-// left click at all.  No observed point about it: the window still opens.
+// A right click maps the node of the last left click, in the plane or in
+// the map's window; a left click that picks no node (halfway between two)
+// leaves the origin's node, as does no left click at all, and a left click
+// in the map's window picks anew in the map's units (0 to 1: the origin's
+// node).  No observed point about it: the window still opens.
 TEST(RecipscopeSession, RightClickMapsTheNodeClickedOrTheOrigin) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::string node = "down 1 586 409\nup 1 586 409\ndown 3 586 409\nup 3 586 409\n";
+  const std::pair<std::string, const char*> cases[] = {
       {"down 3 586 409\nup 3 586 409\n", "\"HKL 0  0  0\""},
       {"down 1 586 409\nup 1 586 409\ndown 1 549 409\nup 1 549 409\ndown 3 586 409\nup 3 586 409\n",
        "\"HKL 0  0  0\""},
-      {"down 1 586 409\nup 1 586 409\ndown 3 512 409\nup 3 512 409\n", "\"HKL 1  0  0\""}};
+      {"down 1 586 409\nup 1 586 409\ndown 3 512 409\nup 3 512 409\n", "\"HKL 1  0  0\""},
+      {node + "down 1 200 200 @1\nup 1 200 200 @1\ndown 3 586 409\nup 3 586 409\n", "title 1 \"HKL 0  0  0\""},
+      {node + "down 1 200 200 @1\nup 1 200 200 @1\ndown 3 200 200 @1\nup 3 200 200 @1\n",
+       "title 1 \"HKL 0  0  0\""},
+      {node + "down 1 586 409\nup 1 586 409\ndown 3 200 200 @1\nup 3 200 200 @1\n", "title 1 \"HKL 1  0  0\""}};
   for (const auto& [clicks, title] : cases) {
     SCOPED_TRACE(clicks);
     Session s;
     korv::test::write_file(s.path("cube.klf"), "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\n");
     ASSERT_EQ(s.run("menu 40007\nfile " + s.path("cube.klf") + "\n" + clicks + "menu 40113\n"), 0) << s.out;
-    EXPECT_TRUE(s.has(title)) << s.log.substr(s.log.size() > 3000 ? s.log.size() - 3000 : 0);
+    // The map shown by the last right click.
+    const size_t last = s.log.rfind("<< down 3 ");
+    ASSERT_NE(last, std::string::npos);
+    const std::string after = s.log.substr(last, s.log.find("<< up 3", last) - last);
+    EXPECT_NE(after.find(title), std::string::npos) << after;
+    EXPECT_NE(after.find("draw window 1 "), std::string::npos) << after;
     EXPECT_EQ(s.count("open child 1 \"HKL"), 1u);
   }
 }

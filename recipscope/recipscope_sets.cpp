@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "korv_geometry_rotations.h"
@@ -188,7 +189,8 @@ void Gen_Space_Lattice() {
       Points.Recip_Points(i, k) = w(k);
       Points.Point_Indices(k, i) = r.h(k);
     }
-    Points.Recip_Points(i, 5) = r.s > 0.0f ? 0.5f / r.s : 0.0f;
+    // d = 1/(2s); a zero entry (s = 0) is the origin, of infinite d
+    Points.Recip_Points(i, 5) = r.s > 0.0f ? 0.5f / r.s : std::numeric_limits<float>::infinity();
     Points.Point_Selected(i) = 1;
     switch (Plane_View.intensity_mode) {
       case 0: Points.Recip_Points(i, 4) = r.fo; break;

@@ -177,6 +177,13 @@ TEST_F(PointSets, ReflectionsBecomeSpacePointsByIntensityMode) {
   EXPECT_EQ(Points.Point_Indices(2, 2), 2);
   EXPECT_EQ(Points.Point_Indices(3, 2), -1);
   EXPECT_EQ(Points.Point_Selected(2), 1);
+  // An entry left zero (a reflection-file line of another count) is the
+  // origin, its d infinite: kept by every D_Min of the 3-D view.
+  korv::init_reflist(Job.Job_Reflections, 1);
+  Gen_Space_Lattice();
+  ASSERT_EQ(Points.Num_Points, 1);
+  EXPECT_EQ(Points.Recip_Points(1, 1), 0.0f);
+  EXPECT_TRUE(std::isinf(Points.Recip_Points(1, 5)) && Points.Recip_Points(1, 5) > 0);
 }
 
 // A plane of a basis length 1e-38 (a damaged plane file) asks for more

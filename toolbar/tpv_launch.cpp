@@ -247,9 +247,18 @@ void Edit_Text_File(std::string_view file) {
   State.Editor_Window = gui::open_editor_window(0, trim(file), o);
 }
 
+// The setting is a command line: the program and its options, split into
+// words (quotes keep blanks in a word) and run without a shell; a setting
+// that names an existing file is that program, blanks and all.
 void Open_Url_In_Browser(std::string_view address) {
-  if (trim(Settings.Browser).empty()) return;
-  Run_Program(Program{Settings.Browser, Program_Form::Windowed, true, "Browser"}, 0, {trim(address)});
+  const std::string browser = trim(Settings.Browser);
+  if (browser.empty()) return;
+  std::vector<std::string> words{browser};
+  if (!file_exists(browser)) words = korv::os::split_command_line(browser);
+  if (words.empty()) return;
+  words.push_back(trim(address));
+  Run_Program(Program{words[0], Program_Form::Windowed, true, "Browser"}, 0,
+              std::vector<std::string>(words.begin() + 1, words.end()));
 }
 
 void Open_Document(const std::string& path) {

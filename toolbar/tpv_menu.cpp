@@ -82,6 +82,15 @@ std::vector<Document_Command> Document_Commands() {
   return d;
 }
 
+std::string Web_Address(int command) {
+  switch (command) {
+    case 40106: return "https://pravelin.example.org/vortaxis/";
+    case 40016: return "https://pravelin.example.org/news.html";
+    case 40013: return "https://pravelin.example.org/downloads.html";
+    default: return {};
+  }
+}
+
 namespace {
 
 std::string code() { return trim(State.File_Code); }
@@ -146,6 +155,10 @@ void Toolbar_Menu_Dispatch(int command) {
       open_document(d);
       return;
     }
+  if (const std::string address = Web_Address(command); !address.empty()) {
+    Open_Url_In_Browser(address);
+    return;
+  }
   switch (command) {
     case 40104: Run_Refinement_Program(); return;
     case 40105:

@@ -29,6 +29,8 @@ struct Document_Command {
   Document_Route route;
 };
 std::vector<Document_Command> Document_Commands();
+// The web page a command hands to the browser (empty for other commands).
+std::string Web_Address(int command);
 
 void Toolbar_Menu_Dispatch(int command);
 

@@ -2,6 +2,8 @@
 // Dysnomia, documents and tools.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tpv_menu.h"
 #include "tpv_test_session.h"
 
@@ -10,6 +12,11 @@ namespace tpv_menu_test {
 
 using test::Toolbar_Scratch;
 using V = std::vector<std::string>;
+
+V cat(V a, const V& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 const V xterm{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e"};
 
@@ -142,6 +149,47 @@ TEST(ToolbarMenu, DocumentsToolsAndTheTerminal) {
   // Exit sets the quit flag.
   Toolbar_Menu_Dispatch(40009);
   EXPECT_EQ(State.Quit, 1);
+}
+
+// The three web items hand their page to the browser setting, run as its
+// words (a program with options, or a quoted path with blanks), no shell
+// between; a setting that names a file is that program whole.
+TEST(ToolbarMenu, WebItemsOpenTheirPagesInTheBrowser) {
+  Toolbar_Scratch s;
+  s.gui();
+  s.on_path("firefox");
+  std::filesystem::create_directories(s.dir / "web tools");
+  Toolbar_Scratch::program(s.dir / "web tools", "browse");
+  const std::string browse = (s.dir / "web tools" / "browse").string();
+  struct Case {
+    std::string setting;
+    int command;
+    V args;  // before the address
+  };
+  const std::vector<Case> cases = {
+      {"firefox --new-window", 40106, {"firefox", "--new-window"}},
+      {"firefox", 40016, {"firefox"}},
+      {"\"" + browse + "\" -private", 40013, {browse, "-private"}},
+      {browse, 40013, {browse}},
+      {"firefox $(touch x) ;", 40016, {"firefox", "$(touch", "x)", ";"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Settings.Browser = c.setting;
+    s.starts.clear();
+    Toolbar_Menu_Dispatch(c.command);
+    ASSERT_EQ(s.starts.size(), 1u) << s.log();
+    const std::string address = Web_Address(c.command);
+    EXPECT_EQ(address.rfind("https://", 0), 0u);
+    EXPECT_EQ(s.starts[0].args, cat(c.args, {address}));
+  }
+  // The three pages differ; with no browser set nothing starts.
+  EXPECT_NE(Web_Address(40106), Web_Address(40016));
+  EXPECT_NE(Web_Address(40016), Web_Address(40013));
+  Settings.Browser.clear();
+  s.starts.clear();
+  Toolbar_Menu_Dispatch(40016);
+  EXPECT_TRUE(s.starts.empty());
 }
 
 TEST(ToolbarShell, EditorWindowCloseOnlyClosesItAndExitNeedsNoQuestion) {
