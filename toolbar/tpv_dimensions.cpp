@@ -136,7 +136,12 @@ void Put_Dimensions(std::vector<std::string>& lines, const Dimension_Values& v) 
     const size_t f = l.find('!', e);
     const std::string field = " " + rjust(fraction_text(v.shorten), 6) + " ";
     if (f == std::string::npos) {
-      l = l.substr(0, e + 1) + field;
+      // The fraction takes the eight columns after the "="; what follows
+      // them stays, past the end of the old value.
+      size_t keep = l.find_first_not_of(' ', e + 1);
+      if (keep != std::string::npos) keep = l.find(' ', keep);
+      keep = std::max(keep == std::string::npos ? l.size() : keep, std::min(e + 1 + field.size(), l.size()));
+      l = l.substr(0, e + 1) + field + l.substr(keep);
     } else {
       const size_t width = f - e - 1;
       l = l.substr(0, e + 1) + (field.size() + 1 <= width ? pad(field, width) : field + " ") + l.substr(f);

@@ -176,5 +176,26 @@ TEST(ToolbarDimensions, ALimitIsTheFirstNumberOfItsLine) {
     EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
 }
 
+// A shorten line without "!": the fraction takes the columns after the
+// "=" and the rest of the line stays as it was.
+TEST(ToolbarDimensions, AShortenLineWithoutCommentMarkKeepsItsText) {
+  struct Case {
+    const char* line;
+    const char* written;
+  };
+  for (const Case& c : {Case{"shorten   =  0.7      no bang here", "shorten   =  0.650    no bang here"},
+                        Case{"shorten   =  0.7", "shorten   =  0.650"},
+                        Case{"shorten = 0.123456789 fraction", "shorten =  0.650  fraction"}}) {
+    Dimensions_Scratch s;
+    korv::test::write_lines(s.path, {"MaxPOINT  = 50000     ! a", "MaxREFLX  = 20000     ! b", "MaxPARAM  =   300     ! c",
+                                     "MaxOVERL  =  2000     ! d", c.line});
+    s.dialog("set 1052 0.65\nbutton 1\n");
+    const std::vector<std::string> out = korv::test::read_lines(s.path);
+    ASSERT_EQ(out.size(), 5u) << c.line;
+    EXPECT_EQ(out[4], c.written) << c.line;
+    EXPECT_FLOAT_EQ(refine::Read_Shorten(s.path), 0.65f) << c.line;
+  }
+}
+
 }  // namespace tpv_dimensions_test
 }  // namespace tpv

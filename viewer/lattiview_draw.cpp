@@ -183,8 +183,9 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
   if (s.has_cell)
     for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
   Vec3f ang = Cart_Polar_Angles(v);
+  if (!(ang(1) > 1e-4f)) return;
+  // A negative scale turns the arrow round.
   float len = ang(1) * scale;
-  if (!(len > 1e-4f)) return;
   // The arrow's list starts at the offset (in lengths of the arrow): -0.5
   // centres it on the atom, 0 (ARROW_DISP) starts it there.
   float head = std::max(std::fabs(set.arrow_width), std::fabs(set.moment_radius));
@@ -203,8 +204,9 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
 
 void Build_Moments_List(Scene& s, Draw_State& d);
 
-// Points of the envelope of a summed set at orbit atom o: the tip of its
-// arrow over one period of the modulation (201 points, the last the first).
+// Points of the envelope of a summed set at orbit atom o: half the scaled
+// moment over one period of the modulation (201 points, the last the
+// first), the path of the tip of an arrow centred on its atom.
 constexpr int envelope_steps = 200;
 Vec3f envelope_point(const Scene& s, const Moment_Set& ms, int o, int j) {
   Vec3f m{};
@@ -215,9 +217,7 @@ Vec3f envelope_point(const Scene& s, const Moment_Set& ms, int o, int j) {
   Vec3f v = m;
   if (s.has_cell)
     for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
-  // Where moment_arrow puts the tip: offset + 1 of the arrow's length.
-  const float tip = (s.Arrow_Offset + 1.0f) * ms.scale;
-  for (int i = 1; i <= 3; ++i) v(i) *= tip;
+  for (int i = 1; i <= 3; ++i) v(i) *= 0.5f * ms.scale;
   return v;
 }
 

@@ -397,7 +397,7 @@ void f_vertex(float x, float y, float z) { fans_.vertices.push_back({x, y, z}); 
 // length, 0.5 x scale 2 = 1 A, in the plane z = 0, and a fan from the atom;
 // with EDGE also its outline.  The arrow is centred on its atom (-1 ... 1
 // along m at the origin, where m = (1, 0, 0)), or starts there with
-// ARROW_DISP (0 ... 2, the envelope then of radius 2).
+// ARROW_DISP (0 ... 2); the envelope keeps its radius of 1 either way.
 TEST_F(LattiviewDraw, HelixEnvelopeIsTheArrowTipsPath) {
   table.begin = f_begin;
   table.vertex3 = f_vertex;
@@ -414,7 +414,7 @@ TEST_F(LattiviewDraw, HelixEnvelopeIsTheArrowTipsPath) {
     Draw_State d;
     Draw_Settings set;
     Draw_Scene(s, d, set, 800, 600, false);
-    const float radius = displaced ? 2.0f : 1.0f;
+    const float radius = 1.0f;
     // The fan: its centre, then the 201 rim points; the outline: the same 201.
     size_t fan = 0, at = 0, strips = 0;
     for (unsigned b : fans_.begun) strips += b == korv::gl::line_strip;
@@ -542,6 +542,34 @@ TEST_F(LattiviewDraw, RebuiltMomentSetsCompileOnlyTheirLists) {
   EXPECT_EQ(d.compiled, 2);
   EXPECT_FALSE(s.moments_changed);
   EXPECT_NEAR(log_.orthos.back()[1], 4.0, 1e-5);
+}
+
+// The chain antiferromagnet above at other scales: each arrow is r x scale
+// long along its moment, so a negative scale turns both arrows round (the
+// one at the origin then runs from 5 to -5) and scale 0.5 halves them.
+TEST_F(LattiviewDraw, ArrowsScaleWithTheSetsScaleOfEitherSign) {
+  struct Case {
+    const char* scale;
+    float tail0, head0, tail1, head1;
+  };
+  for (const Case& c : {Case{"1.0", -5, 5, 9, -1}, Case{"-1.0", 5, -5, -1, 9}, Case{"0.5", -2.5f, 2.5f, 6.5f, 1.5f},
+                        Case{"-0.5", 2.5f, -2.5f, 1.5f, 6.5f}}) {
+    Scene s;
+    Read_LVS_Text(s,
+                  std::string("CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX 0 1 -0.1 0.1 -0.1 0.1\nATOM Fe1 Fe 0 0 0 RADIUS 0.5\n"
+                              "{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0 SCALE ") +
+                      c.scale + "\nSKP 1 1 10 0 0 0 0 0 0\n}\n",
+                  "chain.lvs");
+    ASSERT_EQ(s.moments.size(), 1u);
+    Draw_State d;
+    Draw_Settings set;
+    Draw_Scene(s, d, set, 800, 800, false);
+    ASSERT_EQ(d.drawn_moments.size(), 4u) << c.scale;
+    EXPECT_NEAR(d.drawn_moments[0][0], c.tail0, 1e-4f) << c.scale;
+    EXPECT_NEAR(d.drawn_moments[1][0], c.head0, 1e-4f) << c.scale;
+    EXPECT_NEAR(d.drawn_moments[2][0], c.tail1, 1e-4f) << c.scale;
+    EXPECT_NEAR(d.drawn_moments[3][0], c.head1, 1e-4f) << c.scale;
+  }
 }
 
 }  // namespace lattiview_draw_test

@@ -111,12 +111,24 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
   read(b, "BOX 0 1 0 1 0 1\nBOX 0 1 x\nCELL a b c\n");
   EXPECT_FLOAT_EQ(b.box[0], -0.15f);
   EXPECT_FLOAT_EQ(b.cell.a, 10.0f);
-  // A cell edge beyond 1000 A (5.7e10 was written back as stars) is no cell.
-  Scene big;
-  auto rb = read(big, "CELL 4 4 4 90 90 90\nCELL 57329410000.0 7.67 5.53 90 90 90\n");
-  EXPECT_FLOAT_EQ(big.cell.a, 4.0f);
-  ASSERT_EQ(rb.warnings.size(), 1u);
-  EXPECT_EQ(rb.warnings[0], "t.lvs:2: the cell  57329410000.0 7.67 5.53 90 90 90 is not a cell; the previous cell is kept");
+  // Any cell that can exist is taken, however long its edges (a protein
+  // crystal or a superstructure beyond 1000 A), and is written back whole;
+  // one that cannot exist leaves the previous cell.
+  struct Big {
+    const char* line;
+    float a;
+    const char* saved;
+  };
+  for (const Big& c : {Big{"CELL 1500 10 10 90 90 90", 1500.0f, "CELL  1500.0000   10.0000   10.0000   90.0000"},
+                       Big{"CELL 25000.5 7.67 5.53 90 90 90", 25000.5f, "CELL  25000.5000     7.6700"},
+                       Big{"CELL 4 4 0 90 90 90", 4.0f, "CELL     4.0000    4.0000    4.0000"},
+                       Big{"CELL 4 4 4 90 90 180", 4.0f, "CELL     4.0000    4.0000    4.0000"}}) {
+    Scene big;
+    auto rb = read(big, std::string("CELL 4 4 4 90 90 90\n") + c.line + "\n");
+    EXPECT_FLOAT_EQ(big.cell.a, c.a) << c.line;
+    EXPECT_EQ(rb.warnings.size(), c.a == 4.0f ? 1u : 0u) << c.line;
+    EXPECT_NE(LVS_Text(big, Quaternion_Identity()).find(c.saved), std::string::npos) << c.line << "\n" << LVS_Text(big, Quaternion_Identity());
+  }
   // Limits of thousands of cells are held at the box dialog's +-50; those
   // within stand as given.
   Scene h;

@@ -44,8 +44,8 @@ void Ensure_Scene_Box(Scene& s) {
 
 bool Valid_Cell(const Vec3f& l, const Vec3f& g) {
   for (int i = 1; i <= 3; ++i) {
-    // (edges up to 1000 A: the file writes them F10.6 and no crystal is larger)
-    if (!(l(i) > 0.0f) || !(l(i) <= 1000.0f)) return false;
+    // (an infinite edge would leave the scene without a finite extent)
+    if (!(l(i) > 0.0f) || !std::isfinite(l(i))) return false;
     if (!(g(i) > 0.0f) || !(g(i) < 180.0f)) return false;
   }
   double ca = std::cos(g(1) * rad), cb = std::cos(g(2) * rad), cg = std::cos(g(3) * rad);

@@ -112,6 +112,7 @@ void Multiply_Shift_Profiles(bool& status, std::string& message, void (*redraw)(
   }
   gui::grid_rows(Grid, n);
   for (int k = 1; k <= n; ++k) {
+    gui::grid_row_label(Grid, k, std::to_string(k));
     gui::grid_put_cell(Grid, 1, k, korv::trimmed(Profile_Store.profile(k).file_name));
     gui::grid_put_cell_check(Grid, 2, k, 0);
     gui::grid_put_cell_real(Grid, 3, k, 0.0);

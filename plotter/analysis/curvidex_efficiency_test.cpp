@@ -128,6 +128,11 @@ TEST_F(Efficiency, MultiplyShiftDialog) {
   EXPECT_EQ(l1, "    1       0.20000       0.25000");
   const std::string log = korv::gui::recording_log();
   EXPECT_NE(log.find("curvidex-2006.eff exists. Replace it?"), std::string::npos) << log;
+  // The dialog's caption, its text, and the rows numbered from 1.
+  EXPECT_NE(log.find("caption=\"Multiply Y / Shift X\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Multiply-Y / Shift-X patterns by user given values\""), std::string::npos) << log;
+  EXPECT_NE(log.find("    row 1 \"1\" \"\""), std::string::npos) << log;
+  EXPECT_NE(log.find("    row 2 \"2\" \"\""), std::string::npos) << log;
   Multiply_Shift_Profiles(status, message, nullptr);
   EXPECT_TRUE(status);
   EXPECT_EQ(message, "ERROR: No profile selected to multiply");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -472,13 +473,24 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   gui::draw_fill(gui::FillMode::Solid);
   gui::draw_rectangle(pr.area.x1, pr.area.y1, pr.area.x2, pr.area.y2);
   gui::draw_fill(gui::FillMode::Outline);
+  // A region one column (or one row) wide is drawn as a strip: the column
+  // twice side by side, its values varying along the other axis only.
+  const int gx = mx == 1 ? 2 : mx, gy = my == 1 ? 2 : my;
+  std::vector<float> strip;
+  if (gx != mx || gy != my) {
+    strip.resize(static_cast<std::size_t>(gx) * static_cast<std::size_t>(gy));
+    for (int r = 0; r < gy; ++r)
+      for (int c = 0; c < gx; ++c)
+        strip[static_cast<std::size_t>(c + r * gx)] =
+            sub[static_cast<std::size_t>(std::min(c, mx - 1) + std::min(r, my - 1) * mx)];
+  }
   gui::ContourSpec setup;
-  setup.grid = sub;
-  setup.nx = mx, setup.ny = my;
+  setup.grid = strip.empty() ? std::span<const float>(sub) : std::span<const float>(strip);
+  setup.nx = gx, setup.ny = gy;
   std::vector<std::string> key_labels;
   Frame_Contour_Levels(zmin, zmax, setup, key_labels);
   gui::draw_line_style(gui::LineStyle::Solid, p.Contour_Type == 2 ? 2 : 1);
-  if (mx >= 2 && my >= 2 && !setup.levels.empty()) gui::present_contour(pr, setup);
+  if (mx >= 1 && my >= 1 && !setup.levels.empty()) gui::present_contour(pr, setup);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(0, 0, 1, 1);

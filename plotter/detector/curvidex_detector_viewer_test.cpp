@@ -318,3 +318,32 @@ TEST_F(DetectorViewer, AnExposeOfAnotherWindowRedrawsThePane) {
 }
 
 }  // namespace curvidex_detector_viewer_test
+
+namespace curvidex_detector_viewer_test {
+
+// A region one pixel column or one row wide is still drawn, as a strip of
+// the contour kind; its z range is that of the column (or row) alone.
+// Map(i, j) = i + 100 j: column 11 over rows 1..20 runs from 111 to 2011.
+TEST_F(DetectorViewer, ARegionOneColumnOrOneRowWideStillPlots) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.Graphics_Pane = gui::open_child_window({"", -1, -1, 700, 650, 0});
+  struct Case {
+    float x1, x2, y1, y2;
+    const char* contour;
+    float zmin, zmax;
+  };
+  for (const Case& c : {Case{10.7f, 11.1f, 1.0f, 20.0f, "present contour 2x20 ", 111.0f, 2011.0f},
+                        Case{1.0f, 20.0f, 4.6f, 5.2f, "present contour 20x2 ", 501.0f, 520.0f},
+                        Case{3.0f, 6.0f, 2.0f, 4.0f, "present contour 4x3 ", 203.0f, 406.0f}}) {
+    const std::size_t before = gui::recording_log().size();
+    Draw_Frame_Image(c.x1, c.x2, c.y1, c.y2);
+    const std::string log = gui::recording_log().substr(before);
+    EXPECT_NE(log.find(c.contour), std::string::npos) << c.contour << "\n" << log;
+    korv::Vec<float, 2> z{};
+    Get_Plot_Frame(s, 1, {.z = &z});
+    EXPECT_FLOAT_EQ(z(1), c.zmin) << c.contour;
+    EXPECT_FLOAT_EQ(z(2), c.zmax) << c.contour;
+  }
+}
+
+}  // namespace curvidex_detector_viewer_test

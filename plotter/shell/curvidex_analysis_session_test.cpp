@@ -152,7 +152,8 @@ TEST(CurvidexAnalysisSession, ShowPlaySpectralLinesRegionsSortDelete) {
   // The saved shifts and multipliers: every profile doubled once.
   const std::string eff = korv::test::read_file((run.work / "curvidex-2006.eff").string());
   EXPECT_EQ(eff.substr(0, 34), "    1       0.00000       0.50000\n") << eff;
-  EXPECT_NE(log.find("caption=\"Focus 2D-plot between exact values of (x,y)\""), std::string::npos) << log;
+  EXPECT_NE(log.find("id=193 caption=\"Focus\""), std::string::npos) << log;
+  EXPECT_NE(log.find("label 1012 \"Focus 2D-plot between exact values of (x,y)\""), std::string::npos) << log;
   // The region tree: the new range third in each profile's list (the file
   // has two); the second profile's first deleted, the new one moves up.
   EXPECT_NE(log.find("node 4003 in 4000 \"( 3)     30.0000 /     32.0000\""), std::string::npos) << log;
