@@ -126,6 +126,27 @@ TEST(Pv2kDimensions, NoRoomForPointsOrReflectionsStopsTheJob) {
   }
 }
 
+// A run started without words asks for the code and then for the data
+// file; the warnings on the dimensions file follow that question, since
+// the run arrays are sized after it.
+TEST(Pv2kDimensions, DimensionWarningsFollowTheDataFileQuestion) {
+  const korv::test::Scratch_Dir dir("pv2k_dimensions_question");
+  fs::copy(example, dir.path, fs::copy_options::recursive);
+  korv::test::write_file((dir.path / "lamno3.pcr").string(), one_cycle_control());
+  korv::test::write_file((dir.path / "pravelin.dim").string(),
+                         "MaxPOINT  =  80000\nMaxREFLX  =  20000 ! reflections\n"
+                         "MaxPARAM  =    500 ! parameters\nMaxOVERL  =   2024 ! overlap\n");
+  const korv::test::Program_Run r =
+      korv::test::run_program(PV2K_EXE, {}, dir.path, {}, "lamno3\nLaMnO3_50k.gsas\n\n");
+  const size_t question = r.output.find("Give the name of data file (yy for yy.dat)");
+  const size_t warning = r.output.find("WARNING: error reading MaxPOINT in file pravelin.dim");
+  ASSERT_NE(question, std::string::npos) << r.output;
+  ASSERT_NE(warning, std::string::npos) << r.output;
+  EXPECT_LT(question, warning) << r.output;
+  EXPECT_TRUE(contains(r.output, "Standard value MaxPOINT = 70000 adopted")) << r.output;
+  EXPECT_TRUE(contains(r.output, "Reading intensity file of pattern  1  LaMnO3_50k.gsas")) << r.output;
+}
+
 // The listing's dimensions report of the example: without a dimensions file
 // the standard dimensions, MaxOVERL 2024 among them, and a memory total of
 // the 98302148 bytes of the fixed arrays plus the 12826813 the run arrays

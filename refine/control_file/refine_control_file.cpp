@@ -247,6 +247,22 @@ bool read_head(std::optional<int>) {
     kept.ext = Job.Patterns(1).Data_File_Ext;
   }
 
+  // The single-pattern layout without a known data file asks for it before
+  // the run arrays are sized.
+  const bool asked = single && (kept.name.size() != 512 || trimmed(kept.name).empty());
+  std::string asked_name, asked_ext;
+  if (asked) {
+    Show_Message("==> Give the name of data file (yy for yy.dat)  ");
+    Show_Message("                           (yy.uxd, or yy.acq)  ");
+    Show_Message("                 (<cr> =" + std::string(trimmed(Control_File_Code)) + "): ");
+    std::string answer = korv::blank_text(512);
+    Ask_Data_File_Name(answer);
+    if (trimmed(answer).empty())
+      asked_name = trimmed(Control_File_Code);
+    else
+      Split_File_Name(trimmed(answer), asked_name, asked_ext);
+  }
+
   // Fresh storage for the job, then the head's values.
   Run_Dimensions.NPATT = n_patt;
   std::string why;
@@ -276,21 +292,9 @@ bool read_head(std::optional<int>) {
   }
   Pcr_State.Convergence_Test = true;
 
-  if (single && trimmed(pat(1).Data_File_Name).empty()) {
-    Show_Message("==> Give the name of data file (yy for yy.dat)  ");
-    Show_Message("                           (yy.uxd, or yy.acq)  ");
-    Show_Message("                 (<cr> =" + std::string(trimmed(Control_File_Code)) + "): ");
-    std::string answer = korv::blank_text(512);
-    Ask_Data_File_Name(answer);
-    if (trimmed(answer).empty()) {
-      korv::set_text(pat(1).Data_File_Name, trimmed(Control_File_Code));
-      pat(1).Data_File_Ext = korv::blank_text(6);
-    } else {
-      std::string name, ext;
-      Split_File_Name(trimmed(answer), name, ext);
-      korv::set_text(pat(1).Data_File_Name, name);
-      korv::set_text(pat(1).Data_File_Ext, ext);
-    }
+  if (asked) {
+    korv::set_text(pat(1).Data_File_Name, asked_name);
+    korv::set_text(pat(1).Data_File_Ext, asked_ext);
   }
 
   // Weights normalised over the included patterns (left as read when every
