@@ -1003,6 +1003,17 @@ TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(4), 95.0f);
   for (const auto& l : pane) EXPECT_EQ(l.find("Cell of phase"), std::string::npos) << l;
   fixed_point(text, "Jbt 3");
+  // A cell line of zeros takes the reflection file's cell; without one in
+  // the file it is an impossible cell.
+  const std::string zero_cell = edited(text, "   9.371724   9.371724   6.885867  90.000000  90.000000 120.000000",
+                                       "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000");
+  korv::test::write_file("refl.hkl", "Phase No.: 2\nSpGr: P 63/m ; CELL: 9.371724 9.371724 6.885867 90 90 120\n");
+  ASSERT_TRUE(read_text(zero_cell)) << message(1);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(1), 9.371724f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(6), 120.0f);
+  korv::test::write_file("refl.hkl", "Phase No.: 2\nSpGr: P 63/m\n");
+  EXPECT_FALSE(read_text(zero_cell));
+  EXPECT_EQ(message(1).substr(0, 16), " Impossible cell") << message(1);
   // A phase number that is no integer stops with the read-error message.
   korv::test::write_file("refl.hkl", "Phase No.: two\nSpGr: P 1 ;\n");
   try {
