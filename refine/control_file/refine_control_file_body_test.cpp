@@ -938,15 +938,14 @@ TEST_F(PhaseBody, CountsCheckedBeforeStoring) {
   }
 }
 
-// A linear-restraint coefficient too wide for its field (F8.4) would be
-// written back as stars that the reader cannot take: with Pcr 1 the file
-// is refused when it is read; with Pcr 0 it is read.
-TEST_F(PhaseBody, RestraintCoefficientTooWideIsRefusedWhenWrittenBack) {
+// A linear-restraint coefficient too wide for its field (F8.4) is read and
+// written back whole after a blank, never as stars: the file reads back.
+TEST_F(PhaseBody, RestraintCoefficientTooWideIsWrittenBackWhole) {
   const std::string text = text_of("phase_multi.pcr");
   struct Case {
     const char* what;
     const char* pairs;
-    bool refused;
+    bool too_wide;  // for the field it is written back in
   };
   const Case cases[] = {
       {"coefficient 999.5 fits", "999.5000   1   1.0000 120", false},
@@ -958,10 +957,12 @@ TEST_F(PhaseBody, RestraintCoefficientTooWideIsRefusedWhenWrittenBack) {
       SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
       std::string t = edited(text, "  1.0000   1   1.0000 120", c.pairs);
       if (!written_back) t = edited(t, "   0   1   1  -5", "   0   0   1  -5");
-      const bool read = read_text(t);
-      EXPECT_EQ(read, !(c.refused && written_back)) << message(1) << " | " << message(2);
-      if (!read) {
-        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      ASSERT_TRUE(read_text(t)) << message(1) << " | " << message(2);
+      if (written_back) {
+        // a value too wide for its field is written whole and reads back
+        const std::string w = joined(Control_File_Lines());
+        EXPECT_EQ(w.find("**"), std::string::npos) << w;
+        EXPECT_TRUE(read_text(w)) << message(1) << " | " << message(2);
       }
     }
   }

@@ -19,7 +19,8 @@ namespace refine::pcr {
 using Lines = std::vector<std::string>;
 
 // The first line written that would not read back: a real that is not a
-// finite number, or a field too narrow for its value (written as stars).
+// finite number, a field too narrow for its value that is not written whole
+// (stars), or two numbers run together.
 // Cleared by Control_File_Lines; Write_Control_File refuses to write then.
 extern std::string Write_Fault_Line;
 // The value of that line that did not fit: one not finite, else the widest
@@ -58,12 +59,14 @@ bool put_arg_holds(const T& v, std::string_view token) {
 bool run_together(std::string_view word);
 }  // namespace detail
 
-// io::fmt for the writer's fields: a real that is not finite, or a field
-// too narrow for its value (stars where no text item holds one), is kept
-// as the first fault in Write_Fault_Line.
+// io::fmt for the writer's fields, with a number too wide for its I or F
+// field written whole after a blank, so that the line reads back: a real
+// that is not finite, another field too narrow for its value (stars where no
+// text item holds one), or two numbers run together is kept as the first
+// fault in Write_Fault_Line.
 template <class... A>
 std::string checked_fmt(std::string_view format, const A&... a) {
-  std::string s = korv::io::fmt(format, a...);
+  std::string s = korv::io::message_fmt(format, a...);
   if (Write_Fault_Line.empty()) {
     const bool finite = (detail::put_arg_finite(a) && ...);
     const bool stars = s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...);
