@@ -74,6 +74,8 @@ struct Kept_Data_File {
 
 }  // namespace
 
+bool Control_File_Values_Whole = false;
+
 namespace pcr {
 
 std::string Write_Fault_Line;
@@ -523,6 +525,7 @@ void Write_Control_File() {
   if (o.Pcr == 0) return;
   const std::string code(trimmed(Control_File_Code));
   const std::string target = code + (o.Pcr == 1 ? ".pcr" : ".new");
+  const Control_File_Values_Whole_Scope whole;
   const Lines lines = Control_File_Lines();
   // what the formatted writes did not see: a text holding a number that is
   // not finite ("-u,v,-w,Infinity")

@@ -59,14 +59,16 @@ bool put_arg_holds(const T& v, std::string_view token) {
 bool run_together(std::string_view word);
 }  // namespace detail
 
-// io::fmt for the writer's fields, with a number too wide for its I or F
-// field written whole after a blank, so that the line reads back: a real
-// that is not finite, another field too narrow for its value (stars where no
-// text item holds one), or two numbers run together is kept as the first
-// fault in Write_Fault_Line.
+// io::fmt for the writer's fields (with Control_File_Values_Whole, a number
+// too wide for its I or F field written whole after a blank, so that the
+// line reads back): a real that is not finite, a field too narrow for its
+// value (stars where no text item holds one), or two numbers run together
+// is kept as the first fault in Write_Fault_Line.
 template <class... A>
 std::string checked_fmt(std::string_view format, const A&... a) {
-  std::string s = korv::io::message_fmt(format, a...);
+  std::string s = korv::io::fmt(format, a...);
+  if (Control_File_Values_Whole && s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...))
+    s = korv::io::message_fmt(format, a...);
   if (Write_Fault_Line.empty()) {
     const bool finite = (detail::put_arg_finite(a) && ...);
     const bool stars = s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...);

@@ -502,7 +502,8 @@ TEST_F(MagneticDomains, PopulationTooWideForItsFieldIsWrittenBackWhole) {
       if (!written_back) t = edited(t, "   0   0   1   0   1   0   4", "   0   0   1   0   0   0   4");
       ASSERT_TRUE(read_text(t)) << message(1) << " | " << message(2);
       if (written_back) {
-        // a value too wide for its field is written whole and reads back
+        // the run writes a value too wide for its field whole: it reads back
+        const Control_File_Values_Whole_Scope whole;
         const std::string w = written();
         EXPECT_EQ(w.find("**"), std::string::npos) << w;
         EXPECT_TRUE(read_text(w)) << message(1) << " | " << message(2);
