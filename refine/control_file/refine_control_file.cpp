@@ -79,7 +79,6 @@ bool Control_File_Values_Whole = false;
 namespace pcr {
 
 std::string Write_Fault_Line;
-double Write_Fault_Value = std::nan("");
 
 namespace detail {
 bool run_together(std::string_view w) {
@@ -486,7 +485,6 @@ std::vector<std::string> Control_File_Lines() {
     decoded.state = Codeword_State;
   }
   Write_Fault_Line.clear();
-  Write_Fault_Value = std::nan("");
   Lines out;
   out.reserve(64 + 300 * static_cast<size_t>(npatt()));
   write_head(out);

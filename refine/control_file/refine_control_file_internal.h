@@ -23,24 +23,12 @@ using Lines = std::vector<std::string>;
 // (stars), or two numbers run together.
 // Cleared by Control_File_Lines; Write_Control_File refuses to write then.
 extern std::string Write_Fault_Line;
-// The value of that line that did not fit: one not finite, else the widest
-// number of the write (NaN when the fault is two fields run together).
-extern double Write_Fault_Value;
 
 namespace detail {
 template <class T>
 bool put_arg_finite(const T& v) {
   if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
   else return true;
-}
-// The widest of the numbers of a write, one not finite first.
-template <class T>
-void put_arg_widest(const T& v, bool& any, double& widest) {
-  if constexpr (std::is_arithmetic_v<T>) {
-    const double x = static_cast<double>(v);
-    if (!any || (std::isfinite(widest) && (!std::isfinite(x) || std::abs(x) > std::abs(widest)))) widest = x;
-    any = true;
-  }
 }
 template <class T>
 bool put_arg_has_star(const T& v) {
@@ -89,10 +77,6 @@ std::string checked_fmt(std::string_view format, const A&... a) {
       const size_t star = stars ? s.find("**") : 0;
       const size_t from = s.rfind('\n', star) == std::string::npos ? 0 : s.rfind('\n', star) + 1;
       Write_Fault_Line = s.substr(from, s.find('\n', from) - from);
-      bool any = false;
-      double widest = std::nan("");
-      (detail::put_arg_widest(a, any, widest), ...);
-      Write_Fault_Value = widest;
     }
   }
   return s;
