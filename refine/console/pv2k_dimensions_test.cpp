@@ -97,6 +97,56 @@ TEST(Pv2kDimensions, JobsAboveTheStandardPointsRunUnlessADimensionsFileSaysOther
   EXPECT_TRUE(contains(r.output, "Too many points")) << r.output;
 }
 
+// Counts of points or reflections of 0 or less are taken as read: the run
+// has no room for the example's 3296 points or its reflections and stops as
+// any job beyond the file's values does, without a warning on the file.
+TEST(Pv2kDimensions, NoRoomForPointsOrReflectionsStopsTheJob) {
+  struct Case {
+    const char* points;
+    const char* reflections;
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"0", "20000", " => Program can handle    0 points,  3296 points were input"},
+      {"-5", "20000", " => Program can handle   -5 points,  3296 points were input"},
+      {"70000", "0", " => Too many reflections       0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.points) + " " + c.reflections);
+    const korv::test::Scratch_Dir dir(std::string("pv2k_dimensions_no_room ") + c.points + " " + c.reflections);
+    fs::copy(example, dir.path, fs::copy_options::recursive);
+    korv::test::write_file((dir.path / "pravelin.dim").string(),
+                           std::string("MaxPOINT  =  ") + c.points + " ! points\nMaxREFLX  =  " + c.reflections +
+                               " ! reflections\nMaxPARAM  =    500 ! parameters\nMaxOVERL  =   2024 ! overlap\n");
+    const korv::test::Program_Run r = korv::test::run_program(PV2K_EXE, {"lamno3", "LaMnO3_50k.gsas"}, dir.path);
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_FALSE(contains(r.output, "WARNING: error reading")) << r.output;
+    EXPECT_TRUE(contains(r.output, c.stop)) << r.output;
+    EXPECT_TRUE(contains(r.output, "Too many")) << r.output;
+  }
+}
+
+// A run started without words asks for the code and then for the data
+// file; the warnings on the dimensions file follow that question, since
+// the run arrays are sized after it.
+TEST(Pv2kDimensions, DimensionWarningsFollowTheDataFileQuestion) {
+  const korv::test::Scratch_Dir dir("pv2k_dimensions_question");
+  fs::copy(example, dir.path, fs::copy_options::recursive);
+  korv::test::write_file((dir.path / "lamno3.pcr").string(), one_cycle_control());
+  korv::test::write_file((dir.path / "pravelin.dim").string(),
+                         "MaxPOINT  =  80000\nMaxREFLX  =  20000 ! reflections\n"
+                         "MaxPARAM  =    500 ! parameters\nMaxOVERL  =   2024 ! overlap\n");
+  const korv::test::Program_Run r =
+      korv::test::run_program(PV2K_EXE, {}, dir.path, {}, "lamno3\nLaMnO3_50k.gsas\n\n");
+  const size_t question = r.output.find("Give the name of data file (yy for yy.dat)");
+  const size_t warning = r.output.find("WARNING: error reading MaxPOINT in file pravelin.dim");
+  ASSERT_NE(question, std::string::npos) << r.output;
+  ASSERT_NE(warning, std::string::npos) << r.output;
+  EXPECT_LT(question, warning) << r.output;
+  EXPECT_TRUE(contains(r.output, "Standard value MaxPOINT = 70000 adopted")) << r.output;
+  EXPECT_TRUE(contains(r.output, "Reading intensity file of pattern  1  LaMnO3_50k.gsas")) << r.output;
+}
+
 // The listing's dimensions report of the example: without a dimensions file
 // the standard dimensions, MaxOVERL 2024 among them, and a memory total of
 // the 98302148 bytes of the fixed arrays plus the 12826813 the run arrays

@@ -365,6 +365,31 @@ TEST(Pv2kFiles, ControlFileKeepsTheCommentsOfItsHead) {
   }
 }
 
+// A value too wide for the field the control file is written back in is
+// read and refined, and written back whole after a blank: the example's
+// asymmetry limit of 180 degrees as 123456 (F8.2 holds 99999.99; every
+// angle lies below either) refines as the example does and reads back.
+TEST(Pv2kFiles, ValueTooWideForItsFieldIsWrittenBackWhole) {
+  const korv::test::Scratch_Dir dir("pv2k_too_wide");
+  copy_example(dir.path);
+  const std::string line = " 1.540300 1.540300  0.00000   60.000 10.0000  0.0000  0.0000  180.00    0.0000  0.0000";
+  std::string pcr = text_of(dir.path / "lamno3.pcr");
+  ASSERT_NE(pcr.find(line), std::string::npos);
+  pcr.replace(pcr.find(line), line.size(),
+              " 1.540300 1.540300  0.00000   60.000 10.0000  0.0000  0.0000 123456.0    0.0000  0.0000");
+  pcr.replace(pcr.find("\n 30  0.10"), 11, "\n  2  0.10");
+  korv::test::write_file((dir.path / "lamno3.pcr").string(), pcr);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const korv::test::Program_Run r = pv2k(dir.path, {"lamno3", "LaMnO3_50k.gsas"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(contains(r.output, "does not fit")) << r.output;
+    const std::string written = text_of(dir.path / "lamno3.pcr");
+    EXPECT_TRUE(contains(written, "  0.0000  0.0000 123456.00    0.0000  0.0000")) << written;
+    EXPECT_FALSE(contains(written, "**")) << written;
+  }
+}
+
 // Free text is written back as it was read: a title, a phase name or a head
 // comment holding a digit and a hyphen ("11-BM", "5-300K", "2.5-32") is no
 // pair of numbers run together, and the run ends normally (the title

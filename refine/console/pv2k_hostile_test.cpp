@@ -162,11 +162,6 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "not a finite number", "", 1, nullptr},
       {"zero_shift_nan", pcr_with("  0.00000   21.0", "      NaN   21.0"), hostile_same, "job.dat",
        "Please check your input file at line:     22", "", 1, nullptr},
-      // Values the control file written back cannot hold (F9.3, F8.2 fields).
-      {"bkpos_too_wide", pcr_with(wavelength, " 1.540500 1.544300  0.50000 99999999"), hostile_same, "job.dat",
-       "does not fit the field it is written back in (Pcr /= 0):\n =>  99999999 in line 13:  1.540500 1.544300  0.50000 99999999", "", 1, nullptr},
-      {"codeword_3e9", pcr_with("  0.00000   21.0", "  0.00000  3.0e9"), hostile_same, "job.dat",
-       "does not fit the field it is written back in (Pcr /= 0):\n =>  3.0e9 in line 22:", "", 1, nullptr},
       {"cell_codeword_1e38_not_written_back",
        [](const std::string& s) {
          return hostile_replaced(hostile_replaced(s, "   0   0   1   0   1   0   0   0   0   3  12",
@@ -174,9 +169,10 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
                                  "    91.00000   91.00000  101.00000", "     1.0e38   91.00000  101.00000");
        },
        hostile_same, "job.dat", "Error in a code", "", 1, nullptr},
+      // A codeword too wide for the field it is written back in is read: it
+      // names a parameter beyond the maximum.
       {"cell_codeword_1e38", pcr_with("    91.00000   91.00000  101.00000", "     1.0e38   91.00000  101.00000"),
-       hostile_same, "job.dat", "does not fit the field it is written back in (Pcr /= 0):\n =>  1.0e38 in line 55:      1.0e38   91.00000",
-       "", 1, nullptr},
+       hostile_same, "job.dat", "Error in a code: 0.1000000E+39", "", 1, nullptr},
       // A count no int holds: the message gives it whole, not as stars.
       {"nat_min_int", pcr_with("   7   0   0 0.0 0.0 1.0   0   0   0   0   0      1008.620",
                                "   -2147483648   0   0 0.0 0.0 1.0   0   0   0   0   0      1008.620"),

@@ -74,10 +74,11 @@ struct Kept_Data_File {
 
 }  // namespace
 
+bool Control_File_Values_Whole = false;
+
 namespace pcr {
 
 std::string Write_Fault_Line;
-double Write_Fault_Value = std::nan("");
 
 namespace detail {
 bool run_together(std::string_view w) {
@@ -247,6 +248,22 @@ bool read_head(std::optional<int>) {
     kept.ext = Job.Patterns(1).Data_File_Ext;
   }
 
+  // The single-pattern layout without a known data file asks for it before
+  // the run arrays are sized.
+  const bool asked = single && (kept.name.size() != 512 || trimmed(kept.name).empty());
+  std::string asked_name, asked_ext;
+  if (asked) {
+    Show_Message("==> Give the name of data file (yy for yy.dat)  ");
+    Show_Message("                           (yy.uxd, or yy.acq)  ");
+    Show_Message("                 (<cr> =" + std::string(trimmed(Control_File_Code)) + "): ");
+    std::string answer = korv::blank_text(512);
+    Ask_Data_File_Name(answer);
+    if (trimmed(answer).empty())
+      asked_name = trimmed(Control_File_Code);
+    else
+      Split_File_Name(trimmed(answer), asked_name, asked_ext);
+  }
+
   // Fresh storage for the job, then the head's values.
   Run_Dimensions.NPATT = n_patt;
   std::string why;
@@ -276,21 +293,9 @@ bool read_head(std::optional<int>) {
   }
   Pcr_State.Convergence_Test = true;
 
-  if (single && trimmed(pat(1).Data_File_Name).empty()) {
-    Show_Message("==> Give the name of data file (yy for yy.dat)  ");
-    Show_Message("                           (yy.uxd, or yy.acq)  ");
-    Show_Message("                 (<cr> =" + std::string(trimmed(Control_File_Code)) + "): ");
-    std::string answer = korv::blank_text(512);
-    Ask_Data_File_Name(answer);
-    if (trimmed(answer).empty()) {
-      korv::set_text(pat(1).Data_File_Name, trimmed(Control_File_Code));
-      pat(1).Data_File_Ext = korv::blank_text(6);
-    } else {
-      std::string name, ext;
-      Split_File_Name(trimmed(answer), name, ext);
-      korv::set_text(pat(1).Data_File_Name, name);
-      korv::set_text(pat(1).Data_File_Ext, ext);
-    }
+  if (asked) {
+    korv::set_text(pat(1).Data_File_Name, asked_name);
+    korv::set_text(pat(1).Data_File_Ext, asked_ext);
   }
 
   // Weights normalised over the included patterns (left as read when every
@@ -439,90 +444,6 @@ void Remove_Leftover_Temporary_Files() {
   for (const std::string& output : outputs) io::remove_stale_temporaries(folder + output);
 }
 
-namespace {
-
-// The blank-separated words of s; with stars_apart, a run of stars (a field
-// too narrow for its value) is a word of its own even where it touches its
-// neighbour.
-std::vector<std::string_view> blank_words(std::string_view s, bool stars_apart) {
-  std::vector<std::string_view> w;
-  for (size_t i = 0; i < s.size();) {
-    const size_t b = s.find_first_not_of(" \t\r", i);
-    if (b == std::string_view::npos) break;
-    size_t e = std::min(s.find_first_of(" \t\r", b), s.size());
-    if (stars_apart) {
-      const bool star = s[b] == '*';
-      for (size_t k = b + 1; k < e; ++k)
-        if ((s[k] == '*') != star) {
-          e = k;
-          break;
-        }
-    }
-    w.push_back(s.substr(b, e - b));
-    i = e;
-  }
-  return w;
-}
-
-bool as_number(std::string_view w, double& x) {
-  const std::string t(w);
-  char* end = nullptr;
-  x = std::strtod(t.c_str(), &end);
-  return end != t.c_str() && *end == '\0';
-}
-
-// The line of the file a written line comes from: each word the same, as a
-// text or as a number, but the numbers the write filled with stars or made
-// not finite; value is the file's word of the first of those, number its
-// line.
-const std::string* line_written_from(const std::string& written, int& number, std::string& value) {
-  const std::vector<std::string_view> out = blank_words(written, true);
-  for (size_t n = 0; n < Pcr_Reader.file_lines.size(); ++n) {
-    const std::vector<std::string_view> in = blank_words(Pcr_Reader.file_lines[n], false);
-    if (in.size() != out.size()) continue;
-    std::string_view culprit;
-    bool same = true;
-    for (size_t k = 0; k < in.size() && same; ++k) {
-      if (in[k] == out[k]) continue;
-      double a = 0.0, b = 0.0;
-      const bool stars = out[k].find_first_not_of('*') == std::string_view::npos;
-      const bool na = as_number(in[k], a), nb = !stars && as_number(out[k], b);
-      if (na && (stars || (nb && (!std::isfinite(a) || !std::isfinite(b))))) {
-        if (culprit.empty()) culprit = in[k];
-      } else {
-        same = na && nb && std::abs(a - b) <= 1.0e-4 * std::max(1.0, std::abs(a));
-      }
-    }
-    if (same && !culprit.empty()) {
-      number = static_cast<int>(n) + 1;
-      value = std::string(culprit);
-      return &Pcr_Reader.file_lines[n];
-    }
-  }
-  // A line written in pieces: the first number of the file that is the
-  // value that did not fit, where the file holds it once.
-  const double v = Write_Fault_Value;
-  const std::string* found = nullptr;
-  for (size_t n = 0; n < Pcr_Reader.file_lines.size(); ++n) {
-    const std::string& line = Pcr_Reader.file_lines[n];
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
-    for (std::string_view w : blank_words(line, false)) {
-      double x = 0.0;
-      if (!as_number(w, x)) continue;
-      const bool hit = std::isfinite(v) ? std::abs(x - v) <= 1.0e-6 * std::abs(v) : std::isnan(v) ? std::isnan(x) : x == v;
-      if (!hit || std::abs(v) < 1.0) continue;
-      if (found) return nullptr;  // twice: which one is not known
-      found = &line;
-      number = static_cast<int>(n) + 1;
-      value = std::string(w);
-    }
-  }
-  return found;
-}
-
-}  // namespace
-
 void Read_Control_File(std::optional<int> reader_flag) {
   Remove_Leftover_Temporary_Files();
   Pcr_Start_Reading(1);
@@ -533,34 +454,6 @@ void Read_Control_File(std::optional<int> reader_flag) {
   if (ok && !Run_Error_Flag) {
     Control_File_Hooks.Read_Control_File_Body();
     if (!stopped()) Control_File_Hooks.Set_Phase_Symmetry_Codes(true);
-  }
-  // A file that will be written back must hold values its fields can take:
-  // refused now, not written as stars at the end of the run.  The whole file
-  // is written from a copy of the model as the writer expects it (rigid-body
-  // angles in radians and layer coordinates as fractions, which it turns
-  // back into degrees and lengths); the model read is then put back.
-  if (ok && !Run_Error_Flag && !stopped() && Job.Options.Pcr != 0) {
-    const Job_Model_Type job_read = Job;
-    const Pcr_Body_State_Type body_read = Pcr_Body;
-    for (int k = 1; k <= Job.Options.Nph && k <= Job.Phases.size(); ++k) {
-      if (std::abs(Job.Phases(k).Jbt) == 4) Rigid_Body_Angles_To_Radians(k);
-      Scale_Layer_Coordinates(k, true);
-    }
-    Control_File_Lines();  // keeps the first field that does not fit in Write_Fault_Line
-    Job = job_read;
-    Pcr_Body = body_read;
-    if (!Write_Fault_Line.empty()) {
-      const std::string heading = " A value of the control file does not fit the field it is written back in (Pcr /= 0):";
-      int number = 0;
-      std::string value;
-      if (const std::string* read = line_written_from(Write_Fault_Line, number, value)) {
-        Pcr_Error({heading, " " + value + " in line " + std::to_string(number) + ": " +
-                                std::string(korv::trimmed(*read).substr(0, 100))});
-      } else {
-        Pcr_Error({heading, " " + std::string(korv::trimmed(Write_Fault_Line).substr(0, 100))});
-      }
-      korv::FindFMT_Line_Number = 0;
-    }
   }
   if (Pcr_Reader.echo_unit > 0) {
     Close_Run_Unit(Pcr_Reader.echo_unit);
@@ -592,7 +485,6 @@ std::vector<std::string> Control_File_Lines() {
     decoded.state = Codeword_State;
   }
   Write_Fault_Line.clear();
-  Write_Fault_Value = std::nan("");
   Lines out;
   out.reserve(64 + 300 * static_cast<size_t>(npatt()));
   write_head(out);
@@ -631,6 +523,7 @@ void Write_Control_File() {
   if (o.Pcr == 0) return;
   const std::string code(trimmed(Control_File_Code));
   const std::string target = code + (o.Pcr == 1 ? ".pcr" : ".new");
+  const Control_File_Values_Whole_Scope whole;
   const Lines lines = Control_File_Lines();
   // what the formatted writes did not see: a text holding a number that is
   // not finite ("-u,v,-w,Infinity")

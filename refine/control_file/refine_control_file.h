@@ -70,15 +70,29 @@ void Read_Control_File(std::optional<int> reader_flag = std::nullopt);
 // Writes the job back: over the control file when Pcr is 1, else as the
 // control-file code followed by ".new" (Pcr 0: nothing).  The file is
 // written under a temporary name in the same directory and then renamed.
-// A command line that would not read back whole (First_Cut_Command_Line),
-// a real that is not a finite number or a value too wide for its field is
-// refused: nothing is written (the old file stays), and the error (code
-// 100) names the line.
+// A value too wide for its I or F field is written whole after a blank.  A
+// command line that would not read back whole (First_Cut_Command_Line), a
+// real that is not a finite number or two numbers run together is refused:
+// nothing is written (the old file stays), and the error (code 100) names
+// the line.
 void Write_Control_File();
 
 // The lines Write_Control_File writes (the whole file), with the codewords
 // encoded; the model is left as it was (decoded codewords stay decoded).
+// A value too wide for its field is written as stars (the editor refuses
+// such a value by them) unless Control_File_Values_Whole is set.
 std::vector<std::string> Control_File_Lines();
+
+// Set while the run writes its control file: a value too wide for its I or
+// F field is written whole after a blank, so that the file reads back.
+extern bool Control_File_Values_Whole;
+struct Control_File_Values_Whole_Scope {
+  bool was = Control_File_Values_Whole;
+  Control_File_Values_Whole_Scope() { Control_File_Values_Whole = true; }
+  ~Control_File_Values_Whole_Scope() { Control_File_Values_Whole = was; }
+  Control_File_Values_Whole_Scope(const Control_File_Values_Whole_Scope&) = delete;
+  Control_File_Values_Whole_Scope& operator=(const Control_File_Values_Whole_Scope&) = delete;
+};
 
 // 1-based number of the first command line of lines (after a "COMMANDS"
 // line, up to the next line starting "END") whose text passes

@@ -313,20 +313,18 @@ void Write_Control_File_Body(std::vector<std::string>& out) {
       // or more would join its coefficient there and read back as one
       // number, so such a restraint takes a blank before a wider field.
       bool wide = false;
-      std::vector<korv::io::FmtArg> pairs;
-      pairs.reserve(static_cast<size_t>(2 * r.N_Coef));
-      for (int i = 1; i <= r.N_Coef; ++i) {
-        wide = wide || r.Param(i) > 99 || r.Param(i) < -9;
-        pairs.emplace_back(r.Coef(i));
-        pairs.emplace_back(r.Param(i));
-      }
+      for (int i = 1; i <= r.N_Coef; ++i) wide = wide || r.Param(i) > 99 || r.Param(i) < -9;
+      // a coefficient too wide for F8.4 is written whole after a blank
       std::vector<std::string> records;
-      korv::io::format_records(wide ? "(10(F8.4,1X,I4,1X))" : "(10(F8.4,I3,1X))", pairs, records);
+      for (int i = 1; i <= r.N_Coef; ++i) {
+        if ((i - 1) % 10 == 0) records.emplace_back();
+        records.back() += checked_fmt(wide ? "(F8.4,1X,I4)" : "(F8.4,I3)", r.Coef(i), r.Param(i)) + " ";
+      }
       if (records.empty()) records.emplace_back();
-      // a coefficient too wide for F8.4 is kept as the writer's fault
-      for (const std::string& l : records)
-        if (Write_Fault_Line.empty() && l.find("**") != std::string::npos) Write_Fault_Line = l;
-      for (const std::string& l : records) put_text(out, l);
+      for (std::string& l : records) {
+        l.resize(korv::len_trim(l));
+        put_text(out, l);
+      }
     }
   }
   const int pp = std::clamp(o.Plot_Pattern, 1, std::max(npatt(), 1));

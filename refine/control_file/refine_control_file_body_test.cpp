@@ -938,15 +938,14 @@ TEST_F(PhaseBody, CountsCheckedBeforeStoring) {
   }
 }
 
-// A linear-restraint coefficient too wide for its field (F8.4) would be
-// written back as stars that the reader cannot take: with Pcr 1 the file
-// is refused when it is read; with Pcr 0 it is read.
-TEST_F(PhaseBody, RestraintCoefficientTooWideIsRefusedWhenWrittenBack) {
+// A linear-restraint coefficient too wide for its field (F8.4) is read and
+// written back whole after a blank, never as stars: the file reads back.
+TEST_F(PhaseBody, RestraintCoefficientTooWideIsWrittenBackWhole) {
   const std::string text = text_of("phase_multi.pcr");
   struct Case {
     const char* what;
     const char* pairs;
-    bool refused;
+    bool too_wide;  // for the field it is written back in
   };
   const Case cases[] = {
       {"coefficient 999.5 fits", "999.5000   1   1.0000 120", false},
@@ -958,10 +957,13 @@ TEST_F(PhaseBody, RestraintCoefficientTooWideIsRefusedWhenWrittenBack) {
       SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
       std::string t = edited(text, "  1.0000   1   1.0000 120", c.pairs);
       if (!written_back) t = edited(t, "   0   1   1  -5", "   0   0   1  -5");
-      const bool read = read_text(t);
-      EXPECT_EQ(read, !(c.refused && written_back)) << message(1) << " | " << message(2);
-      if (!read) {
-        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      ASSERT_TRUE(read_text(t)) << message(1) << " | " << message(2);
+      if (written_back) {
+        // the run writes a value too wide for its field whole: it reads back
+        const Control_File_Values_Whole_Scope whole;
+        const std::string w = joined(Control_File_Lines());
+        EXPECT_EQ(w.find("**"), std::string::npos) << w;
+        EXPECT_TRUE(read_text(w)) << message(1) << " | " << message(2);
       }
     }
   }
@@ -1003,6 +1005,17 @@ TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
   EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(4), 95.0f);
   for (const auto& l : pane) EXPECT_EQ(l.find("Cell of phase"), std::string::npos) << l;
   fixed_point(text, "Jbt 3");
+  // A cell line of zeros takes the reflection file's cell; without one in
+  // the file it is an impossible cell.
+  const std::string zero_cell = edited(text, "   9.371724   9.371724   6.885867  90.000000  90.000000 120.000000",
+                                       "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000");
+  korv::test::write_file("refl.hkl", "Phase No.: 2\nSpGr: P 63/m ; CELL: 9.371724 9.371724 6.885867 90 90 120\n");
+  ASSERT_TRUE(read_text(zero_cell)) << message(1);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(1), 9.371724f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(6), 120.0f);
+  korv::test::write_file("refl.hkl", "Phase No.: 2\nSpGr: P 63/m\n");
+  EXPECT_FALSE(read_text(zero_cell));
+  EXPECT_EQ(message(1).substr(0, 16), " Impossible cell") << message(1);
   // A phase number that is no integer stops with the read-error message.
   korv::test::write_file("refl.hkl", "Phase No.: two\nSpGr: P 1 ;\n");
   try {

@@ -293,15 +293,13 @@ TEST_F(FormModels, RoundTripAfterChangingEveryValueAndCode) {
 }
 
 // A model value or radial integer too wide for its field (F10.5 keeps a
-// blank before it up to 999.99999, I3 holds 999) would be written back as
-// stars or run into its neighbour, which the reader cannot take: with Pcr 1
-// the file is refused when it is read; with Pcr 0 nothing is written back
-// and it is read.
-TEST_F(FormModels, ValueTooWideForItsFieldIsRefusedWhenWrittenBack) {
+// blank before it up to 999.99999, I3 holds 999) is read and written back
+// whole after a blank, never as stars: the file reads back.
+TEST_F(FormModels, ValueTooWideForItsFieldIsWrittenBackWhole) {
   struct Case {
     const char* what;
     std::string lines;
-    bool refused;
+    bool too_wide;  // for the field it is written back in
   };
   const std::string dipo = atom_line("Mn", "DIPO", 4, 0);
   const std::vector<Case> cases = {
@@ -316,10 +314,13 @@ TEST_F(FormModels, ValueTooWideForItsFieldIsRefusedWhenWrittenBack) {
       SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
       std::string t = one(c.lines);
       if (!written_back) t = edited(t, "   0   0   1   0   1   0   4", "   0   0   1   0   0   0   4");
-      const bool read = read_text(t);
-      EXPECT_EQ(read, !(c.refused && written_back)) << message(1) << " | " << message(2);
-      if (!read) {
-        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      ASSERT_TRUE(read_text(t)) << message(1) << " | " << message(2);
+      if (written_back) {
+        // the run writes a value too wide for its field whole: it reads back
+        const Control_File_Values_Whole_Scope whole;
+        const std::string w = written();
+        EXPECT_EQ(w.find("**"), std::string::npos) << w;
+        EXPECT_TRUE(read_text(w)) << message(1) << " | " << message(2);
       }
     }
   }

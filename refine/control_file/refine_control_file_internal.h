@@ -19,27 +19,16 @@ namespace refine::pcr {
 using Lines = std::vector<std::string>;
 
 // The first line written that would not read back: a real that is not a
-// finite number, or a field too narrow for its value (written as stars).
+// finite number, a field too narrow for its value that is not written whole
+// (stars), or two numbers run together.
 // Cleared by Control_File_Lines; Write_Control_File refuses to write then.
 extern std::string Write_Fault_Line;
-// The value of that line that did not fit: one not finite, else the widest
-// number of the write (NaN when the fault is two fields run together).
-extern double Write_Fault_Value;
 
 namespace detail {
 template <class T>
 bool put_arg_finite(const T& v) {
   if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
   else return true;
-}
-// The widest of the numbers of a write, one not finite first.
-template <class T>
-void put_arg_widest(const T& v, bool& any, double& widest) {
-  if constexpr (std::is_arithmetic_v<T>) {
-    const double x = static_cast<double>(v);
-    if (!any || (std::isfinite(widest) && (!std::isfinite(x) || std::abs(x) > std::abs(widest)))) widest = x;
-    any = true;
-  }
 }
 template <class T>
 bool put_arg_has_star(const T& v) {
@@ -58,12 +47,16 @@ bool put_arg_holds(const T& v, std::string_view token) {
 bool run_together(std::string_view word);
 }  // namespace detail
 
-// io::fmt for the writer's fields: a real that is not finite, or a field
-// too narrow for its value (stars where no text item holds one), is kept
-// as the first fault in Write_Fault_Line.
+// io::fmt for the writer's fields (with Control_File_Values_Whole, a number
+// too wide for its I or F field written whole after a blank, so that the
+// line reads back): a real that is not finite, a field too narrow for its
+// value (stars where no text item holds one), or two numbers run together
+// is kept as the first fault in Write_Fault_Line.
 template <class... A>
 std::string checked_fmt(std::string_view format, const A&... a) {
   std::string s = korv::io::fmt(format, a...);
+  if (Control_File_Values_Whole && s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...))
+    s = korv::io::message_fmt(format, a...);
   if (Write_Fault_Line.empty()) {
     const bool finite = (detail::put_arg_finite(a) && ...);
     const bool stars = s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...);
@@ -84,10 +77,6 @@ std::string checked_fmt(std::string_view format, const A&... a) {
       const size_t star = stars ? s.find("**") : 0;
       const size_t from = s.rfind('\n', star) == std::string::npos ? 0 : s.rfind('\n', star) + 1;
       Write_Fault_Line = s.substr(from, s.find('\n', from) - from);
-      bool any = false;
-      double widest = std::nan("");
-      (detail::put_arg_widest(a, any, widest), ...);
-      Write_Fault_Value = widest;
     }
   }
   return s;

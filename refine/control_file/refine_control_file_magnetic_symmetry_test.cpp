@@ -477,14 +477,14 @@ TEST_F(MagneticDomains, DomainLinesWithAndWithoutChirality) {
   EXPECT_EQ(message(1), " Error reading population of magnetic domains. Phase:   1");
 }
 
-// A population (F10.5) or codeword (F8.2) too wide for its field would be
-// written back after the colon as stars that the reader cannot take: with
-// Pcr 1 the file is refused when it is read; with Pcr 0 it is read.
-TEST_F(MagneticDomains, PopulationTooWideForItsFieldIsRefusedWhenWrittenBack) {
+// A population (F10.5) or codeword (F8.2) too wide for its field is read
+// and written back after the colon whole, never as stars: the file reads
+// back.
+TEST_F(MagneticDomains, PopulationTooWideForItsFieldIsWrittenBackWhole) {
   struct Case {
     const char* what;
     std::string commands;
-    bool refused;
+    bool too_wide;  // for the field it is written back in
   };
   const std::string second = "MAGDOM -u,v,w,0.0 : 0.4 0.0\n";
   const std::vector<Case> cases = {
@@ -500,10 +500,13 @@ TEST_F(MagneticDomains, PopulationTooWideForItsFieldIsRefusedWhenWrittenBack) {
       SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
       std::string t = with_commands(c.commands);
       if (!written_back) t = edited(t, "   0   0   1   0   1   0   4", "   0   0   1   0   0   0   4");
-      const bool read = read_text(t);
-      EXPECT_EQ(read, !(c.refused && written_back)) << message(1) << " | " << message(2);
-      if (!read) {
-        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      ASSERT_TRUE(read_text(t)) << message(1) << " | " << message(2);
+      if (written_back) {
+        // the run writes a value too wide for its field whole: it reads back
+        const Control_File_Values_Whole_Scope whole;
+        const std::string w = written();
+        EXPECT_EQ(w.find("**"), std::string::npos) << w;
+        EXPECT_TRUE(read_text(w)) << message(1) << " | " << message(2);
       }
     }
   }

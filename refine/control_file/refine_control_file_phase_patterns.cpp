@@ -309,11 +309,6 @@ bool read_phase_group(int p, int k) {
   }
   // Cell line (a line cut short reads as zeros, which no cell has).
   if (!read_values(p, k, "ffffff", {6, 7, 8, 9, 10, 11})) return false;
-  if (!possible_cell(V(p, k, 6), V(p, k, 7), V(p, k, 8), V(p, k, 9), V(p, k, 10), V(p, k, 11))) {
-    Pcr_Error({" Impossible cell (a length not positive, an angle outside 0..180 degrees or no volume):",
-               " " + std::string(korv::trimmed(Pcr_Reader.line)).substr(0, 100)});
-    return false;
-  }
   if (p == 1) {
     const size_t hash = Pcr_Reader.line.find('#');
     if (hash != std::string::npos) {
@@ -322,7 +317,13 @@ bool read_phase_group(int p, int k) {
       ph.Cell_Info = info;
     }
   }
+  // A Jbt 3 phase may take its cell from its reflection file.
   if (std::abs(ph.Jbt) == 3) cell_from_hkl_file(p, k);
+  if (!possible_cell(V(p, k, 6), V(p, k, 7), V(p, k, 8), V(p, k, 9), V(p, k, 10), V(p, k, 11))) {
+    Pcr_Error({" Impossible cell (a length not positive, an angle outside 0..180 degrees or no volume):",
+               " " + std::string(korv::trimmed(Pcr_Reader.line)).substr(0, 100)});
+    return false;
+  }
   if (!read_codes(p, k, "ffffff", {6, 7, 8, 9, 10, 11})) return false;
   vary_fix(p, k);
   if (integrated_block(p, k)) {

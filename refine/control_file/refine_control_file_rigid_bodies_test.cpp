@@ -140,16 +140,16 @@ TEST_F(RigidBodies, AtomLinesCutShortReadZeros) {
   EXPECT_FLOAT_EQ(atom(2).Codes(12), 21.0f);  // the molecule after Ca is read as before
 }
 
-// A phase value that the file written back could not hold is refused when
-// the file is read; angles are judged in the degrees they are written in.
-TEST_F(RigidBodies, ValuesTheWrittenFileCannotHoldAreRefusedWhenRead) {
+// A phase value too wide for the field it is written back in is read and
+// written whole after a blank: the file reads back.
+TEST_F(RigidBodies, ValuesTheWrittenFileCannotHoldAreWrittenWhole) {
   const std::string text = job(5, po4);
   const std::string pcr1 = "   0   0   1   0   1   0   0   0   0   1   9";
   const std::string pcr0 = "   0   0   1   0   0   0   0   0   0   1   9";
   struct Case {
     const char* what;
     std::string from, to;
-    bool refused;
+    bool too_wide;  // for the field it is written back in
   };
   const std::vector<Case> cases = {
       // 1800 degrees fit F9.3; their radians times 57.3 would not matter
@@ -163,10 +163,13 @@ TEST_F(RigidBodies, ValuesTheWrittenFileCannotHoldAreRefusedWhenRead) {
       SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
       std::string t = edited(text, c.from, c.to);
       if (!written_back) t = edited(t, pcr1, pcr0);
-      const bool read = read_text(t);
-      EXPECT_EQ(read, !(c.refused && written_back)) << message(1);
-      if (!read) {
-        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      ASSERT_TRUE(read_text(t)) << message(1) << " | " << message(2);
+      if (written_back) {
+        // the run writes a value too wide for its field whole: it reads back
+        const Control_File_Values_Whole_Scope whole;
+        const std::string w = written();
+        EXPECT_EQ(w.find("**"), std::string::npos) << w;
+        EXPECT_TRUE(read_text(w)) << message(1) << " | " << message(2);
       }
     }
   }

@@ -712,7 +712,6 @@ TEST_F(ControlFile, WriterRefusesValuesThatWouldNotReadBack) {
     std::function<void()> spoil;
   };
   const std::vector<Case> cases = {
-      {"zero shift too wide", [] { Job.Patterns(1).Pattern_Values(1) = 1.0e9f; }},
       {"zero shift NaN", [] { Job.Patterns(1).Pattern_Values(1) = std::nanf(""); }},
       {"infinite wavelength", [] { Job.Patterns(1).Pattern_Lambda(1) = INFINITY; }},
   };
@@ -729,6 +728,19 @@ TEST_F(ControlFile, WriterRefusesValuesThatWouldNotReadBack) {
         << message(1);
     EXPECT_EQ(korv::test::read_file("job.pcr"), before);
     EXPECT_FALSE(fs::exists("job.pcr.tmp"));
+  }
+  // A finite value too wide for its field is written whole and reads back.
+  for (float zero : {1.0e9f, -123456.5f}) {
+    SCOPED_TRACE(zero);
+    ASSERT_TRUE(read_file("single_comm.pcr"));
+    Job.Options.Pcr = 1;
+    Job.Patterns(1).Pattern_Values(1) = zero;
+    Write_Control_File();
+    EXPECT_EQ(korv::FindFMT_Error_Code, 0) << message(1);
+    const std::string written = korv::test::read_file("job.pcr");
+    EXPECT_EQ(written.find("**"), std::string::npos) << written;
+    ASSERT_TRUE(read_text(written)) << message(1);
+    EXPECT_FLOAT_EQ(Job.Patterns(1).Pattern_Values(1), zero);
   }
   EXPECT_TRUE(pcr::detail::run_together("0.00000167.75000"));
   EXPECT_TRUE(pcr::detail::run_together("1.500-2.250"));
@@ -1076,10 +1088,10 @@ TEST_F(ControlFile, EchoAndTheStagesAfterTheGlobalSection) {
   const Lines file = korv::test::split_lines(text, true);
   EXPECT_EQ(echo.size(), file.size());
   EXPECT_EQ(echo.front(), trimmed(file.front()));
-  // the file is written back (Pcr 1): its body is tried by the writer too
+  // the reading does not call the writer, also for a file written back (Pcr 1)
   EXPECT_EQ(Job.Options.Pcr, 1);
   EXPECT_EQ(Pcr_Stub_Calls, (Lines{"Reset_Model_Data_Stub", "Read_Control_File_Body_Stub",
-                                   "Set_Phase_Symmetry_Codes_Stub", "Write_Control_File_Body_Stub"}));
+                                   "Set_Phase_Symmetry_Codes_Stub"}));
   // The writer rebuilds the codewords when they were decoded.
   Pcr_Stub_Calls.clear();
   Job.Options.Codes_Decoded = true;

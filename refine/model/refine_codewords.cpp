@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
@@ -249,6 +250,7 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
   if (par.VALX.size() - 1 < max_param) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
   auto& st = Codeword_State;
   st.Held_Codes.clear();
+  st.Renumbered.clear();
   st.Undecoded.clear();
   st.Site_Held.clear();
   st.Site_Held_Numbers.clear();
@@ -444,6 +446,10 @@ bool Number_Free_Codes(int h, Job_Model_Type& job, Refined_Param_Type& par, int 
   });
   if (failed) return false;
   auto& opt = job.Options;
+  std::vector<int>& renumbered = Codeword_State.Renumbered;
+  renumbered.assign(static_cast<size_t>(h) + 1, 0);
+  for (int n = 1; n <= h; ++n)
+    if (carried[static_cast<size_t>(n)]) renumbered[static_cast<size_t>(n)] = n;
   if (next >= free_numbers.size()) {
     opt.N_Refined = highest;
     return true;
@@ -455,6 +461,7 @@ bool Number_Free_Codes(int h, Job_Model_Type& job, Refined_Param_Type& par, int 
     for (int n = h; n >= opt.N_Refined + 1 && next < free_numbers.size(); --n) {
       if (!carried[static_cast<size_t>(n)]) continue;
       remap[static_cast<size_t>(n)] = free_numbers[next++];
+      renumbered[static_cast<size_t>(n)] = remap[static_cast<size_t>(n)];
       any = true;
     }
     if (any) {
@@ -475,6 +482,41 @@ void Encode_Codewords(Job_Model_Type& job) {
   auto& opt = job.Options;
   auto& st = Codeword_State;
   if (!opt.Codes_Decoded) return;  // encoding encoded codewords would turn them into multipliers
+  // The codewords of slots the run did not use are written back.  After an
+  // automatic numbering a number that a slot in use also carried follows
+  // that slot's new number (the user's tie); one that only held slots
+  // carried moves above the numbers in use where the numbering gave it to
+  // another parameter, so that the file read again ties no two parameters
+  // the user did not tie.  Held codewords sharing a number keep sharing one.
+  std::vector<int> in_use;
+  visit_decoding_order(job, [&](const Slot& s, long) {
+    if (!skipped_atom(job, s) && s.number() > 0) in_use.push_back(s.number());
+  });
+  std::sort(in_use.begin(), in_use.end());
+  int next_free = in_use.empty() ? 0 : in_use.back();
+  std::vector<std::pair<int, int>> moved;  // old number, number written
+  auto held_code = [&](float c) {
+    const Codeword_Parts cw = Split_Codeword(c);
+    if (cw.number <= 0 || st.Renumbered.empty()) return c;
+    if (static_cast<size_t>(cw.number) < st.Renumbered.size() && st.Renumbered[static_cast<size_t>(cw.number)] > 0)
+      return Join_Codeword(st.Renumbered[static_cast<size_t>(cw.number)], cw.multiplier);
+    for (const auto& [from, to] : moved)
+      if (from == cw.number) return Join_Codeword(to, cw.multiplier);
+    auto taken = [&](int n) {
+      if (std::binary_search(in_use.begin(), in_use.end(), n)) return true;
+      for (const auto& m : moved)
+        if (m.second == n) return true;
+      return false;
+    };
+    int to = cw.number;
+    if (taken(to)) {
+      do ++next_free;
+      while (taken(next_free));
+      to = next_free;
+    }
+    moved.emplace_back(cw.number, to);
+    return Join_Codeword(to, cw.multiplier);
+  };
   size_t held = 0, range = 0;
   visit_decoding_order(job, [&](const Slot& s, long idx) {
     if (skipped_atom(job, s)) return;
@@ -483,7 +525,7 @@ void Encode_Codewords(Job_Model_Type& job) {
     while (held < st.Held_Codes.size() && st.Held_Codes[held].first < idx) ++held;
     const int n = s.number();
     if (n == 0 && held < st.Held_Codes.size() && st.Held_Codes[held].first == idx) {
-      *s.code = st.Held_Codes[held].second;
+      *s.code = held_code(st.Held_Codes[held].second);
       return;
     }
     if (n == 0 && !opt.Aut) {
@@ -493,6 +535,7 @@ void Encode_Codewords(Job_Model_Type& job) {
     }
   });
   st.Held_Codes.clear();
+  st.Renumbered.clear();
   st.Undecoded.clear();
   opt.Codes_Decoded = false;
 }

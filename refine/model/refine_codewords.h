@@ -42,6 +42,9 @@ struct Codeword_State_Type {
   // Codewords of the slots that decoding cleared (excluded patterns, phases
   // in no refined pattern), by visiting index, restored by the encoding.
   std::vector<std::pair<long, float>> Held_Codes;
+  // After an automatic numbering: the number each number as read now has
+  // (0 where no slot in use carried it); empty when none ran.
+  std::vector<int> Renumbered;
   // Visiting-index ranges [first, last] left undecoded by an error: the
   // encoding leaves them as read.
   std::vector<std::pair<long, long>> Undecoded;

@@ -275,9 +275,49 @@ TEST(DecodeCodewords, ExcludedPatternTurnsAutOnAndKeepsItsCodesAsRead) {
   EXPECT_EQ(job.Options.N_Refined, 0);
   EXPECT_FALSE(job.Options.Aut);
   Encode_Codewords(job);
-  EXPECT_FLOAT_EQ(job.Patterns(2).Pattern_Codes(1), 21.0f);
+  // the excluded pattern's 2 would tie it to the compacted 4: it moves past
+  // the numbers in use and its own 3, to 4; its 3 is free and stays
+  EXPECT_FLOAT_EQ(job.Patterns(2).Pattern_Codes(1), 41.0f);
   EXPECT_FLOAT_EQ(job.Patterns(2).Phase(1).Params.Codes(1), -31.0f);
   EXPECT_FLOAT_EQ(job.Patterns(1).Phase(1).Params.Codes(1), 21.0f);
+  EXPECT_FLOAT_EQ(job.Patterns(1).Pattern_Codes(1), 11.0f);
+}
+
+// The codewords of an excluded pattern are written back with numbers that
+// tie them to no parameter the user did not tie them to: a number the
+// automatic numbering gave to another parameter moves past the numbers in
+// use, one shared with a refined slot follows that slot's new number, and
+// codewords sharing a number keep sharing one.
+TEST(EncodeCodewords, HeldCodewordsTakeNoNumberInUse) {
+  struct Case {
+    const char* what;
+    std::vector<float> refined;          // pattern 1 codes (included)
+    std::vector<float> held;             // pattern 2 codes (excluded)
+    std::vector<float> refined_written;  // pattern 1 codes written back
+    std::vector<float> written;          // pattern 2 codes written back
+  };
+  const std::vector<Case> cases = {
+      {"no numbering: as read", {11.0f, 21.0f}, {11.0f, 41.0f}, {11.0f, 21.0f}, {11.0f, 41.0f}},
+      {"4 compacted to 2: held 2 moves to 3, held 3 then to 4", {11.0f, 41.0f}, {21.0f, 31.0f}, {11.0f, 21.0f},
+       {31.0f, 41.0f}},
+      {"a tie to the compacted 4 follows it", {11.0f, 41.0f}, {41.0f, -41.0f}, {11.0f, 21.0f}, {21.0f, -21.0f}},
+      {"a new slot takes held 2", {11.0f, 1.0f}, {21.0f, 21.5f, 0.0f}, {11.0f, 21.0f}, {31.0f, 31.5f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh f;
+    Job_Model_Type job = make_job(2, {1});
+    job.Patterns(2).Pattern_Flag = 0;
+    for (size_t k = 0; k < c.refined.size(); ++k) job.Patterns(1).Pattern_Codes(static_cast<int>(k) + 1) = c.refined[k];
+    for (size_t k = 0; k < c.held.size(); ++k) job.Patterns(2).Pattern_Codes(static_cast<int>(k) + 1) = c.held[k];
+    Decode_Codewords(job, f.par, 500);
+    ASSERT_EQ(korv::FindFMT_Error_Code, 0);
+    Encode_Codewords(job);
+    for (size_t k = 0; k < c.refined.size(); ++k)
+      EXPECT_FLOAT_EQ(job.Patterns(1).Pattern_Codes(static_cast<int>(k) + 1), c.refined_written[k]) << "slot " << k + 1;
+    for (size_t k = 0; k < c.written.size(); ++k)
+      EXPECT_FLOAT_EQ(job.Patterns(2).Pattern_Codes(static_cast<int>(k) + 1), c.written[k]) << "slot " << k + 1;
+  }
 }
 
 TEST(DecodeCodewords, PhaseInNoRefinedPatternAndProfileMatchingAtoms) {

@@ -1,7 +1,6 @@
 // The dimensions file.
 #include "refine_dimensions.h"
 
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -25,22 +24,21 @@ constexpr const char* dim_file = "pravelin.dim";
 struct Item {
   int Run_Dimensions_Type::*field;
   int standard;
-  int minimum;  // below it the run has no room: slot 1 of its tables is written
   const char* warning;
   const char* standard_line;
 };
 
 const Item items[4] = {
-    {&Run_Dimensions_Type::MaxPOINT, Std_MaxPOINT, 1,
+    {&Run_Dimensions_Type::MaxPOINT, Std_MaxPOINT,
      "=>       WARNING: error reading MaxPOINT in file pravelin.dim",
      "                  Standard value MaxPOINT = 70000 adopted"},
-    {&Run_Dimensions_Type::MaxREFLX, Std_MaxREFLX, 1,
+    {&Run_Dimensions_Type::MaxREFLX, Std_MaxREFLX,
      "=>       WARNING: error reading MaxREFLX  in file pravelin.dim",
      "                  Standard value MaxREFLX = 20000 adopted"},
-    {&Run_Dimensions_Type::MaxPARAM, Std_MaxPARAM, std::numeric_limits<int>::min(),
+    {&Run_Dimensions_Type::MaxPARAM, Std_MaxPARAM,
      "=>       WARNING: error reading MaxPARAM  in file pravelin.dim",
      "                  Standard value MaxPARAM = 500 adopted"},
-    {&Run_Dimensions_Type::MaxOVERL, Std_MaxOVERL, std::numeric_limits<int>::min(),
+    {&Run_Dimensions_Type::MaxOVERL, Std_MaxOVERL,
      "=>       WARNING: error reading MaxOVERL  in file pravelin.dim",
      "                  Standard value MaxOVERL = 2024 adopted"},
 };
@@ -57,10 +55,9 @@ void set_job_sized(Run_Dimensions_Type& d) {
 
 // The integer of one line: the text after the first "=" (from column 1 when
 // there is none) and before the first "!".  False when the text is empty, not
-// an integer, a lone separator or below the minimum (0 points or
-// reflections).  A count of parameters or overlaps below 1 gives arrays of
-// extent 0.
-bool read_item(std::string_view line, int minimum, int& value) {
+// an integer or a lone separator.  The value is taken as read: a count of 0
+// or less gives arrays of extent 0.
+bool read_item(std::string_view line, int& value) {
   if (line.size() > 80) line = line.substr(0, 80);
   const size_t eq = line.find('=');
   const size_t bang = line.find('!');
@@ -73,7 +70,6 @@ bool read_item(std::string_view line, int minimum, int& value) {
   if (lead.front() == ',' || lead.front() == '/') return false;
   int v = 0;
   if (korv::io::read_list_int(text, v) != korv::io::io_ok) return false;
-  if (v < minimum) return false;
   value = v;
   return true;
 }
@@ -123,7 +119,7 @@ void Read_Dimension_File() {
     // A missing line counts as unreadable, like every line after it.
     if (!ended && korv::io::read_line(dim_unit, line) != 0) ended = true;
     int v = 0;
-    if (!ended && read_item(line, it.minimum, v)) {
+    if (!ended && read_item(line, v)) {
       d.*it.field = v;
     } else {
       Show_Message(it.warning);

@@ -96,21 +96,19 @@ TEST(ReadDimensionFile, TableOfFilesPlacesAndItems) {
        {12345, 2, 3, 4}, {}},
       {"bang_before_equals", "x ! = 5\nx = !\nx = 3 !\nx = 4 !\n", std::nullopt, std::nullopt, lin,
        {70000, 20000, 3, 4}, {warn_point, std_point, warn_reflx, std_reflx}},
-      // Mended: a negative count of points and a lone separator are unreadable.
-      {"negative", "x = -5 !\nx = 2 !\nx = 3 !\nx = 4 !\n", std::nullopt, std::nullopt, lin, {70000, 2, 3, 4},
-       {warn_point, std_point}},
-      // Counts of parameters and overlaps are taken as read, however large
-      // or negative (arrays of extent 0).
+      // Every count is taken as read, however large or negative (arrays of
+      // extent 0); a lone separator is unreadable.
+      {"negative", "x = -5 !\nx = 2 !\nx = 3 !\nx = 4 !\n", std::nullopt, std::nullopt, lin, {-5, 2, 3, 4}, {}},
       {"huge", "x = 1 !\nx = 2 !\nx = 2000000000 !\nx = 2147483647 !\n", std::nullopt, std::nullopt, lin,
        {1, 2, 2000000000, 2147483647}, {}},
       {"negative_counts", "x = 30000000 !\nx = 6000000 !\nx = -3 !\nx = -1 !\n", std::nullopt, std::nullopt, lin,
        {30000000, 6000000, -3, -1}, {}},
       {"lone_separator", "x = 1 !\nx = , !\nx = 3 !\nx = / !\n", std::nullopt, std::nullopt, lin,
        {1, 20000, 3, 2024}, {warn_reflx, std_reflx, warn_overl, std_overl}},
-      // Mended: no room for a point or a reflection is unreadable (a reader
-      // would write slot 1 of an empty table).
       {"zero_points_reflections", "x = 0 !\nx = 0 !\nx = 3 !\nx = 4 !\n", std::nullopt, std::nullopt, lin,
-       {70000, 20000, 3, 4}, {warn_point, std_point, warn_reflx, std_reflx}},
+       {0, 0, 3, 4}, {}},
+      {"negative_points_reflections", "x = -1 !\nx = -20 !\nx = 3 !\nx = 4 !\n", std::nullopt, std::nullopt,
+       lin, {-1, -20, 3, 4}, {}},
       // Mended: a missing fourth line is unreadable.
       {"three_lines", "x = 1 !\nx = 2 !\nx = 3 !\n", std::nullopt, std::nullopt, lin, {1, 2, 3, 2024},
        {warn_overl, std_overl}},

@@ -234,22 +234,23 @@ void Command_Line_Job(const std::vector<std::string>& args) {
   if (Multi_Pattern_Job) return;
   // 6. The data file: the second argument, the search, the dialog.
   if (args.size() > 1) {
+    // The extension runs from the last dot on (six characters at most),
+    // also when that dot stands in a folder ("d.x/yy": "d" and ".x/yy").  A
+    // folder's dot followed by more than five characters would cut the name:
+    // such a name is kept whole, as a name without a dot is.
     const std::string data = left(Strip_Quotes(args[1]));
-    const std::size_t d = korv::extension_dot(data);
+    std::size_t d = data.rfind('.');
+    if (d != std::string::npos && korv::extension_dot(data) == std::string::npos && data.size() - d > 6)
+      d = std::string::npos;
     if (d == std::string::npos)
       set_pattern_one(data, ".dat");
     else
       set_pattern_one(data.substr(0, d), data.substr(d, 6));
     const std::string n(trimmed(Shell_Data_File_Name(1)));
     const std::string e(trimmed(Shell_Data_File_Ext(1)));
-    if (!n.empty()) {
-      if (exists(n + e)) return;
-      // The extension of the file found is the one recorded.
-      if (exists(n + ".int")) {
-        korv::set_text(Shell_Data_File_Ext(1), ".int");
-        return;
-      }
-    }
+    // Found as named, or as the name with ".int" (integrated intensities,
+    // which the reflection reader opens under that name).
+    if (!n.empty() && (exists(n + e) || exists(n + ".int"))) return;
   }
   if (Search_Data_File(name)) return;
   if (!ask_data_file()) set_pattern_one("", "");
@@ -270,8 +271,10 @@ void Load_Job(bool& cancelled) {
     Control_File_Code = previous_code;
     return;
   }
-  // A FIFO or a device would hang the scan: refused with the reason.
-  if (const std::string why = io::input_file_refusal(chosen); !why.empty()) {
+  // A FIFO or a device would hang the scan: refused with the reason.  Any
+  // other file that does not open is shown by the scan, and the job goes on.
+  if (const std::string why = io::input_file_refusal(chosen);
+      why.rfind("a FIFO", 0) == 0 || why.rfind("a device", 0) == 0) {
     std::string shown, folder;
     Split_Path(chosen, shown, folder);
     Error_Box("! error opening the " + std::string(trimmed(shown)) + " file ! (" + why + ")");
@@ -286,27 +289,19 @@ void Load_Job(bool& cancelled) {
     change_to(dir);
   }
   // A .new file written by a run replaces the control file only when the
-  // user agrees; the control file is kept as .pcr.bak.
+  // user agrees.
   const std::size_t dot = korv::extension_dot(name);
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
   if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos) {
     const std::string pcr = name.substr(0, dot) + ".pcr";
     const int answer = gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1,
-                                        "Copy " + name + " over " + pcr + "? The old " + pcr + " is kept as " +
-                                            pcr + ".bak.",
-                                        "Load");
+                                        "Copy " + name + " over " + pcr + "?", "Load");
     if (answer != gui::exit_yes) {
       cancelled = true;
       Control_File_Code = previous_code;
       return;
     }
     std::string why;
-    if (exists(pcr) && !Copy_File_Replacing(pcr, pcr + ".bak", why)) {
-      Error_Box("! Error keeping " + pcr + " as " + pcr + ".bak: nothing copied ! (" + why + ")");
-      cancelled = true;
-      Control_File_Code = previous_code;
-      return;
-    }
     if (!Copy_File_Replacing(name, pcr, why)) Error_Box("! Error copying " + name + " to " + pcr + " ! (" + why + ")");
     name = pcr;
   }

@@ -94,16 +94,22 @@ TEST_F(JobSelection, CommandLineCodeAndDataFile) {
       {{"job.xys", "job.csv"}, {"job"}, "job.pcr", "job", "job", ".csv"},
       {{"job1.int"}, {"job"}, "job.pcr", "job", "job", ".int"},
       {{"run7.dat"}, {"job", "run7"}, "job.pcr", "job", "run7", ".dat"},
-      // Only run7.int: the extension found is recorded.
-      {{"run7.int"}, {"job", "run7"}, "job.pcr", "job", "run7", ".int"},
+      // Only run7.int: found, with the extension ".dat".
+      {{"run7.int"}, {"job", "run7"}, "job.pcr", "job", "run7", ".dat"},
+      // The last dot of the whole argument, a folder's too.
+      {{"d.x/yy"}, {"job", "d.x/yy"}, "job.pcr", "job", "d", ".x/yy"},
+      {{"r.2.xy"}, {"job", "r.2.xy"}, "job.pcr", "job", "r.2", ".xy"},
       {{"s.xys"}, {"job", "\"s.xys\""}, "job.pcr", "job", "s", ".xys"},
       // A second argument naming no file: the search with the code.
       {{"job.uxd"}, {"job", "none.dat"}, "job.pcr", "job", "job", ".uxd"},
   };
   for (const Case& c : cases) {
-    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
     write_file(c.pcr, single_pcr);
-    for (const auto& f : c.files) write_file(f, "1 2 3\n");
+    for (const auto& f : c.files) {
+      if (fs::path(f).has_parent_path()) fs::create_directories(fs::path(f).parent_path());
+      write_file(f, "1 2 3\n");
+    }
     korv::set_text(Working_Dir, dir_.string() + "/");
     korv::set_text(Shell_Data_File_Name(1), "");
     korv::set_text(Shell_Data_File_Ext(1), "");
@@ -188,15 +194,16 @@ TEST_F(JobSelection, LoadNewFileAsksBeforeReplacing) {
   EXPECT_EQ(trimmed(Control_File_Code), "before");
   EXPECT_EQ(korv::test::read_file("job.pcr"), job_pcr(0) + "old\n");
   EXPECT_FALSE(fs::exists("job.pcr.bak"));
-  // Yes: the old control file is kept as job.pcr.bak, then replaced.
+  // Yes: job.new replaces job.pcr, and no other copy is made.
   gui::init_gui(gui::recording_backend(pick + "answer yes\n"));
   Load_Job(cancelled);
   const std::string log = gui::recording_log();
   gui::finish_gui();
   EXPECT_FALSE(cancelled);
   EXPECT_NE(log.find("Select input PCR file"), std::string::npos);
+  EXPECT_NE(log.find("Copy job.new over job.pcr?"), std::string::npos) << log;
   EXPECT_EQ(korv::test::read_file("job.pcr"), job_pcr(0) + "new\n");
-  EXPECT_EQ(korv::test::read_file("job.pcr.bak"), job_pcr(0) + "old\n");
+  EXPECT_FALSE(fs::exists("job.pcr.bak"));
   EXPECT_EQ(trimmed(Control_File_Code), "job");
   EXPECT_EQ(name1(), "job");
   EXPECT_EQ(ext1(), ".dat");
@@ -227,6 +234,23 @@ TEST_F(JobSelection, LoadSearchesDataForJobMinusTwoAndAsksWhenMissing) {
   gui::finish_gui();
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(name1(), "");
+}
+
+// A chosen control file that does not open (a folder) is shown in the box
+// and the job goes on: its code is set and its data file searched for.
+TEST_F(JobSelection, LoadOfAFolderShowsTheBoxAndGoesOn) {
+  fs::create_directory("job.pcr");
+  write_file("job.dat", "1\n");
+  gui::init_gui(gui::recording_backend("file " + (dir_ / "job.pcr").string() + "\n"));
+  bool cancelled = true;
+  Load_Job(cancelled);
+  const std::string log = gui::recording_log();
+  gui::finish_gui();
+  EXPECT_FALSE(cancelled);
+  EXPECT_NE(log.find("! error opening the job.pcr file !"), std::string::npos) << log;
+  EXPECT_EQ(trimmed(Control_File_Code), "job");
+  EXPECT_EQ(name1(), "job");
+  EXPECT_EQ(ext1(), ".dat");
 }
 
 TEST_F(JobSelection, CancelledLoadKeepsTheCode) {

@@ -293,16 +293,14 @@ TEST_F(MainWindow, LoadRunsThenThePlotZoomsAndComesBack) {
   EXPECT_EQ(read_file((home_ / ".pravelin_dir").string()), (dir_ / "work").string() + "/\njob\n");
 }
 
-// Load given a FIFO, a folder or an endless device: each refused in a box
-// naming it and why, nothing run, the FIFO never opened (it hung the load).
+// Load given a FIFO or an endless device: each refused in a box naming it
+// and why, nothing run, the FIFO never opened (it hung the load).
 TEST_F(MainWindow, LoadFilesThatDoNotReadAreRefusedWithTheirReason) {
   const fs::path work = dir_ / "work";
   korv::test::Fifo_Watch fifo(work / "pipe.pcr");
   ASSERT_TRUE(fifo.made());
-  fs::create_directory(work / "folder.pcr");
   fs::create_symlink("/dev/zero", work / "device.pcr");
   const std::pair<const char*, const char*> cases[] = {{"pipe.pcr", "a FIFO, not a regular file"},
-                                                       {"folder.pcr", "a folder, not a regular file"},
                                                        {"device.pcr", "a device, not a regular file"}};
   std::string script;
   for (const auto& [name, why] : cases) script += "menu 40001\nfile " + (work / name).string() + "\nanswer ok\n";
@@ -313,6 +311,22 @@ TEST_F(MainWindow, LoadFilesThatDoNotReadAreRefusedWithTheirReason) {
         << name << "\n" << log;
   EXPECT_TRUE(calls_.empty());
   EXPECT_FALSE(fifo.opened());
+}
+
+// Load given a folder: the box says it does not open, and the job goes on
+// with its code and the data file found for it to the run, which stops on
+// the control file it cannot open.
+TEST_F(MainWindow, LoadOfAFolderShowsTheBoxAndTheRunStopsOnIt) {
+  const fs::path work = dir_ / "work";
+  fs::create_directory(work / "folder.pcr");
+  write_file("folder.dat", "1\n");
+  const std::string log = run("menu 40001\nfile " + (work / "folder.pcr").string() + "\nanswer ok\nclose\n", {}, 1);
+  const size_t box = log.find("text=\"! error opening the folder.pcr file !\"");
+  const size_t stop = log.find("text=\" => Error opening file: folder.pcr Unit: 1 (a folder, not a regular file)\"");
+  ASSERT_NE(box, std::string::npos) << log;
+  ASSERT_NE(stop, std::string::npos) << log;
+  EXPECT_LT(box, stop) << log;
+  EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(MainWindow, SequentialLoadOpensTheOptionsDialog) {
