@@ -408,12 +408,7 @@ void Reflections_Page(Page_Action a, Page_Data& d) {
       float limits[3] = {};
       korv::Vec<int, 9> columns{};
       bool ok = true;
-      // Limits left blank (their fields are off until Browse) mean none: 0.
-      for (int i = 0; i < 3; ++i) {
-        std::string text;
-        gui::dialog_get_string(limit_fields[i], text);
-        if (!trim(text).empty()) ok = gui::dialog_get_real(limit_fields[i], limits[i]) && ok;
-      }
+      for (int i = 0; i < 3; ++i) ok = gui::dialog_get_real(limit_fields[i], limits[i]) && ok;
       for (int i = 0; i < 9; ++i) ok = gui::dialog_get_integer(column_fields[i], columns(i + 1)) && ok;
       if (!ok) {
         fail(d, "Some fields are undefined on Reflections Information");

@@ -404,7 +404,8 @@ TEST(DensiviewSession, PointerCursorAndColourSwatches) {
 TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
   Session_Dir s;
   ASSERT_EQ(s.run("menu 40033\nmenu 40025\nset 1028 job\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\nset 1011 90\n"
-                  "set 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\nset 1050 nacl.fou\nbutton 1\n"
+                  "set 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\ntab 1002 6\nbutton 1271\nfile nacl.fou\nset 1077 0\nset 1149 1\nset 1150 0\n"
+                  "button 1\n"
                   "file job.inp\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
                   "nacl.inp"),
             0)
@@ -435,6 +436,37 @@ TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   EXPECT_FALSE(s.exists("nacl.bin"));
 }
 
+// New with every other page filled: a limit of page 115 left blank is a
+// field that does not read, so OK is refused and nothing is saved; the
+// three limits typed, the job is written with them.
+TEST(DensiviewSession, NewWithABlankReflectionLimitIsRefused) {
+  const std::string filled =
+      "menu 40025\nset 1028 job\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\nset 1011 90\nset 1012 90\n"
+      "set 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\ntab 1002 6\nbutton 1271\nfile nacl.fou\n";
+  const struct {
+    const char* limits;
+    bool refused;
+  } cases[] = {{"", true},
+               {"set 1149 0.5\nset 1150 2\n", true},
+               {"set 1077 0.1\nset 1150 2\n", true},
+               {"set 1077 0.1\nset 1149 0.5\n", true},
+               {"set 1077 0.1\nset 1149 0.5\nset 1150 2\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limits);
+    Session_Dir s;
+    const std::string tail = c.refused ? "button 1\nanswer ok\nbutton 2\nmenu 40024\n" : "button 1\nfile job.inp\nmenu 40024\nanswer no\n";
+    ASSERT_EQ(s.run(filled + c.limits + tail, ""), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(at(log, "Some fields are undefined on Reflections Information") != std::string::npos, c.refused) << log;
+    EXPECT_EQ(s.exists("job.inp"), !c.refused);
+    if (!c.refused) {
+      const std::string job = s.read("job.inp");
+      EXPECT_NE(job.find(" Reflec Srange     0.1000    0.5000\n"), std::string::npos) << job;
+      EXPECT_NE(job.find(" Reflec Sigma     2.0000\n"), std::string::npos) << job;
+    }
+  }
+}
+
 // The editor on a map opened directly: a refused OK changes nothing of the
 // job (the title typed before it included); New takes a cell beyond 200 Å
 // and the group of the number typed, its first setting: No. 14 gives
@@ -452,7 +484,8 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
       "menu 40013\nset 1147 changed title\nset 1008 abc\nbutton 1\nanswer ok\nbutton 2\n"
       "menu 40010\nbutton 1\nmenu 40027\nfile kept.inp\n"
       "menu 40025\nset 1028 mono\nset 1008 250\nset 1009 6\nset 1010 7\nset 1011 90\nset 1012 100\nset 1013 90\n"
-      "set 1020 14\nset 1014 0\nset 1015 1\nset 1050 mono.fou\nbutton 1\nfile mono.inp\n"
+      "set 1020 14\nset 1014 0\nset 1015 1\ntab 1002 6\nbutton 1271\nfile mono.fou\nset 1077 0\nset 1149 1\nset 1150 0\n"
+      "button 1\nfile mono.inp\n"
       "menu 40025\nset 1028 bad\nset 1008 5\nset 1009 5\nset 1010 5\nset 1011 90\nset 1012 90\nset 1013 90\n"
       "set 1020 0\nset 1014 0\nset 1015 1\nset 1050 bad.fou\nbutton 1\nanswer ok\nbutton 2\n"
       "menu 40024\nanswer no\n";
