@@ -897,27 +897,38 @@ TEST(DensiviewSession, MapLimitsAreTakenAsTyped) {
     EXPECT_EQ(at(log, " must be a number"), std::string::npos) << log.substr(0, 3000);
     EXPECT_NEAR(largest_u(s.read("layer.asc")), c.largest, 1e-3f * c.largest);
   }
-  // Atoms over ten million cells are not drawn (a picture of them would not
-  // fit in memory); over a thousand cells along x they are: the F-centred
-  // cell puts a Na or Cl atom every half cell along x, on the rows y = 0,
-  // 1/2, 1 of the layer z = 0 (and on z = +-1/32 none), so 2001 x 3 sites.
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40035\nset 1074 1e7\nbutton 1\nmenu 40032\nanswer yes\nanswer ok\nmenu 40035\nset 1074 1000\n"
-                  "button 1\nmenu 40033\nmenu 40024\n",
-                  "nacl.inp"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t box = at(log, "The atoms are not drawn: these limits hold more than 10000000 atom positions");
-  ASSERT_NE(box, std::string::npos) << log.substr(0, 3000);
-  // One label a site.
-  size_t labels = 0;
-  std::istringstream lines(log.substr(box));
-  for (std::string line; std::getline(lines, line);)
-    if (line.find(" text ") != std::string::npos &&
-        (line.find("\"Na1") != std::string::npos || line.find("\"Cl1") != std::string::npos))
-      ++labels;
-  EXPECT_EQ(labels, 2001u * 3u);
+  // Atoms are drawn however wide the limits: the F-centred cell puts a Na
+  // or Cl atom every half cell along x, on the rows y = 0, 1/2, 1 of the
+  // layer z = 0 (and on z = +-1/32 none), so 2N + 1 sites on each row for x
+  // up to N; each disc is followed at once by its label.
+  for (const int cells : {1000, 20000}) {
+    SCOPED_TRACE(cells);
+    Session_Dir s;
+    ASSERT_EQ(s.run("menu 40035\nset 1074 " + std::to_string(cells) + "\nbutton 1\nmenu 40032\nanswer no\nmenu 40033\n"
+                    "menu 40024\n",
+                    "nacl.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(at(log, "atom positions"), std::string::npos);
+    size_t labels = 0, label_after_disc = 0;
+    bool last_was_disc = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" polygon n=48 ") != std::string::npos && line.find(" solid ") != std::string::npos) {
+        last_was_disc = true;
+        continue;
+      }
+      if (line.find(" text ") != std::string::npos &&
+          (line.find("\"Na1") != std::string::npos || line.find("\"Cl1") != std::string::npos)) {
+        ++labels;
+        if (last_was_disc) ++label_after_disc;
+      }
+      last_was_disc = false;
+    }
+    EXPECT_EQ(labels, (2u * cells + 1u) * 3u);
+    EXPECT_EQ(label_after_disc, labels);
+  }
 }
 
 // A limit field that holds no number shows the dialog again without any
