@@ -870,12 +870,27 @@ TEST(DensiviewSession, ATitleIsReadInItsEightyCharacters) {
 
 // The map limits' Cancel leaves them as they were: the section still spans
 // the whole of x after a maximum of 0.5 was typed and cancelled.
-TEST(DensiviewSession, CancelledLimitsChangeNothing) {
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40035\nset 1074 0.5\nbutton 2\nmenu 40043\nfile layer.asc\n", "nacl.inp"), 0)
-      << s.read("out.txt");
-  EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
-  EXPECT_NE(at(s.read("log.txt"), "button 2 \"Cancel\""), std::string::npos);
+// The limits dialog has only OK; closed without it, the limits stay as
+// they were, but the view goes back to the first layer, as after OK.
+TEST(DensiviewSession, ClosedLimitsKeepTheLimitsAndGoBackToTheFirstLayer) {
+  const char* ends[] = {"close dialog 110\n", "button 1\n"};
+  for (const char* end : ends) {
+    SCOPED_TRACE(end);
+    Session_Dir s;
+    ASSERT_EQ(s.run(std::string("menu 40036\nmenu 40036\nmenu 40035\n") + end + "menu 40043\nfile layer.asc\n",
+                    "nacl.inp"),
+              0)
+        << s.read("out.txt");
+    EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(at(log, "button 2 \"Cancel\""), std::string::npos);
+    const size_t shown = at(log, "<< menu 40035");
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_NE(at(log, "\" Layer Z:   3/ 33           Z:  0.0625\""), std::string::npos) << log.substr(0, 4000);
+    const size_t after = log.find(" Layer Z:", shown);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_EQ(log.substr(after, 39), " Layer Z:   1/ 33           Z:  0.0000\"");
+  }
 }
 
 // Map limits beyond +-99 cells (3e9 left the layer's depth as stars on the

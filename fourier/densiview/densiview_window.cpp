@@ -890,6 +890,10 @@ void Define_Map_Limits() {
     Draw_Isosurface();
     return;
   }
+  // Back to the first layer of every direction, whatever the dialog's end.
+  v.Layer = {{1, 1, 1}};
+  v.Adding_Layers = false;
+  v.N_Add_Ranges = 1;
   gui::dialog_load(110);
   const int fields[2][3] = {{1071, 1072, 1073}, {1074, 1075, 1076}};
   for (int a = 1; a <= 3; ++a)
