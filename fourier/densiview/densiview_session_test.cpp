@@ -504,6 +504,28 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_FALSE(s.exists("bad.inp"));
 }
 
+// A control file opened after another whose grid line does not read: the
+// reading stops there, with a box, and the job keeps what the lines before
+// it gave (the title and the cell), not the job shown before.
+TEST(DensiviewSession, AFailingDirectiveKeepsWhatWasRead) {
+  Session_Dir s;
+  korv::test::write_file((s.dir.path / "bad.inp").string(), "Title Bad Job\nCell 4 5 6 90 95 90\nGrid x y z\nF000 50\n");
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40026\nfile bad.inp\nanswer ok\nmenu 40013\nbutton 2\nmenu 40024\n"
+                  "answer no\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = at(log, "text=\"Error reading the input file\"");
+  ASSERT_NE(box, std::string::npos) << log;
+  const size_t shown = at(log, "close dialog 1 values ", box);
+  ASSERT_NE(shown, std::string::npos) << log;
+  const std::string values = log.substr(shown, log.find('\n', shown) - shown);
+  for (const char* field : {"1147=\"bad job\"", "1028=\"bad\"", "1008=\"4.0000\"", "1009=\"5.0000\"",
+                            "1010=\"6.0000\"", "1012=\"95.000\"", "1014=\"0.000\"", "1050=\"\""})
+    EXPECT_NE(values.find(field), std::string::npos) << field << "\n" << values;
+}
+
 // Open by the file dialog: the kind by the three letters after the first
 // "." in any case; a control file enables the run, and Output Fourier shows
 // the listing of the last run.

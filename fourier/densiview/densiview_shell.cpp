@@ -294,17 +294,18 @@ bool load_input() {
       }
       Load_Fourier_Input(scratch);
       korv::io::close_unit(unit);
+      // A directive that does not read ends the reading; the job keeps
+      // what was read before it.
+      Job = scratch;
       if (scratch.error) {
         error_box(scratch.message.empty() ? "Error reading the input file" : scratch.message);
         Shell.Error = true;
-        return false;
       }
-      Job = scratch;
       gui::set_status_text(0, 2, "File: " + Shell.Control_File);
       calculations_menu(true);
       gui::menu_set_enabled(cmd_plot, false);
       edit_menu(true);
-      return true;
+      return !scratch.error;
     }
     case 1:
       if (!Load_Binary_Map(Shell.Binary_File)) return false;
