@@ -258,7 +258,7 @@ TEST(DensiviewSession, AMissingControlFileIsNamed) {
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "none.inp"), 0) << s.read("out.txt");
   EXPECT_NE(at(s.read("log.txt"), "Input Control File Not Found: none.inp"), std::string::npos) << s.read("log.txt");
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "no/none.inp"), 0) << s.read("out.txt");
-  EXPECT_NE(at(s.read("log.txt"), "The folder no of the control file none.inp does not exist"), std::string::npos)
+  EXPECT_NE(at(s.read("log.txt"), "Input Control File Not Found: none.inp (the folder no does not exist)"), std::string::npos)
       << s.read("log.txt");
 }
 
@@ -597,9 +597,12 @@ TEST(DensiviewSession, MissingFourierIsNamed) {
                                " --record script.txt log.txt nacl.inp > out.txt 2>&1";
   ASSERT_EQ(std::system(line.c_str()), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "the program fourier could not be started (it is neither beside densiview nor on PATH)"),
+  EXPECT_NE(at(log, "Error executing Fourier Calculations: the program fourier could not be started (it is neither "
+                    "beside densiview nor on PATH)"),
             std::string::npos)
       << log;
+  // The running notice in red while it was tried.
+  EXPECT_NE(at(log, "label 1001 \"Fourier Program is running...\" colours=255,-1"), std::string::npos) << log;
   EXPECT_FALSE(s.exists("nacl.bin"));
 }
 
@@ -631,6 +634,24 @@ TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "bad.inp"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
+  EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+// A run that succeeds but writes no map (no "File bin" line) says so in
+// the words of a binary map that does not open, then why.
+TEST(DensiviewSession, ARunWithoutItsMapSaysTheBinaryFileDoesNotOpen) {
+  Session_Dir s;
+  std::string job = s.read("nacl.inp");
+  const size_t bin = job.find("File bin");
+  ASSERT_NE(bin, std::string::npos);
+  job.erase(bin, job.find('\n', bin) - bin + 1);
+  korv::test::write_file((s.dir.path / "nobin.inp").string(), job);
+  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "nobin.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "text=\"Error opening the binary file nobin.bin: fourier wrote none (the control file needs a "
+                    "\\\"File bin\\\" line)\""),
+            std::string::npos)
+      << log;
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
 }
 

@@ -195,7 +195,7 @@ void Load_Command_Line_File(const std::string& argument) {
   // The file's folder becomes the current one, so every later name is
   // found there.
   if (!folder.empty() && !os::change_directory(folder)) {
-    error_box("The folder " + folder + " of the control file " + arg + " does not exist");
+    error_box("Input Control File Not Found: " + arg + " (the folder " + folder + " does not exist)");
     Shell.Error = true;
     return;
   }
@@ -430,7 +430,10 @@ void Run_Fourier() {
   const std::string control = trim(Shell.Control_File);
   gui::set_status_text(0, 1, "Fourier Program is running...");
   const bool dialog = gui::dialog_load(107);
-  if (dialog) gui::dialog_show(gui::ShowMode::Modeless);
+  if (dialog) {
+    gui::dialog_field_colours(1001, 255, -1);  // red
+    gui::dialog_show(gui::ShowMode::Modeless);
+  }
   std::string reason = "it is neither beside densiview nor on PATH";
   const std::string program = Fourier_Program();
   gui::wait_cursor(true);
@@ -543,7 +546,7 @@ void run_and_show(bool job_from_map = false) {
   if (!Shell.Run_Succeeded) return;
   const fs::file_time_type after = written_at(bin, after_present);
   if (!after_present || (before_present && after == before)) {
-    error_box("fourier wrote no binary map " + bin + ": the control file needs a \"File bin\" line");
+    error_box("Error opening the binary file " + bin + ": fourier wrote none (the control file needs a \"File bin\" line)");
     Shell.Error = true;
     return;
   }
