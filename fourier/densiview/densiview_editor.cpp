@@ -97,10 +97,10 @@ void Data_Files_Page(Page_Action a, Page_Data& d) {
       break;
     }
     case Page_Action::Button: {
-      std::string dir;
-      gui::dialog_get_string(1078, dir);
+      // The dialog starts at the job's working directory; the field's text
+      // becomes the job's only on OK.
       std::string chosen;
-      if (gui::select_directory("Working Directory", trim(dir), chosen)) {
+      if (gui::select_directory("Working Directory", d.work_dir, chosen)) {
         gui::select_dialog(102);
         gui::dialog_put_string(1078, chosen);
       }

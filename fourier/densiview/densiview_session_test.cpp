@@ -371,6 +371,21 @@ TEST(DensiviewSession, DataFilesShowTheWorkingDirectoryAsItIs) {
   EXPECT_NE(at(log, "edit 1078 \"Work Directory:\" = \"\"", cancelled), std::string::npos) << log.substr(cancelled);
 }
 
+// Change... offers the folder dialog at the job's working directory, not at
+// the text typed into the field; the chosen folder goes into the field.
+TEST(DensiviewSession, ChangeStartsAtTheJobsWorkingDirectory) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40017\nset 1078 /typed/elsewhere\nbutton 1082\ndir /tmp\nbutton 2\n"
+                  "menu 40024\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const std::string folder = fs::canonical(s.dir.path).string();
+  EXPECT_NE(at(log, "title=\"Working Directory\" start=\"" + folder + "\""), std::string::npos) << log;
+  EXPECT_NE(at(log, "1078=\"/tmp\""), std::string::npos) << log;
+}
+
 // The pointer shows the cross-shaped cursor while it is on; the colour-set
 // dialog paints a user colour's swatch once it is chosen, and all twenty
 // when it opens again.
