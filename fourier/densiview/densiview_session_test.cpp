@@ -413,6 +413,37 @@ TEST(DensiviewSession, PointerCursorAndColourSwatches) {
   EXPECT_NE(at(log, "button 1223 in 1199 \"2\" colours=16711680,16711680", again), std::string::npos);
 }
 
+// Leaving the graphics window with the pointer on gives the arrow back;
+// Plot after leaving the isosurface shows it again as it was turned.
+TEST(DensiviewSession, LeavingGivesTheArrowAndThePlotKeepsTheTurnedSurface) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40030\nmenu 40033\nmenu 40022\nmenu 40076\ndown 1 400 300\nmove 500 300\nup 1 500 300\n"
+                  "menu 40033\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t left = at(log, "<< menu 40033");
+  ASSERT_NE(left, std::string::npos) << log;
+  const size_t arrow = at(log, "window 0 cursor arrow", left), back = at(log, "<< menu 40022", left);
+  EXPECT_LT(arrow, back) << log.substr(left, 3000);
+  // The polygons of the last picture before leaving and of the first after
+  // coming back.
+  auto polygons = [&](size_t from, size_t to) {
+    std::string out;
+    std::istringstream in(log.substr(from, to - from));
+    for (std::string line; std::getline(in, line);)
+      if (const size_t p = line.find(" polygon "); p != std::string::npos) out += line.substr(p) + "\n";
+    return out;
+  };
+  const size_t turned = at(log, "<< move 500 300"), up = at(log, "<< up 1 500 300", turned);
+  const size_t again = at(log, "<< menu 40022", up), out3 = at(log, "<< menu 40033", again);
+  ASSERT_NE(out3, std::string::npos) << log.substr(turned, 2000);
+  const std::string before = polygons(turned, up), after = polygons(again, out3);
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(before, after);
+}
+
 // New with its pages filled writes the job and enables the edit commands
 // and Fourier Program; it leaves Plot, Save and Print File as they were
 // (Plot stays on for the map shown before).

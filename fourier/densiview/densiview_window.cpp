@@ -1318,8 +1318,9 @@ void Graphics_Window() {
   make_picture();
   mouse_messages(v.Draw_Mode >= 3 || v.Pointer_On);
   if (v.Draw_Mode == 4) {
-    v.Draw_Mode = 1;
-    Show_Isosurface();
+    // The surface as it was left: its mesh and its turn are kept.
+    for (int c : iso_disabled) gui::menu_set_enabled(c, false);
+    Draw_Isosurface();
   } else {
     Draw_Map();
   }
@@ -1389,6 +1390,7 @@ void Graphics_Window() {
   if (v.Picture != 0) gui::bitmap_destroy(v.Picture);
   v.Picture = 0;
   mouse_messages(false);
+  gui::window_cursor(0, gui::CursorShape::Arrow);
   gui::toolbar_show(0, 2, 0);
   gui::toolbar_show(0, 1, 30101);
   Restore_Menu_States();
