@@ -1199,6 +1199,8 @@ TEST(DensiviewSession, SaveMakesItsFolderCurrent) {
 // The isosurface looks for the bond list CODE.enl each time it starts: a
 // list written after the map was loaded (here the control file saved
 // under that name, no bond list at all) is read, and refused by its line.
+// (Plot comes back to the surface as it was left; Contour 2D, then
+// Isosurface, starts it anew.)
 TEST(DensiviewSession, TheIsosurfaceLooksForItsBondListEachTime) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
@@ -1208,7 +1210,7 @@ TEST(DensiviewSession, TheIsosurfaceLooksForItsBondListEachTime) {
             0);
   ASSERT_FALSE(s.exists("nacl.enl"));
   ASSERT_EQ(s.run("menu 40076\nmenu 40033\nmenu 40010\nbutton 1\nmenu 40027\nfile nacl.enl\nmenu 40022\n"
-                  "menu 40076\nanswer ok\nmenu 40033\nmenu 40024\nanswer no\n",
+                  "menu 40072\nmenu 40076\nanswer ok\nmenu 40033\nmenu 40024\nanswer no\n",
                   "nacl.bin"),
             0)
       << s.read("out.txt");
