@@ -444,6 +444,56 @@ TEST(DensiviewSession, LeavingGivesTheArrowAndThePlotKeepsTheTurnedSurface) {
   EXPECT_EQ(before, after);
 }
 
+// The axis titles of the section: in Contour 2D at 0.65 of the frame's
+// width and 0.45 of its height; on the 3-D surface at 0.3, 0.3 and 0.7 of
+// their axes, each horizontal axis with 11 ticks 0.0 ... 1.0 of the cell
+// and the density axis in its own colour.
+TEST(DensiviewSession, AxisTitlesAndTicksWhereTheyBelong) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40075\nmenu 40033\nmenu 40024\nanswer no\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  auto point = [](const std::string& line, size_t from, int& x, int& y) {
+    return std::sscanf(line.c_str() + from, "%d,%d", &x, &y) == 2;
+  };
+  auto text_at = [&](const std::string& what, size_t from, int& x, int& y) {
+    const size_t t = log.find("\"" + what + "\"", from);
+    if (t == std::string::npos) return false;
+    const size_t start = log.rfind(" text ", t);
+    return point(log, start + 6, x, y);
+  };
+  const size_t frame = at(log, " rectangle ");
+  ASSERT_NE(frame, std::string::npos) << log.substr(0, 3000);
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(point(log, frame + 11, x1, y1));
+  ASSERT_TRUE(point(log, log.find(' ', frame + 11) + 1, x2, y2));
+  int tx = 0, ty = 0;
+  ASSERT_TRUE(text_at("x/a", frame, tx, ty));
+  EXPECT_NEAR(tx, x1 + 0.65 * (x2 - x1), 1.5);
+  ASSERT_TRUE(text_at("y/b", frame, tx, ty));
+  EXPECT_NEAR(ty, y1 + 0.45 * (y2 - y1), 1.5);
+
+  const size_t surface = at(log, "present axes3d", at(log, "<< menu 40075"));
+  ASSERT_NE(surface, std::string::npos);
+  const std::string axes = log.substr(surface, log.find("\"Density\"", surface) - surface);
+  for (const char* tick : {"\"0.0\"", "\"0.1\"", "\"0.5\"", "\"0.9\"", "\"1.0\""}) {
+    size_t n = 0;
+    for (size_t p = axes.find(tick); p != std::string::npos; p = axes.find(tick, p + 1)) ++n;
+    EXPECT_EQ(n, 2u) << tick << "\n" << axes;
+  }
+  // The first edge drawn is the first horizontal axis: its title at 0.3.
+  const size_t edge = axes.find(" line ");
+  int ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
+  ASSERT_TRUE(point(axes, edge + 6, ax1, ay1));
+  ASSERT_TRUE(point(axes, axes.find(' ', edge + 6) + 1, ax2, ay2));
+  ASSERT_TRUE(text_at("y/b", surface, tx, ty));
+  EXPECT_NEAR(tx, ax1 + 0.3 * (ax2 - ax1), 20.0);
+  // The density axis: its numbers in a colour of their own.
+  const size_t zero = axes.find("\"0\" ");
+  ASSERT_NE(zero, std::string::npos) << axes;
+  const std::string zero_line = axes.substr(zero, axes.find('\n', zero) - zero);
+  EXPECT_EQ(zero_line.find("colour=16777215"), std::string::npos) << zero_line;
+}
+
 // New with its pages filled writes the job and enables the edit commands
 // and Fourier Program; it leaves Plot, Save and Print File as they were
 // (Plot stays on for the map shown before).

@@ -445,6 +445,11 @@ void Draw_Map() {
     gui::Axes3D axes;
     axes.titles = {axis_name(ax(2)), axis_name(ax(1)), "Density"};
     axes.colour = axes.title_colour = v.Fore_Colour;
+    // Eleven ticks on each horizontal axis, a tenth of its range apart; the
+    // vertical axis in entry 60.
+    axes.steps = {10, 10, 0};
+    axes.edge_colours = {-1, -1, gui::palette_colour(60)};
+    axes.title_at = {0.3f, 0.3f, 0.7f};
     gui::present_axes3d(pr, axes);
     gui::draw_colour_index(120);
     gui::draw_text_style(gui::TextJustify::Left);
@@ -462,6 +467,8 @@ void Draw_Map() {
       gui::PlotAxes a;
       a.x_label = axis_name(ax(1));
       a.y_label = axis_name(ax(2));
+      a.x_label_at = 0.65f;
+      a.y_label_at = 0.45f;
       gui::plot_axes(a);
     }
   }
