@@ -260,6 +260,13 @@ TEST(DensiviewSession, AMissingControlFileIsNamed) {
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "no/none.inp"), 0) << s.read("out.txt");
   EXPECT_NE(at(s.read("log.txt"), "Input Control File Not Found: none.inp (the folder no does not exist)"), std::string::npos)
       << s.read("log.txt");
+  // Open asks before it takes the name of a file that is not there, then
+  // says it is not found.
+  ASSERT_EQ(s.run("menu 40026\nfile none.inp\nanswer yes\nanswer ok\nmenu 40024\n", ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t asked = at(log, "does not exist. Use this name?");
+  ASSERT_NE(asked, std::string::npos) << log;
+  EXPECT_NE(at(log, "Input Control File Not Found: none.inp", asked), std::string::npos) << log;
 }
 
 // Inputs that are no regular files, or whose first byte does not read:

@@ -349,7 +349,7 @@ void Open_Fourier_File() {
   gui::FileRequest r;
   r.title = "Load Input File";
   r.filter = "Fourier Input File|*.inp;*.bin;*.asc;*.map|";
-  r.flags = gui::file_prompt | gui::file_change_dir | gui::file_must_exist;
+  r.flags = gui::file_prompt | gui::file_change_dir;
   r.start_name = Shell.Working_Directory.empty() ? std::string() : Shell.Working_Directory + "/";
   std::string name;
   if (!gui::select_file(r, name)) {
