@@ -42,8 +42,10 @@ Vec3f scattering_vector(const Angle_Set_Type& a, float lambda, float D) {
       break;
     }
     case 3: Z_From_Normal_Beam_Angles(lambda, a.gamma, a.omega, a.nu, z); break;
-    case 4: {
-      // The detector lifted by nu about x, then turned by gamma in the
+    case 4:
+    case 5: {
+      // Kind 5 without its plane file is read as the normal-beam area
+      // detector. The detector lifted by nu about x, then turned by gamma in the
       // library's sense (from +y towards +x), as Z4_From_Detector_Angles.
       const Vec3f d = mat_vec(mat_mul(Axis_Rotation_Z(-a.gamma, 'D'), Axis_Rotation_X(a.nu, 'D')),
                               spot_direction(a.pixel_x, a.pixel_y, D));
@@ -60,7 +62,7 @@ Vec3f scattering_vector(const Angle_Set_Type& a, float lambda, float D) {
 
 void Reciprocal_Points_From_Angles(const std::optional<Mat3f>& T) {
   const int g = Job.Diff_Geometry;
-  if (g < 0 || g > 4) {
+  if (g < 0 || g > 5) {
     Error_Message("Diffractometer Geometry not known!");
     Job.Input_Error = true;
     return;
@@ -68,7 +70,7 @@ void Reciprocal_Points_From_Angles(const std::optional<Mat3f>& T) {
   const float D = Job.Det_Distance;
   // A spot at the detector centre with the detector at the sample has no
   // direction (0/0); any other distance, also zero or negative, gives one.
-  if (g == 2 || g == 4) {
+  if (g == 2 || g == 4 || g == 5) {
     for (const Angle_Set_Type& a : Job.Angle_Sets)
       if (D == 0.0f && a.pixel_x == 0.0f && a.pixel_y == 0.0f) {
         Error_Message("A spot at the detector centre needs the distance between detector and sample (DETSAMP)");

@@ -145,10 +145,25 @@ TEST_F(AnglePoints, BoxAndTurn) {
   EXPECT_EQ(Points.Point_Selected(2), 1);
   EXPECT_NEAR(Points.Recip_Points(1, 3), 1.0f, 1e-6f);  // turned
   expect_z(1, Vec3f{{-1, 0, 0}});                        // stored unturned
+}
 
+// Geometry 5 named without its plane file: the sets are taken as those of
+// the normal-beam area detector, so a set read as all zeros is a zero
+// vector, and a set with angles gives the normal-beam vector.
+TEST_F(AnglePoints, PlaneGeometryWithoutPlaneFile) {
+  Job.Wavelength = 1.2f;
+  Job.Det_Distance = 100.0f;
+  Vec3f znb;
+  korv::Z_From_Normal_Beam_Angles(1.2f, 40, 25, 12, znb);
   Job.Diff_Geometry = 5;
+  Job.Angle_Sets = {set(0, 0, 0, 0, 0), set(40, 12, 25, 0, 0)};
   Reciprocal_Points_From_Angles();
-  EXPECT_NE(korv::gui::recording_log().find("Diffractometer Geometry not known!"), std::string::npos);
+  EXPECT_FALSE(Job.Input_Error);
+  ASSERT_EQ(Points.Num_Points, 2);
+  expect_z(1, Vec3f{{0, 0, 0}});
+  expect_z(2, znb);
+  EXPECT_EQ(Points.Recip_Points(2, 4), 100.0f);
+  EXPECT_EQ(korv::gui::recording_log().find("Diffractometer Geometry not known!"), std::string::npos);
 }
 
 }  // namespace recipscope_angles_test

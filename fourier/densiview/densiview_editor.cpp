@@ -97,10 +97,10 @@ void Data_Files_Page(Page_Action a, Page_Data& d) {
       break;
     }
     case Page_Action::Button: {
-      std::string dir;
-      gui::dialog_get_string(1078, dir);
+      // The dialog starts at the job's working directory; the field's text
+      // becomes the job's only on OK.
       std::string chosen;
-      if (gui::select_directory("Working Directory", trim(dir), chosen)) {
+      if (gui::select_directory("Working Directory", d.work_dir, chosen)) {
         gui::select_dialog(102);
         gui::dialog_put_string(1078, chosen);
       }
@@ -408,12 +408,7 @@ void Reflections_Page(Page_Action a, Page_Data& d) {
       float limits[3] = {};
       korv::Vec<int, 9> columns{};
       bool ok = true;
-      // Limits left blank (their fields are off until Browse) mean none: 0.
-      for (int i = 0; i < 3; ++i) {
-        std::string text;
-        gui::dialog_get_string(limit_fields[i], text);
-        if (!trim(text).empty()) ok = gui::dialog_get_real(limit_fields[i], limits[i]) && ok;
-      }
+      for (int i = 0; i < 3; ++i) ok = gui::dialog_get_real(limit_fields[i], limits[i]) && ok;
       for (int i = 0; i < 9; ++i) ok = gui::dialog_get_integer(column_fields[i], columns(i + 1)) && ok;
       if (!ok) {
         fail(d, "Some fields are undefined on Reflections Information");

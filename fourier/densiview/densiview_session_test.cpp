@@ -258,8 +258,15 @@ TEST(DensiviewSession, AMissingControlFileIsNamed) {
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "none.inp"), 0) << s.read("out.txt");
   EXPECT_NE(at(s.read("log.txt"), "Input Control File Not Found: none.inp"), std::string::npos) << s.read("log.txt");
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "no/none.inp"), 0) << s.read("out.txt");
-  EXPECT_NE(at(s.read("log.txt"), "The folder no of the control file none.inp does not exist"), std::string::npos)
+  EXPECT_NE(at(s.read("log.txt"), "Input Control File Not Found: none.inp (the folder no does not exist)"), std::string::npos)
       << s.read("log.txt");
+  // Open asks before it takes the name of a file that is not there, then
+  // says it is not found.
+  ASSERT_EQ(s.run("menu 40026\nfile none.inp\nanswer yes\nanswer ok\nmenu 40024\n", ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t asked = at(log, "does not exist. Use this name?");
+  ASSERT_NE(asked, std::string::npos) << log;
+  EXPECT_NE(at(log, "Input Control File Not Found: none.inp", asked), std::string::npos) << log;
 }
 
 // Inputs that are no regular files, or whose first byte does not read:
@@ -371,6 +378,21 @@ TEST(DensiviewSession, DataFilesShowTheWorkingDirectoryAsItIs) {
   EXPECT_NE(at(log, "edit 1078 \"Work Directory:\" = \"\"", cancelled), std::string::npos) << log.substr(cancelled);
 }
 
+// Change... offers the folder dialog at the job's working directory, not at
+// the text typed into the field; the chosen folder goes into the field.
+TEST(DensiviewSession, ChangeStartsAtTheJobsWorkingDirectory) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40017\nset 1078 /typed/elsewhere\nbutton 1082\ndir /tmp\nbutton 2\n"
+                  "menu 40024\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const std::string folder = fs::canonical(s.dir.path).string();
+  EXPECT_NE(at(log, "title=\"Working Directory\" start=\"" + folder + "\""), std::string::npos) << log;
+  EXPECT_NE(at(log, "1078=\"/tmp\""), std::string::npos) << log;
+}
+
 // The pointer shows the cross-shaped cursor while it is on; the colour-set
 // dialog paints a user colour's swatch once it is chosen, and all twenty
 // when it opens again.
@@ -398,13 +420,95 @@ TEST(DensiviewSession, PointerCursorAndColourSwatches) {
   EXPECT_NE(at(log, "button 1223 in 1199 \"2\" colours=16711680,16711680", again), std::string::npos);
 }
 
+// Leaving the graphics window with the pointer on gives the arrow back;
+// Plot after leaving the isosurface shows it again as it was turned.
+TEST(DensiviewSession, LeavingGivesTheArrowAndThePlotKeepsTheTurnedSurface) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40030\nmenu 40033\nmenu 40022\nmenu 40076\ndown 1 400 300\nmove 500 300\nup 1 500 300\n"
+                  "menu 40033\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t left = at(log, "<< menu 40033");
+  ASSERT_NE(left, std::string::npos) << log;
+  const size_t arrow = at(log, "window 0 cursor arrow", left), back = at(log, "<< menu 40022", left);
+  EXPECT_LT(arrow, back) << log.substr(left, 3000);
+  // The polygons of the last picture before leaving and of the first after
+  // coming back.
+  auto polygons = [&](size_t from, size_t to) {
+    std::string out;
+    std::istringstream in(log.substr(from, to - from));
+    for (std::string line; std::getline(in, line);)
+      if (const size_t p = line.find(" polygon "); p != std::string::npos) out += line.substr(p) + "\n";
+    return out;
+  };
+  const size_t turned = at(log, "<< move 500 300"), up = at(log, "<< up 1 500 300", turned);
+  const size_t again = at(log, "<< menu 40022", up), out3 = at(log, "<< menu 40033", again);
+  ASSERT_NE(out3, std::string::npos) << log.substr(turned, 2000);
+  const std::string before = polygons(turned, up), after = polygons(again, out3);
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(before, after);
+}
+
+// The axis titles of the section: in Contour 2D at 0.65 of the frame's
+// width and 0.45 of its height; on the 3-D surface at 0.3, 0.3 and 0.7 of
+// their axes, each horizontal axis with 11 ticks 0.0 ... 1.0 of the cell
+// and the density axis in its own colour.
+TEST(DensiviewSession, AxisTitlesAndTicksWhereTheyBelong) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40075\nmenu 40033\nmenu 40024\nanswer no\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  auto point = [](const std::string& line, size_t from, int& x, int& y) {
+    return std::sscanf(line.c_str() + from, "%d,%d", &x, &y) == 2;
+  };
+  auto text_at = [&](const std::string& what, size_t from, int& x, int& y) {
+    const size_t t = log.find("\"" + what + "\"", from);
+    if (t == std::string::npos) return false;
+    const size_t start = log.rfind(" text ", t);
+    return point(log, start + 6, x, y);
+  };
+  const size_t frame = at(log, " rectangle ");
+  ASSERT_NE(frame, std::string::npos) << log.substr(0, 3000);
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(point(log, frame + 11, x1, y1));
+  ASSERT_TRUE(point(log, log.find(' ', frame + 11) + 1, x2, y2));
+  int tx = 0, ty = 0;
+  ASSERT_TRUE(text_at("x/a", frame, tx, ty));
+  EXPECT_NEAR(tx, x1 + 0.65 * (x2 - x1), 1.5);
+  ASSERT_TRUE(text_at("y/b", frame, tx, ty));
+  EXPECT_NEAR(ty, y1 + 0.45 * (y2 - y1), 1.5);
+
+  const size_t surface = at(log, "present axes3d", at(log, "<< menu 40075"));
+  ASSERT_NE(surface, std::string::npos);
+  const std::string axes = log.substr(surface, log.find("\"Density\"", surface) - surface);
+  for (const char* tick : {"\"0.0\"", "\"0.1\"", "\"0.5\"", "\"0.9\"", "\"1.0\""}) {
+    size_t n = 0;
+    for (size_t p = axes.find(tick); p != std::string::npos; p = axes.find(tick, p + 1)) ++n;
+    EXPECT_EQ(n, 2u) << tick << "\n" << axes;
+  }
+  // The first edge drawn is the first horizontal axis: its title at 0.3.
+  const size_t edge = axes.find(" line ");
+  int ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
+  ASSERT_TRUE(point(axes, edge + 6, ax1, ay1));
+  ASSERT_TRUE(point(axes, axes.find(' ', edge + 6) + 1, ax2, ay2));
+  ASSERT_TRUE(text_at("y/b", surface, tx, ty));
+  EXPECT_NEAR(tx, ax1 + 0.3 * (ax2 - ax1), 20.0);
+  // The density axis: its numbers in a colour of their own.
+  const size_t zero = axes.find("\"0\" ");
+  ASSERT_NE(zero, std::string::npos) << axes;
+  const std::string zero_line = axes.substr(zero, axes.find('\n', zero) - zero);
+  EXPECT_EQ(zero_line.find("colour=16777215"), std::string::npos) << zero_line;
+}
+
 // New with its pages filled writes the job and enables the edit commands
 // and Fourier Program; it leaves Plot, Save and Print File as they were
 // (Plot stays on for the map shown before).
 TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
   Session_Dir s;
   ASSERT_EQ(s.run("menu 40033\nmenu 40025\nset 1028 job\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\nset 1011 90\n"
-                  "set 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\nset 1050 nacl.fou\nbutton 1\n"
+                  "set 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\ntab 1002 6\nbutton 1271\nfile nacl.fou\nset 1077 0\nset 1149 1\nset 1150 0\n"
+                  "button 1\n"
                   "file job.inp\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
                   "nacl.inp"),
             0)
@@ -435,6 +539,37 @@ TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   EXPECT_FALSE(s.exists("nacl.bin"));
 }
 
+// New with every other page filled: a limit of page 115 left blank is a
+// field that does not read, so OK is refused and nothing is saved; the
+// three limits typed, the job is written with them.
+TEST(DensiviewSession, NewWithABlankReflectionLimitIsRefused) {
+  const std::string filled =
+      "menu 40025\nset 1028 job\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\nset 1011 90\nset 1012 90\n"
+      "set 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\ntab 1002 6\nbutton 1271\nfile nacl.fou\n";
+  const struct {
+    const char* limits;
+    bool refused;
+  } cases[] = {{"", true},
+               {"set 1149 0.5\nset 1150 2\n", true},
+               {"set 1077 0.1\nset 1150 2\n", true},
+               {"set 1077 0.1\nset 1149 0.5\n", true},
+               {"set 1077 0.1\nset 1149 0.5\nset 1150 2\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limits);
+    Session_Dir s;
+    const std::string tail = c.refused ? "button 1\nanswer ok\nbutton 2\nmenu 40024\n" : "button 1\nfile job.inp\nmenu 40024\nanswer no\n";
+    ASSERT_EQ(s.run(filled + c.limits + tail, ""), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(at(log, "Some fields are undefined on Reflections Information") != std::string::npos, c.refused) << log;
+    EXPECT_EQ(s.exists("job.inp"), !c.refused);
+    if (!c.refused) {
+      const std::string job = s.read("job.inp");
+      EXPECT_NE(job.find(" Reflec Srange     0.1000    0.5000\n"), std::string::npos) << job;
+      EXPECT_NE(job.find(" Reflec Sigma     2.0000\n"), std::string::npos) << job;
+    }
+  }
+}
+
 // The editor on a map opened directly: a refused OK changes nothing of the
 // job (the title typed before it included); New takes a cell beyond 200 Å
 // and the group of the number typed, its first setting: No. 14 gives
@@ -452,7 +587,8 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
       "menu 40013\nset 1147 changed title\nset 1008 abc\nbutton 1\nanswer ok\nbutton 2\n"
       "menu 40010\nbutton 1\nmenu 40027\nfile kept.inp\n"
       "menu 40025\nset 1028 mono\nset 1008 250\nset 1009 6\nset 1010 7\nset 1011 90\nset 1012 100\nset 1013 90\n"
-      "set 1020 14\nset 1014 0\nset 1015 1\nset 1050 mono.fou\nbutton 1\nfile mono.inp\n"
+      "set 1020 14\nset 1014 0\nset 1015 1\ntab 1002 6\nbutton 1271\nfile mono.fou\nset 1077 0\nset 1149 1\nset 1150 0\n"
+      "button 1\nfile mono.inp\n"
       "menu 40025\nset 1028 bad\nset 1008 5\nset 1009 5\nset 1010 5\nset 1011 90\nset 1012 90\nset 1013 90\n"
       "set 1020 0\nset 1014 0\nset 1015 1\nset 1050 bad.fou\nbutton 1\nanswer ok\nbutton 2\n"
       "menu 40024\nanswer no\n";
@@ -469,6 +605,28 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(mono.find(" Spgr P 1 21/C 1"), std::string::npos) << mono;
   EXPECT_NE(at(log, "The SpaceGroup Information is undefined"), std::string::npos);
   EXPECT_FALSE(s.exists("bad.inp"));
+}
+
+// A control file opened after another whose grid line does not read: the
+// reading stops there, with a box, and the job keeps what the lines before
+// it gave (the title and the cell), not the job shown before.
+TEST(DensiviewSession, AFailingDirectiveKeepsWhatWasRead) {
+  Session_Dir s;
+  korv::test::write_file((s.dir.path / "bad.inp").string(), "Title Bad Job\nCell 4 5 6 90 95 90\nGrid x y z\nF000 50\n");
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40026\nfile bad.inp\nanswer ok\nmenu 40013\nbutton 2\nmenu 40024\n"
+                  "answer no\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = at(log, "text=\"Error reading the input file\"");
+  ASSERT_NE(box, std::string::npos) << log;
+  const size_t shown = at(log, "close dialog 1 values ", box);
+  ASSERT_NE(shown, std::string::npos) << log;
+  const std::string values = log.substr(shown, log.find('\n', shown) - shown);
+  for (const char* field : {"1147=\"bad job\"", "1028=\"bad\"", "1008=\"4.0000\"", "1009=\"5.0000\"",
+                            "1010=\"6.0000\"", "1012=\"95.000\"", "1014=\"0.000\"", "1050=\"\""})
+    EXPECT_NE(values.find(field), std::string::npos) << field << "\n" << values;
 }
 
 // Open by the file dialog: the kind by the three letters after the first
@@ -542,9 +700,12 @@ TEST(DensiviewSession, MissingFourierIsNamed) {
                                " --record script.txt log.txt nacl.inp > out.txt 2>&1";
   ASSERT_EQ(std::system(line.c_str()), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "the program fourier could not be started (it is neither beside densiview nor on PATH)"),
+  EXPECT_NE(at(log, "Error executing Fourier Calculations: the program fourier could not be started (it is neither "
+                    "beside densiview nor on PATH)"),
             std::string::npos)
       << log;
+  // The running notice in red while it was tried.
+  EXPECT_NE(at(log, "label 1001 \"Fourier Program is running...\" colours=255,-1"), std::string::npos) << log;
   EXPECT_FALSE(s.exists("nacl.bin"));
 }
 
@@ -576,6 +737,24 @@ TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "bad.inp"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
+  EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+// A run that succeeds but writes no map (no "File bin" line) says so in
+// the words of a binary map that does not open, then why.
+TEST(DensiviewSession, ARunWithoutItsMapSaysTheBinaryFileDoesNotOpen) {
+  Session_Dir s;
+  std::string job = s.read("nacl.inp");
+  const size_t bin = job.find("File bin");
+  ASSERT_NE(bin, std::string::npos);
+  job.erase(bin, job.find('\n', bin) - bin + 1);
+  korv::test::write_file((s.dir.path / "nobin.inp").string(), job);
+  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "nobin.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "text=\"Error opening the binary file nobin.bin: fourier wrote none (the control file needs a "
+                    "\\\"File bin\\\" line)\""),
+            std::string::npos)
+      << log;
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
 }
 
@@ -837,12 +1016,27 @@ TEST(DensiviewSession, ATitleIsReadInItsEightyCharacters) {
 
 // The map limits' Cancel leaves them as they were: the section still spans
 // the whole of x after a maximum of 0.5 was typed and cancelled.
-TEST(DensiviewSession, CancelledLimitsChangeNothing) {
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40035\nset 1074 0.5\nbutton 2\nmenu 40043\nfile layer.asc\n", "nacl.inp"), 0)
-      << s.read("out.txt");
-  EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
-  EXPECT_NE(at(s.read("log.txt"), "button 2 \"Cancel\""), std::string::npos);
+// The limits dialog has only OK; closed without it, the limits stay as
+// they were, but the view goes back to the first layer, as after OK.
+TEST(DensiviewSession, ClosedLimitsKeepTheLimitsAndGoBackToTheFirstLayer) {
+  const char* ends[] = {"close dialog 110\n", "button 1\n"};
+  for (const char* end : ends) {
+    SCOPED_TRACE(end);
+    Session_Dir s;
+    ASSERT_EQ(s.run(std::string("menu 40036\nmenu 40036\nmenu 40035\n") + end + "menu 40043\nfile layer.asc\n",
+                    "nacl.inp"),
+              0)
+        << s.read("out.txt");
+    EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(at(log, "button 2 \"Cancel\""), std::string::npos);
+    const size_t shown = at(log, "<< menu 40035");
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_NE(at(log, "\" Layer Z:   3/ 33           Z:  0.0625\""), std::string::npos) << log.substr(0, 4000);
+    const size_t after = log.find(" Layer Z:", shown);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_EQ(log.substr(after, 39), " Layer Z:   1/ 33           Z:  0.0000\"");
+  }
 }
 
 // Map limits beyond +-99 cells (3e9 left the layer's depth as stars on the
@@ -864,27 +1058,38 @@ TEST(DensiviewSession, MapLimitsAreTakenAsTyped) {
     EXPECT_EQ(at(log, " must be a number"), std::string::npos) << log.substr(0, 3000);
     EXPECT_NEAR(largest_u(s.read("layer.asc")), c.largest, 1e-3f * c.largest);
   }
-  // Atoms over ten million cells are not drawn (a picture of them would not
-  // fit in memory); over a thousand cells along x they are: the F-centred
-  // cell puts a Na or Cl atom every half cell along x, on the rows y = 0,
-  // 1/2, 1 of the layer z = 0 (and on z = +-1/32 none), so 2001 x 3 sites.
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40035\nset 1074 1e7\nbutton 1\nmenu 40032\nanswer yes\nanswer ok\nmenu 40035\nset 1074 1000\n"
-                  "button 1\nmenu 40033\nmenu 40024\n",
-                  "nacl.inp"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t box = at(log, "The atoms are not drawn: these limits hold more than 10000000 atom positions");
-  ASSERT_NE(box, std::string::npos) << log.substr(0, 3000);
-  // One label a site.
-  size_t labels = 0;
-  std::istringstream lines(log.substr(box));
-  for (std::string line; std::getline(lines, line);)
-    if (line.find(" text ") != std::string::npos &&
-        (line.find("\"Na1") != std::string::npos || line.find("\"Cl1") != std::string::npos))
-      ++labels;
-  EXPECT_EQ(labels, 2001u * 3u);
+  // Atoms are drawn however wide the limits: the F-centred cell puts a Na
+  // or Cl atom every half cell along x, on the rows y = 0, 1/2, 1 of the
+  // layer z = 0 (and on z = +-1/32 none), so 2N + 1 sites on each row for x
+  // up to N; each disc is followed at once by its label.
+  for (const int cells : {1000, 20000}) {
+    SCOPED_TRACE(cells);
+    Session_Dir s;
+    ASSERT_EQ(s.run("menu 40035\nset 1074 " + std::to_string(cells) + "\nbutton 1\nmenu 40032\nanswer no\nmenu 40033\n"
+                    "menu 40024\n",
+                    "nacl.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(at(log, "atom positions"), std::string::npos);
+    size_t labels = 0, label_after_disc = 0;
+    bool last_was_disc = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" polygon n=48 ") != std::string::npos && line.find(" solid ") != std::string::npos) {
+        last_was_disc = true;
+        continue;
+      }
+      if (line.find(" text ") != std::string::npos &&
+          (line.find("\"Na1") != std::string::npos || line.find("\"Cl1") != std::string::npos)) {
+        ++labels;
+        if (last_was_disc) ++label_after_disc;
+      }
+      last_was_disc = false;
+    }
+    EXPECT_EQ(labels, (2u * cells + 1u) * 3u);
+    EXPECT_EQ(label_after_disc, labels);
+  }
 }
 
 // A limit field that holds no number shows the dialog again without any
@@ -1051,6 +1256,8 @@ TEST(DensiviewSession, SaveMakesItsFolderCurrent) {
 // The isosurface looks for the bond list CODE.enl each time it starts: a
 // list written after the map was loaded (here the control file saved
 // under that name, no bond list at all) is read, and refused by its line.
+// (Plot comes back to the surface as it was left; Contour 2D, then
+// Isosurface, starts it anew.)
 TEST(DensiviewSession, TheIsosurfaceLooksForItsBondListEachTime) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
@@ -1060,7 +1267,7 @@ TEST(DensiviewSession, TheIsosurfaceLooksForItsBondListEachTime) {
             0);
   ASSERT_FALSE(s.exists("nacl.enl"));
   ASSERT_EQ(s.run("menu 40076\nmenu 40033\nmenu 40010\nbutton 1\nmenu 40027\nfile nacl.enl\nmenu 40022\n"
-                  "menu 40076\nanswer ok\nmenu 40033\nmenu 40024\nanswer no\n",
+                  "menu 40072\nmenu 40076\nanswer ok\nmenu 40033\nmenu 40024\nanswer no\n",
                   "nacl.bin"),
             0)
       << s.read("out.txt");

@@ -195,7 +195,7 @@ void Load_Command_Line_File(const std::string& argument) {
   // The file's folder becomes the current one, so every later name is
   // found there.
   if (!folder.empty() && !os::change_directory(folder)) {
-    error_box("The folder " + folder + " of the control file " + arg + " does not exist");
+    error_box("Input Control File Not Found: " + arg + " (the folder " + folder + " does not exist)");
     Shell.Error = true;
     return;
   }
@@ -294,17 +294,18 @@ bool load_input() {
       }
       Load_Fourier_Input(scratch);
       korv::io::close_unit(unit);
+      // A directive that does not read ends the reading; the job keeps
+      // what was read before it.
+      Job = scratch;
       if (scratch.error) {
         error_box(scratch.message.empty() ? "Error reading the input file" : scratch.message);
         Shell.Error = true;
-        return false;
       }
-      Job = scratch;
       gui::set_status_text(0, 2, "File: " + Shell.Control_File);
       calculations_menu(true);
       gui::menu_set_enabled(cmd_plot, false);
       edit_menu(true);
-      return true;
+      return !scratch.error;
     }
     case 1:
       if (!Load_Binary_Map(Shell.Binary_File)) return false;
@@ -348,7 +349,7 @@ void Open_Fourier_File() {
   gui::FileRequest r;
   r.title = "Load Input File";
   r.filter = "Fourier Input File|*.inp;*.bin;*.asc;*.map|";
-  r.flags = gui::file_prompt | gui::file_change_dir | gui::file_must_exist;
+  r.flags = gui::file_prompt | gui::file_change_dir;
   r.start_name = Shell.Working_Directory.empty() ? std::string() : Shell.Working_Directory + "/";
   std::string name;
   if (!gui::select_file(r, name)) {
@@ -429,7 +430,10 @@ void Run_Fourier() {
   const std::string control = trim(Shell.Control_File);
   gui::set_status_text(0, 1, "Fourier Program is running...");
   const bool dialog = gui::dialog_load(107);
-  if (dialog) gui::dialog_show(gui::ShowMode::Modeless);
+  if (dialog) {
+    gui::dialog_field_colours(1001, 255, -1);  // red
+    gui::dialog_show(gui::ShowMode::Modeless);
+  }
   std::string reason = "it is neither beside densiview nor on PATH";
   const std::string program = Fourier_Program();
   gui::wait_cursor(true);
@@ -542,7 +546,7 @@ void run_and_show(bool job_from_map = false) {
   if (!Shell.Run_Succeeded) return;
   const fs::file_time_type after = written_at(bin, after_present);
   if (!after_present || (before_present && after == before)) {
-    error_box("fourier wrote no binary map " + bin + ": the control file needs a \"File bin\" line");
+    error_box("Error opening the binary file " + bin + ": fourier wrote none (the control file needs a \"File bin\" line)");
     Shell.Error = true;
     return;
   }

@@ -129,7 +129,8 @@ std::string View_Status_Text(const Map_Data& map, const Map_View& view) {
     const korv::Vec3f& n = view.Plane_Normal;
     const double len = std::sqrt(double(n(1)) * n(1) + double(n(2)) * n(2) + double(n(3)) * n(3));
     const float d = static_cast<float>(-len * view.Plane_Height);
-    std::string t = "Plane " + fmt("(f10.3)", n(1));
+    // Each part goes right after the last non-blank of the text so far.
+    std::string t = Trim_Right("Plane ") + fmt("(f10.3)", n(1));
     t = Trim_Right(t) + "X";
     t = Trim_Right(t) + Term(n(2), "(f10.3)");
     t = Trim_Right(t) + "Y";

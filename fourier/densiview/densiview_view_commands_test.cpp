@@ -164,7 +164,8 @@ TEST(DensiviewViewCommands, PointerAndStatusTexts) {
   p.Plane_Mode = true;
   p.Plane_Normal = {{0, 0, 1}};
   p.Plane_Height = 3.0f;
-  EXPECT_EQ(View_Status_Text(m, p), "Plane      0.000X+      0.000Y+      1.000Z      -3.000 = 0");
+  // "Plane " and A are two parts: A's field starts right after "Plane".
+  EXPECT_EQ(View_Status_Text(m, p), "Plane     0.000X+      0.000Y+      1.000Z      -3.000 = 0");
   p.Adding_Layers = true;
   EXPECT_EQ(View_Status_Text(m, p), "");
 

@@ -269,24 +269,6 @@ void Mask_Oblique_Corners(const korv::Mat<float, 2, 4>& c, int edge_flag) {
   gui::draw_colour_index(120);
 }
 
-namespace {
-
-// An atom's disc on the section, in graphics units.
-struct Section_Disc {
-  float x, y, r;
-  std::string label;
-};
-
-// Each atom's label at its disc's point.
-void Draw_Disc_Labels(const std::vector<Section_Disc>& discs) {
-  gui::draw_text_style(gui::TextJustify::Left);
-  for (const Section_Disc& d : discs)
-    if (!d.label.empty()) gui::draw_text(d.x, d.y, d.label);
-  gui::draw_text_style(gui::TextJustify::Centre);
-}
-
-}  // namespace
-
 void Draw_Atoms_On_Section() {
   Map_Data& m = Map;
   const Map_View& v = View;
@@ -327,25 +309,8 @@ void Draw_Atoms_On_Section() {
     to = static_cast<int>(std::clamp(t, -int_room, int_room));
     return to < from ? 0.0 : static_cast<double>(to) - from + 1.0;
   };
-  // More positions than a picture can hold in memory: none is drawn.
-  constexpr double most_positions = 1.0e7;
-  double positions = 0.0;
-  for (int n = 1; n <= m.Cell_Atoms.natoms; ++n) {
-    int f = 0, t = 0;
-    double count = 1.0;
-    for (int axis = 1; axis <= 3; ++axis) count *= translations(m.Cell_Atoms.atom(n), axis, f, t);
-    positions += count;
-  }
-  if (positions > most_positions) {
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     "The atoms are not drawn: these limits hold more than 10000000 atom positions",
-                     "Showing Atoms");
-    return;
-  }
   const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0);
   const float radius = std::fabs(r15.x - o.x);
-  // The discs first, then their labels, so that no label is painted over.
-  std::vector<Section_Disc> discs;
   for (int n = 1; n <= m.Cell_Atoms.natoms; ++n) {
     const korv::Atom_Type& a = m.Cell_Atoms.atom(n);
     const std::string label(korv::trimmed(a.label));
@@ -383,12 +348,18 @@ void Draw_Atoms_On_Section() {
           const gui::DrawPoint g = gui::user_to_graphics(pu, pv), g2 = gui::user_to_graphics(pu + radius, pv);
           gui::draw_fill(gui::FillMode::Solid);
           gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x));
-          discs.push_back({g.x, g.y, std::fabs(g2.x - g.x), label.substr(0, 20)});
+          // Its label at once, at the plot point.
+          gui::draw_fill(gui::FillMode::Outline);
+          gui::draw_colour_index(120);
+          if (!label.empty()) {
+            gui::draw_text_style(gui::TextJustify::Left);
+            gui::draw_text(g.x, g.y, label.substr(0, 20));
+            gui::draw_text_style(gui::TextJustify::Centre);
+          }
         }
   }
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_colour_index(120);
-  Draw_Disc_Labels(discs);
 }
 
 namespace {
@@ -474,6 +445,11 @@ void Draw_Map() {
     gui::Axes3D axes;
     axes.titles = {axis_name(ax(2)), axis_name(ax(1)), "Density"};
     axes.colour = axes.title_colour = v.Fore_Colour;
+    // Eleven ticks on each horizontal axis, a tenth of its range apart; the
+    // vertical axis in entry 60.
+    axes.steps = {10, 10, 0};
+    axes.edge_colours = {-1, -1, gui::palette_colour(60)};
+    axes.title_at = {0.3f, 0.3f, 0.7f};
     gui::present_axes3d(pr, axes);
     gui::draw_colour_index(120);
     gui::draw_text_style(gui::TextJustify::Left);
@@ -491,6 +467,8 @@ void Draw_Map() {
       gui::PlotAxes a;
       a.x_label = axis_name(ax(1));
       a.y_label = axis_name(ax(2));
+      a.x_label_at = 0.65f;
+      a.y_label_at = 0.45f;
       gui::plot_axes(a);
     }
   }
@@ -919,6 +897,10 @@ void Define_Map_Limits() {
     Draw_Isosurface();
     return;
   }
+  // Back to the first layer of every direction, whatever the dialog's end.
+  v.Layer = {{1, 1, 1}};
+  v.Adding_Layers = false;
+  v.N_Add_Ranges = 1;
   gui::dialog_load(110);
   const int fields[2][3] = {{1071, 1072, 1073}, {1074, 1075, 1076}};
   for (int a = 1; a <= 3; ++a)
@@ -1343,8 +1325,9 @@ void Graphics_Window() {
   make_picture();
   mouse_messages(v.Draw_Mode >= 3 || v.Pointer_On);
   if (v.Draw_Mode == 4) {
-    v.Draw_Mode = 1;
-    Show_Isosurface();
+    // The surface as it was left: its mesh and its turn are kept.
+    for (int c : iso_disabled) gui::menu_set_enabled(c, false);
+    Draw_Isosurface();
   } else {
     Draw_Map();
   }
@@ -1414,6 +1397,7 @@ void Graphics_Window() {
   if (v.Picture != 0) gui::bitmap_destroy(v.Picture);
   v.Picture = 0;
   mouse_messages(false);
+  gui::window_cursor(0, gui::CursorShape::Arrow);
   gui::toolbar_show(0, 2, 0);
   gui::toolbar_show(0, 1, 30101);
   Restore_Menu_States();

@@ -1016,13 +1016,14 @@ bool plot_axes(const PlotAxes& a) {
   }
   // Labels and title.
   const float mid_x = 0.5f * (lo.x + hi.x);
-  const float mid_y = 0.5f * (lo.y + hi.y);
+  const float label_x = lo.x + a.x_label_at * (hi.x - lo.x);
+  const float label_y = lo.y + a.y_label_at * (hi.y - lo.y);
   draw_text_style(TextJustify::Centre, false);
-  if (!a.x_label.empty()) draw_text(mid_x, static_cast<float>(xn.y - 3.0 * char_h), a.x_label);
+  if (!a.x_label.empty()) draw_text(label_x, static_cast<float>(xn.y - 3.0 * char_h), a.x_label);
   if (!a.title.empty()) draw_text(mid_x, static_cast<float>(hi.y + 0.8 * char_h), a.title);
   if (!a.y_label.empty()) {
     draw_text_style(TextJustify::Centre, true);
-    draw_text(static_cast<float>(lo.x - (static_cast<double>(widest) + 2.0) * char_w), mid_y, a.y_label);
+    draw_text(static_cast<float>(lo.x - (static_cast<double>(widest) + 2.0) * char_w), label_y, a.y_label);
   }
   DrawState& w = drawing().state;
   w.fill = saved.fill;

@@ -222,6 +222,10 @@ struct PlotAxes {
   int x_ticks = 6;          // about this many ticks
   int y_ticks = 6;
   float tick_length = 0.012f;  // fraction of the drawing area's height
+  // Where the labels stand along their axes: the fraction of the axis from
+  // its low end (0.5 the middle).
+  float x_label_at = 0.5f;
+  float y_label_at = 0.5f;
 };
 bool plot_axes(const PlotAxes& axes);
 

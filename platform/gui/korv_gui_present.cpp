@@ -496,9 +496,16 @@ float draw_beyond(float x, float y, float d, DrawPoint s, const Edge3D& e, const
 
 // Draws the edge, its ticks and numbers; the distance (pixels) from the
 // edge to the far side of the numbers.
-float draw_edge(const Edge3D& e, int wanted, bool numbers, const Axes_Scale& k) {
+float draw_edge(const Edge3D& e, int wanted, int steps, bool numbers, const Axes_Scale& k) {
   draw_line(e.a.x, e.a.y, e.b.x, e.b.y);
-  const AxisTicks t = edge_ticks(e, wanted, k);
+  AxisTicks t = edge_ticks(e, wanted, k);
+  if (steps > 0 && e.hi != e.lo) {
+    t.first = e.lo;
+    t.step = (e.hi - e.lo) / steps;
+    t.count = steps + 1;
+    const double a = std::abs(t.step);
+    t.decimals = a >= 1.0 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(a) - 1e-9)));
+  }
   const float tick = 0.5f * k.w;
   float reach = tick;
   char text[32];
@@ -583,12 +590,14 @@ bool present_axes3d(const Presentation& p, const Axes3D& o) {
     const float mx = (0.5f * (e->a.x + e->b.x) - centre.x) * k.kx, my = (0.5f * (e->a.y + e->b.y) - centre.y) * k.ky;
     if (e->nx * mx + e->ny * my < 0) e->nx = -e->nx, e->ny = -e->ny;
   }
-  draw_colour(o.colour);
   draw_line_style(LineStyle::Solid, 1);
   const Edge3D* edges[3] = {&ex, &ey, &ez};
   float reach[3];
-  for (int n = 0; n < 3; ++n)
-    reach[n] = draw_edge(*edges[n], o.ticks[static_cast<size_t>(n)], o.numbers[static_cast<size_t>(n)], k);
+  for (int n = 0; n < 3; ++n) {
+    const size_t i = static_cast<size_t>(n);
+    draw_colour(o.edge_colours[i] >= 0 ? o.edge_colours[i] : o.colour);
+    reach[n] = draw_edge(*edges[n], o.ticks[i], o.steps[i], o.numbers[i], k);
+  }
   // Titles beyond the numbers at the middle of each axis: upwards beside a
   // steep edge, across a flatter one.
   if (o.title_width > 0 && o.title_height > 0) draw_text_size(o.title_width, o.title_height);
@@ -602,6 +611,7 @@ bool present_axes3d(const Presentation& p, const Axes3D& o) {
     // A fraction of the edge from a: the middle, or 0.15 from an end.
     float f = 0.5f;
     if (end != 0) f = (end > 0) == (e.b.y > e.a.y) ? 0.85f : 0.15f;
+    if (o.title_at[static_cast<size_t>(n)] >= 0.0f) f = o.title_at[static_cast<size_t>(n)];
     draw_beyond(e.a.x + f * (e.b.x - e.a.x), e.a.y + f * (e.b.y - e.a.y), reach[n] + 0.5f * k.w, text_pixels(title, k), e,
                 k, title, upward, true);
   }

@@ -142,6 +142,14 @@ struct Axes3D {
   // (upwards beside a steep one, across a flatter one), 1 across.
   std::array<int, 3> title_end{0, 0, 0};
   std::array<int, 3> title_way{0, 0, 0};
+  // A title at this fraction of its edge from the low end (negative: by
+  // title_end).
+  std::array<float, 3> title_at{-1.0f, -1.0f, -1.0f};
+  // Above 0: that many equal steps from the low end to the high end, one
+  // tick at each (in place of the wanted ticks).
+  std::array<int, 3> steps{0, 0, 0};
+  // An axis's own colour for its edge, ticks and numbers (-1: colour).
+  std::array<int, 3> edge_colours{-1, -1, -1};
 };
 bool present_axes3d(const Presentation& p, const Axes3D& axes);
 bool present_contour(const Presentation& p, const ContourSpec& contours);
