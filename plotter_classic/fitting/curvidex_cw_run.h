@@ -22,9 +22,9 @@ struct CW_Run_Options {
   int fit_format_code = 0;  // the format it was read in, named by the profile file (0: the job's)
   float lambda1 = 0.0f;     // the program's wavelength, for d in "_PF.RST"
   float lambda2 = 0.0f, ratio = 0.0f;  // and the rest of its header
-  bool refit = false;       // a result is shown: the constant-wavelength rows of the previous fit are replaced
+  bool refit = false;       // a result is shown: the fit is a refit of it (time of flight: its rows replaced)
   bool result_shown = false;  // a fit result is on screen: no fitted range recorded
-  int previous_peaks = 0;   // rows of the previous fit in "_PF.REF" and "_PF.RST"
+  int previous_peaks = 0;   // time of flight: rows of the previous fit in "_PF.REF"
   bool make_plots = true;   // the result curves into the store
   bool from_job_file = false;  // the jobs of a job file (not a fit started on the plot)
   int listing_unit = 7;

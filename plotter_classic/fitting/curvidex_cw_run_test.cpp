@@ -106,13 +106,24 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
   ASSERT_EQ(rst.size(), 7u);
   EXPECT_EQ(rst[0], "! Curvidex profile fitting results:");
   EXPECT_EQ(rst[5], "!" + std::string(114, '-'));
-  // A refit replaces the previous row instead of adding one.
+  // A refit of the result shown appends its rows after the first fit's:
+  // a second block in "_PF.REF", a second row under the one header of
+  // "_PF.RST".
   o.refit = true;
   o.previous_peaks = 1;
   CW_Job second = again[0];
   ASSERT_EQ(cwl_profile_fitting(fap.p, second, {}, o, r), 0);
-  EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 4u);
-  EXPECT_EQ(file_lines(dir / "FAP_PF.RST").size(), 7u);
+  const auto ref2 = file_lines(dir / "FAP_PF.REF");
+  ASSERT_EQ(ref2.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(ref2.begin(), ref2.begin() + 3), std::vector<std::string>(ref.begin(), ref.begin() + 3));
+  EXPECT_EQ(ref2[3], ref[3]);  // the first fit's row kept
+  EXPECT_EQ(ref2[4], "");
+  EXPECT_EQ(ref2[6], ref[2]);
+  const auto rst2 = file_lines(dir / "FAP_PF.RST");
+  ASSERT_EQ(rst2.size(), 8u);
+  EXPECT_EQ(rst2[6], rst[6]);
+  EXPECT_EQ(rst2[0], "! Curvidex profile fitting results:");
+  EXPECT_EQ(std::count(rst2.begin(), rst2.end(), rst[0]), 1);
   EXPECT_EQ(fap.p.state.selection.nb_patterns, 4);  // observed, calculated, difference, markers
   std::filesystem::remove_all(dir);
 }

@@ -1230,6 +1230,8 @@ Job_File_Outcome cwl_profile_fitting_start(curvidex_params& p) {
       },
       cwl_profile_fitting,
       [](curvidex_params& q, const CW_Job& job, const CW_Run_Result& r, const CW_Report_Names& n) {
+        // A simulation has no fit to report.
+        if (job_type(job) > 2) return;
         // The job's IRF switch is the program's "Create .IRF file"; its
         // "Create .IPC file" is the dialog's, kept.
         Mouse_Fit_State& m = kept().fit;

@@ -422,7 +422,8 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
 
 // A job file of a simulation alone fits nothing and writes no profile file:
 // the pattern stays in the plot (all 5753 points, its BANK line), not a
-// profile file of an earlier fit that bears the job file's name.
+// profile file of an earlier fit that bears the job file's name; no fit's
+// result window is opened for it.
 TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
   std::string sim = doublet_job("FAP (102) simulated", 27.6, 28.7, 28.08, false);
   sim.replace(sim.find(" 10 1 0 0 50"), 12, " 10 3 0 0 50");  // Jobt 3
@@ -436,6 +437,7 @@ TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
   ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "sim.pik").string() + "\n" + quit, shell_quoted(data) +
       " 11"), 0) << out();
   EXPECT_TRUE(fs::exists(job() / "profile.som")) << log();
+  EXPECT_EQ(log().find("Constant wavelength data profile refinement:"), std::string::npos) << log();
   const std::vector<int> counts = last_plot_counts();
   ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf");
   EXPECT_EQ(counts[0], 5753);
@@ -2087,7 +2089,8 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedAgainAtOnce) {
   ASSERT_FALSE(report.empty()) << l;
   EXPECT_NE(after.find(report + "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2\""), std::string::npos)
       << after.substr(0, 3000);
-  EXPECT_EQ(ref_rows(read(job() / "si_PF.REF")).size(), 3u) << read(job() / "si_PF.REF");
+  // The two fits' rows, each after the other: three peaks twice.
+  EXPECT_EQ(ref_rows(read(job() / "si_PF.REF")).size(), 6u) << read(job() / "si_PF.REF");
 }
 
 // "Profile fitting" after a search that found only two lines (Gaussians
@@ -2321,10 +2324,10 @@ TEST_F(CurvidexFitting, TheFitsBackgroundIsALineNotAMarkAStep) {
 
 // A refit from "Profile fitting" with the result shown (the dialog with
 // the refined values, no resolution file asked): the report follows a
-// rule of 120 dashes and the data file again, the previous fit's row of
-// "_PF.REF" and "_PF.RST" is replaced by the new one (one row each, not
-// two); "Reload data file" then reads the data again (its 1001 points
-// alone in the plot).
+// rule of 120 dashes and the data file again, the new fit's row of
+// "_PF.REF" and "_PF.RST" follows the previous fit's (two rows each);
+// "Reload data file" then reads the data again (its 1001 points alone in
+// the plot).
 TEST_F(CurvidexFitting, RefitThenReloadTheData) {
   write_gaussian_line(job() / "line.xy");
   ASSERT_EQ(curvidex(line_clicks +
@@ -2345,14 +2348,14 @@ TEST_F(CurvidexFitting, RefitThenReloadTheData) {
     if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos &&
         row.find_first_not_of(' ') != std::string::npos)
       ++rows;
-  EXPECT_EQ(rows, 1) << read(job() / "line_PF.REF");
+  EXPECT_EQ(rows, 2) << read(job() / "line_PF.REF");
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 6u);
   EXPECT_NEAR(r[4], 0.3, 3.0 * r[5]);
   int rst = 0;
   for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.RST")))
     if (!row.empty() && row[0] != '!' && row.find_first_not_of(' ') != std::string::npos) ++rst;
-  EXPECT_EQ(rst, 1) << read(job() / "line_PF.RST");
+  EXPECT_EQ(rst, 2) << read(job() / "line_PF.RST");
   const std::vector<int> counts = last_plot_counts();
   ASSERT_GE(counts.size(), 1u);
   EXPECT_EQ(counts[0], 1001);
