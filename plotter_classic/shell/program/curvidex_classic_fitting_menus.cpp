@@ -176,7 +176,8 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
     const Format_File_Entry& e = p.store.curvidex_data_file(format_code);
     if (!blank(e.filter)) filter = (blank(e.label) ? std::string("Data file") : e.label) + "|" + e.filter;
   }
-  file = choose(p, "Select a data file:", filter, shown);
+  // Asked in the working folder (the job file's).
+  file = choose(p, "Select a data file:", filter);
   if (blank(file)) return 0;
   // The pattern shown, also when it was named relative to the folder.
   std::error_code same;

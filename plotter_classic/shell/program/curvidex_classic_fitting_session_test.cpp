@@ -420,6 +420,29 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
   EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
 }
 
+// The data file of a job file's fit is asked in the working folder, the one
+// the job file was chosen in, not at the pattern shown (here in the folder
+// above it).
+TEST_F(CurvidexFitting, DataFileOfAJobFileAskedInTheWorkingFolder) {
+  fs::create_directories(job() / "jobs");
+  korv::test::write_file((job() / "jobs" / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "jobs" / "fap.pik").string() + "\nfile " + data +
+                         "\nanswer ok\n" + quit,
+                     shell_quoted(data) + " 11"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t ask = l.find("title=\"Select a data file:\"");
+  ASSERT_NE(ask, std::string::npos) << l;
+  const size_t start = l.find(" start=\"", ask);
+  ASSERT_NE(start, std::string::npos);
+  const std::string folder = l.substr(start + 8, l.find('"', start + 8) - start - 8);
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(folder, job() / "jobs", ec)) << folder;
+  EXPECT_EQ(ref_rows(read(job() / "FAP_PF.REF")).size(), 1u);  // the fit ran on the data chosen
+}
+
 // A job file of a simulation alone fits nothing and writes no profile file:
 // the pattern stays in the plot (all 5753 points, its BANK line), not a
 // profile file of an earlier fit that bears the job file's name; no fit's
