@@ -226,9 +226,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     result_rows(p, s, code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), rst);
   if (job.IRF != 0) {
     result_rows(p, s, code + "_PF.IRF", cwl_irf_header(f.npeaks), irf);
-    if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + o.fit_file_name);
-    if (korv::has_extension(o.fit_file_name))
-      fit_message(s, "Curvidex message:", code + "_PF.IRF FILE has been created");
+    result.irf_written = true;
   }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
   result.report.push_back("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
@@ -237,6 +235,12 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     // "cvx_fit.dom" in the current folder, the other curves beside the data.
     cwl_fit_final_plot(p, f, pts, ysub.extent(1) > 0 ? &ysub : nullptr, {"", o.data_dir, o.data_name});
   return 0;
+}
+
+void cwl_irf_created(const Fit_Services& s, const std::string& fit_file_name) {
+  if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + std::string(korv::trimmed(fit_file_name)));
+  if (korv::has_extension(fit_file_name))
+    fit_message(s, "Curvidex message:", cwl_file_code(fit_file_name) + "_PF.IRF FILE has been created");
 }
 
 }  // namespace curvidex_classic

@@ -37,7 +37,12 @@ struct CW_Run_Result {
   std::vector<std::string> window;  // the cycles of the least squares
   std::vector<std::string> report;  // the peak rows and the agreement factors
   int simulated_points = 0;
+  bool irf_written = false;  // the resolution table's rows went to "_PF.IRF"
 };
+
+// The log lines and the box of a resolution table the fit wrote, said
+// after the fit's result window.
+void cwl_irf_created(const Fit_Services& s, const std::string& fit_file_name);
 
 // The header lines of a new "_PF.RST" (with the d column when lambda1 is
 // above 1e-6) and of a new "_PF.IRF" of npeaks rows.

@@ -1212,6 +1212,7 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());
   write_fit_window(p, "Constant wavelength data profile refinement:", lines);
+  if (r.irf_written) cwl_irf_created(fit_services(p), names.fit_file_name);
 }
 
 // The report of a time-of-flight job.
@@ -1429,7 +1430,7 @@ bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   o.make_plots = curves;
   CW_Run_Result r;
   const Fit_Services s =
-      with_ls_window(drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); }), true);
+      with_ls_window(fit_services(p), true);
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
   m.cw = job.fit;
   m.previous_peaks = job.fit.npeaks;

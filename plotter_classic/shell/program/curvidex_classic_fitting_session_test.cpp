@@ -2237,10 +2237,10 @@ TEST_F(CurvidexFitting, EveryPassReportedInTheLeastSquaresWindow) {
   EXPECT_GT(second, ask);
 }
 
-// A fit stopped after its cycles: before the "Continue ?" question the
-// plot shows the fit as it stands (its calculated curve "Ycalc", no file
-// written for it), and after the answer the fit's curves and files.
-TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
+// A fit stopped after its cycles: the "Continue ?" question comes with the
+// plot as it was (no calculated curve drawn for the fit as it stands), and
+// after the answer come the fit's curves and files.
+TEST_F(CurvidexFitting, TheFitIsNotDrawnBeforeContinue) {
   write_gaussian_line(job() / "line.xy");
   ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nset 1020 1\nbutton 1\nanswer no\n") + quit, "line.xy 1"),
             0)
@@ -2249,8 +2249,7 @@ TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
   const size_t ask = l.find("text=\"Continue ?\"");
   ASSERT_NE(ask, std::string::npos) << l;
   const size_t drawn = l.rfind("\"     2. Ycalc\"", ask);
-  ASSERT_NE(drawn, std::string::npos);
-  EXPECT_GT(drawn, l.find("<< button 1"));
+  EXPECT_TRUE(drawn == std::string::npos || drawn < l.find("<< button 1")) << l.substr(l.find("<< button 1"), 3000);
   EXPECT_NE(l.find("\"     2. cvx_fit.cal\"", ask), std::string::npos);
   EXPECT_EQ(ref_row(read(job() / "line_PF.REF")).size(), 15u);  // one peak row of 15 columns
 }
@@ -2522,7 +2521,13 @@ TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
       << out();
   const std::string l = log();
   EXPECT_NE(l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
-  EXPECT_NE(l.find("_PF.IRF FILE has been created\""), std::string::npos);
+  // The box after the result window; the least squares' lines in their
+  // window before the box of the converged fit.
+  const size_t listed = l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\"");
+  EXPECT_NE(l.find("_PF.IRF FILE has been created\"", listed), std::string::npos) << l;
+  const std::string ls = window_lines(l, "L.S. refinement of CWL data:");
+  ASSERT_FALSE(ls.empty()) << l;
+  EXPECT_LT(l.find(ls), l.find("text=\" Convergence Reached! \"")) << l;
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 6u);
   const std::vector<std::string> irf = korv::test::split_lines(read(job() / "line_PF.IRF"));
