@@ -155,6 +155,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   // when new, whatever way the job ends.
   start_results_file(code + "_PF.REF", {});
   if (job.IRF != 0) start_results_file(code + "_PF.IRF", cwl_irf_header(f.npeaks));
+  if (o.open_ipc && p.state.x.x_space == 1) start_results_file(code + "_PF.IPC", {});
   if (p.state.x.x_space == 1)
     start_results_file(code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio));
   const int lun = o.listing_unit;

@@ -27,6 +27,7 @@ struct CW_Run_Options {
   int previous_peaks = 0;   // time of flight: rows of the previous fit in "_PF.REF"
   bool make_plots = true;   // the result curves into the store
   bool from_job_file = false;  // the jobs of a job file (not a fit started on the plot)
+  bool open_ipc = false;    // "Create .IPC file" with a resolution loaded: "_PF.IPC" made at the start when new
   int listing_unit = 7;
 };
 

@@ -218,6 +218,7 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
   o.result_shown = kept().fit.fit_result_shown;
+  o.open_ipc = kept().fit.create_ipc && kept().fit.irf_loaded;
   // The current pattern's title: its own, else the one its reader gave
   // the plot.
   const int c = current_pattern(p);
@@ -1176,7 +1177,9 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
   if (!cwl_intrinsic_components(p, f, lambda1, m.irf, report, program_sinks(p))) return {};
   const CW_Intrinsic_Header h = cwl_intrinsic_header(p, fit_file, m.irf_file_name, lambda1);
   const std::string path = cwl_file_code(fit_file) + "_PF.IPC";
-  const bool appending = std::filesystem::exists(path);
+  // (made empty at the fit's start when new)
+  std::error_code size_error;
+  const bool appending = std::filesystem::exists(path) && std::filesystem::file_size(path, size_error) > 0;
   // The earlier results, then these.
   std::string out;
   if (appending && !read_whole_file(path, out)) {
