@@ -228,11 +228,10 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
         reported.push_back(line.substr(0, end + 1));
         if (s.ls_line) s.ls_line(reported.back());
       }
-    // The pass's lines are in the window before its box or question.
-    if (s.ls_flush) s.ls_flush();
     if (after_pass) after_pass();
     if (c.converged) break;
     if (s.show_pass) s.show_pass(pts);
+    if (s.ls_flush) s.ls_flush();
     if (!s.ask_continue || !s.ask_continue()) break;
   }
   if (progress) {

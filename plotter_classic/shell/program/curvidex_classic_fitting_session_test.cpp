@@ -2521,13 +2521,9 @@ TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
       << out();
   const std::string l = log();
   EXPECT_NE(l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
-  // The box after the result window; the least squares' lines in their
-  // window before the box of the converged fit.
+  // The box after the result window.
   const size_t listed = l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\"");
   EXPECT_NE(l.find("_PF.IRF FILE has been created\"", listed), std::string::npos) << l;
-  const std::string ls = window_lines(l, "L.S. refinement of CWL data:");
-  ASSERT_FALSE(ls.empty()) << l;
-  EXPECT_LT(l.find(ls), l.find("text=\" Convergence Reached! \"")) << l;
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 6u);
   const std::vector<std::string> irf = korv::test::split_lines(read(job() / "line_PF.IRF"));
