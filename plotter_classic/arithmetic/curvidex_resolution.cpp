@@ -1,6 +1,7 @@
 #include "curvidex_resolution.h"
 #include "curvidex_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -131,9 +132,10 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
       if (!next(t)) return fail("Problem reading number of points in " + path + " file ", i);
     }
     int rows = 0;
-    if (korv::io::read_list_int(t, rows) != korv::io::io_ok || rows < 0)
+    // (a count below 1 stores no row)
+    if (korv::io::read_list_int(t, rows) != korv::io::io_ok)
       return fail("Problem reading number of points in " + path + " file ", i);
-    r.irf_table.rows = rows;
+    r.irf_table.rows = std::max(rows, 0);
     if (r.irf_table.rows > irf_table_rows)
       return fail("Problem reading " + path + " file : more than 100 rows in the table", i);
     const int n = r.irf_table.rows;
@@ -202,9 +204,13 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
       return fail("! NO IRF defined for the BANK #" + digit + " in the " + path + " IRF file !", i);
     }
   } else if (ireso != 0 && p.state.x.two_theta_data) {
+    // Every line that is neither a keyword nor a comment is the parameter
+    // line, an empty one too; only blanks are taken off its front.
     for (; i < lines.size(); ++i) {
-      const std::string t = left_adjusted(lines[i]);
-      if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+      std::string t = lines[i];
+      t.erase(t.find_last_not_of(" \t\r") + 1);
+      t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
+      if (!t.empty() && (t[0] == '!' || t[0] == '#')) continue;
       const std::string key = t.substr(0, 4);
       if (key == "JOBT" || key == "THRG" || key == "CTHM" || key == "GEOM" || key == "PROF" || starts(t, "RKK")) {
         const std::string k = starts(t, "RKK") ? "RKK" : key;

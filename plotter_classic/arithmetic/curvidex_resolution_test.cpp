@@ -186,6 +186,52 @@ TEST(CurvidexResolution, WaveLineSetsTheProgramsWavelengths) {
   }
 }
 
+// A 2theta file: after the title every line that is neither a keyword nor
+// a comment is the parameter line, an empty line or one led by a tab too
+// (only blanks are taken off a line's front); it refuses the file when it
+// does not read as six values.  A width table's negative count stores no
+// row.
+TEST(CurvidexResolution, EveryOtherLineIsTheParameterLine) {
+  const struct {
+    const char* name;
+    const char* text;
+    int ireso;
+    bool read;
+    float u, s_l;  // U and S_L read (read files)
+  } cases[] = {
+      {"indented.irf", "title\n   ASYM 0.02 0.01\n  0.1 0.2 0.3 0.4 0.5 0.6\n", 1, true, 0.1f, 0.02f},
+      {"empty.irf", "title\n\nASYM 0.02 0.01\n0.1 0.2 0.3 0.4 0.5 0.6\n", 1, false, 0.0f, 0.0f},
+      {"blanks.irf", "title\nASYM 0.02 0.01\n   \n0.1 0.2 0.3 0.4 0.5 0.6\n", 1, false, 0.0f, 0.02f},
+      {"tab.irf", "title\n\tASYM 0.02 0.01\n0.1 0.2 0.3 0.4 0.5 0.6\n", 1, false, 0.0f, 0.0f},
+      {"after.irf", "title\n! comment\n# another\n0.3 0.2 0.1 0 0 0\n\n", -1, true, 0.3f, 0.0f},
+      {"negative.irf", "title\n-2\n", 4, true, 0.0f, 0.0f},
+  };
+  const korv::test::Scratch_Dir scratch("curvidex_irf_lines");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (scratch.path / c.name).string();
+    std::ofstream(path) << c.text;
+    curvidex_params p;
+    p.arith.IRESO = c.ireso;
+    p.arith.irf_params = {9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
+    IRF_Resolution r;
+    std::string error;
+    EXPECT_EQ(read_irf_file(p, path, r, error), c.read) << error;
+    EXPECT_EQ(p.state.command.read_ok, c.read);
+    if (!c.read) {
+      EXPECT_EQ(error, "Problem reading " + path + " file ");
+      EXPECT_EQ(p.arith.irf_params[0], 9.0f);
+      EXPECT_FALSE(r.parameters_read);
+    } else if (c.ireso == 4) {
+      EXPECT_EQ(r.irf_table.rows, 0);
+      EXPECT_TRUE(r.irf_table.two_theta.empty());
+    } else {
+      EXPECT_EQ(p.arith.irf_params[0], c.u);
+    }
+    EXPECT_EQ(r.irf_asym[0], c.s_l);
+  }
+}
+
 TEST(CurvidexResolution, WaveLinesAndRefusals) {
   const struct {
     const char* text;

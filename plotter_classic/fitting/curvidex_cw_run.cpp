@@ -27,18 +27,13 @@ bool start_results_file(const std::string& path, const std::vector<std::string>&
   return true;
 }
 
-// Rows at the end of a results file, its header first when it does not
-// exist; a file new at the job's start loses no row to a refit. A file
-// that cannot be written is said and kept as the run's failure.
+// Rows appended to a results file, every fit's after the earlier ones, its
+// header first when it does not exist. A file that cannot be written is
+// said and kept as the run's failure.
 void result_rows(curvidex_params& p, const Fit_Services& s, const std::string& path,
-                 const std::vector<std::string>& header, int previous, std::vector<std::string> rows,
-                 bool new_at_start = false) {
-  if (new_at_start) previous = 0;
-  if (!std::filesystem::exists(path)) {
-    rows.insert(rows.begin(), header.begin(), header.end());
-    previous = 0;
-  }
-  if (replace_last_rows(path, previous, rows)) return;
+                 const std::vector<std::string>& header, std::vector<std::string> rows) {
+  if (!std::filesystem::exists(path)) rows.insert(rows.begin(), header.begin(), header.end());
+  if (replace_last_rows(path, 0, rows)) return;
   p.state.command.write_failure = "cannot write " + path;
   fit_message(s, "Curvidex message:", "! " + path + " could not be written !");
 }
@@ -158,10 +153,11 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   if (s.log) s.log(" > fit_file_name : " + std::string(korv::trimmed(o.fit_file_name))), s.log(" > file_code     : " + code);
   // The results files the job appends to are there from its start, headed
   // when new, whatever way the job ends.
-  const bool ref_new = start_results_file(code + "_PF.REF", {});
-  const bool irf_new = job.IRF != 0 && start_results_file(code + "_PF.IRF", cwl_irf_header(f.npeaks));
-  const bool rst_new = p.state.x.x_space == 1 &&
-                       start_results_file(code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio));
+  start_results_file(code + "_PF.REF", {});
+  if (job.IRF != 0) start_results_file(code + "_PF.IRF", cwl_irf_header(f.npeaks));
+  if (o.open_ipc && p.state.x.x_space == 1) start_results_file(code + "_PF.IPC", {});
+  if (p.state.x.x_space == 1)
+    start_results_file(code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio));
   const int lun = o.listing_unit;
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
@@ -221,21 +217,17 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     irf.push_back(r.irf_row);
     result.report.push_back(r.window_row);
   }
-  const int previous = o.refit ? o.previous_peaks : 0;
   // Each fit's rows of "_PF.REF" under an empty line, its title and the
-  // column header (a refit replaces the whole block).
+  // column header.
   ref.insert(ref.begin(), {"", " => TITLE: " + std::string(korv::trimmed(o.fit_file_name)),
                            "!   Position      Sigma     Intensity       Sigma       FWHM        Sigma       Eta         Sigma"
                            "       HG**2          HG        HL       Beta_G       Beta_L       Beta        Imax"});
-  result_rows(p, s, code + "_PF.REF", {}, previous > 0 ? previous + 3 : 0, ref, ref_new);
+  result_rows(p, s, code + "_PF.REF", {}, ref);
   if (p.state.x.x_space == 1)
-    result_rows(p, s, code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), previous, rst,
-                rst_new);
+    result_rows(p, s, code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), rst);
   if (job.IRF != 0) {
-    result_rows(p, s, code + "_PF.IRF", cwl_irf_header(f.npeaks), previous, irf, irf_new);
-    if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + o.fit_file_name);
-    if (korv::has_extension(o.fit_file_name))
-      fit_message(s, "Curvidex message:", code + "_PF.IRF FILE has been created");
+    result_rows(p, s, code + "_PF.IRF", cwl_irf_header(f.npeaks), irf);
+    result.irf_written = true;
   }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
   result.report.push_back("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
@@ -244,6 +236,12 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     // "cvx_fit.dom" in the current folder, the other curves beside the data.
     cwl_fit_final_plot(p, f, pts, ysub.extent(1) > 0 ? &ysub : nullptr, {"", o.data_dir, o.data_name});
   return 0;
+}
+
+void cwl_irf_created(const Fit_Services& s, const std::string& fit_file_name) {
+  if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + std::string(korv::trimmed(fit_file_name)));
+  if (korv::has_extension(fit_file_name))
+    fit_message(s, "Curvidex message:", cwl_file_code(fit_file_name) + "_PF.IRF FILE has been created");
 }
 
 }  // namespace curvidex_classic

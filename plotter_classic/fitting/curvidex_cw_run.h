@@ -22,11 +22,12 @@ struct CW_Run_Options {
   int fit_format_code = 0;  // the format it was read in, named by the profile file (0: the job's)
   float lambda1 = 0.0f;     // the program's wavelength, for d in "_PF.RST"
   float lambda2 = 0.0f, ratio = 0.0f;  // and the rest of its header
-  bool refit = false;       // a result is shown: the constant-wavelength rows of the previous fit are replaced
+  bool refit = false;       // a result is shown: the fit is a refit of it (time of flight: its rows replaced)
   bool result_shown = false;  // a fit result is on screen: no fitted range recorded
-  int previous_peaks = 0;   // rows of the previous fit in "_PF.REF" and "_PF.RST"
+  int previous_peaks = 0;   // time of flight: rows of the previous fit in "_PF.REF"
   bool make_plots = true;   // the result curves into the store
   bool from_job_file = false;  // the jobs of a job file (not a fit started on the plot)
+  bool open_ipc = false;    // "Create .IPC file" with a resolution loaded: "_PF.IPC" made at the start when new
   int listing_unit = 7;
 };
 
@@ -37,7 +38,12 @@ struct CW_Run_Result {
   std::vector<std::string> window;  // the cycles of the least squares
   std::vector<std::string> report;  // the peak rows and the agreement factors
   int simulated_points = 0;
+  bool irf_written = false;  // the resolution table's rows went to "_PF.IRF"
 };
+
+// The log lines and the box of a resolution table the fit wrote, said
+// after the fit's result window.
+void cwl_irf_created(const Fit_Services& s, const std::string& fit_file_name);
 
 // The header lines of a new "_PF.RST" (with the d column when lambda1 is
 // above 1e-6) and of a new "_PF.IRF" of npeaks rows.

@@ -106,13 +106,24 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
   ASSERT_EQ(rst.size(), 7u);
   EXPECT_EQ(rst[0], "! Curvidex profile fitting results:");
   EXPECT_EQ(rst[5], "!" + std::string(114, '-'));
-  // A refit replaces the previous row instead of adding one.
+  // A refit of the result shown appends its rows after the first fit's:
+  // a second block in "_PF.REF", a second row under the one header of
+  // "_PF.RST".
   o.refit = true;
   o.previous_peaks = 1;
   CW_Job second = again[0];
   ASSERT_EQ(cwl_profile_fitting(fap.p, second, {}, o, r), 0);
-  EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 4u);
-  EXPECT_EQ(file_lines(dir / "FAP_PF.RST").size(), 7u);
+  const auto ref2 = file_lines(dir / "FAP_PF.REF");
+  ASSERT_EQ(ref2.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(ref2.begin(), ref2.begin() + 3), std::vector<std::string>(ref.begin(), ref.begin() + 3));
+  EXPECT_EQ(ref2[3], ref[3]);  // the first fit's row kept
+  EXPECT_EQ(ref2[4], "");
+  EXPECT_EQ(ref2[6], ref[2]);
+  const auto rst2 = file_lines(dir / "FAP_PF.RST");
+  ASSERT_EQ(rst2.size(), 8u);
+  EXPECT_EQ(rst2[6], rst[6]);
+  EXPECT_EQ(rst2[0], "! Curvidex profile fitting results:");
+  EXPECT_EQ(std::count(rst2.begin(), rst2.end(), rst[0]), 1);
   EXPECT_EQ(fap.p.state.selection.nb_patterns, 4);  // observed, calculated, difference, markers
   std::filesystem::remove_all(dir);
 }
@@ -376,8 +387,9 @@ namespace curvidex_cw_run_test {
 // The results files a job appends to are made at its start: a job whose
 // chi2 comes out below 1.0e-6 (a flat pattern its background matches
 // exactly) writes no row, yet leaves "_PF.REF" (empty when new), "_PF.RST"
-// (X in 2theta) and "_PF.IRF" (asked for) headed when new; files already
-// there are kept as they were.
+// (X in 2theta) and "_PF.IRF" (asked for) headed when new, and "_PF.IPC"
+// (asked for with a resolution loaded, X in 2theta) empty when new; files
+// already there are kept as they were.
 TEST(CurvidexCwRun, JobWithoutResultLeavesItsResultsFilesHeaded) {
   const std::string dashes = "!" + std::string(114, '-');
   const std::vector<std::string> rst_head = {
@@ -393,8 +405,13 @@ TEST(CurvidexCwRun, JobWithoutResultLeavesItsResultsFilesHeaded) {
   const struct {
     const char* what;
     int x_space, irf;
-    bool files_before;
-  } cases[] = {{"2theta, IRF asked", 1, 1, false}, {"d space, no IRF", 3, 0, false}, {"files there", 1, 0, true}};
+    bool files_before, ipc;
+  } cases[] = {{"2theta, IRF asked", 1, 1, false, false},
+               {"d space, no IRF", 3, 0, false, false},
+               {"files there", 1, 0, true, false},
+               {"2theta, IPC asked", 1, 0, false, true},
+               {"d space, IPC asked", 3, 0, false, true},
+               {"IPC there", 1, 0, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Fap fap;
@@ -410,12 +427,14 @@ TEST(CurvidexCwRun, JobWithoutResultLeavesItsResultsFilesHeaded) {
       for (const std::string& l : lines) out << l << '\n';
     };
     if (c.files_before) write(dir.path / "FAP_PF.REF", old_ref), write(dir.path / "FAP_PF.RST", old_rst);
+    if (c.files_before && c.ipc) write(dir.path / "FAP_PF.IPC", old_rst);
     CW_Run_Options o;
     o.fit_file_name = (dir.path / "FAP.XRA").string();
     o.data_dir = dir.path.string() + "/";
     o.data_name = "FAP.XRA";
     o.lambda1 = 1.54056f, o.lambda2 = 1.54439f, o.ratio = 0.5f;
     o.make_plots = false;
+    o.open_ipc = c.ipc;
     std::vector<std::string> boxes;
     Fit_Services s;
     s.message = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
@@ -431,6 +450,10 @@ TEST(CurvidexCwRun, JobWithoutResultLeavesItsResultsFilesHeaded) {
     EXPECT_EQ(std::filesystem::exists(dir.path / "FAP_PF.IRF"), c.irf != 0);
     if (c.irf != 0) {
       EXPECT_EQ(file_lines(dir.path / "FAP_PF.IRF"), irf_head);
+    }
+    EXPECT_EQ(std::filesystem::exists(dir.path / "FAP_PF.IPC"), c.ipc && c.x_space == 1);
+    if (c.ipc && c.x_space == 1) {
+      EXPECT_EQ(file_lines(dir.path / "FAP_PF.IPC"), c.files_before ? old_rst : std::vector<std::string>{});
     }
   }
 }

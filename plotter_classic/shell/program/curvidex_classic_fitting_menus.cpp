@@ -176,7 +176,8 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
     const Format_File_Entry& e = p.store.curvidex_data_file(format_code);
     if (!blank(e.filter)) filter = (blank(e.label) ? std::string("Data file") : e.label) + "|" + e.filter;
   }
-  file = choose(p, "Select a data file:", filter, shown);
+  // Asked in the working folder (the job file's).
+  file = choose(p, "Select a data file:", filter);
   if (blank(file)) return 0;
   // The pattern shown, also when it was named relative to the folder.
   std::error_code same;
@@ -217,6 +218,7 @@ CW_Run_Options run_options(const curvidex_params& p, const std::string& file, in
   o.data_dir = folder, o.data_name = name;
   o.pattern = pattern;
   o.result_shown = kept().fit.fit_result_shown;
+  o.open_ipc = kept().fit.create_ipc && kept().fit.irf_loaded;
   // The current pattern's title: its own, else the one its reader gave
   // the plot.
   const int c = current_pattern(p);
@@ -1175,7 +1177,9 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
   if (!cwl_intrinsic_components(p, f, lambda1, m.irf, report, program_sinks(p))) return {};
   const CW_Intrinsic_Header h = cwl_intrinsic_header(p, fit_file, m.irf_file_name, lambda1);
   const std::string path = cwl_file_code(fit_file) + "_PF.IPC";
-  const bool appending = std::filesystem::exists(path);
+  // (made empty at the fit's start when new)
+  std::error_code size_error;
+  const bool appending = std::filesystem::exists(path) && std::filesystem::file_size(path, size_error) > 0;
   // The earlier results, then these.
   std::string out;
   if (appending && !read_whole_file(path, out)) {
@@ -1211,6 +1215,7 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());
   write_fit_window(p, "Constant wavelength data profile refinement:", lines);
+  if (r.irf_written) cwl_irf_created(fit_services(p), names.fit_file_name);
 }
 
 // The report of a time-of-flight job.
@@ -1230,6 +1235,8 @@ Job_File_Outcome cwl_profile_fitting_start(curvidex_params& p) {
       },
       cwl_profile_fitting,
       [](curvidex_params& q, const CW_Job& job, const CW_Run_Result& r, const CW_Report_Names& n) {
+        // A simulation has no fit to report.
+        if (job_type(job) > 2) return;
         // The job's IRF switch is the program's "Create .IRF file"; its
         // "Create .IPC file" is the dialog's, kept.
         Mouse_Fit_State& m = kept().fit;
@@ -1426,7 +1433,7 @@ bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   o.make_plots = curves;
   CW_Run_Result r;
   const Fit_Services s =
-      with_ls_window(drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); }), true);
+      with_ls_window(fit_services(p), true);
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
   m.cw = job.fit;
   m.previous_peaks = job.fit.npeaks;

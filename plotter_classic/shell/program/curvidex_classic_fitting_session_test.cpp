@@ -420,9 +420,33 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
   EXPECT_NE(read(pvs() / "last.cgf").find("FILE_NAME  : " + data + "\n"), std::string::npos);
 }
 
+// The data file of a job file's fit is asked in the working folder, the one
+// the job file was chosen in, not at the pattern shown (here in the folder
+// above it).
+TEST_F(CurvidexFitting, DataFileOfAJobFileAskedInTheWorkingFolder) {
+  fs::create_directories(job() / "jobs");
+  korv::test::write_file((job() / "jobs" / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "jobs" / "fap.pik").string() + "\nfile " + data +
+                         "\nanswer ok\n" + quit,
+                     shell_quoted(data) + " 11"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t ask = l.find("title=\"Select a data file:\"");
+  ASSERT_NE(ask, std::string::npos) << l;
+  const size_t start = l.find(" start=\"", ask);
+  ASSERT_NE(start, std::string::npos);
+  const std::string folder = l.substr(start + 8, l.find('"', start + 8) - start - 8);
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(folder, job() / "jobs", ec)) << folder;
+  EXPECT_EQ(ref_rows(read(job() / "FAP_PF.REF")).size(), 1u);  // the fit ran on the data chosen
+}
+
 // A job file of a simulation alone fits nothing and writes no profile file:
 // the pattern stays in the plot (all 5753 points, its BANK line), not a
-// profile file of an earlier fit that bears the job file's name.
+// profile file of an earlier fit that bears the job file's name; no fit's
+// result window is opened for it.
 TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
   std::string sim = doublet_job("FAP (102) simulated", 27.6, 28.7, 28.08, false);
   sim.replace(sim.find(" 10 1 0 0 50"), 12, " 10 3 0 0 50");  // Jobt 3
@@ -436,6 +460,7 @@ TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
   ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "sim.pik").string() + "\n" + quit, shell_quoted(data) +
       " 11"), 0) << out();
   EXPECT_TRUE(fs::exists(job() / "profile.som")) << log();
+  EXPECT_EQ(log().find("Constant wavelength data profile refinement:"), std::string::npos) << log();
   const std::vector<int> counts = last_plot_counts();
   ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf");
   EXPECT_EQ(counts[0], 5753);
@@ -2087,7 +2112,8 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedAgainAtOnce) {
   ASSERT_FALSE(report.empty()) << l;
   EXPECT_NE(after.find(report + "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2\""), std::string::npos)
       << after.substr(0, 3000);
-  EXPECT_EQ(ref_rows(read(job() / "si_PF.REF")).size(), 3u) << read(job() / "si_PF.REF");
+  // The two fits' rows, each after the other: three peaks twice.
+  EXPECT_EQ(ref_rows(read(job() / "si_PF.REF")).size(), 6u) << read(job() / "si_PF.REF");
 }
 
 // "Profile fitting" after a search that found only two lines (Gaussians
@@ -2211,10 +2237,10 @@ TEST_F(CurvidexFitting, EveryPassReportedInTheLeastSquaresWindow) {
   EXPECT_GT(second, ask);
 }
 
-// A fit stopped after its cycles: before the "Continue ?" question the
-// plot shows the fit as it stands (its calculated curve "Ycalc", no file
-// written for it), and after the answer the fit's curves and files.
-TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
+// A fit stopped after its cycles: the "Continue ?" question comes with the
+// plot as it was (no calculated curve drawn for the fit as it stands), and
+// after the answer come the fit's curves and files.
+TEST_F(CurvidexFitting, TheFitIsNotDrawnBeforeContinue) {
   write_gaussian_line(job() / "line.xy");
   ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nset 1020 1\nbutton 1\nanswer no\n") + quit, "line.xy 1"),
             0)
@@ -2223,8 +2249,7 @@ TEST_F(CurvidexFitting, TheFitDrawnBeforeContinue) {
   const size_t ask = l.find("text=\"Continue ?\"");
   ASSERT_NE(ask, std::string::npos) << l;
   const size_t drawn = l.rfind("\"     2. Ycalc\"", ask);
-  ASSERT_NE(drawn, std::string::npos);
-  EXPECT_GT(drawn, l.find("<< button 1"));
+  EXPECT_TRUE(drawn == std::string::npos || drawn < l.find("<< button 1")) << l.substr(l.find("<< button 1"), 3000);
   EXPECT_NE(l.find("\"     2. cvx_fit.cal\"", ask), std::string::npos);
   EXPECT_EQ(ref_row(read(job() / "line_PF.REF")).size(), 15u);  // one peak row of 15 columns
 }
@@ -2321,10 +2346,10 @@ TEST_F(CurvidexFitting, TheFitsBackgroundIsALineNotAMarkAStep) {
 
 // A refit from "Profile fitting" with the result shown (the dialog with
 // the refined values, no resolution file asked): the report follows a
-// rule of 120 dashes and the data file again, the previous fit's row of
-// "_PF.REF" and "_PF.RST" is replaced by the new one (one row each, not
-// two); "Reload data file" then reads the data again (its 1001 points
-// alone in the plot).
+// rule of 120 dashes and the data file again, the new fit's row of
+// "_PF.REF" and "_PF.RST" follows the previous fit's (two rows each);
+// "Reload data file" then reads the data again (its 1001 points alone in
+// the plot).
 TEST_F(CurvidexFitting, RefitThenReloadTheData) {
   write_gaussian_line(job() / "line.xy");
   ASSERT_EQ(curvidex(line_clicks +
@@ -2345,14 +2370,14 @@ TEST_F(CurvidexFitting, RefitThenReloadTheData) {
     if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos &&
         row.find_first_not_of(' ') != std::string::npos)
       ++rows;
-  EXPECT_EQ(rows, 1) << read(job() / "line_PF.REF");
+  EXPECT_EQ(rows, 2) << read(job() / "line_PF.REF");
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 6u);
   EXPECT_NEAR(r[4], 0.3, 3.0 * r[5]);
   int rst = 0;
   for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.RST")))
     if (!row.empty() && row[0] != '!' && row.find_first_not_of(' ') != std::string::npos) ++rst;
-  EXPECT_EQ(rst, 1) << read(job() / "line_PF.RST");
+  EXPECT_EQ(rst, 2) << read(job() / "line_PF.RST");
   const std::vector<int> counts = last_plot_counts();
   ASSERT_GE(counts.size(), 1u);
   EXPECT_EQ(counts[0], 1001);
@@ -2496,7 +2521,9 @@ TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
       << out();
   const std::string l = log();
   EXPECT_NE(l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
-  EXPECT_NE(l.find("_PF.IRF FILE has been created\""), std::string::npos);
+  // The box after the result window.
+  const size_t listed = l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\"");
+  EXPECT_NE(l.find("_PF.IRF FILE has been created\"", listed), std::string::npos) << l;
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 6u);
   const std::vector<std::string> irf = korv::test::split_lines(read(job() / "line_PF.IRF"));
