@@ -2541,7 +2541,7 @@ namespace refine_profile_points_test {
 // y_k = 1/2 sum_j m_j X_j exp(-2 pi i j k / N).
 std::vector<double> low_pass_by_dft(const std::vector<double>& x, int n, double w) {
   int b = 2;
-  while (b < static_cast<int>(n + 2 * w)) b *= 2;
+  while (b < n + 2 * w) b *= 2;
   const int N = b / 2;
   std::vector<double> m(static_cast<size_t>(N), 0.0);
   m[0] = 1.0 / N;
@@ -2572,7 +2572,8 @@ TEST(FourierFilter, AgainstADirectTransform) {
     float window;
   };
   // 100 points, window 10: b = 256, N = 128, harmonics from 26 on vanish.
-  for (const Case c : {Case{100, 10.0f}, Case{300, 4.5f}, Case{37, 1.0f}}) {
+  // 27 points, window 5.25: n + 2 window = 64.5, so the padding is 128, not 64.
+  for (const Case c : {Case{100, 10.0f}, Case{300, 4.5f}, Case{37, 1.0f}, Case{27, 5.25f}}) {
     std::vector<double> x(static_cast<size_t>(c.points));
     for (int k = 0; k < c.points; ++k)
       x[static_cast<size_t>(k)] = 20 + 5 * std::sin(0.05 * k) + 3 * std::cos(0.9 * k) + ((k * 7) % 5 - 2);
@@ -2614,7 +2615,7 @@ TEST(FourierFilter, AgainstNumpyRealTransform) {
          "x = np.loadtxt('x.txt')\n"
          "n, w = 2 * len(x), 6.5\n"
          "b = 2\n"
-         "while b < int(n + 2 * w):\n"
+         "while b < n + 2 * w:\n"
          "    b *= 2\n"
          "N = b // 2\n"
          "xp = np.zeros(N)\n"
