@@ -38,10 +38,11 @@ float numerical_profile(Profile_State_Type& st, float x, float position) {
   int j = 1;
   float w = 0.0f;
   if (np.np >= 2) {
-    // Past either end of the tabulated angles the nearest profile applies.
+    // Before the first tabulated angle the first two profiles are
+    // extrapolated (w < 0); past the last the last profile applies.
     j = std::min(korv::locate_r(np.Tth, np.np, position), np.np - 1);
     const float span = np.Tth(j + 1) - np.Tth(j);
-    w = span > 0.0f ? std::clamp((position - np.Tth(j)) / span, 0.0f, 1.0f) : 0.0f;
+    w = span > 0.0f ? std::min((position - np.Tth(j)) / span, 1.0f) : 0.0f;
   }
   st.num_dx = 0.0f;
   st.num_dtth = 0.0f;
@@ -60,13 +61,14 @@ float numerical_profile(Profile_State_Type& st, float x, float position) {
   const float omega = b + (x - np.X(i)) * s;
   if (std::fabs(x) > 1.0e-5f && omega > 1.0e-5f) st.dprdx = -s / (2.0f * x * omega);
   // d ln Omega/dx and d ln Omega/d(2theta): linear in x within the interval,
-  // linear in 2theta between the two profiles that bracket the peak (nothing
-  // past either end, where the nearest profile holds).
+  // linear in 2theta between the two profiles that bracket the peak or
+  // below the first angle (nothing past the last, where the last profile
+  // holds).
   st.num_dx = 0.0f;
   st.num_dtth = 0.0f;
   if (omega > 0.0f) {
     st.num_dx = s / omega;
-    if (np.np >= 2 && w > 0.0f && w < 1.0f) {
+    if (np.np >= 2 && w < 1.0f) {
       const float span = np.Tth(j + 1) - np.Tth(j);
       const float u = x - np.X(i);
       const float o1 = np.P(i, j) + u * (np.P(i + 1, j) - np.P(i, j)) / dx;

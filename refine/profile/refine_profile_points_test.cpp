@@ -537,6 +537,50 @@ TEST_F(ProfileEngine, ReflectionAndPointListings) {
   EXPECT_EQ(la, 1);
 }
 
+// A clamped width gives one listing line per reflection and pass, whatever
+// number the reflection has when it is computed again after the list was
+// sorted; the lines follow the reflections' order in the sorted list.
+TEST_F(ProfileEngine, ClampedWidthLinesOncePerReflectionAcrossASort) {
+  grid(20.0f, 0.5f, 60);
+  const char* head = " => Square of FWHM(G) < 0 at 2theta: ";
+  const char* tail = " -> Fixing to HG=1.0e-10";
+  struct Meeting {
+    int u;
+    float position;
+  };
+  // before the sort the clamped reflections are 4, 5, 6 (2 0 0, 2 1 0,
+  // 2 1 1); the sort puts them at 2, 5 and 7
+  const std::vector<Meeting> before = {{4, 21.6537f}, {5, 30.8109f}, {6, 37.9737f}};
+  const std::vector<Meeting> after = {{2, 21.6537f}, {5, 30.8109f}, {7, 37.9737f}};
+  const std::vector<int> sorted = {1, 4, 2, 3, 5, 7, 6};  // old number at each new place
+  struct Case {
+    bool sort;
+    std::vector<std::string> expected;
+  };
+  for (const Case& c : {Case{false, {"21.6537", "30.8109", "37.9737"}}, Case{true, {"21.6537", "30.8109", "37.9737"}}}) {
+    store({{1, 0, 0, 1, 1.0f, 0}, {1, 1, 0, 1, 1.0f, 0}, {1, 1, 1, 1, 1.0f, 0}, {2, 0, 0, 1, 1.0f, 0},
+           {2, 1, 0, 1, 1.0f, 0}, {2, 1, 1, 1, 1.0f, 0}, {2, 2, 0, 1, 1.0f, 0}});
+    ASSERT_EQ(korv::io::open_unit_memory(7), korv::io::io_ok);
+    Open_Clamped_Width_Notes(1, 1);
+    for (const Meeting& m : before) Note_Clamped_Width(m.u, 1, true, head, m.position, -0.01f, tail);
+    if (c.sort) {
+      std::vector<int> codes(8);
+      for (int u = 1; u <= 7; ++u) codes[static_cast<size_t>(u)] = Run_Arrays.IREFS(u, 1);
+      for (int u = 1; u <= 7; ++u) Run_Arrays.IREFS(u, 1) = codes[static_cast<size_t>(sorted[static_cast<size_t>(u - 1)])];
+    }
+    for (const Meeting& m : c.sort ? after : before) Note_Clamped_Width(m.u, 1, true, head, m.position, -0.01f, tail);
+    Close_Clamped_Width_Notes(true);
+    const std::string out = korv::io::memory_contents(7);
+    korv::io::close_unit(7);
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), c.expected.size()) << (c.sort ? "sorted" : "unsorted") << "\n" << out;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], std::string(head) + "   " + c.expected[i] + " for phase no.   1" + tail) << out;
+  }
+}
+
 // The point listing (Ls2 = 1) gives a point of an excluded region the range
 // first 0, last 1, and a point no reflection reaches 0 and 0.
 TEST_F(ProfileEngine, PointListingOfExcludedPoints) {
@@ -2541,7 +2585,7 @@ namespace refine_profile_points_test {
 // y_k = 1/2 sum_j m_j X_j exp(-2 pi i j k / N).
 std::vector<double> low_pass_by_dft(const std::vector<double>& x, int n, double w) {
   int b = 2;
-  while (b < static_cast<int>(n + 2 * w)) b *= 2;
+  while (b < n + 2 * w) b *= 2;
   const int N = b / 2;
   std::vector<double> m(static_cast<size_t>(N), 0.0);
   m[0] = 1.0 / N;
@@ -2572,7 +2616,8 @@ TEST(FourierFilter, AgainstADirectTransform) {
     float window;
   };
   // 100 points, window 10: b = 256, N = 128, harmonics from 26 on vanish.
-  for (const Case c : {Case{100, 10.0f}, Case{300, 4.5f}, Case{37, 1.0f}}) {
+  // 27 points, window 5.25: n + 2 window = 64.5, so the padding is 128, not 64.
+  for (const Case c : {Case{100, 10.0f}, Case{300, 4.5f}, Case{37, 1.0f}, Case{27, 5.25f}}) {
     std::vector<double> x(static_cast<size_t>(c.points));
     for (int k = 0; k < c.points; ++k)
       x[static_cast<size_t>(k)] = 20 + 5 * std::sin(0.05 * k) + 3 * std::cos(0.9 * k) + ((k * 7) % 5 - 2);
@@ -2614,7 +2659,7 @@ TEST(FourierFilter, AgainstNumpyRealTransform) {
          "x = np.loadtxt('x.txt')\n"
          "n, w = 2 * len(x), 6.5\n"
          "b = 2\n"
-         "while b < int(n + 2 * w):\n"
+         "while b < n + 2 * w:\n"
          "    b *= 2\n"
          "N = b // 2\n"
          "xp = np.zeros(N)\n"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "korv_io_format.h"
@@ -51,8 +53,23 @@ void Open_Clamped_Width_Notes(int t, int nph) {
   c.pattern = t;
   c.phases = std::max(nph, 0);
   c.lines.clear();
-  std::fill(c.seen.begin(), c.seen.end(), 0);
+  c.keys.clear();
+  c.seen.clear();
 }
+
+namespace {
+
+// The reflection u of pattern t as the sort leaves it: its code (indices,
+// wavelength, phase) and its propagation vector.
+std::uint64_t reflection_key(int u, int t) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  if (u < 1 || t < 1 || u > ra.IREFS.extent(1) || t > ra.IREFS.extent(2)) return 0;
+  const int v = u <= ra.IHKL.extent(1) && t <= ra.IHKL.extent(2) ? ra.IHKL(u, t) : 0;
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(ra.IREFS(u, t))) << 32 |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(v) & 0x7fffffffu) << 1;
+}
+
+}  // namespace
 
 void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float position, float value,
                         const char* tail, bool tof_line) {
@@ -63,11 +80,17 @@ void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float
     width_line(n, phase);
     return;
   }
-  if (u >= 1) {
-    if (c.seen.size() <= static_cast<size_t>(u)) c.seen.resize(static_cast<size_t>(u) + 1024, 0);
-    const unsigned char bit = gaussian ? 1 : 2;
-    if (c.seen[static_cast<size_t>(u)] & bit) return;
-    c.seen[static_cast<size_t>(u)] |= bit;
+  const std::uint64_t key = reflection_key(u, c.pattern);
+  if (key != 0) {
+    const std::uint64_t k = key | (gaussian ? 0u : 1u);
+    const auto [at, fresh] = c.seen.try_emplace(k, c.lines.size());
+    if (!fresh) {
+      c.lines[at->second] = {n, phase};
+      return;
+    }
+    c.keys.push_back(key);
+  } else {
+    c.keys.push_back(0);
   }
   c.lines.emplace_back(n, phase);
 }
@@ -76,7 +99,22 @@ void Close_Clamped_Width_Notes(bool write) {
   Clamped_Width_Notes_Type& c = Clamped_Width_Notes;
   c.open = false;
   if (!write || !korv::io::unit_connected(7)) return;
-  for (const auto& [n, phase] : c.lines) width_line(n, phase);
+  // the order of the reflections in the list as it stands now
+  const int t = c.pattern;
+  std::unordered_map<std::uint64_t, int> place;
+  if (t >= 1 && t <= Job.Patterns.size()) {
+    int nref = 0;
+    for (int p = 1; p <= c.phases; ++p) nref += Job.Patterns(t).Phase(p).Phase_Ref_Count;
+    for (int u = 1; u <= nref; ++u) place.try_emplace(reflection_key(u, t), u);
+  }
+  std::vector<size_t> order(c.lines.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto rank = [&](size_t i) {
+    const auto f = place.find(c.keys[i]);
+    return f == place.end() ? INT32_MAX : f->second;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
+  for (size_t i : order) width_line(c.lines[i].first, c.lines[i].second);
 }
 
 Width_Angle_Slopes& Width_Slopes_Row(int r) {

@@ -6,6 +6,8 @@
 // sqrt|S| and the derivative factors of the reflections a point can reach.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,8 +86,11 @@ struct Clamped_Width_Note {
 struct Clamped_Width_Notes_Type {
   bool open = false;
   int pattern = 0;
-  int phases = 0;                  // phases of the pattern's pass
-  std::vector<unsigned char> seen;  // per reflection: 1 Gaussian, 2 Lorentzian noted in the pass
+  int phases = 0;  // phases of the pattern's pass
+  // the reflection of each line (its code, propagation vector and width
+  // kind), which holds when the list is sorted between two meetings
+  std::unordered_map<std::uint64_t, size_t> seen;
+  std::vector<std::uint64_t> keys;
   std::vector<std::pair<Clamped_Width_Note, int>> lines;  // every clamped reflection of the pass, and its phase
 };
 extern Clamped_Width_Notes_Type Clamped_Width_Notes;
@@ -95,12 +100,15 @@ extern Clamped_Width_Notes_Type Clamped_Width_Notes;
 void Open_Clamped_Width_Notes(int t, int nph);
 // A width of reflection u of phase `phase` clamped at `position` (value: the
 // negative square of FWHM(G) or FWHM(L)); a reflection computed again in the
-// same pass counts once.  With the notes closed its listing line is written
-// at once (head, position, " for phase no. ", phase, tail).
+// same pass, under its own or (after a sort) another number, counts once,
+// with the values of its last computation.  With the notes closed its
+// listing line is written at once (head, position, " for phase no. ", phase,
+// tail).
 void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float position, float value, const char* tail,
                         bool tof_line = false);
 // Closes the notes; with `write` the listing gets the line of every
-// reflection whose width the pass clamped, in the order they were noted.
+// reflection whose width the pass clamped, in the order of the reflections
+// in the pattern's list.
 void Close_Clamped_Width_Notes(bool write);
 
 }  // namespace refine
