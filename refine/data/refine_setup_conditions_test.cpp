@@ -247,7 +247,8 @@ TEST(LaueConditions, SpectrumFromHistogramPoints) {
     a.Pattern_Values(40 + i) = 100.0f * static_cast<float>(i);
   }
   const Lines o = korv::test::unit_lines(7, [] { setup::Pattern_Global_Lines(1); });
-  EXPECT_EQ(count_lines(o, "      -> File #  2: second.int"), 1);
+  EXPECT_EQ(count_lines(o, "      -> File #  1:first.int"), 1);
+  EXPECT_EQ(count_lines(o, "      -> File #  2:second.int"), 1);
   EXPECT_EQ(count_lines(o, " => Global parameters and codes ==>"), 0);
   int rows = 0;
   const int at = [&] {

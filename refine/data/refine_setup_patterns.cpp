@@ -111,7 +111,7 @@ void laue_conditions(Refine_Pattern_Type& a) {
   out_fmt("(a,i4)", " => Number of Integrated intensity files to be read: ", l.Laue_Sets);
   const int files = std::min(l.Laue_Sets, static_cast<int>(l.Laue_Files.size()));
   for (int i = 1; i <= files; ++i)
-    out(korv::io::fmt("(a,i3,a)", "      -> File #", i, ": ") +
+    out(korv::io::fmt("(a,i3,a)", "      -> File #", i, ":") +
         std::string(korv::trimmed(l.Laue_Files[static_cast<std::size_t>(i - 1)])));
   out_fmt("(a,2f10.5,a)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ", a.Thmin, a.Thmax,
           " reciprocal angstroms");
