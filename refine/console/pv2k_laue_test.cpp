@@ -123,22 +123,19 @@ TEST(Pv2kLaue, PerturbedStartRefinesToThePublishedStructure) {
   EXPECT_EQ(korv::test::read_lines(dir + "/correction_file.inf").size(), size_t(i) + 1);
 }
 
-// The spots come from the Laue block's intensity file: without a profile
-// data file beside the control file the job still runs, reads no profile
-// file and refines the scale to the one the spots were made with.
-TEST(Pv2kLaue, RunsWithoutAProfileDataFile) {
+// A measured Laue pattern reads its profile data file like any measured
+// pattern: without one beside the control file the run stops at the set-up,
+// naming the file, before any cycle.
+TEST(Pv2kLaue, StopsWithoutAProfileDataFile) {
   int n = 0;
   const std::string raw = laue_spots(n);
   const std::string dir = "LaueNoProfileFile";
-  ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_laue_perturbed.pcr")), "job_laue.raw", raw, false), 0);
+  EXPECT_NE(run_pv2k(dir, korv::test::read_file(fixture("lamno3_laue_perturbed.pcr")), "job_laue.raw", raw, false), 0);
   EXPECT_FALSE(fs::exists(dir + "/job.dat"));
   const std::string screen = korv::test::read_file(dir + "/screen.txt");
-  EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find(" => Reading intensity file of pattern"), std::string::npos) << screen;
-  EXPECT_NE(screen.find(" => Asigned      reflections:   " + std::to_string(n)), std::string::npos) << screen;
-  const std::vector<double> sc = values_after(korv::test::read_file(dir + "/job.pcr"), "!   Sc1");
-  ASSERT_FALSE(sc.empty());
-  EXPECT_NEAR(sc[0], 100.0, 0.1);
+  EXPECT_NE(screen.find(" => Reading intensity file of pattern"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("job.dat"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Convergence reached"), std::string::npos) << screen;
 }
 
 // With Fou 5 the Fourier records of the final pass (one per spot) are

@@ -85,15 +85,12 @@ void read_background_file(int p, Refine_Pattern_Type& pat, Run_Arrays_Type& ra) 
     return;
   }
   // One point a line (position, value); lines that begin with "!" after
-  // their leading blanks are comments.  A line that cannot be read ends the
-  // reading; the end of the file before NPTS points stops.
+  // their leading blanks are comments.  The end of the file or a line that
+  // cannot be read ends the reading; the points not reached keep their
+  // values.
   int count = 0;
-  bool ended = false;
   while (count < npts) {
-    if (next_line(t, line) != io::io_ok) {
-      ended = true;
-      break;
-    }
+    if (next_line(t, line) != io::io_ok) break;
     const std::size_t s = line.find_first_not_of(" \t");
     const std::string_view l = s == std::string_view::npos ? std::string_view() : line.substr(s);
     if (!l.empty() && l[0] == '!') continue;
@@ -103,8 +100,20 @@ void read_background_file(int p, Refine_Pattern_Type& pat, Run_Arrays_Type& ra) 
     if (line_fields(l, 2, f, got) != io::io_ok || got < 2 || !real_field(f[0], v[0]) || !real_field(f[1], v[1])) break;
     ra.BK(++count, p) = v[1];
   }
-  if (ended)
-    stop(io::fmt("(a,i0,a,i0,a,a)", " End of file *.BAC : ", count, " of ", npts, " background points in ", name));
+}
+
+// Whether the Q of the Debye-like terms can be formed at t: not at t = 0
+// of a time-of-flight pattern, nor without the d-spacing constant of an
+// energy pattern or the wavelength of an angular one.  Q = 0 itself is the
+// limit sin(y)/y = 1.
+bool debye_q_formed(const Refine_Pattern_Type& pat, float t) {
+  switch (pat.Uni) {
+    case 1: return t != 0.0f;
+    case 2: return pat.Dtt1 != 0.0f;
+    case 3:
+    case 4: return true;
+    default: return pat.Pattern_Lambda(1) != 0.0f;
+  }
 }
 
 // First point g from which the interpolation starts; points 1..g take the
@@ -201,7 +210,7 @@ float Pattern_Scattering_Q(const Refine_Pattern_Type& pat, float t) {
     case 1: return t != 0.0f ? static_cast<float>(two_pi * kd / t) : 0.0f;
     case 2: return kd != 0.0 ? static_cast<float>(two_pi * t / kd) : 0.0f;
     case 3: return t;
-    case 4: return static_cast<float>(t / 12.566371);
+    case 4: return static_cast<float>(two_pi * t);
     default: {
       const double lambda = pat.Pattern_Lambda(1);
       if (lambda == 0.0) return 0.0f;
@@ -317,7 +326,7 @@ void Set_Pattern_Background(int p, Job_Model_Type& job, Run_Arrays_Type& ra, con
       const float t = ra.TXV(i, p);
       float b = polynomial(pat, t);
       const float q = Pattern_Scattering_Q(pat, t);
-      for (int m = 1; m <= 6 && q > 0.0f; ++m) {
+      for (int m = 1; m <= 6 && debye_q_formed(pat, t); ++m) {
         const float y = q * back_par(pat, 18 + m);
         b += std::fabs(y) < 1.0e-4f ? back_par(pat, 12 + m) : back_par(pat, 12 + m) * std::sin(y) / y;
       }

@@ -61,8 +61,8 @@ void Set_Pattern_Background(int p, Job_Model_Type& job = Job, Run_Arrays_Type& r
 // Q of the Debye-like background terms at the abscissa t: 4 pi
 // sin(theta)/lambda1 for 2theta in degrees (Uni 0), 2 pi Kd / t for time
 // of flight (Uni 1), 2 pi t / Kd for energy (Uni 2), t itself (Uni 3),
-// t / (4 pi) (Uni 4); Kd = Dtt1 (StE1) of the pattern.  The
-// terms are left out where Q is not positive.
+// 2 pi t for S = 1/d (Uni 4); Kd = Dtt1 (StE1) of the pattern; 0 where
+// it cannot be formed (t = 0 of time of flight, Kd or lambda1 of 0).
 float Pattern_Scattering_Q(const Refine_Pattern_Type& pat, float t);
 
 }  // namespace refine

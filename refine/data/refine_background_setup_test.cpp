@@ -76,6 +76,8 @@ TEST(InitialBackground, PolynomialAndDebyeLikeTermsByHand) {
       {1, -1, 30.0f, {{1, 5.0f}, {13, 1}, {14, 2}, {15, 3}, {16, 4}, {17, 5}, {18, 6}}, 26.0},
       // Q = 4 pi sin(15 deg)/1.5406 = 2.111096..., r = 1: 10 sin(Q)/Q
       {1, -1, 30.0f, {{13, 10.0f}, {19, 1.0f}}, 10.0 * std::sin(2.1110963) / 2.1110963},
+      // at 2theta = 0, Q = 0: sin(Q r)/(Q r) tends to 1, the amplitude adds whole
+      {1, -1, 0.0f, {{13, 10.0f}, {19, 1.0f}, {20, 3.0f}, {14, 2.0f}}, 12.0},
   };
   for (const Case& c : cases) {
     Data_Job job;
@@ -94,9 +96,11 @@ TEST(InitialBackground, DebyeLikeTermsUseThePatternsOwnQ) {
   // Time of flight t = Dtt1 d: t = 20000 us with Dtt1 = 10000 is d = 2 A,
   // Q = 2 pi/d = pi; r = 0.5 gives Q r = pi/2 and sin(pi/2)/(pi/2) = 2/pi.
   // Energy t = Dtt1/d: t = 50 keV with Dtt1 = 100 is d = 2 A, the same Q.
-  for (int uni : {1, 2}) {
+  // Q itself (Uni 3): t = pi.  S = 1/d (Uni 4): t = 0.5 is d = 2 A, Q = 2 pi S.
+  for (int uni : {1, 2, 3, 4}) {
     Data_Job job;
-    Refine_Pattern_Type& pat = grid(1, uni == 1 ? 20000.0f : 50.0f, 1.0f);
+    const float t = uni == 1 ? 20000.0f : uni == 2 ? 50.0f : uni == 3 ? static_cast<float>(M_PI) : 0.5f;
+    Refine_Pattern_Type& pat = grid(1, t, 1.0f);
     pat.Uni = uni;
     pat.Dtt1 = uni == 1 ? 10000.0f : 100.0f;
     pat.Nba = 1;
@@ -344,7 +348,8 @@ TEST(InitialBackground, BackgroundFileAtConstantAndVariableStep) {
       {1, "", {}, "End of file *.BAC : no title"},
       // comment lines after leading blanks are skipped
       {0, "title\n   ! comment\n10 5\n!x\n11 6\n12 7\n13 8\n", {5.0f, 6.0f, 7.0f}, ""},
-      {0, "title\n10 5\n11 6\n", {}, "End of file *.BAC : 2 of 3"},
+      // the end of the file ends the reading too; the rest stay as they were
+      {0, "title\n10 5\n11 6\n", {5.0f, 6.0f, -1.0f}, ""},
       // a line that cannot be read ends the reading; the rest stay as they were
       {0, "title\n10 5\nnot a number\n12 7\n", {5.0f, -1.0f, -1.0f}, ""},
   };

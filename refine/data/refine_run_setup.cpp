@@ -45,11 +45,11 @@ int atom_offset(int ph) {
 
 namespace {
 
-// Closes what the set-up opened when a stop ends the run: what was written
-// to the .sym and magnetic-domain files is dropped (a partial listing; an
-// older file stays as it was), the others are closed.
+// Closes what the set-up opened when a stop ends the run: the .sym file
+// keeps what was written to it; what was written to the magnetic-domain
+// file is dropped (an older file stays as it was).
 void close_setup_files() {
-  if (Setup_State.Sym_Opened && korv::io::unit_connected(Sym_Unit)) korv::io::abandon_unit(Sym_Unit);
+  if (Setup_State.Sym_Opened && korv::io::unit_connected(Sym_Unit)) Close_Run_Unit(Sym_Unit);
   if (Setup_State.Rpa_Opened && korv::io::unit_connected(Rpa_Unit)) Close_Run_Unit(Rpa_Unit);
   if (Setup_State.Mdom_Opened && korv::io::unit_connected(Mdom_Unit)) korv::io::abandon_unit(Mdom_Unit);
   Setup_State.Mdom_Opened = false;

@@ -30,7 +30,10 @@ TEST(RunSetupRules, GridOfACalculatedPattern) {
     int n;
   };
   // (20 - 10)/0.05 + 1 = 201; (130.04 - 15)/0.02 + 1 = 5753; (167.75 - 3)/0.05 + 1 = 3296.
-  for (const Case c : {Case{10.0f, 0.05f, 20.0f, 201}, {15.0f, 0.02f, 130.04f, 5753}, {3.0f, 0.05f, 167.75f, 3296}})
+  // A last angle below the first: (9.99 - 10)/0.05 + 1.5 = 1.3 gives 1 point,
+  // (9.97 - 10)/0.05 + 1.5 = 0.9 none, (5 - 10)/0.05 + 1.5 = -98.5 none.
+  for (const Case c : {Case{10.0f, 0.05f, 20.0f, 201}, {15.0f, 0.02f, 130.04f, 5753}, {3.0f, 0.05f, 167.75f, 3296},
+                       {10.0f, 0.05f, 9.99f, 1}, {10.0f, 0.05f, 9.97f, 0}, {10.0f, 0.05f, 5.0f, 0}})
     EXPECT_EQ(Grid_Points(c.thmin, c.step, c.thmax), c.n) << c.thmax;
 }
 

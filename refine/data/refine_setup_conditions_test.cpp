@@ -247,7 +247,8 @@ TEST(LaueConditions, SpectrumFromHistogramPoints) {
     a.Pattern_Values(40 + i) = 100.0f * static_cast<float>(i);
   }
   const Lines o = korv::test::unit_lines(7, [] { setup::Pattern_Global_Lines(1); });
-  EXPECT_EQ(count_lines(o, "      -> File #  2: second.int"), 1);
+  EXPECT_EQ(count_lines(o, "      -> File #  1:first.int"), 1);
+  EXPECT_EQ(count_lines(o, "      -> File #  2:second.int"), 1);
   EXPECT_EQ(count_lines(o, " => Global parameters and codes ==>"), 0);
   int rows = 0;
   const int at = [&] {
@@ -306,11 +307,11 @@ TEST(LaueConditions, FixedHistogramFile) {
 }
 
 
-// A Laue pattern's profile data file is read where it exists (for the
-// plot), and its range (1 to 10 degrees) leaves the sin(theta)/lambda range
-// of the Laue block as it was; without the file the pattern has no points
-// and the set-up goes on.
-TEST(LaueConditions, ProfileFileReadWhereItExistsAndTheRangeKept) {
+// A measured Laue pattern's profile data file is read like that of any
+// measured pattern, and its range (1 to 10 degrees) leaves the
+// sin(theta)/lambda range of the Laue block as it was; without the file the
+// run stops, naming it.
+TEST(LaueConditions, ProfileFileReadAndTheRangeKept) {
   const std::string dat = ::testing::TempDir() + "laue_profile_" + std::to_string(::getpid());
   korv::test::write_file(dat + ".dat", "Laue pattern: the profile\n  1.0000  1.0000 10.0000\n 1 2 3 4 5 6 7 8 9 10\n");
   for (const bool present : {true, false}) {
@@ -323,14 +324,22 @@ TEST(LaueConditions, ProfileFileReadWhereItExistsAndTheRangeKept) {
     a.Thmax = 0.42f;
     korv::set_text(a.Data_File_Name, dat);
     korv::set_text(a.Data_File_Ext, "");
-    setup::Load_Pattern_Points(1, Setup_Hooks{});
-    EXPECT_FLOAT_EQ(a.Thmin, 0.05f) << present;
-    EXPECT_FLOAT_EQ(a.Thmax, 0.42f) << present;
-    ASSERT_EQ(a.NPTS, present ? 10 : 0);
-    if (present) {
-      EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 1.0f);
-      EXPECT_FLOAT_EQ(Run_Arrays.Y(10, 1), 10.0f);
+    std::string stop;
+    try {
+      setup::Load_Pattern_Points(1, Setup_Hooks{});
+    } catch (const Run_Abort& e) {
+      stop = e.message;
     }
+    if (!present) {
+      EXPECT_NE(stop.find(dat), std::string::npos) << stop;
+      continue;
+    }
+    EXPECT_EQ(stop, "");
+    EXPECT_FLOAT_EQ(a.Thmin, 0.05f);
+    EXPECT_FLOAT_EQ(a.Thmax, 0.42f);
+    ASSERT_EQ(a.NPTS, 10);
+    EXPECT_FLOAT_EQ(Run_Arrays.Y(1, 1), 1.0f);
+    EXPECT_FLOAT_EQ(Run_Arrays.Y(10, 1), 10.0f);
   }
 }
 

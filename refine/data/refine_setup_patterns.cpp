@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "korv_text.h"
@@ -30,8 +29,9 @@ int Radiation_Index_Of(float lambda) {
 }
 
 int Grid_Points(float thmin, float step, float thmax) {
-  if (!(step > 0.0f) || thmax < thmin) return thmax == thmin ? 1 : 0;
-  return static_cast<int>((thmax - thmin) / step + 1.5f);
+  if (!(step > 0.0f)) return thmax == thmin ? 1 : 0;
+  const float n = (thmax - thmin) / step + 1.5f;
+  return n < 0.0f ? 0 : static_cast<int>(n);
 }
 
 namespace setup {
@@ -111,7 +111,7 @@ void laue_conditions(Refine_Pattern_Type& a) {
   out_fmt("(a,i4)", " => Number of Integrated intensity files to be read: ", l.Laue_Sets);
   const int files = std::min(l.Laue_Sets, static_cast<int>(l.Laue_Files.size()));
   for (int i = 1; i <= files; ++i)
-    out(korv::io::fmt("(a,i3,a)", "      -> File #", i, ": ") +
+    out(korv::io::fmt("(a,i3,a)", "      -> File #", i, ":") +
         std::string(korv::trimmed(l.Laue_Files[static_cast<std::size_t>(i - 1)])));
   out_fmt("(a,2f10.5,a)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ", a.Thmin, a.Thmax,
           " reciprocal angstroms");
@@ -298,6 +298,7 @@ void read_temperature(int p) {
     Run_Inputs.push_back(file);
     std::string line;
     while (korv::io::read_line(unit, line) == 0) {
+      if (line.size() > 132) line.resize(132);  // records of 132 characters
       if (line.find(key) == std::string::npos) continue;
       const std::size_t at = line.find("TSAMP");
       if (at == std::string::npos) continue;
@@ -314,26 +315,14 @@ void read_temperature(int p) {
   else out_fmt("(a,i3,a,a)", " => Unable to read the temperature of pattern ", p, ":  ", file);
 }
 
-// The data file the control file names (".dat" without an extension),
-// there as a file.
-bool laue_profile_file(const Refine_Pattern_Type& a) {
-  const std::string dat(korv::trimmed(a.Data_File_Name)), ext(korv::trimmed(a.Data_File_Ext));
-  std::error_code e;
-  return !dat.empty() && std::filesystem::is_regular_file(dat + (ext.empty() ? ".dat" : ext), e);
-}
-
 }  // namespace
 
 void Load_Pattern_Points(int p, const Setup_Hooks& hooks) {
   Refine_Pattern_Type& a = pat(p);
-  // A Laue pattern's observations are the spots of its own intensity files
-  // (its Laue block), read with the reflections of each phase.  A profile
-  // data file beside it is read for the plot where it exists, and none is
-  // needed; its range stays the sin(theta)/lambda range of the Laue block.
+  // The range of a Laue pattern stays the sin(theta)/lambda range of its
+  // Laue block, within which its reflections are generated.
   const bool laue = a.Uni == 10, measured = std::abs(a.Job) <= 1 || a.Job == 4;
-  if (laue && !(measured && laue_profile_file(a))) {
-    a.NPTS = 0;
-  } else if (measured) {
+  if (measured) {
     const float laue_min = a.Thmin, laue_max = a.Thmax;
     std::string msg = korv::io::fmt("(a,i2)", " => Reading intensity file of pattern ", p) + "  " +
                       std::string(korv::trimmed(a.Data_File_Name));

@@ -163,7 +163,7 @@ void background_range(const Background_Pass& b, int lo, int hi) {
           case 1: q = xj != 0.0f ? 6.2831855f * fr.kd / xj : 0.0f; break;
           case 2: q = fr.kd != 0.0f ? 6.2831855f * xj / fr.kd : 0.0f; break;
           case 3: q = xj; break;
-          case 4: q = xj / 12.566371f; break;
+          case 4: q = 6.2831855f * xj; break;  // S = 1/d
           default: break;
         }
         if (q > 0.0f)

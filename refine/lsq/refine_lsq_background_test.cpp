@@ -229,6 +229,17 @@ TEST(PatternBackground, SeriesModels) {
          G(14) = 1, G(26) = 2, G(32) = 1;
        },
        {1, 2.2732395f}, 1e-5f},
+      // S = 1/d: Q = 2 pi S, S = 0.25 gives Q = pi/2: 1 + 2 sin(pi/2)/(pi/2)
+      {"Debye, S given", {0.25f},
+       [](Pattern_Fixture& f) {
+         f.pat.Nba = 1;
+         f.pat.Bkg_Sign = -1;
+         f.pat.Uni = 4;
+         f.pat.Bkpos = 1;
+         auto& G = f.pat.Pattern_Values;
+         G(14) = 1, G(26) = 2, G(32) = 1;
+       },
+       {2.2732395f}, 1e-5f},
       // 2 theta = 60, lambda 1.5: Q = 4 pi sin 30 / 1.5 = 4.18879
       {"Debye, constant wavelength", {60},
        [](Pattern_Fixture& f) {

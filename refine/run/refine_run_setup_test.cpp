@@ -278,20 +278,22 @@ TEST_F(RunSetup, ConditionsBlockListsThePatternAsDeclared) {
 }
 
 // Every stop of the set-up as a broken job: its message, and the files the
-// set-up opened closed (the partial .sym removed).
+// set-up opened closed (the .sym file, opened once the
+// conditions are listed, keeps what was written to it).
 TEST_F(RunSetup, BrokenJobsStopWithTheirMessage) {
   struct Case {
     const char* what;
     std::function<void()> edit;
     const char* message;
+    bool sym = true;
   };
   const std::string base = lamno3();
   const Case cases[] = {
-      {"invalid job", [] { Job.Patterns(1).Job = 5; }, "Invalid JOBTYP"},
+      {"invalid job", [] { Job.Patterns(1).Job = 5; }, "Invalid JOBTYP", false},
       {"Monte Carlo of nothing", [] { Job.Options.Cry = 2; Job.Options.Nre = 0; },
-       "Montecarlo search for 0 parameters???"},
+       "Montecarlo search for 0 parameters???", false},
       {"annealing of nothing", [] { Job.Options.Cry = 3; Job.Options.Nre = 0; },
-       "Simulated Annealing for 0 parameters???"},
+       "Simulated Annealing for 0 parameters???", false},
       {"too many points of a calculated pattern",
        [] {
          Job.Patterns(1).Job = 3;
@@ -325,12 +327,17 @@ TEST_F(RunSetup, BrokenJobsStopWithTheirMessage) {
   };
   for (const Case& c : cases) {
     pane.clear();
+    fs::remove("job.sym");
     ASSERT_TRUE(read_job(base)) << c.what;
     Job.Options.Sym = 1;
     c.edit();
     EXPECT_EQ(stop_of_setup(), c.message) << c.what;
     EXPECT_FALSE(io::unit_connected(3)) << c.what << ": .sym left open";
-    EXPECT_FALSE(fs::exists("job.sym")) << c.what << ": partial .sym left";
+    EXPECT_EQ(fs::exists("job.sym"), c.sym) << c.what;
+    if (c.sym) {
+      const Lines sym = split_lines(korv::test::read_file("job.sym"));
+      EXPECT_GE(line_index(sym, " LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)"), 0) << c.what;
+    }
     Run_Dimensions.MaxPOINT = Std_MaxPOINT;
   }
 }
@@ -464,7 +471,7 @@ TEST_F(RunSetup, SetUpStageReportsModelProblemsAfresh) {
 
 // A stop of the set-up ends the run, not the program: the same message
 // reaches the caller with a non-zero status, the files the set-up opened
-// are closed and the partial .sym is gone.
+// are closed and the .sym file holds what was written to it.
 TEST_F(RunSetup, StopOfTheSetUpEndsTheRunWithItsMessage) {
   std::string text = edited(lamno3(), "   3  12   0   0   0", "   3  12   0   1   0");  // Sym 1
   text = edited(text, "    51.00000     0.000", "    91.00000     0.000");
@@ -482,7 +489,7 @@ TEST_F(RunSetup, StopOfTheSetUpEndsTheRunWithItsMessage) {
   EXPECT_EQ(korv::trimmed(message), " Hole(s) in the Normal Matrix");
   EXPECT_TRUE(Stage_Stub_Calls.empty()) << "no cycles after a stop";
   for (int u : {2, 3, 7, 8}) EXPECT_FALSE(io::unit_connected(u)) << u;
-  EXPECT_FALSE(fs::exists("job.sym"));
+  EXPECT_TRUE(fs::exists("job.sym")) << "the .sym file written so far is kept";
   EXPECT_TRUE(fs::exists("job.out")) << "the listing written so far is kept";
   Default_Setup_Hooks = Setup_Hooks{};
   Pattern_File_Source = nullptr;
@@ -979,11 +986,19 @@ TEST_F(RunSetup, SampleTemperatureFromTheExternalFile) {
     float tsamp;
     const char* line;
   };
+  const std::string long_tsamp = "job.dat" + std::string(130, ' ') + "TSAMP 55\njob.dat TSAMP 60\n";
+  const std::string long_name = std::string(130, ' ') + "job.dat TSAMP 5\n";
   const Case cases[] = {
       {"other.dat TSAMP 10.0\njob.dat no value here\njob.dat  TSAMP  49.85 K\njob.dat TSAMP 300\n", 49.85f,
        " => The temperature of pattern   1 is    49.85"},
       {"job.dat TSAMP\njob.dat TSAMP 300\n", 7.0f, " => Unable to read the temperature of pattern   1:  temps.txt"},
       {nullptr, 7.0f, " => Unable to read the temperature of pattern   1:  temps.txt"},
+      // Lines are records of 132 characters: "TSAMP" from column 138 on is
+      // not seen, nor a name from column 131 on.
+      {long_tsamp.c_str(), 60.0f,
+       " => The temperature of pattern   1 is    60.00"},
+      {long_name.c_str(), 7.0f,
+       " => Unable to read the temperature of pattern   1:  temps.txt"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(read_job(lamno3()));
