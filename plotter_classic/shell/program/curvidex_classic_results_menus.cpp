@@ -686,6 +686,8 @@ bool microstructure_menu(curvidex_params& p, int code) {
       k.microstructure_plot = true;
       k.whp_plot = whp;
       k.ass_plot = !whp;
+      // A curve computed on the other plot (a fitted line) is not carried over.
+      p.state.selection.calc_pattern = 0;
       p.state.results.extra_curve_offset = 0;
       program_redraw(p);
       modification_menus(p);
