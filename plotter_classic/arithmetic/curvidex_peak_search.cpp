@@ -217,6 +217,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
       if (excluded == 0) ymin = std::min(ymin, p.store.Y(i, 1));
     }
     shift = ymin + p.arith.difference_offset;
+    p.arith.peak_level_offset = shift;
     for (int i = 1; i <= n; ++i) ydom(i) += shift;
   }
   // Equal or unordered abscissae (d falls along a 2theta scan) would break

@@ -79,6 +79,37 @@ TEST(CurvidexPeakSearch, BackgroundModeAndAFlatPattern) {
   EXPECT_EQ(said.substr(0, 68), "! Not enough data points to determine correctly background points !\n");
 }
 
+// On a profile plot the search runs on the difference curve raised by the
+// smallest observed count plus the difference offset, and keeps that level
+// for the files of the indexing programs; on any other plot it keeps the
+// level it had.
+TEST(CurvidexPeakSearch, LevelOfAProfilePlotKept) {
+  struct Case {
+    bool profile;
+    float offset, expected;
+  };
+  for (const Case& c : {Case{true, -500.0f, 100.0f - 500.0f}, Case{true, 40.0f, 140.0f}, Case{false, -500.0f, 7.0f}}) {
+    SCOPED_TRACE(c.offset);
+    curvidex_params p = two_peaks();
+    p.arith.peak_level_offset = 7.0f;
+    p.arith.difference_offset = c.offset;
+    if (c.profile) {
+      // Observed (its smallest count 100 at 20 deg), calculated and the difference.
+      p.state.kind.prf_file = true;
+      p.state.selection.nb_patterns = 3;
+      for (int k = 2; k <= 3; ++k) p.store.nombre_de_points(k) = 1001;
+      for (int i = 1; i <= 1001; ++i) {
+        p.store.X(i, 2) = p.store.X(i, 3) = p.store.X(i, 1);
+        p.store.Y(i, 2) = 100.0f;
+        p.store.Y(i, 3) = p.store.Y(i, 1) - 100.0f + c.offset;
+      }
+    }
+    Peak_Search_Result r;
+    automatic_search(p, {}, false, r);
+    EXPECT_FLOAT_EQ(p.arith.peak_level_offset, c.expected);
+  }
+}
+
 std::string file_text(const std::filesystem::path& path) {
   std::ifstream f(path, std::ios::binary);
   std::ostringstream s;

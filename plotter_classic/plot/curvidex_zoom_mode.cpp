@@ -152,22 +152,23 @@ bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, cons
   }
   if (found == 0) return false;  // the previous mark stays
   const Pattern_Features_Type pf = plot_features_of(p, a);
-  Pattern_Features_Type mark{pf.colour == 255 ? 65536 * 255 : 255, 5, pf.size > 0.0f ? pf.size : 2.0f, 0,
-                             std::max(1, pf.pen_width)};
+  Pattern_Features_Type mark{pf.colour == 255 ? 65536 * 255 : 255, 5, pf.size, 0, std::max(1, pf.pen_width)};
   p.store.X(1, Q) = p.store.X(found, a), p.store.Y(1, Q) = p.store.Y(found, a);
   p.store.pattern_features(Q) = mark;
   if (Q <= p.store.wavelength.size()) p.store.wavelength(Q) = p.store.wavelength(1);
   selection_x_space(p, Q);
   if (c.bitmap == 0) gui::drawing_record_append(c.window);
-  if (!r.highlight_x.empty()) {
-    // The mark before put back: erased, then the pattern's own marker.
+  // The marks before put back: erased, then drawn as the last pattern draws
+  // its points.
+  const Pattern_Features_Type last = plot_features_of(p, std::max(1, p.state.selection.nb_patterns));
+  for (std::size_t h = 0; h < std::min(r.highlight_x.size(), r.highlight_y.size()); ++h) {
     float hu = 0, hv = 0;
-    get_coord_pixel(p, 'X', r.highlight_x[0], hu);
-    get_coord_pixel(p, 'Y', r.highlight_y[0], hv);
+    get_coord_pixel(p, 'X', r.highlight_x[h], hu);
+    get_coord_pixel(p, 'Y', r.highlight_y[h], hv);
     gui::portion_pen(s.background_plot_colour, gui::LineStyle::Solid, mark.pen_width);
     trace_symbole(c, hu, hv, mark.marker, mark.size, s.background_plot_colour, s.background_plot_colour);
-    gui::portion_pen(pf.colour, gui::LineStyle::Solid, mark.pen_width);
-    trace_symbole(c, hu, hv, pf.marker, pf.size, pf.colour, s.background_plot_colour);
+    gui::portion_pen(last.colour, gui::LineStyle::Solid, mark.pen_width);
+    trace_symbole(c, hu, hv, last.marker, last.size, last.colour, s.background_plot_colour);
   }
   float mu = 0, mv = 0;
   get_coord_pixel(p, 'X', p.store.X(1, Q), mu);

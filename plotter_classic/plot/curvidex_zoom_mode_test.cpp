@@ -215,6 +215,46 @@ TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
   EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 50.0f);
 }
 
+// The marks remembered (every one, as the reflections under the cursor
+// leave them) are put back as the last pattern draws its points: its
+// colour at each of them, none in the active pattern's colour.
+TEST_F(CurvidexMouse, LockedCursorPutsBackEveryMarkAsTheLastPattern) {
+  start("");
+  s.locked_cursor = true;
+  p.plot.nb_file_entries = 1;
+  put_pattern(p, 1, {20.0f, 35.0f, 50.0f, 80.0f}, {30.0f, 40.0f, 45.0f, 35.0f});
+  put_pattern(p, 2, {20.0f, 80.0f}, {32.0f, 34.0f});
+  p.state.selection.chosen_curve = p.state.selection.selected_pattern = 1;
+  p.store.pattern_features(1).colour = 65536 * 255;
+  p.store.pattern_features(2).colour = 32768;
+  p.store.pattern_features(2).marker = 6;
+  hooks.redraw();
+  const int active = plot_features_of(p, 1).colour, last = plot_features_of(p, 2).colour;
+  ASSERT_NE(active, last);
+  p.plot.highlight_x = {20.0f, 50.0f, 80.0f};
+  p.plot.highlight_y = {30.0f, 45.0f, 35.0f};
+  const size_t from = gui::recording_log().size();
+  float u = 0;
+  get_coord_pixel(p, 'X', 35.0f, u);
+  ASSERT_TRUE(locked_cursor_routine(p, s, Plot_Canvas{}, u, hooks));
+  std::istringstream lines(gui::recording_log().substr(from));
+  int in_last = 0, in_active = 0;
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("draw window", 0) != 0) continue;
+    auto drawn_in = [&l](int colour) {
+      const std::string key = "colour=" + std::to_string(colour);
+      const size_t at = l.find(key);
+      return at != std::string::npos && (at + key.size() == l.size() || l[at + key.size()] == ' ');
+    };
+    if (drawn_in(last)) ++in_last;
+    if (drawn_in(active)) ++in_active;
+  }
+  EXPECT_GE(in_last, 3) << gui::recording_log().substr(from);
+  EXPECT_EQ(in_active, 0) << gui::recording_log().substr(from);
+  ASSERT_EQ(p.plot.highlight_x.size(), 1u);
+  EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 35.0f);
+}
+
 // The lock's texts in the frame's top-left corner stand on the plot
 // background: before each text a box in the plot background colour covers
 // its 48-character field, from its top to below its baseline, so that the

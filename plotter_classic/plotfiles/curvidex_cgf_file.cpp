@@ -522,6 +522,10 @@ bool lecture_fichier_cgf(const std::string& path, bool template_mode, const Cgf_
   file.declared_patterns = 0;
   Cgf_Reader r{limits, template_mode, file, message, warning, {}, 0, {}};
   if (!read_file_lines(path, r.lines)) return false;  // no message of its own
+  // The reader keeps the first 132 characters of a line; a pattern's file
+  // name is kept whole, cut it would name another file.
+  for (std::string& line : r.lines)
+    if (line.size() > 132 && !starts(clean_line(line), "FILE NAME")) line.resize(132);
   const bool ok = r.run();
   Plot_File_View& v = file.view;
   // A range the file did not give comes from each pattern's own points.

@@ -281,6 +281,31 @@ TEST(CurvidexCgfFile, RefusedFiles) {
 // A soft failure of a view line (an XMIN XMAX line of three values, an
 // unknown kind of microstructure plot) is overridden by a pattern key after
 // it: the file loads.  A file that does not open fails with no message.
+// A line is read to its 132nd character: a legend of 150 letters after
+// its 20-character key keeps 112; a pattern's FILE NAME is kept whole.
+TEST(CurvidexCgfFile, LinesReadToTheirFirst132Characters) {
+  korv::test::Scratch_Dir dir("cgf_long");
+  std::vector<std::string> lines = cgf_lines(sample(), false, "28-12-2026  at 10:00:00");
+  auto at = [&lines](const std::string& key) {
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(key, 0) == 0; });
+  };
+  const auto legend = at("# X LEGEND TEXT   : ");
+  ASSERT_NE(legend, lines.end());
+  *legend = "# X LEGEND TEXT   : " + std::string(150, 'a');
+  ASSERT_EQ(std::string("# X LEGEND TEXT   : ").size(), 20u);
+  const auto count = at("#  NUMBER OF POINTS");
+  ASSERT_NE(count, lines.end());
+  const std::string name = std::string(140, 'n') + ".dat";
+  lines.insert(count, "#        FILE NAME  : " + name);
+  Plot_Graphic_File f;
+  std::string message, warning;
+  ASSERT_TRUE(lecture_fichier_cgf(write((dir.path / "long.cgf").string(), lines), false, {}, f, message, warning))
+      << message;
+  EXPECT_EQ(f.view.x_legend, std::string(112, 'a'));
+  ASSERT_FALSE(f.patterns.empty());
+  EXPECT_EQ(f.patterns[0].full_path.substr(f.patterns[0].full_path.size() - name.size()), name);
+}
+
 TEST(CurvidexCgfFile, ALaterPatternKeyOverridesASoftFailure) {
   korv::test::Scratch_Dir dir("cgf_soft");
   for (const char* view_line : {"# XMIN XMAX:  1 2 3", "# X SPACE:    0  5"}) {

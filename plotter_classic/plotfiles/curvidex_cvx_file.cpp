@@ -271,10 +271,11 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     last_skipped = false;
     s.patterns.push_back(p);
   }
-  if (last_skipped)
-    warning = " !! Increase MaxPoints in the settings file to plot all the data files !!";
+  s.list_closed = closed;
   if (s.patterns.empty()) return false;
   if (!closed) return true;
+  if (last_skipped)
+    warning = " !! Increase MaxPoints in the settings file to plot all the data files !!";
   line_text = "separator";
   if (next < lines.size()) ++next;  // [COLORS]:
   const char* colour_lines[9] = {"main title color",        "X legend color",        "Y legend color",

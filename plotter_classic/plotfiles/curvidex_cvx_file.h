@@ -26,6 +26,7 @@ struct Plot_Session_File {
   int lines_3d_step = 0;
   std::string data_directory;
   std::vector<Session_Pattern> patterns;
+  bool list_closed = false;  // the pattern list ended by its dashes, not by the file's end
 };
 
 // A name as a pattern line holds it: whole, in double quotes when it holds

@@ -90,6 +90,18 @@ TEST(CurvidexCvxFile, ShortLayoutsAndRepairedValues) {
   EXPECT_EQ(back.patterns[0].coef_mult_x, 1.0f);
   EXPECT_EQ(back.patterns[0].offset_y, 0.0f);
   EXPECT_EQ(back.view.colours[8], 1008);
+  EXPECT_TRUE(back.list_closed);
+  // The same list ending the file, without its closing dashes: the rest of
+  // the view is left as it was, and no box asks for more room.
+  {
+    std::vector<std::string> open = lines;
+    open.resize(18);
+    Plot_Session_File cut;
+    ASSERT_TRUE(lecture_fichier_cvx(write((dir.path / "open.cvx").string(), open), 2, cut, where, warning)) << where;
+    ASSERT_EQ(cut.patterns.size(), 2u);
+    EXPECT_FALSE(cut.list_closed);
+    EXPECT_EQ(warning, "");
+  }
 
   // A pattern line that does not read names the line.
   lines[15] = "  file.dat   x  255  1  2.0  1  1  legend";

@@ -431,6 +431,7 @@ std::string save_as_propscan_file(curvidex_params& p, Plot_Settings_Type& s, pro
   q.wavelength_text = transf_variable_text_formate(q.wavelength);
   q.output_level = 1;
   q.search_special_k = true;
+  q.peak_level_offset = p.arith.peak_level_offset;
   if (!io.propscan_dialog || !io.propscan_dialog(q)) return {};
   r.prf_spgr_text = q.lattice;
   r.prf_cell_text = q.cell;

@@ -356,7 +356,7 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   S.p.state.results.last_prf_file = "lamno3.prf";
   S.p.state.selection.nb_files_on_screen = 1;
   propscan_module q;
-  q.peak_level_offset = 10.0f;
+  S.p.arith.peak_level_offset = 10.0f;  // left by the search of a profile plot
   S.io.propscan_dialog = [](propscan_module& x) {
     EXPECT_EQ(x.propscan_title, "LaMnO3");
     EXPECT_NEAR(std::stof(x.wavelength_text), 1.5406f, 1e-6);

@@ -28,9 +28,11 @@ void spawn_failed(const Run_Io& io, const std::string& line) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// The command started becomes the one that REDO repeats.
 void remember(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
+  p.state.command.redo_command = command_text(args);
 }
 
 // Starts a program of a settings slot on args (file arguments appended for

@@ -408,6 +408,52 @@ TEST_F(Programs, FailedStartsNameTheirCommandLines) {
   }
 }
 
+// Every start from these menus becomes the command REDO repeats: the
+// program in double quotes, then its arguments.
+TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
+  struct Case {
+    const char* what;
+    std::function<void(Session&)> run;
+    std::function<std::string(const Session&)> redo;
+  };
+  const std::vector<Case> cases{
+      {"DICVOL on its file", [](Session& S) {
+         put(S.data / "pbso4.dic", "x\n");
+         S.answers = {(S.data / "pbso4.dic").string()};
+         calcul_dicvol(S.p, S.s, S.io);
+       },
+       [](const Session& S) { return "\"" + S.b("dicvol06") + "\" " + (S.data / "pbso4.dic").string(); }},
+      {"the supercell program", [](Session& S) { calcul_supercell(S.p, S.s, S.io); },
+       [](const Session& S) { return "\"" + S.b("supercel") + "\""; }},
+      {"a user program", [](Session& S) {
+         S.p.store.user_prog_name(1) = "Myprog";
+         S.p.store.user_progr(1) = "tool";
+         run_progr(S.p, S.s, 1, S.io);
+       },
+       [](const Session& S) { return "\"" + S.b("tool") + "\""; }},
+      {"a picked script", [](Session& S) {
+         put(S.data / "go.sh", "echo\n");
+         S.answers = {(S.data / "go.sh").string()};
+         select_exe_file_to_run(S.p, "bat", S.io);
+       },
+       [](const Session& S) { return "\"/bin/sh\" " + (S.data / "go.sh").string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session S(dir_ / c.what);
+    S.p.state.command.redo_command = "\"pv2k\" old";
+    c.run(S);
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(S.p.state.command.redo_command, c.redo(S));
+    EXPECT_FALSE(S.p.state.command.redo_after_refinement);
+    // REDO starts it once more, waiting for it.
+    redo_command(S.p, S.s, S.io);
+    ASSERT_EQ(S.starts.size(), 2u);
+    EXPECT_EQ(S.starts[1], S.starts[0]);
+    EXPECT_TRUE(S.waits[1]);
+  }
+}
+
 TEST_F(Programs, PickedFiles) {
   Session S(dir_);
   put(S.data / "a.cmd", "FILE x\n");

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "curvidex_menu.h"
 #include "curvidex_profiles.h"
 #include "curvidex_results_internal.h"
 #include "curvidex_store.h"
@@ -824,7 +825,7 @@ void lecture_seq_dist(curvidex_params& p, const std::string& tag, const Seq_Io& 
   v.legends.x_legend = choice.x_legend;
   v.command.dialog_ok = true;
   read_seq_dis_file(p, io);
-  v.drawing.dist_buttons_shown = true;
+  if (!v.drawing.dist_buttons_shown) modif_toolbar(p, "dist");
 }
 
 bool plot_next_dist(curvidex_params& p, int step, const Seq_Io& io) {

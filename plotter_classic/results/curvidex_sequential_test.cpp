@@ -462,6 +462,14 @@ TEST_F(Sequential, DistanceEvolutionFoundByLabel) {
   EXPECT_FLOAT_EQ(S.p.store.sigY(1, 1), 0.0012f);
   EXPECT_EQ(S.p.state.legends.main_title, "dist_(Fe1  - O1_555)");
   EXPECT_TRUE(S.p.state.selection.error_bars);
+  // The previous and next distance buttons shown, and still shown after a
+  // second reading of the list.
+  for (int round = 1; round <= 2; ++round) {
+    if (round == 2) lecture_seq_dist(S.p, "?", S.io, dialog);
+    EXPECT_EQ(S.p.window.toolbar_state[2018], korv::gui::tool_shown) << round;
+    EXPECT_EQ(S.p.window.toolbar_state[2019], korv::gui::tool_shown) << round;
+    EXPECT_TRUE(S.p.state.drawing.dist_buttons_shown);
+  }
   EXPECT_TRUE(plot_next_dist(S.p, 1, S.io));
   ASSERT_EQ(S.p.store.nombre_de_points(1), 3);
   EXPECT_FLOAT_EQ(S.p.store.Y(3, 1), 2.12f);

@@ -475,6 +475,9 @@ struct Arithmetic_State {
   bool wavelength_ok = false, p1_ok = false;
   bool single_crystal_profile = false, gr_profile = false, xnd_reflections = false;
   float difference_offset = 0.0f;
+  // The level the last search of a profile plot raised its difference
+  // curve by (the smallest observed count plus the difference offset).
+  float peak_level_offset = 0.0f;
   float frame_x_min = 0.0f, frame_x_max = 0.0f;
   float x_graduation_first = 0.0f, x_graduation_last = 0.0f;
   // Instrument resolution: IRESO, U V W X Y Z, and the Thompson-Cox-Hastings

@@ -324,8 +324,8 @@ bool dialog_command(Curvidex_Session& s, int code) {
       redraw(p);
       return true;
     case 212:
-      dialog_box_frame_width(p, s.settings);
       dialog_log(p, "> Enter frame width:" + fixed_real(p.plot.frame_width, 5, 2));
+      dialog_box_frame_width(p, s.settings);
       if (p.dialogs.dialog_accepted == 1 && p.state.selection.nb_files_on_screen > 0) redraw(p);
       return true;
     case 216:

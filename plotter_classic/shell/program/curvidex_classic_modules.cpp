@@ -929,7 +929,9 @@ void session_view_to_plot(Curvidex_Session& s, const Plot_Session_File& f) {
   d.plot_hidden_parts = !f.hidden_parts_removed;
   d.lines_3d_step = f.lines_3d_step;
   d.plot_3d_lines = s.settings.plot3d_lines = f.lines_3d_step != 0;
-  // The 3-D lines take the patterns' colour when they all have one.
+  // The 3-D lines take the patterns' colour when they all have one (a list
+  // that ends the file leaves it as it was).
+  if (!f.list_closed) return;
   int colour = f.patterns.empty() ? 0 : f.patterns.front().features.colour;
   for (const Session_Pattern& sp : f.patterns)
     if (sp.features.colour != colour) colour = 0;

@@ -181,6 +181,32 @@ struct CurvidexPlotSession : ::testing::Test {
   std::string out() const { return korv::test::read_file((dir.path / "out.txt").string()); }
 };
 
+// Frame width: the program log names the command and the width of the last
+// redraw before the dialog's own line, for a new width and for a cancel.
+TEST_F(CurvidexPlotSession, FrameWidthLoggedBeforeItsDialog) {
+  korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  for (const char* answer : {"set 2 0.50\nbutton 3\n", "answer cancel\n"}) {
+    SCOPED_TRACE(answer);
+    fs::remove(data() / "curvidex.log");
+    ASSERT_EQ(run(std::string("answer ok\nmenu 212\n") + answer + "menu 212\nanswer cancel\nmenu 16385\nanswer yes\n",
+                  "LaMnO3_50k.xy 1"),
+              0)
+        << out();
+    const std::vector<std::string> lines = korv::test::read_lines((data() / "curvidex.log").string());
+    std::vector<std::string> widths;
+    for (const std::string& l : lines)
+      if (l.find("frame width") != std::string::npos) widths.push_back(l);
+    ASSERT_GE(widths.size(), 2u) << korv::test::read_file((data() / "curvidex.log").string());
+    EXPECT_EQ(widths[0], "> Enter frame width: 0.70");
+    EXPECT_EQ(widths[1].find("> Enter frame width"), std::string::npos) << widths[1];
+    // The second use names the width the plot was last drawn with.
+    const bool changed = std::string(answer).find("0.50") != std::string::npos;
+    const auto second = std::find(widths.begin() + 1, widths.end(),
+                                  std::string("> Enter frame width:") + (changed ? " 0.50" : " 0.70"));
+    EXPECT_NE(second, widths.end()) << korv::test::read_file((data() / "curvidex.log").string());
+  }
+}
+
 // Rietveld plot options > Reload Rietveld file on the example's profile
 // file: logged as the reload of the PRF file, and the plot read again.
 TEST_F(CurvidexPlotSession, ReloadOfTheProfileFileIsLogged) {

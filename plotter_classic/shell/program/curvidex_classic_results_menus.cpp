@@ -535,22 +535,27 @@ bool external_menu(curvidex_params& p, int code) {
     case 923:
       program_log(p, "> Run DICVOL program");
       calcul_dicvol(p, set, run_io(p));
+      after_run(p);
       return true;
     case 924:
       program_log(p, "> Run TREOR program");
       calcul_treor(p, set, run_io(p));
+      after_run(p);
       return true;
     case 925:
       program_log(p, "> Run ITO program");
       calcul_ito(p, set, run_io(p));
+      after_run(p);
       return true;
     case 926:
       program_log(p, "> Run SuperCell program");
       calcul_supercell(p, set, run_io(p));
+      after_run(p);
       return true;
     case 942:
       program_log(p, "> Run selected EXE program.");
       select_exe_file_to_run(p, "exe", run_io(p));
+      after_run(p);
       return true;
     case 943:
       program_log(p, "> Define applications for Curvidex.");
@@ -655,7 +660,10 @@ bool reflections_text_menu(curvidex_params& p, int code) {
   return true;
 }
 
-void run_picked_file(curvidex_params& p, const char* kind) { select_exe_file_to_run(p, kind, run_io(p)); }
+void run_picked_file(curvidex_params& p, const char* kind) {
+  select_exe_file_to_run(p, kind, run_io(p));
+  after_run(p);
+}
 
 // Microstructure curves held: by the menu's readers, or read from the
 // command line (codes 201-204; Williamson-Hall unless size-strain).
@@ -678,6 +686,8 @@ bool microstructure_menu(curvidex_params& p, int code) {
       k.microstructure_plot = true;
       k.whp_plot = whp;
       k.ass_plot = !whp;
+      // A curve computed on the other plot (a fitted line) is not carried over.
+      p.state.selection.calc_pattern = 0;
       p.state.results.extra_curve_offset = 0;
       program_redraw(p);
       modification_menus(p);

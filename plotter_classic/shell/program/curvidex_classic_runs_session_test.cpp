@@ -839,6 +839,25 @@ TEST_F(CurvidexRuns, WilliamsonHallAndSizeStrainPlots) {
   EXPECT_NEAR(points[1].second, 3.25, 1e-5);
 }
 
+// A line fitted on one plot is not drawn on the other after the change.
+TEST_F(CurvidexRuns, ChangeOfMicrostructurePlotDropsTheFittedLine) {
+  korv::test::write_file((job() / "peaks.IPC").string(),
+                         "! peaks\n 1 0.25 3 4 5 6 7 8 9 10 11 12 13 14 1.5 16 17 18 19\n"
+                         " 1 0.75 3 4 5 6 7 8 9 10 11 12 13 14 3.25 16 17 18 19\n");
+  for (const char* change : {"menu 510", "menu 508"}) {
+    SCOPED_TRACE(change);
+    const std::string before = change == std::string("menu 510") ? "" : "menu 510\n";
+    ASSERT_EQ(curvidex(before + "menu 626\nanswer yes\n" + change + "\n" + quit, "peaks.IPC 204"), 0) << out();
+    const std::string l = log();
+    const size_t fit = l.find("<< menu 626"), at = l.find(std::string("<< ") + change, fit);
+    ASSERT_NE(at, std::string::npos) << l;
+    // The fit's line: a polyline of the fit colour after 626, none after the change.
+    EXPECT_NE(l.substr(fit, at - fit).find("polyline"), std::string::npos) << l.substr(fit, at - fit);
+    const size_t end = l.find("<< ", at + 3);
+    EXPECT_EQ(l.substr(at, end - at).find("polyline"), std::string::npos) << l.substr(at, end - at);
+  }
+}
+
 // The save dialogs of the two plots, titled with the plot's name; a second
 // save proposes the file saved before.  The sequential results' file
 // dialogs are titled with their kind.
