@@ -99,7 +99,7 @@ int write_magnetic_space_group(const Magnetic_Space_Group_Type& MGp, std::option
   if (centre_off_origin(MGp)) {
     std::string c = blank_text(100);
     frac_trans_1dig(MGp.centre_position, c);
-    out.line(" =>                     Centre at: " + c);
+    out.line(" =>                     Centre at: " + std::string(c.substr(0, static_cast<size_t>(len_trim(c)))));
   }
   out.line(" =>                Centrosymmetry: " + fixed_text(MGp.centre_text, 80));
   out.line(" =>        Generators (exc. -1&L): " + i3(MGp.generator_count));

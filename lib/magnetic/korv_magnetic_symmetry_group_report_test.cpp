@@ -149,7 +149,8 @@ TEST(MagneticGroupReport, SignFollowsTheMatrixPrimeFollowsThePhase) {
 }
 
 // Centre off the origin, centring and anti-centring lists of two and three
-// vectors: two to a 100-column line, every composed line written in full.
+// vectors: two to a 100-column line, every composed line written in full;
+// the centre's text is written without the blanks of its field.
 TEST(MagneticGroupReport, CentreAndVectorLists) {
   Magnetic_Space_Group_Type g = p2pmp();
   g.centre_kind = 1;
@@ -169,7 +170,7 @@ TEST(MagneticGroupReport, CentreAndVectorLists) {
   auto at = [&](const std::string& l) { return std::find(got.begin(), got.end(), l) - got.begin(); };
   const auto centred = at(" =>                       Centred:   1");
   ASSERT_LT(centred + 2, static_cast<long>(got.size()));
-  EXPECT_EQ(got[static_cast<size_t>(centred + 1)], " =>                     Centre at: " + fixed_text("(1/4,0,0)", 100));
+  EXPECT_EQ(got[static_cast<size_t>(centred + 1)], " =>                     Centre at: (1/4,0,0)");
   EXPECT_EQ(got[static_cast<size_t>(centred + 2)].rfind(" =>                Centrosymmetry: ", 0), 0u);
   const auto c = at(" => Centring vectors:  2");
   ASSERT_LT(c + 2, static_cast<long>(got.size()));

@@ -2,8 +2,10 @@
 // routes of Set_SpaceGroup.
 #include "korv_crystallographic_symmetry_generators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_closure.h"
@@ -392,11 +394,24 @@ bool reduced_list(const Operator_Table_Type& table, Array1<Mat3i>& rot, Array1<V
   return true;
 }
 
-}  // namespace
+// Translations read in twelfths, nint(12 t)/12: a component within 1/24
+// of zero counts as zero.  True when some translation changed.
+bool round_to_twelfths(int n, Array1<Vec3f>& tr) {
+  bool changed = false;
+  for (int k = 1; k <= n; ++k)
+    for (int i = 1; i <= 3; ++i) {
+      const float t = tr(k)(i);
+      if (!std::isfinite(t) || std::fabs(t) > 1.0e6f) continue;
+      const float r = static_cast<float>(std::nearbyint(12.0 * static_cast<double>(t)) / 12.0);
+      if (r != t) changed = true;
+      tr(k)(i) = r;
+    }
+  return changed;
+}
 
-void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code, int& n, Array1<Mat3i>& rot,
-                       Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre, int& num_gen,
-                       std::string& lattice_letter, int* num_centring, Array2<float>* centring) {
+void so_from_gener(int& crystal_system, int& centric_code, int& lattice_code, int& n, Array1<Mat3i>& rot,
+                   Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre, int& num_gen,
+                   std::string& lattice_letter, int* num_centring, Array2<float>* centring) {
   // 1. Entry.
   if (centring != nullptr && !centring->empty()) *centring = Array2<float>();
   crystal_system = 0;
@@ -455,8 +470,51 @@ void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code
   set_text(lattice_symbol, family.substr(0, 1) + std::string(1, Lattice_Code_Letters[static_cast<size_t>(lattice_code - 1)]));
 }
 
+}  // namespace
+
+// Translations are taken exactly (x+1/7 stays 1/7) where that gives a group;
+// where it does not (0.333 for 1/3, 0.5001 for 1/2) they are read in
+// twelfths, and the generators tried again.
+void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code, int& n, Array1<Mat3i>& rot,
+                       Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre, int& num_gen,
+                       std::string& lattice_letter, int* num_centring, Array2<float>* centring) {
+  const bool clear = !Symm_Error_Flag;
+  const int n0 = n;
+  const int m = std::min({std::max(n, 0), rot.size(), tr.size()});
+  std::vector<Mat3i> rot0;
+  std::vector<Vec3f> tr0;
+  for (int k = 1; k <= m; ++k) {
+    rot0.push_back(rot(k));
+    tr0.push_back(tr(k));
+  }
+  const auto restore = [&] {
+    n = n0;
+    for (int k = 1; k <= m; ++k) {
+      rot(k) = rot0[static_cast<size_t>(k - 1)];
+      tr(k) = tr0[static_cast<size_t>(k - 1)];
+    }
+  };
+  so_from_gener(crystal_system, centric_code, lattice_code, n, rot, tr, lattice_symbol, centre, num_gen,
+                lattice_letter, num_centring, centring);
+  if (!clear || !Symm_Error_Flag || m != n0) return;
+  Array1<Vec3f> rounded(std::max(m, 1));
+  for (int k = 1; k <= m; ++k) rounded(k) = tr0[static_cast<size_t>(k - 1)];
+  if (!round_to_twelfths(m, rounded)) return;
+  restore();
+  for (int k = 1; k <= m; ++k) tr(k) = rounded(k);
+  init_err_symm();
+  so_from_gener(crystal_system, centric_code, lattice_code, n, rot, tr, lattice_symbol, centre, num_gen,
+                lattice_letter, num_centring, centring);
+  if (!Symm_Error_Flag) return;
+  // Neither reading gives a group: report the exact one.
+  restore();
+  init_err_symm();
+  so_from_gener(crystal_system, centric_code, lattice_code, n, rot, tr, lattice_symbol, centre, num_gen,
+                lattice_letter, num_centring, centring);
+}
+
 void get_so_from_fix(int& crystal_system, int& centric_code, int& lattice_code, int n, const Array1<Mat3i>& rot,
-                     const Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre, std::string& lattice_letter,
+                     const Array1<Vec3f>& tr_in, std::string& lattice_symbol, Vec3f& centre, std::string& lattice_letter,
                      std::optional<std::string_view> lattice) {
   // 1. Entry.
   crystal_system = 0;
@@ -465,7 +523,7 @@ void get_so_from_fix(int& crystal_system, int& centric_code, int& lattice_code, 
   centre = Vec3f{};
   set_text(lattice_symbol, "");
   char letter = (lattice.has_value() && !lattice->empty()) ? (*lattice)[0] : ' ';
-  if (n > Max_Sym_Ops || n > rot.size() || n > tr.size()) {
+  if (n > Max_Sym_Ops || n > rot.size() || n > tr_in.size()) {
     char msg[100];
     std::snprintf(msg, sizeof msg, " Too many operators: %d (at most %d, and no more than the arrays hold)", n,
                   Max_Sym_Ops);
@@ -473,8 +531,19 @@ void get_so_from_fix(int& crystal_system, int& centric_code, int& lattice_code, 
     return;
   }
 
-  const int base = translation_base(n, tr, "operator");
+  // Translations that are no fractions the closure takes are read in
+  // twelfths.
+  Array1<Vec3f> twelfths;
+  const bool clear = !Symm_Error_Flag;
+  int base = translation_base(n, tr_in, "operator");
+  if (base == 0 && clear) {
+    twelfths = tr_in;
+    round_to_twelfths(std::min(std::max(n, 0), twelfths.size()), twelfths);
+    init_err_symm();
+    base = translation_base(n, twelfths, "operator");
+  }
   if (base == 0) return;
+  const Array1<Vec3f>& tr = twelfths.empty() ? tr_in : twelfths;
   Centring_List list;
   if (letter != ' ') {
     // 2. A lattice was named: every further identity operator gives a vector.

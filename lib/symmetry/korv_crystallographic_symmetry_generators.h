@@ -30,6 +30,8 @@ namespace korv {
 //   num_centring    optional out: number of centring vectors
 //   centring        optional out: the vectors (3 x num_centring), only when
 //                   both optional outputs are given
+// Translations are taken exactly where that makes a group, otherwise read
+// in twelfths (nint(12 t)/12) and the generators tried again.
 // Sets the current lattice through latsym.  Does not clear the error state.
 void get_so_from_gener(int& crystal_system, int& centric_code, int& lattice_code, int& n, Array1<Mat3i>& rot,
                        Array1<Vec3f>& tr, std::string& lattice_symbol, Vec3f& centre, int& num_gen,

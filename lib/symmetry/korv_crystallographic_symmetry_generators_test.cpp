@@ -495,8 +495,7 @@ TEST(GetSoFromGener, TranslationsOfAnyDenominatorKeptExactly) {
 
 // A pure translation of 1/55 is a centring of the cell: 55 lattice points
 // (0, k/55, 0), never P 1.  Generators whose closure is no group of the
-// table's size, or whose translations need too many centrings, are refused
-// with a message.
+// table's size in either reading are refused with a message.
 TEST(GetSoFromGener, FineTranslationsCentreOrAreRefused) {
   {
     Array1<std::string> gens(1);
@@ -520,11 +519,9 @@ TEST(GetSoFromGener, FineTranslationsCentreOrAreRefused) {
     std::vector<std::string> gens;
     const char* message;  // part of the error message
   } refused[] = {
-      // 4-fold screw of 1/3: its fourth power is the translation (0,0,1/3).
+      // 4-fold screw of 1/3: its fourth power is the translation (0,0,1/3),
+      // in twelfths as well.
       {{"-y,x,z+1/3"}, "pure translation"},
-      // 1/500 needs 499 centring vectors, more than a lattice holds.
-      {{"x+1/500,y,z"}, "centring"},
-      {{"-x+1/1009,-y,z"}, "no fraction"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.gens[0]);
@@ -532,6 +529,58 @@ TEST(GetSoFromGener, FineTranslationsCentreOrAreRefused) {
     EXPECT_TRUE(Symm_Error_Flag);
     EXPECT_NE(Symm_Error_Message.find(c.message), std::string::npos) << Symm_Error_Message;
   }
+}
+
+// Translations that give no group taken exactly are read in twelfths,
+// nint(12 t)/12: P 3_1 (No. 144) from 0.333, P 2_1 (No. 4) from 0.49 and
+// 0.5001, P 2 (No. 3) from 0.01, P 1 from 1/500 (499 centrings exactly) and
+// P 2 from 1/1009 (no fraction of the closure).
+TEST(GetSoFromGener, TranslationsNoGroupExactlyReadInTwelfths) {
+  const struct {
+    const char* gen;
+    int n;        // reduced operators
+    int axis;     // the rotation axis (1..3), 0 for none
+    float screw;  // translation along it
+  } cases[] = {
+      {"-y,x-y,z+0.333", 3, 3, 1.0f / 3.0f}, {"-x,y+0.49,-z", 2, 2, 0.5f}, {"-x,-y,z+0.5001", 2, 3, 0.5f},
+      {"-x,y+0.01,-z", 2, 2, 0.0f},          {"x+1/500,y,z", 1, 0, 0.0f},  {"-x+1/1009,-y,z", 2, 3, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gen);
+    Gener g = gener({c.gen});
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.n, c.n);
+    EXPECT_EQ(g.latt, 1);
+    EXPECT_EQ(g.code, 1);
+    EXPECT_EQ(Current_Num_Lat, 1);
+    int order = 0;
+    EXPECT_TRUE(full_group(g.rot, g.tr, g.n, g.code, g.centre, &order));
+    EXPECT_EQ(order, c.n);
+    if (c.axis > 0) {
+      // Some operator other than the identity moves along the axis by the screw.
+      bool found = false;
+      for (int k = 1; k <= g.n; ++k)
+        if (g.rot(k)(c.axis, c.axis) == 1 && g.rot(k) != rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}) &&
+            std::fabs(g.tr(k)(c.axis) - c.screw) < 1.0e-6f)
+          found = true;
+      EXPECT_TRUE(found);
+    }
+  }
+  // The list x,y,z; -x,-y,z+0.5001 taken as it stands: P 2_1, monoclinic.
+  Array1<Mat3i> rot(2);
+  Array1<Vec3f> tr(2);
+  read_xsym("x,y,z", 1, rot(1), &tr(1));
+  read_xsym("-x,-y,z+0.5001", 1, rot(2), &tr(2));
+  int system = -1, code = -1, latt = -1;
+  std::string lsym(2, '?'), letter(1, '?');
+  Vec3f centre{};
+  init_err_symm();
+  get_so_from_fix(system, code, latt, 2, rot, tr, lsym, centre, letter);
+  EXPECT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(latt, 1);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(system, 2);
+  EXPECT_EQ(letter, "P");
 }
 
 }  // namespace korv_crystallographic_symmetry_generators_test
