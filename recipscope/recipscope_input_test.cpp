@@ -182,7 +182,9 @@ TEST_F(InputFile, CellsOutsideTheirRangesAreRefused) {
     const char* cell;
     const char* message;
   } cases[] = {
-      {"CELL   5 5 5 -1e39 90 90", "The cell angles must lie in 0-180 degrees"},
+      // An angle below 1e-5 (-1e39, read as minus infinity, too) is a right
+      // angle to the cell builder; 200 is past 180.
+      {"CELL   5 5 5 200 90 90", "The cell angles must lie in 0-180 degrees"},
       {"CELL   5 5 5 90 1e39 90", "The cell angles must lie in 0-180 degrees"},
       {"CELL   5 5 5 90 90 180", "The cell angles must lie in 0-180 degrees"},
       {"CELL   5 -1e39 5 90 90 90", "The cell edges must be above 0 A"},

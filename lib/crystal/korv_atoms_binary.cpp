@@ -147,6 +147,10 @@ bool read_block(BlockReader& r, Atom_Type& a) {
          r.text(a.info, 40);
 }
 
+// Records of a count that the stream cannot hold are constructed as read up
+// to this size; beyond it only the blocks that begin get records.
+constexpr long long max_unread_bytes = 1LL << 28;
+
 // Bytes between the read position and the end of the stream; -1 when the
 // stream cannot tell (not seekable).
 long long bytes_left(std::istream& in) {
@@ -166,9 +170,10 @@ long long bytes_left(std::istream& in) {
 }  // namespace
 
 void Write_Bin_Atom_List(const Atom_List_Type& list, std::ostream& unit) {
-  // The count written is the number of blocks that follow, so the block can
-  // always be read back (a released list or a negative count writes 0).
-  const int n = std::max(0, std::min(list.natoms, list.atom.size()));
+  // A released list (a count above its records) writes the records it holds,
+  // so the piece always reads back; a negative count is written as it is,
+  // with no blocks.
+  const int n = list.natoms < 0 ? list.natoms : std::min(list.natoms, list.atom.size());
   std::string b;
   put_int(b, n);
   unit.write(b.data(), static_cast<std::streamsize>(b.size()));
@@ -191,22 +196,13 @@ void Read_Bin_Atom_List(Atom_List_Type& list, std::istream& unit, bool& ok) {
   list.natoms = n;
   if (n == 0) return;
 
-  // A negative count is no atom list.
-  if (n < 0) {
-    list.atom = Array1<Atom_Type>();
-    list.natoms = 0;
-    ok = false;
-    return;
-  }
-
   char buf[bin_atom_block_bytes];
   const long long left = bytes_left(unit);
-  if (left < 0 || static_cast<long long>(n) * bin_atom_block_bytes > left) {
-    // A stream that cannot tell its length (a pipe), or one that ends before
-    // the count's blocks: a record is added for every block that begins, so
-    // the count read never sizes an allocation, and the atoms read are kept.
-    // When the stream ends early, natoms is the number of records held (the
-    // last one partly read).
+  const bool short_stream = left < 0 || static_cast<long long>(n) * bin_atom_block_bytes > left;
+  if (short_stream && static_cast<long long>(n) * static_cast<long long>(sizeof(Atom_Type)) > max_unread_bytes) {
+    // A count whose records would take more memory than the blocks that can
+    // follow justify: a record is added for every block that begins, and
+    // natoms is the number of records held (the last one partly read).
     std::vector<Atom_Type> got;
     for (int i = 1; i <= n; ++i) {
       unit.read(buf, bin_atom_block_bytes);
@@ -231,7 +227,7 @@ void Read_Bin_Atom_List(Atom_List_Type& list, std::istream& unit, bool& ok) {
 
   list.atom = Array1<Atom_Type>();
   try {
-    list.atom = Array1<Atom_Type>(n, Atom_Type{});
+    list.atom = Array1<Atom_Type>(std::max(n, 0), Atom_Type{});
   } catch (const std::bad_alloc&) {
     list.natoms = 0;
     ok = false;

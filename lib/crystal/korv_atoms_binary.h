@@ -22,17 +22,18 @@ namespace korv {
 inline constexpr int bin_atom_block_bytes = 599;
 
 // Writes the block at the current position; the stream's state tells whether
-// the write succeeded.  The count written is that of the atom blocks written,
-// min(natoms, size of the array), and 0 for a negative natoms.
+// the write succeeded.  The count written is natoms, or the size of the
+// array for a released list (natoms above it); a negative natoms is written
+// as it is, with no blocks.
 void Write_Bin_Atom_List(const Atom_List_Type& list, std::ostream& unit);
 
-// Reads one atom-list block into list.  ok false when a read fails (atoms and fields
-// read so far keep their values, the rest their initial values) or when the
-// count read is negative or needs more bytes than the stream has left (then
-// natoms = 0, the array released, and no atom is read).  On a stream that
-// cannot seek (a pipe) the records grow with the blocks read, so an early end
-// leaves natoms = the records held, the last one partly read.  A count of 0
-// leaves the records as they were.
+// Reads one atom-list block into list: natoms as read, max(natoms, 0)
+// records constructed, then filled block by block.  ok false when a read
+// fails (atoms and fields read so far keep their values, the rest their
+// initial values) or the records cannot be allocated (natoms = 0).  A count
+// beyond the blocks the stream holds whose records would pass 256 MiB gets
+// a record only for every block that begins (natoms = the records held, the
+// last one partly read).  A count of 0 leaves the records as they were.
 void Read_Bin_Atom_List(Atom_List_Type& list, std::istream& unit, bool& ok);
 
 }  // namespace korv

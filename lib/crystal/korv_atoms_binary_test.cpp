@@ -142,20 +142,45 @@ TEST(BinaryAtomList, CountsTheStreamCannotHoldKeepWhatWasRead) {
   };
   Atom_Type a1 = in.atom(1);
   a1.wyckoff = ".";
-  // No atom list: a negative count, or a piece cut inside the count.
-  for (const std::string& bytes : {with_count(-1), image.substr(0, 2)}) {
-    std::istringstream is(bytes, std::ios::binary);
+  // A piece cut inside the count: no atom list.
+  {
+    std::istringstream is(image.substr(0, 2), std::ios::binary);
     Atom_List_Type l;
     bool ok = true;
     Read_Bin_Atom_List(l, is, ok);
     EXPECT_FALSE(ok);
-    EXPECT_LE(l.natoms, 0);
     EXPECT_TRUE(l.atom.empty());
   }
-  // A count beyond the blocks present: the blocks present are read whole,
-  // ok is false, and no record is made for blocks that never arrive.
-  for (const std::string& bytes : {with_count(3), with_count(2000000000)}) {
-    std::istringstream is(bytes, std::ios::binary);
+  // A negative count holds no blocks: natoms as read, no records, ok.
+  for (int32_t n : {-1, -3}) {
+    std::istringstream is(with_count(n), std::ios::binary);
+    Atom_List_Type l = two_atoms();
+    bool ok = false;
+    Read_Bin_Atom_List(l, is, ok);
+    EXPECT_TRUE(ok) << n;
+    EXPECT_EQ(l.natoms, n);
+    EXPECT_TRUE(l.atom.empty());
+  }
+  // A count beyond the blocks present: natoms as read, the blocks present
+  // read whole, the rest constructed, ok false.
+  {
+    std::istringstream is(with_count(3), std::ios::binary);
+    Atom_List_Type l;
+    bool ok = true;
+    Read_Bin_Atom_List(l, is, ok);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(l.natoms, 3);
+    ASSERT_EQ(l.atom.size(), 3);
+    EXPECT_EQ(l.atom(1), a1);
+    EXPECT_EQ(l.atom(2), in.atom(2));
+    Atom_Type fresh;
+    Init_Atom_Type(fresh);
+    EXPECT_EQ(l.atom(3), fresh);
+  }
+  // A count whose records would pass the memory the stream justifies: no
+  // record is made for blocks that never arrive.
+  {
+    std::istringstream is(with_count(2000000000), std::ios::binary);
     Atom_List_Type l;
     bool ok = true;
     Read_Bin_Atom_List(l, is, ok);
@@ -164,6 +189,24 @@ TEST(BinaryAtomList, CountsTheStreamCannotHoldKeepWhatWasRead) {
     ASSERT_EQ(l.atom.size(), 2);
     EXPECT_EQ(l.atom(1), a1);
     EXPECT_EQ(l.atom(2), in.atom(2));
+  }
+  // Three atoms cut inside the second block: natoms 3, atom 1 whole, atom 2
+  // read up to the cut, atom 3 constructed.
+  {
+    const std::string three = with_count(3);
+    std::istringstream is(three.substr(0, 4 + 599 + 30), std::ios::binary);
+    Atom_List_Type l;
+    bool ok = true;
+    Read_Bin_Atom_List(l, is, ok);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(l.natoms, 3);
+    ASSERT_EQ(l.atom.size(), 3);
+    EXPECT_EQ(l.atom(1), a1);
+    EXPECT_EQ(l.atom(2).label, in.atom(2).label);
+    EXPECT_EQ(l.atom(2).charge, 0.0f);
+    Atom_Type fresh;
+    Init_Atom_Type(fresh);
+    EXPECT_EQ(l.atom(3), fresh);
   }
   // Cut inside the second block: atom 1 whole, atom 2 read up to the cut
   // (label, symbols and active flag), the rest as constructed.
@@ -221,7 +264,6 @@ TEST(BinaryAtomList, UnseekableStreamNeverAllocatesForTheCountAlone) {
   };
   const Case cases[] = {
       {image, true, "whole block through a pipe"},
-      {with_count(3), false, "one block short"},
       {with_count(2000000000), false, "count beyond any stream"},
   };
   for (const Case& c : cases) {
@@ -238,6 +280,19 @@ TEST(BinaryAtomList, UnseekableStreamNeverAllocatesForTheCountAlone) {
     EXPECT_EQ(l.atom(1), a1) << c.what;
     EXPECT_EQ(l.atom(2), in.atom(2)) << c.what;
   }
+  // One block short through a pipe: natoms as read, the third constructed.
+  PipeBuf buf(with_count(3));
+  std::istream is(&buf);
+  Atom_List_Type l;
+  bool ok = true;
+  Read_Bin_Atom_List(l, is, ok);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(l.natoms, 3);
+  ASSERT_EQ(l.atom.size(), 3);
+  EXPECT_EQ(l.atom(2), in.atom(2));
+  Atom_Type fresh;
+  Init_Atom_Type(fresh);
+  EXPECT_EQ(l.atom(3), fresh);
 }
 
 TEST(BinaryAtomList, MapFileBlocksReadBackInOrder) {
@@ -276,9 +331,15 @@ TEST(BinaryAtomList, MapFileBlocksReadBackInOrder) {
 TEST(BinaryAtomList, CountWrittenIsTheNumberOfBlocksWritten) {
   Atom_List_Type l;
   Allocate_Atom_List(-3, l);
-  std::ostringstream os(std::ios::binary);
+  std::stringstream os(std::ios::in | std::ios::out | std::ios::binary);
   Write_Bin_Atom_List(l, os);
-  EXPECT_EQ(os.str(), std::string(4, '\0'));
+  EXPECT_EQ(os.str(), std::string("\xfd\xff\xff\xff", 4));  // -3, no blocks
+  Atom_List_Type back;
+  bool ok = false;
+  Read_Bin_Atom_List(back, os, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(back.natoms, -3);
+  EXPECT_TRUE(back.atom.empty());
   Atom_List_Type r = two_atoms();
   Deallocate_Atom_List(r);  // natoms 2, no records
   std::ostringstream os2(std::ios::binary);

@@ -104,12 +104,13 @@ void Add_Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& atoms, 
   for (int t = 1; t <= na; ++t)
     if (index[static_cast<size_t>(t)] == 0) merged.atom(++c) = atoms.atom(t);
   // The unexplained peaks are numbered on from the atoms: Pk_(na + u), u
-  // counting them.
+  // counting them, the number in four characters (Pk_**** beyond 9999).
   int u = 0;
   for (int k = 1; k <= np; ++k) {
     if (matched[static_cast<size_t>(k)]) continue;
     Atom_Type& a = merged.atom(++c);
-    set_text(a.label, "Pk_" + std::to_string(na + ++u));
+    const std::string number = io::fmt("(i4)", na + ++u);
+    set_text(a.label, "Pk_" + number.substr(number.find_first_not_of(' ')));
     set_text(a.chem_symbol, "**");
     a.x = peak_pos(k);
     a.occ = peaks(4, k);

@@ -26,8 +26,9 @@ void Extend_Atom_List(const Space_Group_Type& group, const Atom_List_Type& atoms
 // of peaks).  An atom within 0.25 angstrom of an image of a peak (the last
 // such peak in peak order) is marked with the peak's number in chem_symbol
 // (I2); merged holds the marked atoms, the unmarked atoms, then every peak no
-// atom explains as a pseudo-atom "Pk_k" (k its number in peaks, as in the
-// peak list), chem_symbol "**", occ = height, mult = get_multip_pos.
+// atom explains as a pseudo-atom "Pk_k" (k = natoms + the count of such
+// peaks so far, in four characters: Pk_**** beyond 9999), chem_symbol
+// "**", occ = height, mult = get_multip_pos.
 void Add_Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& atoms, int n_peaks,
                             const Array2<float>& peaks, const Space_Group_Type& group, Atom_List_Type& merged);
 

@@ -213,6 +213,18 @@ TEST(AddPeaks, MatchedAtomsFirstThenUnexplainedPeaks) {
   ASSERT_EQ(m.natoms, 2);
   EXPECT_EQ(m.atom(1).chem_symbol, " 2");
   EXPECT_EQ(label(m.atom(2)), "Pk_2");  // one atom, the first unexplained peak
+
+  // The number is written in four characters: 9999 whole, 10000 as asterisks.
+  Array2<float> many(4, 10001);
+  for (int k = 1; k <= 10001; ++k) {
+    many(1, k) = 0.0001f * static_cast<float>(k);
+    many(4, k) = 1.0f;
+  }
+  Add_Peaks_To_Atom_List(cell, none, 10001, many, g, m);
+  ASSERT_EQ(m.natoms, 10001);
+  EXPECT_EQ(label(m.atom(9999)), "Pk_9999");
+  EXPECT_EQ(label(m.atom(10000)), "Pk_****");
+  EXPECT_EQ(label(m.atom(10001)), "Pk_****");
 }
 
 TEST(AddPeaks, PeaksAcrossACellFaceAndSymmetryImagesMatch) {

@@ -47,11 +47,14 @@ bool all_finite(const Mat3f& m) {
 // single-precision cosines; NaN fails every test.
 bool metric_positive_definite(const Vec3f& len, const Vec3f& ang) {
   // A length must be positive, an angle (after the 90 of an absent one)
-  // strictly below 180: a negative length gives a negative volume, and 200
-  // degrees would pass as 160 through its cosine.
+  // strictly between 0 and 180 modulo 360: a negative length gives a
+  // negative volume, and 200 degrees would pass as 160 through its cosine
+  // with a negative sine.  450 degrees is the right angle it reads as.
   for (int i = 1; i <= 3; ++i) {
     if (!(std::isfinite(len(i)) && len(i) > 0.0f)) return false;
-    if (!(std::isfinite(ang(i)) && ang(i) > 0.0f && ang(i) < 180.0f)) return false;
+    if (!std::isfinite(ang(i))) return false;
+    const double r = std::fmod(static_cast<double>(ang(i)), 360.0);
+    if (!(r > 0.0 && r < 180.0)) return false;
   }
   const double ca = cosd_sp(ang(1)), cb = cosd_sp(ang(2)), cg = cosd_sp(ang(3));
   const double sin2g = 1.0 - cg * cg;
@@ -167,10 +170,9 @@ void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell
     cell.ang_aux = Vec3f{};
   }
   cell.cell_len = lengths;
-  // An angle below 1e-5 (an absent one, 0, or a negative one) is 90; one
-  // that is no finite number is kept and refused below.
-  for (int i = 1; i <= 3; ++i)
-    cell.cell_ang(i) = std::isfinite(angles(i)) && angles(i) < 1.0e-5f ? 90.0f : angles(i);
+  // An angle below 1e-5 (an absent one, 0, a negative one, minus infinity)
+  // is 90; a NaN or plus infinity is kept and refused below.
+  for (int i = 1; i <= 3; ++i) cell.cell_ang(i) = angles(i) < 1.0e-5f ? 90.0f : angles(i);
 
   recip(cell.cell_len, cell.cell_ang, cell.rec_len, cell.rec_ang, cell.cell_vol, cell.rec_cell_vol);
   cell.GD = metrics(cell.cell_len, cell.cell_ang);
@@ -190,13 +192,14 @@ void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell
   // Angles that cannot close a cell give a metric that is not positive
   // definite; the square roots above are then NaN, which the determinant
   // test of the inversion would let through.
-  if (!metric_positive_definite(cell.cell_len, cell.cell_ang) || !all_finite(cell.Cr_Orth_cel)) {
+  // A matrix that is not finite is not inverted.
+  if (!all_finite(cell.Cr_Orth_cel)) {
     set_crys_error(bad_cell);
     return;
   }
   int fail = 0;
   matrix_inverse(cell.Cr_Orth_cel, cell.Orth_Cr_cel, fail);
-  if (fail != 0) {
+  if (fail != 0 || !metric_positive_definite(cell.cell_len, cell.cell_ang)) {
     set_crys_error(bad_cell);
     return;
   }

@@ -9,8 +9,8 @@
 //
 // set_crystal_cell clears the module error pair on entry and sets it to
 // " Bad cell parameters " when the six parameters do not describe a cell:
-// a length that is not positive, a negative angle, an angle of 180 degrees
-// or more, a metric
+// a length that is not positive, an angle from 180 to 360 degrees modulo
+// 360, an angle that is NaN or plus infinity, a metric
 // that is not positive definite (angles that cannot close a cell) or a singular crystal-to-Cartesian or Busing-Levy matrix.
 #pragma once
 
@@ -26,8 +26,8 @@ namespace korv {
 // Size in bytes of the cell block of the binary map file.
 inline constexpr int bin_crystal_cell_bytes = 297;
 
-// Builds every field of cell.  Angles in [0, 1.0e-5) are taken as 90; a
-// negative angle is kept and refused with the error.  The sigmas are copied only when both triples are given;
+// Builds every field of cell.  Angles below 1.0e-5 (negative ones and minus
+// infinity included) are taken as 90.  The sigmas are copied only when both triples are given;
 // otherwise both sigma triples and both auxiliary triples are zeroed.
 // frame: 'A' or 'a' puts x along a, any other letter z along c; without a
 // letter the frame is z along c and frame_type is 'C'.

@@ -18,6 +18,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_io_units.h"
+#include "korv_math_3d_records.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -251,6 +252,9 @@ TEST(CellMetrics, BadParametersReported) {
       {"all lengths negative", -5.0f, -6.0f, -7.0f, 90.0f, 90.0f, 90.0f},
       {"angle of 200", 5.0f, 6.0f, 7.0f, 90.0f, 200.0f, 90.0f},
       {"angle of 180", 5.0f, 6.0f, 7.0f, 180.0f, 90.0f, 90.0f},
+      {"angle of 560 (200 past a turn)", 5.0f, 6.0f, 7.0f, 90.0f, 560.0f, 90.0f},
+      {"angle of 360", 5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 360.0f},
+      {"infinite angle", 5.0f, 6.0f, 7.0f, 90.0f, std::numeric_limits<float>::infinity(), 90.0f},
       {"infinite length", std::numeric_limits<float>::infinity(), 6.0f, 7.0f, 90.0f, 90.0f, 90.0f},
   };
   for (const CellCase& k : bad) {
@@ -271,6 +275,20 @@ TEST(CellMetrics, BadParametersReported) {
   EXPECT_NEAR(cell.cell_vol, 210.0 * std::sqrt(0.9396926), 1e-3);
 }
 
+// A zero length makes the crystal-to-orthonormal matrix singular: its
+// inversion fails, reports through the 3-D mathematics pair and leaves its
+// own result (the adjugate, no longer the previous cell's inverse).
+TEST(CellMetrics, ZeroLengthFailsInTheInversion) {
+  Cell_Type cell = build(kCells[3]);
+  const Mat3f before = cell.Orth_Cr_cel;
+  Math3D_Error_Flag = false;
+  set_crystal_cell(Vec3f{{5.0f, 0.0f, 7.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
+  EXPECT_TRUE(Crys_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(Crys_Error_Message)), " Bad cell parameters");
+  EXPECT_TRUE(Math3D_Error_Flag);
+  EXPECT_NE(cell.Orth_Cr_cel, before);
+}
+
 // Angles below 1e-5, negative ones included, are stored and used as 90.
 TEST(CellMetrics, AnglesBelowTheFloorAreNinety) {
   const CellCase cases[] = {
@@ -279,6 +297,7 @@ TEST(CellMetrics, AnglesBelowTheFloorAreNinety) {
       {"all angles negative", 5.0f, 6.0f, 7.0f, -90.0f, -90.0f, -90.0f},
       {"negative below 1e-5", 5.0f, 6.0f, 7.0f, 90.0f, -1.0e-6f, 90.0f},
       {"zero", 5.0f, 6.0f, 7.0f, 0.0f, 90.0f, 0.0f},
+      {"minus infinity", 5.0f, 6.0f, 7.0f, 90.0f, -std::numeric_limits<float>::infinity(), 90.0f},
   };
   for (const CellCase& k : cases) {
     SCOPED_TRACE(k.name);
@@ -286,6 +305,27 @@ TEST(CellMetrics, AnglesBelowTheFloorAreNinety) {
     EXPECT_FALSE(Crys_Error_Flag);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(cell.cell_ang(i), 90.0f);
     EXPECT_NEAR(cell.cell_vol, 210.0f, 1e-3f);  // 5 x 6 x 7, right angles
+  }
+}
+
+// Angles beyond a turn read through their sine and cosine: 450 is a right
+// angle, 420 is 60 (V = abc sqrt(1 - cos^2 60) = 210 sqrt(0.75)); they are
+// stored as given.
+TEST(CellMetrics, AnglesBeyondATurn) {
+  const struct {
+    CellCase k;
+    double vol;
+  } cases[] = {
+      {{"450", 5.0f, 6.0f, 7.0f, 450.0f, 90.0f, 90.0f}, 210.0},
+      {{"810 and 450", 5.0f, 6.0f, 7.0f, 90.0f, 810.0f, 450.0f}, 210.0},
+      {{"420", 5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 420.0f}, 210.0 * std::sqrt(0.75)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.k.name);
+    const Cell_Type cell = build(c.k);
+    EXPECT_FALSE(Crys_Error_Flag);
+    EXPECT_NEAR(cell.cell_vol, c.vol, 1e-3);
+    EXPECT_EQ(cell.cell_ang(1), c.k.al);
   }
 }
 

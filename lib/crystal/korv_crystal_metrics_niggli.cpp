@@ -149,10 +149,15 @@ bool reduce(NiggliMat& n, Vec5f* point, Cell_Type& reduced, Mat3f* trans) {
 }  // namespace
 
 void Niggli_Cell_NiggliMat(NiggliMat& n, Vec5f* point, Cell_Type* reduced, Mat3f* trans) {
-  // The error pair is not cleared here: building the reduced cell clears it.
+  // The error pair is cleared by building a cell: the starting cell when
+  // the matrix is asked for, the reduced cell when that is.
   float A = n(1, 1), B = n(1, 2), C = n(1, 3);
   float xi = 2.0f * n(2, 1), eta = 2.0f * n(2, 2), zeta = 2.0f * n(2, 3);
   const float eps = 1.0e-4f * std::pow(A * B * C, 1.0f / 6.0f);
+  if (trans) {
+    Cell_Type start;
+    cell_from_products(A, B, C, xi, eta, zeta, start);
+  }
   const double start_metric[3][3] = {{A, 0.5 * zeta, 0.5 * eta}, {0.5 * zeta, B, 0.5 * xi}, {0.5 * eta, 0.5 * xi, C}};
   Basis basis;
 
@@ -236,15 +241,15 @@ void Niggli_Cell_NiggliMat(NiggliMat& n, Vec5f* point, Cell_Type* reduced, Mat3f
     set_crys_error(" The limit of iterations in Niggli_Cell_NiggliMat has been reached!");
     return;
   }
-  // The reduced cell is built first: when set_crystal_cell rejects it the
-  // other outputs stay untouched.
+  // The point first; when set_crystal_cell rejects the reduced cell the
+  // matrix stays untouched.
+  fill_outputs(A, B, C, xi, eta, zeta, basis, point, nullptr, nullptr);
   Cell_Type r;
   if (reduced) {
     cell_from_products(A, B, C, xi, eta, zeta, r);
     if (Crys_Error_Flag) return;
     *reduced = r;
   }
-  fill_outputs(A, B, C, xi, eta, zeta, basis, point, nullptr, nullptr);
   // The matrix, only with the reduced cell: the first matrix of small
   // elements that gives it.  Where none does (an element beyond 2 is
   // needed) the product of the reduction steps, which always does.

@@ -141,14 +141,30 @@ TEST(NiggliReduction, NiggliPointOfCubicCell) {
   EXPECT_FLOAT_EQ(n(1, 1), 25.0f);
   EXPECT_FLOAT_EQ(n(1, 3), 25.0f);
   for (float v : t.e) EXPECT_EQ(v, 7.0f);  // without a reduced cell the matrix is not given
-  // The core does not clear an earlier failure; the reduced cell's
-  // construction does.
+  // The core does not clear an earlier failure by itself; building the
+  // reduced cell, or the starting cell when the matrix is asked for, does.
   set_crys_error(" earlier");
   Niggli_Cell_NiggliMat(n, &p);
   EXPECT_TRUE(Crys_Error_Flag);
   Cell_Type red;
   Niggli_Cell_NiggliMat(n, &p, &red);
   EXPECT_FALSE(Crys_Error_Flag);
+  set_crys_error(" earlier");
+  Niggli_Cell_NiggliMat(n, &p, nullptr, &t);
+  EXPECT_FALSE(Crys_Error_Flag);
+
+  // A reduced matrix with A = 0 gives no cell, but its point is written:
+  // (0, 1, 1 / 0 0 0) reduces to (0, 1, 1), point (0, 1, 0, 0, 0).
+  NiggliMat flat;
+  flat(1, 1) = 1.0f;
+  flat(1, 2) = 1.0f;
+  flat(1, 3) = 0.0f;
+  flat(2, 1) = flat(2, 2) = flat(2, 3) = 0.0f;
+  Vec5f q{{9, 9, 9, 9, 9}};
+  Niggli_Cell_NiggliMat(flat, &q, &red);
+  EXPECT_TRUE(Crys_Error_Flag);
+  const float want_flat[5] = {0, 1, 0, 0, 0};
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(q(i), want_flat[i - 1], 1.0e-6f) << i;
 }
 
 // The matrix is the first of elements -2..2 (T(1,1) outermost, T(3,3)

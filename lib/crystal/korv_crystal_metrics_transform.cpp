@@ -34,20 +34,20 @@ void parameters_from_metric(const Mat3f& g, Vec3f& len, Vec3f& ang) {
   ang(3) = acosd_sp(g(1, 2) / (len(1) * len(2)));
 }
 
-// A metric whose determinant is not above 1.0e-6 of the product of its
-// diagonal (V / abc below 1.0e-3) describes no cell: it comes from a
-// singular or nearly singular matrix.  Its angles can still look sound (a
-// cosine of 1 gives 0 degrees, which set_crystal_cell reads as 90), so it
-// is tested here.  Evaluated in double.
-bool degenerate_metric(const Mat3f& g) {
-  double m[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m[i][j] = g(i + 1, j + 1);
-  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  const double diag = m[0][0] * m[1][1] * m[2][2];
-  return !(std::isfinite(det) && diag > 0.0 && det > 1.0e-6 * diag);
+// A singular matrix (determinant 0, in double) takes the cell to no cell.
+// Its angles can still look sound (a cosine of 1 gives 0 degrees, which
+// set_crystal_cell reads as 90), so it is tested here.  A metric whose
+// determinant is not positive or not finite is no cell either.
+bool degenerate_setting(const Mat3f& mat, const Mat3f& g) {
+  auto det3 = [](const Mat3f& x) {
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = x(i + 1, j + 1);
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double det_g = det3(g);
+  return det3(mat) == 0.0 || !(std::isfinite(det_g) && det_g > 0.0);
 }
 
 constexpr float third = 0.33333334f;
@@ -59,11 +59,12 @@ void change_setting_cell(const Cell_Type& cell, const Mat3f& m, Cell_Type& new_c
                          std::optional<std::string_view> matkind) {
   const bool it = matkind && matkind->size() >= 2 &&
                   (matkind->substr(0, 2) == "it" || matkind->substr(0, 2) == "IT");
-  const Mat3f g = transformed_metric(it ? transposed(m) : m, cell.GD);
+  const Mat3f mat = it ? transposed(m) : m;
+  const Mat3f g = transformed_metric(mat, cell.GD);
   Vec3f len, ang;
   parameters_from_metric(g, len, ang);
   set_crystal_cell(len, ang, new_cell);
-  if (!Crys_Error_Flag && degenerate_metric(g)) set_crys_error(" Bad cell parameters ");
+  if (!Crys_Error_Flag && degenerate_setting(mat, g)) set_crys_error(" Bad cell parameters ");
 }
 
 void get_primitive_cell(std::string_view lattice, const Cell_Type& centred, Cell_Type& primitive, Mat3f& t) {

@@ -6,8 +6,9 @@
 // sum_j M(i,j) old vector j; G' = M GD M^T) unless the International Tables
 // reading is asked for, (a' b' c') = (a b c) M, columns as vectors, G' =
 // M^T GD M.  The new cell is built by set_crystal_cell from the lengths and
-// angles of G' (no sigmas, frame letter 'C'); a degenerate G' is reported
-// by it as " Bad cell parameters " through the module error pair.
+// angles of G' (no sigmas, frame letter 'C'); a singular matrix, or a G'
+// whose determinant is not positive, is reported as " Bad cell parameters "
+// through the module error pair.
 #pragma once
 
 #include <optional>

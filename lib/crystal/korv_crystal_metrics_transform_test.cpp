@@ -111,6 +111,24 @@ TEST(CrystalTransform, SingularMatrixIsReported) {
   EXPECT_FALSE(Crys_Error_Flag);
 }
 
+// Flat but genuine cells (V / abc of 1e-3 and below) that the cell builder
+// accepts keep their setting under a unimodular matrix: no error.
+TEST(CrystalTransform, FlatCellsAreCells) {
+  struct Case {
+    float a, b, c, al, be, ga;
+  } cases[] = {{5, 6, 7, 90, 90, 0.05f}, {5, 6, 7, 90, 90, 0.02f}, {5, 6, 7, 90, 0.05f, 90}};
+  for (const Case& k : cases) {
+    const Cell_Type cell = make_cell(k.a, k.b, k.c, k.al, k.be, k.ga);
+    for (const Mat3f& m : {Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}),
+                           Mat3f::from_rows({{0, 1, 0}, {1, 0, 0}, {0, 0, -1}})}) {
+      Cell_Type out;
+      change_setting_cell(cell, m, out);
+      EXPECT_FALSE(Crys_Error_Flag) << k.al << " " << k.be << " " << k.ga;
+      EXPECT_NEAR(out.cell_vol, cell.cell_vol, 0.2 * cell.cell_vol);  // single-precision acos near 1
+    }
+  }
+}
+
 // Primitive cells by hand (vectors of the table, International Tables
 // Vol. A, 5.1): volume V/2 for A, B, C, I; V/4 for F; V/3 for R.
 TEST(CrystalTransform, PrimitiveCells) {
