@@ -101,7 +101,9 @@ void read_background(int grid) {
   gui::info_error();
   for (int r = 1; r <= std::min(j.background_count, Max_File_Background_Points); ++r) {
     float x = b.position(r), y = b.value(r);
-    const bool ok = get_real(grid, 1, r, x) && get_real(grid, 2, r, y);
+    const bool got_x = get_real(grid, 1, r, x);
+    const bool got_y = get_real(grid, 2, r, y);
+    const bool ok = got_x && got_y;
     b.position(r) = x;
     b.value(r) = y;
     gui::info_error();
@@ -140,7 +142,7 @@ void read_peaks(int grid, int pairs, float* (*value)(Fit_Peak&, int)) {
   for (int r = 1; r <= j.peak_count; ++r) {
     Fit_Peak& f = j.Fit_Peaks(r);
     bool ok = true;
-    for (int q = 0; q < pairs && ok; ++q) ok = get_real(grid, 2 + 2 * q, r, *value(f, q));
+    for (int q = 0; q < pairs; ++q) ok = get_real(grid, 2 + 2 * q, r, *value(f, q)) && ok;
     gui::info_error();
     if (!ok) {
       korv::Error_Message(" Error in the Peak parameters on line: " + line_number(r) + "!");

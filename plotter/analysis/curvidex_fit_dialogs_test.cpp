@@ -94,6 +94,25 @@ TEST_F(CwFitDialog, OkBuildsTheVectorWithoutAnEmptiedRow) {
   EXPECT_FLOAT_EQ(Peak_Fit_State.values(10), 10.0f);
 }
 
+// A row with one bad cell still takes the other values typed in it: the
+// background value into its point and its vector entry, the peak's
+// intensity into the job.
+TEST_F(CwFitDialog, RowWithABadCellKeepsItsOtherTypedValues) {
+  begin("cell 1624 1 2 \"abc\"\ncell 1624 2 2 \"17\"\ncell 1625 2 2 \"\"\ncell 1625 4 2 \"55\"\n"
+        "button 1\nanswer ok\nanswer ok\n");
+  int status = -1;
+  CWL_Fit_Parameters_Dialog(status);
+  ASSERT_EQ(status, 0) << log();
+  const Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  EXPECT_NE(log().find(" Error in the Background parameters on line: 2   !"), std::string::npos) << log();
+  EXPECT_EQ(j.background_flags(2), 0);
+  EXPECT_FLOAT_EQ(Background_Point_Table.value(2), 17.0f);
+  EXPECT_FLOAT_EQ(Peak_Fit_State.values(9 + 2), 17.0f);
+  EXPECT_NE(log().find(" Error in the Peak parameters on line: 2   !"), std::string::npos) << log();
+  EXPECT_EQ(j.Fit_Peaks(2).used, 0);
+  EXPECT_FLOAT_EQ(j.Fit_Peaks(2).intensity, 55.0f);
+}
+
 // A job without wavelengths takes those the pattern's file gave (a
 // laboratory Cu tube: K-alpha1 1.540598, K-alpha2 1.544426 A); the dialog
 // shows them.  A job with its own keeps it.
