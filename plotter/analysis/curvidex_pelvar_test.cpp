@@ -306,13 +306,23 @@ TEST_F(Pelvar, FluorapatitePeaksAgreeWithCurveFitAndTheCell) {
   EXPECT_NEAR(std::pow(h5, 0.2), CW_Tables.fwhm(1), 2e-5);
   const double r = hl / CW_Tables.fwhm(1);
   EXPECT_NEAR(1.36603 * r - 0.47719 * r * r + 0.11116 * r * r * r, CW_Tables.eta(1), 2e-5);
-  // A second fit appends its lines and rewrites the count.
+  // A second fit appends its lines: no new header, the count line as the
+  // user left it.
+  {
+    std::ofstream edit("FAP_pf.irf");
+    for (size_t i = 0; i < lines.size(); ++i)
+      edit << (i == 1 ? std::string("       2    <<<< Include number of points in the following list") : lines[i])
+           << "\n";
+  }
   Pelvar_Fit(status, [] { return false; }, false);
   std::ifstream again("FAP_pf.irf");
-  lines.clear();
-  for (std::string l; std::getline(again, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[1], "       8    <<<< Include number of points in the following list");
+  std::vector<std::string> after;
+  for (std::string l; std::getline(again, l);) after.push_back(l);
+  ASSERT_EQ(after.size(), 10u);
+  EXPECT_EQ(after[0], lines[0]);
+  EXPECT_EQ(after[1], "       2    <<<< Include number of points in the following list");
+  for (size_t i = 2; i < 6; ++i) EXPECT_EQ(after[i], lines[i]) << i;
+  for (size_t i = 6; i < 10; ++i) EXPECT_EQ(after[i].substr(0, 1), " ") << i;
 }
 
 // Points of zero variance are left out, the range ends are not fitted, a
