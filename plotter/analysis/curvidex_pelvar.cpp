@@ -129,6 +129,10 @@ void CW_Set_Up_Model() {
   const float sl = s.values(2), dl = s.values(3);
   korv::CW_Peak_Tables& t = CW_Tables;
   korv::Size_CW_Peak_Tables(t, peaks);
+  // The position derivative is that of the profile's centre alone, and a
+  // mixing drawn at its floor keeps its slope there.
+  t.position_moves_widths = false;
+  t.floored_eta_has_slope = true;
   t.doublet = (j.job_type & ~2) == 1;
   t.lambda_ratio = j.lambda_ratio;
   t.use_asym = sl + dl >= 1.0e-5f;
