@@ -1,6 +1,6 @@
 // Space groups: the record's construction and copy, Set_SpaceGroup of single
 // groups and of every tabulated setting (by its Hermann-Mauguin and by its
-// Hall symbol, and from all its operators), the completion check, and the
+// Hall symbol, and from all its operators), and the
 // inner-loop operator routines (applyso,
 // lattice_trans) over 10^7 calls, with the heap blocks and bytes each call
 // requests (expected 0 in the inner loops).
@@ -131,22 +131,8 @@ void BM_build_all_settings_cctbx(benchmark::State& state) {
 BENCHMARK(BM_build_all_settings_cctbx)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
-// The completion check alone (group_is_closed) on each of the 612 settings.
-void BM_closure_check_all_settings(benchmark::State& state) {
-  set_spgr_info();
-  std::vector<Space_Group_Type> groups(static_cast<size_t>(Num_Spgr_Info));
-  for (int row = 1; row <= Num_Spgr_Info; ++row) Set_SpaceGroup(Spgr_Info(row).HM, groups[static_cast<size_t>(row - 1)]);
-  long failures = 0;
-  for (auto _ : state)
-    for (const Space_Group_Type& g : groups)
-      if (!group_is_closed(g)) ++failures;
-  state.counters["settings"] = Num_Spgr_Info;
-  state.counters["failures"] = static_cast<double>(failures);
-}
-BENCHMARK(BM_closure_check_all_settings)->Unit(benchmark::kMillisecond);
-
 // Every setting from all its operators in reverse order ("FIX"): the
-// identity found at the end, the check, the setting named from the table.
+// identity found at the end, the setting named from the table.
 void BM_fixed_lists_all_settings(benchmark::State& state) {
   set_spgr_info();
   std::vector<Array1<std::string>> lists;

@@ -308,6 +308,10 @@ bool lattice_from_flags(bool (&flag)[9], Centring_List& list, std::string& lette
       too_many_centrings();
       return false;
     }
+    // The letter follows the code: a translation written outside the cell
+    // (x-1/2,y+1/2,z+1/2) votes Z, and its vector reduced into the cell
+    // would otherwise be named I under the code of Z.
+    letter = "Z";
   }
   return true;
 }

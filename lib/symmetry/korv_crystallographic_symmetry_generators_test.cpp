@@ -210,6 +210,9 @@ TEST(GetSoFromGener, CleaningAndLattice) {
       EXPECT_EQ(Current_Num_Lat, c.num_lat);
     }
     EXPECT_EQ(g.lsym[1], "PABCIRFZ"[g.latt - 1]);
+    // Letter, code and the current lattice agree.
+    EXPECT_EQ(trimmed(g.letter), std::string(1, "PABCIRFZ"[g.latt - 1]));
+    EXPECT_EQ(Current_Lattice_Code, c.latt);
   }
   // C: the reduced list is the identity and the twofold.
   const Gener c = gener({"-x,-y,z", "-x+1/2,-y+1/2,z"}, true);

@@ -350,8 +350,14 @@ void load_tof_irf() {
     j.d_to_tof = irf.D2tof(1);
     gui::dialog_put_real(D_To_TOF, j.d_to_tof, "(f12.3)");
   }
+  // Only the cells the file gives are refilled: values typed in the others
+  // stay, and so do the flags.
+  const auto refill = [&j](int g) { put_real(TOF_Global_Grid, 2 * g + 1, 1, j.globals[g]); };
   if (irf.Has_SIGMA)
-    for (int g = 0; g < 3; ++g) j.globals[2 + g] = irf.Sigma(g + 1);
+    for (int g = 0; g < 3; ++g) {
+      j.globals[2 + g] = irf.Sigma(g + 1);
+      refill(2 + g);
+    }
   // ALFBT after ALFBE: it wins when a file has both.
   if (irf.Has_ALFBE) {
     j.globals[0] = irf.Alfbe(3);
@@ -361,7 +367,10 @@ void load_tof_irf() {
     j.globals[0] = irf.Alfbt(3);
     j.globals[1] = irf.Alfbt(2);
   }
-  fill_globals(TOF_Global_Grid);
+  if (irf.Has_ALFBE || irf.Has_ALFBT) {
+    refill(0);
+    refill(1);
+  }
 }
 
 // OK: false when a global value is undefined (the dialog stays open).

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "curvidex_peak_records.h"
@@ -212,6 +214,38 @@ TEST_F(CwFitDialog, TimeOfFlightSmallDToTofTakenBeforeTheGlobals) {
   EXPECT_FLOAT_EQ(j.d_to_tof, 6000.0f);
   TOF_Fit_Parameters_Dialog(status);
   EXPECT_NE(log().find("6000.000"), std::string::npos) << log();
+}
+
+// A resolution file refills only the cells it gives: with SIGMA and ALFBT,
+// the sigma and alpha-beta values; a value typed in the sixth global cell
+// and a flag cleared before the load are what OK takes.
+TEST_F(CwFitDialog, TimeOfFlightResolutionFileRefillsOnlyItsCells) {
+  const std::string irf = (std::filesystem::current_path() / "inst.irf").string();
+  {
+    std::ofstream f(irf);
+    f << "Title\nSIGMA 11.0 22.0 33.0\nALFBT 0.0 0.25 0.5 0.0\n";
+  }
+  begin("cell 1053 11 1 0.42\ncell 1053 8 1 0\nbutton 1050\nfile " + irf + "\nbutton 1\n");
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  j.x_init = 10000.0f;
+  j.x_fin = 20000.0f;
+  Background_Point_Table.position(1) = 10000.0f;
+  Background_Point_Table.position(2) = 20000.0f;
+  for (int k = 1; k <= 3; ++k) {
+    Peak_Table.position(k) = j.Fit_Peaks(k).position = 10000.0f + 2500.0f * k;
+    j.Fit_Peaks(k).width = 10.0f + 10.0f * k;
+  }
+  j.peaks_from_detection = true;
+  int status = -1;
+  TOF_Fit_Parameters_Dialog(status);
+  ASSERT_EQ(status, 0) << log();
+  EXPECT_FLOAT_EQ(j.globals[0], 0.5f);   // alpha: ALFBT's third value
+  EXPECT_FLOAT_EQ(j.globals[1], 0.25f);  // beta: its second
+  EXPECT_FLOAT_EQ(j.globals[2], 11.0f);
+  EXPECT_FLOAT_EQ(j.globals[3], 22.0f);
+  EXPECT_FLOAT_EQ(j.globals[4], 33.0f);
+  EXPECT_FLOAT_EQ(j.globals[5], 0.42f);  // typed, not given by the file
+  EXPECT_EQ(j.global_flags[3], 0);       // cleared, and left so
 }
 
 }  // namespace curvidex_fit_dialogs_test

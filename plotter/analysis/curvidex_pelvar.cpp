@@ -26,24 +26,15 @@ int first_peak_entry() { return 10 + Peak_Fit_Job.background_count; }
 
 std::string stem_of_profile_1() { return Output_Stem(Profile_Store.profile(1).file_name); }
 
-// The resolution lines of the fitted peaks: 2theta, HG, HL, S_L, D_L.  An
-// existing file keeps its lines and gets its count line rewritten.
+// The resolution lines of the fitted peaks: 2theta, HG, HL, S_L, D_L.  A
+// new file gets the header and the count of its lines; an existing one is
+// appended to, its count line left for the user to set.
 void write_resolution_file(const std::string& name, int peaks) {
-  std::vector<std::string> lines;
-  if (korv::io::file_exists(name)) {
-    std::FILE* in = std::fopen(name.c_str(), "r");
-    char buf[512];
-    while (in && std::fgets(buf, sizeof buf, in)) {
-      std::string l(buf);
-      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-      lines.push_back(l);
-    }
-    if (in) std::fclose(in);
-  }
-  if (lines.size() < 2) {
-    lines.clear();
-    lines.emplace_back("! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
-    lines.emplace_back("");
+  const bool exists = korv::io::file_exists(name);
+  std::string text;
+  if (!exists) {
+    text += "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L\n";
+    text += korv::io::fmt("(5X,I3,A)", peaks, "    <<<< Include number of points in the following list") + "\n";
   }
   const float sl = Peak_Fit_State.values(2), dl = Peak_Fit_State.values(3);
   const int first = first_peak_entry();
@@ -51,17 +42,30 @@ void write_resolution_file(const std::string& name, int peaks) {
     const float pos = Peak_Fit_State.values(first + 4 * (k - 1));
     float hg = 0.0f, hl = 0.0f;
     if (korv::TCH_Width_Split(CW_Tables.fwhm(k), CW_Tables.eta(k), hg, hl))
-      lines.push_back(korv::io::fmt("(1X,F12.6,1X,4F12.6)", pos, hg, hl, sl, dl));
+      text += korv::io::fmt("(1X,F12.6,1X,4F12.6)", pos, hg, hl, sl, dl) + "\n";
     else
-      lines.push_back(korv::io::fmt("(1X,F12.6,1X,2A,2F12.6)", pos, "    ******", "    ******", sl, dl));
+      text += korv::io::fmt("(1X,F12.6,1X,2A,2F12.6)", pos, "    ******", "    ******", sl, dl) + "\n";
   }
-  const int count = static_cast<int>(lines.size()) - 2;
-  lines[1] = korv::io::fmt("(5X,I3,A)", count, "    <<<< Include number of points in the following list");
-  // A failed write leaves the old file.
-  std::string text, reason;
-  for (const std::string& l : lines) text += l + "\n";
-  if (!korv::io::write_file_replacing(name, text, reason))
-    korv::Error_Message("Unable to write the resolution file\r" + reason);
+  std::string reason;
+  bool ok = false;
+  if (!exists) {
+    // A failed write leaves no half file.
+    ok = korv::io::write_file_replacing(name, text, reason);
+  } else {
+    int unit = 0;
+    korv::get_logunit(unit);
+    const int st = unit < 1 ? korv::io::io_bad_unit
+                            : korv::io::open_unit(unit, name,
+                                                  {korv::io::FileStatus::Old, korv::io::FileAction::Write,
+                                                   korv::io::FilePosition::Append});
+    if (st != korv::io::io_ok) {
+      reason = korv::io::iostat_text(st);
+    } else {
+      ok = korv::io::write_text(unit, text) == korv::io::io_ok;
+      ok = korv::io::close_unit(unit, reason) == korv::io::io_ok && ok;
+    }
+  }
+  if (!ok) korv::Error_Message("Unable to write the resolution file\r" + reason);
 }
 
 // Profiles 2 .. P + 1 of the store become the peaks, one each, and the
@@ -125,6 +129,10 @@ void CW_Set_Up_Model() {
   const float sl = s.values(2), dl = s.values(3);
   korv::CW_Peak_Tables& t = CW_Tables;
   korv::Size_CW_Peak_Tables(t, peaks);
+  // The position derivative is that of the profile's centre alone, and a
+  // mixing drawn at its floor keeps its slope there.
+  t.position_moves_widths = false;
+  t.floored_eta_has_slope = true;
   t.doublet = (j.job_type & ~2) == 1;
   t.lambda_ratio = j.lambda_ratio;
   t.use_asym = sl + dl >= 1.0e-5f;

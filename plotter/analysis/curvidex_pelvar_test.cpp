@@ -306,13 +306,23 @@ TEST_F(Pelvar, FluorapatitePeaksAgreeWithCurveFitAndTheCell) {
   EXPECT_NEAR(std::pow(h5, 0.2), CW_Tables.fwhm(1), 2e-5);
   const double r = hl / CW_Tables.fwhm(1);
   EXPECT_NEAR(1.36603 * r - 0.47719 * r * r + 0.11116 * r * r * r, CW_Tables.eta(1), 2e-5);
-  // A second fit appends its lines and rewrites the count.
+  // A second fit appends its lines: no new header, the count line as the
+  // user left it.
+  {
+    std::ofstream edit("FAP_pf.irf");
+    for (size_t i = 0; i < lines.size(); ++i)
+      edit << (i == 1 ? std::string("       2    <<<< Include number of points in the following list") : lines[i])
+           << "\n";
+  }
   Pelvar_Fit(status, [] { return false; }, false);
   std::ifstream again("FAP_pf.irf");
-  lines.clear();
-  for (std::string l; std::getline(again, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[1], "       8    <<<< Include number of points in the following list");
+  std::vector<std::string> after;
+  for (std::string l; std::getline(again, l);) after.push_back(l);
+  ASSERT_EQ(after.size(), 10u);
+  EXPECT_EQ(after[0], lines[0]);
+  EXPECT_EQ(after[1], "       2    <<<< Include number of points in the following list");
+  for (size_t i = 2; i < 6; ++i) EXPECT_EQ(after[i], lines[i]) << i;
+  for (size_t i = 6; i < 10; ++i) EXPECT_EQ(after[i].substr(0, 1), " ") << i;
 }
 
 // Points of zero variance are left out, the range ends are not fitted, a
@@ -470,6 +480,60 @@ TEST_F(Pelvar, IterationLinesOnlyBelowTheLowestChi2SoFar) {
   ASSERT_EQ(Fit_Points.m, Peak_Fit_Conditions.n_free);
   EXPECT_EQ(CW_Best_Chi2, 1.0e30f);
   EXPECT_EQ(Peak_Fit_Conditions.spare_count_1, 0);
+}
+
+// The position derivative is that of the two profiles' centres alone, the
+// widths and mixings held at their values (and the K-alpha2 centre moving
+// by Bragg's law): against central differences of the pseudo-Voigt formula
+// with H and eta fixed.  A steep width law (U 0.5 at 70 degrees) makes the
+// derivative that also follows the widths differ by far more.
+TEST_F(Pelvar, PositionDerivativeHoldsTheWidths) {
+  Truth t;
+  t.pos = {70.0};
+  t.inten = {1000.0};
+  load_profile_1(drawn(t, 201, 68.0, nullptr), "pos.dat");
+  synthetic_job(t);
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  j.x_init = 68.0f;
+  j.x_fin = 72.0f;
+  two_background_points(68.0f, 100.0f, 72.0f, 100.0f);
+  cw_globals({0.5f, -0.1f, 0.05f, 0.0f, 0.3f, 0.004f}, {1, 1, 1, 0, 1, 1});
+  j.Fit_Peaks(1).position = 70.0f;
+  j.Fit_Peaks(1).intensity = 1000.0f;
+  j.asymmetry[0] = j.asymmetry[1] = 0.0f;
+  CW_Build_Parameter_Vector();
+  CW_Set_Up_Model();
+  ASSERT_TRUE(Select_Fit_Points(Profile_Store.pattern(1), j.x_init, j.x_fin));
+  const korv::Array1<float> v = Peak_Fit_State.values;
+  const int pos_entry = 10 + j.background_count;
+  const double ratio = v(1), i1 = v(pos_entry + 1) / (1.0 + ratio), i2 = i1 * ratio;
+  const auto width = [&](double tt) {
+    const double th = tt * M_PI / 360.0;
+    return std::sqrt((v(4) * std::tan(th) + v(5)) * std::tan(th) + v(6));
+  };
+  const auto second = [&](double tt) {
+    return 2.0 * std::asin(j.lambda_ratio * std::sin(tt * M_PI / 360.0)) * 180.0 / M_PI;
+  };
+  const double p0 = v(pos_entry), h1 = width(p0), h2 = width(second(p0));
+  const double e1 = v(8) + v(9) * p0, e2 = v(8) + v(9) * second(p0);
+  const auto held = [&](double x, double p) {
+    return i1 * pseudo_voigt(x, p, h1, e1) + i2 * pseudo_voigt(x, second(p), h2, e2);
+  };
+  const auto moving = [&](double x, double p) {
+    return i1 * pseudo_voigt(x, p, width(p), v(8) + v(9) * p) +
+           i2 * pseudo_voigt(x, second(p), width(second(p)), v(8) + v(9) * second(p));
+  };
+  const double dp = 1.0e-4;
+  double most_apart = 0.0;
+  for (double x : {69.8, 69.95, 70.1, 70.3}) {
+    CW_Point_Profile(1, static_cast<float>(x), v, true);
+    const double d = Peak_Fit_State.derivatives(pos_entry);
+    const double want = (held(x, p0 + dp) - held(x, p0 - dp)) / (2.0 * dp);
+    const double other = (moving(x, p0 + dp) - moving(x, p0 - dp)) / (2.0 * dp);
+    EXPECT_NEAR(d, want, 2.0e-3 * std::fabs(want) + 1.0) << x;
+    most_apart = std::max(most_apart, std::fabs(other - want) / (std::fabs(want) + 1.0));
+  }
+  EXPECT_GT(most_apart, 0.01);
 }
 
 }  // namespace curvidex_pelvar_test

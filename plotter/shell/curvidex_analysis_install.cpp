@@ -148,6 +148,9 @@ void Show_Fit_Result() {
   s.diff_span = l.difference_band;
   s.ticks_ymin = l.profiles_ymin;
   Layout_Tick_Rows(l.tick_rows, l.difference_band);
+  // Drawn over the fitted range, whatever the view showed before.
+  s.view_xmin = Peak_Fit_Job.x_init;
+  s.view_xmax = Peak_Fit_Job.x_fin;
   s.view_ymin = l.plot_ymin;
   s.view_ymax = l.plot_ymax;
   Draw_Ycalc(1) = true;

@@ -271,9 +271,12 @@ TEST_F(GuiQt, FluorapatiteFitShowsCalculatedDifferenceAndTicks) {
   std::filesystem::current_path(here);
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "FAP_pf.out"));
-  Plot_State.view_xmin = 30.6f;
-  Plot_State.view_xmax = 34.8f;
+  // Drawn over the fitted range, not the view's.
+  Plot_State.view_xmin = 20.0f;
+  Plot_State.view_xmax = 40.0f;
   Show_Fit_Result();
+  EXPECT_FLOAT_EQ(Plot_State.view_xmin, 30.6f);
+  EXPECT_FLOAT_EQ(Plot_State.view_xmax, 34.8f);
   const Window_Picture p = qt_test_picture(scratch("_fit.png"));
   const Plot_Preferences_Type& look = Plot_Preferences;
   EXPECT_GT(p.count(qt_test_rgb(look.Curve_Styles[0].Line_Colour), true), 300);
@@ -326,9 +329,11 @@ TEST_F(GuiQt, FitMarksStayInsideTheFrame) {
   // inside the view lie above it.
   j.Fit_Peaks(2).intensity = j.Fit_Peaks(3).intensity = 1.0e6f;
   Fit_State.fit_done = false;
+  Show_Fit_Result();
+  // Zoomed after the fit is shown.
   Plot_State.view_xmin = 31.5f;
   Plot_State.view_xmax = 33.5f;
-  Show_Fit_Result();
+  Plot_Current_Mode();
   const std::string shot = scratch("_marks.png");
   const Window_Picture p = qt_test_picture(shot);
   keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_FIT_MARKS_PNG");

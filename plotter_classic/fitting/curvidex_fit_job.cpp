@@ -238,6 +238,8 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
     *progress = Array1<std::string>(static_cast<int>(reported.size()) + 1, std::string());
     for (size_t i = 0; i < reported.size(); ++i) (*progress)(static_cast<int>(i) + 1) = reported[i];
   }
+  // The passes' lines are in their window before any box.
+  if (s.ls_flush) s.ls_flush();
   // A fit that left the model's range has diverged, whether its chi2 settled
   // or not: it is said so, and gives no result.
   if (beyond_model) {
@@ -250,7 +252,6 @@ int run_marquardt(const korv::Marquardt_Function& model, Fit_Points& pts, korv::
     if (s.converged) s.converged(converged_title, " Convergence Reached! ");
     if (s.log) s.log(" => Profile fitting:  Convergence Reached !"), s.log("");
   }
-  if (s.ls_flush) s.ls_flush();
   if (!(chi2 >= min_chi2)) {
     fit_message(s, "Curvidex message: profile fitting ", "Chi2 too small: the fit has no usable result");
     return 1;

@@ -583,7 +583,7 @@ void lecture_pvseq_hkl_list(curvidex_params& p, const std::string& tag, const Se
   v.seq.seq_feature = choice.feature;
   v.kind.seq_mic_plot = false;
   read_pvseq_hkl_file(p, io);
-  if (!v.drawing.hkl_buttons_shown) v.drawing.hkl_buttons_shown = true;
+  if (!v.drawing.hkl_buttons_shown) modif_toolbar(p, "hkl");
 }
 
 bool plot_following_hkl(curvidex_params& p, int step, const Seq_Io& io) {
@@ -676,7 +676,7 @@ void lecture_seq_mic(curvidex_params& p, const std::string& tag, const Seq_Io& i
   v.seq.seq_feature = choice.feature == "Max_strain" ? "Max_strain" : "Size";
   v.kind.seq_hkl_plot = false;
   read_pvseq_mic_file(p, io);
-  v.drawing.hkl_buttons_shown = true;
+  if (!v.drawing.hkl_buttons_shown) modif_toolbar(p, "hkl");
 }
 
 // ---- distance lists --------------------------------------------------------

@@ -239,6 +239,14 @@ TEST_F(Sequential, ReflectionEvolutionFoundByIndices) {
   EXPECT_FLOAT_EQ(S.p.store.sigY(2, 1), 6.0f);
   EXPECT_EQ(S.p.store.sigma(1), 1);
   EXPECT_EQ(S.p.store.data_file_features(1).short_name, "(   1   1   0)");
+  // The previous and next reflection buttons shown, and still shown after a
+  // second reading of the list.
+  for (int round = 1; round <= 2; ++round) {
+    if (round == 2) lecture_pvseq_hkl_list(S.p, "_2.hkl", S.io, dialog);
+    EXPECT_EQ(S.p.window.toolbar_state[2013], korv::gui::tool_shown) << round;
+    EXPECT_EQ(S.p.window.toolbar_state[2014], korv::gui::tool_shown) << round;
+    EXPECT_TRUE(S.p.state.drawing.hkl_buttons_shown);
+  }
   // The next reflection, (0 0 1) of vector 2: present in every block.
   EXPECT_TRUE(plot_following_hkl(S.p, 1, S.io));
   ASSERT_EQ(S.p.store.nombre_de_points(1), 3);
@@ -328,6 +336,11 @@ TEST_F(Sequential, MicrostructureEvolutionFoundByIndices) {
   EXPECT_FLOAT_EQ(S.p.store.X(2, 1), 2.0f);
   EXPECT_EQ(S.p.state.legends.y_legend, "strain (%% x10000)");
   EXPECT_FALSE(S.p.state.selection.error_bars);
+  for (int round = 1; round <= 2; ++round) {
+    if (round == 2) lecture_seq_mic(S.p, "?", S.io, dialog);
+    EXPECT_EQ(S.p.window.toolbar_state[2013], korv::gui::tool_shown) << round;
+    EXPECT_EQ(S.p.window.toolbar_state[2014], korv::gui::tool_shown) << round;
+  }
   // One step back: (1 1 0), in block 1 only.
   EXPECT_TRUE(plot_following_hkl(S.p, -1, S.io));
   ASSERT_EQ(S.p.store.nombre_de_points(1), 1);

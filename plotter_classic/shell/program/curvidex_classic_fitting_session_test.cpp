@@ -1799,6 +1799,10 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   EXPECT_LT(l.find("\"L.S. refinement of CWL data:\""), l.find("\"Constant wavelength data profile refinement:\""));
   EXPECT_NE(l.find(ls + " TITLE:\""), std::string::npos);
   EXPECT_NE(l.find(ls + " => Cycle No.:    1  Chi2 ="), std::string::npos);
+  // Its lines are written before the convergence box is shown.
+  const size_t reached = l.find("text=\" Convergence Reached! \"");
+  ASSERT_NE(reached, std::string::npos);
+  EXPECT_LT(l.find(ls + " => Cycle No.:    1  Chi2 ="), reached);
   // The peak rows and the agreement factors in the result window, after its
   // column header; none in the least squares' window.
   const std::string report = window_lines(l, "Constant wavelength data profile refinement:");

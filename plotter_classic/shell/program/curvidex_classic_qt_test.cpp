@@ -434,8 +434,11 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
     converged = true;
     later(600, snap);
   }, [&] { return convergence_box() >= 0; });
-  // Whatever is still open at 16 s is answered, so that a failed run ends.
-  later(16000, [] {
+  // Whatever is still open at 30 s is answered, so that a failed run ends.
+  // (The least-squares window is shown before the convergence box, and its
+  // expose message waits in the queue while the box is up: the box's step
+  // may run only 10 s after its time.)
+  later(30000, [] {
     for (int d : {5501, 5680})
       if (dialog_window(d) >= 0) post(gui::MessageKind::PushButton, d == 5501 ? 39 : 2, d);
     if (const int b = window_of_kind(gui::WindowKind::MessageBox); b >= 0) {
