@@ -294,7 +294,8 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
     }
     EXPECT_FALSE(fs::exists(dir + "/job.pcr.tmp"));
     // No field of stars in a listing (the banner's lines begin and end with
-    // stars).
+    // stars), but in the codeword lines, whose fixed fields show a codeword
+    // too wide for them as stars.
     for (const char* out : {"/job.out", "/job.sum"}) {
       if (!fs::exists(dir + out)) continue;
       std::istringstream lines(korv::test::read_file(dir + out));
@@ -302,7 +303,10 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
         const size_t b = line.find_first_not_of(' '), e = line.find_last_not_of(" \r");
         const bool banner = b != std::string::npos && line.compare(b, 2, "**") == 0 && e >= b + 1 &&
                             line.compare(e - 1, 2, "**") == 0;
-        if (!banner && line.find("***") != std::string::npos) ADD_FAILURE() << out << ": " << line;
+        const bool codewords = line.starts_with(" => Direct cell parameters:") ||
+                               line.starts_with(" => Codewords - Direct cell parameters:") ||
+                               line.starts_with(" => Extinction parameters:");
+        if (!banner && !codewords && line.find("***") != std::string::npos) ADD_FAILURE() << out << ": " << line;
       }
     }
   }

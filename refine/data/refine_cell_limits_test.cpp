@@ -109,6 +109,20 @@ TEST_F(CellLimits, OffDiagonalLimitsComeOutOrdered) {
   EXPECT_LT(lo(4), hi(4));
 }
 
+TEST_F(CellLimits, DiagonalLimitsWithALimitedAngleComeOutOrdered) {
+  // a in 5.0 .. 5.2 and beta in 90 .. 120 on another parameter: A = 1/(a sin beta)^2
+  // is 1/25 for the lower cell and 1/(5.2 sin 120)^2 = 0.049310 for the upper one.
+  cell(1, 1, 5.1f, 6.0f, 7.0f, 90, 100, 90);
+  number(1, 1, 6) = 1;
+  number(1, 1, 10) = 2;
+  limit(1, 1, 5.0f, 5.2f);
+  limit(2, 2, 90.0f, 120.0f);
+  int flag = 0;
+  Convert_Cell_Limits(flag);
+  EXPECT_NEAR(lo(1), 0.04, 1e-7);
+  EXPECT_NEAR(hi(1), 0.0493097, 1e-6);
+}
+
 TEST_F(CellLimits, AParameterSharedByTwoPatternsIsConvertedOnce) {
   Job.Patterns(2).Pattern_Flag = 1;
   for (int pat : {1, 2}) {

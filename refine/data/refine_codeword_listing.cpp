@@ -34,7 +34,7 @@ struct Writer {
   }
   void codes_range(std::string_view text, int first, int last, std::string_view d, bool values = false) const {
     std::string s(text);
-    for (int k = first; k <= last; ++k) s += io::message_fmt("(" + std::string(d) + ")", values ? value(k) : code(k));
+    for (int k = first; k <= last; ++k) s += io::fmt("(" + std::string(d) + ")", values ? value(k) : code(k));
     line(s);
   }
 };

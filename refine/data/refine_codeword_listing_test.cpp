@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,52 @@ TEST(CodewordListing, GeneralizedStrainWithoutLaueClassAndSize) {
                                          c0 + c0 + c0 + c0 + c0 + c0};
   ASSERT_GE(got.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(got.end() - static_cast<long>(tail.size()), got.end()), tail);
+}
+
+// A value wider than its field fills the field with stars, as every other
+// line of the listing does: F8.3 holds at most 9999.999, F9.4 9999.9999 and
+// F14.6 999999.999999.
+TEST(CodewordListing, ValuesTooWideForTheirFieldsAreStars) {
+  struct Case {
+    const char* what;
+    void (*set)(Listing_Job&);
+    std::string line;
+  } cases[] = {
+      {"direct cell, constant wavelength", [](Listing_Job& j) { j.code(6, 123451.0f); },
+       " => Direct cell parameters: ********   0.000   0.000   0.000   0.000   0.000"},
+      {"direct cell, time of flight",
+       [](Listing_Job& j) {
+         j.job.Patterns(1).Uni = 1;
+         j.code(7, 123451.0f);
+       },
+       " => Codewords - Direct cell parameters:    0.0000*********   0.0000   0.0000   0.0000   0.0000"},
+      {"extinction",
+       [](Listing_Job& j) {
+         j.pp().Irf = 4;
+         j.phase().N_Domains = 1;
+         j.code(13, 123451.0f);
+       },
+       " => Extinction parameters: ********   0.000   0.000   0.000   0.000   0.000   0.000"},
+      {"S_HKL values",
+       [](Listing_Job& j) {
+         j.phase().Str = 1;
+         j.phase().Strain_Model = 9;
+         j.value(18, 1.0e7f);
+       },
+       std::string(14, '*') + "      0.000000      0.000000"},
+      {"generalized size codes",
+       [](Listing_Job& j) {
+         j.phase().Str = 2;
+         j.code(52, 1.0e7f);
+       },
+       "      0.000000" + std::string(14, '*') + "      0.000000      0.000000      0.000000      0.000000"},
+  };
+  for (const Case& c : cases) {
+    Listing_Job j;
+    c.set(j);
+    const auto got = j.lines();
+    EXPECT_NE(std::find(got.begin(), got.end(), c.line), got.end()) << c.what << ": no line \"" << c.line << "\"";
+  }
 }
 
 }  // namespace refine_codeword_listing_test

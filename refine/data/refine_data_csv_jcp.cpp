@@ -106,11 +106,15 @@ void Read_CSV_Profile(int p) {
     return;
   }
   int n = 0;
-  float x = 0.0f;  // an abscissa that cannot be read keeps the one before
+  bool ended = false;  // the file ended before the header's count
+  float x = 0.0f;      // an abscissa that cannot be read keeps the one before
   for (int i = 1; i <= npts; ++i) {
     // The end of the file or an unreadable line ends the point list; the
-    // points before it are the pattern's.
-    if (next_line(raw) != io::io_ok) break;
+    // points before it are the pattern's.  Only the end of the file is told.
+    if (next_line(raw) != io::io_ok) {
+      ended = true;
+      break;
+    }
     const std::string_view line = cut(raw);
     float v[2] = {x, 0.0f};
     const std::size_t c = line.find(',');
@@ -133,7 +137,7 @@ void Read_CSV_Profile(int p) {
     VAR(i, p) = variance(v[1]);
     n = i;
   }
-  if (n < npts)
+  if (ended)
     report_at_line(io::fmt("(a,i0,a,i0,a)", "The CSV point list ends after ", n, " of the ", npts,
                            " points of its header: the pattern has those read"));
   pat.NPTS = n;

@@ -55,20 +55,21 @@ TEST(CsvProfile, HeaderPointsAndVariances) {
 }
 
 // The header promises five points: all five are read; a list cut short by
-// an unreadable line or by the end of the file stops the run, naming the
-// file and the line, instead of leaving values from elsewhere.
+// an unreadable line or by the end of the file has the points read before
+// it, and the run goes on.  An unreadable line ends the list silently; the
+// end of the file before the count is named with the file and its line.
 TEST(CsvProfile, EndsOfThePointList) {
   const std::string head = "No. of points,5\n[Scan points]\nAngle,Intensity\n";
   struct Case {
     const char* what;
     std::string points;
     int npts;  // points read
-    int line;  // the line read last when the run stops
+    int line;  // the line named by the message, 0 for none
   } cases[] = {
       {"all five", "1,10\n2,20\n3,30\n4,40\n5,50\n", 5, 0},
       {"blank-separated", "1 10\n2 20\n3 30\n4 40\n5 50\n", 5, 0},
-      {"unreadable third intensity", "1,10\n2,20\n3,abc\n4,40\n5,50\n", 2, 6},
-      {"unreadable blank-separated line", "1 10\n2\n3 30\n", 1, 5},
+      {"unreadable third intensity", "1,10\n2,20\n3,abc\n4,40\n5,50\n", 2, 0},
+      {"unreadable blank-separated line", "1 10\n2\n3 30\n", 1, 0},
       {"file ends after three lines", "1,10\n2,20\n3,30\n", 3, 6},
   };
   for (const Case& c : cases) {
@@ -88,11 +89,18 @@ TEST(CsvProfile, EndsOfThePointList) {
     EXPECT_FLOAT_EQ(TXV(c.npts), static_cast<float>(c.npts));
     EXPECT_FLOAT_EQ(Y(c.npts), 10.0f * static_cast<float>(c.npts));
     EXPECT_FLOAT_EQ(VAR(c.npts), 10.0f * static_cast<float>(c.npts));
-    bool named = false;
-    for (const auto& l : job.screen)
+    bool named = false, any = false;
+    for (const auto& l : job.screen) {
+      any = any || contains(l, "The CSV point list ends");
       named = named || (contains(l, "The CSV point list ends after " + std::to_string(c.npts) + " of the 5 points of its header") &&
                         contains(l, "(line " + std::to_string(c.line) + " of "));
-    EXPECT_TRUE(named);
+    }
+    if (c.line != 0) {
+      EXPECT_TRUE(named);
+    } else {
+      EXPECT_FALSE(any);
+      EXPECT_FALSE(contains(Data_Job::listing(), "The CSV point list ends")) << Data_Job::listing();
+    }
   }
 }
 

@@ -183,7 +183,7 @@ void model_derivatives(int i, int t, float x, korv::Array1<float>& d) {
 }  // namespace
 
 void Fourier_Low_Pass_Filter(korv::Array1<float>& values, int n, float window, int capacity) {
-  const double target = static_cast<double>(n) + 2.0 * static_cast<double>(window);
+  const int target = static_cast<int>(static_cast<float>(n) + 2.0f * window);
   int b = 2;
   while (b < target) b *= 2;
   if (b > capacity || b > values.size()) {

@@ -30,7 +30,7 @@ void Add_Background_Derivatives(int i, int t, float x, korv::Array1<float>& d);
 bool Background_Refined(const Refine_Pattern_Type& pat);
 
 // Low-pass filter of values(1..n) in place: the array is padded with zeros
-// to b, the smallest power of two (at least 2) not below n + 2 window,
+// to b, the smallest power of two (at least 2) not below int(n + 2 window),
 // the first b/2 values are transformed with the packed real transform,
 // harmonic j is weighted by max(0, 1 - j^2 (window/b)^2)/(b/2) (every
 // harmonic after the first vanishing weight by 0), and transformed back.

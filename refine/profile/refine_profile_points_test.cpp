@@ -2585,7 +2585,7 @@ namespace refine_profile_points_test {
 // y_k = 1/2 sum_j m_j X_j exp(-2 pi i j k / N).
 std::vector<double> low_pass_by_dft(const std::vector<double>& x, int n, double w) {
   int b = 2;
-  while (b < n + 2 * w) b *= 2;
+  while (b < static_cast<int>(n + 2 * w)) b *= 2;
   const int N = b / 2;
   std::vector<double> m(static_cast<size_t>(N), 0.0);
   m[0] = 1.0 / N;
@@ -2616,7 +2616,7 @@ TEST(FourierFilter, AgainstADirectTransform) {
     float window;
   };
   // 100 points, window 10: b = 256, N = 128, harmonics from 26 on vanish.
-  // 27 points, window 5.25: n + 2 window = 64.5, so the padding is 128, not 64.
+  // 27 points, window 5.25: n + 2 window = 64.5 is cut to 64, so the padding is 64.
   for (const Case c : {Case{100, 10.0f}, Case{300, 4.5f}, Case{37, 1.0f}, Case{27, 5.25f}}) {
     std::vector<double> x(static_cast<size_t>(c.points));
     for (int k = 0; k < c.points; ++k)
@@ -2659,7 +2659,7 @@ TEST(FourierFilter, AgainstNumpyRealTransform) {
          "x = np.loadtxt('x.txt')\n"
          "n, w = 2 * len(x), 6.5\n"
          "b = 2\n"
-         "while b < n + 2 * w:\n"
+         "while b < int(n + 2 * w):\n"
          "    b *= 2\n"
          "N = b // 2\n"
          "xp = np.zeros(N)\n"
@@ -2703,6 +2703,26 @@ TEST(FourierFilter, PowerOfTwoAndCapacity) {
   } catch (const Run_Abort& a) {
     EXPECT_NE(a.message.find("Too many points for Fourier filtering"), std::string::npos);
     EXPECT_FLOAT_EQ(w(237), 1.0f);  // nothing written
+  }
+  // The sum n + 2 window is cut to an integer before the power of two is
+  // sought: 200 + 56.5 gives 256, which a capacity of 256 holds.
+  struct Case {
+    int n;
+    float window;
+    int capacity;
+    bool fits;
+  };
+  for (const Case c : {Case{200, 28.25f, 256, true}, Case{200, 28.75f, 256, false}, Case{128, 0.25f, 128, true},
+                       Case{128, 0.5f, 128, false}, Case{64, 0.0f, 64, true}}) {
+    korv::Array1<float> u(512, 1.0f);
+    bool stopped = false;
+    try {
+      Fourier_Low_Pass_Filter(u, c.n, c.window, c.capacity);
+    } catch (const Run_Abort&) {
+      stopped = true;
+    }
+    EXPECT_EQ(stopped, !c.fits) << "n " << c.n << ", window " << c.window << ", capacity " << c.capacity;
+    if (c.fits) EXPECT_FLOAT_EQ(u(c.capacity + 1), 1.0f) << "n " << c.n << ": padded beyond " << c.capacity;
   }
 }
 
