@@ -305,7 +305,9 @@ Run_Stages Refinement_Run_Stages() {
     const Refine_Phase_Type& f = Job.Phases(ph);
     const float v = f.First_Site_Factor;
     korv::Vec<float, 2> mod_phase{}, ab{};
-    Atom_Spin_Density_Terms(p, ph, f.Nsym, atoms, offset, f.Cen, h, s2, v > 0.0f ? v : 1.0f, mod_phase, &ab);
+    // A normalisation of 0 would give no number: the factors are then
+    // normalised by 1.
+    Atom_Spin_Density_Terms(p, ph, f.Nsym, atoms, offset, f.Cen, h, s2, v != 0.0f ? v : 1.0f, mod_phase, &ab);
     A = ab(1);
     B = ab(2);
   };

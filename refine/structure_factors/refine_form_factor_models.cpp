@@ -787,7 +787,7 @@ void Atom_Spin_Density_Terms(int Ipat, int Iph, int Nsym, int Nat, int Iat0, int
   const Refine_Phase_Type& ph = Job.Phases(Iph);
   const korv::Space_Group_Type& g = ph.SpG;
   const bool counts_ok = Nsym >= 0 && Nsym <= g.SymOp.size() && Nat >= 0 && Iat0 >= 0 &&
-                         Iat0 + Nat <= Job.Atoms.size() && V_occ > 1.0e-6f;
+                         Iat0 + Nat <= Job.Atoms.size() && V_occ != 0.0f;
   const auto& sp = Species.Atom_Species;
   const double s2 = Stl2;
   for (int j = 1; counts_ok && j <= Nat; ++j) {

@@ -884,6 +884,12 @@ TEST_F(SpinDensity, RotatedOrbitalsAndLatticePoints) {
   a.Typ = "DIPO";
   Atom_Spin_Density_Terms(1, 1, 4, 1, 0, 1, korv::Vec3f{{1, 0, 0}}, s2, 0.0f, mp, &ab);
   EXPECT_EQ(mp(1), 0.0f);
+  // A negative normalisation divides as any other: the factor changes sign,
+  // its phase turns by pi.
+  Atom_Spin_Density_Terms(1, 1, 4, 1, 0, 1, korv::Vec3f{{1, 0, 0}}, s2, -0.8f, mp, &ab);
+  EXPECT_NEAR(ab(1), -want, 1e-5);
+  EXPECT_NEAR(mp(1), want, 1e-5);
+  EXPECT_NEAR(mp(2), 3.1415927f, 1e-5);
   Atom_Spin_Density_Terms(1, 1, 0, 1, 0, 1, korv::Vec3f{{1, 0, 0}}, s2, 0.8f, mp, &ab);
   EXPECT_EQ(mp(1), 0.0f);
 }

@@ -378,9 +378,10 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     const float dI = fr * (da - dbp) - fi * (db + dap);
     const float dJ = fi * (da - dbp) + fr * (db + dap);
     if (exact) return 2.0f * m2 * (ReF * dI + ImF * dJ);
-    const float dIm = fr * (da + dbp) + fi * (db - dap);
-    const float dJm = fi * (da + dbp) - fr * (db - dap);
-    return m2 * (ReF * dI + ImF * dJ + ReFm * dIm + ImFm * dJm);
+    // Friedel average: as the crystal kernel, the derivative of its eight
+    // squares, the cross term held.
+    const float G = fr * (SRA * da + SRBp * dbp + SRB * db + SRAp * dap) + fi * (SIA * da + SIBp * dbp + SIB * db + SIAp * dap);
+    return 2.0f * m2 * G;
   };
   // The same for the column v (from 0) of an atom's sums.
   auto dcol = [&](size_t J, const float* sa, const float* sap, const float* sb, const float* sbp, size_t v) {

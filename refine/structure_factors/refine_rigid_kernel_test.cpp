@@ -51,6 +51,7 @@ const std::vector<Atom_Line> Plain_Groups = {
 class RigidKernel : public ::testing::Test {
  protected:
   korv::Space_Group_Type G;
+  std::string group = "P 1 21/c 1";
   int cycle = 100;
   static constexpr int Nat = 8;
   void SetUp() override { build(Plain_Groups); }
@@ -66,7 +67,7 @@ class RigidKernel : public ::testing::Test {
     korv::Set_Xray_Form_Table();
     korv::Set_Anomalous_Table();
     Create_Species_Tables();
-    G = korv::test::space_group("P 1 21/c 1");
+    G = korv::test::space_group(group);
     Job = Job_Model_Type{};
     ASSERT_TRUE(Create_Job_Model(Job, 1, 1, Nat));
     auto& ph = Job.Phases(1);
@@ -353,6 +354,42 @@ TEST_F(RigidObjects, ObjectsInAndOutsideGroupsAsInTheCrystalKernel) {
   const std::vector<Param> params = {{3, 19, 1.0f, 1e-2}, {3, 20, -0.5f, 1e-2}, {8, 19, 1.0f, 1e-2},
                                      {8, 20, 1.0f, 1e-2}, {8, 1, 1.0f, 1e-4},   {8, 13, 1.0f, 1e-4}};
   expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
+}
+
+// The free atoms' derivatives are the crystal kernel's, Friedel average and
+// anomalous terms included: the same structure refined with or without
+// groups moves its free atoms alike.
+class RigidObjectsAcentric : public RigidKernel {
+ protected:
+  void SetUp() override {
+    group = "P 1 21 1";
+    // The free Ca on a shell: its f'' gives it an imaginary factor.
+    std::vector<Atom_Line> l = Object_Groups();
+    l[7].typ = "SPHS";
+    l[7].v = {{1, 0.31f}, {2, 0.12f}, {3, 0.77f}, {19, 0.6f}, {20, 1.0f}};
+    build(l);
+  }
+};
+
+TEST_F(RigidObjectsAcentric, FreeAtomDerivativesAreTheCrystalKernels) {
+  ASSERT_NE(Species.Species_Fpp(-Species.Atom_Species(8, 1), 1), 0.0f);
+  const std::vector<Param> params = {{8, 1, 1.0f, 0}, {8, 2, 1.0f, 0}, {8, 4, 1.0f, 0}, {8, 19, 1.0f, 0}, {8, 20, 1.0f, 0}};
+  const int np = int(params.size());
+  for (int i = 0; i < np; ++i) {
+    Job.Atoms(params[size_t(i)].atom).Numbers(params[size_t(i)].value) = i + 1;
+    Job.Atoms(params[size_t(i)].atom).Codes(params[size_t(i)].value) = 1.0f;
+  }
+  for (const double* h : {Hkl[1], Hkl[3], Hkl[4]}) {
+    derivs(np);
+    rigid(h);
+    const auto by_groups = Run_Arrays.Param.DERIV;
+    derivs(np);
+    crystal_of_generated_atoms(h);
+    const auto plain = Run_Arrays.Param.DERIV;
+    for (int i = 1; i <= np; ++i)
+      EXPECT_NEAR(by_groups(i), plain(i), 2e-4 * std::fabs(plain(i)) + 1e-5) << "value " << params[size_t(i - 1)].value
+                                                                           << " hkl " << h[0] << h[1] << h[2];
+  }
 }
 
 // A Z-matrix molecule "M" (P6 = 4) of five atoms: M3 on M2 (N1 = 2), M4
