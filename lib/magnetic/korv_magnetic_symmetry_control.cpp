@@ -414,8 +414,9 @@ bool store_operator(Magnetic_Space_Group_Type& Grp, int k, const Operator_Parts&
   return true;
 }
 
-// The Nsym operator lines from line i on (blank and comment lines skipped;
-// every line is read with the word count and notation of the first).
+// The Nsym operator lines from line i on (comment lines skipped, a blank
+// line read as an operator line; every line is read with the word count and
+// notation of the first).
 bool read_operators(const Array1<std::string>& lines, int& i, int Last, int Nsym, bool moment_form,
                     Magnetic_Space_Group_Type& Grp) {
   Notation notation = Notation::time;
@@ -423,7 +424,7 @@ bool read_operators(const Array1<std::string>& lines, int& i, int Last, int Nsym
   int read = 0;
   for (; i <= Last && read < Nsym; ++i) {
     const std::string raw = work_line(lines, i);
-    if (raw.empty() || is_comment(raw)) continue;
+    if (is_comment(raw)) continue;
     const std::string s = without_comment(raw);
     bool ok = true;
     std::vector<std::string> words = words_of(s, ok);

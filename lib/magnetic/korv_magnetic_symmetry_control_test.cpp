@@ -258,6 +258,18 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
        " Error reading the time inversion in line: SYMM -x,-y,z -u,-v,w"},
       {"bad time inversion", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z,a"}), "pcr",
        " Error reading the time inversion"},
+      // A blank line is an operator line: first, it has no words; later, it
+      // has no time inversion or no operator.
+      {"blank first operator line", explicit_lines("1 1 0 0", {}, {}, {"", "SYMM x,y,z +1"}), "pcr",
+       " Error in Shubnikov operator: "},
+      {"blank later line, two words", explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z,+1", "", "SYMM -x,-y,z,+1"}),
+       "pcr", " Error reading the time inversion in line: "},
+      {"blank later line, four words",
+       explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z u,v,w +1", "   ", "SYMM -x,-y,z -u,-v,w +1"}), "pcr",
+       " Error reading the time inversion in line: "},
+      {"blank later line, three words",
+       explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z u,v,w", "", "SYMM -x,-y,z -u,-v,w"}), "pcr",
+       " Error in Shubnikov operator: "},
       {"no header", {"Pnma", "N_Clat", "1 1 0 0", "SYMM x,y,z,+1"}, "pcr", " The Magnetic Space Group symbol"},
       {"unknown mode", explicit_lines("2 1 0 0", {}, {}, two), "cif", " Unknown mode"},
   };
