@@ -1,6 +1,7 @@
 // korv_magnetic_database: loaders of the magnetic space-group tables.
 #include "korv_magnetic_database.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -538,12 +539,17 @@ std::string transfer_database(IO& io) {
   return msg;
 }
 
-// The most a database file may hold: what half the machine's memory holds
-// (the file is read whole, and its text grows by doubling).
+// The most a database file may hold: half the memory at hand, the
+// machine's or the process's address-space limit where that is less (the
+// file is read whole, and its text grows by doubling).
 size_t database_file_limit() {
+  size_t limit = std::numeric_limits<size_t>::max();
   const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0) return std::numeric_limits<size_t>::max();
-  return static_cast<size_t>(pages) / 2 * static_cast<size_t>(page);
+  if (pages > 0 && page > 0) limit = static_cast<size_t>(pages) / 2 * static_cast<size_t>(page);
+  struct rlimit as {};
+  if (::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY)
+    limit = std::min(limit, static_cast<size_t>(as.rlim_cur / 2));
+  return limit;
 }
 
 // The whole file; reason says why it could not be taken (empty for a
@@ -709,7 +715,7 @@ std::string Magnetic_Database_Refusal() {
       static_cast<unsigned long long>(st.st_size) > database_file_limit())
     return "The magnetic database " + path + " cannot be read: " +
            std::to_string(static_cast<unsigned long long>(st.st_size)) + " bytes, more than the " +
-           std::to_string(database_file_limit()) + " the memory of this machine can hold";
+           std::to_string(database_file_limit()) + " the memory at hand can hold";
   if (const std::string why = io::input_file_refusal(path); !why.empty())
     return "The magnetic database " + path + " cannot be read: " + why;
   return {};
