@@ -162,7 +162,10 @@ bool read_group_symbol(const Array1<std::string>& lines, int First, Magnetic_Spa
     set_text(Grp.bns_symbol, trimmed(slice(l1, 1, pn - 1)));
     set_text(Grp.bns_number, trimmed(slice(l1, pn + 7, pm - 4)));
   } else {
-    set_text(Grp.bns_symbol, trimmed(slice(l1, 1, pm - 1)));
+    // no number: the symbol is what precedes "Magnetic Space" and its "<--"
+    std::string_view sym = trimmed(slice(l1, 1, pm - 1));
+    if (sym.size() >= 3 && sym.substr(sym.size() - 3) == "<--") sym = trimmed(sym.substr(0, sym.size() - 3));
+    set_text(Grp.bns_symbol, sym);
   }
   return true;
 }
