@@ -1,15 +1,22 @@
 // korv_magnetic_database: loaders of the magnetic space-group tables.
 #include "korv_magnetic_database.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <limits>
+#include <new>
 #include <sstream>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "korv_io_replace.h"
@@ -298,9 +305,34 @@ void transfer_lattice(IO& io, int n, Array2<int>& vec, Array1<int>& den) {
 
 using Position_Row = std::array<int, 22>;
 
+// Grown to at least n1 x n2 (x n3), the values held kept, new ones fill.
+template <class T>
+void grow(Array2<T>& a, int n1, int n2, const T& fill) {
+  if (a.extent(1) >= n1 && a.extent(2) >= n2) return;
+  Array2<T> b(std::max(n1, a.extent(1)), std::max(n2, a.extent(2)), fill);
+  for (int j = 1; j <= a.extent(2); ++j)
+    for (int i = 1; i <= a.extent(1); ++i) b(i, j) = a(i, j);
+  a = std::move(b);
+}
+template <class T>
+void grow(Array3<T>& a, int n1, int n2, int n3, const T& fill) {
+  if (a.extent(1) >= n1 && a.extent(2) >= n2 && a.extent(3) >= n3) return;
+  Array3<T> b(std::max(n1, a.extent(1)), std::max(n2, a.extent(2)), std::max(n3, a.extent(3)), fill);
+  for (int k = 1; k <= a.extent(3); ++k)
+    for (int j = 1; j <= a.extent(2); ++j)
+      for (int i = 1; i <= a.extent(1); ++i) b(i, j, k) = a(i, j, k);
+  a = std::move(b);
+}
+template <class T>
+void grow(Array1<T>& a, int n, const T& fill) {
+  if (a.size() < n) a.resize_kept(n, fill);
+}
+
 // G9/G10 (and G16/G17): site lines interleaved with their positions.  When
-// og is true the site lines replace the shared fields (multiplicity and
-// letter; the position counts must agree with the BNS description).
+// og is true the site lines replace the shared fields (position count,
+// multiplicity and letter), and the BNS lists are grown to the new counts
+// (zero translations over 1, null matrices) so that both descriptions
+// hold every position the shared counts name.
 template <class IO>
 bool transfer_sites(IO& io, Magnetic_Group_Entry_Type& e, bool og, int group, std::string& msg) {
   Array3<int>& trans = og ? e.og_site_trans : e.bns_site_trans;
@@ -314,6 +346,10 @@ bool transfer_sites(IO& io, Magnetic_Group_Entry_Type& e, bool og, int group, st
       e.site_position_count.resize(ns);
       e.site_multiplicity.resize(ns);
       e.site_letter = Array1<std::string>(ns, std::string(1, ' '));
+    } else {
+      grow(e.site_position_count, ns, 0);
+      grow(e.site_multiplicity, ns, 0);
+      grow(e.site_letter, ns, std::string(1, ' '));
     }
   }
   for (int s = 1; s <= ns; ++s) {
@@ -326,11 +362,6 @@ bool transfer_sites(IO& io, Magnetic_Group_Entry_Type& e, bool og, int group, st
     io.end();
     if (!count_ok(io, np, 0, Magnetic_Position_Max, "position count", group, msg)) return false;
     if constexpr (IO::reading) {
-      if (og && np != e.site_position_count(s)) {
-        msg = "OG position count of site " + std::to_string(s) + " of group " + std::to_string(group) +
-              " differs from the BNS one";
-        return false;
-      }
       e.site_position_count(s) = np;
       e.site_multiplicity(s) = mult;
       e.site_letter(s) = letter;
@@ -356,6 +387,12 @@ bool transfer_sites(IO& io, Magnetic_Group_Entry_Type& e, bool og, int group, st
     if (io.failed()) return false;
     int pmax = 0;
     for (int s = 1; s <= ns; ++s) pmax = std::max(pmax, e.site_position_count(s));
+    if (og) {
+      grow(e.bns_site_trans, 3, pmax, ns, 0);
+      grow(e.bns_site_den, pmax, ns, 1);
+      grow(e.bns_site_xyz, pmax, ns, Mat3i{});
+      grow(e.bns_site_mxyz, pmax, ns, Mat3i{});
+    }
     trans = Array3<int>(3, pmax, ns);
     den = Array2<int>(pmax, ns);
     xyz = Array2<Mat3i>(pmax, ns);
@@ -389,7 +426,7 @@ bool transfer_group(IO& io, Magnetic_Group_Entry_Type& e, int k, std::string& ms
   io.begin();  // G2
   io.num(e.group_type);
   io.end();
-  if (!count_ok(io, e.group_type, 1, 4, "type", k, msg)) return false;
+  if (io.failed()) return false;
   if (e.group_type == 4) {  // G3, matrix column by column
     io.begin();
     for (int j = 1; j <= 3; ++j)
@@ -414,22 +451,30 @@ bool transfer_group(IO& io, Magnetic_Group_Entry_Type& e, int k, std::string& ms
   if (!count_ok(io, e.site_count, 0, Magnetic_Site_Max, "site count", k, msg)) return false;
   if (!transfer_sites(io, e, false, k, msg)) return false;
   if (e.group_type != 4) return !io.failed();
-  int n = e.op_count;  // G11
+  int n = e.op_count;  // G11, which replaces the count of G4
   io.begin();
   io.num(n);
   io.end();
-  if (!count_ok(io, n, e.op_count, e.op_count, "OG operator count", k, msg)) return false;
+  if (!count_ok(io, n, 0, Magnetic_Op_Max, "OG operator count", k, msg)) return false;
+  if constexpr (IO::reading) {
+    e.op_count = n;
+    grow(e.bns_op_point, n, 0);
+    grow(e.bns_op_trans, 3, n, 0);
+    grow(e.bns_op_den, n, 1);
+    grow(e.bns_op_time, n, 1);
+  }
   transfer_ops(io, n, e.og_op_point, e.og_op_trans, e.og_op_den, e.og_op_time);
   io.begin();  // G13
   io.num(e.og_lattice_count);
   io.end();
   if (!count_ok(io, e.og_lattice_count, 0, Magnetic_Lattice_Max, "OG lattice-vector count", k, msg)) return false;
   transfer_lattice(io, e.og_lattice_count, e.og_lattice, e.og_lattice_den);
-  n = e.site_count;  // G15
+  n = e.site_count;  // G15, which replaces the count of G8
   io.begin();
   io.num(n);
   io.end();
-  if (!count_ok(io, n, e.site_count, e.site_count, "OG site count", k, msg)) return false;
+  if (!count_ok(io, n, 0, Magnetic_Site_Max, "OG site count", k, msg)) return false;
+  if constexpr (IO::reading) e.site_count = n;
   return transfer_sites(io, e, true, k, msg);
 }
 
@@ -461,21 +506,27 @@ bool denominators_ok(const Magnetic_Group_Entry_Type& e, int k, std::string& msg
   return true;
 }
 
-// The whole layout; an empty result means success.
+const char* const Numbering_Error = "Error in numbering of nonhexagonal point operators";
+const char* const Numbering_Error_Hex = "Error in numbering of hexagonal point operators";
+
+// The whole layout; an empty result means success.  The numbers of the
+// point operators are checked in the text file; the binary cache's are read
+// and left.
 template <class IO>
 std::string transfer_database(IO& io) {
+  constexpr bool check_numbers = !std::is_same_v<IO, Binary_Source>;
   std::string msg;
   for (int i = 1; i <= Magnetic_Point_Op_Max; ++i) {
     int number = i;
     transfer_point_op(io, Magnetic_Point_Ops(i), number);
     if (io.failed()) break;
-    if (number != i) return "Error in numbering of nonhexagonal point operators";
+    if (check_numbers && number != i) return Numbering_Error;
   }
   for (int i = 1; i <= Magnetic_Point_Op_Hex_Max && !io.failed(); ++i) {
     int number = i;
     transfer_point_op(io, Magnetic_Point_Ops_Hex(i), number);
     if (io.failed()) break;
-    if (number != i) return "Error in numbering of hexagonal point operators";
+    if (check_numbers && number != i) return Numbering_Error_Hex;
   }
   for (int k = 1; k <= Magnetic_Group_Max && !io.failed(); ++k) {
     if (!transfer_group(io, Magnetic_Groups(k), k, msg)) break;
@@ -488,10 +539,29 @@ std::string transfer_database(IO& io) {
   return msg;
 }
 
-// The whole table, bounded; reason says why it could not be taken (empty
-// for a missing file).
+// The most a database file may hold: half the memory at hand, the
+// machine's or the process's address-space limit where that is less (the
+// file is read whole, and its text grows by doubling).
+size_t database_file_limit() {
+  size_t limit = std::numeric_limits<size_t>::max();
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0) limit = static_cast<size_t>(pages) / 2 * static_cast<size_t>(page);
+  struct rlimit as {};
+  if (::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY)
+    limit = std::min(limit, static_cast<size_t>(as.rlim_cur / 2));
+  return limit;
+}
+
+// The whole file; reason says why it could not be taken (empty for a
+// missing file).
 bool slurp(const std::string& path, std::string& buf, std::string& reason) {
-  return io::read_own_file(path, io::max_table_length, buf, reason) == io::io_ok;
+  try {
+    return io::read_own_file(path, database_file_limit(), buf, reason) == io::io_ok;
+  } catch (const std::bad_alloc&) {
+    buf = std::string();
+    reason = "more than the memory at hand can hold";
+    return false;
+  }
 }
 
 std::string with_reason(std::string message, const std::string& reason) {
@@ -579,6 +649,10 @@ void load_from(const std::string& buf, const std::string& name) {
   Allocate_Magnetic_Database();
   Source src(buf);
   std::string msg = transfer_database(src);
+  if (msg == Numbering_Error || msg == Numbering_Error_Hex) {
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, msg);
+    return;
+  }
   if (!msg.empty()) {
     set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, " => Error reading " + name + ": " + msg);
     return;
@@ -638,10 +712,10 @@ std::string Magnetic_Database_Refusal() {
   // (the size is looked at before anything is read)
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<unsigned long long>(st.st_size) > io::max_table_length)
+      static_cast<unsigned long long>(st.st_size) > database_file_limit())
     return "The magnetic database " + path + " cannot be read: " +
            std::to_string(static_cast<unsigned long long>(st.st_size)) + " bytes, more than the " +
-           std::to_string(io::max_table_length) + " such a file can hold";
+           std::to_string(database_file_limit()) + " the memory at hand can hold";
   if (const std::string why = io::input_file_refusal(path); !why.empty())
     return "The magnetic database " + path + " cannot be read: " + why;
   return {};

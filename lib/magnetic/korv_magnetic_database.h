@@ -139,7 +139,9 @@ std::string magnetic_database_path();
 // Why the suite's database file cannot be read, said before it is opened:
 // "The magnetic database PATH cannot be read: a FIFO, not a regular file"
 // (a folder, a device: whose read would wait or never end), or "...: N
-// bytes, more than the 67108864 such a file can hold".  Empty when it
+// bytes, more than the M the memory at hand can hold" (M half the memory
+// of the machine, or of the process's address-space limit: the file is
+// read whole).  Empty when it
 // can be read, when PRAVELIN is not set or the file is missing (the
 // loader's own messages say so).
 std::string Magnetic_Database_Refusal();

@@ -149,6 +149,7 @@ TEST(MagneticDatabase, DamagedFilesAreErrors) {
     const char* name;
     std::string text;
     const char* expect;  // part of the message
+    bool whole = false;  // the message is expect alone
   };
   std::string bad_first = good;
   bad_first.replace(line_start(1), 3, "  2");
@@ -162,8 +163,8 @@ TEST(MagneticDatabase, DamagedFilesAreErrors) {
   std::string word = good;
   word.replace(line_start(76), 2, " x");
   Case cases[] = {
-      {"first", bad_first, "Error in numbering of nonhexagonal point operators"},
-      {"hex", bad_hex, "Error in numbering of hexagonal point operators"},
+      {"first", bad_first, "Error in numbering of nonhexagonal point operators", true},
+      {"hex", bad_hex, "Error in numbering of hexagonal point operators", true},
       {"big", big, "operator count 97 of group 1 outside 0..96"},
       {"cut", cut, "end of file"},
       {"word", word, "not an integer"},
@@ -173,6 +174,9 @@ TEST(MagneticDatabase, DamagedFilesAreErrors) {
     EXPECT_TRUE(MagDatabase_Error_Flag) << c.name;
     EXPECT_FALSE(MagDatabase_Loaded) << c.name;
     EXPECT_NE(msg().find(c.expect), std::string::npos) << c.name << ": " << msg();
+    if (c.whole) {
+      EXPECT_EQ(msg(), c.expect) << c.name;
+    }
   }
   // Wrapping a statement over lines or joining it on one reads the same.
   std::string wrapped = good;
@@ -220,6 +224,21 @@ TEST(MagneticDatabase, BinaryCacheRoundTrip) {
     ASSERT_EQ(a.og_site_mxyz, b.og_site_mxyz) << k;
     ASSERT_EQ(a.site_letter, b.site_letter) << k;
   }
+  // The point-operator numbers of the cache are read and left unchecked.
+  {
+    std::fstream f("magnetic_data.bin", std::ios::in | std::ios::out | std::ios::binary);
+    const char seven[4] = {7, 0, 0, 0}, zero[4] = {0, 0, 0, 0};
+    f.write(seven, 4);
+    f.seekp(48 * 58);
+    f.write(zero, 4);
+  }
+  Free_Magnetic_Database();
+  Load_Magnetic_Database_Binary();
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  EXPECT_EQ(Magnetic_Point_Ops(1).rotation, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  EXPECT_EQ(trimmed(Magnetic_Groups(1651).bns_label), "230.149");
+  Save_Magnetic_Database_Binary();
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
   // A save that fails part way (a full disk) keeps the whole older cache.
   const std::string cache = test::read_file("magnetic_data.bin");
   io::set_write_fault(static_cast<long long>(bytes / 3));
@@ -250,6 +269,68 @@ TEST(MagneticDatabase, BinaryCacheRoundTrip) {
   Load_Magnetic_Database_Binary();
   EXPECT_TRUE(MagDatabase_Error_Flag);
   EXPECT_FALSE(MagDatabase_Loaded);
+}
+
+// The OG description of a type-4 group gives the shared counts: its
+// operator count, site count and site lines replace the BNS ones, also when
+// they differ; and a group of an unknown type is read as it stands.  Group
+// 3 (P_S1, lines 96-120): BNS site line 107, OG operator count 110 with its
+// operators 111-112, OG site count 117, OG site line 118 with its positions
+// 119-120.
+TEST(MagneticDatabase, OgCountsReplaceTheSharedOnes) {
+  const std::string good = read_file(Suite + "/Docs/magnetic_data.txt");
+  ASSERT_FALSE(good.empty());
+  auto line_start = [&](int line) {
+    size_t p = 0;
+    for (int i = 1; i < line; ++i) p = good.find('\n', p) + 1;
+    return p;
+  };
+  auto lines = [&](int first, int count, const std::string& with) {
+    std::string t = good;
+    t.replace(line_start(first), line_start(first + count) - line_start(first), with);
+    return t;
+  };
+  ASSERT_EQ(good.substr(line_start(118), line_start(119) - line_start(118)), "2 2 \"a\"\n");
+  ASSERT_EQ(good.substr(line_start(110), 2), "2\n");
+  ASSERT_EQ(good.substr(line_start(117), 2), "1\n");
+  const std::string identity = " 0  0  0  1  1  0  0  0  1  0  0  0  1  1  0  0  0  1  0  0  0  1\n";
+  const std::string third = " 0  0  0  2  1  0  0  0  1  0  0  0  1  1  0  0  0  1  0  0  0  1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int op_count, site_count, positions, multiplicity;
+  };
+  const Case cases[] = {
+      {"og_multiplicity", lines(118, 1, "2 4 \"b\"\n"), 2, 1, 2, 4},
+      {"og_fewer_operators", lines(110, 3, "1\n 1  0  0  0  1  1\n"), 1, 1, 2, 2},
+      {"og_fewer_positions", lines(118, 3, "1 1 \"a\"\n" + identity), 2, 1, 1, 1},
+      {"og_more_positions", lines(118, 1, "3 3 \"a\"\n" + third), 2, 1, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_from(make_suite(std::string("og_") + c.name, c.text));
+    ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+    const Magnetic_Group_Entry_Type& e = Magnetic_Groups(3);
+    EXPECT_EQ(e.op_count, c.op_count);
+    EXPECT_EQ(e.site_count, c.site_count);
+    EXPECT_EQ(e.site_position_count(1), c.positions);
+    EXPECT_EQ(e.site_multiplicity(1), c.multiplicity);
+    EXPECT_EQ(trimmed(Magnetic_Groups(1651).bns_label), "230.149");
+  }
+  // A second OG site, after the first one's positions.
+  load_from(make_suite("og_more_sites", lines(117, 4, "2\n2 2 \"a\"\n" + identity + identity + "1 1 \"b\"\n" + third)));
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  EXPECT_EQ(Magnetic_Groups(3).site_count, 2);
+  EXPECT_EQ(Magnetic_Groups(3).site_position_count(2), 1);
+  EXPECT_EQ(Magnetic_Groups(3).site_letter(2), "b");
+  EXPECT_EQ(Magnetic_Groups(3).og_site_den(1, 2), 2);
+
+  // A type the tables do not know is kept as read (group 1's type, line 74).
+  ASSERT_EQ(good.substr(line_start(74), 2), "1\n");
+  load_from(make_suite("og_type_5", lines(74, 1, "5\n")));
+  ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+  EXPECT_EQ(Magnetic_Groups(1).group_type, 5);
+  EXPECT_EQ(trimmed(Magnetic_Groups(1651).bns_label), "230.149");
 }
 
 // A zero denominator (a NaN translation printed as x,y,z) is refused; a

@@ -162,7 +162,10 @@ bool read_group_symbol(const Array1<std::string>& lines, int First, Magnetic_Spa
     set_text(Grp.bns_symbol, trimmed(slice(l1, 1, pn - 1)));
     set_text(Grp.bns_number, trimmed(slice(l1, pn + 7, pm - 4)));
   } else {
-    set_text(Grp.bns_symbol, trimmed(slice(l1, 1, pm - 1)));
+    // no number: the symbol is what precedes "Magnetic Space" and its "<--"
+    std::string_view sym = trimmed(slice(l1, 1, pm - 1));
+    if (sym.size() >= 3 && sym.substr(sym.size() - 3) == "<--") sym = trimmed(sym.substr(0, sym.size() - 3));
+    set_text(Grp.bns_symbol, sym);
   }
   return true;
 }
@@ -414,8 +417,9 @@ bool store_operator(Magnetic_Space_Group_Type& Grp, int k, const Operator_Parts&
   return true;
 }
 
-// The Nsym operator lines from line i on (blank and comment lines skipped;
-// every line is read with the word count and notation of the first).
+// The Nsym operator lines from line i on (comment lines skipped, a blank
+// line read as an operator line; every line is read with the word count and
+// notation of the first).
 bool read_operators(const Array1<std::string>& lines, int& i, int Last, int Nsym, bool moment_form,
                     Magnetic_Space_Group_Type& Grp) {
   Notation notation = Notation::time;
@@ -423,7 +427,7 @@ bool read_operators(const Array1<std::string>& lines, int& i, int Last, int Nsym
   int read = 0;
   for (; i <= Last && read < Nsym; ++i) {
     const std::string raw = work_line(lines, i);
-    if (raw.empty() || is_comment(raw)) continue;
+    if (is_comment(raw)) continue;
     const std::string s = without_comment(raw);
     bool ok = true;
     std::vector<std::string> words = words_of(s, ok);

@@ -188,6 +188,28 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeHeaderAndTimeNotation) {
   EXPECT_EQ(trimmed(g.mag_op_symbols(4)), "u,-v,w");
 }
 
+// A first line without "number:": the symbol is the text before "Magnetic
+// Space" (less its "<--"), and there is no number.
+TEST(ReadMagneticSpaceGroup, SymbolWithoutNumber) {
+  const struct {
+    const char* line;
+    const char* symbol;
+  } cases[] = {
+      {"P2'/c'  Magnetic Space Group", "P2'/c'"},
+      {"Pn'ma  <--Magnetic Space Group Symbol", "Pn'ma"},
+      {"  Pn'ma<--Magnetic Space Group Symbol", "Pn'ma"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto lines = to_lines({c.line, "!Nsym  Cen  N_Clat  N_Ant", "1 1 0 0", "SYMM x,y,z,+1"});
+    Magnetic_Space_Group_Type g;
+    Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(std::string(trimmed(g.bns_symbol)), c.symbol);
+    EXPECT_EQ(std::string(trimmed(g.bns_number)), "");
+  }
+}
+
 // Any integer time inversion gives the moment matrix t det(R) R, and the
 // notation is taken from the whole first operator line, its label included.
 TEST(ReadMagneticSpaceGroup, TimeInversionAndNotationOfTheFirstLine) {
@@ -258,6 +280,18 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
        " Error reading the time inversion in line: SYMM -x,-y,z -u,-v,w"},
       {"bad time inversion", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z,a"}), "pcr",
        " Error reading the time inversion"},
+      // A blank line is an operator line: first, it has no words; later, it
+      // has no time inversion or no operator.
+      {"blank first operator line", explicit_lines("1 1 0 0", {}, {}, {"", "SYMM x,y,z +1"}), "pcr",
+       " Error in Shubnikov operator: "},
+      {"blank later line, two words", explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z,+1", "", "SYMM -x,-y,z,+1"}),
+       "pcr", " Error reading the time inversion in line: "},
+      {"blank later line, four words",
+       explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z u,v,w +1", "   ", "SYMM -x,-y,z -u,-v,w +1"}), "pcr",
+       " Error reading the time inversion in line: "},
+      {"blank later line, three words",
+       explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z u,v,w", "", "SYMM -x,-y,z -u,-v,w"}), "pcr",
+       " Error in Shubnikov operator: "},
       {"no header", {"Pnma", "N_Clat", "1 1 0 0", "SYMM x,y,z,+1"}, "pcr", " The Magnetic Space Group symbol"},
       {"unknown mode", explicit_lines("2 1 0 0", {}, {}, two), "cif", " Unknown mode"},
   };

@@ -546,8 +546,8 @@ int Write_CIF_Structure(std::string_view filename, int code, std::string_view bl
     } else if (th == "aniso") {
       Vec<float, 6> u{}, s{};
       if (atom_u(a, cell, u, s)) {
-        // U_eq (Fischer & Tillmanns 1988); written without a deviation.
-        utext = num_text(u_equiv(cell, u), 0.0f);
+        // The mean of the diagonal terms, written without a deviation.
+        utext = num_text((u(1) + u(2) + u(3)) / 3.0f, 0.0f);
         adp = "Uani";
         aniso.push_back(i);
       }

@@ -11,7 +11,7 @@
 // other open file is touched, and closes it before it returns.  Occupancies
 // are written as site occupancies, occ x M / m (M operators of the general
 // position, m the site multiplicity); the equivalent U of an anisotropic atom
-// is u_equiv.  Rows are written whole, however long.
+// is (U11 + U22 + U33)/3.  Rows are written whole, however long.
 //
 // Errors (module error pair, cleared on entry; the iostat is returned):
 // a file that cannot be opened or written, and a variant code other than 0,

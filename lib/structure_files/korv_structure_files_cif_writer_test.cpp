@@ -1,6 +1,6 @@
 // Tests of the structural CIF writer (code 2): NaCl in Fm-3m line by line,
-// site occupancies occ x M / m, U_eq of a hexagonal (alpha-quartz-like) atom
-// against the Fischer-Tillmanns sum worked by hand, long rows kept whole, the
+// site occupancies occ x M / m, the equivalent U (U11 + U22 + U33)/3 of
+// anisotropic atoms worked by hand, long rows kept whole, the
 // unit of another open file left alone and I/O errors reported.
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -162,9 +162,9 @@ TEST(CifWriter, OccupanciesUequivAndAnisoLoop) {
   while (r < L.size() && L[r] != "    _atom_site_type_symbol") ++r;
   ASSERT_LT(r + 4, L.size());
   const auto s1 = row_numbers(L[r + 1]), s2 = row_numbers(L[r + 2]), s3 = row_numbers(L[r + 3]);
-  // U_eq of the hexagonal cell (a*^2 a^2 = 4/3, a.b = -a^2/2):
-  // (1/3)[(4/3)(U11 + U22 - U12) + U33] = 0.0061111; the trace gives 0.005967.
-  EXPECT_NEAR(s1[3], 0.0061111, 6e-6);
+  // The equivalent U is (U11 + U22 + U33)/3 = 0.0059667, not the metric
+  // (1/3)[(4/3)(U11 + U22 - U12) + U33] = 0.0061111 of the hexagonal cell.
+  EXPECT_NEAR(s1[3], 0.0059667, 6e-6);
   EXPECT_NEAR(s1[4], 1.0, 1e-5);  // 0.5 x 6 / 3
   EXPECT_NEAR(s2[4], 1.0, 1e-5);
   EXPECT_NEAR(s3[4], 0.3, 1e-5);  // not divided by the first atom's
@@ -190,6 +190,51 @@ TEST(CifWriter, OccupanciesUequivAndAnisoLoop) {
   const double f = 8.0 * std::numbers::pi * std::numbers::pi;
   const double b[6] = {0.8, 0.8, 0.6, 0.4, 0.0, 0.0};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(std::stod(std::string(trimmed(w(k + 2)))), b[k] / f, 6e-6) << k;
+}
+
+// The equivalent U of an anisotropic atom is the mean of U11, U22 and U33
+// after the conversion of its parameters, on any axes.
+TEST(CifWriter, EquivalentUIsTheMeanOfTheDiagonal) {
+  struct Case {
+    const char* what;
+    Vec3f abc, angles;
+    const char* type;
+    Vec<float, 6> u;
+    double ueq;  // by hand
+  };
+  const double f = 8.0 * std::numbers::pi * std::numbers::pi;
+  const double t = 2.0 * std::numbers::pi * std::numbers::pi;
+  const Case cases[] = {
+      // monoclinic: (0.8 + 0.9 + 1.0)/3/8pi^2; the metric mean would be 0.011605
+      {"b_ij monoclinic", {{5.f, 6.f, 7.f}}, {{90.f, 100.f, 90.f}}, "b_ij",
+       {{0.8f, 0.9f, 1.0f, 0.01f, 0.02f, 0.03f}}, 2.7 / 3.0 / f},
+      // u_ij on a triclinic cell, as stored
+      {"u_ij triclinic", {{5.f, 6.f, 7.f}}, {{80.f, 105.f, 95.f}}, "u_ij",
+       {{0.010f, 0.020f, 0.030f, 0.004f, -0.003f, 0.002f}}, 0.020},
+      // beta on orthogonal axes: U_ii = beta_ii a_i^2 / 2pi^2
+      {"beta orthorhombic", {{4.f, 5.f, 6.f}}, {{90.f, 90.f, 90.f}}, "beta",
+       {{0.01f, 0.02f, 0.005f, 0.f, 0.f, 0.f}}, (0.01 * 16 + 0.02 * 25 + 0.005 * 36) / t / 3.0},
+  };
+  korv::test::Scratch_Dir dir("cif_ueq");
+  Space_Group_Type spg;
+  Set_SpaceGroup("P 1", spg);
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    set_crystal_cell(c.abc, c.angles, cell);
+    Atom_Type o = make_atom("O1", "O", Vec3f{{0.1f, 0.2f, 0.3f}}, 0.5f, 1.0f, 1);
+    o.th_type = "aniso";
+    o.u_type = c.type;
+    o.u = c.u;
+    const std::string path = (dir.path / "ueq.cif").string();
+    ASSERT_EQ(Write_CIF_Structure(path, 2, "ueq", cell, spg, make_atom_list({o})), io::io_ok) << c.what;
+    const auto L = read_lines(path);
+    size_t r = 0;
+    while (r < L.size() && L[r] != "    _atom_site_type_symbol") ++r;
+    ASSERT_LT(r + 1, L.size()) << c.what;
+    const auto v = row_numbers(L[r + 1]);
+    ASSERT_GE(v.size(), 4u) << c.what;
+    EXPECT_NEAR(v[3], c.ueq, 5e-6) << c.what << ": " << L[r + 1];
+  }
 }
 
 TEST(CifWriter, LongRowsKeptWhole) {

@@ -135,7 +135,8 @@ TEST(HelixgrpSession, StartsThatWriteNothing) {
   }
 }
 
-// A database that is a FIFO, a folder, a device or a sparse file of 2 GB:
+// A database that is a FIFO, a folder, a device or a sparse file of 1 TiB
+// (more than the machine's memory):
 // the program says which file and why in a box and ends within seconds
 // with status 1, the FIFO never opened, the device and the sparse file not
 // read.
@@ -151,9 +152,9 @@ TEST(HelixgrpSession, DatabasesThatAreNoFilesAreRefusedWithTheirReason) {
       {"a sparse file",
        [](const fs::path& p) {
          korv::test::write_file(p.string(), "");
-         fs::resize_file(p, std::uintmax_t{2} << 30);
+         fs::resize_file(p, std::uintmax_t{1} << 40);
        },
-       " cannot be read: 2147483648 bytes, more than the 67108864 such a file can hold"},
+       " cannot be read: 1099511627776 bytes, more than the "},
       {"a FIFO", nullptr, " cannot be read: a FIFO, not a regular file"},
   };
   for (const Case& c : cases) {
