@@ -69,6 +69,7 @@ TEST(CsvProfile, EndsOfThePointList) {
       {"all five", "1,10\n2,20\n3,30\n4,40\n5,50\n", 5, 0},
       {"blank-separated", "1 10\n2 20\n3 30\n4 40\n5 50\n", 5, 0},
       {"unreadable third intensity", "1,10\n2,20\n3,abc\n4,40\n5,50\n", 2, 0},
+      {"unreadable fourth angle", "1,10\n2,20\n3,30\nabc,40\n5,50\n", 3, 0},
       {"unreadable blank-separated line", "1 10\n2\n3 30\n", 1, 0},
       {"file ends after three lines", "1,10\n2,20\n3,30\n", 3, 6},
   };
