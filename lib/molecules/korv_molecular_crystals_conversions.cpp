@@ -22,8 +22,10 @@ using namespace molecules_detail;
 
 // Smallest sine of the angle between N1->N2 and N2->N3 that still gives a
 // torsion frame; below it the three reference atoms count as collinear.
-// Single-precision rounding of exactly collinear atoms stays near 1e-7.
-constexpr float collinear_sine = 1.0e-5f;
+// Single-precision rounding of exactly collinear atoms (a bond angle of
+// 180) stays near 1e-7: a frame of that size would be rounding noise.  An
+// angle of 179.9995 (sine 8.7e-6) is a frame.
+constexpr float collinear_sine = 1.0e-6f;
 
 void set_references(Array2<int>& c, int j, int n1, int n2, int n3) {
   c(1, j) = n1;

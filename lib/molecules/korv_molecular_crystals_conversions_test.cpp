@@ -358,6 +358,22 @@ TEST_F(MoleculeConversions, ZmatrixToCartesianRecordRules) {
   }
 }
 
+// References nearly on a line still make a frame: atom 3 at 179.9995
+// degrees at atom 2 lies 1.5 sin(0.0005 deg) = 1.3e-5 off the x axis, and
+// atom 4 at (1.5, 90, 90) on (3, 2, 1) stands 1.5 along z from atom 3 (the
+// frame's normal, as in the square's torsion of 90).
+TEST_F(MoleculeConversions, NearlyCollinearReferencesMakeAFrame) {
+  Molecule_Type m = square_zmatrix(90.0);
+  set_atom(m, 3, 1.5, 179.9995, 0);
+  Zmatrix_to_Cartesian(m);
+  ASSERT_FALSE(Molecule_Error_Flag) << message();
+  const double off = 1.5 * std::sin(0.0005 * M_PI / 180.0);
+  expect_near3(atom(m, 3), {3.0, off, 0.0}, 2e-6, "atom 3");
+  const V3 a3 = atom(m, 3), a4 = atom(m, 4);
+  EXPECT_NEAR(std::fabs(a4[2] - a3[2]), 1.5, 1e-4);
+  EXPECT_NEAR(a4[0], a3[0], 1e-4);
+}
+
 TEST_F(MoleculeConversions, ZmatrixToCartesianFailures) {
   const std::string wrong = "Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: ";
   const std::string degenerate = "Error in Zmatrix_to_Cartesian: degenerate reference atoms for atom: ";
@@ -415,6 +431,14 @@ TEST_F(MoleculeConversions, ZmatrixToCartesianFailures) {
     Molecule_Type m = square_zmatrix(60.0);
     set_atom(m, 3, 1.5, 180.0, 0);
     cases.push_back({"collinear references", m, degenerate + fixed_text("C4", 20)});
+  }
+  {
+    // Five millionths of a degree short of a line, within single-precision
+    // rounding of it: still collinear (sine 8.7e-8, the size of the rounding
+    // of 180 itself).
+    Molecule_Type m = square_zmatrix(60.0);
+    set_atom(m, 3, 1.5, 179.999995, 0);
+    cases.push_back({"references on a line to rounding", m, degenerate + fixed_text("C4", 20)});
   }
   for (const Case& c : cases) {
     for (bool second : {false, true}) {

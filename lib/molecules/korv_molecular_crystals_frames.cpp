@@ -89,8 +89,11 @@ void move_atom(Molecule_Type& w, int k, int t) {
   move_entry(w.extra_list_b, k, t);
   move_entry(w.connectivity, k, t);
   if (!w.has_connectivity || w.connectivity.empty()) return;
+  // Every atom of the molecule, and only those: columns beyond its atom
+  // count are left as they are.
   const int rows = std::min(w.connectivity.extent(1), 3);
-  for (int i = 1; i <= w.connectivity.extent(2); ++i) {
+  const int atoms = std::min(w.connectivity.extent(2), std::max(w.atom_count, 0));
+  for (int i = 1; i <= atoms; ++i) {
     for (int r = 1; r <= rows; ++r) {
       int& e = w.connectivity(r, i);
       if (e == k) {

@@ -565,6 +565,23 @@ TEST(FixReference, RenumbersAValidConnectivity) {
   }
 }
 
+// Arrays longer than the molecule: the references of the columns beyond its
+// atoms are not renumbered.
+TEST(FixReference, ColumnsBeyondTheAtomsKeepTheirReferences) {
+  Molecule_Type m = tagged_molecule(5);
+  const int conn[5][3] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {3, 2, 1}};
+  for (int i = 1; i <= 5; ++i)
+    for (int k = 1; k <= 3; ++k) m.connectivity(k, i) = conn[i - 1][k - 1];
+  m.has_connectivity = true;
+  m.atom_count = 4;
+  Fix_Reference(m, nullptr, 3, 1, 2);
+  ASSERT_FALSE(Molecule_Error_Flag) << message();
+  const int expected[4][3] = {{3, 2, 0}, {0, 0, 0}, {2, 0, 0}, {1, 3, 2}};
+  for (int i = 1; i <= 4; ++i)
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.connectivity(k, i), expected[i - 1][k - 1]) << i << "," << k;
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.connectivity(k, 5), conn[4][k - 1]) << k;
+}
+
 TEST(FixReference, Refusals) {
   struct Case {
     std::optional<int> o, x, p;

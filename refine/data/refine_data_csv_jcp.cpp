@@ -107,7 +107,6 @@ void Read_CSV_Profile(int p) {
   }
   int n = 0;
   bool ended = false;  // the file ended before the header's count
-  float x = 0.0f;      // an abscissa that cannot be read keeps the one before
   for (int i = 1; i <= npts; ++i) {
     // The end of the file or an unreadable line ends the point list; the
     // points before it are the pattern's.  Only the end of the file is told.
@@ -116,22 +115,19 @@ void Read_CSV_Profile(int p) {
       break;
     }
     const std::string_view line = cut(raw);
-    float v[2] = {x, 0.0f};
+    float v[2] = {0.0f, 0.0f};
     const std::size_t c = line.find(',');
     bool ok;
     if (c != std::string_view::npos) {
-      // the intensity decides whether the list goes on
+      // the angle before the comma, the intensity after it
       std::string_view rest = line.substr(c + 1);
       const std::size_t c2 = rest.find(',');
       if (c2 != std::string_view::npos) rest = rest.substr(0, c2);
-      float a = 0.0f;
-      if (read_real(trim(line.substr(0, c)), a) == io::io_ok) v[0] = a;
-      ok = read_real(trim(rest), v[1]) == io::io_ok;
+      ok = read_real(trim(line.substr(0, c)), v[0]) == io::io_ok && read_real(trim(rest), v[1]) == io::io_ok;
     } else {
       ok = read_reals(line, v, 2) == io::io_ok;
     }
     if (!ok) break;
-    x = v[0];
     TXV(i, p) = v[0];
     Y(i, p) = v[1];
     VAR(i, p) = variance(v[1]);

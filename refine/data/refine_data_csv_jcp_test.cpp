@@ -69,6 +69,7 @@ TEST(CsvProfile, EndsOfThePointList) {
       {"all five", "1,10\n2,20\n3,30\n4,40\n5,50\n", 5, 0},
       {"blank-separated", "1 10\n2 20\n3 30\n4 40\n5 50\n", 5, 0},
       {"unreadable third intensity", "1,10\n2,20\n3,abc\n4,40\n5,50\n", 2, 0},
+      {"unreadable fourth angle", "1,10\n2,20\n3,30\nabc,40\n5,50\n", 3, 0},
       {"unreadable blank-separated line", "1 10\n2\n3 30\n", 1, 0},
       {"file ends after three lines", "1,10\n2,20\n3,30\n", 3, 6},
   };
@@ -104,20 +105,19 @@ TEST(CsvProfile, EndsOfThePointList) {
   }
 }
 
-// In a line with a comma the intensity after it decides whether the list
-// goes on: an abscissa that cannot be read before the comma keeps the value
-// it had (the abscissa of the point before, 0 for the first), and the
-// point is read; a line without a comma needs both numbers.
-TEST(CsvProfile, UnreadableAbscissaBeforeTheComma) {
+// An angle that cannot be read ends the point list as an intensity does,
+// before the comma as in a line without one; an empty angle field is no
+// number.
+TEST(CsvProfile, UnreadableAbscissaEndsThePointList) {
   const std::string head = "No. of points,3\n[Scan points]\nAngle,Intensity\n";
   const struct {
     const char* points;
     int npts;
-    float x2, y2;
   } cases[] = {
-      {"10.0,5\nabc,6\n10.2,7\n", 3, 10.0f, 6.0f},
-      {",8\n10.1,9\n10.2,7\n", 3, 10.1f, 9.0f},
-      {"10.0 5\nabc 6\n10.2 7\n", 1, 0.0f, 0.0f},
+      {"10.0,5\nabc,6\n10.2,7\n", 1},
+      {",8\n10.1,9\n10.2,7\n", 0},
+      {"10.0 5\nabc 6\n10.2 7\n", 1},
+      {"10.0,5\n10.1,6\n10.2,7\n", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.points);
@@ -125,18 +125,11 @@ TEST(CsvProfile, UnreadableAbscissaBeforeTheComma) {
     Refine_Pattern_Type& pat = Data_Job::file(1, "csv", ".csv", head + c.points, 13);
     EXPECT_EQ(stop_text(1), "");
     ASSERT_EQ(pat.NPTS, c.npts);
-    if (c.npts < 2) continue;
-    EXPECT_FLOAT_EQ(TXV(2), c.x2);
-    EXPECT_FLOAT_EQ(Y(2), c.y2);
-    EXPECT_FLOAT_EQ(TXV(3), 10.2f);
+    if (c.npts >= 1) {
+      EXPECT_FLOAT_EQ(TXV(1), 10.0f);
+      EXPECT_FLOAT_EQ(Y(1), 5.0f);
+    }
   }
-  // the first point's abscissa, unreadable, keeps 0
-  Data_Job job;
-  Refine_Pattern_Type& pat = Data_Job::file(1, "csv", ".csv", head + ",8\n10.1,9\n10.2,7\n", 13);
-  EXPECT_EQ(stop_text(1), "");
-  ASSERT_EQ(pat.NPTS, 3);
-  EXPECT_FLOAT_EQ(TXV(1), 0.0f);
-  EXPECT_FLOAT_EQ(Y(1), 8.0f);
 }
 
 TEST(CsvProfile, UnreadableHeaderNumbersKeepTheirValues) {

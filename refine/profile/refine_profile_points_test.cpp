@@ -2722,7 +2722,9 @@ TEST(FourierFilter, PowerOfTwoAndCapacity) {
       stopped = true;
     }
     EXPECT_EQ(stopped, !c.fits) << "n " << c.n << ", window " << c.window << ", capacity " << c.capacity;
-    if (c.fits) EXPECT_FLOAT_EQ(u(c.capacity + 1), 1.0f) << "n " << c.n << ": padded beyond " << c.capacity;
+    if (c.fits) {
+      EXPECT_FLOAT_EQ(u(c.capacity + 1), 1.0f) << "n " << c.n << ": padded beyond " << c.capacity;
+    }
   }
 }
 
