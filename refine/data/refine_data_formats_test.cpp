@@ -192,51 +192,50 @@ TEST(XySigma, RefusedInterpolationAndRanges) {
   EXPECT_FLOAT_EQ(pat.Tsamp, 295.3f);
 }
 
-// Comment lines of a file without the XYDATA word are only those that are
-// not numbers (at most six), so bare columns keep their first points; the
-// console says how many lines were skipped.  The XYDATA heading is skipped
-// without a word (skipped -1 below).
-TEST(XySigma, HeadingLinesOnlyWhereNotNumbers) {
+// A file without the XYDATA word has six comment lines, whatever they hold;
+// the XYDATA word is followed by five heading lines, whatever they hold.
+// Lines of numbers among them are not points.
+TEST(XySigma, CommentAndHeadingLinesAreReadWhole) {
   struct Case {
     const char* what;
     std::string text;
-    int skipped, npts;
-    float x1;
+    int npts;
+    float x1, y1;
   } cases[] = {
-      {"bare columns", "10 1 1\n10.1 2 1\n10.2 3 1\n10.3 4 1\n10.4 5 1\n10.5 6 1\n10.6 7 1\n", 0, 7, 10.0f},
-      {"two comments", "sample A\n2theta counts\n10 1 1\n10.1 2 1\n", 2, 2, 10.0f},
-      {"six text lines", "a\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", 6, 2, 10.0f},
-      {"XYDATA, short heading", "XYDATA\nTEMP 295.3\n10 1 1\n10.1 2 1\n10.2 3 1\n", -1, 3, 10.0f},
-      {"XYDATA, five lines and more", "XYDATA\na\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", -1, 2, 10.0f},
+      {"six comments, two of numbers", "1000 2000 monitor counts\n2 3 detector banks\nc\nc\nc\nc\n10 1 1\n10.1 2 1\n", 2,
+       10.0f, 1.0f},
+      {"bare columns: the first six are comments", "10 1 1\n10.1 2 1\n10.2 3 1\n10.3 4 1\n10.4 5 1\n10.5 6 1\n10.6 7 1\n",
+       1, 10.6f, 7.0f},
+      {"six text lines", "a\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", 2, 10.0f, 1.0f},
+      {"XYDATA, a heading line of numbers", "XYDATA\nc\n1000 2000 monitor counts\nc\nc\nc\n10 1 1\n10.1 2 1\n", 2, 10.0f,
+       1.0f},
+      {"XYDATA, five lines and more", "XYDATA\na\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", 2, 10.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Data_Job job;
     Refine_Pattern_Type& pat = Data_Job::file(1, "xy", ".dat", c.text, 10);
-    Read_Intensity_Data(1);
+    ASSERT_EQ(stop_text(1), "");
     ASSERT_EQ(pat.NPTS, c.npts);
     EXPECT_FLOAT_EQ(TXV(1), c.x1);
-    EXPECT_FLOAT_EQ(Y(1), 1.0f);
-    if (c.skipped < 0) {
-      for (const std::string& l : job.screen) EXPECT_FALSE(contains(l, "skipped before the points")) << l;
-      continue;
-    }
-    const std::string said = ": " + std::to_string(c.skipped) + (c.skipped == 1 ? " heading line" : " heading lines") +
-                             " skipped before the points";
-    bool seen = false;
-    for (const std::string& l : job.screen) seen = seen || contains(l, said);
-    EXPECT_TRUE(seen) << said;
+    EXPECT_FLOAT_EQ(Y(1), c.y1);
+    for (const std::string& l : job.screen) EXPECT_FALSE(contains(l, "skipped")) << l;
+    const bool heading = c.text.rfind("XYDATA", 0) == 0;
+    EXPECT_EQ(contains(Data_Job::listing(), " -> No recognizable heading in input data file X,Y,sigma\n"
+                                            "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)\n"),
+              !heading);
+    EXPECT_EQ(contains(Data_Job::listing(), " -> COMMENT: "), !heading);
   }
-  // Line 1 is not searched for TSAMP, a numeric line ends the comments.
+  // Line 1 is not searched for TSAMP; line 2 is.
   Data_Job job;
-  Refine_Pattern_Type& pat = Data_Job::file(1, "xy", ".dat", "TSAMP 10\nTSAMP 295.3\n10 1 1\n", 10);
+  Refine_Pattern_Type& pat = Data_Job::file(1, "xy", ".dat", "TSAMP 10\nTSAMP 295.3\nc\nc\nc\nc\n10 1 1\n", 10);
   Read_Intensity_Data(1);
   EXPECT_FLOAT_EQ(pat.Tsamp, 295.3f);
 }
 
-// The measured LaMnO3 bank written as bare x, y, sigma columns reads to the
-// same points as the GSAS file itself.
-TEST(XySigma, BareColumnsOfAMeasuredPatternKeepEveryPoint) {
+// The measured LaMnO3 bank written as x, y, sigma columns under six comment
+// lines reads to the same points as the GSAS file itself.
+TEST(XySigma, ColumnsOfAMeasuredPatternKeepEveryPoint) {
   std::ifstream in(Data_Dir + "/LaMnO3_50k.gsas", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -252,7 +251,7 @@ TEST(XySigma, BareColumnsOfAMeasuredPatternKeepEveryPoint) {
       var.push_back(VAR(i));
     }
   }
-  std::string cols;
+  std::string cols = "LaMnO3 at 50 K\n2theta counts sigma\n!\n!\n!\n!\n";
   for (size_t i = 0; i < x.size(); ++i) {
     char b[64];
     std::snprintf(b, sizeof b, "%.3f %.1f %.1f\n", x[i], y[i], std::sqrt(var[i]));

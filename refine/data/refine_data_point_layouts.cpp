@@ -217,19 +217,11 @@ void read_xy_sigma(int p) {
   if (next_line(line) != io::io_ok) interrupted(" Error reading a profile DATA file: end of file in the heading");
   korv::init_findfmt(1);
   pat.Const_Step = 0;
-  int skipped = 0;
   if (begins(line, "XYDATA")) {
-    skipped = 1;
     listing(" => Heading of input data file X,Y,sigma");
     listing("");
     for (int k = 0; k < 5; ++k) {
       if (next_line(line) != io::io_ok) interrupted(" Error reading a profile DATA file: end of file in the heading");
-      // A line of numbers is the first point: the heading was shorter.
-      if (two_numbers(line)) {
-        back_line();
-        break;
-      }
-      ++skipped;
       listing(" -> " + std::string(line));
       korv::inc_linenum(1);
       if (begins(line, "INTER")) {
@@ -255,25 +247,15 @@ void read_xy_sigma(int p) {
     for (;;) {
       if (next_line(line) != io::io_ok) interrupted(" Error reading a profile DATA file: no point line after the heading");
       if (two_numbers(line)) break;
-      ++skipped;
     }
     back_line();
   } else {
-    // Up to six comment lines; a line that reads as two numbers is a point
-    // and ends them, so a file of bare columns loses nothing.
+    // six comment lines, whatever they hold; line 1 is not searched for TSAMP
     listing(" -> No recognizable heading in input data file X,Y,sigma");
-    listing("    Up to 6 lines that are not numbers are considered as COMMENTS (except for TSAMP keyword)");
-    for (int k = 1; k <= 6; ++k) {
-      if (k > 1 && next_line(line) != io::io_ok) interrupted(" Error reading a profile DATA file: end of file in the comments");
-      if (two_numbers(line)) {
-        back_line();
-        break;
-      }
-      ++skipped;
-      if (k == 1) {
-        listing(" -> COMMENT: " + std::string(line));
-        continue;
-      }
+    listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+    listing(" -> COMMENT: " + std::string(line));
+    for (int k = 2; k <= 6; ++k) {
+      if (next_line(line) != io::io_ok) interrupted(" Error reading a profile DATA file: end of file in the comments");
       const int t = position(line, "TSAMP");
       if (t > 0) {
         float v = 0.0f;
@@ -281,11 +263,6 @@ void read_xy_sigma(int p) {
       }
       listing(" -> COMMENT: " + std::string(line));
     }
-    // without a heading the lines taken as comments are counted
-    const std::string said = " => " + std::string(trim(File.name)) + ": " + std::to_string(skipped) +
-                             (skipped == 1 ? " heading line" : " heading lines") + " skipped before the points";
-    screen(said);
-    listing(said);
   }
   if (Interp_Mode == 0) {
     pat.Const_Step = 0;

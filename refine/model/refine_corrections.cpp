@@ -53,7 +53,10 @@ void Extinction_Factor(int p, int refl, int ph, const korv::Vec3f& hkl, float s2
   const double ff = ra.FF(refl, p);
   const double st = lambda * std::sqrt(std::max(s2, 0.0f));
   const double s2t = std::sin(2.0 * std::asin(std::min(st, 1.0)));
-  if (!(st < 1.0) || !(s2t > 1.0e-7)) {
+  // Outside the sphere of reflection; models 1 and 4 also at sin 2theta = 0
+  // (theta 0 or 90 degrees), where they divide by it.
+  const bool mosaic = model == 2 || model == 3;
+  if (!(st <= 1.0) || (!mosaic && (!(st < 1.0) || !(s2t > 0.0)))) {
     out_of_range(hkl);
     corr = static_cast<float>(y0);
     return;
@@ -82,6 +85,11 @@ void Extinction_Factor(int p, int refl, int ph, const korv::Vec3f& hkl, float s2
   }
   // mosaic models: x = S phi T FF / 1.5 with S = 1.5 Ext1 / Q
   const double Q = jtyp == -1 ? 1.0 / s2 : lambda / s2t;
+  if (!(Q > 0.0)) {  // a wavelength of 0
+    out_of_range(hkl);
+    corr = static_cast<float>(y0);
+    return;
+  }
   const double e1 = pp.Values(Slot_Ext1), e2 = pp.Values(Slot_Ext1 + 1);
   const double S = 1.5 * e1 / Q;
   const double T = ra.REFS(refl, 1, p), A = ra.REFS(refl, 2, p), B = ra.REFS(refl, 3, p);

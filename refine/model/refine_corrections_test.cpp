@@ -216,5 +216,49 @@ TEST(ExtinctionFactor, GuardsAndSpecialReflections) {
   EXPECT_FLOAT_EQ(f.ra.CORR(1, 1), 0.77f);
 }
 
+// The warning of a reflection outside the sphere of reflection, and where the
+// factor is still computed: the isotropic and anisotropic models divide by
+// sin 2theta, the mosaic models only by lambda / sin 2theta or by 1/s2.
+// Expected factors worked by hand from the models' formulas.
+TEST(ExtinctionFactor, RangeTestByModel) {
+  struct Case {
+    const char* what;
+    int model, jtyp;
+    float s2, lambda;
+    bool warned;
+    double y;  // CORR
+  } cases[] = {
+      // C = 1e-3 FF / sin 2theta = 1.58114e6, y = (1 + 1e-6 C)^(-1/2)
+      {"isotropic, theta near 0", 1, 1, 1.0e-15f, 1.0f, false, 0.6224354},
+      {"isotropic, sin theta 1", 1, 1, 1.0f, 1.0f, true, 1.0},
+      {"isotropic, sin theta above 1", 1, 1, 1.21f, 1.0f, true, 1.0},
+      {"anisotropic, s2 0", 4, 1, 0.0f, 1.0f, true, 1.0},
+      // Q = 1/s2 = 1: S = 0.03, phi = 1/(1 + S/0.018), x = S 1.3 FF/1.5 phi
+      {"time-of-flight Lorentzian mosaic, sin theta 1", 3, -1, 1.0f, 1.0f, false, 0.3164132},
+      // Q = lambda / sin 2theta is all but infinite: no extinction
+      {"Gaussian mosaic, sin theta 1", 2, 1, 1.0f, 1.0f, false, 1.0},
+      {"Gaussian mosaic, sin theta above 1", 2, 1, 1.21f, 1.0f, true, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ext_Fixture f;
+    f.job.Phases(1).Ext_Model = c.model;
+    f.job.Patterns(1).Phase(1).Jtyp = c.jtyp;
+    f.ra.FF(1, 1) = c.model == 1 ? 100.0f : 400.0f;
+    f.ra.REFS(1, 1, 1) = 1.3f;
+    f.ra.REFS(1, 2, 1) = 0.2f;
+    f.ra.REFS(1, 3, 1) = 0.4f;
+    if (c.model == 1) f.pp().Values(Slot_Ext1) = 1.0e-6f;
+    if (c.model == 4) f.pp().Values(Slot_Ext1) = 0.5f;
+    if (c.model == 2 || c.model == 3) {
+      f.pp().Values(Slot_Ext1) = 0.02f;
+      f.pp().Values(Slot_Ext1 + 1) = 0.012f;
+    }
+    Extinction_Factor(1, 1, 1, {{1, 0, 0}}, c.s2, c.lambda, f.job, f.ra);
+    EXPECT_EQ(Run_Warning_Pending, c.warned);
+    EXPECT_NEAR(f.ra.CORR(1, 1), c.y, 2e-6);
+  }
+}
+
 
 }  // namespace refine_corrections_test

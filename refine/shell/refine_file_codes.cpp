@@ -303,13 +303,9 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
         return;
       }
       Listing_Opened = c + ".out";
-      // Listings: a value too wide for its field (a run that diverged) is
-      // written whole, never as stars.
-      io::set_unit_whole_numbers(7, true);
       Current_Unit = 8;
       if (write_new(8, c + ".sum")) {
         Summary_Opened = c + ".sum";
-        io::set_unit_whole_numbers(8, true);
       } else {
         Report_Open_Error(8);
       }

@@ -156,8 +156,14 @@ TEST_F(OpenFileByCode, ControlListingAndSummary) {
   EXPECT_TRUE(io::unit_connected(7));
   EXPECT_TRUE(io::unit_connected(8));
   EXPECT_EQ(korv::trimmed(io::unit_name(7)).substr(0, 7), "job.out");
+  // A value too wide for its field fills it with stars in the listing and
+  // the summary, as in any formatted record.
+  io::write_fmt(7, "(a,i5)", "IO: ", 125000);
+  io::write_fmt(8, "(a,f10.5)", " a:", 123456.0f);
   io::close_unit(7);
   io::close_unit(8);
+  EXPECT_EQ(korv::test::read_file("job.out"), "IO: *****\n");
+  EXPECT_EQ(korv::test::read_file("job.sum"), " a:**********\n");
 }
 
 TEST_F(OpenFileByCode, ListingOpenIsChecked) {
