@@ -194,6 +194,17 @@ TEST(PhaseLocators, ControlFileAndCifByExtension) {
   EXPECT_EQ(ranges(2, 1), 5);
   EXPECT_EQ(t(names(2)), "three");
   EXPECT_EQ(ranges(2, 2), 7);
+  // A NUL byte in a comment line is text like any other: the blocks are listed.
+  const std::string nul_name = "PhaseLocators_nul.cif";
+  {
+    std::ofstream o(nul_name, std::ios::binary);
+    o << "data_one\n# a stray " << '\0' << " byte\n_cell_length_a 1\ndata_two\n_cell_length_a 2\n";
+  }
+  Locate_Phases_In_File(nul_name, n, names, ranges);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(t(names(2)), "two");
+  EXPECT_EQ(ranges(1, 2), 4);
 
   struct Bad {
     const char* name;
