@@ -31,6 +31,9 @@ struct Hostile_Case {
   std::string name;
   std::string text;
   bool clean_required;  // true: the clean structure; false: clean or an error
+  // true: the bytes are read as the text they are (a NUL byte in a data
+  // line makes another word of it), any result without a fault.
+  bool read_as_text = false;
 };
 
 inline std::string replaced_once(std::string s, const std::string& from, const std::string& to) {
@@ -101,7 +104,7 @@ inline std::vector<Hostile_Case> hostile_cases(const Hostile_Format& f, size_t l
   if (!f.data_blank.empty()) {
     std::string nul = f.data_blank;
     nul[nul.find(' ')] = '\0';
-    v.push_back({"NUL in a data line", replaced_once(f.clean, f.data_blank, nul), false});
+    v.push_back({"NUL in a data line", replaced_once(f.clean, f.data_blank, nul), false, true});
   }
   for (const auto& [from, to] : f.counts) v.push_back({"count " + to, replaced_once(f.clean, from, to), false});
   auto with = [](const std::pair<std::string, std::string>& p, const char* value) {

@@ -145,15 +145,14 @@ bool uni_work(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friedel, 
 }
 
 // A valid loop order (a permutation of 1, 2, 3), else the default (3, 2, 1).
+// An index named twice is looped twice and the one not named stays 0; an
+// entry outside 1..3 names no index and gives the default order.
 Vec3i loop_order(const std::optional<Vec3i>& ord) {
   if (ord) {
     const Vec3i& o = *ord;
-    bool seen[4] = {false, false, false, false};
     bool good = true;
-    for (int i = 1; i <= 3; ++i) {
-      if (o(i) < 1 || o(i) > 3 || seen[o(i)]) good = false;
-      else seen[o(i)] = true;
-    }
+    for (int i = 1; i <= 3; ++i)
+      if (o(i) < 1 || o(i) > 3) good = false;
     if (good) return o;
   }
   return Vec3i{{3, 2, 1}};

@@ -47,7 +47,8 @@ bool hkl_uni_refllist(const Cell_Type& Cell, const Space_Group_Type& SpG, bool F
 
 // Every non-absent reflection with smin <= s <= smax in the index box hlim
 // (hlim(i,1)..hlim(i,2); default -imax..imax), mult with Friedel false.  ord:
-// ord(3) names the outermost index, ord(1) the innermost (default (3,2,1)).
+// ord(3) names the outermost index, ord(1) the innermost (default (3,2,1),
+// also for an entry outside 1..3).
 bool hkl_gen_sxtal_reflection(const Cell_Type& Cell, const Space_Group_Type& SpG, float smin, float smax,
                               int& num_ref, Array1<Reflect_Type>& reflex,
                               std::optional<Vec3i> ord = std::nullopt,

@@ -224,6 +224,32 @@ TEST(ReflGeneration, LimitsCodesAndOrders) {
   EXPECT_EQ(n, 0);
   hkl_gen_sxtal_reflection(c, p1, 0.0f, 0.3f, n, r, Vec3i{{1, 2, 3}});
   for (int i = 2; i <= n; ++i) EXPECT_LE(r(i - 1).h(3), r(i).h(3));  // l outermost
+  {
+    // ord names the index of each loop as given: (1, 1, 2) loops k outside and
+    // h twice inside, l stays 0, so the 3 x 3 box -1..1 of (h, k) less
+    // (0,0,0) comes three times, 24 records in loop order; an entry outside
+    // 1..3 gives the default order (3, 2, 1): the 26 of the 3 x 3 x 3 box.
+    Mat<int, 3, 2> box1{};
+    for (int i = 1; i <= 3; ++i) {
+      box1(i, 1) = -1;
+      box1(i, 2) = 1;
+    }
+    Array1<Reflect_Type> big(30);
+    hkl_gen_sxtal_reflection(c, p1, 0.0f, 10.0f, n, big, Vec3i{{1, 1, 2}}, box1);
+    ASSERT_EQ(n, 24);
+    int i = 0;
+    for (int k = -1; k <= 1; ++k)
+      for (int rep = 1; rep <= 3; ++rep)
+        for (int h = -1; h <= 1; ++h) {
+          if (h == 0 && k == 0) continue;
+          ++i;
+          EXPECT_TRUE(hkl_equali(big(i).h, Vec3i{{h, k, 0}})) << i;
+        }
+    hkl_gen_sxtal_reflection(c, p1, 0.0f, 10.0f, n, big, Vec3i{{0, 2, 1}}, box1);
+    ASSERT_EQ(n, 26);
+    EXPECT_TRUE(hkl_equali(big(1).h, Vec3i{{-1, -1, -1}}));
+    EXPECT_TRUE(hkl_equali(big(2).h, Vec3i{{-1, -1, 0}}));  // l innermost
+  }
   // The list's capacity is the box of the cell, whatever hlim says.
   Mat<int, 3, 2> wide{};
   for (int i = 1; i <= 3; ++i) {

@@ -65,8 +65,10 @@ void matrix_diageigen(const Mat3f& a, Vec3f& values, Mat3f& vectors) {
       const float d = s(p, p) - s(q, q);
       float cs = 0.0f, sn = 0.0f;
       bool rotate = true;
+      bool half_turn = false;
       if (std::abs(d) <= thr) {
         cs = sn = inv_sqrt2;
+        half_turn = true;
       } else if (std::abs(s(p, q)) <= thr) {
         rotate = false;
       } else {
@@ -85,8 +87,16 @@ void matrix_diageigen(const Mat3f& a, Vec3f& values, Mat3f& vectors) {
         s(r3, p) = s(p, r3) = cs * srp + sn * srq;
         s(r3, q) = s(q, r3) = sn * srp - cs * srq;
         const float spp = s(p, p), sqq = s(q, q), spq = s(p, q);
-        s(p, p) = cs * cs * spp + 2.0f * cs * sn * spq + sn * sn * sqq;
-        s(q, q) = sn * sn * spp - 2.0f * cs * sn * spq + cs * cs * sqq;
+        if (half_turn) {
+          // cs = sn = 1/sqrt 2 taken exactly: equal diagonal elements stay
+          // equal (in single precision cs * cs is not 1/2).
+          const float mean = 0.5f * (spp + sqq);
+          s(p, p) = mean + spq;
+          s(q, q) = mean - spq;
+        } else {
+          s(p, p) = cs * cs * spp + 2.0f * cs * sn * spq + sn * sn * sqq;
+          s(q, q) = sn * sn * spp - 2.0f * cs * sn * spq + cs * cs * sqq;
+        }
         // vectors := vectors R.
         for (int i = 1; i <= 3; ++i) {
           const float vp = vectors(i, p), vq = vectors(i, q);

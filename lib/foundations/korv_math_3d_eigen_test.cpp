@@ -84,14 +84,28 @@ TEST(Math3dEigen, DiagonalMatrixNeedsNoRotation) {
   EXPECT_EQ(vectors, identity);
 }
 
+// A multiple of the identity keeps its diagonal exactly, and every pair of
+// the sweep gets the 45-degree reflection: the eigenvectors are the product
+// R12 R13 R23, by hand with c = 1/sqrt 2 the columns (1/2, 1/2, c),
+// (1/2 + c/2, c/2 - 1/2, -1/2) and (1/2 - c/2, -1/2 - c/2, 1/2).
 TEST(Math3dEigen, MultipleOfIdentity) {
-  Vec3f values;
-  Mat3f vectors;
-  const Mat3f a = Mat3f::from_rows({{2.5f, 0, 0}, {0, 2.5f, 0}, {0, 0, 2.5f}});
-  matrix_diageigen(a, values, vectors);
-  EXPECT_FALSE(Math3D_Error_Flag);
-  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(values(i), 2.5f, 1e-6f);
-  expect_eigenpairs(a, values, vectors, 1e-6);
+  const double c = 1.0 / std::sqrt(2.0);
+  const double expected[3][3] = {{0.5, 0.5 + c / 2, 0.5 - c / 2},
+                                 {0.5, c / 2 - 0.5, -0.5 - c / 2},
+                                 {c, -0.5, 0.5}};
+  const float scales[] = {0.001f, 1.0f, 2.0f, 2.5f, 3.0f, 4.0f, 10.0f, 1e4f};
+  for (float f : scales) {
+    Vec3f values;
+    Mat3f vectors;
+    const Mat3f a = Mat3f::from_rows({{f, 0, 0}, {0, f, 0}, {0, 0, f}});
+    matrix_diageigen(a, values, vectors);
+    EXPECT_FALSE(Math3D_Error_Flag) << f;
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(values(i), f) << "scale " << f << " value " << i;
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 3; ++k)
+        EXPECT_NEAR(vectors(i, k), expected[i - 1][k - 1], 2e-7) << "scale " << f << " (" << i << "," << k << ")";
+    expect_eigenpairs(a, values, vectors, 1e-6);
+  }
 }
 
 TEST(Math3dEigen, ZeroMatrixIsDiagonal) {

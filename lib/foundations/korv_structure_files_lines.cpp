@@ -28,14 +28,9 @@ void set_structfiles_error(std::string_view text) {
   set_error(StructFiles_Error_Flag, StructFiles_Error_Message, text);
 }
 
-std::string nul_byte_message(std::string_view filename, int k) {
-  return "The file " + std::string(trimmed(filename)) + " holds a NUL byte on line " + std::to_string(k) +
-         ": it is no text file";
-}
-
 // The error pair is neither cleared on entry nor on success: the caller
 // clears it before the call.
-void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Bytes nul) {
+void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
   flines = File_Lines_Type{};
   const std::string name(trimmed(filename));
   const std::string nothing = "The file " + name + " contains nothing";
@@ -44,41 +39,13 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Byt
   // small multiple of the file's size whatever the longest line is.
   std::vector<std::string> records;
   records.reserve(256);  // the lines of a usual structure file without regrowth
-  int nul_line = 0;
-  long long bytes = 0, controls = 0;
-  bool refused = false;
   const int ios = io::read_file_records(name, [&](std::string_view record) {
-    // A NUL byte belongs to no text file: a binary or damaged file,
-    // unless the reader is to judge the lines it parses.
-    if (nul_line == 0 && record.find('\0') != std::string_view::npos) {
-      nul_line = static_cast<int>(records.size()) + 1;
-      if (nul == Nul_Bytes::Refused || nul_line == 1) {
-        refused = true;
-        return false;
-      }
-    }
-    bytes += static_cast<long long>(record.size()) + 1;
-    if (nul_line != 0)
-      for (const char c : record) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 && u != 9 && u != 11 && u != 12 && u != 13 && u != 26 && u != 27) ++controls;
-      }
     records.emplace_back(record);
     return true;
   });
-  if (refused) {
-    set_structfiles_error(nul_byte_message(name, nul_line));
-    return;
-  }
   // A file that cannot be opened reads as one without lines.
   if (ios != io::io_ok && ios != io::io_no_file && ios != io::io_open_failed) {
     set_structfiles_error(nothing + ": " + io::iostat_text(ios));
-    return;
-  }
-  // Control bytes are counted from the first NUL line on: the lines before
-  // it are text.
-  if (nul_line != 0 && controls * 20 > bytes) {
-    set_structfiles_error(nul_byte_message(name, nul_line));
     return;
   }
   if (records.empty()) {
@@ -96,7 +63,6 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Byt
   if (records.front().compare(0, 3, "\xEF\xBB\xBF") == 0) records.front().erase(0, 3);
 
   flines.nlines = static_cast<int>(records.size());
-  flines.nul_line = nul_line;
   flines.line = Array1<std::string>(flines.nlines);
   for (int i = 1; i <= flines.nlines; ++i) flines.line(i) = std::move(records[static_cast<size_t>(i - 1)]);
 }

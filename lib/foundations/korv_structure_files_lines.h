@@ -29,31 +29,16 @@ void add_structfiles_warning(std::string_view text);
 // One text file held in memory: line(1..nlines) in file order, each line at
 // its own length (the record without its line end; a final CR of a CR LF
 // line end is dropped, and a UTF-8 byte-order mark before the first line).  An empty record has nlines 0 and an empty array.
-// nul_line is the first line that holds a NUL byte (0 when none).
 struct File_Lines_Type {
   int nlines = 0;
   Array1<std::string> line;
-  int nul_line = 0;
 };
 
-// What Load_File_Lines does with a NUL byte: refuse the file, or keep the
-// lines and name the first such line in nul_line, for a reader that parses
-// only part of the file (a SHELX file ends at END or HKLF) to judge.
-enum class Nul_Bytes { Refused, Kept };
-
 // flines = the lines of the file (trailing blanks of filename ignored).  Any
-// earlier contents are freed first.  Clears the module error pair; a missing
+// earlier contents are freed first.  The module error pair is not cleared; a missing
 // file sets it ("The file <name> contains nothing: <its last part> does not exist"), an unreadable or empty one
-// ("The file <name> contains nothing"), and either
-// leaves flines empty, as does a file holding a NUL byte when they are
-// refused (no text file: the message names the line).  A binary file is
-// refused either way: a NUL byte on its first line, or control bytes other
-// than TAB, LF, VT, FF, CR, SUB and ESC above 5 % of its bytes (random
-// bytes hold about 10 %).
-void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Bytes nul = Nul_Bytes::Refused);
-
-// The message of a NUL byte on line k of the file: "The file <name> holds a
-// NUL byte on line <k>: it is no text file".
-std::string nul_byte_message(std::string_view filename, int k);
+// ("The file <name> contains nothing"), and either leaves flines empty.
+// Every byte of a line is kept, NUL bytes too.
+void Load_File_Lines(std::string_view filename, File_Lines_Type& flines);
 
 }  // namespace korv

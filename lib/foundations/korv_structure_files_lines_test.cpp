@@ -129,9 +129,8 @@ TEST(LoadFileLines, ResetRoutineClearsThePair) {
   EXPECT_EQ(StructFiles_Error_Message, blank_text(150));
 }
 
-// A byte-order mark is no text of the first line; a NUL byte makes the file
-// no text file (an error naming the line, nothing kept).
-TEST(LoadFileLines, ByteOrderMarkDroppedAndNulRefused) {
+// A byte-order mark is no text of the first line.
+TEST(LoadFileLines, ByteOrderMarkDropped) {
   write_file("lines_bom.txt", std::string("\xEF\xBB\xBF") + "data_x\r\nsecond\n");
   File_Lines_Type f;
   Init_Err_Structure_Files();  // the pair is the caller's to clear
@@ -140,52 +139,38 @@ TEST(LoadFileLines, ByteOrderMarkDroppedAndNulRefused) {
   ASSERT_EQ(f.nlines, 2);
   EXPECT_EQ(f.line(1), "data_x");
   EXPECT_EQ(f.line(2), "second");
-
-  write_file("lines_nul.txt", std::string("one\ntwo\nth") + '\0' + "ree\n");
-  Load_File_Lines("lines_nul.txt", f);
-  EXPECT_TRUE(StructFiles_Error_Flag);
-  EXPECT_NE(StructFiles_Error_Message.find("NUL byte on line 3"), std::string::npos) << StructFiles_Error_Message;
-  EXPECT_EQ(f.nlines, 0);
 }
 
-// NUL bytes kept for the reader to judge: the lines stay and the first
-// line holding one is named.  A binary file is refused either way: a NUL on
-// its first line, or control bytes above 5 % of the file.
-TEST(LoadFileLines, NulBytesKeptForTheReaderButBinaryRefused) {
-  std::string text = "one\ntwo\nEND\n";
-  text += std::string("junk") + '\0' + '\0' + "tail\n";
-  for (int i = 0; i < 40; ++i) text += "padding line of text to make the file longer\n";
-  write_file("lines_nul_kept.txt", text);
-  File_Lines_Type f;
-  Init_Err_Structure_Files();  // the pair is the caller's to clear
-  Load_File_Lines("lines_nul_kept.txt", f, Nul_Bytes::Kept);
-  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
-  EXPECT_EQ(f.nlines, 44);
-  EXPECT_EQ(f.nul_line, 4);
-  EXPECT_EQ(f.line(4), std::string("junk") + '\0' + '\0' + "tail");
-  // Refused by default, as before.
-  Load_File_Lines("lines_nul_kept.txt", f);
-  EXPECT_TRUE(StructFiles_Error_Flag);
-  EXPECT_NE(StructFiles_Error_Message.find("NUL byte on line 4"), std::string::npos) << StructFiles_Error_Message;
-  EXPECT_EQ(f.nlines, 0);
-
+// Every file loads as its lines, whatever bytes they hold: a NUL byte in a
+// comment line, on the first line, or a file full of control bytes.
+TEST(LoadFileLines, NulAndControlBytesAreKeptInTheirLines) {
+  std::string controls = "text\nmore\n";
+  for (int i = 0; i < 20; ++i) controls += std::string("\x01\x02\x03", 3) + '\0' + "\n";
+  std::string padded = "one\ntwo\nEND\n";
+  padded += std::string("junk") + '\0' + '\0' + "tail\n";
+  for (int i = 0; i < 40; ++i) padded += "padding line of text to make the file longer\n";
   struct Case {
     const char* name;
     std::string text;
+    int nlines;
+    int probe;  // a line to compare
+    std::string probe_text;
   };
-  std::string controls = "text\nmore\n";
-  for (int i = 0; i < 20; ++i) controls += std::string("\x01\x02\x03", 3) + '\0' + "\n";
-  const Case binary[] = {
-      {"lines_bin_first.txt", std::string("\x89PNG", 4) + '\0' + "\nrest\n"},
-      {"lines_bin_controls.txt", controls},
+  const Case cases[] = {
+      {"lines_nul.txt", std::string("one\ntwo\nth") + '\0' + "ree\n", 3, 3, std::string("th") + '\0' + "ree"},
+      {"lines_nul_kept.txt", padded, 44, 4, std::string("junk") + '\0' + '\0' + "tail"},
+      {"lines_bin_first.txt", std::string("\x89PNG", 4) + '\0' + "\nrest\n", 2, 1, std::string("\x89PNG", 4) + '\0'},
+      {"lines_bin_controls.txt", controls, 22, 3, std::string("\x01\x02\x03", 3) + '\0'},
   };
-  for (const Case& c : binary) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_file(c.name, c.text);
-    Load_File_Lines(c.name, f, Nul_Bytes::Kept);
-    EXPECT_TRUE(StructFiles_Error_Flag);
-    EXPECT_NE(StructFiles_Error_Message.find("no text file"), std::string::npos) << StructFiles_Error_Message;
-    EXPECT_EQ(f.nlines, 0);
+    File_Lines_Type f;
+    Init_Err_Structure_Files();
+    Load_File_Lines(c.name, f);
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    ASSERT_EQ(f.nlines, c.nlines);
+    EXPECT_EQ(f.line(c.probe), c.probe_text);
   }
 }
 

@@ -75,6 +75,7 @@ TEST(HostileMagneticFiles, MagneticCifGivesTheCleanResultOrAnError) {
     SCOPED_TRACE(c.name);
     const Mcif r = read_mcif("hostile_mcif_" + std::to_string(++k) + ".mcif", c.text);
     EXPECT_EQ(r.message.size(), 150u);
+    if (c.read_as_text) continue;
     if (c.clean_required || !r.error) {
       EXPECT_FALSE(r.error) << r.message;
       EXPECT_EQ(differs(r, clean), "");

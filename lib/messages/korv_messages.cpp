@@ -35,8 +35,8 @@ int question(std::string_view text, std::optional<std::string_view> title, gui::
 
 // Ends the run: the listing is flushed, the layer's windows closed, and the
 // process exits with a failure status (files are closed at exit).
-[[noreturn]] void fatal_stop(std::optional<int> unit) {
-  if (unit) io::flush_unit(*unit);
+[[noreturn]] void fatal_stop(int unit) {
+  io::flush_unit(unit);
   gui::finish_gui();
   std::fflush(nullptr);
   std::exit(message_fatal_status);
@@ -73,10 +73,12 @@ void Error_Message(std::string_view text, std::optional<int> unit, std::optional
     listing_line(*unit, "****");
     listing_line(*unit, " ");
     if (routine) listing_line(*unit, "**** Subroutine: " + std::string(trimmed(*routine)));
-    if (stop) io::write_fmt(*unit, "(/,1x,a)", "**** The Program Will Stop Here.");
+    if (stop) {
+      io::write_fmt(*unit, "(/,1x,a)", "**** The Program Will Stop Here.");
+      fatal_stop(*unit);
+    }
   }
-  // A fatal error stops the run also without a listing.
-  if (stop) fatal_stop(unit);
+  // Without a listing the fatal flag is not examined: the run goes on.
 }
 
 int Question_Message(std::string_view text, std::optional<std::string_view> title) {

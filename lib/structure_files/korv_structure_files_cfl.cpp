@@ -15,7 +15,6 @@
 #include "korv_text.h"
 
 namespace korv {
-using structure_files_detail::at_line;
 using structure_files_detail::cell_refused;
 namespace {
 
@@ -132,7 +131,7 @@ std::string first_word(std::string& rest) {
 
 void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& cell, Space_Group_Type& spg,
                      Atom_List_Type& atoms, std::optional<char> frame, std::optional<int> phase) {
-  Init_Err_Structure_Files();
+  // The error pair is the caller's to clear.
   atoms = Atom_List_Type{};
   spg = Space_Group_Type{};
   nlines = std::min(nlines, lines.size());
@@ -186,20 +185,14 @@ void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& ce
     return;
   }
 
-  // Number of atoms.
+  // Number of atoms: the first number of the first five characters of the
+  // line after !Nat; without one, 0.  Fewer than one atom (a phase of the
+  // profile alone): no error, an empty atom list.  Cell and group stay.
   const int inat = next_data(lines, find_line(lines, n1, n2, [](const std::string& s) { return starts_with(s, "!Nat"); }), n2);
-  int nat = 0;
   std::vector<float> v;
-  if (inat > 0) v = numbers(adjustl(lines(inat)));
-  if (!v.empty()) nat = int_of(v[0]);
-  // Fewer than one atom (a phase of the profile alone): no error, an empty
-  // atom list.  A count that is missing, no number or beyond the range of
-  // int is refused.  Cell and group stay.
-  if (inat > 0 && !v.empty() && v[0] < 1.0f) return;
-  if (inat == 0 || v.empty() || !(v[0] >= 1.0f && v[0] < 2.0e9f) || nat < 1) {
-    set_structfiles_error(" => No positive number of atoms in this phase of the PCR file" + at_line(inat));
-    return;
-  }
+  if (inat > 0) v = numbers(adjustl(lines(inat)).substr(0, 5));
+  const int nat = v.empty() ? 0 : int_of(v[0]);
+  if (nat < 1) return;
 
   // Atom lines.
   const int ih = find_line(lines, n1, n2, [](const std::string& s) { return contains(s, "!Atom") && contains(s, "Typ"); });
@@ -228,13 +221,11 @@ void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& ce
     a.u_type = "beta";
     a.th_type = "isotr";
     if (v.size() >= 8 && int_of(v[7]) == 2) {
-      const std::vector<float> b = i + 2 <= n2 ? numbers(adjustl(without_comment(lines(i + 2)))) : std::vector<float>{};
-      if (b.size() < 6) {
-        set_structfiles_error(" => Problems reading the anisotropic parameters of atom " + label);
-        return;
-      }
+      // The numbers of the whole line two below; a short line leaves the
+      // betas it does not give at 0.
+      const std::vector<float> b = i + 2 <= nlines ? numbers(lines(i + 2)) : std::vector<float>{};
       a.th_type = "aniso";
-      for (int k = 1; k <= 6; ++k) a.u(k) = b[static_cast<size_t>(k - 1)];
+      for (int k = 1; k <= 6 && k <= static_cast<int>(b.size()); ++k) a.u(k) = b[static_cast<size_t>(k - 1)];
     }
     read.push_back(a);
   }

@@ -86,6 +86,38 @@ TEST(PcrPhases, MultiPatternLayout) {
   EXPECT_EQ(none.atoms.natoms, 0);
 }
 
+// A beta line with fewer than six numbers gives those it has, the others
+// stay 0, without an error; the reader leaves the error pair to its caller,
+// so a flag set before stays set after a good read.
+TEST(PcrPhases, ShortBetaLineAndTheCallersErrorPair) {
+  File_Lines_Type f;
+  Load_File_Lines(fixture("pcr_single_two_phases.pcr"), f);
+  bool changed = false;
+  for (int i = 1; i <= f.nlines && !changed; ++i)
+    if (f.line(i).find("  0.00200  0.00300  0.00400") == 0) {
+      f.line(i) = "  0.00200  0.00300  0.00400   # the rest to come";
+      changed = true;
+    }
+  ASSERT_TRUE(changed);
+  Init_Err_Structure_Files();
+  Phase p;
+  Read_PCR_Phases(f.line, f.nlines, p.cell, p.spg, p.atoms, 'A', 2);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(p.atoms.natoms, 1);
+  const Atom_Type& si = p.atoms.atom(1);
+  EXPECT_EQ(si.th_type, "aniso");
+  const float beta[6] = {0.002f, 0.003f, 0.004f, 0, 0, 0};
+  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(si.u(k), beta[k - 1]) << k;
+
+  set_structfiles_error("an earlier failure");
+  Phase q;
+  Read_PCR_Phases(f.line, f.nlines, q.cell, q.spg, q.atoms, 'A', 1);
+  EXPECT_EQ(q.atoms.natoms, 2);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(t(StructFiles_Error_Message), "an earlier failure");
+  Init_Err_Structure_Files();
+}
+
 TEST(PcrPhases, Failures) {
   // Edited copies of the single-pattern file: one line changed each.
   struct Case {
@@ -162,6 +194,17 @@ TEST(PhaseLocators, ControlFileAndCifByExtension) {
   EXPECT_EQ(ranges(2, 1), 5);
   EXPECT_EQ(t(names(2)), "three");
   EXPECT_EQ(ranges(2, 2), 7);
+  // A NUL byte in a comment line is text like any other: the blocks are listed.
+  const std::string nul_name = "PhaseLocators_nul.cif";
+  {
+    std::ofstream o(nul_name, std::ios::binary);
+    o << "data_one\n# a stray " << '\0' << " byte\n_cell_length_a 1\ndata_two\n_cell_length_a 2\n";
+  }
+  Locate_Phases_In_File(nul_name, n, names, ranges);
+  ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(t(names(2)), "two");
+  EXPECT_EQ(ranges(1, 2), 4);
 
   struct Bad {
     const char* name;

@@ -112,24 +112,29 @@ TEST(ShelxDamaged, ImpossibleCellsAreRefused) {
   }
 }
 
-// Control-file phase with an atom count below 1: no error, no atoms; a
-// count that is no number or beyond the integers: an error naming the
-// count's line.  Cell and group stay.
+// The atom count of a control-file phase is the first number of the first
+// five characters of the line after !Nat.  A count below 1, no number, or
+// no !Nat line at all: no error and no atoms.  "3000000000" reads as 30000,
+// more than the two atom lines: the two atoms and the shortfall reported.
+// Cell and group stay.
 TEST(PcrDamaged, AtomCountsThatReadNoAtoms) {
   struct Case {
-    const char* count;
+    const char* count;  // nullptr: no !Nat line
+    int natoms;
     bool error;
-  } cases[] = {{"   2", false}, {"   0", false}, {"  -3", false}, {"   3000000000", true}, {"   NaN", true}};
+  } cases[] = {{"   2", 2, false},  {"   0", 0, false},     {"  -3", 0, false},
+               {"   NaN", 0, false}, {"   abc", 0, false}, {nullptr, 0, false},
+               {"   3000000000", 2, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.count);
-    const Array1<std::string> lines = test::line_array({
+    SCOPED_TRACE(c.count ? c.count : "no !Nat line");
+    Array1<std::string> lines = test::line_array({
         "NaCl",
         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
         "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1",
         "!  Data for PHASE number:   1",
         "NaCl rock salt",
         "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-        std::string(c.count) + "   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0",
+        std::string(c.count ? c.count : "") + "   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0",
         "F m -3 m                  <--Space group symbol",
         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
         "Na1    NA+1   0.00000  0.00000  0.00000  0.80000   0.02083   0   0   0    0",
@@ -139,22 +144,23 @@ TEST(PcrDamaged, AtomCountsThatReadNoAtoms) {
         "!     a          b         c        alpha      beta       gamma      #Cell Info",
         "   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000",
     });
+    if (!c.count) {
+      lines(6) = "! Dis Ang Pr1 Pr2";
+      lines(7) = "!";
+    }
+    Init_Err_Structure_Files();
     Structure s;
     Read_PCR_Phases(lines, lines.size(), s.cell, s.spg, s.atoms, 'A', 1);
     EXPECT_FLOAT_EQ(s.cell.cell_len(1), 5.6402f);
     EXPECT_EQ(s.spg.Spg_Number, 225);
-    if (!c.error) {
-      ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
-      const int want = std::string(c.count).find('2') != std::string::npos ? 2 : 0;
-      ASSERT_EQ(s.atoms.natoms, want);
-      if (want > 0) {
-        EXPECT_EQ(s.atoms.atom(1).mult, 4);
-      }
-      continue;
+    EXPECT_EQ(StructFiles_Error_Flag, c.error) << StructFiles_Error_Message;
+    if (c.error) {
+      EXPECT_NE(StructFiles_Error_Message.find("Fewer atom lines"), std::string::npos);
     }
-    EXPECT_TRUE(StructFiles_Error_Flag);
-    EXPECT_TRUE(names(StructFiles_Error_Message, 7)) << StructFiles_Error_Message;
-    EXPECT_EQ(s.atoms.natoms, 0);
+    ASSERT_EQ(s.atoms.natoms, c.natoms);
+    if (c.natoms > 0) {
+      EXPECT_EQ(s.atoms.atom(1).mult, 4);
+    }
   }
 }
 

@@ -26,15 +26,8 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
   const std::string word = l_case(mode ? std::string(mode->substr(0, 3)) : std::string());
   const bool shelx = word == "shx" || word == "ins" || word == "res";
   if (!flines || flines->nlines < 1) {
-    // A NUL byte is refused in the lines the reader parses only: a SHELX
-    // file ends at END or HKLF, and what follows is no part of it.
-    Load_File_Lines(filename, loaded, Nul_Bytes::Kept);
+    Load_File_Lines(filename, loaded);
     if (StructFiles_Error_Flag) return;
-    if (loaded.nul_line > 0 && (!shelx || loaded.nul_line <= Shelx_Last_Line(loaded.line, loaded.nlines))) {
-      set_structfiles_error(nul_byte_message(filename, loaded.nul_line));
-      if (flines) *flines = File_Lines_Type{};
-      return;
-    }
     if (flines) {
       *flines = std::move(loaded);
     } else {

@@ -112,26 +112,28 @@ TEST(ReadStructureFile, KeptLinesAndJobInformation) {
   EXPECT_NEAR(cell.cell_len(1), 4.5937, 1e-4);
 }
 
-// NUL bytes after the END of a SHELX file are no part of it (a real .res
-// file carried six of them after END): the file reads as without them.  In
-// the lines a reader parses they are refused, naming the line, and a CIF
-// parses every line.
-TEST(ReadStructureFile, NulBytesRefusedOnlyWhereTheReaderParses) {
+// A NUL byte in a line no reader takes a value from (a REM line after END
+// or among the atoms, a comment) changes nothing: the file is read as
+// without it, and its lines are handed back as they are.
+TEST(ReadStructureFile, NulBytesInCommentLinesAreRead) {
   std::ifstream in(fixture("shelx_latt4.res"));
   const std::string res((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(res.empty());
   const std::string nuls(6, '\0');
+  const std::string klf =
+      "Title  rutile\nSpgr  P 42/m n m\nCell  4.5937 4.5937 2.9587 90 90 90\n! note" + nuls +
+      "\nAtom Ti Ti 0 0 0 0.5\nAtom O O 0.3048 0.3048 0 0.5\n";
   struct Case {
     const char* name;
     std::string text;
     const char* mode;
-    int refused_line;  // 0: read
+    float a;
+    int natoms;
   } cases[] = {
-      {"dispatch_nul_after_end.res", res + "REM " + nuls + "\n", "res", 0},
-      {"dispatch_nul_in_atoms.res", "TITL x" + nuls + "\n" + res, "res", 1},
-      {"dispatch_nul_in_atoms2.res", res.substr(0, res.find("NA1")) + "REM" + nuls + "\n" + res.substr(res.find("NA1")),
-       "SHX", 14},
-      {"dispatch_nul_cif.cif", "data_x\n_cell_length_a 4.0\n#" + nuls + "\n", "cif", 3},
+      {"dispatch_nul_after_end.res", res + "REM " + nuls + "\n", "res", 5.6402f, 2},
+      {"dispatch_nul_in_atoms2.res", res.substr(0, res.find("NA1")) + "REM " + nuls + "\n" + res.substr(res.find("NA1")),
+       "SHX", 5.6402f, 2},
+      {"dispatch_nul_comment.klf", klf, "klf", 4.5937f, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,18 +146,13 @@ TEST(ReadStructureFile, NulBytesRefusedOnlyWhereTheReaderParses) {
     Atom_List_Type atoms;
     File_Lines_Type lines;
     Read_Structure_File(c.name, cell, spg, atoms, std::string_view(c.mode), 1, nullptr, &lines);
-    if (c.refused_line == 0) {
-      ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
-      // As the file without its NUL bytes: NaCl, F m -3 m, two atoms.
-      EXPECT_NEAR(cell.cell_len(1), 5.6402f, 1e-4);
-      EXPECT_EQ(spg.Multiplicity, 192);
-      EXPECT_EQ(atoms.natoms, 2);
-    } else {
-      EXPECT_TRUE(StructFiles_Error_Flag);
-      EXPECT_NE(StructFiles_Error_Message.find("NUL byte on line " + std::to_string(c.refused_line)), std::string::npos)
-          << StructFiles_Error_Message;
-      EXPECT_EQ(lines.nlines, 0);
-    }
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_NEAR(cell.cell_len(1), c.a, 1e-4);
+    EXPECT_EQ(atoms.natoms, c.natoms);
+    EXPECT_GT(lines.nlines, 0);
+    bool kept = false;
+    for (int i = 1; i <= lines.nlines; ++i) kept |= lines.line(i).find(nuls) != std::string::npos;
+    EXPECT_TRUE(kept);
     std::remove(c.name);
   }
 }

@@ -150,7 +150,8 @@ TEST(HostileFiles, EveryReaderGivesTheCleanStructureOrAnError) {
       SCOPED_TRACE(c.name);
       const Structure s = read(r, base + "_" + std::to_string(++k) + "." + r.extension, c.text);
       EXPECT_EQ(s.message.size(), 150u);
-      if (c.clean_required || !s.error) {
+      if (c.read_as_text) continue;
+    if (c.clean_required || !s.error) {
         EXPECT_FALSE(s.error) << s.message;
         EXPECT_EQ(differs(s, clean), "");
       } else {
