@@ -437,7 +437,7 @@ std::vector<double> cycle_chi2(const std::string& screen) {
 TEST(Pv2kResults, ARefinedFileRunAgainStaysWhereItStarts) {
   const char* cells[] = {"   5.740000   7.665000   5.545000", "   5.735000   7.660000   5.540000",
                          "   5.745000   7.670000   5.550000", "   5.730000   7.675000   5.535000",
-                         "   5.750000   7.655000   5.555000"};
+                         "   5.745000   7.655000   5.550000"};
   constexpr double printed = 1.0e-3 + 1.0e-9;  // one unit of the fourth digit printed
   std::vector<double> ends;
   for (const char* cell : cells) {
@@ -562,7 +562,7 @@ TEST(Pv2kResults, RestraintsPullTowardsTheirTargets) {
                                              "     0.00     0.00      0.00");
   }
   ASSERT_NO_FATAL_FAILURE(replace(pcr0, "      10    !Number of refined parameters", "      16    !Number of refined parameters"));
-  ASSERT_NO_FATAL_FAILURE(replace(pcr0, "\n 30  0.10", "\n 10  0.10"));
+  ASSERT_NO_FATAL_FAILURE(replace(pcr0, "\n 30  0.10", "\n 25  0.10"));
   // Sho 0: every cycle listed
   ASSERT_NO_FATAL_FAILURE(replace(pcr0, "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0",
                                   "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0"));

@@ -201,11 +201,11 @@ void accumulate_statistics(int t, int cycle, int status) {
 
 }  // namespace
 
-// Why the model of the last cycle lies outside the physical range (a cell
-// edge or volume not above zero, a refined scale held at its floor, a
-// refined 2theta zero shift beyond Max_Zero_Shift_2Theta); empty when it
-// does not.  A width clamped somewhere in a pattern is no such sign: a good
-// fit may have U tan^2 + V tan + W below zero at low angles.
+// Why the model of the last cycle describes no crystal (a refined metric
+// that is no longer a cell: no positive definite metric, or an edge gone to
+// zero); empty when it does not.  A width clamped somewhere in a pattern is
+// no such sign: a good fit may have U tan^2 + V tan + W below zero at low
+// angles.
 std::string Model_Divergence() {
   std::string why;
   auto add = [&why](const std::string& w) { why += (why.empty() ? "" : "; ") + w; };
@@ -216,25 +216,15 @@ std::string Model_Divergence() {
     for (int ph = 1; ph <= Job.Options.Nph && ph <= pat.Phase.size(); ++ph) {
       const Pattern_Phase_Type& pp = pat.Phase(ph);
       if (pp.Contribution == 0) continue;
-      // The refined metric: a cell only while it is positive definite.
       bool refined_cell = false;
       for (int i = 6; i <= 11; ++i) refined_cell = refined_cell || pp.Params.Numbers(i) >= 1;
-      if (refined_cell) {
-        korv::Vec<float, 6> sigma{}, cell{};
-        bool edges = Cell_From_Slots(t, sigma, cell, ph, Job);
-        for (int i = 1; i <= 3 && edges; ++i) edges = std::isfinite(cell(i)) && cell(i) > 1.0e-3f;
-        if (!edges)
-          add("the cell of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is not physical");
-      }
-      if (pp.Params.Numbers(1) < 1) continue;  // a scale not refined
-      if (pp.Params.Values(1) <= 1.0e-10f)
-        add("the scale of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is held at its floor");
+      if (!refined_cell) continue;
+      korv::Vec<float, 6> sigma{}, cell{};
+      bool edges = Cell_From_Slots(t, sigma, cell, ph, Job);
+      for (int i = 1; i <= 3 && edges; ++i) edges = std::isfinite(cell(i)) && cell(i) > 1.0e-3f;
+      if (!edges)
+        add("the cell of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is not physical");
     }
-    // The zero point of a 2theta pattern, when refined.
-    const float zero = pat.Pattern_Values(Pattern_Slot_Zero);
-    if (pat.Uni == 0 && pat.Pattern_Numbers(Pattern_Slot_Zero) >= 1 && !(std::fabs(zero) <= Max_Zero_Shift_2Theta))
-      add("the zero shift of pattern " + std::to_string(t) + " (" + korv::io::fmt("(f0.5)", zero) +
-          " degrees) is beyond +-" + korv::io::fmt("(f0.1)", Max_Zero_Shift_2Theta) + " degrees");
   }
   return why;
 }
