@@ -466,6 +466,51 @@ TEST(Pv2kResults, ARefinedFileRunAgainStaysWhereItStarts) {
   for (size_t k = 1; k < ends.size(); ++k) EXPECT_NEAR(ends[k], ends[0], printed) << cells[k];
 }
 
+// The end of the cycles computes no pattern of its own: each cycle computes
+// one (its "Calculation of Yi" line), and the chi-square the control file
+// records is that of the last cycle's pattern, the one its results list
+// (at convergence listed again with zero shifts), whether the cycles
+// converged or stopped at their limit.
+TEST(Pv2kResults, TheCyclesEndOnTheLastCyclesPattern) {
+  struct Case {
+    const char* what;
+    const char* ncy;
+    bool converges;
+  };
+  const Case cases[] = {{"converged", " 30", true}, {"cycle limit", "  2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("pv2k_results_end");
+    ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+    const std::string file = (dir.path / "lamno3.pcr").string();
+    std::string pcr = korv::test::read_file(file);
+    const auto at = pcr.find("\n 30  0.10  1.00");
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at + 1, 3, c.ncy);
+    korv::test::write_file(file, pcr);
+    ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::string screen = korv::test::read_file((dir.path / "screen.txt").string());
+    size_t cycles = 0, passes = 0;
+    for (size_t k = 0; (k = screen.find("===================>>> CYCLE:", k)) != std::string::npos; ++k) ++cycles;
+    for (size_t k = 0; (k = screen.find("Calculation of Yi for all points", k)) != std::string::npos; ++k) ++passes;
+    EXPECT_EQ(passes, cycles) << screen;
+    EXPECT_EQ(screen.find("Convergence reached") != std::string::npos, c.converges);
+    if (!c.converges) {
+      EXPECT_EQ(cycles, 2u);
+    }
+    const std::vector<double> chi2 = cycle_chi2(screen);
+    ASSERT_GE(chi2.size(), cycles);
+    // (with convergence the final listing repeats the last cycle's figure)
+    if (c.converges) {
+      EXPECT_EQ(chi2.back(), chi2[chi2.size() - 2]);
+    }
+    std::smatch m;
+    const std::string written = korv::test::read_file(file);
+    ASSERT_TRUE(std::regex_search(written, m, std::regex(R"(! Current global Chi2 \(Bragg contrib\.\) = +([0-9.E+-]+))")));
+    EXPECT_NEAR(std::stod(m[1]), chi2.back(), 0.0005 + 1e-3 * chi2.back());
+  }
+}
+
 // Fractional coordinates of the hexagonal cell (a, c; gamma 120) to
 // Cartesian ones: (a x - a y / 2, a y sqrt(3) / 2, c z).
 std::vector<double> hexagonal_cartesian(const std::vector<double>& f, double a, double c) {

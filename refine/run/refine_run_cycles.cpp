@@ -680,12 +680,18 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     Compute_Powder_Patterns(cycle, 0, order, true, sums);
     Profile_Cycle.Reflection_R_Sums = false;
   };
-  h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>& sums) {
-    Current_Cycle = cycle + 1;
-    // the pattern of the converged values: the final R-factors take its sums
-    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = true;
-    Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
-    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = false;
+  // At convergence the chi-square is taken again from the pattern the
+  // cycle computed, with the agreement indices of the converged pass; no
+  // pattern is computed.
+  h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>&) {
+    if (Job.Options.Cry != 0) return;
+    for (int t = 1; t <= Job.Patterns.size() && t <= Pattern_Fit_Statistics.size(); ++t) {
+      if (!powder_pattern_in_use(t)) continue;
+      const Pattern_Fit_Statistics_Type& st = Pattern_Fit_Statistics(t);
+      Profile_Cycle.Points_With_Range = st.N_Points;
+      Profile_Cycle.Points_With_Reflections = st.N_Bragg_Points;
+      accumulate_statistics(t, cycle, status);
+    }
   };
   h.restraints = [](float chi2) {
     const int cycle = Refinement_LSQ_State.Current_Cycle, mat = Job.Options.Mat;
@@ -730,22 +736,6 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
   int abnormal = 0;
   Refinement_LSQ_End = LSQ_Cycles(abnormal, o, Refinement_LSQ_Hooks(), st);
   if (abnormal != 0) no_final_output = 1;
-  if (Refinement_LSQ_End == LSQ_End::Cycle_Limit || Refinement_LSQ_End == LSQ_End::User_Termination) {
-    // the last shifts moved the model after its pattern was computed: the
-    // final output gets the pattern of the values it writes
-    std::vector<Pattern_Chi2_Sum> sums;
-    Current_Cycle = Refinement_Last_Cycle + 1;
-    // the final R-factors take the sums of this pass
-    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = true;
-    Compute_Powder_Patterns(0, 0, Job.Options.Ias == 1, false, sums);
-    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = false;
-    float chi2 = 0, chi2_sum = 0;
-    int bad = 0;
-    if (Cycle_Chi2(sums, Run_Arrays.Param.N_Refined, chi2, chi2_sum, bad)) {
-      st.Chi2_Cycle = chi2;
-      st.Chi2_Sum = chi2_sum;
-    }
-  }
   Final_Run_Values.Divergence = Model_Divergence();
   if (!Final_Run_Values.Divergence.empty()) {
     const std::string text = " => The refinement diverged: " + Final_Run_Values.Divergence;
