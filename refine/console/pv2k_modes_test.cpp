@@ -385,6 +385,27 @@ TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
   EXPECT_GE(orderings, 2);
   EXPECT_LT(orderings, count_of(korv::test::read_file("HalfWidthsIas1/screen.txt"),
                                 "Ordering reflections contributing to each point"));
+  // A cycle that orders (cycle 1; every cycle with Ias 1) orders before it
+  // calculates: " Ordering ..." comes before "Calculation of Yi ..." and
+  // " Calculation for pattern:".  A later ordering with Ias 0, for windows
+  // that moved, comes in the pattern's calculation.
+  for (const char* run : {"HalfWidthsIas0", "HalfWidthsIas1"}) {
+    SCOPED_TRACE(run);
+    const std::string text = korv::test::read_file(std::string(run) + "/screen.txt");
+    const bool every = std::string(run) == "HalfWidthsIas1";
+    int cycles = 0;
+    for (size_t at = text.find("===================>>> CYCLE:"); at != std::string::npos; ++cycles) {
+      const size_t next = text.find("===================>>> CYCLE:", at + 1);
+      const std::string cycle = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+      at = next;
+      if (cycles > 0 && !every) continue;
+      const size_t ordering = cycle.find("Ordering reflections contributing to each point for pattern:");
+      ASSERT_NE(ordering, std::string::npos) << cycle;
+      EXPECT_LT(ordering, cycle.find("Calculation of Yi for all points")) << cycle;
+      EXPECT_LT(ordering, cycle.find(" Calculation for pattern:")) << cycle;
+    }
+    EXPECT_GE(cycles, 2);
+  }
 }
 
 // The final Bragg R-factor of the same runs against the one that

@@ -344,6 +344,29 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
                              std::vector<Pattern_Chi2_Sum>& sums, bool statistics) {
   const int npatt = Job.Patterns.size();
   sums.assign(static_cast<size_t>(std::max(npatt, 0)), Pattern_Chi2_Sum{});
+  // With ordering, the reflections that reach each point are ordered for
+  // every pattern before the pattern is calculated: positions and widths
+  // first, from which the ranges are built.
+  std::vector<std::pair<int, int>> width_flags(static_cast<size_t>(std::max(npatt, 0)), {0, 0});
+  std::vector<char> ordered(static_cast<size_t>(std::max(npatt, 0)), 0);
+  if (order && Job.Options.Cry == 0) {
+    for (int t = 1; t <= npatt; ++t) {
+      if (!powder_pattern_in_use(t)) continue;
+      auto& [g, l] = width_flags[static_cast<size_t>(t - 1)];
+      Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
+      Open_Clamped_Width_Notes(t, Job.Options.Nph);
+      reflections_of(t, g, l);
+      follow_corrections(t);
+      Refresh_Mode10_Intensity_Factors(t);
+      const bool moved = Order_Contributing_Reflections(t, Job.Patterns(t).NPTS);
+      // the points take the reflections just computed, moved with them
+      ordered[static_cast<size_t>(t - 1)] =
+          !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t)) ? 2 : 1;
+      // a line per clamped reflection of the pass (the free-intensity pass
+      // before the cycle's is not listed)
+      Close_Clamped_Width_Notes(statistics);
+    }
+  }
   Cycle_Backgrounds(Job, Run_Arrays, &Additional_Background.Values, Split_Point_Range);
   if (Job.Options.Cry == 0) Show_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
   Profile_Cycle.Normal_Equations = normal_equations;
@@ -391,28 +414,34 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     }
     Refine_Pattern_Type& pat = Job.Patterns(t);
     Show_Message_Int(" Calculation for pattern:", t, 0.0f, 1);
-    int g = 0, l = 0;
-    // positions and widths first: the ranges are built from them.  Without
-    // ordering every cycle (Ias 0) the pattern is ordered again when the
-    // zero, the cell or a width has moved a reflection's window beyond the
-    // points of the last ordering: a point must take every reflection
-    // whose window covers it.
-    Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
-    Open_Clamped_Width_Notes(t, Job.Options.Nph);
-    reflections_of(t, g, l);
-    follow_corrections(t);
-    Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
-    bool moved = false;
-    if (order || Reflection_Windows_Moved(t, pat.NPTS)) moved = Order_Contributing_Reflections(t, pat.NPTS);
-    // The points take the reflections just computed, moved with them when
-    // the ordering moved them.
-    const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t));
-    Profile_Cycle.Reflections_Kept = kept ? t : 0;
-    points_of(t, g, l);
-    Profile_Cycle.Reflections_Kept = 0;
-    // a line per clamped reflection of the pass (the free-intensity pass
-    // before the cycle's is not listed)
-    Close_Clamped_Width_Notes(statistics);
+    auto& [g, l] = width_flags[static_cast<size_t>(t - 1)];
+    const char pre = ordered[static_cast<size_t>(t - 1)];
+    if (pre != 0) {
+      Profile_Cycle.Reflections_Kept = pre == 2 ? t : 0;
+      points_of(t, g, l);
+      Profile_Cycle.Reflections_Kept = 0;
+    } else {
+      // Without ordering every cycle (Ias 0) the pattern is ordered again
+      // when the zero, the cell or a width has moved a reflection's window
+      // beyond the points of the last ordering: a point must take every
+      // reflection whose window covers it.
+      Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
+      Open_Clamped_Width_Notes(t, Job.Options.Nph);
+      reflections_of(t, g, l);
+      follow_corrections(t);
+      Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
+      bool moved = false;
+      if (Reflection_Windows_Moved(t, pat.NPTS)) moved = Order_Contributing_Reflections(t, pat.NPTS);
+      // The points take the reflections just computed, moved with them when
+      // the ordering moved them.
+      const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t));
+      Profile_Cycle.Reflections_Kept = kept ? t : 0;
+      points_of(t, g, l);
+      Profile_Cycle.Reflections_Kept = 0;
+      // a line per clamped reflection of the pass (the free-intensity pass
+      // before the cycle's is not listed)
+      Close_Clamped_Width_Notes(statistics);
+    }
     for (const auto& [flag, kind] : {std::pair{g, "GAUSSIAN"}, std::pair{l, "LORENTZIAN"}}) {
       if (flag != -1) continue;
       Show_Message_Int(std::string(" W A R N I N G: negative ") + kind + " FWHM somewhere in pattern:", t, 0.0f, 1);
