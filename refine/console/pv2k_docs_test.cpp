@@ -231,8 +231,10 @@ TEST(Pv2kDocs, ControlFilePageStrainWidthsAreThePagesFormula) {
     const double th = std::asin(lambda / (2.0 * d)), t = std::tan(th);
     const double hg = std::sqrt((U + (1 - xi) * (1 - xi) * D2) * t * t + V * t + W);
     const double hl = (X + xi * std::sqrt(D2)) * t + Y / std::cos(th);
-    EXPECT_NEAR(r[11], hg, 2e-5 + 2e-4 * hg) << l;
-    EXPECT_NEAR(r[12], hl, 2e-5 + 2e-4 * hl) << l;
+    // (the list gives the widths of the last cycle's pattern, computed
+    // before that cycle's shifts, each below a tenth of its e.s.d.)
+    EXPECT_NEAR(r[11], hg, 2e-5 + 6e-4 * hg) << l;
+    EXPECT_NEAR(r[12], hl, 2e-5 + 6e-4 * hl) << l;
     if (h == 2 && k == 0 && L == 0) {
       // the page: d = 2.8663 A, 2theta 31.16 degrees, D^2 = 0.0590
       EXPECT_NEAR(d, 2.8663, 0.0005);

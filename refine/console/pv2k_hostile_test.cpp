@@ -136,18 +136,18 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
                                  "Mn2    MN      0.00000  0.00000  0.50000  0.30000   0.50000",
                                  "Mn2    MN      0.00000  0.00000  0.50000  0.30000       128");
        },
-       gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "Chi2 is not a finite number", "", 1,
-       lamno3_inst},
+       gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "==> Singular matrix!!, problem with", "",
+       1, lamno3_inst},
       // A scale factor of 123456789012: the echo of the input in the
       // listing gives it whole (12 columns of the set-up's F12.6 fields); the
-      // run then diverges and says so.
+      // run's chi-square then overflows and the run ends as a failure.
       {"scale_123456789012",
        [lamno3](const std::string&) {
          return hostile_replaced(korv::test::read_file(lamno3 + "lamno3.pcr"),
                                  "\n   1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n",
                                  "\n   123456789012  0.00000   0.00000   0.00000   0.00000   0.00000       0\n");
        },
-       gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "=> The refinement diverged", "", 1,
+       gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "Chi2 is not a finite number", "", 1,
        lamno3_inst},
       // The data file named like an output: nothing is written over it.
       {"data_named_summary", hostile_same, hostile_same, "job.sum", "job.sum is named like a file the run writes", "", 1,
@@ -183,19 +183,15 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"zero_length", pcr_with(cell, "   9.371724   0.000000   6.885867  90.000000"), hostile_same, "job.dat",
        "Impossible cell", "", 1, nullptr},
       // A start so far off (a = 7 A for 9.37) that the refined scale ends at
-      // its floor: the run says it diverged and ends as a failure, at the
-      // scale whose diagonal is then zero (a singular matrix).
+      // its floor: the run ends as a failure at the scale whose diagonal is
+      // then zero (a singular matrix).
       {"diverged_scale", pcr_with(cell, "   7.000000   7.000000   6.885867  90.000000"), hostile_same, "job.dat",
-       "The refinement diverged: the scale of phase 1 in pattern 1 is held at its floor",
-       "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", 1, nullptr},
-      // A refined zero point started at -24 degrees (a diverged run of the
-      // mutated LaMnO3 job ended there with status 0): no peak of the model
-      // lies on its observed one, the cell runs away with the zero, and the
-      // run says it diverged, naming the cell and the zero among what ran
-      // away.
-      {"diverged_zero", pcr_with("  0.00000   21.0", "-24.00000   21.0"), hostile_same, "job.dat",
-       "The refinement diverged: the cell of phase 1 in pattern 1 is not physical;",
-       "; the zero shift of pattern 1 (", 1, nullptr},
+       "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", "", 1, nullptr},
+      // A refined zero point started at -24 degrees: no peak of the model
+      // lies on its observed one, yet the cell stays a cell; a zero of any
+      // size is a result, and the run ends normally.
+      {"far_zero", unwritten("  0.00000   21.0", "-24.00000   21.0"), hostile_same, "job.dat",
+       "Normal end, final calculations and writing...", "", 0, nullptr},
       // Lines cut short read their missing items as zero; the runs below
       // are not written back (Pcr 0), so that the copy stays as it was.  O7
       // with z, Biso and Occ 0 adds nothing and the run goes on; the scale

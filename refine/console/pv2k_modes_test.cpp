@@ -71,6 +71,9 @@ std::string lamno3_matching_job(const std::string& example) {
   std::string pcr = example.substr(0, example.find("LaMnO3 magnetic Pn'ma'"));
   pcr = replaced(pcr, "   1   7   2  -5", "   1   7   1  -5");
   pcr = replaced(pcr, "      39    !Number", "      26    !Number");
+  // the fit of free intensities stops on its chi-square, which still falls
+  // slowly after the example's 30 cycles
+  pcr = replaced(pcr, "\n 30  0.10", "\n 40  0.10");
   const auto atoms = pcr.find("!Atom   Typ");
   const auto profile = pcr.find("!-------> Profile Parameters");
   if (atoms != std::string::npos && profile != std::string::npos) pcr.erase(atoms, profile - atoms);
@@ -385,6 +388,27 @@ TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
   EXPECT_GE(orderings, 2);
   EXPECT_LT(orderings, count_of(korv::test::read_file("HalfWidthsIas1/screen.txt"),
                                 "Ordering reflections contributing to each point"));
+  // A cycle that orders (cycle 1; every cycle with Ias 1) orders before it
+  // calculates: " Ordering ..." comes before "Calculation of Yi ..." and
+  // " Calculation for pattern:".  A later ordering with Ias 0, for windows
+  // that moved, comes in the pattern's calculation.
+  for (const char* run : {"HalfWidthsIas0", "HalfWidthsIas1"}) {
+    SCOPED_TRACE(run);
+    const std::string text = korv::test::read_file(std::string(run) + "/screen.txt");
+    const bool every = std::string(run) == "HalfWidthsIas1";
+    int cycles = 0;
+    for (size_t at = text.find("===================>>> CYCLE:"); at != std::string::npos; ++cycles) {
+      const size_t next = text.find("===================>>> CYCLE:", at + 1);
+      const std::string cycle = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+      at = next;
+      if (cycles > 0 && !every) continue;
+      const size_t ordering = cycle.find("Ordering reflections contributing to each point for pattern:");
+      ASSERT_NE(ordering, std::string::npos) << cycle;
+      EXPECT_LT(ordering, cycle.find("Calculation of Yi for all points")) << cycle;
+      EXPECT_LT(ordering, cycle.find(" Calculation for pattern:")) << cycle;
+    }
+    EXPECT_GE(cycles, 2);
+  }
 }
 
 // The final Bragg R-factor of the same runs against the one that
@@ -694,19 +718,24 @@ TEST(Pv2kModes, RigidBodyPhaseFitsAsWellAsFreeAtoms) {
 
 // Profile matching with constant relative intensities (Jbt 3, Irf 2, no
 // atoms): the phase reads the intensities that a Jbt 2 fit of the same
-// pattern wrote (job1.hkl) and refines only their common scale, which comes
-// to 1 within 2 %, with chi2 within 10 % of the fit that wrote them.
+// pattern wrote (job1.hkl) and, from the values of that fit, refines their
+// common scale as well, which comes to 1 within 2 %, with chi2 within 10 %
+// of the fit that wrote them.  (From the start of the fit instead, the
+// cycles of a nonlinear fit may end in another minimum.)
 TEST(Pv2kModes, ProfileMatchingFromAReflectionFileKeepsItsIntensities) {
   ASSERT_EQ(run_modes_pv2k("RelativeSource", fap_job(2)), 0);
   const std::string hkl = korv::test::read_file("RelativeSource/job1.hkl");
   ASSERT_FALSE(hkl.empty());
-  std::string pcr = fap_job(0);
+  std::string pcr = korv::test::read_file("RelativeSource/job.pcr");
   const auto a = pcr.find("!Atom"), b = pcr.find("!-------> Profile");
   ASSERT_NE(a, std::string::npos);
   ASSERT_NE(b, std::string::npos);
   pcr.erase(a, b - a);
-  pcr = replaced(pcr, "   7   0   0 0.0 0.0 1.0   0   0", "   0   0   0 0.0 0.0 1.0   3   2");
-  pcr = replaced(pcr, "  0.10000E-02   0.00000", "  1.00000       0.00000");
+  pcr = replaced(pcr, "   7   0   0 0.0 0.0 1.0   2   2", "   0   0   0 0.0 0.0 1.0   3   2");
+  // the scale 1, refined (parameter 1 with the nine of the fit)
+  pcr = replaced(pcr, "\n 0.10000E-02   0.00000", "\n     1.00000   0.00000");
+  pcr = replaced(pcr, "\n     0.00000     0.000     0.000", "\n    11.00000     0.000     0.000");
+  pcr = replaced(pcr, "       9    !Number of refined parameters", "      10    !Number of refined parameters");
   ASSERT_EQ(run_modes_pv2k("RelativeIntensities", pcr, {{"job1.hkl", hkl}}), 0);
   expect_connected("RelativeIntensities");
   const double source = last_chi2(korv::test::read_file("RelativeSource/job.sum"));

@@ -437,7 +437,7 @@ std::vector<double> cycle_chi2(const std::string& screen) {
 TEST(Pv2kResults, ARefinedFileRunAgainStaysWhereItStarts) {
   const char* cells[] = {"   5.740000   7.665000   5.545000", "   5.735000   7.660000   5.540000",
                          "   5.745000   7.670000   5.550000", "   5.730000   7.675000   5.535000",
-                         "   5.750000   7.655000   5.555000"};
+                         "   5.745000   7.655000   5.550000"};
   constexpr double printed = 1.0e-3 + 1.0e-9;  // one unit of the fourth digit printed
   std::vector<double> ends;
   for (const char* cell : cells) {
@@ -464,6 +464,51 @@ TEST(Pv2kResults, ARefinedFileRunAgainStaysWhereItStarts) {
   ASSERT_EQ(ends.size(), 5u);
   EXPECT_GT(ends[0], 1.0);
   for (size_t k = 1; k < ends.size(); ++k) EXPECT_NEAR(ends[k], ends[0], printed) << cells[k];
+}
+
+// The end of the cycles computes no pattern of its own: each cycle computes
+// one (its "Calculation of Yi" line), and the chi-square the control file
+// records is that of the last cycle's pattern, the one its results list
+// (at convergence listed again with zero shifts), whether the cycles
+// converged or stopped at their limit.
+TEST(Pv2kResults, TheCyclesEndOnTheLastCyclesPattern) {
+  struct Case {
+    const char* what;
+    const char* ncy;
+    bool converges;
+  };
+  const Case cases[] = {{"converged", " 30", true}, {"cycle limit", "  2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("pv2k_results_end");
+    ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+    const std::string file = (dir.path / "lamno3.pcr").string();
+    std::string pcr = korv::test::read_file(file);
+    const auto at = pcr.find("\n 30  0.10  1.00");
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at + 1, 3, c.ncy);
+    korv::test::write_file(file, pcr);
+    ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::string screen = korv::test::read_file((dir.path / "screen.txt").string());
+    size_t cycles = 0, passes = 0;
+    for (size_t k = 0; (k = screen.find("===================>>> CYCLE:", k)) != std::string::npos; ++k) ++cycles;
+    for (size_t k = 0; (k = screen.find("Calculation of Yi for all points", k)) != std::string::npos; ++k) ++passes;
+    EXPECT_EQ(passes, cycles) << screen;
+    EXPECT_EQ(screen.find("Convergence reached") != std::string::npos, c.converges);
+    if (!c.converges) {
+      EXPECT_EQ(cycles, 2u);
+    }
+    const std::vector<double> chi2 = cycle_chi2(screen);
+    ASSERT_GE(chi2.size(), cycles);
+    // (with convergence the final listing repeats the last cycle's figure)
+    if (c.converges) {
+      EXPECT_EQ(chi2.back(), chi2[chi2.size() - 2]);
+    }
+    std::smatch m;
+    const std::string written = korv::test::read_file(file);
+    ASSERT_TRUE(std::regex_search(written, m, std::regex(R"(! Current global Chi2 \(Bragg contrib\.\) = +([0-9.E+-]+))")));
+    EXPECT_NEAR(std::stod(m[1]), chi2.back(), 0.0005 + 1e-3 * chi2.back());
+  }
 }
 
 // Fractional coordinates of the hexagonal cell (a, c; gamma 120) to
@@ -562,7 +607,7 @@ TEST(Pv2kResults, RestraintsPullTowardsTheirTargets) {
                                              "     0.00     0.00      0.00");
   }
   ASSERT_NO_FATAL_FAILURE(replace(pcr0, "      10    !Number of refined parameters", "      16    !Number of refined parameters"));
-  ASSERT_NO_FATAL_FAILURE(replace(pcr0, "\n 30  0.10", "\n 10  0.10"));
+  ASSERT_NO_FATAL_FAILURE(replace(pcr0, "\n 30  0.10", "\n 25  0.10"));
   // Sho 0: every cycle listed
   ASSERT_NO_FATAL_FAILURE(replace(pcr0, "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0",
                                   "   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   0   0"));

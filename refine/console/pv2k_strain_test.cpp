@@ -107,14 +107,14 @@ TEST(Pv2kStrain, NegativeStrainFormIsListedOncePerPass) {
     EXPECT_EQ(count_of(text, "relaxation factor of the profile"), 0u);
   }
 
-  // The listing: per pass (ncy cycles and the pass after the last shifts)
-  // a line for every reflection whose Gaussian width was clamped, each
-  // reflection once per pass; no count lines.  The final pass follows the
-  // last cycle's results.
+  // The listing: per pass (one for each of the ncy cycles, none after the
+  // last shifts) a line for every reflection whose Gaussian width was
+  // clamped, each reflection once per pass; no count lines.  Every pass
+  // comes before the last cycle's results.
   const size_t last_cycle = out.rfind(" => CYCLE No.:");
   ASSERT_NE(last_cycle, std::string::npos);
   size_t lines = 0;
-  std::map<std::string, int> in_cycles, in_final;
+  std::map<std::string, int> in_cycles, after_last;
   {
     std::istringstream in(out);
     size_t at = 0;
@@ -123,13 +123,12 @@ TEST(Pv2kStrain, NegativeStrainFormIsListedOncePerPass) {
           l.find(" for phase no.   1 -> Fixing to HG=1.0e-10") == std::string::npos)
         continue;
       ++lines;
-      ++(at < last_cycle ? in_cycles : in_final)[l];
+      ++(at < last_cycle ? in_cycles : after_last)[l];
     }
   }
   EXPECT_EQ(count_of(out, "in this pass: the line above is the worst"), 0u);
   ASSERT_FALSE(in_cycles.empty());
-  ASSERT_FALSE(in_final.empty());
-  for (const auto& [l, n] : in_final) EXPECT_EQ(n, 1) << l;
+  EXPECT_TRUE(after_last.empty());
   for (const auto& [l, n] : in_cycles) EXPECT_LE(n, ncy) << l;
 
   // The final reflection list of phase 1 (No. Code H K L Mult Hw 2theta
@@ -150,10 +149,10 @@ TEST(Pv2kStrain, NegativeStrainFormIsListedOncePerPass) {
   // (a reflection just beyond the last point is computed, not listed)
   EXPECT_GT(rows, 250);
   EXPECT_GT(held, 20);
-  // the pass after the last shifts lists at least the reflections the
-  // final list holds at 1e-10 (a reflection just beyond the last point is
-  // computed, not listed), the cycles' passes more
-  EXPECT_GE(in_final.size(), static_cast<size_t>(held));
+  // the passes list at least the reflections the final list holds at 1e-10
+  // (the last cycle's widths; a reflection just beyond the last point is
+  // computed, not listed), and more lines than those
+  EXPECT_GE(in_cycles.size(), static_cast<size_t>(held));
   EXPECT_GT(lines, static_cast<size_t>(held));
 }
 

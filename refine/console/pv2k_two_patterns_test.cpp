@@ -58,6 +58,16 @@ TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswer) {
   const char* two_files[] = {"lamno3_two.pcr", "LaMnO3_50k.gsas", "LaMnO3_50k_esd.xy"};
   const fs::path one = example_run("two_patterns_one", one_files, 2);
   const fs::path two = example_run("two_patterns_two", two_files, 3);
+  // Both runs stop when every shift is below eps sigma, and a shift moving
+  // down against a kept 0 is halved: eps 0.01 brings each within a few
+  // hundredths of an e.s.d. of the minimum.
+  for (const fs::path& f : {one / "lamno3.pcr", two / "lamno3_two.pcr"}) {
+    std::string pcr = korv::test::read_file(f.string());
+    const auto at = pcr.find("\n 30  0.10  1.00");
+    ASSERT_NE(at, std::string::npos) << f;
+    pcr.replace(at, 10, "\n 60  0.01");
+    korv::test::write_file(f.string(), pcr);
+  }
   ASSERT_EQ(run_pv2k(one, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((one / "screen.txt").string());
   ASSERT_EQ(run_pv2k(two, "lamno3_two"), 0) << korv::test::read_file((two / "screen.txt").string());
   const std::map<int, Refined> a = refined_parameters(one / "lamno3.out");

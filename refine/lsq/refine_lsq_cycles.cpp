@@ -40,8 +40,10 @@ bool Cycle_Chi2(const std::vector<Pattern_Chi2_Sum>& sums, int n_refined, float&
 
 void Damp_Oscillating_Shifts(korv::Array1<double>& vx, korv::Array1<double>& previous, int n) {
   for (int i = 1; i <= n; ++i) {
+    // zero counts as positive
     const double s = vx(i), p = previous(i);
-    if (s * p < 0.0 && std::fabs(s) >= 0.75 * std::fabs(p))
+    const bool opposite = (s < 0.0) != (p < 0.0);
+    if (opposite && std::fabs(s) >= 0.75 * std::fabs(p))
       vx(i) = 0.5 * s;
     else
       previous(i) = s;

@@ -112,14 +112,16 @@ TEST(LsqCycles, ScaleAndChebyshevBackgroundReachNumpyLstsq) {
   set_run(5);
   Quiet q;
   LSQ_Options opt;
-  opt.NCY = 10;
-  opt.Eps = 0.1f;
+  // a parameter moving down has its shifts halved against the kept 0, so
+  // the cycles stop within eps sigma of the minimum: eps at its least
+  opt.NCY = 60;
+  opt.Eps = 0.001f;
   LSQ_State st;
   int abnormal = 0;
   const LSQ_End end = LSQ_Cycles(abnormal, opt, f.hooks(), st);
   EXPECT_EQ(end, LSQ_End::Converged);
   EXPECT_EQ(abnormal, 0);
-  EXPECT_LE(st.Current_Cycle, 10);
+  EXPECT_LE(st.Current_Cycle, 60);
   for (int i = 0; i < 5; ++i) {
     EXPECT_NEAR(f.p[static_cast<size_t>(i)], solution[static_cast<size_t>(i)], 1e-3 * esd[static_cast<size_t>(i)]) << i;
     // The variance-covariance matrix of the last cycle: e.s.d.s as numpy's.
@@ -177,17 +179,18 @@ TEST(LsqCycles, TiedPositionsAndSharedBReachTheGeneratingModel) {
 }
 
 // Damping: opposite sign and at least 0.75 of the kept shift -> halved, the
-// kept one stays; a zero kept shift damps nothing (a parameter whose first
-// shift is negative is not halved for the rest of the run).
+// kept one stays; zero counts as positive, so a negative shift against a
+// kept 0 is halved and the kept 0 stays.
 TEST(LsqCycles, OscillationDamping) {
   struct Row {
     double shift, kept, want_shift, want_kept;
   };
   const std::vector<Row> rows = {
       {-1.0, 1.0, -0.5, 1.0},   {-0.75, 1.0, -0.375, 1.0}, {-0.7, 1.0, -0.7, -0.7},
-      {2.0, 1.0, 2.0, 2.0},     {-1.0, 0.0, -1.0, -1.0},   {0.0, 0.0, 0.0, 0.0},
+      {2.0, 1.0, 2.0, 2.0},     {-1.0, 0.0, -0.5, 0.0},    {0.0, 0.0, 0.0, 0.0},
       {3.0, -2.0, 1.5, -2.0},   {0.0, 5.0, 0.0, 0.0},      {0.0, -2.0, 0.0, 0.0},
-      {1.0, 0.0, 1.0, 1.0},     {-2.0, 0.0, -2.0, -2.0},
+      {1.0, 0.0, 1.0, 1.0},     {-2.0, 0.0, -1.0, 0.0},    {-1.0e-30, 0.0, -5.0e-31, 0.0},
+      {0.0, -1.0, 0.0, 0.0},    {-0.5, 0.0, -0.25, 0.0},
   };
   korv::Array1<double> vx(static_cast<int>(rows.size())), prev(static_cast<int>(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -47,7 +47,7 @@ TEST(ResultsFit, ScaleAndChebyshevBackgroundThroughTheJobModel) {
   Job_Model_Type job;
   ASSERT_TRUE(Create_Job_Model(job, 1, 1, 0));
   job.Options.Nph = 1;
-  job.Options.NCY = 20;
+  job.Options.NCY = 60;
   job.Options.Sho = 1;
   job.Options.Relax = korv::Vec<float, 4>{{1, 1, 1, 1}};
   auto& ph = job.Phases(1);
@@ -113,8 +113,10 @@ TEST(ResultsFit, ScaleAndChebyshevBackgroundThroughTheJobModel) {
   };
   h.apply_shifts = [&](int cycle, int status) { Apply_Shifts_And_List_Results(cycle, status, {}, results, job); };
   LSQ_Options opt;
-  opt.NCY = 20;
-  opt.Eps = 0.1f;
+  // a shift moving down against a kept 0 is halved, so the cycles stop
+  // within eps sigma of the minimum: eps at its least
+  opt.NCY = 60;
+  opt.Eps = 0.001f;
   LSQ_State st;
   int abnormal = 0;
   const LSQ_End end = LSQ_Cycles(abnormal, opt, h, st);

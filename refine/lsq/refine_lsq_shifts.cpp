@@ -32,14 +32,12 @@ void put(int unit, std::string_view format, const A&... a) {
   if (unit > 0 && io::unit_connected(unit)) io::write_fmt(unit, format, a...);
 }
 
-// A standard deviation in units of the last decimal of its value, in the
-// layout's field of w columns, or, when it does not fit there (a coordinate
-// known to no better than a whole cell: 99999 in units of 1e-5), with the
-// digits it needs: the summary shows the number, never a field of stars.
+// A standard deviation in units of the last decimal of its value, truncated
+// towards zero, in the layout's field of w columns (stars when it does not
+// fit).
 std::string deviation_text(double units, int w) {
-  const int n = korv::Clamped_Int(units, INT_MIN, INT_MAX, 0);
-  const std::string t = io::fmt("(i" + std::to_string(w) + ")", n);
-  return t.find('*') == std::string::npos ? t : std::to_string(n);
+  const int n = korv::Clamped_Int(std::trunc(units), INT_MIN, INT_MAX, 0);
+  return io::fmt("(i" + std::to_string(w) + ")", n);
 }
 
 // The first n characters of a text, blank-padded.

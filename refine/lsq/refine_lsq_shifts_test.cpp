@@ -238,7 +238,7 @@ Captured capture(F&& f) {
 
 // Lines of the last cycle of a one-atom phase, written from the layouts.
 // x moves 0.0625 + 2^-13 with sigma 2^-12 (24.4 in units of 1e-5); B moves
-// 0.4375 + 0.0625 with sigma 1.5, listed as 1.5 in both (1500 in the summary).
+// 0.4375 + 0.0625 with sigma 1.5, listed as 1.5 (1500 in units of 1e-3: stars in the summary's I3).
 TEST(ShiftResults, ListingOfTheLastCycle) {
   auto job = make_job(1);
   job.Options.NCY = 1;
@@ -291,7 +291,7 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
       " ==> ATOM PARAMETERS:",
       "",
       "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult",
-      " La      0.06262(  24)  0.25000(   0)  0.75000(   0)  0.500(1500)  0.500(  0)    4",
+      " La      0.06262(  24)  0.25000(   0)  0.75000(   0)  0.500(***)  0.500(  0)    4",
   };
   EXPECT_EQ(c.sum, sum);
   const std::vector<std::string> rpa = {
@@ -307,18 +307,21 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
 }
 
 // The summary's atom line with e.s.d.s that outgrow their fields (I4 for a
-// coordinate in units of 1e-5, I3 for B and occupancy in units of 1e-3): a
-// coordinate known to 0.5 of the cell (50000) or worse (2 cells: 200000) is
-// written with the digits it needs, the fields behind moved right; 0.0099
-// (990) still fits.  No field of stars.
-TEST(ShiftResults, SummaryDeviationsWiderThanTheirFieldsAreWrittenWhole) {
+// coordinate in units of 1e-5, I3 for B and occupancy in units of 1e-3):
+// 0.0099 (990) still fits; 0.5 of the cell (50000), 2 cells (200000) and a
+// B known to 3 (3000) fill their fields with stars, the fields behind in
+// their columns.  A deviation is the truncation of sigma times its power of
+// ten: 0.000049 gives 4.
+TEST(ShiftResults, SummaryDeviationsWiderThanTheirFieldsAreStars) {
   const struct {
-    double variance;  // of x
+    double variance_x, variance_b;
     const char* line;
   } cases[] = {
-      {0.0099 * 0.0099, " La      0.06250( 990)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
-      {0.5 * 0.5, " La      0.06250(50000)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
-      {4.0, " La      0.06250(200000)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+      {0.0099 * 0.0099, 0.0, " La      0.06250( 990)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+      {0.000049 * 0.000049, 0.0, " La      0.06250(   4)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+      {0.5 * 0.5, 0.0, " La      0.06250(****)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+      {4.0, 0.0, " La      0.06250(****)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
+      {0.0, 9.0, " La      0.06250(   0)  0.25000(   0)  0.75000(   0)  0.500(***)  0.500(  0)    4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -329,10 +332,10 @@ TEST(ShiftResults, SummaryDeviationsWiderThanTheirFieldsAreWrittenWhole) {
     a.Values(1) = 0.0625f, a.Values(2) = 0.25f, a.Values(3) = 0.75f, a.Values(4) = 0.5f, a.Values(5) = 0.5f;
     a.Mult = 4, a.Spc = 1;
     tie(a, 1, 1, 1.0f);
-    set_solution({0.0}, {c.variance});
+    tie(a, 4, 2, 1.0f);
+    set_solution({0.0, 0.0}, {c.variance_x, c.variance_b});
     const auto cap = capture([&] { Apply_Shifts_And_List_Results(1, 0, {}, {}, job); });
     EXPECT_NE(std::find(cap.sum.begin(), cap.sum.end(), c.line), cap.sum.end());
-    for (const std::string& l : cap.sum) EXPECT_EQ(l.find('*'), std::string::npos) << l;
   }
 }
 

@@ -201,11 +201,11 @@ void accumulate_statistics(int t, int cycle, int status) {
 
 }  // namespace
 
-// Why the model of the last cycle lies outside the physical range (a cell
-// edge or volume not above zero, a refined scale held at its floor, a
-// refined 2theta zero shift beyond Max_Zero_Shift_2Theta); empty when it
-// does not.  A width clamped somewhere in a pattern is no such sign: a good
-// fit may have U tan^2 + V tan + W below zero at low angles.
+// Why the model of the last cycle describes no crystal (a refined metric
+// that is no longer a cell: no positive definite metric, or an edge gone to
+// zero); empty when it does not.  A width clamped somewhere in a pattern is
+// no such sign: a good fit may have U tan^2 + V tan + W below zero at low
+// angles.
 std::string Model_Divergence() {
   std::string why;
   auto add = [&why](const std::string& w) { why += (why.empty() ? "" : "; ") + w; };
@@ -216,25 +216,15 @@ std::string Model_Divergence() {
     for (int ph = 1; ph <= Job.Options.Nph && ph <= pat.Phase.size(); ++ph) {
       const Pattern_Phase_Type& pp = pat.Phase(ph);
       if (pp.Contribution == 0) continue;
-      // The refined metric: a cell only while it is positive definite.
       bool refined_cell = false;
       for (int i = 6; i <= 11; ++i) refined_cell = refined_cell || pp.Params.Numbers(i) >= 1;
-      if (refined_cell) {
-        korv::Vec<float, 6> sigma{}, cell{};
-        bool edges = Cell_From_Slots(t, sigma, cell, ph, Job);
-        for (int i = 1; i <= 3 && edges; ++i) edges = std::isfinite(cell(i)) && cell(i) > 1.0e-3f;
-        if (!edges)
-          add("the cell of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is not physical");
-      }
-      if (pp.Params.Numbers(1) < 1) continue;  // a scale not refined
-      if (pp.Params.Values(1) <= 1.0e-10f)
-        add("the scale of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is held at its floor");
+      if (!refined_cell) continue;
+      korv::Vec<float, 6> sigma{}, cell{};
+      bool edges = Cell_From_Slots(t, sigma, cell, ph, Job);
+      for (int i = 1; i <= 3 && edges; ++i) edges = std::isfinite(cell(i)) && cell(i) > 1.0e-3f;
+      if (!edges)
+        add("the cell of phase " + std::to_string(ph) + " in pattern " + std::to_string(t) + " is not physical");
     }
-    // The zero point of a 2theta pattern, when refined.
-    const float zero = pat.Pattern_Values(Pattern_Slot_Zero);
-    if (pat.Uni == 0 && pat.Pattern_Numbers(Pattern_Slot_Zero) >= 1 && !(std::fabs(zero) <= Max_Zero_Shift_2Theta))
-      add("the zero shift of pattern " + std::to_string(t) + " (" + korv::io::fmt("(f0.5)", zero) +
-          " degrees) is beyond +-" + korv::io::fmt("(f0.1)", Max_Zero_Shift_2Theta) + " degrees");
   }
   return why;
 }
@@ -354,6 +344,29 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
                              std::vector<Pattern_Chi2_Sum>& sums, bool statistics) {
   const int npatt = Job.Patterns.size();
   sums.assign(static_cast<size_t>(std::max(npatt, 0)), Pattern_Chi2_Sum{});
+  // With ordering, the reflections that reach each point are ordered for
+  // every pattern before the pattern is calculated: positions and widths
+  // first, from which the ranges are built.
+  std::vector<std::pair<int, int>> width_flags(static_cast<size_t>(std::max(npatt, 0)), {0, 0});
+  std::vector<char> ordered(static_cast<size_t>(std::max(npatt, 0)), 0);
+  if (order && Job.Options.Cry == 0) {
+    for (int t = 1; t <= npatt; ++t) {
+      if (!powder_pattern_in_use(t)) continue;
+      auto& [g, l] = width_flags[static_cast<size_t>(t - 1)];
+      Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
+      Open_Clamped_Width_Notes(t, Job.Options.Nph);
+      reflections_of(t, g, l);
+      follow_corrections(t);
+      Refresh_Mode10_Intensity_Factors(t);
+      const bool moved = Order_Contributing_Reflections(t, Job.Patterns(t).NPTS);
+      // the points take the reflections just computed, moved with them
+      ordered[static_cast<size_t>(t - 1)] =
+          !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t)) ? 2 : 1;
+      // a line per clamped reflection of the pass (the free-intensity pass
+      // before the cycle's is not listed)
+      Close_Clamped_Width_Notes(statistics);
+    }
+  }
   Cycle_Backgrounds(Job, Run_Arrays, &Additional_Background.Values, Split_Point_Range);
   if (Job.Options.Cry == 0) Show_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
   Profile_Cycle.Normal_Equations = normal_equations;
@@ -401,28 +414,34 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     }
     Refine_Pattern_Type& pat = Job.Patterns(t);
     Show_Message_Int(" Calculation for pattern:", t, 0.0f, 1);
-    int g = 0, l = 0;
-    // positions and widths first: the ranges are built from them.  Without
-    // ordering every cycle (Ias 0) the pattern is ordered again when the
-    // zero, the cell or a width has moved a reflection's window beyond the
-    // points of the last ordering: a point must take every reflection
-    // whose window covers it.
-    Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
-    Open_Clamped_Width_Notes(t, Job.Options.Nph);
-    reflections_of(t, g, l);
-    follow_corrections(t);
-    Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
-    bool moved = false;
-    if (order || Reflection_Windows_Moved(t, pat.NPTS)) moved = Order_Contributing_Reflections(t, pat.NPTS);
-    // The points take the reflections just computed, moved with them when
-    // the ordering moved them.
-    const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t));
-    Profile_Cycle.Reflections_Kept = kept ? t : 0;
-    points_of(t, g, l);
-    Profile_Cycle.Reflections_Kept = 0;
-    // a line per clamped reflection of the pass (the free-intensity pass
-    // before the cycle's is not listed)
-    Close_Clamped_Width_Notes(statistics);
+    auto& [g, l] = width_flags[static_cast<size_t>(t - 1)];
+    const char pre = ordered[static_cast<size_t>(t - 1)];
+    if (pre != 0) {
+      Profile_Cycle.Reflections_Kept = pre == 2 ? t : 0;
+      points_of(t, g, l);
+      Profile_Cycle.Reflections_Kept = 0;
+    } else {
+      // Without ordering every cycle (Ias 0) the pattern is ordered again
+      // when the zero, the cell or a width has moved a reflection's window
+      // beyond the points of the last ordering: a point must take every
+      // reflection whose window covers it.
+      Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
+      Open_Clamped_Width_Notes(t, Job.Options.Nph);
+      reflections_of(t, g, l);
+      follow_corrections(t);
+      Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
+      bool moved = false;
+      if (Reflection_Windows_Moved(t, pat.NPTS)) moved = Order_Contributing_Reflections(t, pat.NPTS);
+      // The points take the reflections just computed, moved with them when
+      // the ordering moved them.
+      const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t));
+      Profile_Cycle.Reflections_Kept = kept ? t : 0;
+      points_of(t, g, l);
+      Profile_Cycle.Reflections_Kept = 0;
+      // a line per clamped reflection of the pass (the free-intensity pass
+      // before the cycle's is not listed)
+      Close_Clamped_Width_Notes(statistics);
+    }
     for (const auto& [flag, kind] : {std::pair{g, "GAUSSIAN"}, std::pair{l, "LORENTZIAN"}}) {
       if (flag != -1) continue;
       Show_Message_Int(std::string(" W A R N I N G: negative ") + kind + " FWHM somewhere in pattern:", t, 0.0f, 1);
@@ -690,12 +709,18 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     Compute_Powder_Patterns(cycle, 0, order, true, sums);
     Profile_Cycle.Reflection_R_Sums = false;
   };
-  h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>& sums) {
-    Current_Cycle = cycle + 1;
-    // the pattern of the converged values: the final R-factors take its sums
-    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = true;
-    Compute_Powder_Patterns(cycle, status, Job.Options.Ias == 1, false, sums);
-    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = false;
+  // At convergence the chi-square is taken again from the pattern the
+  // cycle computed, with the agreement indices of the converged pass; no
+  // pattern is computed.
+  h.sums = [](int cycle, int status, std::vector<Pattern_Chi2_Sum>&) {
+    if (Job.Options.Cry != 0) return;
+    for (int t = 1; t <= Job.Patterns.size() && t <= Pattern_Fit_Statistics.size(); ++t) {
+      if (!powder_pattern_in_use(t)) continue;
+      const Pattern_Fit_Statistics_Type& st = Pattern_Fit_Statistics(t);
+      Profile_Cycle.Points_With_Range = st.N_Points;
+      Profile_Cycle.Points_With_Reflections = st.N_Bragg_Points;
+      accumulate_statistics(t, cycle, status);
+    }
   };
   h.restraints = [](float chi2) {
     const int cycle = Refinement_LSQ_State.Current_Cycle, mat = Job.Options.Mat;
@@ -740,22 +765,6 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
   int abnormal = 0;
   Refinement_LSQ_End = LSQ_Cycles(abnormal, o, Refinement_LSQ_Hooks(), st);
   if (abnormal != 0) no_final_output = 1;
-  if (Refinement_LSQ_End == LSQ_End::Cycle_Limit || Refinement_LSQ_End == LSQ_End::User_Termination) {
-    // the last shifts moved the model after its pattern was computed: the
-    // final output gets the pattern of the values it writes
-    std::vector<Pattern_Chi2_Sum> sums;
-    Current_Cycle = Refinement_Last_Cycle + 1;
-    // the final R-factors take the sums of this pass
-    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = true;
-    Compute_Powder_Patterns(0, 0, Job.Options.Ias == 1, false, sums);
-    Profile_Cycle.Reflection_R_Sums = Profile_Cycle.Final_R_Terms = false;
-    float chi2 = 0, chi2_sum = 0;
-    int bad = 0;
-    if (Cycle_Chi2(sums, Run_Arrays.Param.N_Refined, chi2, chi2_sum, bad)) {
-      st.Chi2_Cycle = chi2;
-      st.Chi2_Sum = chi2_sum;
-    }
-  }
   Final_Run_Values.Divergence = Model_Divergence();
   if (!Final_Run_Values.Divergence.empty()) {
     const std::string text = " => The refinement diverged: " + Final_Run_Values.Divergence;

@@ -115,16 +115,10 @@ Cycle_Window_Actions Cycle_Window_Actions_Of_Job();
 // abnormal end.
 void Refinement_LSQ_Cycles(int& no_final_output, int ncy);
 
-// The largest refined zero shift of a 2theta pattern (degrees) the run takes
-// for a model: a goniometer's zero error is a fraction of a degree, and a
-// zero of ten degrees moves every peak off the one it was refined from.
-inline constexpr float Max_Zero_Shift_2Theta = 10.0f;
-
-// Why the model of the last cycle lies outside the physical range (a
-// refined cell whose metric is no longer positive definite or whose edges
-// went to zero, a refined scale held at its floor of 1e-10, a refined 2theta
-// zero shift beyond Max_Zero_Shift_2Theta); empty when it does not.  The cycles then end with that message and as a failure, and the
-// control file's parameters go to the .new file.
+// Why the model of the last cycle describes no crystal (a refined cell
+// whose metric is no longer positive definite or whose edges went to zero);
+// empty when it does not.  The cycles then end with that message and as a
+// failure, and the control file's parameters go to the .new file.
 std::string Model_Divergence();
 
 }  // namespace refine

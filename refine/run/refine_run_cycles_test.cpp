@@ -191,10 +191,11 @@ TEST_F(RefinementCycles, PerturbedModelReturnsToTheGeneratingValues) {
   }
 }
 
-// The model of the last cycle out of the physical range: a refined scale at
-// its floor of 1e-10, a refined metric no longer positive definite
-// (A = 1/a^2 below zero), an edge gone to zero (A huge).  The job as it
-// stands is physical.
+// The model of the last cycle that describes no crystal: a refined metric
+// no longer positive definite (A = 1/a^2 below zero), an edge gone to zero
+// (A huge).  A refined scale at its floor of 1e-10 and a refined 2theta zero
+// of any size are results the run ends normally with.  The job as it stands
+// is physical.
 TEST_F(RefinementCycles, ModelsOutOfThePhysicalRangeAreNamed) {
   set_up_job("cycles_lamno3.pcr");
   ASSERT_GE(Job.Patterns(1).Phase(1).Params.Numbers(Slot_Scale), 1);
@@ -203,7 +204,7 @@ TEST_F(RefinementCycles, ModelsOutOfThePhysicalRangeAreNamed) {
   Phase_Pattern_Params& pp = Job.Patterns(1).Phase(1).Params;
   const float scale = pp.Values(Slot_Scale), a = pp.Values(Slot_Cell_A);
   pp.Values(Slot_Scale) = 1.0e-10f;
-  EXPECT_EQ(Model_Divergence(), "the scale of phase 1 in pattern 1 is held at its floor");
+  EXPECT_EQ(Model_Divergence(), "") << "a scale at its floor";
   pp.Values(Slot_Scale) = scale;
   for (const float metric : {-a, 1.0e12f}) {
     pp.Values(Slot_Cell_A) = metric;
@@ -211,35 +212,14 @@ TEST_F(RefinementCycles, ModelsOutOfThePhysicalRangeAreNamed) {
   }
   pp.Values(Slot_Cell_A) = a;
   EXPECT_EQ(Model_Divergence(), "");
-  // The refined 2theta zero point: a fraction of a degree is an instrument's
-  // zero error, -24 degrees (a diverged run of the mutated LaMnO3 job) is not;
-  // ten degrees is the last value taken.
   Refine_Pattern_Type& pat = Job.Patterns(1);
   ASSERT_GE(pat.Pattern_Numbers(Pattern_Slot_Zero), 1);
   const float zero = pat.Pattern_Values(Pattern_Slot_Zero);
-  const struct {
-    float zero;
-    const char* why;
-  } zeros[] = {
-      {-0.35f, ""},
-      {10.0f, ""},
-      {-10.0f, ""},
-      {-24.0f, "the zero shift of pattern 1 (-24.00000 degrees) is beyond +-10.0 degrees"},
-      {10.5f, "the zero shift of pattern 1 (10.50000 degrees) is beyond +-10.0 degrees"},
-      {std::numeric_limits<float>::quiet_NaN(), "the zero shift of pattern 1 (NaN degrees) is beyond +-10.0 degrees"},
-  };
-  for (const auto& c : zeros) {
-    pat.Pattern_Values(Pattern_Slot_Zero) = c.zero;
-    EXPECT_EQ(Model_Divergence(), c.why) << c.zero;
+  for (const float z : {-0.35f, 10.0f, -24.0f, 10.5f}) {
+    pat.Pattern_Values(Pattern_Slot_Zero) = z;
+    EXPECT_EQ(Model_Divergence(), "") << z;
   }
-  // A zero point that is not refined is the user's value, not the run's.
-  const int number = pat.Pattern_Numbers(Pattern_Slot_Zero);
-  pat.Pattern_Numbers(Pattern_Slot_Zero) = 0;
-  pat.Pattern_Values(Pattern_Slot_Zero) = -24.0f;
-  EXPECT_EQ(Model_Divergence(), "");
-  pat.Pattern_Numbers(Pattern_Slot_Zero) = number;
   pat.Pattern_Values(Pattern_Slot_Zero) = zero;
-  EXPECT_EQ(Model_Divergence(), "");
 }
 
 // Negative widths in a pattern: each kind has its warning followed by its

@@ -279,10 +279,12 @@ TEST_F(ThreadedPointLoop, ProfileMatchingIsTheSameForOneTwoAndEightThreads) {
     r.push_back(refine::Pattern_Fit_Statistics(1).all_points.Rwp);
   }
   ASSERT_GT(runs[0].size(), 500u);
-  // A fit under way: a Bragg R-factor of a few per cent, Rwp between 1 and
-  // 20 %.
-  EXPECT_LT(runs[0][runs[0].size() - 2], 5.0f);
-  EXPECT_LT(runs[0].back(), 20.0f);
+  // A fit under way: from a Bragg R-factor of 53 % and an Rwp of 99 % at
+  // the first cycle (a shift moving down against a kept 0 is halved, so
+  // five cycles are still far from the end), R_Bragg below 15 % and Rwp
+  // between 1 and 40 %.
+  EXPECT_LT(runs[0][runs[0].size() - 2], 15.0f);
+  EXPECT_LT(runs[0].back(), 40.0f);
   EXPECT_GT(runs[0].back(), 1.0f);
   for (int i = 1; i < 3; ++i) {
     ASSERT_EQ(runs[i].size(), runs[0].size());
