@@ -103,16 +103,13 @@ void read_molecule_block(Source& src, Molecule_Type& molecule, std::string_view 
   }
   const bool extended = u_case(slice(line, 1, 5)) == "MOLEX";
 
-  // Next line of the block that is not a comment, its comment removed.  A
-  // line that opens another block is left to the caller.
+  // Next line of the block that is not a comment, its comment removed.  The
+  // block's lines are counted, not recognised: a block short of its atoms
+  // takes the lines that follow, a next block's head line included.
   auto next_block_line = [&](std::string& out) {
     for (;;) {
       if (!src.next(out)) return false;
       if (!out.empty() && out.front() == '!') continue;
-      if (opens_block(out)) {
-        src.step_back();
-        return false;
-      }
       out = without_comment(out);
       return true;
     }

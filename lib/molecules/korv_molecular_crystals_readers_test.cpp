@@ -211,30 +211,33 @@ TEST(MoleculeReaders, BadReferenceInZmatrixIsRefused) {
   EXPECT_EQ(m.atom_label(3), fixed_text("C3", 20));
 }
 
-TEST(MoleculeReaders, ShortBlockStopsAtTheNextHeadLine) {
+// A block's lines are counted: one short of its atoms takes the next
+// block's head line as its last atom (label MOLE), and the lines after it
+// then hold no head line.
+TEST(MoleculeReaders, ShortBlockTakesTheNextHeadLineAsAnAtom) {
   const Array1<std::string> lines = file_lines(fixture("mole_short_block.klf"));
   Molecule_Type m;
   int index = 1;
   Read_Molecule_Lines(lines, index, lines.size(), m);
-  EXPECT_TRUE(Molecule_Error_Flag);
-  EXPECT_EQ(Molecule_Error_Message, fixed_text("Error reading Molecule information! ", 150));
-  EXPECT_EQ(index, 4);  // the A2 line: the head line of NEXT is left unread
+  ASSERT_FALSE(Molecule_Error_Flag) << message();
+  EXPECT_EQ(index, 5);  // the head line of NEXT, read as atom 3
   EXPECT_EQ(m.atom_count, 3);
   EXPECT_EQ(m.atom_label(2), fixed_text("A2", 20));
-  EXPECT_EQ(m.atom_label(3), blank_text(20));
+  EXPECT_EQ(m.atom_label(3), fixed_text("MOLE", 20));
+  EXPECT_EQ(trimmed(m.atom_species(3)), "2");
 
   index += 1;
   Read_Molecule_Lines(lines, index, lines.size(), m);
-  ASSERT_FALSE(Molecule_Error_Flag) << message();
-  EXPECT_EQ(m.mol_name, fixed_text("NEXT", 80));
-  expect_atom(m, 2, "B2", "O", {1.2f, 0, 0}, {0, 0, 0}, 0.5f, 1.0f);
-  EXPECT_EQ(index, 7);
+  EXPECT_TRUE(Molecule_Error_Flag);
+  EXPECT_EQ(trimmed(Molecule_Error_Message), "Not found Molecule");
 
-  // From a unit the block ends the same way.
+  // From a unit the block reads the same way.
   const int lun = 42;
   ASSERT_EQ(io::open_unit(lun, fixture("mole_short_block.klf"), {io::FileStatus::Old, io::FileAction::Read}), 0);
+  Init_Err_Molecule();
   Read_Molecule_Unit(lun, m);
-  EXPECT_EQ(Molecule_Error_Message, fixed_text("Error reading Molecule information! ", 150));
+  EXPECT_FALSE(Molecule_Error_Flag) << message();
+  EXPECT_EQ(m.atom_label(3), fixed_text("MOLE", 20));
   io::close_unit(lun);
 }
 

@@ -384,15 +384,17 @@ TEST(ReadKlfMolecularCrystal, ABlockReadWellClearsTheErrorPair) {
 }
 
 TEST(ReadKlfMolecularCrystal, MoleculeErrorsArePassedOn) {
-  // The second block is short: the next head line ends it.
+  // The second block is short: it takes the third block's head line and
+  // atom as its own, and the third block is then not found.
   const Array1<std::string> lines = make_lines(
       {"MOLE 1 first C", "A1 C 0 0 0", "MOLE 3 second C", "B1 C 0 0 0", "MOLE 1 third C", "C1 C 0 0 0"});
   Molecular_Crystal_Type c = crystal_with_cell();
   Init_Err_Structure_Files();
   Read_KLF_Molecular_Crystal(lines, lines.size(), c);
   EXPECT_TRUE(StructFiles_Error_Flag);
-  EXPECT_EQ(trimmed(StructFiles_Error_Message), "Error reading Molecule information!");
-  EXPECT_EQ(c.molecule_count, 1);
+  EXPECT_EQ(trimmed(StructFiles_Error_Message), "Not found Molecule");
+  EXPECT_EQ(c.molecule_count, 2);
+  EXPECT_EQ(trimmed(c.molecules(2).atom_label(2)), "MOLE");
   EXPECT_EQ(c.molecules.size(), 3);
   EXPECT_EQ(trimmed(c.molecules(1).mol_name), "first");
 }

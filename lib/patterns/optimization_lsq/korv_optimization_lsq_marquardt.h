@@ -59,7 +59,7 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Ty
                       LSQ_State_Vector_Type& vs, int lun, float& chi2, Array1<std::string>* progress = nullptr);
 
 // Closing report of a Marquardt fit (agreement factors, lambda,
-// correlations by magnitude, final list, chi-square).
+// correlations above the threshold, final list, chi-square).
 void Info_LSQ_Output(float chi2, float lambda, int nobs, const Array1<float>& x, const Array1<float>& y,
                      const Array1<float>& yc, const Array1<float>& w, int lun, const LSQ_Conditions_Type& c,
                      const LSQ_State_Vector_Type& vs);
