@@ -346,6 +346,11 @@ TEST(PatternStatistics, DevianceGuardsAndEmptyPattern) {
   EXPECT_NEAR(a.Deviance, 2 * (2 * std::log(0.5) + 2), 1e-6);
   EXPECT_NEAR(a.Deviance_Correction, (0.1 + 0.25) / 6, 1e-7);
   EXPECT_TRUE(std::isfinite(a.Deviance_Correction));
+  // a background above the observed counts: Ynet sums to -5 + 4 - 2 = -3,
+  // |yobs - ycal| to 10 + 4 + 2, so the conventional Rp is 100 (16/-3)
+  EXPECT_NEAR(a.SumYnet, -3.0f, 1e-6);
+  EXPECT_NEAR(a.Rp_Conv, -1600.0f / 3.0f, 1e-3);
+  EXPECT_NEAR(Pattern_Fit_Statistics(1).bragg_points.Rp_Conv, -1600.0f / 3.0f, 1e-3);
   p.view.n = 0;
   Accumulate_Pattern_Statistics(1, p.view, 1, 0, 5, -1, -1);
   const auto& z = Pattern_Fit_Statistics(1).all_points;
