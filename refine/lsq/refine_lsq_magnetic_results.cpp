@@ -219,28 +219,18 @@ bool Magnetization_Per_Cell(const std::vector<korv::Mat3i>& rot, const Magnetic_
     out.M(j) = static_cast<float>(M[j - 1] / N);
     out.Sigma(j) = static_cast<float>(std::sqrt(var[j - 1]) / N);
   }
-  // modulus of the vector along the unit axis vectors, and its sigma from
-  // the gradient G1 M / |M| (G1 the metric of the unit axis vectors)
+  // modulus of the vector along the unit axis vectors, and as its sigma the
+  // length of the sigma vector taken along the same axes
   const auto& c = W.Cell;
-  double u[3] = {};
+  double u[3] = {}, t[3] = {};
   for (int i = 1; i <= 3; ++i)
-    for (int k = 1; k <= 3; ++k) u[i - 1] += c.Cr_Orth_cel(i, k) * out.M(k) / c.cell_len(k);
+    for (int k = 1; k <= 3; ++k) {
+      u[i - 1] += c.Cr_Orth_cel(i, k) * out.M(k) / c.cell_len(k);
+      t[i - 1] += c.Cr_Orth_cel(i, k) * out.Sigma(k) / c.cell_len(k);
+    }
   const double mod = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
   out.Modulus = static_cast<float>(mod);
-  double v = 0.0;
-  if (mod > 0.0) {
-    for (int j = 1; j <= 3; ++j) {
-      double g = 0.0;  // (G1 M)_j = sum_i (e_j . e_i) M_i
-      for (int i = 1; i <= 3; ++i) {
-        double dot = 0.0;
-        for (int r = 1; r <= 3; ++r)
-          dot += c.Cr_Orth_cel(r, j) / c.cell_len(j) * c.Cr_Orth_cel(r, i) / c.cell_len(i);
-        g += dot * out.M(i);
-      }
-      const double d = g / mod * out.Sigma(j);
-      v += d * d;
-    }
-  }
+  const double v = t[0] * t[0] + t[1] * t[1] + t[2] * t[2];
   out.Modulus_Sigma = static_cast<float>(std::sqrt(v));
   return true;
 }

@@ -206,7 +206,8 @@ TEST(MagneticResults, HelixConditionAndItsGuards) {
 // identity alone Mcell = (2, 1, 0.5) and sigma_j = sqrt(sum (w s_j)^2); with
 // a two-fold axis along c added the a and b parts cancel: (0, 0, 0.5).  In a
 // monoclinic cell the modulus is the Cartesian length of the vector, its
-// sigma against the numerical gradient; no operators: undefined.
+// sigma the length of the sigma vector along the axes; no operators:
+// undefined.
 TEST(MagneticResults, MagnetizationPerCell) {
   Magnetic_Results_State W;
   W.Cell = cell_of(5.1f, 6.2f, 7.3f, 90.0f, 110.0f, 90.0f);
@@ -225,14 +226,15 @@ TEST(MagneticResults, MagnetizationPerCell) {
   EXPECT_NEAR(cm.Sigma(3), std::sqrt(0.15 * 0.15 + 0.1 * 0.1), 1e-6);
   const double m[3] = {2, 1, 0.5};
   EXPECT_NEAR(cm.Modulus, cartesian_modulus(W.Cell, m), 1e-5);
-  double var = 0;
-  for (int j = 0; j < 3; ++j) {
-    double up[3] = {m[0], m[1], m[2]}, dn[3] = {m[0], m[1], m[2]};
-    up[j] += 1e-6, dn[j] -= 1e-6;
-    const double g = (cartesian_modulus(W.Cell, up) - cartesian_modulus(W.Cell, dn)) / 2e-6;
-    var += g * g * cm.Sigma(j + 1) * cm.Sigma(j + 1);
-  }
-  EXPECT_NEAR(cm.Modulus_Sigma, std::sqrt(var), 1e-4 * std::sqrt(var));
+  // the sigma vector along the unit axes a and c (beta 110) and b
+  const double sa = cm.Sigma(1), sb = cm.Sigma(2), sc = cm.Sigma(3);
+  const double len = std::sqrt(sa * sa + sb * sb + sc * sc + 2.0 * sa * sc * std::cos(110.0 * Deg));
+  EXPECT_NEAR(cm.Modulus_Sigma, len, 1e-5);
+  // in an orthogonal cell: sqrt of the sum of the squared sigmas
+  W.Cell = cell_of(5.1f, 6.2f, 7.3f, 90.0f, 90.0f, 90.0f);
+  ASSERT_TRUE(Magnetization_Per_Cell({I}, W, cm));
+  EXPECT_NEAR(cm.Modulus_Sigma, std::sqrt(sa * sa + sb * sb + sc * sc), 1e-5);
+  W.Cell = cell_of(5.1f, 6.2f, 7.3f, 90.0f, 110.0f, 90.0f);
 
   ASSERT_TRUE(Magnetization_Per_Cell({I, C2}, W, cm));
   EXPECT_FLOAT_EQ(cm.M(1), 0.0f);
@@ -330,9 +332,9 @@ TEST(MagneticResults, MomentInCrystalAxisComponents) {
       " Mn2      0.000(  0)   1.900( 20)   0.000(  0)    1.9000( 200)    0.0000(   0)",
       "",
       "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)",
-      // (2.1, 1.9, 1), modulus sqrt(9.02), sigma 0.02 sqrt(2.1^2 + 1.9^2) / 3.0033
+      // (2.1, 1.9, 1), modulus sqrt(9.02), sigma sqrt(0.02^2 + 0.02^2)
       " => Vector Magnetization per unit cell:   2.100( 0.020)    1.900( 0.020)    1.000( 0.000)",
-      " => Module of Magnetization per unit cell:   3.003( 0.019)",
+      " => Module of Magnetization per unit cell:   3.003( 0.028)",
   };
   EXPECT_EQ(sum, want_sum);
   ASSERT_EQ(rpa.size(), 4u);

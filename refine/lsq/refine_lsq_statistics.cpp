@@ -21,7 +21,10 @@ void Clear_Pattern_Fit_Statistics() {
 
 namespace {
 
-// a/b, or 0 when b is not positive (an empty or degenerate point set).
+// a/b, or 0 when b is 0 (an empty point set).
+float quotient(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
+// a/b under a square root: 0 when b is not positive.
 float ratio(float a, float b) { return b > 0.0f ? a / b : 0.0f; }
 
 bool has_bragg(const Fit_Points& p, int i) {
@@ -69,9 +72,9 @@ void finish(Fit_Point_Set& s, const Sums& u, double dw_numerator) {
   s.SumwYnetSQ = static_cast<float>(u.wynet2);
   s.Deviance = static_cast<float>(2.0 * u.h);
   s.Deviance_Correction = static_cast<float>(u.inv / 6.0);
-  s.DW_Stat = ratio(static_cast<float>(dw_numerator), s.Residual);
-  s.Rp = 100.0f * ratio(s.SumYdif, s.SumYobs);
-  s.Rp_Conv = 100.0f * ratio(s.SumYdif, s.SumYnet);
+  s.DW_Stat = quotient(static_cast<float>(dw_numerator), s.Residual);
+  s.Rp = 100.0f * quotient(s.SumYdif, s.SumYobs);
+  s.Rp_Conv = 100.0f * quotient(s.SumYdif, s.SumYnet);
   s.Rwp = 100.0f * std::sqrt(ratio(s.Residual, s.SumwYobsSQ));
   s.Rwp_Conv = 100.0f * std::sqrt(ratio(s.Residual, s.SumwYnetSQ));
 }
@@ -325,7 +328,7 @@ void Expected_Reliability_Factors(int pattern, int n_refined, int n_patterns) {
     s.N_Minus_P = std::fabs(static_cast<float>(n) - pd);
     s.Rexp = 100.0f * std::sqrt(ratio(s.N_Minus_P, s.SumwYobsSQ));
     s.Chi2 = s.Rexp > 0.0f ? (s.Rwp / s.Rexp) * (s.Rwp / s.Rexp) : 0.0f;
-    s.Dev_Star = ratio(s.Deviance, s.Deviance_Correction + s.N_Minus_P);
+    s.Dev_Star = quotient(s.Deviance, s.Deviance_Correction + s.N_Minus_P);
     s.DW_Exp = s.N_Minus_P > 0.0f
                    ? 2.0f * (static_cast<float>(n - 1) / s.N_Minus_P - 3.0902f / std::sqrt(static_cast<float>(n + 2)))
                    : 0.0f;

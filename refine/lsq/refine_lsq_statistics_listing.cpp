@@ -18,14 +18,8 @@ void put(int unit, std::string_view format, const A&... a) {
   if (unit > 0 && io::unit_connected(unit)) io::write_fmt(unit, format, a...);
 }
 
-// N-sigma of the GoF in the layout's Fw.3 field, or, when it does not fit
-// there (a model far from the data: a chi2 of 1e7 over thousands of points
-// makes one of 1e8), a blank and the digits it needs, never stars.
-std::string n_sigma_text(float v, int w) {
-  const std::string t = io::fmt("(f" + std::to_string(w) + ".3)", v);
-  if (t.find('*') == std::string::npos) return t;
-  return std::fabs(v) < 1.0e9f ? " " + io::fmt("(f0.3)", v) : " " + io::fmt("(es10.3)", v);
-}
+// N-sigma of the GoF in the layout's Fw.3 field (stars when it does not fit)
+std::string n_sigma_text(float v, int w) { return io::fmt("(f" + std::to_string(w) + ".3)", v); }
 
 const char* const Head_All = " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:";
 const char* const Head_Bragg = " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:";

@@ -346,6 +346,11 @@ TEST(PatternStatistics, DevianceGuardsAndEmptyPattern) {
   EXPECT_NEAR(a.Deviance, 2 * (2 * std::log(0.5) + 2), 1e-6);
   EXPECT_NEAR(a.Deviance_Correction, (0.1 + 0.25) / 6, 1e-7);
   EXPECT_TRUE(std::isfinite(a.Deviance_Correction));
+  // a background above the observed counts: Ynet sums to -5 + 4 - 2 = -3,
+  // |yobs - ycal| to 10 + 4 + 2, so the conventional Rp is 100 (16/-3)
+  EXPECT_NEAR(a.SumYnet, -3.0f, 1e-6);
+  EXPECT_NEAR(a.Rp_Conv, -1600.0f / 3.0f, 1e-3);
+  EXPECT_NEAR(Pattern_Fit_Statistics(1).bragg_points.Rp_Conv, -1600.0f / 3.0f, 1e-3);
   p.view.n = 0;
   Accumulate_Pattern_Statistics(1, p.view, 1, 0, 5, -1, -1);
   const auto& z = Pattern_Fit_Statistics(1).all_points;
@@ -389,20 +394,21 @@ std::vector<std::string> rtrimmed(std::vector<std::string> v) {
 }
 
 // The reliability-factor blocks from their layouts, on figures set by hand:
-// N-sigma of the GoF, (Chi2 - 1) sqrt((N-P)/2), beyond its fields (F8.3 for
-// all points, F12.3 for the Bragg points): a model far from its data
-// (chi2 1.15e7 over 2000 points: 3.6e8) is written with the digits it
-// needs, in both listings; the widest that fit keep the layout.
-TEST(PatternStatistics, NSigmaOfTheGoFBeyondItsFieldKeepsItsDigits) {
+// N-sigma of the GoF, (Chi2 - 1) sqrt((N-P)/2), in its fields (F8.3 for all
+// points, F12.3 for the Bragg points), in both listings: the widest that
+// fit keep the layout, a value too wide (a model far from its data: chi2
+// 1.15e7 over 2000 points gives 3.6e8) fills its field with stars.
+TEST(PatternStatistics, NSigmaOfTheGoFInItsFields) {
   const struct {
     float value;
     const char* all;
     const char* bragg;
   } cases[] = {
       {9999.999f, "9999.999", "    9999.999"},
-      {12345.5f, " 12345.500", "   12345.500"},
-      {4.0e8f, " 400000000.000", " 400000000.000"},
-      {3.0e12f, "  3.000E+12", "  3.000E+12"},
+      {-999.999f, "-999.999", "    -999.999"},
+      {12345.5f, "********", "   12345.500"},
+      {4.0e8f, "********", "************"},
+      {3.0e12f, "********", "************"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.all);

@@ -565,7 +565,7 @@ void Final_Output(int& nph) {
   if (o.Cry == 0) {
     for (int p = 1; p <= npatt; ++p) {
       const Refine_Pattern_Type& pat = Job.Patterns(p);
-      if (pat.Int != 0 || std::abs(pat.Job) >= 2 || np == 0 || pat.Ana == 0) continue;
+      if (pat.Pattern_Flag != 1 || pat.Int != 0 || std::abs(pat.Job) >= 2 || np == 0 || pat.Ana == 0) continue;
       // per phase (1..Nph) the final pass's sum of (Delta/sigma)^2, Bragg R,
       // RF and sum of observed intensities of this pattern
       const auto& ps = Phase_Pattern_Stats;

@@ -394,20 +394,23 @@ TEST_F(FinalOutput, RunDriverCallsTheFinalOutput) {
 }
 
 // The analysis of a refined pattern goes to the summary after the final
-// pass: for Job -1, 0, 1 with parameters refined and Ana set.  Two phases
+// pass: for Job -1, 0, 1 with parameters refined and Ana set, unless the
+// NPATT line leaves the pattern out.  Two phases
 // whose peaks (1000 and 500 counts, well apart, no noise) are fitted
 // exactly share the integrated intensity 2:1, so %Cont is 66.67 and 33.33.
 TEST_F(FinalOutput, RefinedPatternsAreAnalysed) {
   const struct {
-    int job, np, ana;
+    int job, np, ana, in_use;
     bool analysed;
-  } cases[] = {{0, 3, 1, true}, {-1, 3, 1, true}, {1, 3, 1, true}, {0, 3, 0, false}, {2, 3, 1, false}, {0, 0, 1, false}};
+  } cases[] = {{0, 3, 1, 1, true},  {-1, 3, 1, 1, true}, {1, 3, 1, 1, true}, {0, 3, 0, 1, false},
+               {2, 3, 1, 1, false}, {0, 0, 1, 1, false}, {0, 3, 1, 0, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Job " << c.job << " NP " << c.np << " Ana " << c.ana);
+    SCOPED_TRACE(testing::Message() << "Job " << c.job << " NP " << c.np << " Ana " << c.ana << " in use " << c.in_use);
     Make_Job(1, 2, 80, 10.0f, 0.05f, 5.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 1000.0f}, {1, 1, 0, 2, 13.0f, 0.2f, 500.0f}});
     Job.Options.Pcr = 0;
     Job.Patterns(1).Job = c.job;
     Job.Patterns(1).Ana = c.ana;
+    Job.Patterns(1).Pattern_Flag = c.in_use;
     Final_Run_Values.NP = c.np;
     Final_Output_Stub_Calls.clear();
     korv::io::open_unit_memory(8);
