@@ -50,8 +50,8 @@ struct Refined {
 inline constexpr Refined Free[] = {{1, 1}, {1, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 2}, {4, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
 
 // The job with room for max_reflections reflections and npar refined
-// parameters; G receives the group.
-inline void Build_Job(korv::Space_Group_Type& G, int max_reflections, int npar) {
+// parameters, npatt patterns alike; G receives the group.
+inline void Build_Job(korv::Space_Group_Type& G, int max_reflections, int npar, int npatt = 1) {
   korv::Set_Element_Table();
   korv::Set_Xray_Form_Table();
   korv::Set_Anomalous_Table();
@@ -59,14 +59,14 @@ inline void Build_Job(korv::Space_Group_Type& G, int max_reflections, int npar) 
   Create_Species_Tables();
   Deallocate_Run_Arrays();
   Run_Dimensions = Run_Dimensions_Type{};
-  Run_Dimensions.NPATT = 1;
+  Run_Dimensions.NPATT = npatt;
   Run_Dimensions.MaxPOINT = 400;
   Run_Dimensions.MaxREFLX = max_reflections;
   Run_Dimensions.MaxPARAM = npar;
   Run_Dimensions.MaxOVERL = 4;
   Job = Job_Model_Type{};
   const int nat = 4;
-  ASSERT_TRUE(Create_Job_Model(Job, 1, 1, nat));
+  ASSERT_TRUE(Create_Job_Model(Job, npatt, 1, nat));
   ASSERT_TRUE(Allocate_Run_Arrays(Job));
   Job.Options.Nph = 1;
   G = korv::test::space_group("P n m a");
@@ -77,18 +77,20 @@ inline void Build_Job(korv::Space_Group_Type& G, int max_reflections, int npar) 
   ph.Cen = G.Centric_Code == 2 ? 2 : 1;
   korv::set_crystal_cell(korv::Vec3f{{float(A), float(B), float(C)}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell,
                          'A');
-  Refine_Pattern_Type& pat = Job.Patterns(1);
-  pat.Int = 1;
-  pat.Iwg = 0;
-  Pattern_Phase_Type& pp = pat.Phase(1);
-  pp.Jtyp = 1;  // neutrons
-  pp.Irf = 4;
-  pp.RMua = 1.0f;
-  pp.RMub = 0.0f;
-  pp.Contribution = 1;
-  pp.Params.Values(Slot_Cell_A) = float(1.0 / (A * A));
-  pp.Params.Values(Slot_Cell_A + 1) = float(1.0 / (B * B));
-  pp.Params.Values(Slot_Cell_A + 2) = float(1.0 / (C * C));
+  for (int n = 1; n <= npatt; ++n) {
+    Refine_Pattern_Type& pat = Job.Patterns(n);
+    pat.Int = 1;
+    pat.Iwg = 0;
+    Pattern_Phase_Type& pp = pat.Phase(1);
+    pp.Jtyp = 1;  // neutrons
+    pp.Irf = 4;
+    pp.RMua = 1.0f;
+    pp.RMub = 0.0f;
+    pp.Contribution = 1;
+    pp.Params.Values(Slot_Cell_A) = float(1.0 / (A * A));
+    pp.Params.Values(Slot_Cell_A + 1) = float(1.0 / (B * B));
+    pp.Params.Values(Slot_Cell_A + 2) = float(1.0 / (C * C));
+  }
   for (int i = 1; i <= nat; ++i) {
     const Site& t = Published[i - 1];
     Refine_Atom_Type& at = Job.Atoms(i);
@@ -101,8 +103,10 @@ inline void Build_Job(korv::Space_Group_Type& G, int max_reflections, int npar) 
     at.Values(5) = float(t.occ);
   }
   korv::io::open_unit_memory(7);
-  Begin_Pattern_Species(1);
-  Set_Scattering_Coefficients(1, 1, nat, 0, 3, 1);
+  for (int n = 1; n <= npatt; ++n) {
+    Begin_Pattern_Species(n);
+    Set_Scattering_Coefficients(n, 1, nat, 0, 3, 1);
+  }
   const float m = float(G.Multiplicity) / float(G.Num_Ops);
   Set_Crystal_Kernel_Phase(1, G.Num_Ops, m, int(std::lround(m * m)), false);
   Run_Arrays.Param.N_Refined = npar;
@@ -120,9 +124,9 @@ inline void Build_Job(korv::Space_Group_Type& G, int max_reflections, int npar) 
 // spectrum of the synthetic sets (0.8-2.4 A, normalised at 1.6 A), with its
 // coefficients c1 and c2 when `coefficients` (else flat), the
 // sin(theta)/lambda range 0.05-0.42 and histogram bins of 0.01.
-inline void Set_Laue_Block(const std::string& file, bool coefficients) {
+inline void Set_Laue_Block(const std::string& file, bool coefficients, int p = 1) {
   namespace laue = korv::test::lamno3;
-  Refine_Pattern_Type& pat = Job.Patterns(1);
+  Refine_Pattern_Type& pat = Job.Patterns(p);
   pat.Laue.Laue_Files = {file};
   pat.Laue.Inc_Spect = 1;
   pat.Laue.Lambda_min = float(laue::Lmin);

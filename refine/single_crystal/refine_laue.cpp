@@ -296,10 +296,10 @@ void Laue_Wavelength_Histogram() {
       list[t] = Laue_List_Entry{r.h(1), r.h(2), r.h(3), 0, r.s};
     }
   }
-  // 6.
+  // 6. every pattern of the job
   Laue_Link = korv::Array2<int>(std::max(Run_Dimensions.MaxREFLX, 1), std::max(Job.Patterns.size(), 1), 0);
-  for (int p = 1; p <= Job.Patterns.size(); ++p)
-    if (is_laue(p)) Assign_Laue_Observations(p);
+  Laue_Pattern_Correction_Rows.clear();
+  for (int p = 1; p <= Job.Patterns.size(); ++p) Assign_Laue_Observations(p);
 }
 
 void Assign_Laue_Observations(int p) {
@@ -357,7 +357,7 @@ void Assign_Laue_Observations(int p) {
       Laue_Link(g, p) = found;
       if (found) {
         Laue_List_Entry& e = list[static_cast<size_t>(found - 1)];
-        if (!e.measured) e.first_obs = g;
+        if (e.first_obs == 0 && is_laue(p)) e.first_obs = g;
         e.measured = true;
         ++A;
       } else {
@@ -435,10 +435,18 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
     nb = 0;
   };
   int beyond = 0;  // observations of a domain the phase has not
+  // with twin domains, and for the ratios, every observation of a phase of
+  // integrated data is evaluated at its own indices (satellites and spots
+  // without a list entry included); else once per measured list entry
+  const bool per_obs = domains || ratios != nullptr;
+  std::vector<Laue_List_Entry> no_list;
+  std::vector<float> obs_row(static_cast<size_t>(npar) + 1, 0.0f);
   for (int b = 1; b <= Job.Options.Nph; ++b) {
-    if (b >= static_cast<int>(Laue_Reflection_List.size()) || !contributes(p, b)) continue;
-    std::vector<Laue_List_Entry>& list = Laue_Reflection_List[static_cast<size_t>(b)];
-    if (list.empty()) continue;
+    const bool listed =
+        b < static_cast<int>(Laue_Reflection_List.size()) && !Laue_Reflection_List[static_cast<size_t>(b)].empty();
+    if (per_obs ? !(std::abs(pat.Phase(b).Irf) == 4 || Job.Options.Cry == 4) : (!listed || !contributes(p, b)))
+      continue;
+    std::vector<Laue_List_Entry>& list = listed ? Laue_Reflection_List[static_cast<size_t>(b)] : no_list;
     const Refine_Phase_Type& phase = Job.Phases(b);
     const Pattern_Phase_Type& pph = pat.Phase(b);
     const Phase_Pattern_Params& pp = pph.Params;
@@ -464,26 +472,33 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
         for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(e.kv, i);
       return H;
     };
-    for (int t = 1; t <= count; ++t) {
+    // F^2 of one reflection on row g0 with its derivatives in DERIV
+    auto evaluate = [&](int g0, const korv::Vec3f& H, float s2, int kv) {
+      for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
+      const int jbt = std::abs(phase.Jbt);
+      const bool magnetic = jbt == 1 || (jbt == 10 && kv != 0 && phase.Isy != 2);
+      SX_Clear_Domain_Results();
+      float F2 = 0.0f;
+      if (jbt == 10 && kv == 0 && phase.Isy != 2)
+        F2 = SX_Crystal_Magnetic_Fundamental(p, g0, b, H, s2, true);
+      else if (magnetic && (phase.Magdom_Index > 0 || phase.Pcr.Kvec_Chiral))
+        F2 = SX_Magnetic_Domains(p, g0, b, H, s2, true);
+      else
+        F2 = Reflection_F2_By_Kernel(p, g0, b, H, s2, kv);
+      // the domain listing of the first cycle, one line per evaluation
+      SX_Domain_Listing_Line(p, b, H);
+      return F2;
+    };
+    for (int t = 1; t <= count && !per_obs; ++t) {
       Laue_List_Entry& e = list[static_cast<size_t>(t - 1)];
       if (!e.measured) continue;
-      for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
       const korv::Vec3f H = H_of(e);
       const float s2 = SX_Stl2(p, b, H);
       e.s = std::sqrt(s2);
-      // the kernel works on the row of the entry's first observation
-      const int g0 = e.first_obs;
-      const int jbt = std::abs(phase.Jbt);
-      const bool magnetic = jbt == 1 || (jbt == 10 && e.kv != 0 && phase.Isy != 2);
-      SX_Clear_Domain_Results();
-      if (jbt == 10 && e.kv == 0 && phase.Isy != 2)
-        e.F2 = SX_Crystal_Magnetic_Fundamental(p, g0, b, H, s2, true);
-      else if (magnetic && (phase.Magdom_Index > 0 || phase.Pcr.Kvec_Chiral))
-        e.F2 = SX_Magnetic_Domains(p, g0, b, H, s2, true);
-      else
-        e.F2 = Reflection_F2_By_Kernel(p, g0, b, H, s2, e.kv);
-      // the domain listing of the first cycle, one line per evaluated entry
-      SX_Domain_Listing_Line(p, b, H);
+      // the kernel works on the row of the entry's first Laue observation
+      // (an entry only another pattern measured: the block's first row)
+      const int g0 = e.first_obs > 0 ? e.first_obs : std::clamp(first, 1, std::max(Run_Dimensions.MaxREFLX, 1));
+      e.F2 = evaluate(g0, H, s2, e.kv);
       float* row = &dersto[static_cast<size_t>(t - 1) * (static_cast<size_t>(npar) + 1)];
       for (int j = 1; j <= npar; ++j) row[j] = DERIV(j);
     }
@@ -495,8 +510,7 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
       if (Laue_Own_Phase(p, g) != b) continue;
       for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
       const int t = Laue_Link.rows() >= g && Laue_Link.cols() >= p ? Laue_Link(g, p) : 0;
-      if (t < 1 || t > count) continue;
-      const Laue_List_Entry& e = list[static_cast<size_t>(t - 1)];
+      if (!per_obs && (t < 1 || t > count)) continue;
       const int icod = std::abs(ra.ICOD(g, p));
       if (domains && icod > (nd > 0 ? nd : 23)) {
         // left out; an observation that would close a cluster drops it
@@ -513,11 +527,29 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
         const double S = scale_of(k);
         if (v <= static_cast<int>(Laue_Correction_Table.size()))
           Laue_Correction_Table[static_cast<size_t>(v - 1)].Lambda = ra.REFS(g, 5, p);
-        const korv::Vec3f H = H_of(e);
-        const float F2 = e.F2;
-        const float* row = &dersto[static_cast<size_t>(t - 1) * (static_cast<size_t>(npar) + 1)];
+        korv::Vec3f H;
+        float F2 = 0.0f, s = 0.0f;
+        const float* row = obs_row.data();
+        if (per_obs) {
+          // the observation's own indices, its propagation vector added
+          const int kv = ra.IHKL(g, p);
+          const Reflection_Code_Parts hc = Unpack_Reflection_Code(std::abs(ra.IREFS(g, p)));
+          H = korv::Vec3f{{float(hc.h), float(hc.k), float(hc.l)}};
+          if (kv >= 1 && kv <= Job.Phases(b).Kvec_Values.rows())
+            for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(kv, i);
+          const float s2 = SX_Stl2(p, b, H);
+          s = std::sqrt(s2);
+          F2 = evaluate(g, H, s2, kv);
+          for (int j = 1; j <= npar; ++j) obs_row[static_cast<size_t>(j)] = DERIV(j);
+        } else {
+          const Laue_List_Entry& e = list[static_cast<size_t>(t - 1)];
+          H = H_of(e);
+          F2 = e.F2;
+          s = e.s;
+          row = &dersto[static_cast<size_t>(t - 1) * (static_cast<size_t>(npar) + 1)];
+        }
         for (int j = 1; j <= npar; ++j) DERIV(j) = F2 < 1.0e-10f ? 0.0f : row[j] / F2;  // d ln F^2
-        Laue_Corrections(p, g, b, H, e.s, ra.REFS(g, 5, p), F2, v);
+        Laue_Corrections(p, g, b, H, s, ra.REFS(g, 5, p), F2, v);
         const double base = ra.CORR(g, p) * static_cast<double>(F2);  // Ical / S
         const double Ical = S * base;
         // d ln Ical / d scale, times the codeword multiplier
@@ -573,7 +605,9 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
         if (w(3) < -1.0e-4f) q = 1.0 - std::exp(w(3) * s * s);
         else if (w(3) > 1.0e-4f) q = std::exp(w(3) * s * s);
       }
-      if (pph.RMuc > 0.9f && st.Chi2_Int > 0.1f) V *= st.Chi2_Int;
+      // the phase's chi2 of the last agreement pass, whatever its size (0
+      // before the first one: the floor below then holds every variance)
+      if (pph.RMuc > 0.9f) V *= st.Chi2_Int;
       V = std::max(V, 1.0e-10);
       const double wt = q * w_pat * pph.RMua / V;
       const double diff = fo - Ic;
@@ -596,6 +630,9 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
   flush();
   for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
   Laue_Correction_Rows = v;
+  Laue_Pattern_Correction_Rows[p].assign(
+      Laue_Correction_Table.begin(),
+      Laue_Correction_Table.begin() + std::clamp(v, 0, static_cast<int>(Laue_Correction_Table.size())));
   if (beyond > 0)
     Show_Message_Int(" WARNING: observations with a domain index the phase has not, left out:", beyond, 0.0f, 1);
   // 3.

@@ -72,18 +72,20 @@ struct Laue_Pass_Sums {
 };
 Laue_Pass_Sums Laue_Intensities_LSQ(int p, int npar, bool normal_equations = true);
 
-// The same pass for a job with twin domains, with the plain pass's model
-// (F^2 once per list entry, CORR of Laue_Corrections): the scale of an
+// The same pass for a job with twin domains, every observation of each
+// phase of integrated data (|Irf| 4, or all with Cry 4) evaluated at its own
+// indices and the current cell, satellites and spots without a list entry
+// included, with CORR of Laue_Corrections: the scale of an
 // observation of domain q (its ICOD) is Scale X(q), X(q) = Dom_xq and, for
 // the last domain of a phase with N_Domains > 0, 1 - the sum of the others;
 // a phase without domains keeps its scales Sc1..Sc24.  An observation of a
 // domain the phase has not is left out (one warning for the pass).
 Laue_Pass_Sums Laue_Intensities_LSQ_Domains(int p, int npar, bool normal_equations = true);
 
-// Value-only pass of pattern p with the model of the cycles' pass (the
-// domain variant in a twin job): ratio[ph] = sum Fo / sum Ic over the
-// observed clusters of each phase with a list, 0 without any; entries of
-// other phases left as they were.  No derivative is kept.
+// Value-only pass of pattern p, every observation at its own indices as in
+// the domain variant (its scales in a twin job): ratio[ph] = sum Fo / sum Ic
+// over the observed clusters of each phase of integrated data, 0 without
+// any; entries of other phases left as they were.  No derivative is kept.
 void Laue_Scale_Ratios(int p, float* ratio);
 
 // The counts and sums of phase ph's own observations in Laue pattern p

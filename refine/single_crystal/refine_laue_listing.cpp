@@ -188,22 +188,32 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
 }
 
 void Write_Laue_Correction_File(int p, int /*ph*/) {
-  // Every row of the pattern's last pass, whichever phase asks; a pattern
-  // after the first keeps a file of its own.
-  const std::string name = "correction_file" + (p > 1 ? "_" + std::to_string(p) : std::string()) + ".inf";
+  // Every row of the pattern's last pass, whichever phase asks; the first
+  // Laue pattern of the job writes correction_file.inf, a later one a file
+  // of its own.
+  int first_laue = 0;
+  for (int q = 1; q <= Job.Patterns.size() && first_laue == 0; ++q)
+    if (Job.Patterns(q).Uni == 10) first_laue = q;
+  const std::string name =
+      "correction_file" + (first_laue != 0 && p != first_laue ? "_" + std::to_string(p) : std::string()) + ".inf";
   int lun = -1;
   korv::get_logunit(lun);
   if (lun < 0 || !Open_Run_Output(lun, name)) return;
+  const auto own = Laue_Pattern_Correction_Rows.find(p);
+  const std::vector<Laue_Correction_Row>& rows =
+      own != Laue_Pattern_Correction_Rows.end() ? own->second : Laue_Correction_Table;
   const int first = 1;
-  const int n = std::clamp(Laue_Correction_Rows, 0, static_cast<int>(Laue_Correction_Table.size()));
+  const int n = own != Laue_Pattern_Correction_Rows.end()
+                    ? static_cast<int>(rows.size())
+                    : std::clamp(Laue_Correction_Rows, 0, static_cast<int>(rows.size()));
   io::write_line(lun, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
   if (n > 0) {
     korv::Array1<float> key(n, 0.0f);
     korv::Array1<int> order(n, 0);
-    for (int i = 1; i <= n; ++i) key(i) = Laue_Correction_Table[static_cast<size_t>(first + i - 2)].Lambda;
+    for (int i = 1; i <= n; ++i) key(i) = rows[static_cast<size_t>(first + i - 2)].Lambda;
     korv::sort_r(key, n, order);
     for (int i = 1; i <= n; ++i) {
-      const Laue_Correction_Row& r = Laue_Correction_Table[static_cast<size_t>(first + order(i) - 2)];
+      const Laue_Correction_Row& r = rows[static_cast<size_t>(first + order(i) - 2)];
       io::write_fmt(lun, "(3i4,5f12.5)", r.h, r.k, r.l, r.Lambda, r.Flux, r.Absorption, r.Efficiency, r.Extinction);
     }
   }

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -70,7 +71,7 @@ class LaMnO3_Laue : public ::testing::Test {
   }
   // The raw file: two observations per reflection of the cctbx fixture.
   int n_obs = 0;
-  void write_laue_file() {
+  void write_laue_file(int p = 1) {
     const std::string name = scratch() + "laue_lamno3.raw";
     std::ofstream out(name);
     out << "LaMnO3 synthetic Laue spots\n";
@@ -89,8 +90,8 @@ class LaMnO3_Laue : public ::testing::Test {
         ++n_obs;
       }
     });
-    Set_Laue_Block(name, true);
-    Job.Patterns(1).Laue.Det_Eff = 0;
+    Set_Laue_Block(name, true, p);
+    Job.Patterns(p).Laue.Det_Eff = 0;
     korv::set_text(Control_File_Code, scratch() + "laue_lamno3");
   }
   void TearDown() override {
@@ -246,6 +247,87 @@ TEST_F(LaMnO3_Laue, CorrectionTableHoldsEveryObservation) {
   ASSERT_GE(static_cast<int>(Laue_Correction_Table.size()), n_obs);
   const Laue_Correction_Row& last = Laue_Correction_Table[static_cast<size_t>(n_obs - 1)];
   EXPECT_NEAR(last.Flux, flux(last.Lambda, C1, C2), 1e-5);
+}
+
+// With RMuc above 0.9 every closing variance is multiplied by the phase's
+// chi2 of the last agreement pass, small or large: the pass's chi2 is the
+// plain one divided by it.
+TEST_F(LaMnO3_Laue, PhaseChi2ScalesTheVariances) {
+  Job.Patterns(1).Phase(1).Params.Values(1) = 150.0f;
+  Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+  Pattern_Phase_Type& pph = Job.Patterns(1).Phase(1);
+  pph.RMuc = 0.0f;
+  st.Chi2_Int = 0.0f;
+  const double plain = Laue_Intensities_LSQ(1, 0, false).Chi2;
+  ASSERT_GT(plain, 1.0);
+  const struct {
+    float rmuc, chi2, factor;
+  } cases[] = {{1.0f, 0.05f, 20.0f}, {1.0f, 0.1f, 10.0f}, {1.0f, 4.0f, 0.25f}, {0.5f, 0.05f, 1.0f}};
+  for (const auto& c : cases) {
+    pph.RMuc = c.rmuc;
+    st.Chi2_Int = c.chi2;
+    EXPECT_NEAR(Laue_Intensities_LSQ(1, 0, false).Chi2 / plain, c.factor, 1e-4 * c.factor)
+        << "RMuc " << c.rmuc << " chi2 " << c.chi2;
+  }
+}
+
+// A job of an integrated-intensity pattern (1, no observations yet) and a
+// Laue pattern (2): the set-up passes both, the first reporting its whole
+// list as non measured, each with its histogram; the Laue pattern, the job's
+// first, writes its own rows to correction_file.inf.
+class LaMnO3_Laue_Mixed : public LaMnO3_Laue {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch());
+    Build_Job(G, 400, NPar, 2);
+    korv::io::open_unit_memory(6);
+    Job.Patterns(1).Uni = 0;
+    Job.Patterns(2).Uni = 10;
+    Reset_Laue_Read_Marks();
+    write_laue_file(2);
+    Read_Laue_Raw_Intensities(2, 1);
+    Laue_Wavelength_Histogram();
+  }
+};
+
+TEST_F(LaMnO3_Laue_Mixed, EveryPatternIsAssigned) {
+  const int count = static_cast<int>(Laue_Reflection_List[1].size());
+  ASSERT_GT(count, 83);
+  char nm[16];
+  std::snprintf(nm, sizeof nm, "%5d", count);
+  char nm2[16];
+  std::snprintf(nm2, sizeof nm2, "%5d", count - n_obs);
+  const std::string want = " => Unasigned    reflections:     0\n => Asigned      reflections:     0\n"
+                           " => Non measured reflections: " + std::string(nm) +
+                           "\n => Non measured reflections%  100.000\n"
+                           " => Unasigned    reflections:     0\n => Asigned      reflections:   166\n"
+                           " => Non measured reflections: " + std::string(nm2) + "\n";
+  EXPECT_NE(korv::io::memory_contents(6).find(want), std::string::npos) << korv::io::memory_contents(6);
+  const struct {
+    const char* file;
+    int total;
+  } hist[] = {{"exp_wavelength_histogram.dat", 0}, {"exp_wavelength_histogram_2.dat", 166}};
+  for (const auto& c : hist) {
+    std::ifstream h(c.file);
+    std::string head;
+    ASSERT_TRUE(std::getline(h, head)) << c.file;
+    int total = 0, v = 0;
+    while (h >> v) total += v;
+    EXPECT_EQ(total, c.total) << c.file;
+  }
+  Job.Patterns(2).Phase(1).Params.Values(1) = 100.0f;
+  Job.Phases(1).Pattern(2).Int_NObs = n_obs;
+  korv::io::open_unit_memory(8);
+  Laue_Intensities_LSQ(2, 0, false);
+  Laue_R_Factors(2, 1, 1);
+  korv::io::close_unit(8);
+  EXPECT_FALSE(std::filesystem::exists("correction_file_2.inf"));
+  std::ifstream f("correction_file.inf");
+  std::string line;
+  int rows = 0;
+  while (std::getline(f, line)) ++rows;
+  EXPECT_EQ(rows, n_obs + 1);
 }
 
 }  // namespace refine_laue_test

@@ -265,6 +265,30 @@ TEST_F(LaMnO3_Laue_Twins, ScaleRatios) {
   }
 }
 
+// Spots the reflection lists do not hold (a list shortened to sin(theta)/
+// lambda 0.3) are still evaluated at their own indices by the domain
+// variant and the ratios: every spot is reproduced.
+TEST_F(LaMnO3_Laue_Twins, SpotsWithoutAListEntryAreFitted) {
+  Make(2, {0.65, 0.35}, 0.0, 1);
+  Job.Patterns(1).Thmax = 0.3f;
+  Laue_Wavelength_Histogram();
+  const int maxr = Run_Dimensions.MaxREFLX;
+  int unlinked = 0;
+  for (int g = maxr - int(2 * spots.size()) + 1; g <= maxr; ++g) unlinked += Laue_Link(g, 1) == 0 ? 1 : 0;
+  ASSERT_GT(unlinked, 10);
+  const Laue_Pass_Sums r = Laue_Intensities_LSQ_Domains(1, 1, false);
+  EXPECT_EQ(r.N_Used, int(spots.size()));
+  EXPECT_LT(r.Chi2 / r.N_Used, 1e-3);
+  for (size_t i = 0; i < spots.size(); ++i) {
+    const Spot& s = spots[i];
+    const int g = maxr - int(2 * i);
+    EXPECT_NEAR(100.0 * Run_Arrays.FF(g, 1), F2.at({s.h, s.k, s.l}), 1e-3 * F2.at({s.h, s.k, s.l})) << i;
+  }
+  float ratio[3] = {-1.0f, -1.0f, -1.0f};
+  Laue_Scale_Ratios(1, ratio);
+  EXPECT_NEAR(ratio[1], 1.0f, 1e-4);
+}
+
 }  // namespace refine_laue_twins_test
 
 }  // namespace refine
