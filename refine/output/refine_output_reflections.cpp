@@ -165,7 +165,6 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
   const int ivk = Run_Arrays.IHKL(k, p);
   const int jbt = std::abs(phase.Jbt);
   const bool pm = jbt == 2 || jbt == 3;
-  if (phase.Isy != 0 && pp.Irf < 1 && pp.Irf != -4) Run_Arrays.BSFA(k, p) = norm != 0.0f ? r.Iobs / norm : 0.0f;
   float h1 = static_cast<float>(c.h), h2 = static_cast<float>(c.k), h3 = static_cast<float>(c.l);
   if (phase.Nvk != 0 && ivk >= 1 && ivk <= phase.Kvec_Values.rows()) {
     h1 += phase.Kvec_Values(ivk, 1);
@@ -258,6 +257,9 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
       default: break;
     }
   }
+  // The magnetic structure-factor file reads the observed F^2 of a magnetic
+  // phase from BSFA, once the lines above have taken the calculated one.
+  if (phase.Isy != 0 && pp.Irf < 1 && pp.Irf != -4) Run_Arrays.BSFA(k, p) = norm != 0.0f ? r.Iobs / norm : 0.0f;
   if (jbt == 2 && c.w == 1) {
     // Profile-matching values: q = Jbt/4 weighs the intensity against |F|.
     const double qq = phase.Jbt / 4.0;

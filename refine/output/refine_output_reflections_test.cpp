@@ -125,5 +125,47 @@ TEST_F(ReflectionFiles, ProfileMatchingPhaseFileWithItsFloors) {
   EXPECT_NEAR(hw, 0.25f, 1e-4f);
 }
 
+TEST_F(ReflectionFiles, MagneticPhaseWritesItsCalculatedStructureFactor) {
+  // A magnetic phase (Isy not 0) of a pattern that is not integrated keeps
+  // the observed F^2 in the imaginary part, but only after the lines of the
+  // reflection and Fourier files have taken the calculated A, B.
+  struct Case {
+    int isy, irf;
+    bool observed_kept;
+  };
+  for (const Case& t : {Case{-1, 0, true}, Case{1, -1, true}, Case{-1, 1, false}, Case{0, 0, false}}) {
+    SCOPED_TRACE(::testing::Message() << t.isy << " " << t.irf);
+    job(1);
+    Job.Phases(1).Isy = t.isy;
+    Job.Patterns(1).Phase(1).Irf = t.irf;
+    Job.Patterns(1).Hkl = 3;
+    Job.Patterns(1).Fou = 3;
+    Run_Arrays.ASFA(1, 1) = 12.0f;  // |F| = 20, F^2 = 400 = FF
+    Run_Arrays.BSFA(1, 1) = 16.0f;
+    run();
+    const auto l = read_lines("job.hkl");
+    ASSERT_EQ(l.size(), 4u);  // two head lines, the column head, the first wavelength's reflection
+    EXPECT_EQ(l[2], "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code");
+    int h = 0, k = 0, m = 0, mult = 0, code = 0;
+    float a = 0, b = 0, pos = 0, ic = 0;
+    ASSERT_EQ(io::read_fmt(l[3], "(3i4,i8,3f12.4,f16.4,i5)", h, k, m, mult, a, b, pos, ic, code), 0);
+    EXPECT_FLOAT_EQ(a, 12.0f);
+    EXPECT_FLOAT_EQ(b, 16.0f);
+    const auto f = read_lines("job.fou");
+    ASSERT_EQ(f.size(), 2u);
+    float fa = 0, fb = 0, fo = 0, s = 0;
+    ASSERT_EQ(io::read_fmt(f[1], "(3i4,3f12.4,f8.5)", h, k, m, fa, fb, fo, s), 0);
+    EXPECT_FLOAT_EQ(fa, 12.0f);
+    EXPECT_FLOAT_EQ(fb, 16.0f);
+    EXPECT_NEAR(fo, 20.0f, 0.02f);  // |F| / a with a = 1
+    // Iobs / (REFS3 Scale CORR) = 400 for the profile that matches.
+    if (t.observed_kept)
+      EXPECT_NEAR(Run_Arrays.BSFA(1, 1), 400.0f, 0.5f);
+    else
+      EXPECT_FLOAT_EQ(Run_Arrays.BSFA(1, 1), 16.0f);
+    io::close_unit(10);
+    io::close_unit(9);
+  }
+}
 
 }  // namespace refine_output_reflections_test

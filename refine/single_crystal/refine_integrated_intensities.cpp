@@ -761,7 +761,9 @@ int Write_SX_Int_File(int ph, int p, int n, std::string_view stem) {
     if (ios == io::io_ok) ios = r;
   };
   const char* const format = nvk != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)";
-  keep(io::write_line(lun, korv::trimmed(Job.Options.Title)));
+  std::string_view title = korv::trimmed(Job.Options.Title);
+  if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
+  keep(io::write_line(lun, title));
   keep(io::write_line(lun, format));
   if (phase.UB_mat) {
     keep(io::write_line(lun, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat "));

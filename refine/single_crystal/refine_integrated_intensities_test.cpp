@@ -416,6 +416,27 @@ TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {
   }
 }
 
+// Line 1 of the calculated-intensity file is the job title without its
+// trailing blanks, a title that begins with COMM from its fifth character on.
+TEST_F(Int_Job, CalculatedIntensityFileTitleLine) {
+  struct Case {
+    const char* title;
+    const char* line;
+  } cases[] = {{"COMM X", " X"}, {"  LaMnO3 Pnma   ", "  LaMnO3 Pnma"}, {"COMMENT", "ENT"}, {"Comm x", "Comm x"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    korv::set_text(Job.Options.Title, c.title);
+    const std::string code = "sx_title_" + std::to_string(++n);
+    korv::set_text(Control_File_Code, code);
+    ASSERT_EQ(Write_SX_Int_File(1, 1, 3), 0);
+    const auto lines = korv::test::read_lines(code + ".int");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.line);
+  }
+  korv::set_text(Control_File_Code, "job");
+}
+
 // A propagation-vector number the phase has not (here -1 and 2 of one
 // vector) keeps the line, excluded, instead of reading past the vectors.
 TEST_F(Int_Job, UnknownPropagationVectorIsExcluded) {
