@@ -151,7 +151,7 @@ inline void TCH_Log_Terms(float* F, float omega, const Shape_Slopes& d, const TC
   if (!(omega > 1.0e-10f)) return;
   // d ln(Omega A) / d position, d ln Omega / d(Hg^2) x 2 Hg, / dHl
   const float P = d.dt / omega + a.pos;
-  const float G = w.hg > 0.0f ? (d.de * w.dEg + d.dg * w.dHg) / (omega * w.hg) : 0.0f;
+  const float G = w.hg > 0.0f ? (d.de * w.dEg + d.dg * w.dHg) / omega / w.hg : 0.0f;
   const float L = (d.de * w.dEl + d.dg * w.dHl) / omega;
   const float LS = w.hss > 0.0f ? L / w.hss : 0.0f;
   Kind_Term(F, Param_Kind::Position) = P;
@@ -171,7 +171,7 @@ inline void TCH_Log_Terms(float* F, float omega, const Shape_Slopes& d, const TC
 inline void Axial_PV_Log_Terms(float* F, float omega, const Shape_Slopes& d, float hk, const Asymmetry_Log_Slopes& a) {
   if (!(omega > 1.0e-10f)) return;
   Kind_Term(F, Param_Kind::Position) = d.dt / omega + a.pos;
-  const float wd = d.dg / (2.0f * hk * omega);
+  const float wd = d.dg / omega / (2.0f * hk);
   Kind_Term(F, Param_Kind::Gauss_Width) = wd;
   Kind_Term(F, Param_Kind::Strain) = wd;
   Kind_Term(F, Param_Kind::Shape) = d.de / omega;
