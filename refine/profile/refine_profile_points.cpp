@@ -574,14 +574,31 @@ void Point_Profile_CW(int j, int t, float x) {
     } else if (npr == 12) {
       Axial_PV_Log_Terms(F, omega, sd, hk, al);
     } else {
-      // D = -d ln Omega/dq (q = (Delta/H)^2 of the side of Delta); code 4
-      // takes its three peaks' D at Delta, code 8 the D of its table.
+      // D = -d ln Omega/dq (q = (Delta/H)^2 of the side of Delta), times q
+      // (width) and times Delta (position); code 8 takes the D of its
+      // table, code 4 sums its three peaks at Delta and Delta -+ d3.
       const float Dq = st.dprdx;
       const float hs2 = h_side * h_side;
-      F[static_cast<int>(Param_Kind::Position)] = 2.0f * delta * Dq / hs2 + al.pos;
+      float qD = q * Dq, pD = delta * Dq;
+      if (npr == 4) {
+        const float eta = pp.Cur_Shape1, c0 = 1.0f - st.x3 - st.y3;
+        const float dp = delta + st.d3, dm = delta - st.d3;
+        const float qp = dp * dp / hs2, qm = dm * dm / hs2;
+        const float sp = st.x3 * Pseudo_Voigt_Slope(eta, qp), s0 = c0 * Pseudo_Voigt_Slope(eta, q),
+                    sm = st.y3 * Pseudo_Voigt_Slope(eta, qm);
+        const float raw = st.x3 * Pseudo_Voigt_Shape(eta, qp) + c0 * Pseudo_Voigt_Shape(eta, q) +
+                          st.y3 * Pseudo_Voigt_Shape(eta, qm);
+        if (raw != 0.0f) {
+          qD = (sp * qp + s0 * q + sm * qm) / raw;
+          pD = (sp * dp + s0 * delta + sm * dm) / raw;
+        } else {
+          qD = pD = 0.0f;
+        }
+      }
+      F[static_cast<int>(Param_Kind::Position)] = 2.0f * pD / hs2 + al.pos;
       float nc = 1.0f;
       if (npr == 11 && quarter > 0.0f) nc = h_side * 0.25f * (1.0126586f * eta_side + 2.128934f) / quarter;
-      const float wd = (2.0f * q * Dq - nc) / (2.0f * hs2);
+      const float wd = (2.0f * qD - nc) / (2.0f * hs2);
       F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
       F[static_cast<int>(Param_Kind::Strain)] = wd;
       if (npr == 11 && quarter > 0.0f) {

@@ -760,10 +760,10 @@ struct Fd_Param {
   double tol = 1e-3;  // of the largest difference
   // false: a factor that holds some dependence of the peak on the
   // parameter (the mixing's on H, the asymmetry's on H, the other side's
-  // width of code 11, the side peaks of code 4), so that it is not the
+  // width of code 11), so that it is not the
   // difference of YC; only that the value moves is checked here (the
   // factors themselves: WidthFactorsHoldTheMixingAndTheAsymmetry,
-  // SplitAndTripledFactorsByHand).
+  // SplitSidesFactorsByHand).
   bool compare = true;
 };
 
@@ -1097,9 +1097,7 @@ TEST_F(ProfileDerivativeCases, SplitPseudoVoigtOnTheLaMnO3Grid) {
 TEST_F(ProfileDerivativeCases, TripledPseudoVoigtOnTheLaMnO3Grid) {
   run({{"LaMnO3", 4,
         {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 1e-2f}, {"Y", Slot_Y, false, 1e-2f},
-         {"Shp1", Slot_S_L, false, 2e-4f}, {"Shp2", Slot_D_L, false, 1e-2f}},
-        false,
-        {"Zero", "SyCos", "SySin", "U", "V", "W", "GauSiz"}}});
+         {"Shp1", Slot_S_L, false, 2e-4f}, {"Shp2", Slot_D_L, false, 1e-2f}}}});
 }
 
 TEST_F(ProfileDerivativeCases, PearsonAndAxialDivergenceOnTheLaMnO3Grid) {
@@ -1342,7 +1340,7 @@ TEST_F(ProfileDerivativeCases, ZeroMovesThePeakAloneWhateverTheShape) {
 
 // Widths that follow the Bragg angle: H_G^2 = U tan^2 + V tan + W +
 // GauSiz/cos^2 (Caglioti, Paoletti & Ricci 1958), H_L = X tan + Y/cos
-// (code 7), the right side of code 11 and
+// (code 7), the right side of code 11, code 4's side peaks (tan theta) and
 // the asymmetry (1/tan theta, 1/tan 2theta).  The zero shift moves the peak
 // alone (the cell and the wavelength: PeakParametersMoveThePeakAsTheZeroDoes).
 // The width terms are made large enough to stand well above the tolerance.
@@ -1351,10 +1349,9 @@ TEST_F(ProfileDerivativeCases, ZeroMovesThePeakAloneWhateverTheWidths) {
     const char* grid;
     int npr;
   };
-  // (Code 4's position factor takes its side peaks at Delta:
-  // SplitAndTripledFactorsByHand.)
-  const std::vector<Case> cases = {{"LaMnO3", 0},  {"LaMnO3", 5},       {"LaMnO3", 7},      {"LaMnO3", 12},
-                                   {"LaMnO3", 11}, {"fluorapatite", 5}, {"fluorapatite", 7}};
+  const std::vector<Case> cases = {{"LaMnO3", 0},       {"LaMnO3", 5},  {"LaMnO3", 7},
+                                   {"LaMnO3", 12},      {"LaMnO3", 11}, {"LaMnO3", 4},
+                                   {"fluorapatite", 5}, {"fluorapatite", 7}};
   for (const Case& c : cases) {
     for (float mult : {1.0f, -1.0f, 0.5f}) {
       SetUp();
@@ -1494,99 +1491,61 @@ TEST_F(ProfileDerivatives, WidthFactorsHoldTheMixingAndTheAsymmetry) {
   }
 }
 
-// Codes 11 and 4 by hand at single points of one reflection (LaMnO3 (1 1 1)
-// at 25.2 deg), with the pseudo-Voigt pV(eta, q) = eta (2/pi)/(1 + 4q) +
-// (1 - eta) 2 sqrt(ln 2/pi) exp(-4 ln 2 q) and D = -(dOmega/dq)/Omega:
-// position 2 delta D/H^2, width (2qD - n)/(2H^2) per unit of H^2.
-// Code 11: D and H of the side of delta, n = H_side (1.0126586 eta_side +
-// 2.128934)/4 / (N/4); the left widths (W) on the left points alone, the
-// right ones (Wr) from delta = 0 on.  Code 4: D of the three peaks at
-// delta, n = 1.  The factors are the ratios of the derivatives of W (or
-// Wr) and Zero to Scale times that of the scale (stored factors X and
-// X/Scale).
-TEST_F(ProfileDerivatives, SplitAndTripledFactorsByHand) {
-  const double g0 = 0.93943727, cg = 2.7725887, l0 = 0.63661975;
-  auto pv = [&](double eta, double q) { return eta * l0 / (1 + 4 * q) + (1 - eta) * g0 * std::exp(-cg * q); };
-  auto pv_slope = [&](double eta, double q) {
-    return eta * 4 * l0 / ((1 + 4 * q) * (1 + 4 * q)) + (1 - eta) * g0 * cg * std::exp(-cg * q);
-  };
-  for (int npr : {11, 4}) {
-    SetUp();
-    SCOPED_TRACE(testing::Message() << "Npr " << npr);
-    real_grid("LaMnO3");
-    const Metric m = orthorhombic(5.7327, 7.67381, 5.53544);
-    std::vector<Refl> one;
-    for (const Refl& r : generate(m, 22.0, 43.0, 8))
-      if (r.h == 1 && r.k == 1 && r.l == 1) one.push_back(r);
-    ASSERT_EQ(one.size(), 1u);
-    store(one);
-    pp().Npr = npr;
-    pat().Wdt = 2000.0f;
-    v(Slot_Scale) = 1.5f;
-    v(Slot_Shape1) = 0.3f;
-    if (npr == 11) {
-      v(Slot_Ur) = 0.08f;
-      v(Slot_Vr) = -0.07f;
-      v(Slot_Wr) = 0.06f;
-      v(Slot_Etar0) = 0.6f;
-    } else {
-      v(Slot_X) = 0.15f;
-      v(Slot_Y) = 0.1f;
-      v(Slot_S_L) = 0.002f;
-      v(Slot_D_L) = 0.05f;
-    }
-    Run_Arrays.Param.N_Refined = 4;
-    number(Slot_Scale, 1);
-    number(Slot_W, 2);
-    number(Slot_Wr, 3);
-    number_pattern(Pattern_Slot_Zero, 4);
-    korv::Array2<float> jac(pat().NPTS, 4, 0.0f);
-    Profile_Cycle.Jacobian = &jac;
-    cycle();
-    Profile_Cycle.Jacobian = nullptr;
-    const double tth = Run_Arrays.REFS(1, 2, 1), h = Run_Arrays.REFS(1, 1, 1), hr = Run_Arrays.HALFL(1, 1);
-    const double tant = std::tan(tth / 2 / kDeg);
-    for (double z : {-1.3, -0.4, 0.35, 1.2}) {
-      // the point nearest to tth + z H
-      const int j = static_cast<int>(std::lround((tth + z * h - Run_Arrays.TXV(1, 1)) / pat().Step)) + 1;
-      const double delta = Run_Arrays.TXV(j, 1) - tth;
-      double hs = h, d = 0, n = 1;
-      if (npr == 11) {
-        const double el = 0.3, er = 0.6;
-        const bool right = delta > 0;
-        hs = right ? hr : h;
-        const double eta = right ? er : el, q = (delta / hs) * (delta / hs);
-        // the shape of unit height: 1/(1 + 4q) and exp(-4 ln 2 q)
-        const double f = eta / (1 + 4 * q) + (1 - eta) * std::exp(-cg * q);
-        d = (4 * eta / ((1 + 4 * q) * (1 + 4 * q)) + (1 - eta) * cg * std::exp(-cg * q)) / f;
-        const double quarter = 0.25 * (h * (1.0126586 * el + 2.128934) + hr * (1.0126586 * er + 2.128934));
-        n = hs * 0.25 * (1.0126586 * eta + 2.128934) / quarter;
-      } else {
-        const double x = 0.15, y = 0.1 + 0.05 * tant, off = 0.002 * 57.29578 * tant, eta = 0.3;
-        const double q = (delta / h) * (delta / h), qp = ((delta + off) / h) * ((delta + off) / h),
-                     qm = ((delta - off) / h) * ((delta - off) / h);
-        d = (x * pv_slope(eta, qp) + (1 - x - y) * pv_slope(eta, q) + y * pv_slope(eta, qm)) /
-            (x * pv(eta, qp) + (1 - x - y) * pv(eta, q) + y * pv(eta, qm));
-      }
-      const double q = (delta / hs) * (delta / hs);
-      const double wd = (2 * q * d - n) / (2 * hs * hs), pos = 2 * delta * d / (hs * hs);
-      const double base = 1.5 * jac(j, 1);
-      ASSERT_NE(base, 0.0) << j;
-      const double fw = jac(j, 2) / base, fwr = jac(j, 3) / base, fp = jac(j, 4) / base;
-      SCOPED_TRACE(testing::Message() << "z " << z << " delta " << delta);
-      EXPECT_NEAR(fp, pos, 2e-4 * std::fabs(pos) + 1e-4);
-      if (npr == 4) {
-        EXPECT_NEAR(fw, wd, 2e-4 * std::fabs(wd) + 1e-4);
-        EXPECT_EQ(fwr, 0.0);  // no right side
-      } else if (delta < 0) {
-        EXPECT_NEAR(fw, wd, 2e-4 * std::fabs(wd) + 1e-4);
-        EXPECT_EQ(fwr, 0.0);
-      } else {
-        EXPECT_EQ(fw, 0.0);
-        EXPECT_NEAR(fwr, wd, 2e-4 * std::fabs(wd) + 1e-4);
-      }
-    }
-    TearDown();
+// The split pseudo-Voigt (code 11) by hand at single points of one
+// reflection (LaMnO3 (1 1 1) at 25.2 deg): with the side's mixing eta_s,
+// width H_s and f = eta_s/(1 + 4q) + (1 - eta_s) exp(-4 ln 2 q), D =
+// -(df/dq)/f, the position factor is 2 delta D/H_s^2 and the width factor
+// (2qD - n)/(2 H_s^2) per unit of H_s^2, n = H_s (1.0126586 eta_s +
+// 2.128934)/4 / (N/4); the left widths (W) take it on the left points
+// alone, the right ones (Wr) from delta = 0 on.  The factors are the ratios
+// of the derivatives of W, Wr and Zero to Scale times that of the scale
+// (stored factors X and X/Scale).
+TEST_F(ProfileDerivatives, SplitSidesFactorsByHand) {
+  const double cg = 2.7725887;
+  real_grid("LaMnO3");
+  const Metric m = orthorhombic(5.7327, 7.67381, 5.53544);
+  std::vector<Refl> one;
+  for (const Refl& r : generate(m, 22.0, 43.0, 8))
+    if (r.h == 1 && r.k == 1 && r.l == 1) one.push_back(r);
+  ASSERT_EQ(one.size(), 1u);
+  store(one);
+  pp().Npr = 11;
+  pat().Wdt = 2000.0f;
+  v(Slot_Scale) = 1.5f;
+  v(Slot_Shape1) = 0.3f;
+  v(Slot_Ur) = 0.08f;
+  v(Slot_Vr) = -0.07f;
+  v(Slot_Wr) = 0.06f;
+  v(Slot_Etar0) = 0.6f;
+  Run_Arrays.Param.N_Refined = 4;
+  number(Slot_Scale, 1);
+  number(Slot_W, 2);
+  number(Slot_Wr, 3);
+  number_pattern(Pattern_Slot_Zero, 4);
+  korv::Array2<float> jac(pat().NPTS, 4, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  const double tth = Run_Arrays.REFS(1, 2, 1), h = Run_Arrays.REFS(1, 1, 1), hr = Run_Arrays.HALFL(1, 1);
+  const double el = 0.3, er = 0.6;
+  const double quarter = 0.25 * (h * (1.0126586 * el + 2.128934) + hr * (1.0126586 * er + 2.128934));
+  for (double z : {-1.3, -0.4, 0.35, 1.2}) {
+    // the point nearest to tth + z H
+    const int j = static_cast<int>(std::lround((tth + z * h - Run_Arrays.TXV(1, 1)) / pat().Step)) + 1;
+    const double delta = Run_Arrays.TXV(j, 1) - tth;
+    SCOPED_TRACE(testing::Message() << "z " << z << " delta " << delta);
+    const bool right = delta > 0;
+    const double hs = right ? hr : h, eta = right ? er : el, q = (delta / hs) * (delta / hs);
+    const double f = eta / (1 + 4 * q) + (1 - eta) * std::exp(-cg * q);
+    const double d = (4 * eta / ((1 + 4 * q) * (1 + 4 * q)) + (1 - eta) * cg * std::exp(-cg * q)) / f;
+    const double n = hs * 0.25 * (1.0126586 * eta + 2.128934) / quarter;
+    const double wd = (2 * q * d - n) / (2 * hs * hs), pos = 2 * delta * d / (hs * hs);
+    const double base = 1.5 * jac(j, 1);
+    ASSERT_NE(base, 0.0) << j;
+    const double fw = jac(j, 2) / base, fwr = jac(j, 3) / base, fp = jac(j, 4) / base;
+    EXPECT_NEAR(fp, pos, 2e-4 * std::fabs(pos) + 1e-4);
+    EXPECT_NEAR(right ? fwr : fw, wd, 2e-4 * std::fabs(wd) + 1e-4);
+    EXPECT_EQ(right ? fw : fwr, 0.0);
   }
 }
 
