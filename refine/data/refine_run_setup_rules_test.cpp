@@ -59,8 +59,8 @@ TEST(RunSetupRules, CalculationModeFromThePhases) {
       {{{0, 0, 7, 0}}, false, 0, 10},            // no optimisation: the profile's lean routines all the same
       {{{0, 1, 7, 0}}, false, 0, 10},
       {{{0, 0, 7, 17}}, false, 0, 10},
-      {{{0, 0, 5, 0}}, false, 0, 1},             //   those of the routine modes, without their kernel
-      {{{0, 1, 5, 0}}, false, 0, 1},
+      {{{0, 0, 5, 0}}, false, 0, 0},             //   but not those of the routine modes (their
+      {{{0, 1, 5, 0}}, false, 0, 0},             //   derivatives take classes of their own)
       {{{0, 0, 5, 17}}, false, 0, 0},            //   and none for a size model in pseudo-Voigt
       {{{0, 0, 5, 0}, {1, 0, 5, 0}}, false, 0, 0},
   };

@@ -72,12 +72,13 @@ void Set_Calculation_Modes() {
     }
     const int mode = (all_tch ? 10 : 0) + (all1 ? 1 : 0) + (all5 ? 5 : 0);
     // Without the optimisations the profile still takes the lean routines
-    // where they give the general ones' values; the routine crystal kernel
-    // (modes 1 and 5) stays the optimisations' own.
+    // of code 7 (modes 10 and above), which give the general ones' values
+    // and derivatives; the routine modes 1 and 5, whose derivatives take
+    // classes of their own, stay the optimisations' own.
     if (Job.Options.Opt)
       Job.Patterns(p).Calc_Mode = mode;
     else
-      Job.Patterns(p).Lean_Mode = mode >= 10 ? 10 : (mode == 1 || mode == 5 ? 1 : 0);
+      Job.Patterns(p).Lean_Mode = mode >= 10 ? 10 : 0;
   }
   if (!Job.Options.Opt)
     for (int& m : Setup_State.Phase_Calc_Mode) m = 0;

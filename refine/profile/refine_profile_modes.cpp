@@ -314,7 +314,7 @@ void lean_point(int j, int t, float x) {
 
     // Code 7 alone: d ln(Omega A) by kind.
     for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;
-    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, z, hk);
+    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, hk);
     if (omega > 1.0e-10f) {
       TCH_Width_Slopes w;
       w.hg = ra.HALFG(k, t);
@@ -1509,7 +1509,7 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
 
     // d ln(Omega A) by kind, code 7 (the table's widths and their slopes).
     // The kinds set here are set at every reflection; the others stay 0.
-    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, z, hk);
+    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, hk);
     if (omega > 1.0e-10f) {
       TCH_Width_Slopes w;
       w.hg = tb.hg[i];

@@ -557,10 +557,11 @@ void Point_Profile_CW(int j, int t, float x) {
     y += ra.FF(k, t) * ra.CORR(k, t) * yk;
     if (!derivs) continue;
 
-    // d ln(Omega A) by kind.
+    // d ln(Omega A) by kind.  The widths and the mixing are taken as
+    // independent of each other and of the asymmetry: only the position
+    // takes d ln A.
     for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;
-    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, delta / hk, hk);
-    const float dlnA_dpos = al.pos, dlnA_dH = al.width;
+    const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, hk);
     const Shape_Slopes sd{st.dprdt, st.dprdg, st.dprde, st.dprds, st.dprdd};
     if (npr == 7) {
       if (omega > 1.0e-10f) {
@@ -571,12 +572,13 @@ void Point_Profile_CW(int j, int t, float x) {
         TCH_Log_Terms(F, omega, sd, w, v(Slot_Xi), tant, al);
       }
     } else if (npr == 12) {
-      Axial_PV_Log_Terms(F, omega, sd, hk, v(Slot_Xi), al);
+      Axial_PV_Log_Terms(F, omega, sd, hk, al);
     } else {
+      // D = -d ln Omega/dq (q = (Delta/H)^2 of the side of Delta), times q
+      // (width) and times Delta (position); code 8 takes the D of its
+      // table, code 4 sums its three peaks at Delta and Delta -+ d3.
       const float Dq = st.dprdx;
       const float hs2 = h_side * h_side;
-      // S(q) = -d ln Omega/dq of the peak, times q (width) and times Delta
-      // (position); code 4 sums its three peaks at Delta and Delta -+ d3.
       float qD = q * Dq, pD = delta * Dq;
       if (npr == 4) {
         const float eta = pp.Cur_Shape1, c0 = 1.0f - st.x3 - st.y3;
@@ -592,58 +594,36 @@ void Point_Profile_CW(int j, int t, float x) {
         } else {
           qD = pD = 0.0f;
         }
-      } else if (npr == 8) {
-        // Tabulated shape: from d ln Omega/dx directly (q = x^2 loses the
-        // side and the slope is undefined at x = 0).
-        qD = -0.5f * (delta / h_side) * st.num_dx;
-        pD = -0.5f * h_side * st.num_dx;
       }
-      F[static_cast<int>(Param_Kind::Position)] = 2.0f * pD / hs2 + dlnA_dpos;
+      F[static_cast<int>(Param_Kind::Position)] = 2.0f * pD / hs2 + al.pos;
       float nc = 1.0f;
       if (npr == 11 && quarter > 0.0f) nc = h_side * 0.25f * (1.0126586f * eta_side + 2.128934f) / quarter;
-      const float wd = (2.0f * qD - nc) / (2.0f * hs2) + dlnA_dH / (2.0f * hk);
+      const float wd = (2.0f * qD - nc) / (2.0f * hs2);
+      F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
       F[static_cast<int>(Param_Kind::Strain)] = wd;
       if (npr == 11 && quarter > 0.0f) {
-        // Split pseudo-Voigt: Omega = f_side(q, eta_side) / (N/4), where N/4
-        // holds both widths and both mixings, so each side's value moves
-        // with the other side's width and mixing through N/4.
+        // Split pseudo-Voigt: the widths of the side of Delta (U, V, W on
+        // the left, Ur, Vr, Wr from Delta = 0 on); the mixings through
+        // f_side and through N/4, which holds both.
         const bool right = delta > 0.0f;
         const float hl = hk, hr = st.fwhm_right;
-        const float nl = hl * 0.25f * (1.0126586f * pp.Cur_Shape1 + 2.128934f) / quarter;
-        const float nr = hr * 0.25f * (1.0126586f * pp.Cur_Shape2 + 2.128934f) / quarter;
-        // d ln Omega / d(H_l^2) and d(H_r^2); the asymmetry scales with H_l.
-        float wl = right ? -nl / (2.0f * hl * hl) : wd;
-        float wr = right ? (2.0f * q * Dq - nr) / (2.0f * hr * hr) : -nr / (2.0f * hr * hr);
-        if (right) wl += dlnA_dH / (2.0f * hk);
-        // d ln Omega / d eta_l and d eta_r.
+        F[static_cast<int>(Param_Kind::Gauss_Left)] = delta < 0.0f ? wd : 0.0f;
+        F[static_cast<int>(Param_Kind::Gauss_Right)] = delta >= 0.0f ? wd : 0.0f;
         float el = -0.25f * hl * 1.0126586f / quarter, er = -0.25f * hr * 1.0126586f / quarter;
         const float pv = eta_side / (1.0f + 4.0f * q) + (1.0f - eta_side) * std::exp(-2.7725887f * q);
         if (std::fabs(pv) > 1.0e-10f) {
           const float de = (1.0f / (1.0f + 4.0f * q) - std::exp(-2.7725887f * q)) / pv;
           (right ? er : el) += de;
         }
-        // eta_l = Shape1 + X 2theta + xi H_l moves with H_l.
-        wl += v(Slot_Xi) * el / (2.0f * hl);
-        F[static_cast<int>(Param_Kind::Gauss_Left)] = wl;
-        F[static_cast<int>(Param_Kind::Gauss_Right)] = wr;
-        // GauSiz and the strain term enter both squared widths.
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = wl + wr;
-        F[static_cast<int>(Param_Kind::Strain)] = wl + wr;
         const float tth_c = tth_k + gv(Pattern_Slot_SyCos) * g + gv(Pattern_Slot_SySin) * std::sin(2.0f * th);
-        F[static_cast<int>(Param_Kind::Shp1)] = tth_c <= 90.0f ? wl : 0.0f;
-        F[static_cast<int>(Param_Kind::Shp2)] = tth_c > 90.0f ? wr : 0.0f;
+        F[static_cast<int>(Param_Kind::Shp1)] = tth_c <= 90.0f ? wd : 0.0f;
+        F[static_cast<int>(Param_Kind::Shp2)] = tth_c > 90.0f ? wd : 0.0f;
         F[static_cast<int>(Param_Kind::Shape)] = el;
         F[static_cast<int>(Param_Kind::Shape_Right)] = er;
-      } else {
-        F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
       }
       if (npr == 5) {
         const float pv = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
         if (pv > 1.0e-10f) F[static_cast<int>(Param_Kind::Shape)] = Pseudo_Voigt_Eta_Slope(q) / pv;
-        // eta = Shape1 + X 2theta + xi H moves with H: d eta/d(H^2) = xi/(2H).
-        const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
-        F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
-        F[static_cast<int>(Param_Kind::Strain)] += ch;
       } else if (npr == 6) {
         const korv::Vec<float, 7>& c = pp.PVII_Coef;
         const float d = 1.0f + c(6) * q;

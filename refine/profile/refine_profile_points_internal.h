@@ -117,20 +117,19 @@ inline float& Kind_Term(float* F, Param_Kind k) { return F[static_cast<int>(k)];
 
 // ln A of the peak (use_asym: the peak is below the asymmetry limit): the
 // intensity's 1, the four asymmetry parameters' Fa / A and Fb / A (0
-// without), and
-// through z = delta / H (dz/dx_k = -1/H, dz/dH = -z/H) the terms that
-// the position and the width take from A.
+// without), and through z = delta / H (dz/dx_k = -1/H) the term that the
+// position takes from A.  The widths' factors are taken with A held.
 struct Asymmetry_Log_Slopes {
-  float pos = 0.0f, width = 0.0f;
+  float pos = 0.0f;
 };
-inline Asymmetry_Log_Slopes Asymmetry_Log_Terms(float* F, const Peak_Asymmetry& as, bool use_asym, float z, float hk) {
+inline Asymmetry_Log_Slopes Asymmetry_Log_Terms(float* F, const Peak_Asymmetry& as, bool use_asym, float hk) {
   Kind_Term(F, Param_Kind::Intensity) = 1.0f;
   const float fa = use_asym ? as.Fa / as.A : 0.0f, fb = use_asym ? as.Fb / as.A : 0.0f;
   Kind_Term(F, Param_Kind::Asy1) = fa;
   Kind_Term(F, Param_Kind::Asy2) = fb;
   Kind_Term(F, Param_Kind::Asy3) = fa;
   Kind_Term(F, Param_Kind::Asy4) = fb;
-  return {use_asym ? -as.dA / (as.A * hk) : 0.0f, use_asym ? -as.dA * z / (as.A * hk) : 0.0f};
+  return {use_asym ? -as.dA / (as.A * hk) : 0.0f};
 }
 
 // The shape's slopes of Omega (axial-divergence profile): d/d position,
@@ -150,10 +149,10 @@ struct TCH_Width_Slopes {
 inline void TCH_Log_Terms(float* F, float omega, const Shape_Slopes& d, const TCH_Width_Slopes& w, float xi, float tant,
                           const Asymmetry_Log_Slopes& a) {
   if (!(omega > 1.0e-10f)) return;
-  // d ln Omega A / d position, / d(Hg^2) x 2 Hg, / dHl
+  // d ln(Omega A) / d position, d ln Omega / d(Hg^2) x 2 Hg, / dHl
   const float P = d.dt / omega + a.pos;
-  const float G = w.hg > 0.0f ? ((d.de * w.dEg + d.dg * w.dHg) / omega + a.width * w.dHg) / w.hg : 0.0f;
-  const float L = (d.de * w.dEl + d.dg * w.dHl) / omega + a.width * w.dHl;
+  const float G = w.hg > 0.0f ? (d.de * w.dEg + d.dg * w.dHg) / omega / w.hg : 0.0f;
+  const float L = (d.de * w.dEl + d.dg * w.dHl) / omega;
   const float LS = w.hss > 0.0f ? L / w.hss : 0.0f;
   Kind_Term(F, Param_Kind::Position) = P;
   Kind_Term(F, Param_Kind::Gauss_Width) = 0.5f * G;
@@ -167,18 +166,15 @@ inline void TCH_Log_Terms(float* F, float omega, const Shape_Slopes& d, const TC
 }
 
 // Code 12, a pseudo-Voigt of one width H with the axial-divergence profile:
-// the mixing eta = Shape1 + X 2theta + xi H moves with H.
-inline void Axial_PV_Log_Terms(float* F, float omega, const Shape_Slopes& d, float hk, float xi,
-                               const Asymmetry_Log_Slopes& a) {
+// the width and the mixing taken as independent of each other (the mixing
+// Shape1 + X 2theta + xi H is held when H moves), the position with a.pos.
+inline void Axial_PV_Log_Terms(float* F, float omega, const Shape_Slopes& d, float hk, const Asymmetry_Log_Slopes& a) {
   if (!(omega > 1.0e-10f)) return;
   Kind_Term(F, Param_Kind::Position) = d.dt / omega + a.pos;
-  const float wd = (d.dg / omega + a.width) / (2.0f * hk);
+  const float wd = d.dg / omega / (2.0f * hk);
   Kind_Term(F, Param_Kind::Gauss_Width) = wd;
   Kind_Term(F, Param_Kind::Strain) = wd;
   Kind_Term(F, Param_Kind::Shape) = d.de / omega;
-  const float ch = xi * Kind_Term(F, Param_Kind::Shape) / (2.0f * hk);
-  Kind_Term(F, Param_Kind::Gauss_Width) += ch;
-  Kind_Term(F, Param_Kind::Strain) += ch;
   Kind_Term(F, Param_Kind::Axial_S) = d.ds / omega;
   Kind_Term(F, Param_Kind::Axial_D) = d.dd / omega;
 }

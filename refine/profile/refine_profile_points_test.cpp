@@ -758,6 +758,13 @@ struct Fd_Param {
   bool pattern;
   float step;      // change of the value
   double tol = 1e-3;  // of the largest difference
+  // false: a factor that holds some dependence of the peak on the
+  // parameter (the mixing's on H, the asymmetry's on H, the other side's
+  // width of code 11), so that it is not the
+  // difference of YC; only that the value moves is checked here (the
+  // factors themselves: WidthFactorsHoldTheMixingAndTheAsymmetry,
+  // SplitSidesFactorsByHand).
+  bool compare = true;
 };
 
 struct Fd_Case {
@@ -949,6 +956,7 @@ class ProfileDerivatives : public ProfileEngine {
         maxfd = std::max(maxfd, std::fabs(fd[j]));
       }
       ASSERT_GT(maxfd, 0.0) << what << " " << ps[i].name << ": moves nothing";
+      if (!ps[i].compare) continue;
       double worst = 0;
       int jw = 0;
       for (size_t j = 0; j < y1.size(); ++j) {
@@ -972,6 +980,7 @@ struct Fd_Case_Spec {
   int npr;
   std::vector<Fd_Param> extra;
   bool strain = false;  // quartic strain form (Str 1, model 2) with xi = 0.3
+  std::vector<std::string> held = {};  // parameters whose factors hold a dependence (Fd_Param::compare)
 };
 
 class ProfileDerivativeCases : public ProfileDerivatives {
@@ -1043,6 +1052,8 @@ class ProfileDerivativeCases : public ProfileDerivatives {
           }
         }
         ps.insert(ps.end(), c.extra.begin(), c.extra.end());
+        for (Fd_Param& q : ps)
+          if (std::find(c.held.begin(), c.held.end(), q.name) != c.held.end()) q.compare = false;
         check(ps, mult, std::string(c.grid) + " Npr " + std::to_string(c.npr));
         TearDown();
       }
@@ -1072,11 +1083,14 @@ TEST_F(ProfileDerivativeCases, SplitPseudoVoigtOnTheLaMnO3Grid) {
       {"LaMnO3", 11,
        {{"Shape1", Slot_Shape1, false, 1e-2f}, {"X", Slot_X, false, 2e-4f}, {"Ur", Slot_Ur, false, 1e-3f},
         {"Vr", Slot_Vr, false, 1e-3f}, {"Wr", Slot_Wr, false, 1e-3f}, {"Etar0", Slot_Etar0, false, 1e-2f},
-        {"Xr", Slot_Xr, false, 2e-4f}, {"Shp1", Slot_S_L, false, 1e-5f}}},
+        {"Xr", Slot_Xr, false, 2e-4f}, {"Shp1", Slot_S_L, false, 1e-5f}},
+       false,
+       {"U", "V", "W", "GauSiz", "Ur", "Vr", "Wr", "Shp1"}},
       // xi moves the left mixing alone, weakly: a larger step.
       {"LaMnO3", 11,
        {strain_params[0], strain_params[1], strain_params[2], {"xi", Slot_Xi, false, 3e-2f}},
-       true},
+       true,
+       {"U", "V", "W", "GauSiz", "Strain1", "Strain2", "Strain4"}},
   });
 }
 
@@ -1107,7 +1121,7 @@ TEST_F(ProfileDerivativeCases, PearsonAndAxialDivergenceOnTheLaMnO3Grid) {
 TEST_F(ProfileDerivativeCases, StrainAndMixingOnTheLaMnO3Grid) {
   run({
       {"LaMnO3", 7, strain_params, true},
-      {"LaMnO3", 5, strain_params, true},
+      {"LaMnO3", 5, strain_params, true, {"U", "V", "W", "GauSiz", "Strain1", "Strain2", "Strain4"}},
   });
 }
 
@@ -1115,10 +1129,14 @@ TEST_F(ProfileDerivativeCases, AsymmetryOnTheFluorapatiteGrid) {
   run({
       {"fluorapatite", 5,
        {{"Shape1", Slot_Shape1, false, 1e-2f}, {"Asy1", Slot_Asy1, false, 1e-3f}, {"Asy2", Slot_Asy2, false, 1e-3f},
-        {"Asy3", Slot_Asy3, false, 1e-3f}, {"Asy4", Slot_Asy4, false, 1e-3f}}},
+        {"Asy3", Slot_Asy3, false, 1e-3f}, {"Asy4", Slot_Asy4, false, 1e-3f}},
+       false,
+       {"U", "V", "W", "GauSiz"}},
       {"fluorapatite", 7,
        {{"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}, {"Asy1", Slot_Asy1, false, 1e-3f},
-        {"Asy3", Slot_Asy3, false, 1e-3f}}},
+        {"Asy3", Slot_Asy3, false, 1e-3f}},
+       false,
+       {"U", "V", "W", "GauSiz", "X", "Y"}},
   });
 }
 
@@ -1138,7 +1156,8 @@ TEST_F(ProfileDerivativeCases, SelectedReflectionParameters) {
   const Fd_Param hg2{"DHG2_ref", s, false, 1e-3f}, shft{"Shft_ref", s + 2, false, 2e-3f, 2e-3};
   const std::vector<Case> cases = {
       {"LaMnO3", 5, {hg2, shft}, {s + 1, s + 3, s + 4}},
-      {"LaMnO3", 11, {hg2, shft}, {s + 1, s + 3, s + 4}},
+      // code 11: H_G^2 of the left side, its factor on the left points alone
+      {"LaMnO3", 11, {{"DHG2_ref", s, false, 1e-3f, 1e-3, false}, shft}, {s + 1, s + 3, s + 4}},
       {"LaMnO3", 7,
        {hg2, {"DHLo_ref", s + 1, false, 1e-3f}, {"Shft_ref", s + 2, false, 5e-3f, 2e-3},
         {"DUS1_ref", s + 3, false, 1e-3f}, {"DYG2_ref", s + 4, false, 1e-3f}},
@@ -1373,6 +1392,220 @@ TEST_F(ProfileDerivativeCases, ZeroMovesThePeakAloneWhateverTheWidths) {
   }
 }
 
+// The asymmetry factor of the Gaussian-derivative correction by hand:
+// A = 1 - [(P1 Fa + P2 Fb)/tan theta + (P3 Fa + P4 Fb)/tan 2theta] at
+// z = delta/H, Fa = 2z exp(-z^2), Fb = (4z^2 - 3) Fa, raised to 1e-4 when not
+// positive.
+double asymmetry_by_hand(double delta, double h, double tth, const double asy[4]) {
+  const double z = delta / h, fa = 2 * z * std::exp(-z * z), fb = (4 * z * z - 3) * fa;
+  const double th = tth / 2 / kDeg;
+  const double a = (asy[0] * fa + asy[1] * fb) / std::tan(th) + (asy[2] * fa + asy[3] * fb) / std::tan(2 * th);
+  return 1 - a > 0 ? 1 - a : 1e-4;
+}
+
+// The width factors take the peak's shape d ln Omega/d(H^2) with the
+// mixing Shape1 + X 2theta + xi H and the asymmetry factor A held: one
+// reflection (LaMnO3 (1 1 1) at 25.2 deg), the derivative of W against
+// differences of YC in which Shape1 takes back xi times the change of H and
+// A (by hand) is held at its value.
+TEST_F(ProfileDerivatives, WidthFactorsHoldTheMixingAndTheAsymmetry) {
+  struct Case {
+    int npr;
+    float xi;
+    bool asym;
+    int lean;  // the routines of calculation mode 10 standing in for the general ones
+  };
+  const double asy[4] = {0.05, 0.02, 0.03, 0.01};
+  for (const Case c : {Case{5, 0.3f, false, 0}, Case{5, 0.0f, true, 0}, Case{5, 0.3f, true, 0}, Case{12, 0.3f, false, 0},
+                       Case{12, 0.0f, true, 0}, Case{7, 0.0f, true, 0}, Case{7, 0.0f, true, 10}}) {
+    SetUp();
+    SCOPED_TRACE(testing::Message() << "Npr " << c.npr << " xi " << c.xi << " asymmetry " << c.asym << " mode "
+                                    << c.lean);
+    real_grid("LaMnO3");
+    const Metric m = orthorhombic(5.7327, 7.67381, 5.53544);
+    std::vector<Refl> one;
+    for (const Refl& r : generate(m, 22.0, 43.0, 8))
+      if (r.h == 1 && r.k == 1 && r.l == 1) one.push_back(r);
+    ASSERT_EQ(one.size(), 1u);
+    store(one);
+    pp().Npr = c.npr;
+    pat().Lean_Mode = c.lean;
+    v(Slot_Shape1) = 0.4f;
+    v(Slot_Xi) = c.xi;
+    if (c.npr == 7) {
+      v(Slot_X) = 0.02f;
+      v(Slot_Y) = 0.03f;
+    }
+    if (c.npr == 12 || c.npr == 7) {
+      v(Slot_S_L) = 0.02f;
+      v(Slot_D_L) = 0.015f;
+    }
+    pat().AsyLim = c.asym ? 90.0f : 0.0f;
+    for (int i = 0; i < 4; ++i) v(i == 0 ? Slot_Asy1 : i == 1 ? Slot_Asy2 : i == 2 ? Slot_Asy3 : Slot_Asy4) =
+        c.asym ? static_cast<float>(asy[i]) : 0.0f;
+    pat().Wdt = 2000.0f;
+    Run_Arrays.Param.N_Refined = 1;
+    number(Slot_W, 1);
+    korv::Array2<float> jac(pat().NPTS, 1, 0.0f);
+    Profile_Cycle.Jacobian = &jac;
+    cycle();
+    Profile_Cycle.Jacobian = nullptr;
+    const float w0 = v(Slot_W), s0 = v(Slot_Shape1), h0 = Run_Arrays.REFS(1, 1, 1);
+    const double tth = Run_Arrays.REFS(1, 2, 1);
+    auto a_at = [&](int j, double h) {
+      return c.asym ? asymmetry_by_hand(Run_Arrays.TXV(j, 1) - tth, h, tth, asy) : 1.0;
+    };
+    // YC at W = w, with the mixing and A of the reflection held.
+    auto held = [&](float w) {
+      v(Slot_W) = w;
+      v(Slot_Shape1) = s0;
+      cycle();
+      const float h = Run_Arrays.REFS(1, 1, 1);
+      if (c.xi != 0.0f && c.npr != 7) {
+        v(Slot_Shape1) = s0 - c.xi * (h - h0);
+        cycle();
+      }
+      std::vector<double> y(static_cast<size_t>(pat().NPTS));
+      for (int j = 1; j <= pat().NPTS; ++j) y[static_cast<size_t>(j - 1)] = Run_Arrays.YC(j, 1) * a_at(j, h0) / a_at(j, h);
+      return y;
+    };
+    const float step = 1e-3f;
+    const auto y1 = held(w0 + step), y2 = held(w0 + 2 * step), m1 = held(w0 - step), m2 = held(w0 - 2 * step);
+    v(Slot_W) = w0;
+    v(Slot_Shape1) = s0;
+    double most = 0, worst = 0;
+    int jw = 1;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      const size_t i = static_cast<size_t>(j - 1);
+      const double fd = (8 * (y1[i] - m1[i]) - (y2[i] - m2[i])) / (12.0 * step);
+      most = std::max(most, std::fabs(fd));
+      const double e = std::fabs(jac(j, 1) - fd);
+      if (e > worst) {
+        worst = e;
+        jw = j;
+      }
+    }
+    ASSERT_GT(most, 0.0);
+    EXPECT_LE(worst, 2e-3 * most) << "at point " << jw << " DERIV " << jac(jw, 1);
+    TearDown();
+  }
+}
+
+// The split pseudo-Voigt (code 11) by hand at single points of one
+// reflection (LaMnO3 (1 1 1) at 25.2 deg): with the side's mixing eta_s,
+// width H_s and f = eta_s/(1 + 4q) + (1 - eta_s) exp(-4 ln 2 q), D =
+// -(df/dq)/f, the position factor is 2 delta D/H_s^2 and the width factor
+// (2qD - n)/(2 H_s^2) per unit of H_s^2, n = H_s (1.0126586 eta_s +
+// 2.128934)/4 / (N/4); the left widths (W) take it on the left points
+// alone, the right ones (Wr) from delta = 0 on.  The factors are the ratios
+// of the derivatives of W, Wr and Zero to Scale times that of the scale
+// (stored factors X and X/Scale).
+TEST_F(ProfileDerivatives, SplitSidesFactorsByHand) {
+  const double cg = 2.7725887;
+  real_grid("LaMnO3");
+  const Metric m = orthorhombic(5.7327, 7.67381, 5.53544);
+  std::vector<Refl> one;
+  for (const Refl& r : generate(m, 22.0, 43.0, 8))
+    if (r.h == 1 && r.k == 1 && r.l == 1) one.push_back(r);
+  ASSERT_EQ(one.size(), 1u);
+  store(one);
+  pp().Npr = 11;
+  pat().Wdt = 2000.0f;
+  v(Slot_Scale) = 1.5f;
+  v(Slot_Shape1) = 0.3f;
+  v(Slot_Ur) = 0.08f;
+  v(Slot_Vr) = -0.07f;
+  v(Slot_Wr) = 0.06f;
+  v(Slot_Etar0) = 0.6f;
+  Run_Arrays.Param.N_Refined = 4;
+  number(Slot_Scale, 1);
+  number(Slot_W, 2);
+  number(Slot_Wr, 3);
+  number_pattern(Pattern_Slot_Zero, 4);
+  korv::Array2<float> jac(pat().NPTS, 4, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  const double tth = Run_Arrays.REFS(1, 2, 1), h = Run_Arrays.REFS(1, 1, 1), hr = Run_Arrays.HALFL(1, 1);
+  const double el = 0.3, er = 0.6;
+  const double quarter = 0.25 * (h * (1.0126586 * el + 2.128934) + hr * (1.0126586 * er + 2.128934));
+  for (double z : {-1.3, -0.4, 0.35, 1.2}) {
+    // the point nearest to tth + z H
+    const int j = static_cast<int>(std::lround((tth + z * h - Run_Arrays.TXV(1, 1)) / pat().Step)) + 1;
+    const double delta = Run_Arrays.TXV(j, 1) - tth;
+    SCOPED_TRACE(testing::Message() << "z " << z << " delta " << delta);
+    const bool right = delta > 0;
+    const double hs = right ? hr : h, eta = right ? er : el, q = (delta / hs) * (delta / hs);
+    const double f = eta / (1 + 4 * q) + (1 - eta) * std::exp(-cg * q);
+    const double d = (4 * eta / ((1 + 4 * q) * (1 + 4 * q)) + (1 - eta) * cg * std::exp(-cg * q)) / f;
+    const double n = hs * 0.25 * (1.0126586 * eta + 2.128934) / quarter;
+    const double wd = (2 * q * d - n) / (2 * hs * hs), pos = 2 * delta * d / (hs * hs);
+    const double base = 1.5 * jac(j, 1);
+    ASSERT_NE(base, 0.0) << j;
+    const double fw = jac(j, 2) / base, fwr = jac(j, 3) / base, fp = jac(j, 4) / base;
+    EXPECT_NEAR(fp, pos, 2e-4 * std::fabs(pos) + 1e-4);
+    EXPECT_NEAR(right ? fwr : fw, wd, 2e-4 * std::fabs(wd) + 1e-4);
+    EXPECT_EQ(right ? fw : fwr, 0.0);
+  }
+}
+
+// A large asymmetry that makes A <= 0 raises A to 1e-4: where it does,
+// over the whole step, A is a constant and the position factor of code 7
+// is d ln Omega/d position alone, as the differences of YC show.  Dividing
+// the shape's slope by Omega A instead would make it 1e4 times too large.
+TEST_F(ProfileDerivatives, RaisedAsymmetryKeepsThePositionFactor) {
+  for (int lean : {0, 10}) {
+    SetUp();
+    SCOPED_TRACE(testing::Message() << "mode " << lean);
+    real_grid("LaMnO3");
+    const Metric m = orthorhombic(5.7327, 7.67381, 5.53544);
+    std::vector<Refl> one;
+    for (const Refl& r : generate(m, 22.0, 43.0, 8))
+      if (r.h == 1 && r.k == 1 && r.l == 1) one.push_back(r);
+    ASSERT_EQ(one.size(), 1u);
+    store(one);
+    pp().Npr = 7;
+    pat().Lean_Mode = lean;
+    pat().Wdt = 2000.0f;
+    v(Slot_X) = 0.02f;
+    v(Slot_Y) = 0.03f;
+    v(Slot_S_L) = 0.02f;
+    v(Slot_D_L) = 0.015f;
+    pat().AsyLim = 90.0f;
+    // a = 0.5 Fa / tan theta: above 1 for 0.2 < z < 2 or so at 25 deg
+    const double asy[4] = {0.5, 0.0, 0.0, 0.0};
+    v(Slot_Asy1) = 0.5f;
+    Run_Arrays.Param.N_Refined = 1;
+    number_pattern(Pattern_Slot_Zero, 1);
+    korv::Array2<float> jac(pat().NPTS, 1, 0.0f);
+    Profile_Cycle.Jacobian = &jac;
+    cycle();
+    Profile_Cycle.Jacobian = nullptr;
+    const double tth = Run_Arrays.REFS(1, 2, 1), h = Run_Arrays.REFS(1, 1, 1);
+    const float step = 2e-3f;
+    auto at = [&](float zero) {
+      pat().Pattern_Values(Pattern_Slot_Zero) = zero;
+      cycle();
+      return yc();
+    };
+    const auto y1 = at(step), y2 = at(2 * step), m1 = at(-step), m2 = at(-2 * step);
+    pat().Pattern_Values(Pattern_Slot_Zero) = 0.0f;
+    int seen = 0;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      const double x = Run_Arrays.TXV(j, 1);
+      bool raised = true;
+      for (double s : {-3.0, 0.0, 3.0}) raised = raised && asymmetry_by_hand(x - tth - s * step, h, tth, asy) == 1e-4;
+      if (!raised) continue;
+      ++seen;
+      const size_t i = static_cast<size_t>(j - 1);
+      const double fd = (8.0 * (static_cast<double>(y1[i]) - m1[i]) - (static_cast<double>(y2[i]) - m2[i])) / (12.0 * step);
+      EXPECT_NEAR(jac(j, 1), fd, 2e-2 * std::fabs(fd) + 1e-9) << "point " << j << " at z " << (x - tth) / h;
+    }
+    EXPECT_GT(seen, 3);
+    TearDown();
+  }
+}
+
 // The tabulated shape (code 8): a Gaussian at 20 deg and a Lorentzian at
 // 45 deg, both of FWHM 1, on x = -4 .. 4 in steps of 0.5 (units of H),
 // interpolated linearly in x and in 2theta.  The shape is piecewise linear,
@@ -1445,6 +1678,51 @@ TEST_F(ProfileDerivativeCases, TabulatedShapeOnTheLaMnO3Grid) {
       TearDown();
     }
   }
+}
+
+// The tabulated shape's D = -s/(2 x Omega) (s the table's slope, x =
+// delta/H) is 0 within 1e-5 of the centre, and so is the position factor
+// 2 delta D/H^2 there: one Gaussian profile, the zero putting the peak of
+// LaMnO3 (1 1 1) exactly on a point.  Beside it the factor is -s/(Omega H).
+TEST_F(ProfileDerivatives, TabulatedShapeAtItsCentre) {
+  real_grid("LaMnO3");
+  const Metric m = orthorhombic(5.7327, 7.67381, 5.53544);
+  std::vector<Refl> one;
+  for (const Refl& r : generate(m, 22.0, 43.0, 8))
+    if (r.h == 1 && r.k == 1 && r.l == 1) one.push_back(r);
+  ASSERT_EQ(one.size(), 1u);
+  store(one);
+  pp().Npr = 8;
+  pat().Wdt = 2000.0f;
+  Numerical_Profile_Type& np = Numerical_Profile;
+  np = Numerical_Profile_Type{};
+  np.nx = 17;
+  np.np = 1;
+  np.Tth(1) = 20.0f;
+  for (int i = 1; i <= np.nx; ++i) {
+    const double x = -4.0 + 0.5 * (i - 1);
+    np.X(i) = static_cast<float>(x);
+    np.P(i, 1) = static_cast<float>(2.0 * std::sqrt(std::log(2.0) / kPi) * std::exp(-4.0 * std::log(2.0) * x * x));
+  }
+  Run_Arrays.Param.N_Refined = 2;
+  number(Slot_Scale, 1);
+  number_pattern(Pattern_Slot_Zero, 2);
+  cycle();
+  const float tth = Run_Arrays.REFS(1, 2, 1);
+  const int j = static_cast<int>(std::lround((tth - Run_Arrays.TXV(1, 1)) / pat().Step)) + 1;
+  // zero = point - peak, exact in single precision (the two lie within a factor 2)
+  pat().Pattern_Values(Pattern_Slot_Zero) = Run_Arrays.TXV(j, 1) - tth;
+  korv::Array2<float> jac(pat().NPTS, 2, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  ASSERT_GT(jac(j, 1), 0.0f);
+  EXPECT_EQ(jac(j, 2), 0.0f);
+  // the next point, x = 0.05/H within the first interval above the centre
+  const double h = Run_Arrays.REFS(1, 1, 1), x = pat().Step / h;
+  const double p0 = np.P(9, 1), p1 = np.P(10, 1), slope = (p1 - p0) / 0.5, omega = p0 + x * slope;
+  EXPECT_NEAR(jac(j + 1, 2) / (v(Slot_Scale) * jac(j + 1, 1)), -slope / (omega * h), 1e-4 * std::fabs(slope / (omega * h)));
+  Numerical_Profile = Numerical_Profile_Type{};
 }
 
 // The tabulated shape on an energy-dispersive pattern: profiles at 20 and
