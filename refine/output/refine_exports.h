@@ -269,7 +269,8 @@ std::string Mcif_Atom_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_types
 // the pattern, the operators with their time reversal (doubled when the
 // inversion is at the origin), the centring and anti-centring translations,
 // atom sites and moments, each refined number with its deviation.  Ueq is
-// u_equiv; a "Uani" site has its aniso row; the block is named by the phase.
+// (U11 + U22 + U33)/3; a "Uani" site has its aniso row; the block is named
+// by the phase.
 void Write_MCIF(const std::string& name, int ph, int pattern = 1);
 // Moment of atom j of phase ph along the crystal axes and its deviations:
 // the moment slots; for Jbt -6 plus the magnetic modes, sum A c (a vx, b vy,
