@@ -119,25 +119,16 @@ std::string Mcif_P1_File_Name(int ph) { return Output_File_Name(Control_File_Cod
 
 std::string Mcif_Type_Symbol(std::string_view typ) {
   std::string t(korv::trimmed(typ));
-  std::string charge;
-  // A magnetic form factor (M or J, the element, the charge digit) names an
-  // ion: it is written as the ion (MCR3 gives Cr3+), so that a reader of
-  // the file takes the same form factor back.
+  // A magnetic form factor (M or J, the element, the charge digit) gives its element.
   if (t.size() >= 3 && (t[0] == 'M' || t[0] == 'J' || t[0] == 'm' || t[0] == 'j') &&
-      std::isdigit(static_cast<unsigned char>(t.back()))) {
-    charge = std::string(1, t.back()) + "+";
+      std::isdigit(static_cast<unsigned char>(t.back())))
     t = t.substr(1, t.size() - 2);
-  }
   if (!t.empty()) t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
   if (t.size() >= 2) t[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[1])));
-  return t + charge;
+  return t;
 }
 
 std::string Mcif_Atom_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_types) {
-  const std::string typ(korv::trimmed(a.Typ));
-  const bool form_factor = typ.size() >= 3 && (typ[0] == 'M' || typ[0] == 'J' || typ[0] == 'm' || typ[0] == 'j') &&
-                           std::isdigit(static_cast<unsigned char>(typ.back()));
-  if (magnetic_types && (a.N_t == 1 || a.N_t == 3) && form_factor) return Mcif_Type_Symbol(typ);
   // the magnetic CIF writes its texts without trailing blanks
   return std::string(korv::trimmed(Cif_Type_Symbol(a, magnetic_types)));
 }

@@ -132,8 +132,8 @@ TEST_F(SimpleMcif, MultipliersOfTheMagneticCell) {
   struct Type_Case {
     const char* typ;
     const char* want;
-  } types[] = {{"MFE3", "Fe3+"}, {"JMN2", "Mn2+"}, {"FE", "Fe"}, {"O", "O"}, {"MO", "Mo"}, {"MCO2", "Co2+"},
-                 {"MCR3", "Cr3+"}, {"JCE3", "Ce3+"}, {"MU3", "U3+"}};
+  } types[] = {{"MFE3", "Fe"}, {"JMN2", "Mn"}, {"FE", "Fe"}, {"O", "O"}, {"MO", "Mo"}, {"MCO2", "Co"},
+                 {"MCR3", "Cr"}, {"JCE3", "Ce"}, {"MU3", "U"}, {"MV3", "V"}};
   for (const Type_Case& t : types) EXPECT_EQ(Mcif_Type_Symbol(t.typ), t.want) << t.typ;
 }
 
@@ -146,7 +146,7 @@ TEST_F(SimpleMcif, AntiferromagnetByHand) {
   const double want_x[2] = {0.05, 0.55}, want_mz[2] = {3.0, -3.0};
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(s[i].label, "Fe1_" + std::to_string(i + 1));
-    EXPECT_EQ(s[i].type, "Fe3+");
+    EXPECT_EQ(s[i].type, "Fe");
     EXPECT_NEAR(s[i].x[0], want_x[i], 1e-5);
     EXPECT_NEAR(s[i].x[1], 0.2, 1e-5);
     EXPECT_NEAR(s[i].m[2], want_mz[i], 1e-5);

@@ -66,8 +66,10 @@ std::string display_text(const std::string& trailing, bool poly_ends) {
   const std::string du = upper(d);
   size_t where = 0;
   if (du.find("COLOR") != std::string::npos) {
-    const int n = Find_Viewer_Colour(du, where);
-    if (n > 0) d = d.substr(0, where) + Viewer_Colour_Group(n);
+    // an 80-character field, as in Viewer_Display_Text: a name cut short by
+    // BOND or CONN is followed by blanks
+    const int n = Find_Viewer_Colour(korv::fixed_text(du, 80), where);
+    if (n > 0 && where < d.size()) d = d.substr(0, where) + Viewer_Colour_Group(n);
   }
   return d;
 }

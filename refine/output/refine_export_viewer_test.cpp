@@ -324,6 +324,27 @@ TEST_F(MagneticSection, ComponentsAndSitesOfSeveralVectors) {
   EXPECT_EQ(l, w);
 }
 
+// A colour name ended by BOND or CONN is found in the moment lines of modes
+// -1 and -10 as in the atom lines: the SKP line carries its colour group.
+TEST_F(MagneticSection, ColourNameBeforeBondOrConnInTheMomentLines) {
+  const char* texts[] = {"# COLOR RED", "# COLOR RED BOND Mn1 Mn1 0.0 3.0", "# COLOR RED CONN Mn1 Mn1 0.0 3.0"};
+  for (const int mode : {-1, -10})
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::to_string(mode) + " " + text);
+      Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.0f, text}}});
+      Refine_Phase_Type& ph = Job.Phases(1);
+      ph.Jbt = 1;
+      korv::set_text(ph.Space_Group_Symbol, "P 1");
+      Job.Atoms(1).Values(6) = 1.5f, Job.Atoms(1).Mag = 1, Job.Atoms(1).N_t = 1;
+      const auto l = section(mode);
+      const auto skp = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("SKP", 0) == 0; });
+      ASSERT_NE(skp, l.end());
+      const std::string want = "  COLOR  1.00 0.00 0.00 1.00";
+      ASSERT_GE(skp->size(), want.size());
+      EXPECT_EQ(skp->substr(skp->size() - want.size()), want) << *skp;
+    }
+}
+
 // Mode -10: only N_t 1 or 3 atoms are magnetic; a non-magnetic atom on the
 // same (mixed) site does not take the magnetic atom's MATOM line.
 TEST_F(MagneticSection, MixedSiteKeepsItsMagneticAtom) {
@@ -670,6 +691,22 @@ TEST_F(DomainFiles, OneFilePerDomainWithItsMoments) {
     if (i != 0 && i != 12) {
       EXPECT_EQ(files[1][i], files[0][i]) << i;
     }
+}
+
+// A colour name ended by BOND: the moment line of every domain file carries
+// its colour group.
+TEST_F(DomainFiles, ColourNameBeforeBond) {
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, -1, 1)});
+  Job.Atoms(1).Comment = korv::fixed_text("# COLOR RED BOND Fe1 O1 0.0 2.1", 80);
+  EXPECT_TRUE(Run_Export("Write_LVS_Domains 1"));
+  for (int d = 1; d <= 2; ++d) {
+    const auto l = file_lines("job_ph1_dom" + std::to_string(d) + ".lvs");
+    const auto skp = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("SKP", 0) == 0; });
+    ASSERT_NE(skp, l.end()) << d;
+    const std::string want = "  COLOR  1.00 0.00 0.00 1.00";
+    ASSERT_GE(skp->size(), want.size());
+    EXPECT_EQ(skp->substr(skp->size() - want.size()), want) << *skp;
+  }
 }
 
 TEST_F(DomainFiles, TwinsTranslationsAndBasisFunctions) {

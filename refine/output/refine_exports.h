@@ -255,12 +255,13 @@ std::string Mcif_P1_File_Name(int ph);
 // Multipliers of the magnetic cell: per axis the largest over the listed
 // vectors of the smallest n in 1..8 with n k integral (1 when none).
 korv::Vec3i Magnetic_Cell_Multipliers(int ph);
-// "MFE3" -> "Fe3+": a magnetic form factor (M or J, the element, a final
-// charge digit) as its ion; other types upper and lower case ("FE" -> "Fe").
+// "MFE3" -> "Fe": a magnetic form factor (M or J, the element, a final
+// charge digit) as its element; other types upper and lower case ("FE" -> "Fe").
 std::string Mcif_Type_Symbol(std::string_view typ);
-// The type symbol of atom a in a magnetic CIF: a magnetic atom (N_t 1 or 3)
-// of a phase of magnetic types with a magnetic form factor as its ion
-// (MCR3 gives Cr3+); any other atom as the CIF writes it (W6+, O2-).
+// The type symbol of atom a in a magnetic CIF, as the CIF writes it: a
+// magnetic atom (N_t 1 or 3) of a phase of magnetic types by the second and
+// third characters of its type (MCR3 gives Cr, MV3 gives V); any other atom
+// its own type (W6+, O2-).
 std::string Mcif_Atom_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_types);
 
 // Magnetic CIF of phase ph described by its magnetic space group (the
@@ -268,7 +269,8 @@ std::string Mcif_Atom_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_types
 // the pattern, the operators with their time reversal (doubled when the
 // inversion is at the origin), the centring and anti-centring translations,
 // atom sites and moments, each refined number with its deviation.  Ueq is
-// u_equiv; a "Uani" site has its aniso row; the block is named by the phase.
+// (U11 + U22 + U33)/3; a "Uani" site has its aniso row; the block is named
+// by the phase.
 void Write_MCIF(const std::string& name, int ph, int pattern = 1);
 // Moment of atom j of phase ph along the crystal axes and its deviations:
 // the moment slots; for Jbt -6 plus the magnetic modes, sum A c (a vx, b vy,

@@ -27,7 +27,7 @@ void Write_Phase_Contributions(int p, int ph, bool magnetic) {
   const std::string name = Output_File_Name(Control_File_Code, p, ph, ".sub", Suffix_Patterns());
   if (!Open_Output(23, name)) {
     // the open message in the stop box: the program stops
-    Stop_Warning_Box("Error opening file: " + name, 1);
+    Stop_Warning_Box(io::fmt("(a,a,a,i2)", " => Error opening file: ", name, " Unit:", 23), 1);
     return;
   }
   const float zero = pat.Pattern_Values(1), sycos = pat.Pattern_Values(2), sysin = pat.Pattern_Values(3);

@@ -72,7 +72,13 @@ TEST_F(PhaseContributions, OnePhaseAloneWithAndWithoutBackground) {
 TEST_F(PhaseContributions, FileThatCannotBeOpenedStopsTheProgram) {
   job(2);
   fs::create_directories("job1.sub");  // a folder of that name
-  EXPECT_THROW(Write_Phase_Contributions(1, 1, false), Run_Abort);
+  std::string box;
+  try {
+    Write_Phase_Contributions(1, 1, false);
+  } catch (const Run_Abort& a) {
+    box = a.message;
+  }
+  EXPECT_EQ(box, " => Error opening file: job1.sub Unit:23");
   EXPECT_TRUE(pane_has("job1.sub"));
 }
 

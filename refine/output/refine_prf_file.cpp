@@ -111,7 +111,7 @@ float Reflection_Plot_Position(int k, int p) {
   const int ph = c.phase >= 1 && c.phase <= pat.Phase.size() ? c.phase : 1;
   const Phase_Pattern_Params& pp = pat.Phase(ph).Params;
   if (pat.Uni == 1) return pat.Phase(ph).Npr != 10 ? pos + c2 * d * d + zero : pos;
-  if (pat.Uni == 2) return pos + (d != 0.0f ? c2 / (d * d) : 0.0f) + zero;
+  if (pat.Uni == 2) return pos + (d != 0.0f ? c2 / (d * d) : 0.0f) + pat.Pattern_Values(1);  // no zero shift
   const float tt = pos / 57.29578f;
   const float s1 = pat.Pattern_Values(2) + pp.Values(Slot_phSyCos);
   const float s2 = pat.Pattern_Values(3) + pp.Values(Slot_phSySin);

@@ -169,6 +169,38 @@ TEST_F(PrfFile, StandardLayoutReflectionsAfterThePoints) {
   EXPECT_EQ(std::stol(r.reflections[0][5]), 0);
 }
 
+// Tick positions of time-of-flight and energy patterns: P + DTT2 d^2 +
+// Zero + zero shift (time of flight), P + DTT2 / d^2 + Zero (energy, no
+// zero shift of the resolution file), P alone for time of flight with Npr 10.
+TEST_F(PrfFile, TickPositionsOfTimeOfFlightAndEnergyPatterns) {
+  struct Case {
+    int uni, npr;
+    double want;
+  };
+  // P = 12, d = 2, Zero = 0.1, DTT2 = 0.5 + 0.25 (the resolution file's), zero shift 3.
+  const Case cases[] = {
+      {1, 9, 12.0 + 0.75 * 4.0 + 0.1 + 3.0},
+      {1, 10, 12.0},
+      {2, 9, 12.0 + 0.75 / 4.0 + 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uni * 100 + c.npr);
+    job(3);
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Uni = c.uni;
+    pat.Pattern_Values(3) = 0.5f;
+    pat.Pcr.IRF_Dtt2 = 0.25f;
+    pat.Pcr.IRF_Zero = 3.0f;
+    for (int j = 1; j <= 2; ++j) pat.Phase(j).Npr = c.npr;
+    for (int k = 1; k <= 3; ++k) Run_Arrays.REFS(k, 4, 1) = 2.0f;
+    write(3, 2.0f, 99.99f);
+    const Prf_Standard r = read_standard("job.prf", 0, 1, 3);
+    EXPECT_NEAR(r.zero, 3.1, 1e-5);  // the counts line: Zero + zero shift
+    ASSERT_EQ(r.reflections.size(), 3u);
+    EXPECT_NEAR(std::stod(r.reflections[2][0]), c.want, 1e-4);
+  }
+}
+
 TEST_F(PrfFile, ReflectionsBesideThePointsAndTheFallback) {
   job(-3);
   // reflections 4 to 11 of phase 1 inside the range (10 to 14.5 degrees)
