@@ -444,8 +444,12 @@ TEST(FetchrunsRun, ACompressedNumorGivesThePatternOfThePlainOne) {
   std::string out;
   EXPECT_EQ(run_program(dir.path, "-ins PX9 -dir plain -num 9000 -cod plain", out), 0) << out;
   EXPECT_EQ(run_program(dir.path, "-ins PX9 -dir packed -num 9000 -cod packed", out), 0) << out;
-  const std::string plain = korv::test::read_file((dir.path / "plain_009000.xys").string());
+  std::string plain = korv::test::read_file((dir.path / "plain_009000.xys").string());
   ASSERT_FALSE(plain.empty());
+  // Each file names itself on its FILE line; the rest is the same.
+  const size_t at = plain.find("FILE: plain_009000.xys");
+  ASSERT_NE(at, std::string::npos);
+  plain.replace(at, 22, "FILE: packed_009000.xys");
   EXPECT_EQ(plain, korv::test::read_file((dir.path / "packed_009000.xys").string()));
   EXPECT_FALSE(fs::exists(dir.path / "009000"));
 }

@@ -566,19 +566,46 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
   EXPECT_FLOAT_EQ(l.y(n), static_cast<float>(10000 + n % 7));
   EXPECT_NEAR(l.step, 0.002f, 1e-6f);
 
-  // XRDML 2 names the list <counts unit="counts">.
+  // A list named <counts unit="counts"> is no scan: the reader ends at the
+  // end of the file without the intensities.
   std::string v2 = x.substr(0, x.find("<intensities")) + "<counts unit=\"counts\">4 9 16</counts>\n</xrdMeasurement>\n";
-  v2.replace(v2.find("129.998"), 7, "10.2");
-  Diffraction_Pattern c2 = read("v2.xrdml", v2, "PANALYTICAL");
-  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
-  ASSERT_EQ(c2.npts, 3);
-  EXPECT_FLOAT_EQ(c2.y(3), 16.0f);
-  EXPECT_FLOAT_EQ(c2.sigma(3), 16.0f);
-  EXPECT_NEAR(c2.step, 0.1f, 1e-6f);
+  read("v2.xrdml", v2, "PANALYTICAL");
+  EXPECT_TRUE(DiffPatt_Error_Flag);
+  EXPECT_EQ(msg(), " Error reading a profile XRDML-DATA file: end of file while trying to read <intensities unit=\"counts\">");
 
-  // A UDF step of zero and a CSV list shorter than its count are refused.
-  read("zero.udf", "DataAngleRange,  10.0000,  20.0000,/\nScanStepSize,    0.000,/\nRawScan\n", "PANALYTICAL");
-  EXPECT_EQ(msg(), " Error in Intensity file, Step value was zero!");
+  // UDF steps: zero is refused; a negative one gives no points (the
+  // end-of-file text); a small positive one is read.
+  const struct {
+    const char* step;
+    const char* range;
+    const char* counts;
+    const char* message;
+    int npts;
+  } udf_steps[] = {
+      {"0.000", "10.0000,  20.0000", "", " Error in Intensity file, Step value was zero!", 0},
+      {"-0.020", "10.0000,  20.0000", "", " Error reading a profile UDF-DATA file: end of file", 0},
+      {"0.0000005", "0.0000000,  0.0000020", "       1,       2,       3,       4,       5/", "", 5},
+  };
+  for (const auto& c : udf_steps) {
+    SCOPED_TRACE(c.step);
+    Diffraction_Pattern u = read("step.udf",
+                                 std::string("DataAngleRange,  ") + c.range + ",/\nScanStepSize,    " + c.step +
+                                     ",/\nRawScan\n" + c.counts + "\n",
+                                 "PANALYTICAL");
+    EXPECT_EQ(msg(), c.message);
+    if (c.npts > 0) {
+      ASSERT_EQ(u.npts, c.npts);
+      EXPECT_FLOAT_EQ(u.y(5), 5.0f);
+    }
+  }
+
+  // JCP: a count after the data block gives the reader's one text, with the reason after it.
+  read("late.jcp",
+       "t\n## DELTAX= 0.05\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000       1.000      2.000\n## NPOINTS= 5\n",
+       "PANALYTICAL");
+  EXPECT_EQ(msg(), " Error reading a profile JCP-DATA file: end of file (## NPOINTS= after the data)");
+
+  // A CSV list shorter than its count is refused.
   read("short.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", "PANALYTICAL");
   EXPECT_EQ(msg(), " Error reading a profile CSV-DATA file: fewer points than No. of points");
 }

@@ -441,7 +441,7 @@ void Read_Background_File(std::string_view file_name, std::string_view mode, Dif
 }
 
 void Background_From_Points(Diffraction_Pattern& pat, Array1<float>& bg_values, Array1<float>& bg_positions, int n) {
-  Init_Err_DiffPatt();
+  // The error pair is set on a refusal only; a caller's earlier error stays.
   if (n < 1 || bg_values.size() < n + 1 || bg_positions.size() < n + 1)
     return set_diffpatt_error(" Background points: n must be at least 1 and the arrays hold n + 1 entries");
   if (pat.npts < 1 || pat.x.size() < pat.npts || pat.background.size() < pat.npts)
@@ -463,7 +463,7 @@ void Background_From_Points(Diffraction_Pattern& pat, Array1<float>& bg_values, 
 }
 
 void Background_From_Polynomial(Diffraction_Pattern& pat, float origin, const Array1<float>& coefficients, int n) {
-  Init_Err_DiffPatt();
+  // The error pair is set on a refusal only; a caller's earlier error stays.
   if (origin == 0.0f) return set_diffpatt_error(" The origin of the background polynomial is zero");
   if (n > coefficients.size()) return set_diffpatt_error(" Fewer polynomial coefficients than their number");
   const int np = std::max(pat.npts, 0);

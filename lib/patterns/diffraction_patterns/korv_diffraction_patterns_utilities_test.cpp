@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,7 @@ TEST(PatternUtilities, EstimatedBackgroundFlatSpikeAndBelowData) {
 
 TEST(PatternUtilities, BackgroundFromPointsAndPolynomial) {
   Diffraction_Pattern p = make(21, 10.0f, 1.0f, [](float) { return 1.0f; });
+  Init_Err_DiffPatt();
   Array1<float> v{100.0f, 200.0f, 0.0f}, pos{10.0f, 20.0f, 0.0f};
   Background_From_Points(p, v, pos, 2);
   ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
@@ -276,6 +278,24 @@ TEST(PatternUtilities, BackgroundFromPointsAndPolynomial) {
   EXPECT_FLOAT_EQ(p.background(11), 3.0f);
   Background_From_Polynomial(p, 0.0f, c, 2);
   EXPECT_TRUE(DiffPatt_Error_Flag);
+
+  // Neither routine clears an error pair the caller holds from an earlier call.
+  const std::function<void()> calls[] = {
+      [&] {
+        Array1<float> v3{100.0f, 200.0f, 0.0f}, pos3{10.0f, 20.0f, 0.0f};
+        Background_From_Points(p, v3, pos3, 2);
+      },
+      [&] { Background_From_Polynomial(p, 20.0f, c, 2); },
+  };
+  for (const auto& call : calls) {
+    Init_Err_DiffPatt();
+    DiffPatt_Error_Flag = true;
+    set_text(DiffPatt_Error_Message, "an earlier error");
+    call();
+    EXPECT_TRUE(DiffPatt_Error_Flag);
+    EXPECT_EQ(msg(), "an earlier error");
+  }
+  Init_Err_DiffPatt();
 }
 
 TEST(PatternUtilities, BackgroundFilesPolynomialAndLines) {

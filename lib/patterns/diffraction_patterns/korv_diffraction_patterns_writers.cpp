@@ -203,7 +203,7 @@ void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern
   w.put("TITLE " + std::string(trimmed(pat.title)));
   w.put("COND: " + std::string(trimmed(pat.experiment_kind)) + "-" + std::string(trimmed(pat.scattering_variable)) +
         "-" + std::string(trimmed(pat.instrument)));
-  std::string file_line = "FILE: " + std::string(trimmed(pat.file_name));
+  std::string file_line = "FILE: " + std::string(trimmed(file_name));
   const std::string sv = upper(pat.scattering_variable);
   if (sv.find("THET") != std::string::npos)
     file_line += "   Wavelengths: " + io::fmt("(3f9.5)", pat.conv(1), pat.conv(2), pat.conv(3));

@@ -170,12 +170,14 @@ TEST(PatternWriters, XYSigmaExclusionListAndRoundTrip) {
   Diffraction_Pattern p = make(20, 10.0f, 0.05f, [](int i) { return 9.0f * static_cast<float>(i); });
   set_text(p.instrument, "  0  - Free format");
   p.conv(1) = 1.5406f;
+  set_text(p.file_name, "source.dat");  // the file read from; line 4 names the file written
   Array1<bool> ex(30, false);
   ex(7) = ex(12) = ex(25) = true;  // 25 lies beyond the pattern: listed, not counted
   Write_Pattern_XYSigma("out.xys", p, &ex);
   ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
   const auto lines = test::read_lines("out.xys");
   EXPECT_EQ(lines[0], "XYDATA");
+  EXPECT_EQ(lines[3].substr(0, 38), "FILE: out.xys   Wavelengths:   1.54060");
   EXPECT_EQ(lines[5].substr(0, 26), "INTER   1.0000  1.0000  2 ");
   EXPECT_EQ(test::words(lines[6]).back(), "18");
   EXPECT_EQ(lines[8], "! Excluded points (absent in the file):     7    12    25");

@@ -114,7 +114,7 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pat) {
       }
     } else if (starts_with(l, "ScanStepSize,")) {
       ok = read_reals(text(14), &pat.step, 1);
-      if (ok && !(pat.step > 1.0e-6f)) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
+      if (ok && pat.step == 0.0f) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
       if (ok) pat.npts = checked_int(static_cast<double>((pat.x_max - pat.x_min) / pat.step) + 1.2);
       if (ok && pat.npts <= 0) return set_diffpatt_error(eof);
     } else if (starts_with(l, "RawScan")) {
@@ -158,7 +158,7 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat) {
     else if (starts_with(l, "## DELTAX=")) ok = num(11, pat.step);
     else if (starts_with(l, "## NPOINTS=")) {
       // The count sizes the arrays of the data block: it cannot change after it.
-      if (have_data) return set_diffpatt_error(" Error reading a profile JCP-DATA file: ## NPOINTS= after the data");
+      if (have_data) return set_diffpatt_error(std::string(msg) + " (## NPOINTS= after the data)");
       float v = 0.0f;
       ok = num(12, v) && v > 0.0f;
       pat.npts = checked_int(v);
@@ -193,9 +193,7 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern& pat) {
   std::string line;
   int scans = 0;
   while (src.next(line) == io::io_ok) {
-    if (line.find("<intensities unit=\"counts\">") != std::string::npos ||
-        line.find("<counts unit=\"counts\">") != std::string::npos)
-      ++scans;
+    if (line.find("<intensities unit=\"counts\">") != std::string::npos) ++scans;
     if (line.find("</xrdMeasurement>") != std::string::npos) break;
   }
   io::rewind_unit(unit);
@@ -236,18 +234,15 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern& pat) {
   if (!between(line, "<endPosition>", "</endPosition>", pat.x_max))
     return set_diffpatt_error(pre + "unreadable <endPosition>");
   std::vector<std::string> texts;
-  // The counts of a scan: <intensities unit="counts"> (XRDML 1) or <counts unit="counts"> (XRDML 2).
   const std::string_view open = "<intensities unit=\"counts\">";
-  const std::string_view open2 = "<counts unit=\"counts\">";
   while (static_cast<int>(texts.size()) < scans) {
     for (;;) {
       if (src.next(line) != io::io_ok)
         return set_diffpatt_error(pre + "end of file while trying to read " + std::string(open));
-      if (line.find(open) != std::string::npos || line.find(open2) != std::string::npos) break;
+      if (line.find(open) != std::string::npos) break;
     }
-    const bool v1 = line.find(open) != std::string::npos;
-    const size_t s = v1 ? line.find(open) + open.size() : line.find(open2) + open2.size();
-    const size_t b = line.find(v1 ? "</intensities>" : "</counts>", s);
+    const size_t s = line.find(open) + open.size();
+    const size_t b = line.find("</intensities>", s);
     texts.emplace_back(left_trimmed(std::string_view(line).substr(s, b == std::string::npos ? std::string::npos : b - s)));
   }
   if (texts.empty()) return set_diffpatt_error(pre + "end of file while trying to read <intensities unit=\"counts\">");

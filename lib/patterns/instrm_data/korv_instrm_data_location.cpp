@@ -89,8 +89,9 @@ std::string unpack(const std::string& zpath, const std::string& run) {
 
 }  // namespace
 
-std::string Data_Base_Directory = blank_text(Directory_Length);
-std::string Temp_Directory = blank_text(Directory_Length);
+// The data base's usual place, until a setter looks at the environment.
+std::string Data_Base_Directory = fixed_text("/usr/local/kxtdata/", Directory_Length);
+std::string Temp_Directory = fixed_text("/usr/local/kxtdata/", Directory_Length);
 std::string Instrm_Directory = blank_text(Directory_Length);
 std::string Instrm_Geometry_Directory = blank_text(Directory_Length);
 std::string Archiver_Command = blank_text(Directory_Length);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "korv_instrm_data_blocks.h"
 #include "korv_instrm_data_internal.h"
 #include "korv_instrm_data_numors.h"
+#include "korv_os.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_text.h"
 
@@ -20,16 +23,28 @@ const Vec<int, 7> PX5_Blocks_1{{1, 2, 1, 2, 2, 0, 0}};
 const Vec<int, 7> PX5_Blocks_2{{1, 2, 1, 1, 2, 0, 0}};
 const Vec<int, 7> PX5_Blocks_3{{1, 2, 1, 2, 1, 0, 0}};
 
-// Sizes of a header against the file: every cell and frame value needs a
-// field of a line (at most ten a line), so larger sizes cannot come from it.
-// A negative size counts as 0.
-bool sizes_fit(int nlines, int npixels, int nangles, int nframes, int numor) {
-  std::int64_t need = (static_cast<std::int64_t>(std::max(npixels, 0)) + std::max(nangles, 0) + 4) *
-                      std::max(nframes, 0);
-  if (need <= 10 * static_cast<std::int64_t>(nlines) + 1000) return true;
-  set_instrmdata_error(" The sizes in the header of Numor:" + run_text(numor) + " do not fit the file (pixels " +
-                       std::to_string(npixels) + ", angles " + std::to_string(nangles) + ", frames " +
-                       std::to_string(nframes) + ")");
+// The frame arrays of a header's sizes (a negative size counts as 0); false,
+// with the error pair, when they would pass the machine's memory.
+bool frames_allocated(Powder_Numor_Type& r, int rows, int frames) {
+  const std::int64_t cells =
+      (static_cast<std::int64_t>(std::max(r.npixels, 0)) + std::max(rows, 0)) * std::max(frames, 0);
+  const std::int64_t memory = os::physical_memory_bytes();
+  bool ok = memory <= 0 || cells <= memory / static_cast<std::int64_t>(sizeof(float));
+  if (ok) {
+    try {
+      allocate_frames(r, rows, frames);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    } catch (const std::length_error&) {
+      ok = false;
+    }
+  }
+  if (ok) return true;
+  r.counts = Array2<float>();
+  r.frame_values = Array2<float>();
+  set_instrmdata_error(" The sizes in the header of Numor:" + run_text(r.numor) +
+                       " cannot be allocated: not enough memory (pixels " + std::to_string(r.npixels) + ", angles " +
+                       std::to_string(r.nangles) + ", frames " + std::to_string(frames) + ")");
   return false;
 }
 
@@ -106,8 +121,7 @@ void Read_Numor_PX3(std::string_view filename, Powder_Numor_Type& r) {
     r.magnetic_field = real_at(50);
   }
   if (Numor_Header_Only) return;
-  if (!sizes_fit(lines.size(), r.npixels, r.nangles, r.nframes, r.numor)) return;
-  allocate_frames(r, r.nangles + 2, r.nframes);
+  if (!frames_allocated(r, r.nangles + 2, r.nframes)) return;
   if (!read_values_block(lines, Block_I, 2)) return;
   if (N_Block_Ints < 1) return;
   // A frame: monitor, time, the angles, the cells (29 values with 25 cells
@@ -188,8 +202,7 @@ void Read_Numor_PX5(std::string_view filename, Powder_Numor_Type& r) {
     }
   }
   if (layout == 1) {
-    if (!sizes_fit(lines.size(), r.npixels, r.nangles, 1, r.numor)) return;
-    allocate_frames(r, r.nangles + 4, 1);
+    if (!frames_allocated(r, r.nangles + 4, 1)) return;
     r.monitor = 0.0f;
     r.time = 0.0f;
     if (!read_values_block(lines, Block_F, 2)) return;
@@ -271,8 +284,7 @@ void Read_Numor_PX7(std::string_view filename, Powder_Numor_Type& r) {
     r.voltmeter = real_at(49);
     r.magnetic_field = real_at(50);
   }
-  if (!sizes_fit(lines.size(), r.npixels, r.nangles, r.nframes, r.numor)) return;
-  allocate_frames(r, r.nangles + 3, r.nframes);
+  if (!frames_allocated(r, r.nangles + 3, r.nframes)) return;
   r.time = 0.0f;
   r.monitor = 0.0f;
   const int rows = r.nangles + 3;

@@ -322,7 +322,8 @@ TEST(InstrmDataPowder, PartialReadsKeepWhatWasRead) {
 }
 
 // A block that is there but cannot be read stops the reader with its
-// message; a header too large for the file is refused before allocation; a
+// message; a header too large for the machine's memory is refused before
+// allocation; a
 // line longer than the layout is refused.
 TEST(InstrmDataPowder, UnreadableNumorsAreErrors) {
   struct Case {
@@ -337,15 +338,54 @@ TEST(InstrmDataPowder, UnreadableNumorsAreErrors) {
        " A bad number has been found in a Block F-Type (line"},
       {"bad integer in I2", Read_Numor_PX7, variant("px7_000777.num", "       1       2       3", "       1      2x       3", "px7_bad_int.num"),
        " A bad number has been found in a Block I-Type (line 32)"},
-      {"sizes beyond the file", Read_Numor_PX7,
-       variant("px7_000777.num", "    1021    1022    1023       3", "    1021    1022    102399999999", "px7_huge.num"),
-       " The sizes in the header of Numor:000777 do not fit the file (pixels 99999999, angles 1, frames 2)"},
+      {"sizes beyond the memory", Read_Numor_PX7,
+       edited("px7_000777.num",
+              {{"    1021    1022    1023       3", "    1021    1022    102399999999"},
+               {"    1006       2    1008", "    100699999999    1008"}},
+              "px7_huge.num"),
+       " The sizes in the header of Numor:000777 cannot be allocated: not enough memory (pixels 99999999, angles 1, "
+       "frames 99999999)"},
   };
   for (const Case& c : cases) {
     Powder_Numor_Type r;
     c.read(c.file, r);
     EXPECT_TRUE(InstrmData_Error_Flag) << c.what;
     EXPECT_EQ(msg().substr(0, c.message_start.size()), c.message_start) << c.what << ": " << msg();
+  }
+}
+
+// A header with more cells than the file holds (2000, a few kB of arrays)
+// is allocated and reaches the readers' own count checks; a header-only
+// read of it succeeds.
+TEST(InstrmDataPowder, CellsBeyondTheFileReachTheCountChecks) {
+  struct Case {
+    const char* what;
+    Reader read;
+    std::string file;
+    bool header_only;
+    std::string message;  // empty: read without error
+    float time, monitor;
+  };
+  const std::string px5 = variant("px5_102576.num", "    1023       5", "    1023    2000", "px5_cells2000.num");
+  const std::vector<Case> cases = {
+      {"PX5 layout 1", Read_Numor_PX5, px5, false, "Problem reading Counts in Numor:102576", 120.0f, 5000.0f},
+      {"PX5 layout 1, header only", Read_Numor_PX5, px5, true, "", 120.0f, 5000.0f},
+      {"PX3", Read_Numor_PX3, variant("px3_001234.num", "    1023       4", "    1023    2000", "px3_cells2000.num"),
+       false, "Counts problems in Numor format for PX3 Instrument", 0.0f, 0.0f},
+      {"PX7", Read_Numor_PX7, variant("px7_000777.num", "    1023       3", "    1023    2000", "px7_cells2000.num"),
+       false, "Problem reading Counts in Frame: 1", 30.0f, 100.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Header_Only_Scope scope(c.header_only);
+    Powder_Numor_Type r;
+    c.read(c.file, r);
+    EXPECT_EQ(InstrmData_Error_Flag, !c.message.empty());
+    if (!c.message.empty()) EXPECT_EQ(msg(), c.message);
+    EXPECT_EQ(r.npixels, 2000);
+    EXPECT_EQ(r.counts.rows(), 2000);
+    EXPECT_FLOAT_EQ(r.time, c.time);
+    EXPECT_FLOAT_EQ(r.monitor, c.monitor);
   }
 }
 
