@@ -140,8 +140,9 @@ std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::str
 
 void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su,
                   float& ueq, float& sueq) {
-  // sigma(Ueq) = (sigma U11 + sigma U22 + sigma U33) / 3
-  ueq = korv::u_equiv(cell, u);
+  // Ueq = (U11 + U22 + U33) / 3, sigma(Ueq) = (sigma U11 + sigma U22 + sigma U33) / 3
+  (void)cell;
+  ueq = (u(1) + u(2) + u(3)) / 3.0f;
   sueq = (su(1) + su(2) + su(3)) / 3.0f;
 }
 

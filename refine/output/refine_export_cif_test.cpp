@@ -231,9 +231,9 @@ TEST_F(SimpleCif, DeviationsAndCellRules) {
 }
 
 // Displacement models of the rows: every row keeps its eight values, every
-// "Uani" atom has its anisotropic row.  Monoclinic Ueq with U13 (Fischer &
-// Tillmanns, Acta Cryst. C44 (1988) 775):
-// Ueq = [U11/sin^2(beta) + U22 + U33/sin^2(beta) + 2 U13 cos(beta)/sin^2(beta)]/3.
+// "Uani" atom has its anisotropic row.  The U of an anisotropic atom is the
+// mean of its diagonal, (U11 + U22 + U33)/3, also in a monoclinic cell with
+// U13 (where the metric equivalent would be 0.0157).
 TEST_F(SimpleCif, DisplacementModelsAndMonoclinicUeq) {
   const float a = 6.0f, b = 7.0f, c = 8.0f, beta = 100.0f;
   Make_Phases({{"P 1 21/c 1", korv::Vec<float, 6>{{a, b, c, 90, beta, 90}}}},
@@ -260,7 +260,9 @@ TEST_F(SimpleCif, DisplacementModelsAndMonoclinicUeq) {
   Write_Simple_CIF("m.cif", 1, 1);
   const auto l = file_lines("m.cif");
   const double s2 = sb * sb;
-  const double ueq = (U[0] / s2 + U[1] + U[2] / s2 + 2.0 * U[4] * cb / s2) / 3.0;
+  const double ueq = (U[0] + U[1] + U[2]) / 3.0;
+  const double metric = (U[0] / s2 + U[1] + U[2] / s2 + 2.0 * U[4] * cb / s2) / 3.0;
+  ASSERT_GT(std::fabs(metric - ueq), 2e-4);  // the two tell apart here
   // its deviation (sigma U11 + sigma U22 + sigma U33) / 3
   const double sueq = (S[0] + S[1] + S[2]) / 3.0;
   struct Row {
@@ -387,7 +389,7 @@ for path in sys.argv[1:]:
             ueq = lambda x: adptbx.u_star_as_u_iso(uc, adptbx.u_cif_as_u_star(uc, x))
             coef = [ueq(tuple(1.0 if j == i else 0.0 for j in range(6))) for i in range(6)]
             sig = sum((coef[i] * u[i][1]) ** 2 for i in range(6)) ** 0.5
-            print('ueq', row[0], ueq(tuple(x[0] for x in u)), sig)
+            print('ueq', row[0], ueq(tuple(x[0] for x in u)), sig, (u[0][0] + u[1][0] + u[2][0]) / 3.0)
 )";
 
 TEST_F(SimpleCif, GemmiAndCctbxReadTheWrittenFiles) {
@@ -468,15 +470,18 @@ TEST_F(SimpleCif, GemmiAndCctbxReadTheWrittenFiles) {
     }
   }
   const auto& u = next("ueq");
-  ASSERT_EQ(u.size(), 4u);
+  ASSERT_EQ(u.size(), 5u);
   EXPECT_EQ(u[1], "C1");
   EXPECT_EQ(at, out.size());
   const auto l = file_lines("mono.cif");
   float v = 0, sd = 0;
   number(words(line_of(l, " C1"))[4], v, sd);
-  // Written to four decimals; the deviation is the mean of those of U11,
-  // U22 and U33 in the anisotropic loop.
-  EXPECT_NEAR(v, std::stod(u[2]), 5.1e-5);
+  // Written to four decimals: the mean of the diagonal of the U_ij the
+  // oracle reads from the anisotropic loop (not its metric equivalent, which
+  // differs here by 2e-4); the deviation is the mean of those of U11, U22
+  // and U33 in the anisotropic loop.
+  EXPECT_NEAR(v, std::stod(u[4]), 5.1e-5);
+  EXPECT_GT(std::fabs(std::stod(u[2]) - std::stod(u[4])), 1e-4);
   std::vector<std::string> aniso;
   for (const auto& t : l)
     if (t.rfind(" C1", 0) == 0 && words(t).size() == 8 && words(t)[6] != "Uani") aniso = words(t);
