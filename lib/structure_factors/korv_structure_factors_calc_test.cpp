@@ -94,11 +94,22 @@ TEST(StructureFactorsHand, CalculationsLeaveAnEarlierFailureStanding) {
   ASSERT_FALSE(StrFac_Error_Flag) << StrFac_Error_Message;
   const float f200 = 4 * (b_Na + b_Cl);
   Array1<int> list(1, 1);
+  Species_Scatter_Type species;
+  bool collected = false;
+  std::string collect_message = blank_text(150);
+  Collect_Species_Scattering(atoms, species, collected, collect_message);
+  ASSERT_TRUE(collected) << collect_message;
+  const Vec3f hf{{2.0f, 0.0f, 0.0f}};
   const std::vector<std::pair<const char*, std::function<float()>>> calls = {
       {"list", [&] { Calc_Structure_Factors(atoms, fm3m, refl, "NUC"); return refl.Ref(1).fc; }},
       {"update", [&] { Update_Structure_Factors(refl, atoms, fm3m, list, 1); return refl.Ref(1).fc; }},
       {"single", [&] { float sf2 = 0; Calc_Single_Structure_Factor("S", "N", h, s2, atoms, fm3m, sf2); return std::sqrt(sf2); }},
       {"derivatives", [&] { float sf2 = 0; Calc_Structure_Factor_Derivatives("S", "N", 1, s2, atoms, fm3m, sf2); return std::sqrt(sf2); }},
+      {"species", [&] {
+         std::complex<float> fn, fx, fe;
+         Calc_Species_Structure_Factors(hf, s2, atoms, fm3m, species, fn, fx, fe);
+         return std::abs(fn);
+       }},
   };
   for (const auto& [what, call] : calls) {
     set_error(StrFac_Error_Flag, StrFac_Error_Message, "an earlier failure");
