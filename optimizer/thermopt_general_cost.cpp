@@ -130,6 +130,8 @@ void update_geometric_sums(int nmoved, bool thermal) {
   now.n = nmoved;
   now.valid = fits && !thermal;
   Cache_Now = 1 - Cache_Now;
+  // The updates leave the error state to their caller: start it clear.
+  clear_error(StrFac_Error_Flag, StrFac_Error_Message);
   Update_Structure_Factors(Obs_Reflections, Opt_Atoms, Opt_SpaceGroup, Recompute, nr, "CO", Cost_Radiation);
   if (!StrFac_Error_Flag && thermal)
     Update_Structure_Factors(Obs_Reflections, Opt_Atoms, Opt_SpaceGroup, moved, nmoved, "TH", Cost_Radiation);

@@ -362,7 +362,6 @@ void Sum_Neutron_Structure_Factors(Reflection_List_Type& reflections, const Atom
 void Calc_Structure_Factors(const Atom_List_Type& atoms, const Space_Group_Type& group,
                             Reflection_List_Type& reflections, std::optional<std::string_view> mode,
                             std::optional<float> lambda) {
-  clear_strfac_error();
   // Without a mode: the radiation of the tables, X-rays when there are none
   // (before any set-up, or after one that failed).
   const Radiation made = StrFac_Ready ? StrFac_Tables.radiation : Radiation::Unknown;
@@ -383,7 +382,6 @@ void Calc_Structure_Factors(const Atom_List_Type& atoms, const Space_Group_Type&
 void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                               const Space_Group_Type& group, const Array1<int>& list, int n,
                               std::optional<std::string_view> what, std::optional<std::string_view> mode) {
-  clear_strfac_error();
   // A set-up that failed left tables of no radiation.
   if (!StrFac_Ready || StrFac_Tables.radiation == Radiation::Unknown || !tables_fit(reflections, atoms, group)) {
     set_strfac_error("The structure-factor tables are not set up for these lists");
@@ -429,7 +427,6 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
 void Calc_Single_Structure_Factor(std::string_view mode, std::string_view radiation, const Vec3i& h, float s2,
                                   const Atom_List_Type& atoms, const Space_Group_Type& group, float& sf2,
                                   Array1<float>* deriv, std::complex<float>* fc) {
-  clear_strfac_error();
   sf2 = 0.0f;
   if (fc) *fc = {0.0f, 0.0f};
   Radiation rad = radiation_letter(radiation);
@@ -497,7 +494,6 @@ void Calc_Single_Structure_Factor(std::string_view mode, std::string_view radiat
 void Calc_Structure_Factor_Derivatives(std::string_view mode, std::string_view radiation, int nn, float s2,
                                        const Atom_List_Type& atoms, const Space_Group_Type& group, float& sf2,
                                        Array1<float>* deriv, std::complex<float>* fc) {
-  clear_strfac_error();
   sf2 = 0.0f;
   if (fc) *fc = {0.0f, 0.0f};
   const auto& t = StrFac_Tables;
@@ -535,7 +531,6 @@ void Calc_Structure_Factor_Derivatives(std::string_view mode, std::string_view r
 void Calc_Species_Structure_Factors(const Vec3f& h, float s2, const Atom_List_Type& atoms,
                                     const Space_Group_Type& group, const Species_Scatter_Type& species,
                                     std::complex<float>& fn, std::complex<float>& fx, std::complex<float>& fe) {
-  clear_strfac_error();
   fn = fx = fe = {0.0f, 0.0f};
   for (int j = 1; j <= atoms.natoms; ++j) {
     int e = atoms.atom(j).table_index(1);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "korv_structure_factors.h"
 #include "korv_structure_factors_testing.h"
@@ -77,6 +79,45 @@ TEST(StructureFactorsHand, ListAndSingleRoutinesGiveHandValues) {
     EXPECT_NEAR(std::abs(fc), c.fc * scale, 1e-4f) << c.what;
     EXPECT_NEAR(sf2, c.fc * scale * c.fc * scale, 1e-3f) << c.what;
   }
+}
+
+// A failure reported before stays reported: the calculations leave the
+// error flag and message to the caller, and still give their values.
+TEST(StructureFactorsHand, CalculationsLeaveAnEarlierFailureStanding) {
+  Space_Group_Type fm3m = test::space_group("F m -3 m");
+  Atom_List_Type atoms = nacl();
+  const Vec3i h{{2, 0, 0}};
+  Reflection_List_Type refl = reflection_list({{h, cubic_s(h, 5.64f)}});
+  const float s2 = refl.Ref(1).s * refl.Ref(1).s;
+  Init_Structure_Factors(refl, atoms, fm3m, "NUC");
+  Set_Form_Factors(atoms, "NUC");
+  ASSERT_FALSE(StrFac_Error_Flag) << StrFac_Error_Message;
+  const float f200 = 4 * (b_Na + b_Cl);
+  Array1<int> list(1, 1);
+  Species_Scatter_Type species;
+  bool collected = false;
+  std::string collect_message = blank_text(150);
+  Collect_Species_Scattering(atoms, species, collected, collect_message);
+  ASSERT_TRUE(collected) << collect_message;
+  const Vec3f hf{{2.0f, 0.0f, 0.0f}};
+  const std::vector<std::pair<const char*, std::function<float()>>> calls = {
+      {"list", [&] { Calc_Structure_Factors(atoms, fm3m, refl, "NUC"); return refl.Ref(1).fc; }},
+      {"update", [&] { Update_Structure_Factors(refl, atoms, fm3m, list, 1); return refl.Ref(1).fc; }},
+      {"single", [&] { float sf2 = 0; Calc_Single_Structure_Factor("S", "N", h, s2, atoms, fm3m, sf2); return std::sqrt(sf2); }},
+      {"derivatives", [&] { float sf2 = 0; Calc_Structure_Factor_Derivatives("S", "N", 1, s2, atoms, fm3m, sf2); return std::sqrt(sf2); }},
+      {"species", [&] {
+         std::complex<float> fn, fx, fe;
+         Calc_Species_Structure_Factors(hf, s2, atoms, fm3m, species, fn, fx, fe);
+         return std::abs(fn);
+       }},
+  };
+  for (const auto& [what, call] : calls) {
+    set_error(StrFac_Error_Flag, StrFac_Error_Message, "an earlier failure");
+    EXPECT_NEAR(call(), f200, 1e-3f) << what;
+    EXPECT_TRUE(StrFac_Error_Flag) << what;
+    EXPECT_EQ(std::string(trimmed(StrFac_Error_Message)), "an earlier failure") << what;
+  }
+  clear_error(StrFac_Error_Flag, StrFac_Error_Message);
 }
 
 // X-rays: the phase of one atom follows 360 h.x also with its form factor.

@@ -27,23 +27,23 @@ void start_reader(Detector_Calibration_Type& c) {
   Calibration_Loaded = false;
 }
 
-// The lines of a file; false for a missing or empty file (error left to the
-// caller) and for a line with text past column 512, which would be cut
-// (error set here).
+// The lines of a file, each cut at column 512; false for a missing or empty
+// file, with the reader's message.  A folder or a file that cannot be read
+// gets the same message followed by the reason.
 bool load_lines(std::string_view file_name, std::vector<std::string>& lines, std::string_view missing) {
   lines.clear();
   const std::string name(trimmed(file_name));
-  if (instrm_detail::refused_input(name)) return false;
+  const std::string why = korv::io::input_file_refusal(name);
+  if (!why.empty()) {
+    set_instrmdata_error(std::string(missing) + " (" + name + ": " + why + ")");
+    return false;
+  }
   std::istringstream in;
   korv::io::open_text_stream(name, in);
   std::string line;
   while (in && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (len_trim(line) > calibration_line_length) {
-      set_instrmdata_error(" Line " + std::to_string(lines.size() + 1) + " of " + name +
-                           " is longer than 512 characters");
-      return false;
-    }
+    if (line.size() > static_cast<size_t>(calibration_line_length)) line.resize(calibration_line_length);
     lines.push_back(line);
   }
   if (lines.empty()) set_instrmdata_error(missing);
@@ -281,11 +281,16 @@ void Load_Calibration_LQ(std::string_view file_name, Detector_Calibration_Type& 
 void Load_Calibration_PX9(std::string_view file_name, Detector_Calibration_Type& calibration) {
   start_reader(calibration);
   const std::string file(trimmed(file_name));
-  if (instrm_detail::refused_input(file)) return;
+  const std::string open_error = " Problems reading Calibration File: " + file + ", for PX9 Instrument";
+  const std::string why = korv::io::input_file_refusal(file);
+  if (!why.empty()) {
+    set_instrmdata_error(open_error + " (" + why + ")");
+    return;
+  }
   std::istringstream in;
   korv::io::open_text_stream(file, in);
   if (!in) {
-    set_instrmdata_error(" Problems reading Calibration File: " + file + ", for PX9 Instrument");
+    set_instrmdata_error(open_error);
     return;
   }
   Detector_Calibration_Type& c = calibration;
@@ -305,7 +310,7 @@ void Load_Calibration_PX9(std::string_view file_name, Detector_Calibration_Type&
       inner = inner.substr(0, inner.find_first_of(" ,"));
       char* stop = nullptr;
       const long v = std::strtol(inner.c_str(), &stop, 10);
-      count_ok = !inner.empty() && *stop == '\0' && v > 0;
+      count_ok = !inner.empty() && *stop == '\0' && v >= 0;
       // Each value takes at least two characters of the file.
       std::error_code ec;
       const auto bytes = std::filesystem::file_size(file, ec);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,12 +66,28 @@ TEST(InstrmDataCalibration, DispatcherPicksTheReaderByName) {
   }
   Load_Calibration_File("DispatcherPicksTheReaderByName.missing", "LQ", c);
   EXPECT_EQ(msg(), " Problems reading Calibration File for LQ Instrument");
-  // A line past 512 characters would lose its end: refused.
+  // Lines are cut at column 512: what lies beyond is not read, so 25
+  // numbers followed by text past the cut are still the 25 efficiencies.
+  std::string effs = number_lines(25, 2.0f, 0.0f, 100);
+  effs.pop_back();
+  effs += std::string(600 - effs.size(), ' ') + "x 7 8";
   const std::string long_line = file("DispatcherPicksTheReaderByName_long.cal",
-                                     px3_file(25, number_lines(25, 1.0f, 0.0f, 100)) + std::string(510, ' ') + "1 2\n");
+                                     px3_file(25, effs) + std::string(510, ' ') + "1 2 3 4\n");
   Load_Calibration_File(long_line, "PX3", c);
-  EXPECT_TRUE(InstrmData_Error_Flag);
-  EXPECT_EQ(msg(), " Line 5 of DispatcherPicksTheReaderByName_long.cal is longer than 512 characters");
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_FLOAT_EQ(c.efficiency(1, 25), 2.0f);
+  EXPECT_TRUE(Calibration_Loaded);
+  // The words of the text come first also for a folder; the reason follows.
+  std::filesystem::create_directory("DispatcherPicksTheReaderByName.dir");
+  for (const char* name : {"PX3", "PX7", "LQ"}) {
+    Load_Calibration_File("DispatcherPicksTheReaderByName.dir", name, c);
+    EXPECT_TRUE(InstrmData_Error_Flag) << name;
+    EXPECT_EQ(msg(), " Problems reading Calibration File for " + std::string(name) +
+                         " Instrument (DispatcherPicksTheReaderByName.dir: a folder, not a regular file)");
+  }
+  Load_Calibration_File("DispatcherPicksTheReaderByName.dir", "PX9", c);
+  EXPECT_EQ(msg(), " Problems reading Calibration File: DispatcherPicksTheReaderByName.dir, for PX9 Instrument"
+                   " (a folder, not a regular file)");
 }
 
 TEST(InstrmDataCalibration, PX3PositionsAndEfficiencies) {
@@ -243,7 +260,6 @@ TEST(InstrmDataCalibration, PX9CountPositionsAndInverseEfficiencies) {
   const std::vector<Case> bad = {
       {"Calibration (1600 cells\n" + body, "Problem reading the number of points"},
       {"Calibration (   )\n" + body, "Problem reading the number of points"},
-      {"Calibration (0)\n" + body, "Problem reading the number of points"},
       {"Calibration (2000000000)\n" + body, "Problem reading the number of points"},
       {"(4)\n1 2 3\n", "Problem reading cell positions"},
       {"(3)\n1 2 x\n1 1 1\n", "Problem reading cell positions"},
@@ -255,6 +271,16 @@ TEST(InstrmDataCalibration, PX9CountPositionsAndInverseEfficiencies) {
     EXPECT_EQ(msg().rfind(" " + bad[k].start, 0), 0u) << k << ": " << msg();
     EXPECT_FALSE(Calibration_Loaded) << k;
   }
+  // No cells: empty arrays, and a successful read.
+  Load_Calibration_PX9(file("PX9Count_empty.cal", "Calibration (0)\n\n\n"), c);
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_EQ(c.num_detectors, 0);
+  EXPECT_EQ(c.position.size(), 0);
+  EXPECT_EQ(Calibration_Cell_Order.size(), 0);
+  EXPECT_TRUE(Calibration_Loaded);
+  Load_Calibration_PX9(file("PX9Count_bad.cal", "Calibration (-2)\n1 2\n1 1\n"), c);
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_FALSE(Calibration_Loaded);
   Load_Calibration_PX9("PX9Count.none", c);
   EXPECT_EQ(msg(), " Problems reading Calibration File: PX9Count.none, for PX9 Instrument");
 }

@@ -91,12 +91,20 @@ TEST(InstrmDataEntry, EndlessDeviceIsRefusedWithItsName) {
   EXPECT_TRUE(InstrmData_Error_Flag);
   EXPECT_EQ(msg(), why);
   EXPECT_EQ(header, 0);
-  // The calibration and instrument files beside a numor the same way.
-  for (const char* instrument : {"PX3", "PX7", "LQ", "PX9"}) {
+  // The calibration files with the words of their readers first.
+  for (const char* instrument : {"PX3", "PX7", "LQ"}) {
     Detector_Calibration_Type c;
     Load_Calibration_File("endless.num", instrument, c);
     EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
-    EXPECT_EQ(msg(), why) << instrument;
+    EXPECT_EQ(msg(), " Problems reading Calibration File for " + std::string(instrument) +
+                         " Instrument (endless.num: a device, not a regular file)")
+        << instrument;
+  }
+  {
+    Detector_Calibration_Type c;
+    Load_Calibration_File("endless.num", "PX9", c);
+    EXPECT_EQ(msg(), " Problems reading Calibration File: endless.num, for PX9 Instrument"
+                     " (a device, not a regular file)");
   }
   // The instrument file with the words of its reader first.
   Read_Current_Instrm("endless.num");

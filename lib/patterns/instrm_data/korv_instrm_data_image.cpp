@@ -6,19 +6,20 @@ namespace korv {
 
 void Frame_To_Image(int frame, int orientation, const SXTAL_Numor_Type& numor, Array2<float>& image,
                     std::optional<bool> apply_efficiency) {
-  init_err_instrmdata();
   if (orientation < 1 || orientation > 4) return;
   const int h = Current_Instrm.horiz_pxel, v = Current_Instrm.vert_pxel;
   const bool efficiency = apply_efficiency.value_or(false);
-  if (frame < 1 || frame > numor.nframes || frame > numor.counts.cols()) {
+  // What would read outside the counts, the image or the efficiencies is
+  // refused; any column the counts hold is a frame.
+  if (frame < 1 || frame > numor.counts.cols()) {
     set_instrmdata_error(" Frame " + std::to_string(frame) + " is not a frame of the numor");
     return;
   }
-  if (h < 1 || v < 1 || numor.counts.rows() < h * v) {
+  if (h > 0 && v > 0 && static_cast<long long>(numor.counts.rows()) < static_cast<long long>(h) * v) {
     set_instrmdata_error(" The frame holds fewer counts than the pixels of the detector");
     return;
   }
-  if (image.rows() < h || image.cols() < v) {
+  if (h > 0 && v > 0 && (image.rows() < h || image.cols() < v)) {
     set_instrmdata_error(" The image is smaller than the detector");
     return;
   }

@@ -15,9 +15,10 @@ namespace korv {
 // c((H - x) V + y); 4 the layout of 1 turned by 180 degrees,
 // c((V - y) H + H - x + 1); any other orientation leaves the image as it
 // is.  With apply_efficiency true the image is multiplied by det_alphas
-// element by element.  A frame the run does not hold, a frame of fewer than
-// H x V counts, an image smaller than H x V or efficiencies smaller than the
-// image are errors that leave the image unchanged.
+// element by element.  A frame beyond the columns of counts, a frame of
+// fewer than H x V counts, an image smaller than H x V or efficiencies
+// smaller than the image are errors that leave the image unchanged; the
+// error state is not cleared on entry.
 void Frame_To_Image(int frame, int orientation, const SXTAL_Numor_Type& numor, Array2<float>& image,
                     std::optional<bool> apply_efficiency = std::nullopt);
 

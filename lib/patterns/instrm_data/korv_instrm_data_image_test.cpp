@@ -19,6 +19,7 @@ float c(int frame, int k) { return static_cast<float>(1000 * frame + k); }
 
 TEST(InstrmDataImage, FourOrientationsOfAFrame) {
   Set_Default_Instrm();
+  init_err_instrmdata();
   const int h = 4, v = 3;
   Current_Instrm.horiz_pxel = h;
   Current_Instrm.vert_pxel = v;
@@ -78,10 +79,37 @@ TEST(InstrmDataImage, SizesAreChecked) {
       {1, &r, &short_image, false}, {1, &r, &image, true},  // efficiencies of 4 x 2 only
   };
   for (const Case& t : cases) {
+    init_err_instrmdata();
     Frame_To_Image(t.frame, 1, *t.run, *t.image, t.efficiency);
     EXPECT_TRUE(InstrmData_Error_Flag) << t.frame;
     EXPECT_EQ((*t.image)(1, 1), -1.0f);
   }
+}
+
+TEST(InstrmDataImage, AnyHeldColumnIsAFrameAndErrorsStay) {
+  Set_Default_Instrm();
+  Current_Instrm.horiz_pxel = 4;
+  Current_Instrm.vert_pxel = 3;
+  SXTAL_Numor_Type r = two_frames(4, 3);
+  r.nframes = 1;  // the counts hold a second column all the same
+  Array2<float> image(4, 3, -1.0f);
+  init_err_instrmdata();
+  Frame_To_Image(2, 1, r, image);
+  EXPECT_FALSE(InstrmData_Error_Flag) << InstrmData_Error_Message;
+  EXPECT_EQ(image(4, 3), c(2, 12));
+  // The error state of an earlier call is the caller's to clear.
+  Frame_To_Image(0, 1, r, image);
+  ASSERT_TRUE(InstrmData_Error_Flag);
+  Frame_To_Image(1, 1, r, image);
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(image(1, 1), c(1, 1));
+  // A detector of no pixels leaves the image as it was, with no error.
+  init_err_instrmdata();
+  Current_Instrm.horiz_pxel = 0;
+  image.fill(-1.0f);
+  Frame_To_Image(1, 1, r, image);
+  EXPECT_FALSE(InstrmData_Error_Flag) << InstrmData_Error_Message;
+  EXPECT_EQ(image(1, 1), -1.0f);
 }
 
 }  // namespace korv_instrm_data_image_test

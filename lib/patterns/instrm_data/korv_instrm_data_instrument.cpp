@@ -86,12 +86,20 @@ Mat3f setting_of(const Diffractometer_Type& d) {
   return s;
 }
 
-// Motor slots sized from their count, all zero and blank.
-void size_motors(Array1<std::string>& names, Array2<float>& limits, Array1<float>& offsets, int n) {
-  n = std::max(n, 0);
-  names = Array1<std::string>(n, std::string(12, ' '));
-  limits = Array2<float>(n, 2, 0.0f);
-  offsets = Array1<float>(n, 0.0f);
+// Room for n motors: the slots there are keep their names, limits and
+// offsets; slots added are zero and blank.
+void make_room(Array1<std::string>& names, Array2<float>& limits, Array1<float>& offsets, int n) {
+  if (n <= names.size() && n <= limits.rows() && n <= offsets.size()) return;
+  Array1<std::string> new_names(n, std::string(12, ' '));
+  Array2<float> new_limits(n, 2, 0.0f);
+  Array1<float> new_offsets(n, 0.0f);
+  for (int m = 1; m <= std::min(n, names.size()); ++m) new_names(m) = names(m);
+  for (int m = 1; m <= std::min(n, limits.rows()); ++m)
+    for (int k = 1; k <= std::min(2, limits.cols()); ++k) new_limits(m, k) = limits(m, k);
+  for (int m = 1; m <= std::min(n, offsets.size()); ++m) new_offsets(m) = offsets(m);
+  names = std::move(new_names);
+  limits = std::move(new_limits);
+  offsets = std::move(new_offsets);
 }
 
 }  // namespace
@@ -249,7 +257,7 @@ void Read_Current_Instrm(std::string_view filename) {
       Array1<std::string>& names = ang ? d.ang_names : d.disp_names;
       Array2<float>& limits = ang ? d.ang_limits : d.disp_limits;
       Array1<float>& offsets = ang ? d.ang_offsets : d.disp_offsets;
-      size_motors(names, limits, offsets, n);
+      if (n > 0) make_room(names, limits, offsets, n);
       for (int m = 1; m <= n; ++m) {
         std::vector<std::string> r;
         if (!record_words(lines, next, 4, r) || !reals_of(r, 1, 3, v)) return fail(bad);
@@ -317,10 +325,12 @@ void Set_Default_Instrm(std::optional<bool> laue, std::optional<std::pair<float,
   d.ipsd = 2;
   d.number_ang = 4;
   d.number_disp = 0;
-  Array1<float> kept_offsets = d.ang_offsets;
-  size_motors(d.ang_names, d.ang_limits, d.ang_offsets, 4);
-  for (int m = 1; m <= std::min(4, kept_offsets.size()); ++m) d.ang_offsets(m) = kept_offsets(m);
-  size_motors(d.disp_names, d.disp_limits, d.disp_offsets, 0);
+  make_room(d.ang_names, d.ang_limits, d.ang_offsets, 4);
+  for (auto& name : d.ang_names) name = std::string(12, ' ');
+  for (auto& name : d.disp_names) name = std::string(12, ' ');
+  d.ang_limits.fill(0.0f);
+  d.disp_limits.fill(0.0f);
+  d.disp_offsets.fill(0.0f);
   const char* names[] = {is_laue ? "Gamma" : "2Theta", "Omega", "Chi", "Phi"};
   const float limits[4][2] = {{2.0f, is_laue ? 175.0f : 130.0f}, {1.0f, 49.0f}, {77.0f, 202.0f}, {-180.0f, 180.0f}};
   for (int m = 1; m <= 4; ++m) {
@@ -471,8 +481,8 @@ void Write_Current_Instrm(std::optional<int> unit_opt, std::optional<bool> keywo
     }
     out("DET_OFF " + io::fmt("(3f10.4)", d.det_offset(1), d.det_offset(2), d.det_offset(3)));
     // The efficiency rows are what the reader takes back: square detectors.
-    if (!laue && d.horiz_pxel == d.vert_pxel && d.vert_pxel >= 1 && d.vert_pxel <= 512 &&
-        d.det_alphas.rows() == d.horiz_pxel && d.det_alphas.cols() == d.vert_pxel) {
+    if (!laue && d.horiz_pxel == d.vert_pxel && d.vert_pxel <= 512 &&
+        (d.vert_pxel <= 0 || (d.det_alphas.rows() == d.horiz_pxel && d.det_alphas.cols() == d.vert_pxel))) {
       out("DET_ALPHAS");
       std::string row;
       for (int i = 1; i <= d.vert_pxel; ++i) {

@@ -129,7 +129,7 @@ TEST(InstrmDataInstrument, KeywordFileRead) {
   EXPECT_FLOAT_EQ(d.ang_offsets(2), -0.05f);
   EXPECT_FLOAT_EQ(d.ang_limits(1, 2), 130.0f);
   ASSERT_EQ(d.number_disp, 2);
-  ASSERT_EQ(d.disp_names.size(), 2);
+  ASSERT_EQ(d.disp_names.size(), 10);  // the record's ten slots
   EXPECT_EQ(d.disp_names(2), fixed_text("Y-trans", 12));
   EXPECT_FLOAT_EQ(d.disp_limits(2, 2), 5.0f);  // the record goes on over a second line
   EXPECT_FLOAT_EQ(d.disp_offsets(2), 0.25f);
@@ -141,6 +141,65 @@ TEST(InstrmDataInstrument, KeywordFileRead) {
   EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 2.4f);
   expect_default_cell(Current_Orientation.ub);
   EXPECT_TRUE(Current_Instrm_Set);
+}
+
+TEST(InstrmDataInstrument, MotorSlotsKeepWhatNoLineSets) {
+  // A fresh record: 15 angular and 10 displacement slots, zero and blank.
+  const Diffractometer_Type fresh;
+  ASSERT_EQ(fresh.ang_names.size(), 15);
+  ASSERT_EQ(fresh.ang_limits.rows(), 15);
+  ASSERT_EQ(fresh.disp_offsets.size(), 10);
+  EXPECT_EQ(fresh.ang_names(15), std::string(12, ' '));
+  EXPECT_EQ(fresh.disp_limits(10, 2), 0.0f);
+
+  struct Case {
+    const char* text;
+    const char* name1;
+    float limit1;    // ang_limits(1, 2)
+    float offset1;   // ang_offsets(1)
+    const char* name3;
+  };
+  // After the four-circle default (2Theta, Omega, Chi, Phi, offsets 0.75):
+  // every limit is reset by a read, names and offsets beyond the count stay.
+  const Case cases[] = {
+      {"NUM_ANG 2\nANG_LIMITS\n a 1 2 0.5\n b 3 4 0.25\n", "a", 2.0f, 0.5f, "Chi"},
+      {"NUM_ANG -1\nANG_LIMITS\n", "2Theta", 0.0f, 0.75f, "Chi"},
+  };
+  for (const Case& c : cases) {
+    Set_Default_Instrm();
+    for (int m = 1; m <= 4; ++m) Current_Instrm.ang_offsets(m) = 0.75f;
+    test::write_file("slots.instr", c.text);
+    init_err_instrmdata();
+    Read_Current_Instrm("slots.instr");
+    ASSERT_FALSE(InstrmData_Error_Flag) << c.text << msg();
+    const Diffractometer_Type& d = Current_Instrm;
+    ASSERT_EQ(d.ang_names.size(), 15) << c.text;
+    EXPECT_EQ(d.ang_names(1), fixed_text(c.name1, 12)) << c.text;
+    EXPECT_EQ(d.ang_limits(1, 2), c.limit1) << c.text;
+    EXPECT_EQ(d.ang_offsets(1), c.offset1) << c.text;
+    EXPECT_EQ(d.ang_names(3), fixed_text(c.name3, 12)) << c.text;
+    EXPECT_EQ(d.ang_limits(3, 2), 0.0f) << c.text;
+    EXPECT_EQ(d.ang_offsets(4), 0.75f) << c.text;
+    EXPECT_EQ(d.disp_names.size(), 10) << c.text;
+  }
+  // More motors than slots: the slots grow, and those there keep theirs.
+  Set_Default_Instrm();
+  std::string many = "NUM_ANG 17\nANG_LIMITS\n";
+  for (int m = 1; m <= 17; ++m) many += " m" + std::to_string(m) + " 1 " + std::to_string(m) + " 0\n";
+  test::write_file("slots.instr", many);
+  init_err_instrmdata();
+  Read_Current_Instrm("slots.instr");
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  ASSERT_EQ(Current_Instrm.ang_limits.rows(), 17);
+  EXPECT_EQ(Current_Instrm.ang_limits(17, 2), 17.0f);
+  EXPECT_EQ(Current_Instrm.ang_names(16), fixed_text("m16", 12));
+  // The default clears names and limits of every slot, keeping the angular
+  // offsets.
+  Current_Instrm.disp_offsets(3) = 2.0f;
+  Set_Default_Instrm();
+  EXPECT_EQ(Current_Instrm.ang_names(16), std::string(12, ' '));
+  EXPECT_EQ(Current_Instrm.ang_limits(17, 2), 0.0f);
+  EXPECT_EQ(Current_Instrm.disp_offsets(3), 0.0f);
 }
 
 TEST(InstrmDataInstrument, CommentsOnlyAndFailures) {

@@ -79,6 +79,13 @@ TEST(InstrmDataInstrumentWriter, LaueLayoutsAndLargeDetectors) {
   Current_Instrm.horiz_pxel = Current_Instrm.vert_pxel = 600;
   Current_Instrm.det_alphas = Array2<float>(600, 600, 1.0f);
   EXPECT_EQ(written(true).back().substr(0, 8), "DET_OFF ");
+  // A detector of no pixels is within 512: the keyword, with no rows, ends
+  // the file, and the file reads back.
+  Current_Instrm.horiz_pxel = Current_Instrm.vert_pxel = 0;
+  Current_Instrm.det_alphas = Array2<float>();
+  const std::vector<std::string> none = written(true);
+  EXPECT_EQ(none.back(), "DET_ALPHAS");
+  EXPECT_EQ(none[none.size() - 2].substr(0, 8), "DET_OFF ");
 }
 
 TEST(InstrmDataInstrumentWriter, ReportOfTheDefaultInstrument) {

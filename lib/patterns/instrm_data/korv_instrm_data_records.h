@@ -82,9 +82,10 @@ struct SXTAL_Numor_Type {
 };
 
 // A diffractometer: names and units, geometry, wavelength range, area
-// detector, setting vectors, angular and displacement motors (as many
-// slots as number_ang and number_disp) and the efficiency of every pixel,
-// det_alphas(horizontal pixel, vertical pixel), empty when absent.
+// detector, setting vectors, angular and displacement motors (15 and 10
+// slots, zero and blank until filled, more when a file counts more) and the
+// efficiency of every pixel, det_alphas(horizontal pixel, vertical pixel),
+// empty when absent.
 struct Diffractometer_Type {
   std::string info = std::string(80, ' ');
   std::string name = std::string(12, ' ');
@@ -102,13 +103,13 @@ struct Diffractometer_Type {
   int ipsd = 0;
   Vec3f e1{}, e2{}, e3{};
   int number_ang = 0;
-  Array1<std::string> ang_names;  // 12 characters each
-  Array2<float> ang_limits;       // (motor, 1) minimum, (motor, 2) maximum
-  Array1<float> ang_offsets;
+  Array1<std::string> ang_names = Array1<std::string>(15, std::string(12, ' '));
+  Array2<float> ang_limits = Array2<float>(15, 2, 0.0f);  // (motor, 1) minimum, (motor, 2) maximum
+  Array1<float> ang_offsets = Array1<float>(15, 0.0f);
   int number_disp = 0;
-  Array1<std::string> disp_names;
-  Array2<float> disp_limits;
-  Array1<float> disp_offsets;
+  Array1<std::string> disp_names = Array1<std::string>(10, std::string(12, ' '));
+  Array2<float> disp_limits = Array2<float>(10, 2, 0.0f);
+  Array1<float> disp_offsets = Array1<float>(10, 0.0f);
   Vec3f det_offset{};
   Array2<float> det_alphas;
 };

@@ -251,7 +251,6 @@ int Pixel_Z4(int iz, int ix, float gamma, Vec3f& z4) {
   z4 = Vec3f{};
   const Detector_Geometry_Type& g = Current_Detector_Geometry;
   if (g.detector_type < 1 || g.detector_type > 3) return -1;
-  if (ix < 0 || ix >= g.horiz_pixels || iz < 0 || iz >= g.vert_pixels) return -1;
   float gp = 0.0f, np = 0.0f, x = 0.0f, z = 0.0f;
   float px = static_cast<float>(ix), pz = static_cast<float>(iz);
   int ierr = 0;

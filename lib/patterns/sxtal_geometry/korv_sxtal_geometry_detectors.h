@@ -46,17 +46,18 @@ void Convert_Tof_Pixel(int mode, float gamma_d, float& lambda, float& nu, float&
 // frame's values (omega or phi from row 4; a q-scan gamma, omega, chi, phi
 // from rows 4-7), the pixel's gamma and nu with the arm at the run's gamma,
 // and the wavelength of Current_Orientation:
-// z1 = Phi^T X^T Omega^T z4(lambda, gamma_p, nu_p).  Returns 0, or -1 (z1
-// zero) for a frame the run does not hold, a pixel off the detector or a
-// detector type other than 1-3.
+// z1 = Phi^T X^T Omega^T z4(lambda, gamma_p, nu_p).  Any pixel index is
+// converted, also one beyond the detector.  Returns 0, or -1 (z1 zero) for
+// a frame whose angles the run does not hold or a detector type other than
+// 1-3.
 int Z_From_Pixel(int iz, int ix, int frame, const SXTAL_Numor_Type& numor, Vec3f& z1);
 
 // The pieces of Z_From_Pixel, for callers that turn every pixel of many
 // frames: the angles of a frame (the run's, the scanned ones from its
 // values; false for a frame the run does not hold), the rotation
 // Phi^T X^T Omega^T of a frame's angles, and a pixel's z4 (lambda of
-// Current_Orientation) with the arm at gamma (-1 for a pixel off the
-// detector or a detector type other than 1-3).
+// Current_Orientation) with the arm at gamma (-1 for a detector type other
+// than 1-3).
 bool Frame_Angles(int frame, const SXTAL_Numor_Type& numor, float& gamma, float& omega, float& chi, float& phi);
 void Frame_Rotation_To_Z1(float omega, float chi, float phi, Mat3f& m);
 int Pixel_Z4(int iz, int ix, float gamma, Vec3f& z4);

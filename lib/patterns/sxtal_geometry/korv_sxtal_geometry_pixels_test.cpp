@@ -126,12 +126,22 @@ TEST(SxtalPixels, FramesPixelsAndDetectorTypesAreChecked) {
     int iz, ix, frame;
     const SXTAL_Numor_Type* r;
   };
-  const Case bad[] = {{50, 50, 0, &omega}, {50, 50, 3, &omega}, {-1, 50, 1, &omega},
-                      {50, 101, 1, &omega}, {50, 50, 1, &qscan}};
+  const Case bad[] = {{50, 50, 0, &omega}, {50, 50, 3, &omega}, {50, 50, 1, &qscan}};
   for (const Case& t : bad) {
     Vec3f z1{{9.0f, 9.0f, 9.0f}};
     EXPECT_EQ(Z_From_Pixel(t.iz, t.ix, t.frame, *t.r, z1), -1) << t.iz << " " << t.ix << " " << t.frame;
     EXPECT_EQ(z1(1), 0.0f);
+  }
+  // A pixel index beyond the detector's rows or columns is converted all
+  // the same, by the same geometry.
+  omega.gamma = static_cast<float>(2.0 * theta100);
+  omega.frame_values(4, 1) = static_cast<float>(theta100);
+  const int off[][2] = {{-1, 50}, {50, 101}, {-20, 130}};
+  for (const auto& pixel : off) {
+    Vec3f z1;
+    ASSERT_EQ(Z_From_Pixel(pixel[0], pixel[1], 1, omega, z1), 0) << pixel[0] << " " << pixel[1];
+    const Vec3d e = expected_z1(pixel[1], pixel[0], 2.0 * theta100, theta100, 0.0, 0.0);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(z1(i), e(i), 1e-5) << pixel[0] << " " << pixel[1] << " " << i;
   }
   Set_Detector_Geometry(100.0f, 1.0f, 1.0f, 101, 101, 4);
   Vec3f z1;
@@ -194,9 +204,14 @@ TEST(SxtalPixels, FourCircleAnglesWithTheCurrentOrientation) {
   Current_Instrm.ang_limits(1, 2) = 10.0f;
   Four_Circle_Angles_From_Hkl(Vec3f{{1.0f, 0.0f, 0.0f}}, tth, om, chi, phi, ierr);
   EXPECT_EQ(ierr, 1);
-  Current_Orientation.ub_set = false;
-  Four_Circle_Angles_From_Hkl(Vec3f{{1.0f, 0.0f, 0.0f}}, tth, om, chi, phi, ierr);
-  EXPECT_EQ(ierr, 3);
+  // Before any orientation and instrument: a zero UB and zero limits give
+  // 2 theta 0, within [0, 0]; code 1 then puts chi and phi at 0 too.
+  Current_Orientation = Orientation_Type{};
+  Current_Instrm = Diffractometer_Type{};
+  tth = om = chi = phi = 5.0f;
+  Four_Circle_Angles_From_Hkl(Vec3f{{1.0f, 2.0f, 3.0f}}, tth, om, chi, phi, ierr, 1);
+  EXPECT_EQ(ierr, 0);
+  for (float angle : {tth, om, chi, phi}) EXPECT_EQ(angle, 0.0f);
 }
 
 }  // namespace korv_sxtal_geometry_pixels_test

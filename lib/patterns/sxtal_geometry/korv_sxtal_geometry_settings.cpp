@@ -44,12 +44,12 @@ void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float
                                  std::optional<int> code) {
   const Orientation_Type& o = Current_Orientation;
   const Diffractometer_Type& d = Current_Instrm;
-  if (!o.ub_set || d.ang_limits.rows() < 3 || d.ang_limits.cols() < 2) {
-    ierr = 3;
-    return;
-  }
+  // The motor slots hold zeros until an instrument fills them.
+  auto limit = [&](int motor, int k) {
+    return motor <= d.ang_limits.rows() && k <= d.ang_limits.cols() ? d.ang_limits(motor, k) : 0.0f;
+  };
   Four_Circle_Angles_From_Hkl(h, tth, omega, chi, phi, ierr, o.wavelength, o.ub, code.value_or(d.geom_code),
-                              d.ang_limits(1, 1), d.ang_limits(1, 2), d.ang_limits(3, 2));
+                              limit(1, 1), limit(1, 2), limit(3, 2));
 }
 
 void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float& chi, float& phi, int& ierr,

@@ -33,9 +33,8 @@ void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float
 
 // The same with the current orientation's wavelength and UB, the current
 // instrument's 2 theta limits (motor 1) and upper chi limit (motor 3), and
-// the instrument's geometry code unless code is given.  ierr 3 (nothing
-// written) when no orientation is set or the instrument has fewer than
-// three motors.
+// the instrument's geometry code unless code is given.  Before any
+// orientation or instrument these are zeros: a zero UB gives tth 0.
 void Four_Circle_Angles_From_Hkl(const Vec3f& h, float& tth, float& omega, float& chi, float& phi, int& ierr,
                                  std::optional<int> code = std::nullopt);
 
