@@ -381,7 +381,9 @@ TEST(InstrmDataPowder, CellsBeyondTheFileReachTheCountChecks) {
     Powder_Numor_Type r;
     c.read(c.file, r);
     EXPECT_EQ(InstrmData_Error_Flag, !c.message.empty());
-    if (!c.message.empty()) EXPECT_EQ(msg(), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(msg(), c.message);
+    }
     EXPECT_EQ(r.npixels, 2000);
     EXPECT_EQ(r.counts.rows(), 2000);
     EXPECT_FLOAT_EQ(r.time, c.time);
