@@ -264,13 +264,14 @@ void Locate_PCR_Phases(std::string_view filename, int& nphases, Array1<std::stri
     const int s = starts[static_cast<size_t>(k - 1)];
     ranges(1, k) = s;
     set_text(names(k), trimmed(adjustl(f.line(s))));
-    if (k > 1) ranges(2, k - 1) = s - 1;
   }
   if (static_cast<int>(starts.size()) < nph) {
+    // Not every phase found: the last lines stay at the file's end.
     nphases = std::min(nph, cap);
     set_structfiles_error(locating_failed);
     return;
   }
+  for (int k = 2; k <= nfound; ++k) ranges(2, k - 1) = starts[static_cast<size_t>(k - 1)] - 1;
   if (nph > cap) {
     // Phase cap ends where phase cap+1 begins.
     ranges(2, cap) = starts[static_cast<size_t>(cap)] - 1;

@@ -156,6 +156,43 @@ TEST(PcrPhases, Failures) {
   }
 }
 
+// A failed search leaves the outputs as the text gives them: a missing CIF
+// file gives blank names and zero ranges; a control file that promises
+// three phases and holds two gives their first lines, and every last line
+// stays at the end of the file.
+TEST(PhaseLocators, FailuresLeaveTheirOutputsPlain) {
+  int n = 7;
+  Array1<std::string> names(4, std::string(40, 'x'));
+  Array2<int> ranges(2, 4);
+  for (int k = 1; k <= 4; ++k) ranges(1, k) = ranges(2, k) = 99;
+  Locate_CIF_Blocks("PhaseLocators_missing.cif", n, names, ranges);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(n, 0);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(t(names(k)), "") << k;
+    EXPECT_EQ(ranges(1, k), 0) << k;
+    EXPECT_EQ(ranges(2, k), 0) << k;
+  }
+  File_Lines_Type f;
+  Load_File_Lines(fixture("pcr_single_two_phases.pcr"), f);
+  const std::string three = "PhaseLocators_three.pcr";
+  {
+    std::ofstream o(three);
+    for (int i = 1; i <= f.nlines; ++i) {
+      std::string l(t(f.line(i)));
+      if (l.find("   0   5   2   0") == 0) l = "   0   5   3   0" + l.substr(16);
+      o << l << "\n";
+    }
+  }
+  Locate_PCR_Phases(three, n, names, ranges);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("Locating Phases failed"), std::string::npos) << StructFiles_Error_Message;
+  EXPECT_EQ(t(names(1)), "Rutile TiO2");
+  EXPECT_EQ(t(names(2)), "Silicon");
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ranges(2, k), f.nlines) << k;
+  Init_Err_Structure_Files();
+}
+
 TEST(PhaseLocators, ControlFileAndCifByExtension) {
   int n = 0;
   Array1<std::string> names(4, blank_text(40));

@@ -885,6 +885,9 @@ void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblock
 
 void Locate_CIF_Blocks(std::string_view filename, int& nblocks, Array1<std::string>& names, Array2<int>& ranges) {
   Init_Err_Structure_Files();
+  // The outputs start blank and zero, also when the file gives no lines.
+  for (int k = 1; k <= names.size(); ++k) names(k) = blank_text(names(k).size());
+  for (int k = 1; k <= ranges.cols(); ++k) ranges(1, k) = ranges(2, k) = 0;
   File_Lines_Type f;
   Load_File_Lines(filename, f);
   if (StructFiles_Error_Flag || f.nlines < 1) {
