@@ -365,6 +365,25 @@ TEST(ReadAtomEqual, TiedParametersTakeTheFathersCode) {
   }
 }
 
+// Every word of an equal line is read, also past the thirtieth.
+TEST(ReadAtomEqual, ALongLineIsReadToItsLastWord) {
+  reset_refinement_codes(10);
+  Pair p;
+  p.read({"vary X_Fe1"});
+  std::string line = "X_Fe1";
+  for (int k = 1; k <= 15; ++k) line += " X_Fe2 0.5";  // words 2 to 31
+  line += " Y_Fe2 0.25 Z_Fe2";                          // words 32 to 34
+  Read_Atom_Equal(line, p.atoms);
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(p.at(2).x_code(1), 1);
+  EXPECT_EQ(p.at(2).x_code(2), 1);
+  EXPECT_FLOAT_EQ(p.at(2).x_mult(2), 0.25f);
+  EXPECT_EQ(p.at(2).x_code(3), 1);
+  EXPECT_FLOAT_EQ(p.at(2).x_mult(3), 1.0f);
+  EXPECT_EQ(Relation_Count, 17);
+  EXPECT_EQ(Num_Refinable, 1);
+}
+
 TEST(ReadAtomEqual, ATiedParameterRefinedBeforeIsReleased) {
   // Father code 7, tied code 5: the release lowers the father to 6, and the
   // tied parameter takes 6 (worked by hand from the removal rule).
