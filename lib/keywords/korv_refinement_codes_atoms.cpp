@@ -182,7 +182,7 @@ void Set_Atom_Codes(int option, std::string_view instruction, int atom_number, i
     set_parser_error("Number of atom no defined");
     return;
   }
-  const std::string ins = l_case(trimmed(instruction));
+  const std::string ins = fixed_text(instruction, 3);
   const bool fix = ins == "fix";
   const bool var = ins == "var";
   if (!fix && !var) return;

@@ -280,6 +280,36 @@ TEST(ReadRefinementInstructions, MoleculeOptionsEndTheReadingWithoutError) {
   EXPECT_EQ(parser_message(), "Incompatible information for this type of variable");
 }
 
+// The code setter acts on the instruction "fix" or "var" as written, in
+// small letters; any other text changes nothing.
+TEST(SetAtomCodes, OnlyFixAndVarInstructionsAct) {
+  struct Case {
+    const char* instruction;
+    int entries;
+  };
+  const Case cases[] = {{"var", 1}, {"vary", 1}, {"VAR", 0}, {"Var", 0}, {" var", 0}, {"va", 0}, {"", 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.instruction);
+    reset_refinement_codes(10);
+    Crystal c;
+    Set_Atom_Codes(2, k.instruction, 2, 0, 0, 1, 0.1f, 0, c.atoms, c.g);
+    EXPECT_FALSE(Parser_Error_Flag) << parser_message();
+    EXPECT_EQ(Num_Refinable, k.entries);
+    EXPECT_EQ(c.at(2).occ_code, k.entries);
+  }
+  for (const char* fix : {"FIX", "Fix", "fi"}) {
+    SCOPED_TRACE(fix);
+    reset_refinement_codes(10);
+    Crystal c;
+    Set_Atom_Codes(2, "var", 2, 0, 0, 1, 0.1f, 0, c.atoms, c.g);
+    Set_Atom_Codes(2, fix, 2, 0, 0, 0, 0, 0, c.atoms, c.g);
+    EXPECT_EQ(Num_Refinable, 1);
+    EXPECT_EQ(c.at(2).occ_code, 1);
+    Set_Atom_Codes(2, "fix", 2, 0, 0, 0, 0, 0, c.atoms, c.g);
+    EXPECT_EQ(Num_Refinable, 0);
+  }
+}
+
 // After an equal or restraint line the reading goes on; its error stays
 // until a later fix, vary or equal line clears it.
 TEST(ReadRefinementInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
@@ -333,6 +363,25 @@ TEST(ReadAtomEqual, TiedParametersTakeTheFathersCode) {
     EXPECT_EQ(Relation_Count, 1);
     EXPECT_EQ(Num_Refinable, 2);
   }
+}
+
+// Every word of an equal line is read, also past the thirtieth.
+TEST(ReadAtomEqual, ALongLineIsReadToItsLastWord) {
+  reset_refinement_codes(10);
+  Pair p;
+  p.read({"vary X_Fe1"});
+  std::string line = "X_Fe1";
+  for (int k = 1; k <= 15; ++k) line += " X_Fe2 0.5";  // words 2 to 31
+  line += " Y_Fe2 0.25 Z_Fe2";                          // words 32 to 34
+  Read_Atom_Equal(line, p.atoms);
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(p.at(2).x_code(1), 1);
+  EXPECT_EQ(p.at(2).x_code(2), 1);
+  EXPECT_FLOAT_EQ(p.at(2).x_mult(2), 0.25f);
+  EXPECT_EQ(p.at(2).x_code(3), 1);
+  EXPECT_FLOAT_EQ(p.at(2).x_mult(3), 1.0f);
+  EXPECT_EQ(Relation_Count, 17);
+  EXPECT_EQ(Num_Refinable, 1);
 }
 
 TEST(ReadAtomEqual, ATiedParameterRefinedBeforeIsReleased) {

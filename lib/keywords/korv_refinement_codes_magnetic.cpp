@@ -139,7 +139,7 @@ void Set_Magnetic_Atom_Codes(int option, std::string_view key, int atom, int cod
     set_parser_error("Number of atom no defined");
     return;
   }
-  const std::string k3 = l_case(trimmed(key));
+  const std::string k3 = fixed_text(key, 3);
   const bool fix = k3 == "fix", var = k3 == "var";
   if (!fix && !var) return;
   Magnetic_Atom_Type& a = atoms.atom(atom);
@@ -267,13 +267,13 @@ void Read_Magnetic_Atom_Equal(std::string_view text, Magnetic_Atom_List_Type& at
 void Set_Domain_Codes(int option, std::string_view key, int domain, int chirality, float low, float high, float step,
                       int condition, Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
-  const int nchi = domains.chirality ? 2 : 1;
-  if (domain <= 0 || domain > std::min(domains.domain_count, Max_Mag_Domains) || chirality < 1 ||
-      chirality > nchi) {
+  // A population past the last domain or of the second chirality with the
+  // chirality off is coded like any other; only the record's own slots exist.
+  if (domain <= 0 || domain > Max_Mag_Domains || chirality < 1 || chirality > 2) {
     set_parser_error("Number of domains no defined");
     return;
   }
-  const std::string k3 = l_case(trimmed(key));
+  const std::string k3 = fixed_text(key, 3);
   const bool fix = k3 == "fix", var = k3 == "var";
   if (!fix && !var) return;
   if (option == 1) return;

@@ -306,6 +306,85 @@ TEST(DomainPopulations, EmptyPieceWithChiralityRunsChiralityFastest) {
   EXPECT_EQ(Num_Refinable, 3);
 }
 
+TEST(MagneticInstructions, SetMagneticAtomCodesActsOnFixAndVarOnly) {
+  for (const char* key : {"var", "VAR", "Var", "va"}) {
+    SCOPED_TRACE(key);
+    reset_refinement_codes(10);
+    Magnet m;
+    Set_Magnetic_Atom_Codes(1, key, 1, 0, 0, 0, 0, 0, m.atoms);
+    EXPECT_FALSE(Parser_Error_Flag) << parser_message();
+    EXPECT_EQ(Num_Refinable, std::string(key) == "var" ? 3 : 0);
+    Set_Magnetic_Atom_Codes(1, "var", 1, 0, 0, 0, 0, 0, m.atoms);
+    Set_Magnetic_Atom_Codes(1, "FIX", 1, 0, 0, 0, 0, 0, m.atoms);
+    EXPECT_EQ(Num_Refinable, 3);
+    Set_Magnetic_Atom_Codes(1, "fix", 1, 0, 0, 0, 0, 0, m.atoms);
+    EXPECT_EQ(Num_Refinable, 0);
+  }
+}
+
+// One population by its domain and chirality: a domain past the count or
+// the second chirality with the chirality off is coded all the same; the
+// key is "fix" or "var" exactly, so "VAR" changes nothing.
+TEST(DomainPopulations, SetDomainCodesCases) {
+  struct Case {
+    const char* key;
+    int domain, chirality;
+    int entries;  // table entries after the call
+    const char* message;
+  };
+  const Case cases[] = {
+      {"var", 4, 1, 1, ""},
+      {"var", 1, 2, 1, ""},
+      {"var", 24, 2, 1, ""},
+      {"var", 0, 1, 0, "Number of domains no defined"},
+      {"var", -3, 1, 0, "Number of domains no defined"},
+      {"var", 25, 1, 0, "Number of domains no defined"},
+      {"var", 1, 3, 0, "Number of domains no defined"},
+      {"VAR", 1, 1, 0, ""},
+      {"Var", 2, 1, 0, ""},
+      {"va", 1, 1, 0, ""},
+      {"vary", 1, 1, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.domain) + " " + std::to_string(c.chirality));
+    reset_refinement_codes(10);
+    Magnet m;
+    m.domains.domain_count = 1;
+    if (c.domain >= 1 && c.domain <= Max_Mag_Domains && c.chirality >= 1 && c.chirality <= 2) {
+      m.domains.labels(c.chirality, c.domain) = fixed_text("magdomq", 10);
+      m.domains.populations(c.chirality, c.domain) = 0.25f;
+    }
+    Set_Domain_Codes(4, c.key, c.domain, c.chirality, 0.0f, 1.0f, 0.01f, 1, m.domains);
+    EXPECT_EQ(parser_message(), c.message);
+    ASSERT_EQ(Num_Refinable, c.entries);
+    if (c.entries == 1) {
+      EXPECT_EQ(m.domains.population_code(c.chirality, c.domain), 1);
+      EXPECT_FLOAT_EQ(m.domains.population_mult(c.chirality, c.domain), 1.0f);
+      EXPECT_FLOAT_EQ(Param_Value(1), 0.25f);
+      EXPECT_EQ(name(1), "magdomq");
+      // "FIX" leaves it; "fix" removes it where the removal looks, over the
+      // populations in use
+      Set_Domain_Codes(4, "FIX", c.domain, c.chirality, 0, 0, 0, 0, m.domains);
+      EXPECT_EQ(Num_Refinable, 1);
+      const bool in_use = c.domain == 1 && c.chirality == 1;
+      Set_Domain_Codes(4, "fix", c.domain, c.chirality, 0, 0, 0, 0, m.domains);
+      EXPECT_EQ(Num_Refinable, in_use ? 0 : 1);
+      EXPECT_EQ(m.domains.population_code(c.chirality, c.domain), in_use ? 0 : 1);
+    }
+  }
+}
+
+// The running number goes on past the populations in use.
+TEST(DomainPopulations, ByIndexPastTheDomainsInUse) {
+  reset_refinement_codes(10);
+  Magnet m;  // two domains, chirality off
+  Set_Domain_Codes_By_Index(4, "var", 3, 0, 0, 0, 0, m.domains);
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(m.domains.population_code(1, 3), 1);
+  Set_Domain_Codes_By_Index(4, "var", 0, 0, 0, 0, 0, m.domains);
+  EXPECT_EQ(parser_message(), "Number of domains no defined");
+}
+
 TEST(StateVectorToMagnetic, FrameSelectsTheArrays) {
   for (const char* frame : {"Spherical_Frame", "Crystal_Frame", "spherical_frame"}) {
     reset_refinement_codes(10);

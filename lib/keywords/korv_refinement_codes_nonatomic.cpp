@@ -112,7 +112,7 @@ void Set_NonAtomic_Codes(int kind, std::string_view key, std::string_view name, 
     set_parser_error("No name for a parameter to be refined");
     return;
   }
-  const std::string k = l_case(trimmed(key));
+  const std::string k(key.substr(0, static_cast<size_t>(len_trim(key))));
   const bool fix = k == "gfix", var = k == "gvar";
   if (!fix && !var) return;
   if (kind >= 9) {

@@ -151,6 +151,33 @@ TEST(NonAtomicInstructions, KindsSelectTheirGroups) {
   EXPECT_EQ(Num_Refinable, 4);
 }
 
+// The key decides as written, trailing blanks aside: "gfix" and "gvar" in
+// small letters; any other text changes nothing.
+TEST(NonAtomicInstructions, SetCodesActsOnGfixAndGvarOnly) {
+  struct Case {
+    const char* key;
+    int entries;
+  };
+  const Case cases[] = {{"gvar", 1}, {"gvar  ", 1}, {"GVAR", 0}, {"Gvar", 0}, {" gvar", 0}, {"gvary", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.key + "]");
+    reset_refinement_codes(4);
+    NonAtomic_Parameter_List_Type l = list_of({{"Scalef", 1}, {"Zero", 2}});
+    Set_NonAtomic_Codes(0, c.key, "Zero", 0, 0, 0, 0, l);
+    EXPECT_FALSE(Parser_Error_Flag) << parser_message();
+    EXPECT_EQ(codes(l), (std::vector<int>{0, c.entries}));
+    EXPECT_EQ(Num_Refinable, c.entries);
+  }
+  reset_refinement_codes(4);
+  NonAtomic_Parameter_List_Type l = list_of({{"Scalef", 1}, {"Zero", 2}});
+  Set_NonAtomic_Codes(8, "gvar", "all", 0, 0, 0, 0, l);
+  Set_NonAtomic_Codes(8, "GFIX", "all", 0, 0, 0, 0, l);
+  EXPECT_EQ(codes(l), (std::vector<int>{1, 2}));
+  Set_NonAtomic_Codes(8, "gfix ", "all", 0, 0, 0, 0, l);
+  EXPECT_EQ(codes(l), (std::vector<int>{0, 0}));
+  EXPECT_EQ(Num_Refinable, 0);
+}
+
 // A label selects the first entry of the list whose name contains it; with
 // a block number its two digits are appended to it unless it holds them.
 TEST(NonAtomicInstructions, LabelsNumbersAndBlocks) {

@@ -26,6 +26,10 @@ bool split_words(std::string_view text, Array1<std::string>& dire, int& n, std::
 }
 
 bool equal_words(std::string_view text, Array1<std::string>& dire, int& n, std::string_view what) {
+  // Every word of the line counts, however many there are: a word needs at
+  // least one character and a blank after it.
+  const int room = static_cast<int>(text.size() / 2) + 1;
+  if (dire.size() < room) dire.resize(room, blank_text(20));
   if (!split_words(text, dire, n, what)) return false;
   if (n < 2) {
     set_parser_error("EQUAL keyword needs two labels: " + std::string(trimmed(text)));
