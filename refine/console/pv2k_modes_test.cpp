@@ -359,10 +359,11 @@ double bragg_r(const std::string& sum) {
 }
 
 // Started from half its widths (U, V, W a quarter, Y a half of the first
-// stage's), the fit widens its peaks.  Without ordering the contributing
-// reflections every cycle (Ias 0) the pattern is ordered at cycle 1 only,
-// its points keeping the windows of that cycle; with Ias 1 every cycle
-// orders before it calculates.
+// stage's), the fit widens its peaks: without ordering the contributing
+// reflections every cycle (Ias 0) the pattern is ordered again when a width
+// has grown, so that no peak stays cut at its starting window and Ias 0
+// ends where Ias 1 does (with the windows of cycle 1 kept, R_Bragg is 19.9
+// against 16.2).
 std::string half_widths_job(int ias) {
   const std::string pcr = with_widths(fap_job(0), 12, "   0.003000  -0.002000   0.000766   0.000000   0.022000",
                                       "    111.000    121.000     71.000      0.000     81.000");
@@ -371,15 +372,26 @@ std::string half_widths_job(int ias) {
   return replaced(pcr, flags, "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   1   1\n");
 }
 
-TEST(Pv2kModes, WithoutOrderingEveryCycleOnlyTheFirstCycleOrders) {
+TEST(Pv2kModes, GrowingWidthsGetNewWindowsWithoutOrderingEveryCycle) {
   ASSERT_EQ(run_modes_pv2k("HalfWidthsIas0", half_widths_job(0)), 0);
   ASSERT_EQ(run_modes_pv2k("HalfWidthsIas1", half_widths_job(1)), 0);
+  const double r0 = bragg_r(korv::test::read_file("HalfWidthsIas0/job.sum"));
   const double r1 = bragg_r(korv::test::read_file("HalfWidthsIas1/job.sum"));
   ASSERT_GT(r1, 0.0);
-  ASSERT_GT(bragg_r(korv::test::read_file("HalfWidthsIas0/job.sum")), 0.0);
-  // " Ordering ..." comes before "Calculation of Yi ..." and
-  // " Calculation for pattern:" in every cycle that orders: cycle 1 with
-  // Ias 0, every cycle with Ias 1.
+  EXPECT_NEAR(r0, r1, 0.2);
+  const double c0 = last_chi2(korv::test::read_file("HalfWidthsIas0/job.sum"));
+  const double c1 = last_chi2(korv::test::read_file("HalfWidthsIas1/job.sum"));
+  EXPECT_NEAR(c0, c1, 0.05 * c1);
+  // ordered at cycle 1 and again when the widths had grown, not every cycle
+  const std::string screen = korv::test::read_file("HalfWidthsIas0/screen.txt");
+  const int orderings = count_of(screen, "Ordering reflections contributing to each point");
+  EXPECT_GE(orderings, 2);
+  EXPECT_LT(orderings, count_of(korv::test::read_file("HalfWidthsIas1/screen.txt"),
+                                "Ordering reflections contributing to each point"));
+  // A cycle that orders (cycle 1; every cycle with Ias 1) orders before it
+  // calculates: " Ordering ..." comes before "Calculation of Yi ..." and
+  // " Calculation for pattern:".  A later ordering with Ias 0, for windows
+  // that moved, comes in the pattern's calculation.
   for (const char* run : {"HalfWidthsIas0", "HalfWidthsIas1"}) {
     SCOPED_TRACE(run);
     const std::string text = korv::test::read_file(std::string(run) + "/screen.txt");
@@ -389,36 +401,35 @@ TEST(Pv2kModes, WithoutOrderingEveryCycleOnlyTheFirstCycleOrders) {
       const size_t next = text.find("===================>>> CYCLE:", at + 1);
       const std::string cycle = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
       at = next;
+      if (cycles > 0 && !every) continue;
       const size_t ordering = cycle.find("Ordering reflections contributing to each point for pattern:");
-      if (cycles > 0 && !every) {
-        EXPECT_EQ(ordering, std::string::npos) << cycle;
-        continue;
-      }
       ASSERT_NE(ordering, std::string::npos) << cycle;
       EXPECT_LT(ordering, cycle.find("Calculation of Yi for all points")) << cycle;
       EXPECT_LT(ordering, cycle.find(" Calculation for pattern:")) << cycle;
     }
     EXPECT_GE(cycles, 2);
-    EXPECT_EQ(count_of(text, "Ordering reflections contributing to each point"), every ? cycles : 1);
   }
 }
 
 // The final Bragg R-factor of the same runs against the one that
 // pv2k_bragg_r_check.py (python3 with numpy) apportions from the .prf
 // itself, with its own pseudo-Voigt peaks of the listed widths: within
-// 0.25 (absolute %; the program lists R to 0.1) with Ias 1, which orders
-// the windows every cycle (15.8 against the program's 16.0).
+// 0.25 (absolute %; the program lists R to 0.1) with Ias 0 and 1 (16.21
+// against the program's 16.0).
 // A program whose peaks were cut at stale windows while its R summed over
-// the refined ones would miss it.
+// the refined ones (19.9) would miss it.
 TEST(Pv2kModes, BraggRAgreesWithAnIndependentApportioning) {
-  ASSERT_EQ(run_modes_pv2k("BraggCheckIas1", half_widths_job(1)), 0);
+  for (int ias : {0, 1}) {
+    SCOPED_TRACE(ias);
+    ASSERT_EQ(run_modes_pv2k("BraggCheckIas" + std::to_string(ias), half_widths_job(ias)), 0);
+  }
   const std::string script = std::string(KORV_TEST_DATA_DIR) + "/../pv2k_bragg_r_check.py";
-  const int rc = std::system(("/usr/bin/python3 \"" + script + "\" 0.25 BraggCheckIas1 > BraggCheck.txt 2>&1").c_str());
+  const int rc = std::system(("/usr/bin/python3 \"" + script + "\" 0.25 BraggCheckIas0 BraggCheckIas1 > BraggCheck.txt 2>&1").c_str());
   const std::string said = korv::test::read_file("BraggCheck.txt");
   if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 77 || WEXITSTATUS(rc) == 127)
     GTEST_SKIP() << "python3 with numpy not present: " << said;
   EXPECT_EQ(WEXITSTATUS(rc), 0) << said;
-  EXPECT_EQ(count_of(said, "R_Bragg apportioned here"), 1) << said;
+  EXPECT_EQ(count_of(said, "R_Bragg apportioned here"), 2) << said;
 }
 
 // A Gaussian width whose square is negative everywhere (U = V = 0, W < 0)

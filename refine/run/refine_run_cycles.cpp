@@ -421,14 +421,21 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
       points_of(t, g, l);
       Profile_Cycle.Reflections_Kept = 0;
     } else {
-      // Without ordering every cycle (Ias 0) the points keep the ranges of
-      // the first cycle's ordering and take the reflections just computed.
+      // Without ordering every cycle (Ias 0) the pattern is ordered again
+      // when the zero, the cell or a width has moved a reflection's window
+      // beyond the points of the last ordering: a point must take every
+      // reflection whose window covers it.
       Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
       Open_Clamped_Width_Notes(t, Job.Options.Nph);
       reflections_of(t, g, l);
       follow_corrections(t);
       Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
-      Profile_Cycle.Reflections_Kept = t;
+      bool moved = false;
+      if (Reflection_Windows_Moved(t, pat.NPTS)) moved = Order_Contributing_Reflections(t, pat.NPTS);
+      // The points take the reflections just computed, moved with them when
+      // the ordering moved them.
+      const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t));
+      Profile_Cycle.Reflections_Kept = kept ? t : 0;
       points_of(t, g, l);
       Profile_Cycle.Reflections_Kept = 0;
       // a line per clamped reflection of the pass (the free-intensity pass
