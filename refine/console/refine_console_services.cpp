@@ -106,7 +106,6 @@ void Ask_Data_File_Name(std::string& name) {
 }
 
 void Refresh_Plot() {}
-void Check_Stop_File() {}
 
 void Install_Console_Services() {
   Installed_Services.Show_Message = Show_Message;

@@ -66,9 +66,8 @@ double Elapsed_Seconds();
 // The name typed on Console_In (blank at the end of input); no prompt.
 void Ask_Data_File_Name(std::string& name);
 
-// No plot and no stop file in this program: both do nothing.
+// No plot in this program: it does nothing.
 void Refresh_Plot();
-void Check_Stop_File();
 
 // Installs the services above in refine::Installed_Services.
 void Install_Console_Services();

@@ -80,23 +80,25 @@ TEST(Wpv2kPlot, CalculatedCurveIsTheProfileFilesColumnDuringTheRun) {
 }
 
 // The stop file is read after a cycle only when Ls2 of pattern 1 is -4: a
-// finish request waiting in $PRAVELIN/pravelin.tmp ends the run after the
-// next cycle for the two-pattern job whose pattern 1 has Ls2 -4 (pattern
-// 2 keeps the 4 of the plot); the job of one pattern with Ls2 0 (which
-// the reader makes the plot's 4) leaves it unread and goes to its
-// convergence.
+// finish request waiting in $PRAVELIN/pravelin.tmp ends the run after its
+// first cycle for the two-pattern job whose pattern 1 has Ls2 -4 (pattern
+// 2 keeps the 4 of the plot), in the window and on the console alike; the
+// job of one pattern with Ls2 0 (which the window's reader makes the plot's
+// 4) leaves it unread and goes to its convergence.
 TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
   struct Case {
     const char *pcr, *flags, *ls2_flags, *data;
-    bool finished;
+    bool window, finished;
   } cases[] = {
       {"lamno3.pcr", "   0   0   1   0   1   0   0   0   0   3  12", "   0   0   1   0   1   0   0   0   0   3  12",
-       "LaMnO3_50k.gsas", false},
+       "LaMnO3_50k.gsas", true, false},
       {"lamno3_two.pcr", "   0   0   1   0   4   0   3  12   0   0   0  !-> Patt#: 1",
-       "   0   0   1   0  -4   0   3  12   0   0   0  !-> Patt#: 1", "", true},
+       "   0   0   1   0  -4   0   3  12   0   0   0  !-> Patt#: 1", "", true, true},
+      {"lamno3_two.pcr", "   0   0   1   0   4   0   3  12   0   0   0  !-> Patt#: 1",
+       "   0   0   1   0  -4   0   3  12   0   0   0  !-> Patt#: 1", "", false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pcr);
+    SCOPED_TRACE(std::string(c.pcr) + (c.window ? " wpv2k" : " pv2k"));
     const korv::test::Scratch_Dir dir("wpv2k_stop_file");
     const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
     std::string pcr = korv::test::read_file((ex / c.pcr).string());
@@ -108,18 +110,23 @@ TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
     for (const char* f : {"LaMnO3_50k.gsas", "LaMnO3_50k_esd.xy"}) fs::copy_file(ex / f, dir.path / f);
     korv::test::write_file((dir.path / "script.txt").string(), "menu 0\n");
     korv::test::write_file((dir.path / "pravelin.tmp").string(), "PRAVELIN FINISH REQUIRED\n");
-    const std::string cmd = "cd " + shell_quoted(dir.path.string()) +
-                            " && HOME=\"$PWD\" PRAVELIN=\"$PWD\" " + shell_quoted(WPV2K_EXE) +
-                            " --record script.txt log.txt " + code + " " + c.data + " < /dev/null > screen.txt 2>&1";
+    const std::string program =
+        c.window ? shell_quoted(WPV2K_EXE) + " --record script.txt log.txt" : shell_quoted(PV2K_EXE);
+    const std::string cmd = "cd " + shell_quoted(dir.path.string()) + " && HOME=\"$PWD\" PRAVELIN=\"$PWD\" " +
+                            program + " " + code + " " + c.data + " < /dev/null > screen.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << korv::test::read_file((dir.path / "screen.txt").string());
-    const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+    const std::string log = korv::test::read_file((dir.path / (c.window ? "log.txt" : "screen.txt")).string());
     int cycles = 0;
     for (size_t p = 0; (p = log.find("===================>>> CYCLE:", p)) != std::string::npos; ++p) ++cycles;
     EXPECT_EQ(log.find("Termination forced by user at cycle") != std::string::npos, c.finished) << log.substr(0, 3000);
     EXPECT_TRUE(fs::exists(dir.path / "pravelin.tmp"));  // only read: the request stays
     if (c.finished) {
-      EXPECT_LE(cycles, 2);
+      EXPECT_EQ(cycles, 1) << log.substr(0, 3000);
+      const size_t t = log.find("Termination forced by user at cycle");
+      ASSERT_NE(t, std::string::npos);
+      EXPECT_EQ(std::stoi(log.substr(t + 35, 12)), 1) << log.substr(t, 60);
+      EXPECT_NE(log.find("The program proceeds with final calculations"), std::string::npos);
     } else {
       EXPECT_GE(cycles, 3);
       EXPECT_NE(log.find("Convergence reached"), std::string::npos);

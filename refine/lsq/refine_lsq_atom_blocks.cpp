@@ -87,8 +87,10 @@ void Displacement_Wave_Block(int iph, int off, Job_Model_Type& job) {
     const int nw = std::clamp(at.Nki, 0, Max_Atom_Waves);
     for (int k = 19; k <= 25; ++k) sh(k) = sg(k) = 0.0f;  // an atom without waves lists zeros
     for (int w = 1; w <= nw; ++w)
-      for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1); ++k)
+      for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1); ++k) {
         Shift_Refined_Value(v(k), at.Numbers(k), at.Codes(k), R_at, sh(k), sg(k), job);
+        Cap_Listed_Sigma(sg(k));
+      }
     for (int w = 1; w <= std::max(nw, 1); ++w) {
       const int s = 19 + 7 * (w - 1);
       if (S.Cycle_Listing) {

@@ -283,4 +283,33 @@ TEST(AtomBlocks, DisplacementWaves) {
 }
 
 
+// A wave amplitude's sigma of 1 or more is listed as 0.999999 (F8.5:
+// 1.00000); the record of the parameter keeps it whole.
+TEST(AtomBlocks, DisplacementWaveSigmasOfOneOrMoreAreListedCapped) {
+  const struct {
+    double variance;
+    const char* fields;  // value, shift and sigma of the wave-2 imaginary x
+    float record;
+  } cases[] = {
+      {4e-6, "0.03000 0.01000 0.00200", 0.002f},
+      {0.9801, "0.03000 0.01000 0.99000", 0.99f},
+      {1.0, "0.03000 0.01000 1.00000", 1.0f},
+      {4.0, "0.03000 0.01000 1.00000", 2.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    auto job = one_atom_job(15, "Cu1", "CU");
+    auto& at = job.Atoms(1);
+    at.Nki = 2;
+    at.Values(31) = 0.02f;
+    at.Numbers(31) = 1, at.Codes(31) = 1.0f;
+    set_solution({0.01}, {c.variance});
+    Shift_Results.Param_Stored.assign(2, false);
+    const auto l = capture([&] { Displacement_Wave_Block(1, 0, job); });
+    ASSERT_EQ(l.out.size(), 9u);
+    EXPECT_NE(l.out[8].find(c.fields), std::string::npos) << l.out[8];
+    EXPECT_FLOAT_EQ(Run_Arrays.Param.SVALX(1), c.record);
+  }
+}
+
 }  // namespace refine_lsq_atom_blocks_test

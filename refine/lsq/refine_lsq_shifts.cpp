@@ -96,6 +96,10 @@ bool Record_Parameter(int n, float m, float v, float sigma, float shift) {
   return true;
 }
 
+void Cap_Listed_Sigma(float& sigma) {
+  if (sigma >= 1.0f) sigma = 0.999999f;
+}
+
 void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, const Job_Model_Type& job,
                          bool* recorded) {
   if (recorded) *recorded = false;
@@ -245,8 +249,10 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
   const auto& df = S.Display_Factor;
   for (int m = 1; m <= ph.Nat && off + m <= job.Atoms.size(); ++m) {
     auto& at = job.Atoms(off + m);
-    for (int k = 1; k <= K; ++k)
+    for (int k = 1; k <= K; ++k) {
       Shift_Refined_Value(at.Values(k), at.Numbers(k), at.Codes(k), R_at, shift(k), sig(k), job);
+      Cap_Listed_Sigma(sig(k));
+    }
     if (S.Full_Listing && structure && opt.Rpa > 0) {
       put(u.rpa, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Label, at.Values(1), at.Values(2), at.Values(3), at.Values(4),
           at.Values(5), at.In, at.Fin, at.Spc);

@@ -60,6 +60,10 @@ bool Integrated_Pattern(const Job_Model_Type& job, int p);
 bool Shift_Value(float& v, int n, float m, float R, float& shift, float& sigma, const Job_Model_Type& job = Job);
 bool Record_Parameter(int n, float m, float v, float sigma, float shift);
 
+// The sigma the listings (.out, .sum, .rpa) give where a block caps it: one
+// of 1 or more becomes 0.999999; the record keeps the sigma whole.
+void Cap_Listed_Sigma(float& sigma);
+
 // *recorded tells whether this value made the parameter's record.
 void Shift_Refined_Value(float& v, int n, float m, float R, float& shift, float& sigma, const Job_Model_Type& job = Job,
                          bool* recorded = nullptr);

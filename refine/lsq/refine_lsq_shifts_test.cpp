@@ -269,7 +269,7 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
       " Atom        x       dx      sx       y       dy      sy       z       dz      sz       B       dB      sB"
       "      occ.    docc.   socc.",
       "",
-      " La       0.06262 0.00012 0.00024  0.25000 0.00000 0.00000  0.75000 0.00000 0.00000  0.50000 0.06250 1.50000"
+      " La       0.06262 0.00012 0.00024  0.25000 0.00000 0.00000  0.75000 0.00000 0.00000  0.50000 0.06250 1.00000"
       "  0.50000 0.00000 0.00000",
   };
   EXPECT_EQ(c.out, out);
@@ -291,7 +291,7 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
       " ==> ATOM PARAMETERS:",
       "",
       "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult",
-      " La      0.06262(  24)  0.25000(   0)  0.75000(   0)  0.500(***)  0.500(  0)    4",
+      " La      0.06262(  24)  0.25000(   0)  0.75000(   0)  0.500(999)  0.500(  0)    4",
   };
   EXPECT_EQ(c.sum, sum);
   const std::vector<std::string> rpa = {
@@ -300,18 +300,20 @@ TEST(ShiftResults, ListingOfTheLastCycle) {
       "NATM    1",
       "COND    0   0   0   0",
       "ATOM La       0.06262   0.25000   0.75000   0.50000   0.50000  0  0    1",
-      "SIGM        0.00024   0.00000   0.00000   1.50000   0.00000",
+      "SIGM        0.00024   0.00000   0.00000   1.00000   0.00000",
   };
   EXPECT_EQ(c.rpa, rpa);
-  EXPECT_FLOAT_EQ(Run_Arrays.Param.SVALX(2), 1.5f);  // the record holds the same sigma
+  // The listings take a sigma of 1 or more as 0.999999; the record keeps it.
+  EXPECT_FLOAT_EQ(Run_Arrays.Param.SVALX(2), 1.5f);
 }
 
 // The summary's atom line with e.s.d.s that outgrow their fields (I4 for a
 // coordinate in units of 1e-5, I3 for B and occupancy in units of 1e-3):
-// 0.0099 (990) still fits; 0.5 of the cell (50000), 2 cells (200000) and a
-// B known to 3 (3000) fill their fields with stars, the fields behind in
-// their columns.  A deviation is the truncation of sigma times its power of
-// ten: 0.000049 gives 4.
+// 0.0099 (990) still fits; 0.5 of the cell (50000) and 2 cells (a sigma of
+// 1 or more is listed as 0.999999: 99999) fill their fields with stars, the
+// fields behind in their columns; a B known to 3, listed as 0.999999, gives
+// 999, and one known to 0.9995 gives 999 too.  A deviation is the
+// truncation of sigma times its power of ten: 0.000049 gives 4.
 TEST(ShiftResults, SummaryDeviationsWiderThanTheirFieldsAreStars) {
   const struct {
     double variance_x, variance_b;
@@ -321,7 +323,9 @@ TEST(ShiftResults, SummaryDeviationsWiderThanTheirFieldsAreStars) {
       {0.000049 * 0.000049, 0.0, " La      0.06250(   4)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
       {0.5 * 0.5, 0.0, " La      0.06250(****)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
       {4.0, 0.0, " La      0.06250(****)  0.25000(   0)  0.75000(   0)  0.500(  0)  0.500(  0)    4"},
-      {0.0, 9.0, " La      0.06250(   0)  0.25000(   0)  0.75000(   0)  0.500(***)  0.500(  0)    4"},
+      {0.0, 9.0, " La      0.06250(   0)  0.25000(   0)  0.75000(   0)  0.500(999)  0.500(  0)    4"},
+      {0.0, 1.0, " La      0.06250(   0)  0.25000(   0)  0.75000(   0)  0.500(999)  0.500(  0)    4"},
+      {0.0, 0.9995 * 0.9995, " La      0.06250(   0)  0.25000(   0)  0.75000(   0)  0.500(999)  0.500(  0)    4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

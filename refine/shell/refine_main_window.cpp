@@ -217,13 +217,11 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     return status != 0 ? status : 1;
   };
 
-  // The stages with the windowed sequential series; every run starts the
-  // stop file's clock.
+  // The stages with the windowed sequential series.
   auto base = std::make_shared<Run_Stages>(given);
   if (base->Read_Control_File) {
     auto read = base->Read_Control_File;
     base->Read_Control_File = [read](std::optional<int> flag) {
-      Mark_Stop_File_Run_Start();
       Plot_Calc_Bragg_Only = true;
       gui::serve_events();  // the window and the menu's closing shown before the run
       read(flag);

@@ -2,7 +2,6 @@
 #include "refine_stop_file.h"
 
 #include <filesystem>
-#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -17,9 +16,6 @@ namespace refine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The last cycle a finish request has set in this run (0: none).
-int Finish_Last_Cycle = 0;
 
 // The first line of the stop file, whatever its size (a FIFO, which would
 // hold the run for ever, is never opened).
@@ -45,8 +41,6 @@ std::string Stop_File_Path() {
   return dir.empty() ? std::string("pravelin.tmp") : dir + Dir_Separator + "pravelin.tmp";
 }
 
-void Mark_Stop_File_Run_Start() { Finish_Last_Cycle = 0; }
-
 Stop_Request Parse_Stop_Request(std::string_view first_line) {
   const std::string left = korv::adjustl(first_line);
   const std::string_view t = korv::trimmed(left);
@@ -55,7 +49,7 @@ Stop_Request Parse_Stop_Request(std::string_view first_line) {
   return Stop_Request::None;
 }
 
-Stop_Request Check_Stop_File(int& last_cycle, int current_cycle) {
+Stop_Request Check_Stop_File(int& cycle, int last_cycle) {
   const std::string path = Stop_File_Path();
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return Stop_Request::None;
@@ -65,20 +59,13 @@ Stop_Request Check_Stop_File(int& last_cycle, int current_cycle) {
   const Stop_Request request = Parse_Stop_Request(line);
   if (request == Stop_Request::None) return request;
   if (request == Stop_Request::Finish) {
-    last_cycle = current_cycle + 1;
+    cycle = last_cycle + 1;
   } else {
     Stop_Warning_Box("PRAVELIN INTERRUPTED", 1);
   }
   return request;
 }
 
-void Poll_Stop_File(int& current_cycle) {
-  if (Finish_Last_Cycle > 0 && current_cycle >= Finish_Last_Cycle) {
-    current_cycle = std::numeric_limits<int>::max();
-    return;
-  }
-  int last = Finish_Last_Cycle;
-  if (Check_Stop_File(last, current_cycle) == Stop_Request::Finish) Finish_Last_Cycle = last;
-}
+void Poll_Stop_File(int& current_cycle, int last_cycle) { Check_Stop_File(current_cycle, last_cycle); }
 
 }  // namespace refine

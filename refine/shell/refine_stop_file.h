@@ -25,23 +25,19 @@ enum class Stop_Request { None, Stop, Finish };
 // working folder (a long folder kept whole).
 std::string Stop_File_Path();
 
-// Forgets the finish request of the run before (its last cycle).
-void Mark_Stop_File_Run_Start();
-
 // The request a first line holds (left-adjusted, trailing blanks ignored).
 Stop_Request Parse_Stop_Request(std::string_view first_line);
 
-// Reads the stop file once per cycle.  A finish request sets last_cycle to
-// current_cycle + 1; a stop request shows the stop box "PRAVELIN
+// Reads the stop file once per cycle.  A finish request sets cycle to
+// last_cycle + 1 (the cycles end after the current one); a stop request shows the stop box "PRAVELIN
 // INTERRUPTED" and ends the run (Run_Abort).  A missing or unreadable file,
 // or another line leave everything unchanged.  Returns the
 // request acted on.
-Stop_Request Check_Stop_File(int& last_cycle, int current_cycle);
+Stop_Request Check_Stop_File(int& cycle, int last_cycle);
 
 // The poll of the least-squares cycles after cycle current_cycle (their
-// check_stop hook, which ends the cycles when it raises current_cycle past
-// the cycle limit): a finish request found after cycle n lets cycle n + 1
-// run, and after that cycle raises current_cycle past any limit.
-void Poll_Stop_File(int& current_cycle);
+// check_stop hook): a finish request raises current_cycle past last_cycle,
+// so the cycles end after the one just done.
+void Poll_Stop_File(int& current_cycle, int last_cycle);
 
 }  // namespace refine
