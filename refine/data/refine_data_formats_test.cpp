@@ -142,6 +142,53 @@ TEST(XySigma, HeadingFactorsAndPoints) {
   EXPECT_FLOAT_EQ(Job.Patterns(1).Tsamp, 295.3f);
 }
 
+// Only the first MaxPOINT point lines are examined (a rejected line counts):
+// the points past them are left and the run goes on.
+TEST(XySigma, ReadsAtMostMaxPointLines) {
+  struct Case {
+    const char* what;
+    int lines;
+    bool zero_line;
+    int npts;
+  } cases[] = {
+      {"200 lines, room for 100", 200, false, 100},
+      {"a zero line among the first 100", 200, true, 99},
+      {"100 lines exactly", 100, false, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = xy_heading("INTER 1 1 0 0");
+    for (int i = 1; i <= c.lines; ++i) {
+      if (c.zero_line && i == 50) text += "0 0 0\n";
+      text += std::to_string(10.0 + 0.5 * i) + " 5 1\n";
+    }
+    Data_Job job(1, 100);
+    Refine_Pattern_Type& pat = Data_Job::file(1, "big", ".xy", text, 10);
+    Read_Intensity_Data(1);
+    ASSERT_EQ(pat.NPTS, c.npts);
+    EXPECT_NEAR(pat.Thmax, 10.0f + 0.5f * static_cast<float>(c.npts), 1e-3f);
+    EXPECT_FALSE(contains(Data_Job::listing(), "Too many points")) << Data_Job::listing();
+  }
+}
+
+// Interpolation modes other than 1 and 2 interpolate but keep the x-per-point
+// layout: only 1 and 2 set the constant step.
+TEST(XySigma, ConstantStepOnlyForModesOneAndTwo) {
+  struct Case {
+    int mode, const_step;
+  } cases[] = {{1, 1}, {2, 1}, {3, 0}, {-1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Data_Job job;
+    Refine_Pattern_Type& pat = Data_Job::file(
+        1, "xy", ".dat", xy_heading("INTER 1 1 " + std::to_string(c.mode) + " 0.05") + "10.00 3 2\n10.10 5 2\n10.20 7 2\n", 10);
+    Read_Intensity_Data(1);
+    ASSERT_EQ(pat.NPTS, 5);  // (10.20 - 10.00)/0.05 + 1.05
+    EXPECT_FLOAT_EQ(pat.Step, 0.05f);
+    EXPECT_EQ(pat.Const_Step, c.const_step);
+  }
+}
+
 TEST(XySigma, InterpolationStoresTheConstantStepGrid) {
   // y = 3 + 20 (x - 10) is linear, so the natural spline reproduces it.
   Data_Job job;

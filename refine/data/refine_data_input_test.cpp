@@ -160,7 +160,8 @@ TEST(DataDispatch, MissingFileShowsTheOpeningMessage) {
 
 TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
   // MaxPOINT 20: 20 points pass, 21 stop, for every layout that knows its
-  // count (or its lines) before storing.
+  // count (or its lines) before storing.  X, Y, sigma files read their first
+  // MaxPOINT point lines instead (XySigma.ReadsAtMostMaxPointLines).
   struct Case {
     int ins;
     const char* ext;
@@ -181,11 +182,6 @@ TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
       {11, ".dat", [](int n) {
          std::string s = "t\nc\nc\nc\n1 1 " + std::to_string(n) + "\n";
          for (int i = 0; i < n; ++i) s += std::string("     1        10") + ((i + 1) % 5 == 0 || i + 1 == n ? "\n" : "");
-         return s;
-       }},
-      {10, ".dat", [](int n) {
-         std::string s = "c\nc\nc\nc\nc\nc\n";
-         for (int i = 1; i <= n; ++i) s += std::to_string(10 + i) + " 5 2\n";
          return s;
        }},
       {12, ".dat", [](int n) {

@@ -269,8 +269,8 @@ void read_xy_sigma(int p) {
   } else if (Interp_Mode == 1) {
     io::write_fmt(Listing_Unit, "(a,f9.5)", " -> Internal interpolation for constant STEP =", Interp_Step);
     pat.Const_Step = 1;
-  } else {
-    if (Interp_Mode == 2) io::write_fmt(Listing_Unit, "(a,f9.5)", " -> XY-DATA are supplied with constant STEP =", Interp_Step);
+  } else if (Interp_Mode == 2) {
+    io::write_fmt(Listing_Unit, "(a,f9.5)", " -> XY-DATA are supplied with constant STEP =", Interp_Step);
     pat.Const_Step = 1;
   }
   if (Interp_Mode != 0 && !(Interp_Step > 0.0f))
@@ -281,9 +281,13 @@ void read_xy_sigma(int p) {
   double step_sum = 0.0;
   const int mx = max_point();
   const bool use_min = pat.Data_Range_Min > 1.0f, use_max = pat.Data_Range_Max > 1.0f;
-  for (;;) {
-    if (next_line(line) != io::io_ok) break;
-    if (comment_or_blank(line)) continue;
+  // at most mx point lines are examined, rejected ones included
+  for (int seen = 1; seen <= mx; ++seen) {
+    bool end = false;
+    do {
+      end = next_line(line) != io::io_ok;
+    } while (!end && comment_or_blank(line));
+    if (end) break;
     korv::set_text(buf, line);
     if (!find_format(buf, "fff", fmt)) break;
     float x = 0.0f, y = 0.0f, s = 0.0f;
@@ -291,7 +295,6 @@ void read_xy_sigma(int p) {
       interrupted(" Error reading a profile DATA file: a point line cannot be read");
     if ((use_min && x < pat.Data_Range_Min) || (use_max && x > pat.Data_Range_Max)) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
-    if (n + 1 > mx) check_points(n + 1);
     ++n;
     TXV(n, p) = X_Factor * x;
     float v = (Y_Factor * s) * (Y_Factor * s);

@@ -138,7 +138,7 @@ void model_derivatives(int i, int t, float x, korv::Array1<float>& d) {
     return;
   }
   add(d, pat, s0, 1.0f);
-  if (nba == 0 || nba == -1 || nba == -3) {
+  if (nba == 0 || nba == -1 || nba == -2 || nba == -3) {
     const float u = pat.Bkpos != 0.0f ? x / pat.Bkpos - 1.0f : 0.0f;
     float un = 1.0f;
     for (int k = 1; k <= 8; ++k) {

@@ -265,6 +265,11 @@ void lean_point(int j, int t, float x) {
       if (npr == 7) pp.Cur_Shape1 = ra.GAM(k, t);
       st.s_l = ra.SL_I(k, t) + v(Slot_S_L);
       st.d_l = ra.DL_I(k, t) + v(Slot_D_L);
+      if constexpr (TCH_Only) {
+        // a height below 1e-5 is no axial divergence, for this reflection
+        st.use_hps = st.d_l < 1.0e-5f;
+        if (st.use_hps) st.d_l = 0.0f;
+      }
     }
     const float z = delta / hk;
     const float q = z * z;
@@ -1263,8 +1268,9 @@ void mode10_table_reflection(int t, int k, Mode10_Worker& wk, korv::Array1<float
   TCH_Derivatives(tb.hg[i], tb.hl[i], hk, tb.dHg[i], tb.dHl[i], tb.dEg[i], tb.dEl[i]);
   tb.s_l[i] = ra.SL_I(k, t) + v(Slot_S_L);
   tb.d_l[i] = ra.DL_I(k, t) + v(Slot_D_L);
-  tb.node_count[i] =
-      korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0, false, hk);
+  if (tb.d_l[i] < 1.0e-5f) tb.d_l[i] = 0.0f;  // no axial divergence
+  tb.node_count[i] = korv::axial_peak_nodes(static_cast<float>(tb.xk[i]), tb.s_l[i], tb.d_l[i], tb.asym[i] != 0,
+                                            tb.d_l[i] == 0.0f, hk);
 }
 
 // Reflections i0 + 1 .. i1 of the table not done yet, on worker wk: with
@@ -1443,7 +1449,7 @@ void set_up_mode10_peaks(int i0, int i1) {
     }
     if (!tb.live[u]) continue;
     korv::set_up_axial_peak(tb.axial[u], tb.nodes, tb.node_at[u], static_cast<float>(tb.xk[u]), tb.s_l[u], tb.d_l[u],
-                            tb.asym[u] != 0, false, tb.hk[u]);
+                            tb.asym[u] != 0, tb.d_l[u] == 0.0f, tb.hk[u]);
   }
 }
 

@@ -631,6 +631,25 @@ TEST_F(LeanModes, AxialDivergenceSwitchIsPerReflection) {
   EXPECT_GT(near, 0) << "the first peak itself changes";
 }
 
+// An axial-divergence height D_L + its instrumental part below 1e-5 is
+// taken as none: the first peak is the one of height 0 at every point.
+TEST_F(LeanModes, AxialHeightBelowTenMicroIsNone) {
+  shape(7);
+  pat().Wdt = 20.0f;
+  struct Case {
+    int mode;
+    float dl;
+  };
+  for (const Case c : {Case{10, 5.0e-6f}, Case{11, 5.0e-6f}, Case{10, -5.0e-3f}, Case{11, 9.9e-6f}}) {
+    Run_Arrays.DL_I(1, 1) = -v(Slot_D_L);
+    const std::vector<float> y0 = cycle(c.mode);
+    Run_Arrays.DL_I(1, 1) = c.dl - v(Slot_D_L);
+    const std::vector<float> y1 = cycle(c.mode);
+    for (size_t i = 0; i < y0.size(); ++i)
+      ASSERT_EQ(y1[i], y0[i]) << "mode " << c.mode << " D_L " << c.dl << " point " << i + 1;
+  }
+}
+
 // Code 12 in calculation modes 1 and 5: the point's derivative of each
 // class is the stored factor times B = Omega A Scale REFS3 times the
 // class's sensitivity, with Omega and its slopes those of the axial-

@@ -2651,6 +2651,22 @@ TEST_F(Background, TransformedFileBackgroundOfOnePoint) {
   }
 }
 
+// The Fourier-filtered background (Nba 2, sign -1) takes the polynomial's
+// derivatives after the constant: r^j with r = x/Bkpos - 1, then 1/x, 1/x^2,
+// 1/x^3.  By hand at x = 40, Bkpos 20: r = 1, so every r^j is 1, and
+// 1/40 = 0.025, 1/1600 = 6.25e-4, 1/64000 = 1.5625e-5.
+TEST_F(Background, FilteredBackgroundTakesThePolynomialTerms) {
+  grid(10.0f, 0.5f, 5);
+  pat().Nba = 2;
+  pat().Bkg_Sign = -1;
+  pat().Bkpos = 20.0f;
+  for (int k = 0; k <= 11; ++k) number_pattern(14 + k, k + 1);
+  korv::Array1<float> d(12, 0.0f);
+  Add_Background_Derivatives(3, 1, 40.0f, d);
+  const float want[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0.025f, 6.25e-4f, 1.5625e-5f};
+  for (int k = 1; k <= 12; ++k) EXPECT_FLOAT_EQ(d(k), want[k - 1]) << "coefficient " << k;
+}
+
 // Debye-like terms (Nba 1, sign -1): amplitudes in slots 26 to 31,
 // distances in 32 to 37.  By hand at 2theta = 30 deg, lambda 1.5403 A:
 // Q = 4 pi sin 15 deg / lambda = 2.111547 / A, D = 2.5 A: y = Q D =
