@@ -49,7 +49,7 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
     return;
   }
   if (records.empty()) {
-    if (io::file_exists(name)) {
+    if (io::file_exists(name) || io::directory_exists(name)) {
       set_structfiles_error(nothing);
     } else {
       const size_t slash = name.find_last_of('/');

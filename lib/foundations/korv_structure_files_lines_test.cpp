@@ -31,6 +31,7 @@ TEST(LoadFileLines, MissingEmptyAndPaddedNames) {
       {"lines_missing.txt", "lines_missing.txt", true},
       {"lines_empty.txt", "lines_empty.txt", false},
       {"lines_missing.txt   ", "lines_missing.txt", true},
+      {".", ".", false},  // a folder exists, and holds no lines
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
