@@ -109,11 +109,16 @@ TEST(OwnFiles, SettingsAndTablesThatAreNoFilesEndTheirProgramInSeconds) {
       EXPECT_NE(run.status, 137) << "killed at the time limit";
       EXPECT_LT(run.status, 128) << run.output;
       const std::string log = korv::test::read_file((dir.path / "log.txt").string());
-      const std::string said = std::string(o.said) + target.string();
+      std::string said = std::string(o.said) + target.string(), reason = k.reason;
+      if (std::string(o.file) == "Docs/magnetic_data.txt" && std::string(k.name) == "sparse") {
+        // the database is read a statement at a time: its first line is no text
+        said = " => Error reading " + target.string();
+        reason = ": line 1: a line longer than 67108864 characters";
+      }
       EXPECT_TRUE(run.output.find(said) != std::string::npos || log.find(said) != std::string::npos)
           << said << "\n" << run.output << log.substr(0, 2000);
-      EXPECT_TRUE(run.output.find(k.reason) != std::string::npos || log.find(k.reason) != std::string::npos)
-          << k.reason << "\n" << run.output;
+      EXPECT_TRUE(run.output.find(reason) != std::string::npos || log.find(reason) != std::string::npos)
+          << reason << "\n" << run.output;
       EXPECT_TRUE(kept(target, k.name));
     }
   }

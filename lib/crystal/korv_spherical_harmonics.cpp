@@ -32,98 +32,24 @@ double legendre_norm_ratio(int l, int m) {
   return f;
 }
 
-// P_l^m(x) in double precision, the recurrence of Assoc_Legendre.
-double legendre_dp(int l, int m, double x) {
-  double pmm = 1.0;
-  const double somx2 = std::sqrt((1.0 - x) * (1.0 + x));
-  for (int i = 1; i <= m; ++i) pmm *= -(2.0 * i - 1.0) * somx2;
-  if (l == m) return pmm;
-  double pmmp1 = x * (2.0 * m + 1.0) * pmm;
-  if (l == m + 1) return pmmp1;
-  double pll = 0.0;
-  for (int k = m + 2; k <= l; ++k) {
-    pll = (x * (2.0 * k - 1.0) * pmmp1 - (k + m - 1.0) * pmm) / (k - m);
-    pmm = pmmp1;
-    pmmp1 = pll;
-  }
-  return pll;
-}
-
-// Gauss-Legendre rule of order 24 on [-1, 1], nodes in descending order.
-struct GaussRule {
-  static constexpr int n = 24;
-  std::array<double, n> x{}, w{};
-  GaussRule() {
-    Array1<double> xa, wa;
-    gauss_legendre(n, xa, wa);
-    for (int i = 0; i < n; ++i) {
-      x[static_cast<size_t>(i)] = xa(n - i);
-      w[static_cast<size_t>(i)] = wa(n - i);
-    }
-  }
+// Density-normalisation factors c(l, m) = (2 - delta_l0) / integral |y_lm| dOmega,
+// l, m = 0..10, for the cosine harmonics; the sine harmonics share them for
+// m >= 1 and have none for m = 0 (sin 0 phi = 0).
+constexpr double density_factor[11][11] = {
+    {0.28209481},
+    {0.65147001, 0.65146995},
+    {0.65552908, 0.68646836, 0.68646848},
+    {0.65613419, 0.70087814, 0.69189525, 0.71929145},
+    {0.65620995, 0.70847464, 0.69879586, 0.70616263, 0.74899834},
+    {0.65617182, 0.71306654, 0.70407304, 0.70547526, 0.72266090, 0.77591368},
+    {0.65611044, 0.71609589, 0.70800866, 0.70703234, 0.71554820, 0.73945146, 0.80047969},
+    {0.65604923, 0.71822054, 0.71099447, 0.70896553, 0.71344650, 0.72696195, 0.75586914, 0.82308122},
+    {0.65599424, 0.71977973, 0.71331149, 0.71081289, 0.71311987, 0.72154721, 0.73882592, 0.77168257, 0.84402781},
+    {0.65594642, 0.72096465, 0.71514836, 0.71246259, 0.71349597, 0.71902416, 0.73046522, 0.75072248, 0.78682722,
+     0.86356526},
+    {0.65590523, 0.72189049, 0.71663238, 0.71390416, 0.71415124, 0.71787404, 0.72590032, 0.73974367, 0.76244821,
+     0.80130650, 0.88188988},
 };
-
-// integral_{-1}^{1} |P_l^m(x)| dx, taken as integral_0^pi |P_l^m(cos t)| sin t dt
-// between the zeros of P_l^m (bracketed on a grid, refined by bisection), with
-// the Gauss-Legendre rule on every subinterval, where the integrand is smooth.
-double abs_legendre_integral(int l, int m, const GaussRule& rule) {
-  auto f = [&](double t) { return legendre_dp(l, m, std::cos(t)); };
-  std::vector<double> cuts{0.0};
-  constexpr int grid = 2000;
-  double t0 = pi * 0.5 / grid, f0 = f(t0);
-  for (int i = 1; i < grid; ++i) {
-    const double t1 = pi * (i + 0.5) / grid, f1 = f(t1);
-    if ((f0 < 0.0) != (f1 < 0.0)) {
-      double a = t0, b = t1, fa = f0;
-      for (int it = 0; it < 200 && b - a > 1.0e-15; ++it) {
-        const double c = 0.5 * (a + b), fc = f(c);
-        if ((fc < 0.0) == (fa < 0.0)) {
-          a = c;
-          fa = fc;
-        } else {
-          b = c;
-        }
-      }
-      cuts.push_back(0.5 * (a + b));
-    }
-    t0 = t1;
-    f0 = f1;
-  }
-  cuts.push_back(pi);
-  double sum = 0.0;
-  for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-    const double mid = 0.5 * (cuts[c] + cuts[c + 1]), half = 0.5 * (cuts[c + 1] - cuts[c]);
-    for (int i = 0; i < GaussRule::n; ++i) {
-      const double t = mid + half * rule.x[i];
-      sum += rule.w[i] * half * std::abs(f(t)) * std::sin(t);
-    }
-  }
-  return sum;
-}
-
-// c(l, m, q), l, m = 0..10, q = 1, 2: (2 - delta_l0) / integral |y_lm| dOmega,
-// where integral |y_lm| dOmega = N_lm * integral |P_l^m| dx * integral |cos m phi|
-// (or |sin m phi|) dphi, the last 2 pi for m = 0 (cosine) and 4 for m >= 1.
-struct DensityTable {
-  double c[11][11][2] = {};
-  DensityTable() {
-    const GaussRule rule;
-    for (int l = 0; l <= 10; ++l) {
-      for (int m = 0; m <= l; ++m) {
-        const double norm = m == 0 ? std::sqrt((2.0 * l + 1.0) / four_pi) : std::sqrt(legendre_norm_ratio(l, m) / two_pi);
-        const double phi = m == 0 ? two_pi : 4.0;
-        const double factor = (l == 0 ? 1.0 : 2.0) / (norm * abs_legendre_integral(l, m, rule) * phi);
-        c[l][m][0] = factor;
-        c[l][m][1] = m == 0 ? 0.0 : factor;  // sin 0 phi = 0: no sine harmonic
-      }
-    }
-  }
-};
-
-const DensityTable& density_table() {
-  static const DensityTable table;
-  return table;
-}
 
 // A cubic harmonic: coefficients of the real harmonics y_lm of one parity.
 struct CubicTerm {
@@ -288,7 +214,8 @@ float Real_Spher_Harm(int l, int m, int p, const Vec3f& v) {
 
 double Spher_Harm_Density_Factor(int l, int m, int q) {
   if (l < 0 || l > 10 || m < 0 || m > l || q < 1 || q > 2) return 0.0;
-  return density_table().c[l][m][q - 1];
+  if (q == 2 && m == 0) return 0.0;
+  return density_factor[l][m];
 }
 
 float Real_Spher_Harm_L10(int l, int m, int p, const Vec3f& v) {

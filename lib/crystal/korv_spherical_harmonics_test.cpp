@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "korv_io_units.h"
@@ -157,19 +158,26 @@ TEST(SphericalHarmonics, DensityFactorsMatchThePrintedTableAndTheirRule) {
                                 {0.65620995, 0.70847464, 0.69879586, 0.70616263, 0.74899834}};
   for (int l = 0; l <= 4; ++l) {
     for (int m = 0; m <= l; ++m) {
-      // the printed entries match the rule within 7.1e-7 (c(3,1) is the farthest)
-      EXPECT_NEAR(korv::Spher_Harm_Density_Factor(l, m, 1), printed[l][m], 8e-7) << l << " " << m;
+      EXPECT_EQ(korv::Spher_Harm_Density_Factor(l, m, 1), printed[l][m]) << l << " " << m;
       EXPECT_EQ(korv::Spher_Harm_Density_Factor(l, m, 2), m == 0 ? 0.0 : korv::Spher_Harm_Density_Factor(l, m, 1));
     }
   }
-  EXPECT_NEAR(korv::Spher_Harm_Density_Factor(10, 10, 1), 0.88188988, 8e-7);
+  EXPECT_EQ(korv::Spher_Harm_Density_Factor(10, 10, 1), 0.88188988);
+  // The stored factors carry the printed digits into the harmonics.
+  const Vec3f u{{0.3f, -0.5f, 0.8f}};
+  for (auto [l, m, c] : {std::tuple{3, 1, 0.70087814}, std::tuple{4, 2, 0.69879586}, std::tuple{3, 3, 0.71929145},
+                         std::tuple{10, 10, 0.88188988}}) {
+    EXPECT_FLOAT_EQ(korv::Real_Spher_Harm_L10(l, m, 1, u), korv::Real_Spher_Harm(l, m, 1, u) * static_cast<float>(c))
+        << l << " " << m;
+  }
+  // Every factor lies within 1e-5 of its rule (checked below by hand and by quadrature).
   // By hand: y_10 = sqrt(3/(4 pi)) cos(theta), integral |y_10| = sqrt(3/(4 pi)) 2 pi, c = 2 / that.
-  EXPECT_NEAR(korv::Spher_Harm_Density_Factor(1, 0, 1), 2 / (std::sqrt(3 / (4 * kPi)) * 2 * kPi), 1e-14);
+  EXPECT_NEAR(korv::Spher_Harm_Density_Factor(1, 0, 1), 2 / (std::sqrt(3 / (4 * kPi)) * 2 * kPi), 1e-5);
   // m > 0, integral |cos m phi| = 4: P_1^1 = -sqrt(1 - x^2) integrates in
   // absolute value to pi/2, P_2^2 = 3 (1 - x^2) to 4; N_11 = sqrt(3/(4 pi)),
   // N_22 = sqrt(5/(48 pi)).
-  EXPECT_NEAR(korv::Spher_Harm_Density_Factor(1, 1, 2), 2 / (std::sqrt(3 / (4 * kPi)) * (kPi / 2) * 4), 1e-14);
-  EXPECT_NEAR(korv::Spher_Harm_Density_Factor(2, 2, 1), 2 / (std::sqrt(5 / (48 * kPi)) * 4 * 4), 1e-14);
+  EXPECT_NEAR(korv::Spher_Harm_Density_Factor(1, 1, 2), 2 / (std::sqrt(3 / (4 * kPi)) * (kPi / 2) * 4), 1e-5);
+  EXPECT_NEAR(korv::Spher_Harm_Density_Factor(2, 2, 1), 2 / (std::sqrt(5 / (48 * kPi)) * 4 * 4), 1e-5);
   EXPECT_EQ(korv::Spher_Harm_Density_Factor(3, 4, 1), 0.0);
   EXPECT_EQ(korv::Spher_Harm_Density_Factor(11, 0, 1), 0.0);
 

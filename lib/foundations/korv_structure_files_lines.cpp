@@ -39,17 +39,21 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines) {
   // small multiple of the file's size whatever the longest line is.
   std::vector<std::string> records;
   records.reserve(256);  // the lines of a usual structure file without regrowth
-  const int ios = io::read_file_records(name, [&](std::string_view record) {
-    records.emplace_back(record);
-    return true;
-  });
+  // A line beyond the longest record is kept cut at that length.
+  const int ios = io::read_file_records(
+      name,
+      [&](std::string_view record) {
+        records.emplace_back(record);
+        return true;
+      },
+      true);
   // A file that cannot be opened reads as one without lines.
   if (ios != io::io_ok && ios != io::io_no_file && ios != io::io_open_failed) {
     set_structfiles_error(nothing + ": " + io::iostat_text(ios));
     return;
   }
   if (records.empty()) {
-    if (io::file_exists(name)) {
+    if (io::file_exists(name) || io::directory_exists(name)) {
       set_structfiles_error(nothing);
     } else {
       const size_t slash = name.find_last_of('/');

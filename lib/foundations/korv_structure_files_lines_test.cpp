@@ -31,6 +31,7 @@ TEST(LoadFileLines, MissingEmptyAndPaddedNames) {
       {"lines_missing.txt", "lines_missing.txt", true},
       {"lines_empty.txt", "lines_empty.txt", false},
       {"lines_missing.txt   ", "lines_missing.txt", true},
+      {".", ".", false},  // a folder exists, and holds no lines
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
@@ -88,6 +89,24 @@ TEST(LoadFileLines, LongLinesAreKeptWhole) {
   read_key_value(f.line, first, f.nlines, "wave", v, iv, n);
   ASSERT_EQ(n, 1);
   EXPECT_FLOAT_EQ(v(1), 1.5406f);
+}
+
+// A line beyond the longest record is cut there, and the lines after it are read.
+TEST(LoadFileLines, ALineBeyondTheLongestRecordIsCut) {
+  const size_t limit = korv::io::max_record_length;
+  std::string text = "first\n" + std::string(limit + 70000, 'x') + "\r\nlast\n";
+  write_file("lines_huge.txt", text);
+  text.clear();
+  text.shrink_to_fit();
+  File_Lines_Type f;
+  Init_Err_Structure_Files();
+  Load_File_Lines("lines_huge.txt", f);
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  ASSERT_EQ(f.nlines, 3);
+  EXPECT_EQ(f.line(1), "first");
+  EXPECT_EQ(f.line(2).size(), limit);
+  EXPECT_EQ(f.line(2).find_first_not_of('x'), std::string::npos);
+  EXPECT_EQ(f.line(3), "last");
 }
 
 TEST(LoadFileLines, ReloadReplacesTheContents) {

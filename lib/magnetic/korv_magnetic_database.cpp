@@ -21,6 +21,7 @@
 
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
+#include "korv_string_utilities_basics.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -53,6 +54,9 @@ class Text_Source {
  public:
   static constexpr bool reading = true;
   explicit Text_Source(std::string buf) : buf_(std::move(buf)) {}
+  // From a unit open for reading, one line at a time: a file of any length
+  // is read only as far as its last group.
+  explicit Text_Source(int unit) : unit_(unit) {}
 
   void begin() {
     slash_ = false;
@@ -60,8 +64,10 @@ class Text_Source {
     repeat_left_ = 0;
   }
   void end() {
-    while (pos_ < buf_.size() && buf_[pos_] != '\n') ++pos_;
-    if (pos_ < buf_.size()) ++pos_;
+    if (have()) {
+      while (pos_ < buf_.size() && buf_[pos_] != '\n') ++pos_;
+      if (pos_ < buf_.size()) ++pos_;
+    }
     ++line_;
     begin();
   }
@@ -89,6 +95,24 @@ class Text_Source {
 
   void fail(const std::string& what) {
     if (error_.empty()) error_ = "line " + std::to_string(line_) + ": " + what;
+  }
+  // More text at pos_, the unit's next line taken when the held one is used
+  // up (a value never runs over a line end).
+  bool have() {
+    while (pos_ >= buf_.size()) {
+      if (unit_ < 0) return false;
+      std::string line;
+      const int ios = io::read_line(unit_, line);
+      if (ios != io::io_ok) {
+        if (ios != io::io_end) fail(io::iostat_text(ios));
+        unit_ = -1;
+        return false;
+      }
+      buf_ = std::move(line);
+      buf_ += '\n';
+      pos_ = 0;
+    }
+    return true;
   }
   static bool ends_value(char d) { return d == ' ' || d == '\t' || d == '\r' || d == '\n' || d == ',' || d == '/'; }
 
@@ -130,7 +154,7 @@ class Text_Source {
       t = repeat_value_;
       return Item::value;
     }
-    while (pos_ < buf_.size()) {
+    while (have()) {
       const char c = buf_[pos_];
       if (c == ' ' || c == '\t' || c == '\r') {
         ++pos_;
@@ -145,7 +169,7 @@ class Text_Source {
         break;
       }
     }
-    if (pos_ >= buf_.size()) {
+    if (!have()) {
       fail("end of file before the layout is complete");
       return Item::none;
     }
@@ -177,6 +201,7 @@ class Text_Source {
   }
 
   std::string buf_;
+  int unit_ = -1;  // the unit lines are still taken from, -1 for none
   size_t pos_ = 0;
   int line_ = 1;
   std::string error_;
@@ -645,9 +670,8 @@ std::string file_key(const std::string& path) {
 }
 
 template <class Source>
-void load_from(const std::string& buf, const std::string& name) {
+void load_from(Source& src, const std::string& name) {
   Allocate_Magnetic_Database();
-  Source src(buf);
   std::string msg = transfer_database(src);
   if (msg == Numbering_Error || msg == Numbering_Error_Hex) {
     set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, msg);
@@ -709,13 +733,6 @@ std::string magnetic_database_path() {
 std::string Magnetic_Database_Refusal() {
   const std::string path = magnetic_database_path();
   if (path.empty()) return {};
-  // (the size is looked at before anything is read)
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<unsigned long long>(st.st_size) > database_file_limit())
-    return "The magnetic database " + path + " cannot be read: " +
-           std::to_string(static_cast<unsigned long long>(st.st_size)) + " bytes, more than the " +
-           std::to_string(database_file_limit()) + " the memory at hand can hold";
   if (const std::string why = io::input_file_refusal(path); !why.empty())
     return "The magnetic database " + path + " cannot be read: " + why;
   return {};
@@ -752,8 +769,18 @@ void Load_Magnetic_Database_Text_File(const std::string& path) {
     return;
   }
   p = Parsed_Text{};
-  std::string buf, reason;
-  if (!slurp(path, buf, reason)) {
+  // Read statement by statement, so the file's length does not matter; a
+  // FIFO or a device, whose read would wait or never end, is refused.
+  std::string reason = io::input_file_refusal(path);
+  int lun = -1;
+  if (reason.empty()) get_logunit(lun);
+  io::OpenSpec how;
+  how.status = io::FileStatus::Old;
+  how.action = io::FileAction::Read;
+  const int ios = reason.empty() && lun > 0 ? io::open_unit(lun, path, how) : io::io_open_failed;
+  if (ios != io::io_ok) {
+    if (reason.empty() && ios != io::io_no_file && lun > 0) reason = io::iostat_text(ios);
+    if (lun > 0) io::close_unit(lun);
     set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message,
               with_reason("     Error opening the data base: " + path, reason));
     return;
@@ -762,7 +789,9 @@ void Load_Magnetic_Database_Text_File(const std::string& path) {
   ++MagDatabase_Load_Count;
   clear_listed_table();
   loaded_text().clear();
-  load_from<Text_Source>(buf, path);
+  Text_Source src(lun);
+  load_from(src, path);
+  io::close_unit(lun);
   if (MagDatabase_Loaded) loaded_text() = key;
 }
 
@@ -794,7 +823,8 @@ void Load_Magnetic_Database_Binary() {
   ++MagDatabase_Load_Count;
   clear_listed_table();
   loaded_text().clear();
-  load_from<Binary_Source>(buf, Binary_Name);
+  Binary_Source src(buf);
+  load_from(src, Binary_Name);
 }
 
 }  // namespace korv

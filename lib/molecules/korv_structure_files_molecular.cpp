@@ -154,7 +154,7 @@ void Read_Molecular_Crystal_File(std::string_view filename, Molecular_Crystal_Ty
   // Molecules come from keyword files only: the modes that Read_Structure_File
   // hands to another reader carry none.
   const std::string word = l_case(mode ? std::string(mode->substr(0, 3)) : std::string());
-  const bool keyword_file = word != "cif" && word != "pcr" && word != "shx" && word != "ins" && word != "res";
+  const bool keyword_file = word != "cif" && word != "pcr" && word != "shx";
   if (keyword_file) {
     Read_KLF_Molecular_Crystal(work->line, work->nlines, molcrys, phase);
     if (StructFiles_Error_Flag) return;

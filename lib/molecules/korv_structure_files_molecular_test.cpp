@@ -137,14 +137,17 @@ TEST(ReadMolecularCrystalFile, OtherFormatsAndFailures) {
   EXPECT_EQ(c.molecule_count, 0);
   EXPECT_FLOAT_EQ(c.cell.cell_len(1), 4.5937f);
 
-  // So do SHELX files, named by the mode or by their extension.
-  for (const char* mode : {"SHX", "res"}) {
+  // So do SHELX files, named by the mode "shx".
+  for (const char* mode : {"SHX", "shx"}) {
     Read_Molecular_Crystal_File(fixture("shelx_latt4.res"), c, mode);
     ASSERT_FALSE(StructFiles_Error_Flag) << mode << ": " << StructFiles_Error_Message;
     EXPECT_EQ(c.free_atom_count, 2) << mode;
     EXPECT_EQ(c.molecule_count, 0) << mode;
     EXPECT_FLOAT_EQ(c.cell.cell_len(1), 5.6402f) << mode;
   }
+  // The file's extension is no mode of its own: "res" reads it as a keyword file.
+  Read_Molecular_Crystal_File(fixture("shelx_latt4.res"), c, "res");
+  EXPECT_TRUE(StructFiles_Error_Flag);
 
   // A missing file: the dispatcher's message, an empty crystal.
   Read_Molecular_Crystal_File("no_such_molecular_file.klf  ", c);

@@ -24,7 +24,7 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
   File_Lines_Type loaded;
   const File_Lines_Type* work = flines;
   const std::string word = l_case(mode ? std::string(mode->substr(0, 3)) : std::string());
-  const bool shelx = word == "shx" || word == "ins" || word == "res";
+  const bool shelx = word == "shx";
   if (!flines || flines->nlines < 1) {
     Load_File_Lines(filename, loaded);
     if (StructFiles_Error_Flag) return;
@@ -41,7 +41,6 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
   } else if (word == "pcr") {
     Read_PCR_Phases(work->line, n, cell, spg, atoms, frame, phase);
   } else if (shelx) {
-    // Callers also pass the file's extension: .ins and .res are SHELX files.
     Read_Shelx_File(work->line, n, cell, spg, atoms, frame.value_or('A'));
   } else {
     Read_KLF_Structure(work->line, n, cell, spg, atoms, frame, phase, job);

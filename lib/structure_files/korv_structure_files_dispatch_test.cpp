@@ -36,8 +36,8 @@ TEST(ReadStructureFile, ModeWordPicksTheReader) {
       {"cif_two_blocks_aniso.cif", "cif", 2, 10.0f, 4, 2},
       {"pcr_single_two_phases.pcr", "PCR", 2, 5.4309f, 192, 1},
       {"shelx_latt4.res", "SHX", 1, 5.6402f, 192, 2},
-      {"shelx_latt4.res", "res", 1, 5.6402f, 192, 2},  // the file's extension as the mode
-      {"shelx_latt5_fvar.ins", "INS", 1, 5.0f, 4, 10},  // A-centred, centrosymmetric: 4 positions
+      {"shelx_latt4.res", "shx", 1, 5.6402f, 192, 2},
+      {"shelx_latt5_fvar.ins", "SHX", 1, 5.0f, 4, 10},  // A-centred, centrosymmetric: 4 positions
       {"klf_two_phases.klf", std::nullopt, 1, 5.6402f, 192, 2},
       {"klf_two_phases.klf", "KLF", 2, 4.0f, 2, 1},
       {"klf_two_phases.klf", "xyz", 2, 4.0f, 2, 1},
@@ -52,6 +52,16 @@ TEST(ReadStructureFile, ModeWordPicksTheReader) {
     EXPECT_NEAR(cell.cell_len(1), c.a, 1e-4) << what;
     EXPECT_EQ(spg.Multiplicity, c.multiplicity) << what;
     EXPECT_EQ(atoms.natoms, c.natoms) << what;
+  }
+  // Only "shx" names a SHELX file: the words "ins" and "res", like any other
+  // word, choose the keyword reader, which finds no CELL keyword in it.
+  for (const char* mode : {"res", "INS"}) {
+    Cell_Type c;
+    Space_Group_Type g;
+    Atom_List_Type a;
+    Read_Structure_File(fixture("shelx_latt4.res"), c, g, a, mode);
+    EXPECT_TRUE(StructFiles_Error_Flag) << mode;
+    EXPECT_EQ(g.Multiplicity, 0) << mode;
   }
   // The extension is not looked at: a keyword file read as CIF has no cell.
   Cell_Type cell;
@@ -130,7 +140,7 @@ TEST(ReadStructureFile, NulBytesInCommentLinesAreRead) {
     float a;
     int natoms;
   } cases[] = {
-      {"dispatch_nul_after_end.res", res + "REM " + nuls + "\n", "res", 5.6402f, 2},
+      {"dispatch_nul_after_end.res", res + "REM " + nuls + "\n", "shx", 5.6402f, 2},
       {"dispatch_nul_in_atoms2.res", res.substr(0, res.find("NA1")) + "REM " + nuls + "\n" + res.substr(res.find("NA1")),
        "SHX", 5.6402f, 2},
       {"dispatch_nul_comment.klf", klf, "klf", 4.5937f, 2},

@@ -540,7 +540,8 @@ int read_file_text(std::string_view path, std::string& text) {
   return status;
 }
 
-int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take) {
+int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take,
+                      bool cut_long) {
   const std::string name(path);
   struct stat before {};
   if (::stat(name.c_str(), &before) == 0 && not_a_file(before.st_mode)) return io_not_regular;
@@ -558,7 +559,8 @@ int read_file_records(std::string_view path, const std::function<bool(std::strin
   // A record that runs over a block end is gathered in part; the others
   // are given to take straight from the block.
   std::string part;
-  bool any = false;  // a byte read since the last line end
+  bool any = false;       // a byte read since the last line end
+  bool dropping = false;  // the rest of a record cut at max_record_length
   char buf[65536];
   int status = io_ok;
   auto give = [&take](std::string_view r) {
@@ -586,10 +588,21 @@ int read_file_records(std::string_view path, const std::function<bool(std::strin
     while (more && p < e) {
       const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
       const size_t take_n = static_cast<size_t>((nl ? nl : e) - p);
-      if (take_n > max_record_length - part.size()) {
-        status = io_record_too_long;
-        more = false;
-        break;
+      if (dropping || take_n > max_record_length - part.size()) {
+        if (!cut_long) {
+          status = io_record_too_long;
+          more = false;
+          break;
+        }
+        if (!dropping) part.append(p, max_record_length - part.size());
+        any = true;
+        dropping = nl == nullptr;
+        if (dropping) break;
+        more = give(part);
+        part.clear();
+        any = false;
+        p = nl + 1;
+        continue;
       }
       if (!nl) {
         part.append(p, take_n);

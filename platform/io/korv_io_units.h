@@ -119,8 +119,10 @@ int read_file_text(std::string_view path, std::string& text);
 // io_read_error, io_record_too_long for a record longer than
 // max_record_length, io_file_too_long for a device or pipe put in the
 // file's place giving more than max_stream_length (nothing more is given to
-// take).
-int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take);
+// take).  With cut_long, a longer record is given cut at max_record_length
+// and the read goes on.
+int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take,
+                      bool cut_long = false);
 
 // read_file_text into a stream of the text, for a reader written on
 // streams: in holds the whole text; after a failure nothing, and in has

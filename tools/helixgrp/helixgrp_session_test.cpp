@@ -135,16 +135,16 @@ TEST(HelixgrpSession, StartsThatWriteNothing) {
   }
 }
 
-// A database that is a FIFO, a folder, a device or a sparse file of 1 TiB
-// (more than the machine's memory):
-// the program says which file and why in a box and ends within seconds
-// with status 1, the FIFO never opened, the device and the sparse file not
-// read.
+// A database that is a FIFO, a folder or a device: the program says which
+// file and why in a box and ends within seconds with status 1, the FIFO
+// never opened, the device not read.  A sparse file of 1 TiB (more than the
+// machine's memory) is read as far as its first line, which is no text.
 TEST(HelixgrpSession, DatabasesThatAreNoFilesAreRefusedWithTheirReason) {
   struct Case {
     const char* what;
     void (*make)(const fs::path&);
     const char* reason;
+    const char* before = "The magnetic database ";
   };
   const Case cases[] = {
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, " cannot be read: a folder, not a regular file"},
@@ -154,7 +154,7 @@ TEST(HelixgrpSession, DatabasesThatAreNoFilesAreRefusedWithTheirReason) {
          korv::test::write_file(p.string(), "");
          fs::resize_file(p, std::uintmax_t{1} << 40);
        },
-       " cannot be read: 1099511627776 bytes, more than the "},
+       ": line 1: a line longer than 67108864 characters (no text file)", " => Error reading "},
       {"a FIFO", nullptr, " cannot be read: a FIFO, not a regular file"},
   };
   for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST(HelixgrpSession, DatabasesThatAreNoFilesAreRefusedWithTheirReason) {
     if (c.make) c.make(db);
     else fifo = std::make_unique<korv::test::Fifo_Watch>(db);
     EXPECT_EQ(s.run("answer ok\nclose\n", suite.string()), 1) << s.read(s.dir.path / "out.txt");
-    EXPECT_NE(s.log().find("The magnetic database " + db.string() + c.reason), std::string::npos) << s.log();
+    EXPECT_NE(s.log().find(c.before + db.string() + c.reason), std::string::npos) << s.log();
     if (fifo) {
       EXPECT_FALSE(fifo->opened());
     }
