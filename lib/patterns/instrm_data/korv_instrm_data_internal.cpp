@@ -5,6 +5,7 @@
 #include "korv_instrm_data_blocks.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_os.h"
 #include "korv_text.h"
 
 namespace korv::instrm_detail {
@@ -81,6 +82,11 @@ bool read_run_number(const Array1<std::string>& lines, int& numor) {
 }
 
 std::string run_text(int numor) { return io::fmt("(i6.6)", numor); }
+
+bool frames_fit_memory(std::int64_t cells) {
+  const std::int64_t memory = os::physical_memory_bytes();
+  return memory <= 0 || cells <= memory / static_cast<std::int64_t>(sizeof(float));
+}
 
 std::string header_from_a1(std::string_view a1) {
   return std::string(slice(a1, 5, 14)) + "   " + std::string(slice(a1, 15, 32));

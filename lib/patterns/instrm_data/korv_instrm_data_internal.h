@@ -3,6 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -59,6 +62,32 @@ void allocate_frames(Numor& r, int rows, int frames) {
 
 // The run number as six digits with leading zeros.
 std::string run_text(int numor);
+
+// The frame arrays of a header's sizes (a negative size counts as 0); false,
+// with the error pair, when they would pass the machine's memory.
+bool frames_fit_memory(std::int64_t cells);  // cells floats within the memory
+template <class Numor>
+bool frames_allocated(Numor& r, int rows, int frames) {
+  const std::int64_t cells =
+      (static_cast<std::int64_t>(std::max(r.npixels, 0)) + std::max(rows, 0)) * std::max(frames, 0);
+  bool ok = frames_fit_memory(cells);
+  if (ok) {
+    try {
+      allocate_frames(r, rows, frames);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    } catch (const std::length_error&) {
+      ok = false;
+    }
+  }
+  if (ok) return true;
+  r.counts = Array2<float>();
+  r.frame_values = Array2<float>();
+  set_instrmdata_error(" The sizes in the header of Numor:" + run_text(r.numor) +
+                       " cannot be allocated: not enough memory (pixels " + std::to_string(r.npixels) + ", angles " +
+                       std::to_string(r.nangles) + ", frames " + std::to_string(frames) + ")");
+  return false;
+}
 
 // The header text of a run from its A1 text: columns 5-14, three blanks,
 // columns 15-32.

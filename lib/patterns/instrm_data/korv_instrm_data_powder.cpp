@@ -23,30 +23,6 @@ const Vec<int, 7> PX5_Blocks_1{{1, 2, 1, 2, 2, 0, 0}};
 const Vec<int, 7> PX5_Blocks_2{{1, 2, 1, 1, 2, 0, 0}};
 const Vec<int, 7> PX5_Blocks_3{{1, 2, 1, 2, 1, 0, 0}};
 
-// The frame arrays of a header's sizes (a negative size counts as 0); false,
-// with the error pair, when they would pass the machine's memory.
-bool frames_allocated(Powder_Numor_Type& r, int rows, int frames) {
-  const std::int64_t cells =
-      (static_cast<std::int64_t>(std::max(r.npixels, 0)) + std::max(rows, 0)) * std::max(frames, 0);
-  const std::int64_t memory = os::physical_memory_bytes();
-  bool ok = memory <= 0 || cells <= memory / static_cast<std::int64_t>(sizeof(float));
-  if (ok) {
-    try {
-      allocate_frames(r, rows, frames);
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    } catch (const std::length_error&) {
-      ok = false;
-    }
-  }
-  if (ok) return true;
-  r.counts = Array2<float>();
-  r.frame_values = Array2<float>();
-  set_instrmdata_error(" The sizes in the header of Numor:" + run_text(r.numor) +
-                       " cannot be allocated: not enough memory (pixels " + std::to_string(r.npixels) + ", angles " +
-                       std::to_string(r.nangles) + ", frames " + std::to_string(frames) + ")");
-  return false;
-}
 
 // Element (i, k) of the frame values, 0 for a row the array does not have.
 float frame_value(const Powder_Numor_Type& r, int i, int k) {

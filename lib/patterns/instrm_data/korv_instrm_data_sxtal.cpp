@@ -105,30 +105,6 @@ bool read_sxtal_header(const Array1<std::string>& lines, SXTAL_Numor_Type& r, bo
   return true;
 }
 
-// The frame arrays of a header's sizes (a negative size counts as 0); false,
-// with the error pair, when they would pass the machine's memory.
-bool frames_allocated(SXTAL_Numor_Type& r, int rows, int frames) {
-  const std::int64_t cells =
-      (static_cast<std::int64_t>(std::max(r.npixels, 0)) + std::max(rows, 0)) * std::max(frames, 0);
-  const std::int64_t memory = os::physical_memory_bytes();
-  bool ok = memory <= 0 || cells <= memory / static_cast<std::int64_t>(sizeof(float));
-  if (ok) {
-    try {
-      allocate_frames(r, rows, frames);
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    } catch (const std::length_error&) {
-      ok = false;
-    }
-  }
-  if (ok) return true;
-  r.counts = Array2<float>();
-  r.frame_values = Array2<float>();
-  set_instrmdata_error(" The sizes in the header of Numor:" + run_text(r.numor) +
-                       " cannot be allocated: not enough memory (pixels " + std::to_string(r.npixels) + ", angles " +
-                       std::to_string(r.nangles) + ", frames " + std::to_string(frames) + ")");
-  return false;
-}
 
 // Column k of frame_values from the F values in the block buffer.
 void store_frame_values(SXTAL_Numor_Type& r, int column) {
