@@ -50,6 +50,20 @@ struct CwFitDialog : curvidex_test_dir::Plotter_Test {
       f.width = 0.1f + 0.1f * k;
     }
   }
+  // The range, background ends and three detected peaks in time of flight
+  // (10000 .. 20000, peaks at 12500, 15000, 17500 with widths 20, 30, 40).
+  static void time_of_flight_job() {
+    Peak_Fit_Job_Type& j = Peak_Fit_Job;
+    j.x_init = 10000.0f;
+    j.x_fin = 20000.0f;
+    Background_Point_Table.position(1) = 10000.0f;
+    Background_Point_Table.position(2) = 20000.0f;
+    for (int k = 1; k <= 3; ++k) {
+      Peak_Table.position(k) = j.Fit_Peaks(k).position = 10000.0f + 2500.0f * k;
+      j.Fit_Peaks(k).width = 10.0f + 10.0f * k;
+    }
+    j.peaks_from_detection = true;
+  }
   static std::string log() { return korv::gui::recording_log(); }
 };
 
@@ -163,15 +177,7 @@ TEST_F(CwFitDialog, TimeOfFlightStartValuesAndAnUndefinedGlobal) {
   begin("cell 1053 1 1 \"\"\nbutton 1\nanswer ok\ncell 1053 1 1 0.65\nbutton 1\n"
         "set 1631 0\nbutton 1\n");
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  j.x_init = 10000.0f;
-  j.x_fin = 20000.0f;
-  Background_Point_Table.position(1) = 10000.0f;
-  Background_Point_Table.position(2) = 20000.0f;
-  for (int k = 1; k <= 3; ++k) {
-    Peak_Table.position(k) = j.Fit_Peaks(k).position = 10000.0f + 2500.0f * k;
-    j.Fit_Peaks(k).width = 10.0f + 10.0f * k;
-  }
-  j.peaks_from_detection = true;
+  time_of_flight_job();
   int status = -1;
   TOF_Fit_Parameters_Dialog(status);
   ASSERT_EQ(status, 0) << log();
@@ -227,15 +233,7 @@ TEST_F(CwFitDialog, TimeOfFlightResolutionFileRefillsOnlyItsCells) {
   }
   begin("cell 1053 11 1 0.42\ncell 1053 8 1 0\nbutton 1050\nfile " + irf + "\nbutton 1\n");
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  j.x_init = 10000.0f;
-  j.x_fin = 20000.0f;
-  Background_Point_Table.position(1) = 10000.0f;
-  Background_Point_Table.position(2) = 20000.0f;
-  for (int k = 1; k <= 3; ++k) {
-    Peak_Table.position(k) = j.Fit_Peaks(k).position = 10000.0f + 2500.0f * k;
-    j.Fit_Peaks(k).width = 10.0f + 10.0f * k;
-  }
-  j.peaks_from_detection = true;
+  time_of_flight_job();
   int status = -1;
   TOF_Fit_Parameters_Dialog(status);
   ASSERT_EQ(status, 0) << log();
