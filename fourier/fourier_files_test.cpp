@@ -378,15 +378,15 @@ TEST(FourierFiles, AnAtomCellsAwayIsListedInTheListingsFields) {
 }
 
 // The map example (Na and Cl, 49 reflections, a 32^3 grid) as a user's copy
-// changed by one number or line: a reflection 6 128 6 of the 5.64 A cell
-// (d = 5.64 / sqrt(6^2 + 128^2 + 6^2) = 0.044 A, sin(theta)/lambda = 11.4:
-// no experiment's, and its map would need a grid of 512^3 points and
-// gigabytes of files) is refused with its line named, status 1, no map
-// written; 8 8 8, the example's last (d = 0.41 A), and a reflection just
-// within sin(theta)/lambda 5 (28 28 28: 4.30) are mapped; a control line of
-// a million words after "Fourier fobs" is read once (it took minutes word
-// by word) and the run ends as usual.  The user's files stay as they were.
-TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
+// changed by one number or line: a reflection 33 33 33 of the 5.64 A cell,
+// beyond sin(theta)/lambda 5 (33 sqrt(3) / (2 x 5.64) = 5.07), is mapped on
+// the grid it needs; 8 8 8, the example's last (d = 0.41 A), and a
+// reflection just within sin(theta)/lambda 5 (28 28 28: 4.30) are mapped; a
+// control line of a million words after "Fourier fobs" is read once (it took
+// minutes word by word) and the run ends as usual.  The user's files stay as
+// they were.  (An index of 128 would be mapped too, on 512^3 points: its
+// gigabytes of map files are no test's to write.)
+TEST(FourierFiles, FarReflectionsAreMappedAndLongLinesRead) {
   const std::string control = read_file(std::string(DENSIVIEW_EXAMPLES) + "/nacl.inp");
   const std::string reflections = read_file(std::string(DENSIVIEW_EXAMPLES) + "/nacl.fou");
   const auto changed = [](std::string text, const std::string& from, const std::string& to) {
@@ -404,7 +404,6 @@ TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
     const char* said;
   } cases[] = {
       // reflections beyond sin(theta)/lambda = 5 (d below 0.1 A): mapped on the grid they need
-      {"an index of 128", control, changed(reflections, "\n6 6 6 112", "\n6 128 6 112"), 0, "Density Max:"},
       {"an index of 33", control, changed(reflections, "\n6 6 6 112", "\n33 33 33 112"), 0, "Density Max:"},
       {"as bundled", control, reflections, 0, "Density Max:"},
       {"an index of 28", control, changed(reflections, "\n6 6 6 112", "\n28 28 28 112"), 0, "Density Max:"},

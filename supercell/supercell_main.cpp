@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
   }
   const int status = run(command_line, snapshot);
   gui::finish_gui();
-  if (!log.empty() && !gui::write_recording_log(log)) {
-    std::fprintf(stderr, "supercell: cannot write %s\n", log.c_str());
+  std::string log_reason;
+  if (!log.empty() && !gui::write_recording_log(log, log_reason)) {
+    std::fprintf(stderr, "supercell: %s\n", log_reason.c_str());
     return 2;
   }
   if (!log.empty() && gui::report_recording_refusals("supercell")) return 3;

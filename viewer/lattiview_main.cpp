@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
   }
   const int status = lattiview::Viewer_Main(resources_beside(argv[0]), file, options);
   gui::finish_gui();
-  if (!log.empty() && !gui::write_recording_log(log)) {
-    std::fprintf(stderr, "lattiview: cannot write %s\n", log.c_str());
+  std::string log_reason;
+  if (!log.empty() && !gui::write_recording_log(log, log_reason)) {
+    std::fprintf(stderr, "lattiview: %s\n", log_reason.c_str());
     return 2;
   }
   if (!log.empty() && gui::report_recording_refusals("lattiview")) return 3;

@@ -159,8 +159,9 @@ void report_no_display(std::string_view name, std::string_view advice) {
 
 int program_finish(std::string_view name, const ProgramStart& start, int status) {
   finish_gui();
-  if (!start.log.empty() && !write_recording_log(start.log)) {
-    std::fprintf(stderr, "%.*s: cannot write %s\n", static_cast<int>(name.size()), name.data(), start.log.c_str());
+  std::string reason;
+  if (!start.log.empty() && !write_recording_log(start.log, reason)) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), reason.c_str());
     return 2;
   }
   if (!start.log.empty() && report_recording_refusals(name)) return 3;

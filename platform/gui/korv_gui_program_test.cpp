@@ -39,6 +39,14 @@ TEST(GuiProgram, StartAndFinish) {
   ProgramStart bad = program_start("demo", "demo [FILE]", {"--record", script, "/nonexistent/log.txt"}, nullptr);
   ASSERT_EQ(bad.status, -1);
   EXPECT_EQ(program_finish("demo", bad, 0), 2);
+  // ... and the message names the log and why (here a folder of its name).
+  const std::string folder = (dir.path / "log folder").string();
+  std::filesystem::create_directory(folder);
+  ProgramStart onto_folder = program_start("demo", "demo [FILE]", {"--record", script, folder}, nullptr);
+  ASSERT_EQ(onto_folder.status, -1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(program_finish("demo", onto_folder, 0), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "demo: cannot write " + folder + ": it is a folder\n");
 }
 
 // Without a display the program says so and ends with status 1 before the

@@ -21,6 +21,7 @@
 #include "korv_gui_icons.h"
 #include "korv_gui_raster_internal.h"
 #include "korv_gui_resource.h"
+#include "korv_io_replace.h"
 #include "korv_gui_services.h"
 #include "korv_gui_toolbar.h"
 #include "korv_gui_viewer.h"
@@ -1548,12 +1549,16 @@ bool report_recording_refusals(std::string_view program) {
 
 // Written directly, not through write_file_replacing: the log is the test's
 // record of a run, and must show a run whose own writes were made to fail.
+bool write_recording_log(const std::string& path, std::string& reason) {
+  // The log is the recording's, written after the program's last file: a
+  // full disk a test made up for the program is not the log's.
+  io::set_write_fault(-1);
+  return io::write_file_replacing(path, rec().log, reason);
+}
+
 bool write_recording_log(const std::string& path) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f << rec().log;
-  f.close();
-  return static_cast<bool>(f);
+  std::string reason;
+  return write_recording_log(path, reason);
 }
 
 void recording_note(std::string_view text) { out("note " + std::string(text)); }

@@ -90,6 +90,9 @@ namespace korv::gui {
 Backend recording_backend(std::string_view script, std::string_view script_folder = {});
 // The log written so far (kept after finish_gui until the next recording_backend).
 std::string recording_log();
+// Writes the log to path by the safe-write routine; false with reason
+// ("cannot write PATH: why") when it cannot.
+bool write_recording_log(const std::string& path, std::string& reason);
 bool write_recording_log(const std::string& path);
 // The script lines that went against the script, since the last call (of any
 // session; the call empties the list): a refusal no "expect-refused" line

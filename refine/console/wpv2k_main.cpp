@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
     gui::init_gui(gui::recording_backend(script.str()));
     const int status = refine::Main_Window_Program(args, stages);
     gui::finish_gui();
-    if (!gui::write_recording_log(log)) {
-      std::fprintf(stderr, "wpv2k: cannot write %s\n", log.c_str());
+    std::string log_reason;
+    if (!gui::write_recording_log(log, log_reason)) {
+      std::fprintf(stderr, "wpv2k: %s\n", log_reason.c_str());
       return 2;
     }
     if (gui::report_recording_refusals("wpv2k")) return 3;

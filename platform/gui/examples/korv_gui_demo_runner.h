@@ -41,8 +41,9 @@ inline int Run_Demo_Program(int argc, char** argv, const char* name, void (*open
     open_window();
     int status = run_loop();
     gui::finish_gui();
-    if (!gui::write_recording_log(argv[3])) {
-      std::fprintf(stderr, "%s: cannot write %s\n", name, argv[3]);
+    std::string log_reason;
+    if (!gui::write_recording_log(argv[3], log_reason)) {
+      std::fprintf(stderr, "%s: %s\n", name, log_reason.c_str());
       return 2;
     }
     if (gui::report_recording_refusals(name)) return 3;
