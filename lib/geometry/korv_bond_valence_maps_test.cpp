@@ -625,8 +625,9 @@ TEST(BVMapGrid, OversizedGridsAreRefusedBeforeAnythingIsWritten) {
 // at most 1e8.  A cubic cell of 10 A (V = 1000 A^3) with one atom and no
 // cutoff: exactly 1e8 points pass, one plane more does not; a cutoff of
 // (750/pi)^(1/3) = 6.2035 A doubles the terms.  The maps themselves compute
-// such a grid (the lonely Li against its O in a cell of 5 A: 18.2 terms a
-// point with 8 A, 1.1e8 on 180^3 points) and write their files.
+// such a grid (the lonely Li against its O in a cell of 5 A: 2 x (1 + 4/3 pi
+// 16^3 / 125) = 276.5 terms a point with 16 A, 1.17e8 on 75^3 points) and
+// write their files (a few MB: a grid of many points would be hundreds).
 TEST(BVMapGrid, MapsOfManyPairTermsAreComputed) {
   Cell_Type cell;
   set_crystal_cell(Vec3f{{10.0f, 10.0f, 10.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
@@ -667,14 +668,14 @@ TEST(BVMapGrid, MapsOfManyPairTermsAreComputed) {
   const std::string code = (dir.path / "slow").string();
   Array3<float> E(2, 2, 2, 1.0f);
   Init_Err_Bond_Valence();
-  ASSERT_FALSE(Check_BV_Map_Work(180, 180, 180, 2, L.cell, 8.0f));
+  ASSERT_FALSE(Check_BV_Map_Work(75, 75, 75, 2, L.cell, 16.0f));
   Init_Err_Bond_Valence();
-  Calc_BVEL_Map(L.A, L.spg, L.cell, code, 180, 180, 180, "Li+1", 8.0f, 0.5f, nullptr, nullptr, nullptr, false, &E);
+  Calc_BVEL_Map(L.A, L.spg, L.cell, code, 75, 75, 75, "Li+1", 16.0f, 0.5f, nullptr, nullptr, nullptr, false, &E);
   EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
-  EXPECT_EQ(E.extent(1) * E.extent(2) * E.extent(3), 180 * 180 * 180);
+  EXPECT_EQ(E.extent(1) * E.extent(2) * E.extent(3), 75 * 75 * 75);
   Set_BV_Species_Tables(L.A);
   Init_Err_Bond_Valence();
-  Calc_BVS_Map(L.A, L.spg, L.cell, code, 180, 180, 180, "Li+1", 8.0f, 0.5f);
+  Calc_BVS_Map(L.A, L.spg, L.cell, code, 75, 75, 75, "Li+1", 16.0f, 0.5f);
   EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
   EXPECT_FALSE(std::filesystem::is_empty(dir.path));
 }
