@@ -565,9 +565,12 @@ void HKL_Peak_Shifts(int t, int u, int w, const korv::Vec3f& hkl, int p, float a
       d[i] = e * q[i];
       dl += pp.Params.Values(63 + i) * d[i];
     }
+    // Entry k is the derivative of slot 63 + k, as the reflection routines
+    // take it: the quartic coefficients from entry 7 whatever the number of
+    // quadratic ones.
     for (int j = 1; j <= nr; ++j) {
-      d[nq + j] = e * r[j];
-      dl += pp.Params.Values(69 + j) * d[nq + j];
+      d[6 + j] = e * r[j];
+      dl += pp.Params.Values(69 + j) * d[6 + j];
     }
   } else if (mods >= -10 && mods <= -2) {
     const int last = std::min(-mods - ph.N_Shift_Zero_Hkl, Max_Shift_Conditions);

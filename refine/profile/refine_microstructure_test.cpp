@@ -514,19 +514,26 @@ TEST_F(Shifts, DerivativesAgainstDifferences) {
     const float a = 0.35f;
     const double s0 = shift(1, 2, -3, a, &d);
     EXPECT_NE(s0, 0.0);
+    // The number of quadratic (slots 64..) and quartic (slots 70..) terms.
+    int nq = 0, nr = 0;
+    switch (mods) {
+      case 101: nq = 6; nr = 15; break;
+      case 102: case -102: nq = 4; nr = 9; break;
+      case 103: nq = 3; nr = 6; break;
+      case 105: nq = 2; nr = 4; break;
+      case 106: nq = 2; nr = 4; break;
+      case 110: nq = 2; nr = 3; break;
+      case 114: nq = 1; nr = 2; break;
+      default: break;
+    }
     for (int i = 1; i <= Microstructure_Derivatives; ++i) {
-      // The parameter of entry i: Shift1 for the axis, else A1.. then B1...
-      int nq = 0;
-      switch (mods) {
-        case 101: nq = 6; break;
-        case 102: case -102: nq = 4; break;
-        case 103: nq = 3; break;
-        case 114: nq = 1; break;
-        default: nq = 2;
-      }
-      const int slot = mods == 1 ? (i == 1 ? 38 : 0) : (i <= nq ? 63 + i : 69 + i - nq);
-      if (slot == 0 || slot > 84) {
-        EXPECT_EQ(d(i), 0.0f);
+      // The reflection routines hand entry i to slot 63 + i (Shift1, slot
+      // 38, for the axis): entry i is the derivative of that slot's value,
+      // and 0 where the form has no term in it.
+      const int slot = mods == 1 ? (i == 1 ? 38 : 0) : 63 + i;
+      const bool used = mods == 1 ? i == 1 : (i <= 6 ? i <= nq : i - 6 <= nr);
+      if (!used) {
+        EXPECT_EQ(d(i), 0.0f) << "entry " << i;
         continue;
       }
       const float v = pp().Params.Values(slot);
