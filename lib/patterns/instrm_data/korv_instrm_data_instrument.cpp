@@ -169,7 +169,8 @@ void Read_Current_Instrm(std::string_view filename) {
   std::vector<std::string> w;
   size_t next = 0;
   while (next < lines.size()) {
-    std::string line = adjustl(lines[next++]);
+    // A keyword line counts for its first 120 characters.
+    std::string line = adjustl(std::string_view(lines[next++]).substr(0, 120));
     if (len_trim(line) == 0 || line[0] == '!' || line[0] == '#') continue;
     size_t blank = line.find(' ');
     std::string key = u_case(line.substr(0, blank));
@@ -214,7 +215,7 @@ void Read_Current_Instrm(std::string_view filename) {
       if (!reals_of(w, 0, 2, v)) return fail(", reading the wavelength limits");
       d.lambda_min = v[0];
       d.lambda_max = v[1];
-      wave = 0.5f * (v[0] + v[1]);  // the mean of the range
+      wave = (v[1] - v[0]) * 0.5f;  // half the range
       have_wave = true;
     } else if (key == "DIM_XY") {
       if (w.size() < 4 || !reals_of(w, 0, 2, v) || !to_int(w[2], nh) || !to_int(w[3], nv))
