@@ -144,6 +144,33 @@ TEST(InstrmDataInstrument, KeywordFileRead) {
   EXPECT_TRUE(Current_Instrm_Set);
 }
 
+// A file that ends inside the records of a keyword: the records read before
+// its end stay in the instrument with the error.
+TEST(InstrmDataInstrument, RecordsReadBeforeTheEndStay) {
+  Set_Default_Instrm();
+  test::write_file("short.instr", "NUM_ANG 3\nANG_LIMITS\n a 1 2 3\n b 4\n 5 6\n");
+  init_err_instrmdata();
+  Read_Current_Instrm("short.instr");
+  EXPECT_EQ(msg(), "Error in file: short.instr, reading the angular limits");
+  const Diffractometer_Type& d = Current_Instrm;
+  EXPECT_EQ(d.ang_names(1), fixed_text("a", 12));
+  EXPECT_EQ(d.ang_limits(1, 2), 2.0f);
+  EXPECT_EQ(d.ang_offsets(1), 3.0f);
+  EXPECT_EQ(d.ang_names(2), fixed_text("b", 12));  // a record over two lines
+  EXPECT_EQ(d.ang_offsets(2), 6.0f);
+  EXPECT_EQ(d.ang_names(3), fixed_text("Chi", 12));  // kept from the instrument before
+
+  Set_Default_Instrm();
+  test::write_file("short.instr", "DIM_XY 64 64 2 2\nDET_ALPHAS\n 1.5 1.25\n");
+  init_err_instrmdata();
+  Read_Current_Instrm("short.instr");
+  EXPECT_EQ(msg(), "Error in file: short.instr, reading the efficiency of 2D-detector");
+  ASSERT_EQ(Current_Instrm.det_alphas.rows(), 2);
+  ASSERT_EQ(Current_Instrm.det_alphas.cols(), 2);
+  EXPECT_EQ(Current_Instrm.det_alphas(1, 1), 1.5f);
+  EXPECT_EQ(Current_Instrm.det_alphas(1, 2), 1.25f);
+}
+
 TEST(InstrmDataInstrument, MotorSlotsKeepWhatNoLineSets) {
   // A fresh record: 15 angular and 10 displacement slots, zero and blank.
   const Diffractometer_Type fresh;
