@@ -148,7 +148,7 @@ TEST(InstrmDataInstrument, KeywordFileRead) {
 // its end stay in the instrument with the error.
 TEST(InstrmDataInstrument, RecordsReadBeforeTheEndStay) {
   Set_Default_Instrm();
-  test::write_file("short.instr", "NUM_ANG 3\nANG_LIMITS\n a 1 2 3\n b 4\n 5 6\n");
+  test::write_file("short.instr", "NUM_ANG 4\nANG_LIMITS\n a 1 2 3\n b 4\n 5 6\n");
   init_err_instrmdata();
   Read_Current_Instrm("short.instr");
   EXPECT_EQ(msg(), "Error in file: short.instr, reading the angular limits");
