@@ -366,7 +366,9 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
     }
     ++c;
     int& tc = domains.population_code(tch, tj);
-    if (tc == domains.population_code(fch, fj)) continue;  // already tied to the reference
+    // A population already coded like the reference stays as it is: fixing
+    // its code would remove the reference's own parameter.
+    if (tc != 0 && tc == domains.population_code(fch, fj)) continue;
     if (tc != 0) Fix_Domain_Code(tc, domains);
     tc = domains.population_code(fch, fj);
     domains.population_mult(tch, tj) = factor;  // also under a reference code of 0

@@ -285,6 +285,19 @@ TEST(DomainPopulations, EqualToAFixedReferenceKeepsTheFactor) {
   EXPECT_EQ(m.domains.population_code(1, 2), 0);
   EXPECT_FLOAT_EQ(m.domains.population_mult(1, 2), 0.5f);
   EXPECT_EQ(Num_Refinable, 0);
+  EXPECT_EQ(Relation_Count, 1);
+  // Neither population refined: the tied one still takes the factor, and
+  // the relation counts.
+  struct Case { const char* equal; int tied; float mult; };
+  for (const Case& c : {Case{"equa magdom1 magdom2 0.25", 2, 0.25f}, Case{"equa magdom2 magdom1 2", 1, 2.0f}}) {
+    reset_refinement_codes(10);
+    Magnet f;
+    f.read({"vary Magd", c.equal});
+    ASSERT_FALSE(Parser_Error_Flag) << c.equal << ": " << parser_message();
+    EXPECT_EQ(f.domains.population_code(1, c.tied), 0) << c.equal;
+    EXPECT_FLOAT_EQ(f.domains.population_mult(1, c.tied), c.mult) << c.equal;
+    EXPECT_EQ(Relation_Count, 1) << c.equal;
+  }
 }
 
 TEST(DomainPopulations, EmptyPieceWithChiralityRunsChiralityFastest) {

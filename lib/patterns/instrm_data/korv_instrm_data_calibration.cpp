@@ -1,7 +1,12 @@
 #include "korv_instrm_data_calibration.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <new>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "korv_io_units.h"
+#include "korv_os.h"
 
 namespace korv {
 
@@ -305,40 +311,56 @@ void Load_Calibration_PX9(std::string_view file_name, Detector_Calibration_Type&
     const size_t from = open == std::string::npos ? 0 : open + 1;
     count_ok = close != std::string::npos && close > from;
     if (count_ok) {
-      // A list-directed read: the first word of the text is the count.
+      // A list-directed read of a 32-bit integer: the first word of the text.
       std::string inner(trimmed(adjustl(line1.substr(from, close - from))));
       inner = inner.substr(0, inner.find_first_of(" ,"));
       char* stop = nullptr;
-      const long v = std::strtol(inner.c_str(), &stop, 10);
-      count_ok = !inner.empty() && *stop == '\0' && v >= 0;
-      // Each value takes at least two characters of the file.
-      std::error_code ec;
-      const auto bytes = std::filesystem::file_size(file, ec);
-      if (count_ok && (ec || static_cast<unsigned long long>(v) > bytes / 2 + 1)) count_ok = false;
+      errno = 0;
+      const long long v = std::strtoll(inner.c_str(), &stop, 10);
+      count_ok = !inner.empty() && *stop == '\0' && errno == 0 && v >= std::numeric_limits<int>::min() &&
+                 v <= std::numeric_limits<int>::max();
       if (count_ok) n = static_cast<int>(v);
     }
   }
+  const std::string count_error = " Problem reading the number of points of the PX9 detector in calibration file: " + file;
   if (!count_ok) {
-    set_instrmdata_error(" Problem reading the number of points of the PX9 detector in calibration file: " + file);
+    set_instrmdata_error(count_error);
+    return;
+  }
+  // A negative count sizes no cell.  The four arrays take 13 bytes a cell:
+  // a count whose arrays pass the machine's memory is refused.
+  const int cells = std::max(n, 0);
+  const std::int64_t memory = os::physical_memory_bytes();
+  bool sized = memory <= 0 || static_cast<std::int64_t>(cells) * 13 <= memory;
+  if (sized) {
+    try {
+      Calibration_Cell_Order = Array1<int>(cells, 0);
+      c.position = Array1<float>(cells, 0.0f);
+      c.efficiency = Array2<float>(1, cells, 1.0f);
+      c.cell_active = Array2<bool>(1, cells, true);
+    } catch (const std::bad_alloc&) {
+      sized = false;
+    }
+  }
+  if (!sized) {
+    fresh(c);
+    Calibration_Cell_Order = Array1<int>();
+    set_instrmdata_error(count_error + " (" + std::to_string(n) + " cells: not enough memory)");
     return;
   }
   c.num_detectors = n;
   set_text(c.instrument, "PX9");
   c.cells_per_detector = 1;
-  Calibration_Cell_Order = Array1<int>(n, 0);
-  c.position = Array1<float>(n, 0.0f);
-  c.efficiency = Array2<float>(1, n, 1.0f);
-  c.cell_active = Array2<bool>(1, n, true);
 
   Free_Reader reader(in);
-  for (int j = 1; j <= n; ++j) {
+  for (int j = 1; j <= cells; ++j) {
     if (!reader.next(c.position(j))) {
       set_instrmdata_error(" Problem reading cell positions of PX9 detector in calibration file: " + file);
       return;
     }
   }
   reader.end_record();
-  for (int j = 1; j <= n; ++j) {
+  for (int j = 1; j <= cells; ++j) {
     if (!reader.next(c.efficiency(1, j))) {
       set_instrmdata_error(" Problem reading efficiencies of PX9 detector in calibration file: " + file);
       return;
@@ -347,11 +369,11 @@ void Load_Calibration_PX9(std::string_view file_name, Detector_Calibration_Type&
   {
     const bool flag = MathGen_Error_Flag;
     const std::string message = MathGen_Error_Message;
-    sort_r(c.position, n, Calibration_Cell_Order);
+    sort_r(c.position, cells, Calibration_Cell_Order);
     MathGen_Error_Flag = flag;
     MathGen_Error_Message = message;
   }
-  for (int j = 1; j <= n; ++j) {
+  for (int j = 1; j <= cells; ++j) {
     float& e = c.efficiency(1, j);
     if (e <= 0.0f)
       c.cell_active(1, j) = false;

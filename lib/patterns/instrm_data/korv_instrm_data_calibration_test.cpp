@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korv_instrm_data.h"
+#include "korv_os.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 
@@ -260,7 +261,7 @@ TEST(InstrmDataCalibration, PX9CountPositionsAndInverseEfficiencies) {
   const std::vector<Case> bad = {
       {"Calibration (1600 cells\n" + body, "Problem reading the number of points"},
       {"Calibration (   )\n" + body, "Problem reading the number of points"},
-      {"Calibration (2000000000)\n" + body, "Problem reading the number of points"},
+      {"Calibration (2147483648)\n" + body, "Problem reading the number of points"},  // beyond 32 bits
       {"(4)\n1 2 3\n", "Problem reading cell positions"},
       {"(3)\n1 2 x\n1 1 1\n", "Problem reading cell positions"},
       {"(3)\n1 2 3\n1 1\n", "Problem reading efficiencies"},
@@ -278,9 +279,29 @@ TEST(InstrmDataCalibration, PX9CountPositionsAndInverseEfficiencies) {
   EXPECT_EQ(c.position.size(), 0);
   EXPECT_EQ(Calibration_Cell_Order.size(), 0);
   EXPECT_TRUE(Calibration_Loaded);
-  Load_Calibration_PX9(file("PX9Count_bad.cal", "Calibration (-2)\n1 2\n1 1\n"), c);
-  EXPECT_TRUE(InstrmData_Error_Flag);
+  // A negative count sizes no cell and reads none.
+  Load_Calibration_PX9(file("PX9Count_neg.cal", "Calibration (-2)\n1 2\n1 1\n"), c);
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_EQ(c.num_detectors, -2);
+  EXPECT_EQ(c.position.size(), 0);
+  EXPECT_TRUE(Calibration_Loaded);
+  // More cells than the file holds: the arrays are sized for the count and
+  // keep the positions read before the file ends.
+  Load_Calibration_PX9(file("PX9Count_short.cal", "Calibration (1000 cells)\n10 5 7\n"), c);
+  EXPECT_EQ(msg(), " Problem reading cell positions of PX9 detector in calibration file: PX9Count_short.cal");
   EXPECT_FALSE(Calibration_Loaded);
+  EXPECT_EQ(c.num_detectors, 1000);
+  ASSERT_EQ(c.position.size(), 1000);
+  EXPECT_FLOAT_EQ(c.position(3), 7.0f);
+  EXPECT_FLOAT_EQ(c.position(4), 0.0f);
+  EXPECT_FLOAT_EQ(c.efficiency(1, 1000), 1.0f);
+  // A count whose arrays (13 bytes a cell) pass the machine's memory.
+  if (os::physical_memory_bytes() > 0 && os::physical_memory_bytes() / 13 < 2147483647LL) {
+    Load_Calibration_PX9(file("PX9Count_huge.cal", "Calibration (2147483647)\n" + body), c);
+    EXPECT_EQ(msg(), " Problem reading the number of points of the PX9 detector in calibration file: PX9Count_huge.cal"
+                     " (2147483647 cells: not enough memory)");
+    EXPECT_EQ(c.position.size(), 0);
+  }
   Load_Calibration_PX9("PX9Count.none", c);
   EXPECT_EQ(msg(), " Problems reading Calibration File: PX9Count.none, for PX9 Instrument");
 }

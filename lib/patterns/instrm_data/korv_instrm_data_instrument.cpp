@@ -1,7 +1,10 @@
 #include "korv_instrm_data_instrument.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <new>
 #include <vector>
 #include <sstream>
 
@@ -169,7 +172,8 @@ void Read_Current_Instrm(std::string_view filename) {
   std::vector<std::string> w;
   size_t next = 0;
   while (next < lines.size()) {
-    std::string line = adjustl(lines[next++]);
+    // A keyword line counts for its first 120 characters.
+    std::string line = adjustl(std::string_view(lines[next++]).substr(0, 120));
     if (len_trim(line) == 0 || line[0] == '!' || line[0] == '#') continue;
     size_t blank = line.find(' ');
     std::string key = u_case(line.substr(0, blank));
@@ -214,7 +218,7 @@ void Read_Current_Instrm(std::string_view filename) {
       if (!reals_of(w, 0, 2, v)) return fail(", reading the wavelength limits");
       d.lambda_min = v[0];
       d.lambda_max = v[1];
-      wave = 0.5f * (v[0] + v[1]);  // the mean of the range
+      wave = (v[1] - v[0]) * 0.5f;  // half the range
       have_wave = true;
     } else if (key == "DIM_XY") {
       if (w.size() < 4 || !reals_of(w, 0, 2, v) || !to_int(w[2], nh) || !to_int(w[3], nv))
@@ -252,12 +256,12 @@ void Read_Current_Instrm(std::string_view filename) {
       int n = ang ? n_ang : n_disp;
       if (n == 0) return fail(ang ? ", Number of angular motors missing!" : ", Number of displacement motors missing!");
       const char* bad = ang ? ", reading the angular limits" : ", reading the displacement limits";
-      // Each motor needs a line of its own.
-      if (n > 0 && static_cast<size_t>(n) > lines.size() - next) return fail(bad);
       Array1<std::string>& names = ang ? d.ang_names : d.disp_names;
       Array2<float>& limits = ang ? d.ang_limits : d.disp_limits;
       Array1<float>& offsets = ang ? d.ang_offsets : d.disp_offsets;
-      if (n > 0) make_room(names, limits, offsets, n);
+      // Each motor starts on a line of its own: no more slots than the file
+      // has lines left (the motors read before the file ends stay).
+      if (n > 0) make_room(names, limits, offsets, static_cast<int>(std::min<size_t>(n, lines.size() - next)));
       for (int m = 1; m <= n; ++m) {
         std::vector<std::string> r;
         if (!record_words(lines, next, 4, r) || !reals_of(r, 1, 3, v)) return fail(bad);
@@ -274,8 +278,15 @@ void Read_Current_Instrm(std::string_view filename) {
       // Row i of the file is horizontal pixel i over the vertical pixels:
       // a layout for square detectors.
       if (h != vv) return fail(", reading the efficiency of 2D-detector (the detector is not square)");
-      if (static_cast<size_t>(vv) > lines.size() - next) return fail(", reading the efficiency of 2D-detector");
-      d.det_alphas = Array2<float>(h, vv, 0.0f);
+      if (!instrm_detail::frames_fit_memory(static_cast<std::int64_t>(h) * vv))
+        return fail(", reading the efficiency of 2D-detector (" + std::to_string(h) + " x " + std::to_string(vv) +
+                    " pixels: not enough memory)");
+      try {
+        d.det_alphas = Array2<float>(h, vv, 0.0f);
+      } catch (const std::bad_alloc&) {
+        return fail(", reading the efficiency of 2D-detector (" + std::to_string(h) + " x " + std::to_string(vv) +
+                    " pixels: not enough memory)");
+      }
       for (int i = 1; i <= vv; ++i) {
         std::vector<std::string> r;
         std::vector<float> row(static_cast<size_t>(h));

@@ -19,9 +19,10 @@ namespace korv {
 // after it), SETTING (nine values), NUM_ANG, NUM_DISP, ANG_LIMITS and
 // DISP_LIMITS (a record per motor after them: name, min, max, offset),
 // DET_OFF, DET_ALPHAS (nv rows of nh efficiencies, square detectors only).
-// The instrument changes only when the whole file reads; a UB matrix of the
-// file becomes the current orientation, with the wavelength of WAVE or the
-// mean of WAVE_LIMITS.  Sets the error pair on failure and never clears it.
+// Keyword lines count for their first 120 characters.  A failing keyword
+// leaves the fields read before it; a UB matrix of a file read to its end
+// becomes the current orientation, with the wavelength of WAVE or half the
+// range of WAVE_LIMITS.  Sets the error pair on failure and never clears it.
 void Read_Current_Instrm(std::string_view filename);
 
 // The built-in four-circle diffractometer, or the Laue one when laue is

@@ -137,10 +137,38 @@ TEST(InstrmDataInstrument, KeywordFileRead) {
   ASSERT_EQ(d.det_alphas.rows(), 4);
   EXPECT_FLOAT_EQ(d.det_alphas(2, 3), 1.3f);  // third value of the second row
   EXPECT_FLOAT_EQ(d.det_alphas(4, 1), 0.95f);
-  // The UB matrix of the file with the mean of the wavelength limits.
-  EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 2.4f);
+  // The UB matrix of the file with half the range of the wavelength
+  // limits 0.8 and 4.0.
+  EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 1.6f);
   expect_default_cell(Current_Orientation.ub);
   EXPECT_TRUE(Current_Instrm_Set);
+}
+
+// A file that ends inside the records of a keyword: the records read before
+// its end stay in the instrument with the error.
+TEST(InstrmDataInstrument, RecordsReadBeforeTheEndStay) {
+  Set_Default_Instrm();
+  test::write_file("short.instr", "NUM_ANG 4\nANG_LIMITS\n a 1 2 3\n b 4\n 5 6\n");
+  init_err_instrmdata();
+  Read_Current_Instrm("short.instr");
+  EXPECT_EQ(msg(), "Error in file: short.instr, reading the angular limits");
+  const Diffractometer_Type& d = Current_Instrm;
+  EXPECT_EQ(d.ang_names(1), fixed_text("a", 12));
+  EXPECT_EQ(d.ang_limits(1, 2), 2.0f);
+  EXPECT_EQ(d.ang_offsets(1), 3.0f);
+  EXPECT_EQ(d.ang_names(2), fixed_text("b", 12));  // a record over two lines
+  EXPECT_EQ(d.ang_offsets(2), 6.0f);
+  EXPECT_EQ(d.ang_names(3), fixed_text("Chi", 12));  // kept from the instrument before
+
+  Set_Default_Instrm();
+  test::write_file("short.instr", "DIM_XY 64 64 2 2\nDET_ALPHAS\n 1.5 1.25\n");
+  init_err_instrmdata();
+  Read_Current_Instrm("short.instr");
+  EXPECT_EQ(msg(), "Error in file: short.instr, reading the efficiency of 2D-detector");
+  ASSERT_EQ(Current_Instrm.det_alphas.rows(), 2);
+  ASSERT_EQ(Current_Instrm.det_alphas.cols(), 2);
+  EXPECT_EQ(Current_Instrm.det_alphas(1, 1), 1.5f);
+  EXPECT_EQ(Current_Instrm.det_alphas(1, 2), 1.25f);
 }
 
 TEST(InstrmDataInstrument, MotorSlotsKeepWhatNoLineSets) {
@@ -212,8 +240,14 @@ TEST(InstrmDataInstrument, CommentsOnlyAndFailures) {
   EXPECT_EQ(Current_Instrm.lambda_min, 0.5f);                // reset
   EXPECT_EQ(Current_Instrm.det_alphas.rows(), 32);
 
-  struct Case { const char* text; std::string suffix; };
+  struct Case { std::string text; std::string suffix; };
+  // A keyword line counts for its first 120 characters (leading blanks
+  // included): values beyond them are missing.
+  const std::string pad(110, ' ');
   for (const Case& c : {Case{"WAVE x\n", ", reading the wavelength"},
+                        Case{std::string(115, ' ') + "WAVE 1.5\n", ", reading the wavelength"},
+                        Case{"SETTING 1 0 0 0 1 0 0 0" + pad + " 1\n", ", reading the setting vectors"},
+                        Case{"DIM_XY 64 64" + pad + " 4 4\n", ", reading the dimensions of the detector"},
                         Case{"NAME Broken\nDIM_XY 1 2 3\n", ", reading the dimensions of the detector"},
                         Case{"ANG_LIMITS\n a 1 2 3\n", ", Number of angular motors missing!"},
                         Case{"NUM_ANG 2\nANG_LIMITS\n a 1 2 3\n", ", reading the angular limits"},
@@ -230,7 +264,7 @@ TEST(InstrmDataInstrument, CommentsOnlyAndFailures) {
     EXPECT_TRUE(InstrmData_Error_Flag) << c.text;
     EXPECT_EQ(msg(), "Error in file: broken.instr" + c.suffix) << c.text;
     // The fields read before the failing keyword stay, with the resets.
-    const bool named = std::string(c.text).rfind("NAME", 0) == 0;
+    const bool named = c.text.rfind("NAME", 0) == 0;
     EXPECT_EQ(Current_Instrm.name, fixed_text(named ? "Broken" : "4C-Diff", 12)) << c.text;
     EXPECT_EQ(Current_Instrm.lambda_min, 0.5f) << c.text;
   }

@@ -50,6 +50,19 @@ void step_back(int& year, int& cycle) {
   }
 }
 
+// An instrument folder that stays below the data base and that a command
+// line would pass on as it stands: no separator, no "..", no blank, control
+// or shell character.
+bool safe_folder(const std::string& folder) {
+  if (folder == "..") return false;
+  for (char c : folder) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x21 || u == 0x7f || std::string_view("/\\\"'`$&|;<>()*?[]{}!~#%^").find(c) != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
 // A file name in the temporary directory that no file has yet.
 std::string unique_temp_name(const std::string& temp, const std::string& run) {
   static std::mt19937 gen{std::random_device{}()};
@@ -222,14 +235,8 @@ void Locate_Numor_File(int numor, std::string_view instrument, std::string& path
   std::string name = adjustl(instrument);
   if (name.size() > 8) name.resize(8);
   name = std::string(trimmed(name));
-  bool plain = !name.empty();
-  for (char c : name) plain = plain && std::isalnum(static_cast<unsigned char>(c));
-  if (!plain) {
+  if (!safe_folder(name)) {
     set_instrmdata_error(" Invalid instrument name: '" + std::string(trimmed(instrument)) + "'");
-    return;
-  }
-  if (numor < 0 || numor > 999999) {
-    set_instrmdata_error(" Invalid run number: " + std::to_string(numor));
     return;
   }
   if (!Data_Base_Exists) Set_Data_Base_From_Environment();

@@ -125,7 +125,11 @@ TEST_F(InstrmDataLocation, FailuresAreErrors) {
   put("data/px9/px9_1/012345", "px9_009000.num");
   for (const Case& c : {Case{"parent folder", "../x", "", " Invalid instrument name: '../x'"},
                         Case{"separator", "px9/..", "", " Invalid instrument name: 'px9/..'"},
-                        Case{"blank", "  ", "", " Invalid instrument name: ''"}}) {
+                        Case{"back slash", "px9\\a", "", " Invalid instrument name: 'px9\\a'"},
+                        Case{"parent alone", "..", "", " Invalid instrument name: '..'"},
+                        Case{"inner blank", "px 9", "", " Invalid instrument name: 'px 9'"},
+                        Case{"shell", "a;rm", "", " Invalid instrument name: 'a;rm'"},
+                        Case{"substitution", "$(id)", "", " Invalid instrument name: '$(id)'"}}) {
     EXPECT_EQ(locate(12345, c.instrument), "") << c.what;
     EXPECT_TRUE(InstrmData_Error_Flag) << c.what;
     EXPECT_EQ(msg(), c.message_start) << c.what;
@@ -145,6 +149,25 @@ TEST_F(InstrmDataLocation, FailuresAreErrors) {
     EXPECT_EQ(msg().substr(0, a.message_start.size()), a.message_start) << a.command << ": " << msg();
     EXPECT_EQ(std::string(trimmed(source)), "");
     EXPECT_TRUE(fs::is_empty(temp)) << a.command;
+  }
+}
+
+// Names of other characters are searched as they stand, and a run number
+// beyond six digits (asterisks in its six columns) is simply not found.
+TEST_F(InstrmDataLocation, OtherNamesAndRunNumbersAreSearched) {
+  struct Case { const char* what; std::string instrument; int numor; std::string rel; };
+  for (const Case& c : {Case{"underscore", "PX3_HR", 4711, "data/px3_hr/004711"},
+                        Case{"hyphen", "d-1b", 4711, "data-1/d-1b/004711"},
+                        Case{"dot", "px.3", 17, "data/px.3/000017"},
+                        Case{"blank name", "   ", 4711, "data//004711"},
+                        Case{"negative run", "PX3", -1, ""},
+                        Case{"seven digits", "PX3", 1234567, ""},
+                        Case{"seven digits, range", "PX9", 1000000, ""}}) {
+    std::string expected;
+    if (!c.rel.empty()) expected = put(c.rel, "px3_001234.num");
+    InstrmData_Error_Flag = true;
+    EXPECT_EQ(locate(c.numor, c.instrument), expected) << c.what;
+    EXPECT_FALSE(InstrmData_Error_Flag) << c.what << ": " << msg();
   }
 }
 
