@@ -629,6 +629,32 @@ TEST(DensiviewSession, AFailingDirectiveKeepsWhatWasRead) {
     EXPECT_NE(values.find(field), std::string::npos) << field << "\n" << values;
 }
 
+// The error of a control file that did not read stands until the input
+// dialog is confirmed: the first OK reads nothing, clears it and keeps the
+// dialog open; the second confirms, and Fourier Program then runs.
+TEST(DensiviewSession, AnOkClearsTheErrorOfAFailedRead) {
+  Session_Dir s;
+  std::string job = s.read("nacl.inp");
+  job.replace(job.find("Grid 32 32 32"), 13, "Grid 24 24");
+  korv::test::write_file((s.dir.path / "g.inp").string(), job);
+  ASSERT_EQ(s.run("menu 40026\nfile g.inp\nanswer ok\nmenu 40010\nbutton 1\nbutton 1\nmenu 40005\nanswer ok\n"
+                  "menu 40024\nanswer no\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = at(log, "text=\"Error reading the input file\"");
+  ASSERT_NE(box, std::string::npos) << log;
+  const size_t first_ok = at(log, "<< button 1", box);
+  ASSERT_NE(first_ok, std::string::npos) << log;
+  const size_t second_ok = at(log, "<< button 1", first_ok + 1);
+  ASSERT_NE(second_ok, std::string::npos) << log;
+  // The dialog is still open at the second OK and closes with it.
+  EXPECT_EQ(at(log.substr(first_ok, second_ok - first_ok), "close dialog"), std::string::npos) << log.substr(box);
+  EXPECT_NE(at(log, "close dialog", second_ok), std::string::npos) << log.substr(box);
+  EXPECT_NE(at(log, "Fourier Program is running...", second_ok), std::string::npos) << log.substr(box);
+}
+
 // Open by the file dialog: the kind by the three letters after the first
 // "." in any case; a control file enables the run, and Output Fourier shows
 // the listing of the last run.
