@@ -607,6 +607,20 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_FALSE(s.exists("bad.inp"));
 }
 
+// The start screen: three texts in blue at 0.6, 0.5 and 0.45 of the
+// window's height from its foot, begun at its middle (the justification in
+// force at the first start is the kit's own, left from the point).
+TEST(DensiviewSession, StartScreenTexts) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40024\n", ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  // A 900 x 680 window: x 0.5 is pixel 450; y 0.6, 0.5, 0.45 are 680 (1 - y).
+  for (const char* want : {"text 450,272 \"Densiview Program 04.06\" size=36x68 left font=102 style=3 colour=16711680",
+                           "text 450,340 \"A graphical tool for Fourier Maps\" size=16x34 left font=102 style=1",
+                           "text 450,374 \"(X-ray & Neutron Data)\" size=16x34 left font=102 style=1"})
+    EXPECT_NE(at(log, want), std::string::npos) << want << "\n" << log;
+}
+
 // A control file opened after another whose grid line does not read: the
 // reading stops there, with a box, and the job keeps what the lines before
 // it gave (the title and the cell), not the job shown before.
@@ -781,6 +795,24 @@ TEST(DensiviewSession, ARunWithoutItsMapSaysTheBinaryFileDoesNotOpen) {
                     "\\\"File bin\\\" line)\""),
             std::string::npos)
       << log;
+  EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+// Plot after a run that wrote no map: the run enabled it, and it says
+// there is nothing to draw.
+TEST(DensiviewSession, PlotWithoutAMapSaysSo) {
+  Session_Dir s;
+  std::string job = s.read("nacl.inp");
+  const size_t bin = job.find("File bin");
+  ASSERT_NE(bin, std::string::npos);
+  job.erase(bin, job.find('\n', bin) - bin + 1);
+  korv::test::write_file((s.dir.path / "nobin.inp").string(), job);
+  ASSERT_EQ(s.run("answer ok\nmenu 40022\nanswer ok\nmenu 40024\n", "nobin.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t plot = at(log, "<< menu 40022");
+  ASSERT_NE(plot, std::string::npos) << log;
+  EXPECT_NE(at(log, "text=\"There is no map to plot: no binary map has been read\"", plot), std::string::npos)
+      << log.substr(plot);
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
 }
 
