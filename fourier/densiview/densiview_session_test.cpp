@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -619,6 +620,67 @@ TEST(DensiviewSession, StartScreenTexts) {
                            "text 450,340 \"A graphical tool for Fourier Maps\" size=16x34 left font=102 style=1",
                            "text 450,374 \"(X-ray & Neutron Data)\" size=16x34 left font=102 style=1"})
     EXPECT_NE(at(log, want), std::string::npos) << want << "\n" << log;
+}
+
+// A monoclinic map seen along b is a parallelogram; the two triangles of its
+// box outside it are filled in the background colour, each from the edge's
+// two corners to the box corner: no triangle reaches beyond the box that the
+// parallelogram's outline spans.
+TEST(DensiviewSession, ObliqueSectionMasksItsBoxCorners) {
+  Session_Dir s;
+  for (const char* f : {"mono.inp", "mono.fou"}) fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / f, s.dir.path / f);
+  ASSERT_EQ(s.run("menu 40034\nmenu 40034\nmenu 40033\nmenu 40024\n", "mono.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t along_b = at(log, "<< menu 40034", at(log, "<< menu 40034") + 1);
+  ASSERT_NE(along_b, std::string::npos) << log;
+  std::istringstream in(log.substr(along_b, at(log, "<< menu 40033") - along_b));
+  std::vector<std::array<int, 4>> masks;
+  int fx_lo = 1 << 20, fx_hi = -fx_lo, fy_lo = fx_lo, fy_hi = -fx_lo, outline = 0;
+  for (std::string line; std::getline(in, line);) {
+    int x1, y1, x2, y2;
+    if (std::sscanf(line.c_str(), "draw bitmap %*d polygon n=3 bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 &&
+        line.find(" solid colour=0") != std::string::npos) {
+      masks.push_back({x1, y1, x2, y2});
+    } else if (masks.size() == 2 && outline < 4 &&
+               std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4) {
+      // The closed outline corner 1 -> 2 -> 3 -> 4 -> 1 follows the mask.
+      ++outline;
+      fx_lo = std::min({fx_lo, x1, x2}), fx_hi = std::max({fx_hi, x1, x2});
+      fy_lo = std::min({fy_lo, y1, y2}), fy_hi = std::max({fy_hi, y1, y2});
+    }
+  }
+  ASSERT_EQ(masks.size(), 2u) << log.substr(along_b, 4000);
+  ASSERT_EQ(outline, 4);
+  for (const auto& m : masks) {
+    EXPECT_GE(m[0], fx_lo - 1);
+    EXPECT_LE(m[2], fx_hi + 1);
+    EXPECT_GE(m[1], fy_lo - 1);
+    EXPECT_LE(m[3], fy_hi + 1);
+    EXPECT_NEAR(m[3] - m[1], fy_hi - fy_lo, 1);  // each spans the box's height
+  }
+  EXPECT_NEAR(std::min(masks[0][0], masks[1][0]), fx_lo, 1);
+  EXPECT_NEAR(std::max(masks[0][2], masks[1][2]), fx_hi, 1);
+}
+
+// An isosurface level above the whole map (50 sigma) draws an empty mesh
+// and says nothing about it.
+TEST(DensiviewSession, AnEmptyIsosurfaceReportsNothing) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40076\nmenu 40047\nset 1256 50\nbutton 1\nmenu 40033\nmenu 40024\n", "nacl.inp"), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t set = at(log, "<< button 1"), left = at(log, "<< menu 40033");
+  ASSERT_NE(set, std::string::npos) << log;
+  ASSERT_NE(left, std::string::npos) << log;
+  const std::string drawn = log.substr(set, left - set);
+  EXPECT_EQ(at(drawn, " polygon "), std::string::npos) << drawn;  // the mesh is empty
+  EXPECT_NE(at(drawn, "bitmap"), std::string::npos) << drawn;     // and the picture is shown
+  std::istringstream in(drawn);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("status 0 part 1 ", 0) == 0) {
+      EXPECT_EQ(line, "status 0 part 1 \"\"");
+    }
+  }
 }
 
 // A control file opened after another whose grid line does not read: the
