@@ -570,6 +570,10 @@ void Input_Data_Dialog(int page_number) {
         if (m.value1 == 2) {
           Shell.Cancel = true;
           done = true;
+        } else if (m.value1 == 1 && Shell.Error) {
+          // An error left by an earlier step: this OK reads nothing and
+          // clears it; the next OK reads the pages.
+          Shell.Error = false;
         } else if (m.value1 == 1) {
           Page_Data r = d;
           std::string title;

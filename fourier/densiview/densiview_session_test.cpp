@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -607,6 +608,81 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_FALSE(s.exists("bad.inp"));
 }
 
+// The start screen: three texts in blue at 0.6, 0.5 and 0.45 of the
+// window's height from its foot, begun at its middle (the justification in
+// force at the first start is the kit's own, left from the point).
+TEST(DensiviewSession, StartScreenTexts) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40024\n", ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  // A 900 x 680 window: x 0.5 is pixel 450; y 0.6, 0.5, 0.45 are 680 (1 - y).
+  for (const char* want : {"text 450,272 \"Densiview Program 04.06\" size=36x68 left font=102 style=3 colour=16711680",
+                           "text 450,340 \"A graphical tool for Fourier Maps\" size=16x34 left font=102 style=1",
+                           "text 450,374 \"(X-ray & Neutron Data)\" size=16x34 left font=102 style=1"})
+    EXPECT_NE(at(log, want), std::string::npos) << want << "\n" << log;
+}
+
+// A monoclinic map seen along b is a parallelogram; the two triangles of its
+// box outside it are filled in the background colour, each from the edge's
+// two corners to the box corner: no triangle reaches beyond the box that the
+// parallelogram's outline spans.
+TEST(DensiviewSession, ObliqueSectionMasksItsBoxCorners) {
+  Session_Dir s;
+  for (const char* f : {"mono.inp", "mono.fou"}) fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / f, s.dir.path / f);
+  ASSERT_EQ(s.run("menu 40034\nmenu 40034\nmenu 40033\nmenu 40024\n", "mono.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t along_b = at(log, "<< menu 40034", at(log, "<< menu 40034") + 1);
+  ASSERT_NE(along_b, std::string::npos) << log;
+  std::istringstream in(log.substr(along_b, at(log, "<< menu 40033") - along_b));
+  std::vector<std::array<int, 4>> masks;
+  int fx_lo = 1 << 20, fx_hi = -fx_lo, fy_lo = fx_lo, fy_hi = -fx_lo, outline = 0;
+  for (std::string line; std::getline(in, line);) {
+    int x1, y1, x2, y2;
+    if (std::sscanf(line.c_str(), "draw bitmap %*d polygon n=3 bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 &&
+        line.find(" solid colour=0") != std::string::npos) {
+      masks.push_back({x1, y1, x2, y2});
+    } else if (masks.size() == 2 && outline < 4 &&
+               std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4) {
+      // The closed outline corner 1 -> 2 -> 3 -> 4 -> 1 follows the mask.
+      ++outline;
+      fx_lo = std::min({fx_lo, x1, x2}), fx_hi = std::max({fx_hi, x1, x2});
+      fy_lo = std::min({fy_lo, y1, y2}), fy_hi = std::max({fy_hi, y1, y2});
+    }
+  }
+  ASSERT_EQ(masks.size(), 2u) << log.substr(along_b, 4000);
+  ASSERT_EQ(outline, 4);
+  for (const auto& m : masks) {
+    EXPECT_GE(m[0], fx_lo - 1);
+    EXPECT_LE(m[2], fx_hi + 1);
+    EXPECT_GE(m[1], fy_lo - 1);
+    EXPECT_LE(m[3], fy_hi + 1);
+    EXPECT_NEAR(m[3] - m[1], fy_hi - fy_lo, 1);  // each spans the box's height
+  }
+  EXPECT_NEAR(std::min(masks[0][0], masks[1][0]), fx_lo, 1);
+  EXPECT_NEAR(std::max(masks[0][2], masks[1][2]), fx_hi, 1);
+}
+
+// An isosurface level above the whole map (50 sigma) draws an empty mesh
+// and says nothing about it.
+TEST(DensiviewSession, AnEmptyIsosurfaceReportsNothing) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40076\nmenu 40047\nset 1256 50\nbutton 1\nmenu 40033\nmenu 40024\n", "nacl.inp"), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t set = at(log, "<< button 1"), left = at(log, "<< menu 40033");
+  ASSERT_NE(set, std::string::npos) << log;
+  ASSERT_NE(left, std::string::npos) << log;
+  const std::string drawn = log.substr(set, left - set);
+  EXPECT_EQ(at(drawn, " polygon "), std::string::npos) << drawn;  // the mesh is empty
+  EXPECT_NE(at(drawn, "bitmap"), std::string::npos) << drawn;     // and the picture is shown
+  std::istringstream in(drawn);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("status 0 part 1 ", 0) == 0) {
+      EXPECT_EQ(line, "status 0 part 1 \"\"");
+    }
+  }
+}
+
 // A control file opened after another whose grid line does not read: the
 // reading stops there, with a box, and the job keeps what the lines before
 // it gave (the title and the cell), not the job shown before.
@@ -627,6 +703,32 @@ TEST(DensiviewSession, AFailingDirectiveKeepsWhatWasRead) {
   for (const char* field : {"1147=\"bad job\"", "1028=\"bad\"", "1008=\"4.0000\"", "1009=\"5.0000\"",
                             "1010=\"6.0000\"", "1012=\"95.000\"", "1014=\"0.000\"", "1050=\"\""})
     EXPECT_NE(values.find(field), std::string::npos) << field << "\n" << values;
+}
+
+// The error of a control file that did not read stands until the input
+// dialog is confirmed: the first OK reads nothing, clears it and keeps the
+// dialog open; the second confirms, and Fourier Program then runs.
+TEST(DensiviewSession, AnOkClearsTheErrorOfAFailedRead) {
+  Session_Dir s;
+  std::string job = s.read("nacl.inp");
+  job.replace(job.find("Grid 32 32 32"), 13, "Grid 24 24");
+  korv::test::write_file((s.dir.path / "g.inp").string(), job);
+  ASSERT_EQ(s.run("menu 40026\nfile g.inp\nanswer ok\nmenu 40010\nbutton 1\nbutton 1\nmenu 40005\nanswer ok\n"
+                  "menu 40024\nanswer no\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = at(log, "text=\"Error reading the input file\"");
+  ASSERT_NE(box, std::string::npos) << log;
+  const size_t first_ok = at(log, "<< button 1", box);
+  ASSERT_NE(first_ok, std::string::npos) << log;
+  const size_t second_ok = at(log, "<< button 1", first_ok + 1);
+  ASSERT_NE(second_ok, std::string::npos) << log;
+  // The dialog is still open at the second OK and closes with it.
+  EXPECT_EQ(at(log.substr(first_ok, second_ok - first_ok), "close dialog"), std::string::npos) << log.substr(box);
+  EXPECT_NE(at(log, "close dialog", second_ok), std::string::npos) << log.substr(box);
+  EXPECT_NE(at(log, "Fourier Program is running...", second_ok), std::string::npos) << log.substr(box);
 }
 
 // Open by the file dialog: the kind by the three letters after the first
@@ -755,6 +857,24 @@ TEST(DensiviewSession, ARunWithoutItsMapSaysTheBinaryFileDoesNotOpen) {
                     "\\\"File bin\\\" line)\""),
             std::string::npos)
       << log;
+  EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+// Plot after a run that wrote no map: the run enabled it, and it says
+// there is nothing to draw.
+TEST(DensiviewSession, PlotWithoutAMapSaysSo) {
+  Session_Dir s;
+  std::string job = s.read("nacl.inp");
+  const size_t bin = job.find("File bin");
+  ASSERT_NE(bin, std::string::npos);
+  job.erase(bin, job.find('\n', bin) - bin + 1);
+  korv::test::write_file((s.dir.path / "nobin.inp").string(), job);
+  ASSERT_EQ(s.run("answer ok\nmenu 40022\nanswer ok\nmenu 40024\n", "nobin.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t plot = at(log, "<< menu 40022");
+  ASSERT_NE(plot, std::string::npos) << log;
+  EXPECT_NE(at(log, "text=\"There is no map to plot: no binary map has been read\"", plot), std::string::npos)
+      << log.substr(plot);
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
 }
 

@@ -145,7 +145,8 @@ void Draw_Start_Screen() {
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(0, 0, 1, 1);
   gui::draw_clear(gui::colour_white);
-  gui::draw_text_style(gui::TextJustify::Centre);
+  // The texts take the justification in force: at the first start the
+  // kit's own, left from the point.
   gui::draw_colour(gui::colour_blue);
   gui::draw_text_font(102, 1 | 2);
   gui::draw_text_size(0.04f, 0.1f);
@@ -157,7 +158,6 @@ void Draw_Start_Screen() {
   gui::draw_text_font(102, 0);
   gui::draw_text_size(0.013333f, 0.04f);
   gui::draw_colour(gui::colour_black);
-  gui::draw_text_style(gui::TextJustify::Left);
 }
 
 bool Create_Main_Window(const std::string& resource_file) {
@@ -573,7 +573,11 @@ bool run_command(int command) {
     case 40020: Input_Data_Dialog(109); break;
     case cmd_about: Show_About_Box(); break;
     case cmd_plot:
-      if (!Map.Rho.empty()) show_graphics();
+      // A run that wrote no map leaves Plot enabled with nothing to draw.
+      if (Map.Rho.empty())
+        error_box("There is no map to plot: no binary map has been read");
+      else
+        show_graphics();
       break;
     case cmd_new: New_Fourier_Input(); break;
     case cmd_open: Open_Fourier_File(); break;

@@ -237,22 +237,10 @@ void Draw_Oblique_Frame(const korv::Mat<float, 2, 4>& c) {
 }
 
 void Mask_Oblique_Corners(const korv::Mat<float, 2, 4>& c, int edge_flag) {
-  // The box widened by 3 pixels, so that the lines on its edges are covered too.
-  const gui::DrawPoint o = gui::pixel_to_user(0, 0), p3 = gui::pixel_to_user(3, 3);
-  const float mx = std::fabs(p3.x - o.x), my = std::fabs(p3.y - o.y);
-  const float xl = View.Box_Lo(1) - mx, xh = View.Box_Hi(1) + mx, yl = View.Box_Lo(2) - my, yh = View.Box_Hi(2) + my;
+  const float xl = View.Box_Lo(1), xh = View.Box_Hi(1), yl = View.Box_Lo(2), yh = View.Box_Hi(2);
   gui::draw_fill(gui::FillMode::Solid);
   gui::draw_colour_index(0);
-  // A corner on an edge of the box goes out with it.
-  const auto out = [&](float& x, float& y) {
-    if (std::fabs(x - View.Box_Lo(1)) <= Map_Eps) x -= mx;
-    if (std::fabs(x - View.Box_Hi(1)) <= Map_Eps) x += mx;
-    if (std::fabs(y - View.Box_Lo(2)) <= Map_Eps) y -= my;
-    if (std::fabs(y - View.Box_Hi(2)) <= Map_Eps) y += my;
-  };
-  const auto tri = [&](float ax, float ay, float bx, float by, float cx, float cy) {
-    out(ax, ay);
-    out(bx, by);
+  const auto tri = [](float ax, float ay, float bx, float by, float cx, float cy) {
     const float x[3] = {ax, bx, cx}, y[3] = {ay, by, cy};
     gui::plot_polygon(x, y);
   };
@@ -552,7 +540,6 @@ void Draw_Isosurface() {
   if (page) return;
   gui::draw_select_window(0);
   gui::bitmap_put(0, v.Picture, 0, 0);
-  if (v.N_Mesh == 0) gui::set_status_text(0, 1, "The isosurface is empty at this level");
 }
 
 bool Build_Iso_Mesh(const Map_Data& map, Map_View& view, Bond_Model& bonds, bool limited) {

@@ -437,7 +437,13 @@ std::string save_as_cvx(curvidex_params& p, const Plot_File_View& view, const Pl
   std::string text, reason;
   for (const std::string& l : cvx_lines(s)) text += l + '\n';
   if (!korv::io::write_file_replacing(path, text, reason)) {
-    if (svc.box) svc.box("Curvidex message: ERROR in file " + name, "! Unable to write the file !\n" + reason);
+    // Reported as an open error without a message; the reason follows.
+    p.state.command.io_status = 1;
+    Report_Sinks out;
+    if (svc.box)
+      out.box = [&](const std::string& title, const std::string& message) { svc.box(title, message + "\n" + reason); };
+    out.log = [&p](const std::string& line) { write_log_file(p, line); };
+    gestion_des_erreurs(p, name, out);
     return {};
   }
   if (svc.box) svc.box("Curvidex message:", name + " file has been created");

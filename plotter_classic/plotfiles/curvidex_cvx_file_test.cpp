@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "curvidex_store.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
@@ -187,6 +189,45 @@ TEST(CurvidexCvxFile, SavedFromTheStoreAndListedBack) {
   EXPECT_EQ(q.store.total_coef_mult_Y(2), 2.0f);
   EXPECT_EQ(q.store.pattern_features(2), p.store.pattern_features(2));
   EXPECT_EQ(q.state.selection.nb_patterns, 2);
+}
+
+// A session file that cannot be written is reported as an open error
+// without a message: "! Problem !" titled with the short name, and with
+// logging on the lines " => ! Problem !" and " "; no file is left.
+TEST(CurvidexCvxFile, AnUnwritableSessionIsAProblem) {
+  korv::test::Scratch_Dir dir("cvx_unwritable");
+  for (const bool logging : {true, false}) {
+    curvidex_params p;
+    p.dims.Max_Patterns = 3;
+    p.dims.MaxPoints = 5;
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.trace_pattern(1) = 1;
+    p.store.data_file_features(1).full_path = "/data/run.dat";
+    p.store.data_file_features(1).short_name = "run";
+    p.store.data_file_features(1).format_code = 1;
+    p.state.selection.nb_patterns = 1;
+    p.state.x.x_space = 1;
+    const std::string log = (dir.path / (logging ? "on.log" : "off.log")).string();
+    p.state.dirs.log_enabled = logging;
+    p.state.dirs.log_file_name = log;
+    std::vector<std::pair<std::string, std::string>> boxes;
+    Plot_File_Services svc;
+    svc.box = [&](const std::string& t, const std::string& m) { boxes.emplace_back(t, m); };
+    svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return (dir.path / "no such folder" / "sess").string();
+    };
+    EXPECT_EQ(save_as_cvx(p, {}, svc), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Curvidex message:sess.CVX");
+    EXPECT_EQ(boxes[0].second.rfind("! Problem !\n", 0), 0u) << boxes[0].second;
+    EXPECT_FALSE(p.state.command.read_ok);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "no such folder" / "sess.CVX"));
+    if (logging) {
+      EXPECT_EQ(korv::test::read_file(log), " => ! Problem !\n \n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(log));
+    }
+  }
 }
 
 // The first line of a saved session gives the plot's X space and kind of
