@@ -144,11 +144,16 @@ void Put_Dimensions(std::vector<std::string>& lines, const Dimension_Values& v) 
     // old value leaves its tail behind the blank, where a free-format read
     // of the line no longer reaches.  A character just after the "=" would
     // be read with the fraction ("shorten=0 0.600" reads 0): it is blanked.
-    // A fraction of 100 or more is written whole.
+    // A fraction of 100 or more is written whole.  A comment whose "!"
+    // stands within those columns follows the fraction, not lost under it.
     const std::string field = rjust(fraction_text(v.shorten), 6) + " ";
+    const size_t bang = l.find('!', e + 1);
+    const std::string comment = bang != std::string::npos && bang < e + 2 + field.size() ? l.substr(bang) : "";
+    if (!comment.empty()) l.resize(bang);
     if (l.size() < e + 2 + field.size()) l.resize(e + 2 + field.size(), ' ');
     if (l[e + 1] != ' ') l[e + 1] = ' ';
     l.replace(e + 2, field.size(), field);
+    l += comment;
     break;
   }
 }

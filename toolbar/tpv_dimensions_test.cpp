@@ -190,7 +190,8 @@ TEST(ToolbarDimensions, AShortenLineWithoutCommentMarkKeepsItsText) {
                         Case{"shorten   =  0.7", "shorten   =  0.650"},
                         Case{"shorten = 0.123456789 fraction", "shorten =  0.650 6789 fraction"},
                         Case{"shorten=0.6", "shorten=  0.650"},
-                        Case{"shorten=0.7!x", "shorten=  0.650"},
+                        Case{"shorten=0.7!x", "shorten=  0.650 !x"},
+                        Case{"shorten =  0.7 ! y", "shorten =  0.650 ! y"},
                         Case{"shorten =0.7         ! y", "shorten =  0.650     ! y"}}) {
     Dimensions_Scratch s;
     korv::test::write_lines(s.path, {"MaxPOINT  = 50000     ! a", "MaxREFLX  = 20000     ! b", "MaxPARAM  =   300     ! c",
