@@ -96,8 +96,8 @@ std::vector<std::string> data_lines(const std::string& name) {
 
 // Keyword readers over the file's lines: the first line of the range (after
 // left adjustment not blank, not a "!" comment) that begins with the key,
-// any case; the text after the key's own characters, in its own case
-// ("WAVELENGTH 0.7" gives "LENGTH 0.7" to the WAVE key).
+// any case; the text after the first word (the one that begins with the
+// key), in its own case ("WAVELENGTH 0.7" gives "0.7" to the WAVE key).
 struct Keys {
   const Array1<std::string>& lines;
   int n;
@@ -106,7 +106,8 @@ struct Keys {
       const std::string t = trim(lines(i));
       if (t.empty() || t[0] == '!') continue;
       if (lower(t).rfind(key, 0) != 0) continue;
-      after = trim(std::string_view(t).substr(key.size()));
+      const size_t end = t.find_first_of(" \t");
+      after = end == std::string::npos ? std::string() : trim(std::string_view(t).substr(end));
       return i;
     }
     return 0;

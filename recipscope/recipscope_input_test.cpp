@@ -59,8 +59,9 @@ TEST_F(InputFile, KeywordsAndDefaults) {
   EXPECT_FLOAT_EQ(Job.Wavelength, 0.7f);
 }
 
-// A keyword is the start of its line, its value what follows the key's own
-// letters; an atom the structure reader cannot read leaves the load going.
+// A keyword is the start of its line, its value what follows the line's
+// first word (the one that begins with the key); an atom the structure
+// reader cannot read leaves the load going.
 TEST_F(InputFile, KeywordValuesFollowTheKeyAndAtomErrorsPassOver) {
   struct Case {
     std::string lines;
@@ -68,12 +69,13 @@ TEST_F(InputFile, KeywordValuesFollowTheKeyAndAtomErrorsPassOver) {
     float d_min, wavelength;
   };
   const Case cases[] = {
-      {"WAVELENGTH 0.7\n", true, 1.0f, 1.54056f},  // "LENGTH 0.7": no number
-      {"WAVE0.7\n", false, 1.0f, 0.7f},
+      {"WAVELENGTH 0.7\n", false, 1.0f, 0.7f},
+      {"WAVE0.7\n", true, 1.0f, 1.54056f},  // one word: no number after it
       {"  wave 0.8\n", false, 1.0f, 0.8f},
-      {"D_MINIMUM 0.5\n", false, 1.0f, 1.54056f},   // "IMUM 0.5": no number, no DMIN
-      {"D_MINIMUM 0.5\nDMIN 0.8\n", false, 0.8f, 1.54056f},
-      {"LAMBDAS 1.2\n", false, 1.0f, 1.54056f},
+      {"D_MINIMUM 0.5\n", false, 0.5f, 1.54056f},
+      {"D_MINIMUM 0.5\nDMIN 0.8\n", false, 0.5f, 1.54056f},
+      {"DMINIMAL 0.8\n", false, 0.8f, 1.54056f},
+      {"LAMBDAS 1.2 1.3\n", false, 1.0f, 1.2f},
       {"SPGR P m -3 m\nATOM Na1 Na 0 0 xx 1.0\nATOM Cl1 Cl 0.5 0.5 0.5 1.0\nD_MIN 2\n", false, 2.0f, 1.54056f},
   };
   for (const Case& c : cases) {
@@ -89,11 +91,13 @@ TEST_F(InputFile, KeywordValuesFollowTheKeyAndAtomErrorsPassOver) {
     EXPECT_FLOAT_EQ(Job.D_Min, c.d_min);
     EXPECT_FLOAT_EQ(Job.Wavelength, c.wavelength);
   }
-  // A CELL word that is longer gives the key no six numbers.
+  // A longer CELL word gives its six numbers: the second cell.
   korv::gui::init_gui(korv::gui::recording_backend(""));
   load(std::string(cubic) + "CELLS 4 5 6 90 90 90\n");
-  EXPECT_TRUE(Job.Input_Error);
-  EXPECT_NE(log().find("The number of items for defining the Cell Parameters is wrong"), std::string::npos) << log();
+  ASSERT_FALSE(Job.Input_Error) << log();
+  EXPECT_EQ(Job.Num_Cells, 2);
+  EXPECT_FLOAT_EQ(Job.Job_Cells(2).cell_len(1), 4.0f);
+  EXPECT_FLOAT_EQ(Job.Job_Cells(2).cell_len(3), 6.0f);
 }
 
 // A job generating more than half a million reflections is read when the

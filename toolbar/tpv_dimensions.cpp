@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include "korv_gui.h"
 #include "korv_io_replace.h"
@@ -81,10 +82,15 @@ std::string Dimension_File_Path() {
 void Read_Dimensions(const std::string& path, std::vector<std::string>& lines, Dimension_Values& v) {
   lines.clear();
   v = Dimension_Values{};
-  std::istringstream in;
-  korv::io::open_settings_stream(path, in);
-  std::string line;
-  while (in && std::getline(in, line)) lines.push_back(rtrim(line));
+  // The first lines only, however long the file is: the rest is copied
+  // back as it stands when the file is written.
+  korv::io::read_file_records(
+      path,
+      [&](std::string_view record) {
+        lines.push_back(rtrim(std::string(record)));
+        return lines.size() < Dimension_Lines;
+      },
+      true);
   if (lines.size() < 4) {
     lines = standard_lines();
     return;
@@ -133,27 +139,49 @@ void Put_Dimensions(std::vector<std::string>& lines, const Dimension_Values& v) 
     if (l.find("shorten") == std::string::npos) continue;
     const size_t e = l.find('=');
     if (e == std::string::npos) break;
-    const size_t f = l.find('!', e);
-    const std::string field = " " + rjust(fraction_text(v.shorten), 6) + " ";
-    if (f == std::string::npos) {
-      // The fraction takes the eight columns after the "="; what follows
-      // them stays, past the end of the old value.
-      size_t keep = l.find_first_not_of(' ', e + 1);
-      if (keep != std::string::npos) keep = l.find(' ', keep);
-      keep = std::max(keep == std::string::npos ? l.size() : keep, std::min(e + 1 + field.size(), l.size()));
-      l = l.substr(0, e + 1) + field + l.substr(keep);
-    } else {
-      const size_t width = f - e - 1;
-      l = l.substr(0, e + 1) + (field.size() + 1 <= width ? pad(field, width) : field + " ") + l.substr(f);
-    }
+    // The fraction right-justified in the six columns from the second after
+    // the "=", then a blank; the characters after them stay, so a longer
+    // old value leaves its tail behind the blank, where a free-format read
+    // of the line no longer reaches.  A character just after the "=" would
+    // be read with the fraction ("shorten=0 0.600" reads 0): it is blanked.
+    // A fraction of 100 or more is written whole.  A comment whose "!"
+    // stands within those columns follows the fraction, not lost under it.
+    const std::string field = rjust(fraction_text(v.shorten), 6) + " ";
+    const size_t bang = l.find('!', e + 1);
+    const std::string comment = bang != std::string::npos && bang < e + 2 + field.size() ? l.substr(bang) : "";
+    if (!comment.empty()) l.resize(bang);
+    if (l.size() < e + 2 + field.size()) l.resize(e + 2 + field.size(), ' ');
+    if (l[e + 1] != ' ') l[e + 1] = ' ';
+    l.replace(e + 2, field.size(), field);
+    l += comment;
     break;
   }
 }
 
 bool Write_Dimensions(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
+  // The lines after the first ones that were read are taken from the file
+  // as it stands, one at a time, so a file of any length keeps them.
   std::string text;
   for (const std::string& l : lines) text += rtrim(l) + '\n';
-  return korv::io::write_file_replacing(path, text, reason);
+  if (lines.size() < Dimension_Lines) return korv::io::write_file_replacing(path, text, reason);
+  korv::io::Replacing_File out;
+  if (!korv::io::begin_replacing(out, path, false, reason)) return false;
+  bool ok = korv::io::replacing_write(out, text);
+  size_t n = 0;
+  const int status = korv::io::read_file_records(
+      path,
+      [&](std::string_view record) {
+        if (++n <= Dimension_Lines) return true;
+        ok = ok && korv::io::replacing_write(out, rtrim(std::string(record)) + '\n');
+        return ok;
+      },
+      true);
+  if (status != korv::io::io_ok && status != korv::io::io_no_file) {
+    korv::io::abandon_replacing(out);
+    reason = "cannot read " + path + ": " + korv::io::iostat_text(status);
+    return false;
+  }
+  return korv::io::commit_replacing(out, reason);
 }
 
 void Dimensions_Dialog() {

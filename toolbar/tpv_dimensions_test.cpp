@@ -154,7 +154,8 @@ TEST(ToolbarDimensions, EveryLineIsKeptAndLinesThatDoNotFitAreRebuilt) {
   EXPECT_EQ(out[2], "MaxPARAM=    300    !x");
   EXPECT_EQ(out[3], "MaxOVERL  =   2000    ! overlaps");
   EXPECT_EQ(out[4], "! a comment");
-  EXPECT_EQ(out[5], "shorten =  0.500      ! fraction");  // no digits of the old value left
+  // The tail of the longer old value stays behind the blank; the line reads 0.5.
+  EXPECT_EQ(out[5], "shorten =  0.500 6789 ! fraction");
   for (size_t i = 6; i < 40; ++i) EXPECT_EQ(out[i], in[i]);
   refine::Run_Dimensions = refine::Run_Dimensions_Type{};
   refine::Read_Dimension_File();
@@ -176,8 +177,10 @@ TEST(ToolbarDimensions, ALimitIsTheFirstNumberOfItsLine) {
     EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
 }
 
-// A shorten line without "!": the fraction takes the columns after the
-// "=" and the rest of the line stays as it was.
+// The fraction takes the six columns from the second after the "=" and a
+// blank, with or without a "!"; the rest of the line stays as it was, and
+// a character just after the "=" is blanked so the line reads back the
+// fraction.
 TEST(ToolbarDimensions, AShortenLineWithoutCommentMarkKeepsItsText) {
   struct Case {
     const char* line;
@@ -185,7 +188,11 @@ TEST(ToolbarDimensions, AShortenLineWithoutCommentMarkKeepsItsText) {
   };
   for (const Case& c : {Case{"shorten   =  0.7      no bang here", "shorten   =  0.650    no bang here"},
                         Case{"shorten   =  0.7", "shorten   =  0.650"},
-                        Case{"shorten = 0.123456789 fraction", "shorten =  0.650  fraction"}}) {
+                        Case{"shorten = 0.123456789 fraction", "shorten =  0.650 6789 fraction"},
+                        Case{"shorten=0.6", "shorten=  0.650"},
+                        Case{"shorten=0.7!x", "shorten=  0.650 !x"},
+                        Case{"shorten =  0.7 ! y", "shorten =  0.650 ! y"},
+                        Case{"shorten =0.7         ! y", "shorten =  0.650     ! y"}}) {
     Dimensions_Scratch s;
     korv::test::write_lines(s.path, {"MaxPOINT  = 50000     ! a", "MaxREFLX  = 20000     ! b", "MaxPARAM  =   300     ! c",
                                      "MaxOVERL  =  2000     ! d", c.line});
@@ -195,6 +202,30 @@ TEST(ToolbarDimensions, AShortenLineWithoutCommentMarkKeepsItsText) {
     EXPECT_EQ(out[4], c.written) << c.line;
     EXPECT_FLOAT_EQ(refine::Read_Shorten(s.path), 0.65f) << c.line;
   }
+}
+
+// A file of more than a megabyte: the values come from its first 34 lines
+// (a shorten line further down is neither read nor written), and OK writes
+// them in and keeps every later line as it was.
+TEST(ToolbarDimensions, AFileOfAnyLengthGivesItsValuesAndKeepsItsLines) {
+  Dimensions_Scratch s;
+  std::vector<std::string> in = {"MaxPOINT  = 12345     ! a", "MaxREFLX  =  1000     ! b",
+                                 "MaxPARAM  =    77     ! c", "MaxOVERL  =   555     ! d"};
+  for (int i = 5; i <= 34; ++i) in.push_back("! note " + std::to_string(i));
+  in.push_back("shorten   =  0.5      ! past the read lines");
+  while (in.size() < 40000) in.push_back("! a comment line of the user, kept " + std::to_string(in.size()));
+  korv::test::write_lines(s.path, in);
+  ASSERT_GT(std::filesystem::file_size(s.path), std::uintmax_t{1} << 20);
+  s.dialog("set 1048 2500\nbutton 1\n");
+  const std::string log = s.log();
+  for (const char* shown : {"1049=\"1000\"", "1050=\"77\"", "1051=\"555\""})
+    EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  const std::vector<std::string> out = korv::test::read_lines(s.path);
+  ASSERT_EQ(out.size(), in.size());
+  EXPECT_EQ(out[0], "MaxPOINT  =   2500    ! a");
+  EXPECT_EQ(out[1], "MaxREFLX  =   1000    ! b");
+  EXPECT_EQ(out[3], "MaxOVERL  =    555    ! d");
+  for (size_t i = 4; i < in.size(); ++i) ASSERT_EQ(out[i], in[i]) << i;
 }
 
 }  // namespace tpv_dimensions_test

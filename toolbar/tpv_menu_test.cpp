@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "tpv_menu.h"
 #include "tpv_test_session.h"
@@ -239,6 +240,32 @@ TEST(ToolbarShell, ChoosingAWorkingDirectoryKeepsTheCode) {
   EXPECT_EQ(State.File_Code, "x");
   EXPECT_TRUE(korv::gui::find_menu_item(40034)->enabled);
   EXPECT_NE(s.settings_text().find("  LastDirectory = " + (s.dir / "other").string() + "\n"), std::string::npos);
+}
+
+// The File menu holds its two items, the five file-type submenus and Exit,
+// with no separator among them; separators stand between the top-level
+// entries.
+TEST(ToolbarMenu, FileMenuHoldsItsEntriesWithoutSeparators) {
+  Toolbar_Scratch s;
+  s.gui();
+  std::istringstream in(s.log());
+  V file, top;
+  bool inside = false;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("menu 0", 0) == 0) inside = true;
+    if (!inside) continue;
+    if (l.rfind("  ", 0) == 0 && l.rfind("   ", 0) != 0) top.push_back(l.substr(2));
+    if (top.size() == 1 && l.rfind("    ", 0) == 0 && l.rfind("     ", 0) != 0) file.push_back(l.substr(4));
+    if (top.size() > 2 && l.rfind("  ", 0) != 0) break;
+  }
+  EXPECT_EQ(file, (V{"item 40043 \"Select Working Directory...\"", "item 40055 \"Remove current selected file from TB\"",
+                     "popup \"Input Control Files of PVS\"", "popup \"Input Data/Intensity Files\"",
+                     "popup \"Ouput Files of PVS\"", "popup \"Information/tpcr/Correction/IRF Files\"",
+                     "popup \"Reflections Files\"", "item 40009 \"&Exit\""}));
+  ASSERT_GE(top.size(), 3u);
+  EXPECT_EQ(top[0], "popup \"&File\"");
+  EXPECT_EQ(top[1], "separator");
+  EXPECT_EQ(top[2], "popup \"Programs\"");
 }
 
 }  // namespace tpv_menu_test

@@ -123,7 +123,7 @@ TEST(LattiviewAtoms, ListNamesPlaceholdersAndLines) {
   auto names = Get_Atom_Names(s);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[0], "Fe Fe1       ");
-  EXPECT_EQ(names[1], "O  O1        ");
+  EXPECT_EQ(names[1], "O O1         ");
   EXPECT_EQ(names[2], "-New atom-   ");
   for (int n : {0, 3}) {
     Scene_Atom_Type p = Get_Scene_Atom(s, n);

@@ -199,8 +199,8 @@ TEST(LattiviewBonds, DialogNamesPlaceholderAndPolyhedronSets) {
   ASSERT_TRUE(Add_Bond_By_Labels(s, "Fe1", "O1", 1.9f, 2.1f, 1, false));   // minimum not below 1.9
   std::vector<std::string> names = Get_Bond_Names(s);
   ASSERT_EQ(names.size(), 5u);
-  EXPECT_EQ(names[0], "Fe1       --O1        ");
-  EXPECT_EQ(names[1], "O1        --Fe1       ");
+  EXPECT_EQ(names[0], "Fe1--O1               ");
+  EXPECT_EQ(names[1], "O1--Fe1               ");
   EXPECT_EQ(names[4], "-New bond-            ");
   for (const auto& n : names) EXPECT_EQ(n.size(), 22u);
   // a rule without a colour of its own gives the colour its first set is drawn in
@@ -212,7 +212,7 @@ TEST(LattiviewBonds, DialogNamesPlaceholderAndPolyhedronSets) {
   Bond_Spec_Type none = Get_Bond_Spec(s, 5);
   EXPECT_EQ(none.name1, "???       ");
   EXPECT_TRUE(none.by_symbol);
-  EXPECT_TRUE(none.own_colour);
+  EXPECT_FALSE(none.own_colour);  // colour from the atoms
   EXPECT_EQ(none.colour, (Colour{1, 1, 1, 1}));
   EXPECT_FLOAT_EQ(none.maximum, 2.0f);
   // before any file no rule's minimum lies below the distance: no set

@@ -731,4 +731,34 @@ TEST(LattiviewLvs, DamagedFilesNeverCrash) {
   SUCCEED();
 }
 
+// A POLY line is saved with the colour its faces are drawn in, also when
+// the line gave none (the faces then take their atom's colour): "POLY ",
+// the label in 10, " COLOR" and the colour 4 x 6.3.  Read back, the faces
+// keep that colour.
+TEST(LattiviewLvs, PolyLinesSavedWithTheirFaceColour) {
+  struct Case {
+    const char* poly;
+    const char* colour;  // "" for the atom's own
+  };
+  for (const Case& c : {Case{"POLY Na1 EDGE\n", ""}, Case{"POLY Na1 COLOR 0.7 0.7 0.1 0.5\n", " 0.700 0.700 0.100 0.500"}}) {
+    SCOPED_TRACE(c.poly);
+    Scene s;
+    read(s, std::string("CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0.5 0.5\n"
+                        "CONN Na Cl 2.7 2.9\n") + c.poly);
+    ASSERT_EQ(s.polyhedra.size(), 1u);
+    ASSERT_FALSE(s.polyhedra[0].records.empty());
+    std::string colour = c.colour;
+    if (colour.empty())
+      for (float x : s.atoms[0].colour) colour += fmt_real(x, 6, 3);
+    const std::string text = LVS_Text(s, Quaternion_Identity());
+    EXPECT_NE(text.find("\nPOLY Na1        COLOR" + colour), std::string::npos) << text;
+    Scene r;
+    read(r, text);
+    ASSERT_EQ(r.polyhedra.size(), 1u);
+    ASSERT_FALSE(r.polyhedra[0].records.empty());
+    EXPECT_TRUE(r.polyhedra[0].colour_given);
+    EXPECT_EQ(r.polyhedra[0].records[0].face_colour, s.polyhedra[0].records[0].face_colour);
+  }
+}
+
 }  // namespace lattiview_lvs_test

@@ -150,20 +150,30 @@ void Delete_Polyhedron_Spec(Scene& s, int n) {
 
 void Write_Poly_Lines(const Scene& s, std::string& out) {
   for (const auto& p : s.polyhedra) {
-    out += "POLY " + Label_Field(p.label);
-    if (p.colour_given) {
-      out += " COLOR";
-      for (float c : p.colour) out += fmt_real(c, 6, 3);
+    // One line per colour the faces are drawn in; a rule whose atoms are
+    // gone keeps its line, with the colour it was given.
+    std::vector<const Colour*> colours;
+    for (const auto& r : p.records)
+      if (std::find_if(colours.begin(), colours.end(), [&](const Colour* c) { return *c == r.face_colour; }) ==
+          colours.end())
+        colours.push_back(&r.face_colour);
+    if (colours.empty()) colours.push_back(p.colour_given ? &p.colour : nullptr);
+    for (const Colour* colour : colours) {
+      out += "POLY " + Label_Field(p.label);
+      if (colour) {
+        out += " COLOR";
+        for (float c : *colour) out += fmt_real(c, 6, 3);
+      }
+      if (p.edges) out += " EDGE";
+      // the edges' colour also when the line gave it without EDGE
+      if (p.edges || p.edge_colour != std::array<float, 3>{0, 0, 0}) {
+        out += " EDGECOL";
+        for (float c : p.edge_colour) out += fmt_real(c, 6, 3);
+      }
+      out += " RADIUS" + fmt_real(p.line_width, 6, 3);
+      out += p.hidden ? " NODISPLAY" : "          ";
+      out += '\n';
     }
-    if (p.edges) out += " EDGE";
-    // the edges' colour also when the line gave it without EDGE
-    if (p.edges || p.edge_colour != std::array<float, 3>{0, 0, 0}) {
-      out += " EDGECOL";
-      for (float c : p.edge_colour) out += fmt_real(c, 6, 3);
-    }
-    out += " RADIUS" + fmt_real(p.line_width, 6, 3);
-    out += p.hidden ? " NODISPLAY" : "          ";
-    out += '\n';
   }
 }
 

@@ -1321,8 +1321,8 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
       "menu 40012\nselect 1113 1\nset 1117 0.5\nset 1118 0\nset 1119 0\nbutton 1120 dialog 110\n"
       "select 1113 2\nset 1117 0\nset 1118 -0.25\nset 1119 0.5\nbutton 1120 dialog 110\n"
       "select 1113 1\nbutton 1112 dialog 110\nclose dialog 110\nmenu 40007\nanswer no\n");
-  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"), std::string::npos) << log;
-  EXPECT_NE(log.find("1069 \"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O O1         \"|\"-New atom-   \" = 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("1069 \"Cl Cl1       \"|\"O O1         \"|\"-New atom-   \" = 2"), std::string::npos);
   EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\"-New k vector-\" = 2"), std::string::npos);
   EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000 -0.250  0.500\"|\"-New k vector-\" = 3"),
             std::string::npos);
@@ -1363,7 +1363,7 @@ TEST(LattiviewSession, InsertTakesTheFieldsAsReadAndRefusesABlankLabel) {
       "tab 1072 2\nset 1103 0\nbutton 1070 dialog 107\n"
       "select 1069 4\nset 1080 \"\"\nset 1081 O\nbutton 1070 dialog 107\nanswer ok\n"
       "close dialog 107\nmenu 40004\nmenu 40007\n");
-  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"),
+  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O O1         \"|\"-New atom-   \" = 3"),
             std::string::npos)
       << log;
   const size_t blank = log.find("<< button 1070 dialog 107", log.find("<< select 1069 4"));
@@ -1431,7 +1431,15 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
   ASSERT_NE(ticked, std::string::npos);
   EXPECT_LT(log.find("gl new-list", ticked), log.find("<< set 1103", ticked));
   // The bond list: the rule once; Insert on it and Delete on "-New bond-" change nothing.
-  const size_t rule = log.find(" 1139 \"Fe        --Fe        \"|\"-New bond-            \" = 1\n");
+  // "-New bond-" shows a rule that takes its colour from the atoms.
+  const size_t bonds = log.find("<< menu 40016");
+  ASSERT_NE(bonds, std::string::npos);
+  const std::string new_bond = log.substr(bonds, log.find("<< select 1139 1", bonds) - bonds);
+  for (const char* f : {"radio 1157 in 1167 \"\" items \"From atoms\"|\"User defined\" = 1\n",
+                        "trackbar 1163 in 1167 \"\" = 100 range 0..100 disabled\n",
+                        "trackbar 1166 in 1167 \"\" = 100 range 0..100 disabled\n", "1150 \"Max distance\" = \"2.0000\""})
+    EXPECT_NE(new_bond.find(f), std::string::npos) << f << "\n" << new_bond;
+  const size_t rule = log.find(" 1139 \"Fe--Fe                \"|\"-New bond-            \" = 1\n");
   EXPECT_NE(rule, std::string::npos);
   EXPECT_NE(log.find(" 1150 = \"3.0000\"", log.find("<< button 1140 dialog 112")), std::string::npos)
       << "the rule's own maximum shown again";
@@ -1533,7 +1541,7 @@ TEST(LattiviewSession, ListEditorsRefuseAFieldThatHoldsNoNumber) {
   EXPECT_NE(log.find("text=\"The field kx holds no number.\""), std::string::npos) << log;
   EXPECT_NE(log.find("text=\"The field z holds no number.\""), std::string::npos);
   EXPECT_EQ(log.find("1113 \" 1-"), std::string::npos) << "a vector was added";
-  EXPECT_EQ(log.find("\"O  O1        \""), std::string::npos) << "an atom was added";
+  EXPECT_EQ(log.find("\"O O1         \""), std::string::npos) << "an atom was added";
   EXPECT_EQ(log.find("Save the changes?"), std::string::npos) << "nothing changed";
 }
 

@@ -1,6 +1,10 @@
 #include "curvidex_efficiency.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <cstdio>
 #include <sstream>
@@ -19,6 +23,48 @@ namespace curvidex {
 
 korv::Array1<float> Applied_X_Shift(Max_Profiles, 0.0f);
 korv::Array1<float> Applied_Y_Multiplier(Max_Profiles, 1.0f);
+
+namespace {
+
+// A whole token as an integer or a real (a D exponent taken as E).
+bool whole_int(const std::string& t, int& v) {
+  char* end = nullptr;
+  errno = 0;
+  const long x = std::strtol(t.c_str(), &end, 10);
+  if (end == t.c_str() || *end != '\0' || errno != 0 || x < INT_MIN || x > INT_MAX) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+
+bool whole_real(std::string t, float& v) {
+  std::replace(t.begin(), t.end(), 'd', 'e');
+  std::replace(t.begin(), t.end(), 'D', 'E');
+  char* end = nullptr;
+  const float x = std::strtof(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0') return false;
+  v = x;
+  return true;
+}
+
+// One record read list-directed: it starts on a new line, its values are
+// separated by blanks or commas and it goes on into the following lines
+// (blank ones included) until its three values are found; what is left on
+// its last line is passed over.  False at the end of the file or at a value
+// that cannot be read.
+bool read_record(std::istream& in, int& j, float& s, float& e) {
+  std::vector<std::string> values;
+  std::string line;
+  while (values.size() < 3) {
+    if (!std::getline(in, line)) return false;
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream words(line);
+    std::string w;
+    while (values.size() < 3 && words >> w) values.push_back(w);
+  }
+  return whole_int(values[0], j) && whole_real(values[1], s) && whole_real(values[2], e);
+}
+
+}  // namespace
 
 void Apply_Efficiency_File(const std::string& name, bool& status, std::string& message) {
   status = false;
@@ -43,13 +89,10 @@ void Apply_Efficiency_File(const std::string& name, bool& status, std::string& m
   }
   korv::Array1<float> shift(std::max(p, 1), 0.0f), eff(std::max(p, 1), 1.0f);
   std::string skipped;
-  std::string line;
-  for (int r = 1; r <= p && std::getline(in, line); ++r) {
-    std::replace(line.begin(), line.end(), ',', ' ');  // free format: blanks or commas
-    std::istringstream fields(line);
+  for (int r = 1; r <= p; ++r) {
     int j = 0;
     float s = 0.0f, e = 0.0f;
-    if (!(fields >> j >> s >> e)) break;
+    if (!read_record(in, j, s, e)) break;
     if (j < 1 || j > p) {
       skipped += " " + std::to_string(j);
       continue;
@@ -62,11 +105,11 @@ void Apply_Efficiency_File(const std::string& name, bool& status, std::string& m
   for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
     Diffraction_Pattern& d = Profile_Store.pattern(k);
     const int n = std::min({d.npts, d.x.size(), d.y.size()});
-    const bool variance = d.sigma.size() >= n;
+    const bool with_sigma = d.sigma.size() >= n;
     for (int j = 1; j <= n; ++j) {
       d.x(j) += shift(j);
       d.y(j) /= eff(j);
-      if (variance) d.sigma(j) /= eff(j) * eff(j);
+      if (with_sigma) d.sigma(j) /= d.sigma_is_variance ? eff(j) * eff(j) : eff(j);
     }
   }
   if (!skipped.empty()) message = "Efficiency records skipped, their index is outside 1.." + std::to_string(p) + ":" + skipped;
@@ -86,7 +129,8 @@ void Shift_Multiply_Profile(int k, float s, float f) {
   Diffraction_Pattern& d = Profile_Store.pattern(k);
   for (int i = 1; i <= d.x.size(); ++i) d.x(i) += s;
   for (int i = 1; i <= d.y.size(); ++i) d.y(i) *= f;
-  for (int i = 1; i <= d.sigma.size(); ++i) d.sigma(i) *= f * f;
+  const float fs = d.sigma_is_variance ? f * f : f;
+  for (int i = 1; i <= d.sigma.size(); ++i) d.sigma(i) *= fs;
   d.y_min *= f;
   d.y_max *= f;
   Applied_X_Shift(k) += s;

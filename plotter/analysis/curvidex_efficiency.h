@@ -14,10 +14,10 @@ namespace curvidex {
 extern korv::Array1<float> Applied_X_Shift;
 extern korv::Array1<float> Applied_Y_Multiplier;
 
-// Reads the (index, x shift, efficiency) records of the file (at most as
-// many as the largest profile has points, stopping at the first bad one)
-// and corrects every loaded profile: x + shift, y / efficiency, variance /
-// efficiency^2; efficiencies below 1e-4 count as 1.  Records whose index
+// Reads the (index, x shift, efficiency) records of the file, list-directed
+// (at most as many as the largest profile has points, stopping at the first
+// bad one) and corrects every loaded profile: x + shift, y / efficiency,
+// uncertainty with y (a variance / efficiency^2, a deviation / efficiency); efficiencies below 1e-4 count as 1.  Records whose index
 // lies outside 1..P are skipped and listed in the message.  status true
 // with the message when nothing was done.
 void Apply_Efficiency_File(const std::string& name, bool& status, std::string& message);
@@ -25,7 +25,8 @@ void Apply_Efficiency_File(const std::string& name, bool& status, std::string& m
 // The file chosen in the open-file dialog, then Apply_Efficiency_File.
 void Read_Efficiency_File(bool& status, std::string& message);
 
-// Profile k: x + s, y * f, variance * f^2, stored y limits * f; the running
+// Profile k: x + s, y * f, variance * f^2 (a deviation * f), stored y
+// limits * f; the running
 // record follows.
 void Shift_Multiply_Profile(int k, float s, float f);
 

@@ -67,6 +67,57 @@ TEST_F(Efficiency, RecordsCorrectEveryProfile) {
   std::filesystem::remove("zeros.eff");
 }
 
+// Records read list-directed: a record goes on over blank lines and into
+// the next line for its missing values, the rest of its last line is passed
+// over, and the read stops at a value that is no number.  Hand values: y of
+// 100, 200, 300 over efficiencies 0.5, 0.25, 2 give 200, 800, 150.
+TEST_F(Efficiency, RecordsReadListDirectedOverLines) {
+  struct Case {
+    const char* text;
+    float y1, y2, y3;
+  };
+  const Case cases[] = {
+      {"1 0.0 0.5\n\n2 0.0 0.25\n3 0.0 2.0\n", 200.0f, 800.0f, 150.0f},
+      {"1 0.0\n 0.5\n2\n0.0\n0.25\n3 0 2\n", 200.0f, 800.0f, 150.0f},
+      {"1 0.0 0.5 9 9 9\n2,0.0,\n\n0.25\n3 0 2.0D0\n", 200.0f, 800.0f, 150.0f},
+      {"1 0.0 0.5\n2 x 0.25\n3 0 2\n", 200.0f, 200.0f, 300.0f},
+      {"1 0.0 0.5\n2.5 0.0 0.25\n3 0 2\n", 200.0f, 200.0f, 300.0f},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    two_profiles();
+    const std::string name = "list" + std::to_string(++n) + ".eff";
+    std::ofstream(name) << c.text;
+    bool status = true;
+    std::string message;
+    Apply_Efficiency_File(name, status, message);
+    EXPECT_FALSE(status) << name << ": " << message;
+    const Diffraction_Pattern& p = Profile_Store.pattern(2);
+    EXPECT_FLOAT_EQ(p.y(1), c.y1) << name;
+    EXPECT_FLOAT_EQ(p.y(2), c.y2) << name;
+    EXPECT_FLOAT_EQ(p.y(3), c.y3) << name;
+  }
+}
+
+// The uncertainty follows the intensity in the form the profile holds: a
+// variance by the efficiency squared, a standard deviation by the
+// efficiency; the same for a multiplier.
+TEST_F(Efficiency, UncertaintyScaledInItsOwnForm) {
+  two_profiles();
+  Profile_Store.pattern(2).sigma_is_variance = false;
+  Profile_Store.pattern(2).sigma = korv::Array1<float>{10.0f, 20.0f, 30.0f};
+  std::ofstream("half.eff") << "1 0.0 0.5\n";
+  bool status = true;
+  std::string message;
+  Apply_Efficiency_File("half.eff", status, message);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).sigma(1), 400.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).sigma(1), 20.0f);
+  Shift_Multiply_Profile(1, 0.0f, 3.0f);
+  Shift_Multiply_Profile(2, 0.0f, 3.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).sigma(2), 1800.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).sigma(2), 60.0f);
+}
+
 TEST_F(Efficiency, ShiftMultiplyAndTheSavedRecord) {
   two_profiles();
   Profile_Info_Type& info = Profile_Store.profile(1);

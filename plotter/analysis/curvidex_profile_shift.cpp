@@ -68,8 +68,10 @@ std::string Normalize_Profiles(float m) {
     Diffraction_Pattern& p = Profile_Store.pattern(k);
     const float f = m / p.monitor;
     for (int i = 1; i <= p.y.size(); ++i) p.y(i) *= f;
-    for (int i = 1; i <= p.sigma.size(); ++i) p.sigma(i) *= f * f;
-    p.monitor = m;
+    // The uncertainties follow the intensities: a variance by f^2, a
+    // standard deviation by f.  The monitor stays as read.
+    const float fs = p.sigma_is_variance ? f * f : f;
+    for (int i = 1; i <= p.sigma.size(); ++i) p.sigma(i) *= fs;
     limits(p.y, p.y_min, p.y_max);
   }
   return {};

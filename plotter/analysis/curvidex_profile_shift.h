@@ -16,9 +16,10 @@ extern float Last_Shift_X, Last_Shift_Y;
 // regions and stored limits with it; the new steps become the last ones.
 void Shift_Profiles(float shift_x, float shift_y);
 
-// Every profile scaled to the monitor m (its variances by the square of the
-// factor) and its monitor set to m, so that a second normalisation changes
-// nothing.  "" on success, else the refusal: a profile file loaded,
+// Every profile's intensities scaled by m / its monitor (the uncertainties
+// with them: a variance by the square of the factor, a deviation by the
+// factor); the monitors are left as they were, so a second normalisation
+// scales again.  "" on success, else the refusal: a profile file loaded,
 // profiles of separate loads, a monitor below 1.
 std::string Normalize_Profiles(float m);
 // The mean monitor of the loaded profiles (at least 1), or -1 when one is

@@ -1,7 +1,7 @@
 // Staggering and normalisation: the hand-computed shifts of three profiles
 // (a second staggering replaces the first), regions and limits moved; the
-// monitors 1000 and 3000 brought to 2000 with the variances by the square,
-// a second normalisation changing nothing; the refusals; the dialogs.
+// monitors 1000 and 3000 brought to 2000 with the variances by the square
+// (deviations by the factor), a second normalisation scaling again; the refusals; the dialogs.
 #include "curvidex_profile_shift.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +59,24 @@ TEST(NormalizeProfiles, OneMonitorOnceWithTheVariances) {
   EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(1), 200.0f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(1).sigma(1), 400.0f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(3).y(2), 200.0f);
-  EXPECT_FLOAT_EQ(Profile_Store.pattern(3).monitor, 2000.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(3).monitor, 3000.0f);  // monitors as read
   EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y_max, 600.0f);
+  // A second normalisation scales again by the same ratios.
   EXPECT_EQ(Normalize_Profiles(2000.0f), "");
-  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(1), 200.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(1), 400.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).sigma(1), 1600.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(1), 100.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(3).y(2), 4.0f * 300.0f / 9.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).monitor, 1000.0f);
+
+  // Standard deviations are scaled by the factor itself.
+  three_profiles(2000.0f);  // 1000, 3000, 5000: average 3000
+  Profile_Store.pattern(1).sigma_is_variance = false;
+  Profile_Store.pattern(1).sigma = korv::Array1<float>{10.0f, 30.0f};
+  EXPECT_EQ(Normalize_Profiles(3000.0f), "");
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(1), 300.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).sigma(2), 90.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(3).sigma(1), 100.0f * 0.36f);
 
   three_profiles(1000.0f);
   Profile_Store.pattern(2).monitor = 0.5f;
@@ -92,7 +106,7 @@ TEST_F(ShiftDialogs, FieldsInAndOut) {
   Normalize_Profiles_Dialog(status, message);
   ASSERT_FALSE(status) << message;
   EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(1), 150.0f);
-  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).monitor, 1500.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).monitor, 1000.0f);
 }
 
 // Focus: the limits shown and taken; Cancel keeps them; a reversed range is
