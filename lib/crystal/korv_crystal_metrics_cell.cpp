@@ -105,15 +105,22 @@ Mat3f metrics(const Vec3f& a, const Vec3f& ang) {
 
 namespace {
 
-// V / abc = sqrt(1 - ca^2 - cb^2 - cg^2 + 2 ca cb cg), evaluated as
+// V / abc = sqrt|1 - ca^2 - cb^2 - cg^2 + 2 ca cb cg| in single precision;
+// the absolute value keeps impossible angles from stopping the calculation.
+// For a cell so nearly flat that this form has lost its digits (cos 0.009
+// deg is 1 in single precision), the same factor as
 // sqrt(4 sin s sin(s - alpha) sin(s - beta) sin(s - gamma)) with
-// s = (alpha + beta + gamma) / 2, in double: the cosine form loses every
-// digit for a cell nearly flat (cos 0.009 deg is 1 in single precision).
-// The absolute value keeps impossible angles from stopping the calculation.
+// s = (alpha + beta + gamma) / 2, in double, where the two differ by more
+// than 1 %.
 float volume_factor(const Vec3f& ang) {
+  const float ca = cosd_sp(ang(1)), cb = cosd_sp(ang(2)), cg = cosd_sp(ang(3));
+  const float w = std::sqrt(std::fabs(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
   const double to_rad = 3.14159265358979323846 / 180.0;
   const double al = ang(1) * to_rad, be = ang(2) * to_rad, ga = ang(3) * to_rad, h = 0.5 * (al + be + ga);
-  return static_cast<float>(std::sqrt(std::fabs(4.0 * std::sin(h) * std::sin(h - al) * std::sin(h - be) * std::sin(h - ga))));
+  const double ws =
+      std::sqrt(std::fabs(4.0 * std::sin(h) * std::sin(h - al) * std::sin(h - be) * std::sin(h - ga)));
+  if (std::fabs(static_cast<double>(w) - ws) > 0.01 * ws) return static_cast<float>(ws);
+  return w;
 }
 
 }  // namespace

@@ -598,6 +598,46 @@ TEST(CellReport, NearlyFlatCellGivesItsReciprocalEdgesWhole) {
   EXPECT_NEAR(std::strtod(text.c_str() + vol + 25, nullptr), 1.0 / (3.524 * 3.524 * 3.524 * std::sin(beta)), 0.5);
 }
 
+// The printed volumes in their last digits.  V = abc sqrt|1 - ca^2 - cb^2
+// - cg^2 + 2 ca cb cg| with every operation rounded to single precision
+// (the cosines of the angles first), worked by hand with each step rounded;
+// the exact volumes are 1662.79028, 299.55680 (1/V = 0.003338265) and
+// 972.04866 (1/V = 0.001028755), which round otherwise in the last place.
+// The cell with beta = 0.009 degrees, whose cosine rounds to 1 in single
+// precision (the form then gives 0), prints abc sin(beta) = 0.006874 and
+// 1/V = 145.4697.
+TEST(CellReport, VolumesInTheirLastDigits) {
+  struct Case {
+    CellCase cell;
+    const char* volume;
+    const char* rec_volume;
+  };
+  const Case cases[] = {
+      {{"monoclinic", 16.93f, 7.56f, 13.11f, 90, 82.29f, 90}, "   1662.7902", "  0.00060140"},
+      {{"monoclinic short c", 7.71f, 12.91f, 3.08f, 90, 102.28f, 90}, "    299.5568", "  0.00333826"},
+      {{"triclinic", 5.88f, 16.94f, 12.14f, 111.52f, 119.19f, 86.38f}, "    972.0486", "  0.00102876"},
+      {{"nearly flat", 3.524f, 3.524f, 3.524f, 90, 0.009f, 90}, "      0.0069", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell.name);
+    const int lun = 74;
+    ASSERT_EQ(io::open_unit_memory(lun), 0);
+    ASSERT_EQ(write_crystal_cell(build(c.cell), lun), 0);
+    const std::string text = io::memory_contents(lun);
+    io::close_unit(lun);
+    const std::string direct = "                        Direct Cell Volume = ";
+    const std::string rec = "                    Reciprocal Cell Volume = ";
+    const size_t d = text.find(direct), r = text.find(rec);
+    ASSERT_NE(d, std::string::npos) << text;
+    ASSERT_NE(r, std::string::npos) << text;
+    EXPECT_EQ(text.substr(d + direct.size(), 13), std::string(c.volume) + "\n");
+    if (c.rec_volume)
+      EXPECT_EQ(text.substr(r + rec.size(), 13), std::string(c.rec_volume) + "\n");
+    else  // 1/V = 145.4697 to the single precision of the cell
+      EXPECT_NEAR(std::strtod(text.c_str() + r + rec.size(), nullptr), 145.4697, 0.05);
+  }
+}
+
 // --- Binary block ---------------------------------------------------------
 
 float le_float(const std::string& s, size_t off) {

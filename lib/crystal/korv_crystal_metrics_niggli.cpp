@@ -86,53 +86,6 @@ NiggliMat matrix_of_metric(const Mat3f& g) {
   return n;
 }
 
-// The matrix relating the reduced cell to the starting one, found by
-// matching cell parameters: the first integer matrix T (elements -2..2,
-// T(1,1) running outermost and T(3,3) innermost, each from -2 upward) of
-// determinant +1 whose rows, taken as vectors of the starting metric g,
-// give a cell within 0.3 of the reduced one (|da| + |db| + |dc| + |dalpha|
-// + |dbeta| + |dgamma|, angstrom and degrees added as they are).  False
-// when none is.
-bool matching_matrix(const double g[3][3], const Cell_Type& reduced, Basis& found) {
-  const double want[6] = {reduced.cell_len(1), reduced.cell_len(2), reduced.cell_len(3),
-                          reduced.cell_ang(1),  reduced.cell_ang(2),  reduced.cell_ang(3)};
-  int t[9];
-  for (int k = 0; k < 9; ++k) t[k] = -2;
-  for (;;) {
-    const int det = t[0] * (t[4] * t[8] - t[5] * t[7]) - t[1] * (t[3] * t[8] - t[5] * t[6]) +
-                    t[2] * (t[3] * t[7] - t[4] * t[6]);
-    if (det == 1) {
-      // g' = T g T^T.
-      double gp[3][3];
-      for (int i = 0; i < 3; ++i)
-        for (int j = i; j < 3; ++j) {
-          double sum = 0.0;
-          for (int k = 0; k < 3; ++k)
-            for (int l = 0; l < 3; ++l) sum += t[3 * i + k] * g[k][l] * t[3 * j + l];
-          gp[i][j] = gp[j][i] = sum;
-        }
-      const double a = std::sqrt(gp[0][0]), b = std::sqrt(gp[1][1]), c = std::sqrt(gp[2][2]);
-      const double have[6] = {a,
-                              b,
-                              c,
-                              static_cast<double>(acosd_sp(static_cast<float>(gp[1][2] / (b * c)))),
-                              static_cast<double>(acosd_sp(static_cast<float>(gp[0][2] / (a * c)))),
-                              static_cast<double>(acosd_sp(static_cast<float>(gp[0][1] / (a * b))))};
-      double miss = 0.0;
-      for (int k = 0; k < 6; ++k) miss += std::fabs(have[k] - want[k]);
-      if (miss < 0.3) {
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) found.m[i][j] = t[3 * i + j];
-        return true;
-      }
-    }
-    int k = 8;
-    while (k >= 0 && t[k] == 2) t[k--] = -2;
-    if (k < 0) return false;
-    ++t[k];
-  }
-}
-
 // Runs the core into scratch outputs and hands them over only on success.
 bool reduce(NiggliMat& n, Vec5f* point, Cell_Type& reduced, Mat3f* trans) {
   Vec5f p;
@@ -154,11 +107,8 @@ void Niggli_Cell_NiggliMat(NiggliMat& n, Vec5f* point, Cell_Type* reduced, Mat3f
   float A = n(1, 1), B = n(1, 2), C = n(1, 3);
   float xi = 2.0f * n(2, 1), eta = 2.0f * n(2, 2), zeta = 2.0f * n(2, 3);
   const float eps = 1.0e-4f * std::pow(A * B * C, 1.0f / 6.0f);
-  if (trans) {
-    Cell_Type start;
-    cell_from_products(A, B, C, xi, eta, zeta, start);
-  }
-  const double start_metric[3][3] = {{A, 0.5 * zeta, 0.5 * eta}, {0.5 * zeta, B, 0.5 * xi}, {0.5 * eta, 0.5 * xi, C}};
+  Cell_Type start;
+  if (trans) cell_from_products(A, B, C, xi, eta, zeta, start);
   Basis basis;
 
   bool done = false;
@@ -250,13 +200,19 @@ void Niggli_Cell_NiggliMat(NiggliMat& n, Vec5f* point, Cell_Type* reduced, Mat3f
     if (Crys_Error_Flag) return;
     *reduced = r;
   }
-  // The matrix, only with the reduced cell: the first matrix of small
-  // elements that gives it.  Where none does (an element beyond 2 is
-  // needed) the product of the reduction steps, which always does.
+  // The matrix, only with the reduced cell: the first matrix of elements
+  // -2..2 and determinant +1, in the search order of get_transfm_matrix,
+  // that takes the starting cell within 0.3 of the reduced one.  Where none
+  // does (an element beyond 2 is needed) the product of the reduction
+  // steps, which always does.
   if (reduced && trans) {
-    Basis found;
-    if (matching_matrix(start_metric, r, found)) basis = found;
-    fill_outputs(A, B, C, xi, eta, zeta, basis, nullptr, nullptr, trans);
+    Mat3f found;
+    bool ok = false;
+    get_transfm_matrix(start, r, found, ok);
+    if (ok)
+      *trans = found;
+    else
+      fill_outputs(A, B, C, xi, eta, zeta, basis, nullptr, nullptr, trans);
   }
 }
 

@@ -167,13 +167,18 @@ TEST(NiggliReduction, NiggliPointOfCubicCell) {
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(q(i), want_flat[i - 1], 1.0e-6f) << i;
 }
 
-// The matrix is the first of elements -2..2 (T(1,1) outermost, T(3,3)
-// innermost, each from -2 upward) of determinant +1 that takes the start
-// within 0.3 of the reduced cell, worked out by hand: for the cubic cell
+// The matrix is the first of elements -2..2 of determinant +1 that takes
+// the start within 0.3 of the reduced cell, the candidates running column
+// by column (T(1,1) outermost, then T(2,1), T(3,1), T(1,2), ..., T(3,3)
+// innermost, each from -2 upward), worked out by hand: for the cubic cell
 // -a comes before every other vector of length 5, then -b, and c for
-// determinant +1; for 5, 3, 4 the rows are -b, -c, a; for gamma = 150 the
-// first vector of length 0.5176 is -a-b, the first of length 1 at 105
-// degrees to it is b, and then -c.
+// determinant +1; for 5, 3, 4 the rows must be +-b, +-c, +-a, and the
+// first column (0, 0, -1) comes before (0, 0, 1), then T(1,2) = -1 and
+// T(2,3) = +1 for determinant +1: rows -b, c, -a; for gamma = 150 the
+// first vector of length 0.5176 is -a-b, of the two of length 1 at 105
+// degrees to it (a and b) b has the smaller T(2,1), and then -c.  The
+// same search of get_transfm_matrix from the start onto the reduced cell
+// gives the same matrix.
 TEST(NiggliReduction, MatrixIsTheFirstSmallMatrixThatGivesTheReducedCell) {
   struct Case {
     const char* name;
@@ -182,7 +187,7 @@ TEST(NiggliReduction, MatrixIsTheFirstSmallMatrixThatGivesTheReducedCell) {
   };
   const Case cases[] = {
       {"cubic", {5, 5, 5, 90, 90, 90}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
-      {"edges sorted", {5, 3, 4, 90, 90, 90}, {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}}},
+      {"edges sorted", {5, 3, 4, 90, 90, 90}, {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}},
       {"gamma 150", {1, 1, 1, 90, 90, 150}, {{-1, -1, 0}, {0, 1, 0}, {0, 0, -1}}},
   };
   for (const auto& cs : cases) {
@@ -199,6 +204,12 @@ TEST(NiggliReduction, MatrixIsTheFirstSmallMatrixThatGivesTheReducedCell) {
     niggli_cell_params(p[0], p[1], p[2], p[3], p[4], p[5], nullptr, &red, &t2);
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) EXPECT_EQ(t2(i, j), cs.t[i - 1][j - 1]) << i << " " << j;
+    Mat3f t3;
+    bool ok = false;
+    get_transfm_matrix(make_cell(cs.in[0], cs.in[1], cs.in[2], cs.in[3], cs.in[4], cs.in[5]), red, t3, ok);
+    ASSERT_TRUE(ok);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) EXPECT_EQ(t3(i, j), cs.t[i - 1][j - 1]) << i << " " << j;
   }
 }
 

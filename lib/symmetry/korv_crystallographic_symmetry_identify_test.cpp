@@ -114,6 +114,14 @@ TEST(SetSpaceGroup, TextsThatNameNoGroupAreErrors) {
     EXPECT_EQ(Symm_Error_Message.size(), 150u);
     expect_reset(g);
   }
+  // A blank symbol in "HMS" is no lattice letter: the symbol reader refuses it.
+  for (const char* symbol : {"", "   "}) {
+    SCOPED_TRACE(std::string("'") + symbol + "'");
+    Space_Group_Type g;
+    Set_SpaceGroup(symbol, g, nullptr, std::nullopt, std::string_view("HMS"));
+    EXPECT_TRUE(Symm_Error_Flag);
+    EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), " Wrong space-group symbol:");
+  }
   // Generators of infinite order (determinant 1): their powers grow
   // without bound, the closure fills and no integer overflows.  The failed
   // record keeps what the route filled, without operators.

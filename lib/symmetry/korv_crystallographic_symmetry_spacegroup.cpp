@@ -366,10 +366,11 @@ void route_hms(const Request& q, Space_Group_Type& g, int d, Route_Result& r) {
     get_so_from_hall(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, w.centre, r.ngen_route, w.symbol);
   } else {
     const std::string_view hm = k > 0 ? slice(q.symbol, 1, k - 1) : slice(q.symbol, 1, 20);
-    // A lattice letter alone ("P", "R") names no group.
+    // A lattice letter alone ("P", "R") names no group; a blank symbol
+    // goes to the symbol reader, which refuses it.
     const std::string left = adjustl(hm);
     const std::string_view body = trimmed(left);
-    if (body.size() <= 1 || len_trim(body.substr(1)) == 0)
+    if (body.size() == 1)
       set_symm_error(" Wrong Hermann-Mauguin symbol: " + std::string(body) + " (a lattice letter alone)");
     else
       get_so_from_hms(r.cs, r.cc, r.lc, r.nops, w.rot, w.tr, w.lattice_symbol, slice(hm, 1, 20));
