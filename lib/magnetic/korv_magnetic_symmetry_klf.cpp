@@ -409,7 +409,7 @@ bool read_magdom(Klf_Reader& k, int&, const std::string& p) {
 bool read_irreps(Klf_Reader& k, int&, const std::string& p) {
   const auto v = values(from_col(p, 7));
   int ni = 0;
-  if (!read_ints(v, 0, 1, &ni) || ni < 0) {
+  if (!read_ints(v, 0, 1, &ni)) {
     fail(" Error reading number of irreducible representations");
     return false;
   }
@@ -419,7 +419,8 @@ bool read_irreps(Klf_Reader& k, int&, const std::string& p) {
   }
   k.model.irrep_count = ni;
   int b[Max_Mag_Irreps] = {0, 0, 0, 0};
-  if (!read_ints(v, 1, ni, b)) {
+  // A negative count is kept as read and has no basis-function counts.
+  if (!read_ints(v, 1, std::max(ni, 0), b)) {
     fail(" Error reading number of basis functions of irreducible representations");
     return false;
   }

@@ -206,6 +206,20 @@ TEST(MagneticKlf, IrrepsAndBasisFunctions) {
   EXPECT_FLOAT_EQ(mn.cbas(1, 2), 1.0f);
   EXPECT_FLOAT_EQ(mn.cbas(2, 2), -1.0f);
   EXPECT_FLOAT_EQ(mn.mphas(2), 0.25f);
+
+  // A count of representations is stored as read; a negative one reads no
+  // basis-function counts after it.
+  const struct {
+    const char* line;
+    int count, first_basis;
+  } counts[] = {{"irreps -2", -2, 0}, {"irreps -1 3", -1, 0}, {"irreps 0", 0, 0}, {"irreps 1 -3", 1, -3}};
+  for (const auto& c : counts) {
+    Read q;
+    read(load("MagneticKlf_IrrepCount.klf", {"mag_structure", c.line, "end_mag"}), q);
+    EXPECT_FALSE(MagSymmetry_Error_Flag) << c.line << ": " << err();
+    EXPECT_EQ(q.model.irrep_count, c.count) << c.line;
+    EXPECT_EQ(q.model.basis_count(1), c.first_basis) << c.line;
+  }
 }
 
 TEST(MagneticKlf, SphericalCoefficientsBecomeCrystalComponents) {

@@ -2,12 +2,16 @@
 #include "korv_molecular_crystals_readers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_molecular_crystals_frames.h"
+#include "korv_os.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 
@@ -76,6 +80,24 @@ std::string name_of(const Molecule_Type& molecule) { return std::string(trimmed(
 // N1 and N2, later atoms all three.  From atom 4 on, whose place follows
 // from its three references, they must also name three distinct atoms
 // (none negative); the references of atoms 1 to 3 are set by the frame.
+// Sets the molecule up for n atoms unless its per-atom arrays (two labels
+// and 42 numbers an atom) would not fit in the memory of the machine.
+bool allocate_atoms(Molecule_Type& molecule, int n) {
+  const std::int64_t per_atom = 2 * static_cast<std::int64_t>(sizeof(std::string) + 32) + 42 * 4;
+  const std::int64_t memory = os::physical_memory_bytes();
+  if (memory > 0 && n > memory / per_atom) return false;
+  try {
+    Init_Molecule(molecule, n);
+  } catch (const std::bad_alloc&) {
+    Init_Molecule(molecule);
+    return false;
+  } catch (const std::length_error&) {
+    Init_Molecule(molecule);
+    return false;
+  }
+  return true;
+}
+
 bool references_valid(int i, int n1, int n2, int n3) {
   for (const int n : {n1, n2, n3})
     if (n >= i) return false;
@@ -126,11 +148,15 @@ void read_molecule_block(Source& src, Molecule_Type& molecule, std::string_view 
     return;
   }
   int natoms = 0;
-  if (io::read_list_int(words(2), natoms) != io::io_ok || natoms < 1 || natoms > Max_Molecule_Atoms) {
+  if (io::read_list_int(words(2), natoms) != io::io_ok || natoms < 1) {
     set_molecule_error("Error reading the number of atoms in a molecule: " + std::string(trimmed(head)));
     return;
   }
-  Init_Molecule(molecule, natoms);
+  if (!allocate_atoms(molecule, natoms)) {
+    set_molecule_error("Error reading the number of atoms in a molecule: " + std::string(trimmed(head)) +
+                       " (too many atoms for the memory)");
+    return;
+  }
   set_text(molecule.mol_name, trimmed(words(3)));
   const char kind = u_case(slice(words(4), 1, 1)).front();
   if (kind != 'C' && kind != 'F' && kind != 'S' && kind != 'Z') {

@@ -22,7 +22,7 @@
 //
 // Fields, as they are stored (a writer that writes these fields in this
 // order reads back the same molecule):
-//   head:      atom_count = N (1 <= N <= Max_Molecule_Atoms), mol_name =
+//   head:      atom_count = N (N >= 1; refused when its atom arrays would not fit in memory), mol_name =
 //              name (one word or a double-quoted phrase, 20 characters
 //              kept), coord_type = first letter of type ("C", "F", "S", "Z").
 //   position:  centre(1..3) = xc yc zc; angles(1..3) = a1 a2 a3 (degrees);
@@ -75,11 +75,6 @@
 #include "korv_molecular_crystals_records.h"
 
 namespace korv {
-
-// Largest atom count accepted on a head line: the per-atom arrays of a
-// million atoms take about 270 MB; a damaged count beyond it would size
-// them past the memory of the machine.
-inline constexpr int Max_Molecule_Atoms = 1000000;
 
 // Reads the next molecule block from the open text unit lun.  On return the
 // unit stands after the last line taken (a following head line met inside

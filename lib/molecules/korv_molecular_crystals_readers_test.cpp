@@ -259,9 +259,9 @@ TEST(MoleculeReaders, FailuresCarryTheirMessages) {
       {"atoms not a number",
        {"MOLE three water C"},
        "Error reading the number of atoms in a molecule: MOLE three water C"},
-      {"atoms beyond the limit",
-       {"MOLE 1000001 big C"},
-       "Error reading the number of atoms in a molecule: MOLE 1000001 big C"},
+      {"a million atoms and one more, one atom line",
+       {"MOLE 1000001 big C", "C1 C 0 0 0"},
+       "Error reading Molecule information!"},
       {"unknown type", {"MOLE 1 w X", "O O"}, "Coordinates Type for Molecule Unknown!"},
       {"end of input in atoms", {"MOLE 2 w C", "O O 0 0 0"}, "Error reading Molecule information!"},
       {"seven position words",
@@ -410,7 +410,8 @@ TEST(MoleculeReaders, ZmatrixTorsionsAreBroughtIntoRange) {
 // 3 with N1 and N2): a negative one or one atom named twice is read as
 // given, in a Z-matrix and in a Cartesian block, whose connectivity stays.
 // A large molecule is read whole (200000 Cartesian atoms, atom k at x = k);
-// only a count past a million atoms is refused on its head line.
+// only a count whose atom arrays would not fit in memory is refused on its
+// head line.
 TEST(MoleculeReaders, LargeMoleculeAndAnImpossibleCount) {
   const int n = 200000;
   std::vector<std::string> text{"MOLE " + std::to_string(n) + " big C"};
@@ -430,7 +431,10 @@ TEST(MoleculeReaders, LargeMoleculeAndAnImpossibleCount) {
   index = 1;
   Read_Molecule_Lines(damaged, index, damaged.size(), m);
   EXPECT_TRUE(Molecule_Error_Flag);
-  EXPECT_EQ(message(), "Error reading the number of atoms in a molecule: MOLE 2000000000 big C");
+  // Two thousand million atoms would take hundreds of gigabytes.
+  EXPECT_EQ(message(),
+            "Error reading the number of atoms in a molecule: MOLE 2000000000 big C (too many atoms for the memory)");
+  EXPECT_EQ(m.atom_count, 0);
 }
 
 TEST(MoleculeReaders, ReferencesOfTheFirstThreeAtomsAreReadAsGiven) {

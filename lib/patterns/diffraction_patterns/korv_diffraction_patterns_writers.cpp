@@ -220,10 +220,9 @@ void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern
     if (!excluded || !(*excluded)(i)) ++lines;
   // A monitor of 1e9 counts or more (a long count) with the digits it needs,
   // never a field of stars.
-  std::string monitor = io::fmt("(f12.2)", pat.monitor);
-  if (monitor.find('*') != std::string::npos)
-    monitor = std::fabs(pat.monitor) < 1.0e15f ? " " + io::fmt("(f0.2)", pat.monitor) : io::fmt("(es13.5)", pat.monitor);
-  w.put("! MONITOR & N POINTS " + monitor + io::fmt("(i8)", lines));
+  // A comment line that no reader takes back: a monitor too wide for its
+  // field is starred.
+  w.put("! MONITOR & N POINTS " + io::fmt("(f12.2)", pat.monitor) + io::fmt("(i8)", lines));
   w.put("! Scatt. Var., Profile Intensity, Standard Deviation ");
   if (excluded) {
     std::string list;

@@ -193,17 +193,18 @@ TEST(PatternWriters, XYSigmaExclusionListAndRoundTrip) {
   EXPECT_NEAR(q.sigma(7), p.sigma(8), 1e-3f);  // variance back from the written deviation
 }
 
-// Monitors too large for the header's F12.2 (a numor of fetchruns with a
-// monitor of 5e9): written with their digits, no stars, the point count
-// after them.
+// The header's monitor keeps its F12.2: one of twelve characters fills it,
+// a wider one (a numor of fetchruns with a monitor of 5e9) is twelve stars
+// in this comment line, and the file still reads back.
 TEST(PatternWriters, XYSigmaMonitorsWiderThanTheirField) {
   const struct {
     float monitor;
     const char* text;
   } cases[] = {
       {999999.0f, "! MONITOR & N POINTS    999999.00      20"},
-      {5.0e9f, "! MONITOR & N POINTS  5000000000.00      20"},
-      {-3.0e9f, "! MONITOR & N POINTS  -3000000000.00      20"},
+      {1.0e8f, "! MONITOR & N POINTS 100000000.00      20"},
+      {5.0e9f, "! MONITOR & N POINTS ************      20"},
+      {-3.0e9f, "! MONITOR & N POINTS ************      20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

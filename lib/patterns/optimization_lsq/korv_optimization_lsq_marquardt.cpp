@@ -177,12 +177,11 @@ bool cycle_settled(Progress& pr, float chi2, float& chi_prev, int lun, LSQ_Condi
   return true;
 }
 
-// A free parameter whose change passes the box (relative to the old value's
-// magnitude, so a negative one as a positive one) takes its old value back;
-// its standard deviation keeps the one the cycle returned.
+// A free parameter whose change passes the box (relative to its old value)
+// takes that value back; its standard deviation in the state vector keeps the
+// one the cycle returned.
 void constrain_box(Array1<float>& a, Array1<float>& sa, const LSQ_Conditions_Type& c, LSQ_State_Vector_Type& vs,
                    int lun) {
-  (void)sa;
   bool restored = false;
   const float limit = 0.01f * c.max_change_pct;
   int k = 0;
@@ -190,9 +189,12 @@ void constrain_box(Array1<float>& a, Array1<float>& sa, const LSQ_Conditions_Typ
     if (vs.codes(j) == 0) continue;
     ++k;
     const float v = vs.values(j);
-    if (!(std::fabs(v) > 1.0e-7f && std::fabs(a(k) - v) / std::fabs(v) > limit)) continue;
+    // The change is measured against the signed value: a parameter that is
+    // negative is never put back.
+    if (!(std::fabs(v) > 1.0e-7f && std::fabs(a(k) - v) / v > limit)) continue;
     restored = true;
     a(k) = v;
+    if (k <= sa.size()) sa(k) = 0.0f;
     if (k <= Free_Parameter_Names.size())
       Free_Parameter_Names(k) = fixed_text(std::string(trimmed(Free_Parameter_Names(k))) + "-*", LSQ_Name_Length);
     if (j <= New_Values.size()) {

@@ -268,48 +268,71 @@ TEST(MarquardtFit, StateVectorVariantSigmasAtConvergenceAreThoseOfTheLastStep) {
   EXPECT_LT(vs.std_devs(1), 0.995 * s * std::sqrt(730.0 / 50.0));  // not the undamped value
 }
 
-// A model that jumps away from the data at any point but the start makes
-// every trial worse, however small its step: the cycle ends on its trial
-// limit, 40 trials up to 2000 observations, 20 above.
 // Box constraints: a step that changes a parameter by more than the box
-// (10 % of its old value's magnitude) is undone, a negative parameter as a
-// positive one: y = a x with a starting at -1 (or +1) and data of slope -10
-// (+10) asks a change of 900 %; slope -1.05 asks 5 %, inside the box.
-TEST(MarquardtFit, BoxUndoesLargeStepsOfEitherSign) {
+// (10 % of its old value) is undone; the change is measured against the
+// signed value, so a negative parameter, or one of size 1e-7 or less, is
+// never put back.  y = a x with a from 1 to data of slope 10 asks 900 %;
+// the undamped step of one cycle is (slope - a) / (1 + lambda), lambda 0.001.
+TEST(MarquardtFit, BoxUndoesLargeStepsOfPositiveParametersOnly) {
   const struct {
     float start, slope;
     bool restored;
-  } cases[] = {{-1.0f, -10.0f, true}, {1.0f, 10.0f, true}, {-1.0f, -1.05f, false}};
+  } cases[] = {{1.0f, 10.0f, true},     {-1.0f, -10.0f, false}, {-1.0f, 10.0f, false},
+               {1.0f, 1.05f, false},    {2.0f, -3.0f, true},    {1.0e-7f, 10.0f, false},
+               {-1.0e-3f, 10.0f, false}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.start << " to slope " << k.slope);
-    const int m = 5;
-    Array1<float> x(m), y(m), w(m, 1.0f), yc(m);
-    for (int i = 1; i <= m; ++i) x(i) = static_cast<float>(i), y(i) = k.slope * static_cast<float>(i);
-    LSQ_State_Vector_Type vs;
-    vs.n_params = 1;
-    vs.names(1) = fixed_text("Slope", LSQ_Name_Length);
-    vs.codes(1) = 1;
-    vs.values(1) = k.start;
-    Marquardt_Function model = [](int, float xv, float& v, const Array1<float>& a, Array1<float>* der) {
-      v = a(1) * xv;
-      if (der != nullptr) (*der)(1) = xv;
-    };
-    LSQ_Conditions_Type c;
-    c.max_cycles = 1;
-    c.constrained = true;
-    c.max_change_pct = 10.0f;
-    const int lun = 74;
-    ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
-    float chi2 = 0;
-    Marquardt_Fit_V1(model, x, y, w, yc, m, c, vs, lun, chi2);
-    const std::string listing = io::memory_contents(lun);
-    io::close_unit(lun);
-    EXPECT_EQ(listing.find(" => Some parameters have been restored to their initial value ") != std::string::npos,
-              k.restored)
-        << listing;
+    for (int variant : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << k.start << " to slope " << k.slope << ", variant " << variant);
+      const int m = 5;
+      Array1<float> x(m), y(m), w(m, 1.0f), yc(m);
+      for (int i = 1; i <= m; ++i) x(i) = static_cast<float>(i), y(i) = k.slope * static_cast<float>(i);
+      LSQ_State_Vector_Type vs;
+      vs.n_params = 1;
+      vs.names(1) = fixed_text("Slope", LSQ_Name_Length);
+      vs.codes(1) = 1;
+      vs.values(1) = k.start;
+      LSQ_Conditions_Type c;
+      c.max_cycles = 1;
+      c.constrained = true;
+      c.max_change_pct = 10.0f;
+      const int lun = 74;
+      ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+      float chi2 = 0;
+      if (variant == 1) {
+        Marquardt_Function model = [](int, float xv, float& v, const Array1<float>& a, Array1<float>* der) {
+          v = a(1) * xv;
+          if (der != nullptr) (*der)(1) = xv;
+        };
+        Marquardt_Fit_V1(model, x, y, w, yc, m, c, vs, lun, chi2);
+      } else {
+        LSQ_Observations_Type obs;
+        obs.nobs = m;
+        obs.x = x;
+        obs.y = y;
+        obs.w = w;
+        obs.yc = yc;
+        Marquardt_State_Function model = [](int, float xv, float& v, LSQ_State_Vector_Type& s,
+                                            std::optional<bool> der) {
+          v = s.values(1) * xv;
+          if (der.value_or(false)) s.derivatives(1) = xv;
+        };
+        Marquardt_Fit_V2(model, obs, c, vs, lun, chi2);
+      }
+      const std::string listing = io::memory_contents(lun);
+      io::close_unit(lun);
+      EXPECT_EQ(listing.find(" => Some parameters have been restored to their initial value ") != std::string::npos,
+                k.restored)
+          << listing;
+      EXPECT_EQ(listing.find("Slope-* ") != std::string::npos, k.restored) << listing;
+      const float moved = k.start + (k.slope - k.start) / 1.001f;
+      EXPECT_NEAR(vs.values(1), k.restored ? k.start : moved, 1e-4f * std::fabs(k.slope));
+    }
   }
 }
 
+// A model that jumps away from the data at any point but the start makes
+// every trial worse, however small its step: the cycle ends on its trial
+// limit, 40 trials up to 2000 observations, 20 above.
 TEST(MarquardtFit, TrialLimitDependsOnTheNumberOfObservations) {
   for (int nobs : {2000, 2001}) {
     Array1<float> x(nobs, 0.0f), y(nobs, 5.0f), w(nobs, 1.0f), yc(nobs);
