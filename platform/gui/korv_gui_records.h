@@ -253,11 +253,12 @@ struct ItemHeading {
   std::string text;
 };
 
-// A control whose own text a bold face can show: not a group box or a tab
-// (the screen's face goes on to the controls inside), nor a picture,
-// trackbar or progress bar.
+// A control whose own text a bold face can show: not a tab (its face would
+// go on to the pages), nor a picture, trackbar or progress bar.  A bold
+// group box or radio group is its caption alone: the controls inside keep
+// their own face.
 inline bool shows_bold(ControlKind k) {
-  return k != ControlKind::GroupBox && k != ControlKind::Tab && k != ControlKind::Picture &&
+  return k != ControlKind::Tab && k != ControlKind::Picture &&
          k != ControlKind::Trackbar && k != ControlKind::ProgressBar;
 }
 

@@ -361,11 +361,13 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
   std::string error;
   ASSERT_TRUE(resource_parse("dialog 5 \"Pick\"\n  radio 10 \"First kind:\" items \"a\" \"b\" \"c\" "
                              "heading 3 \"\" heading 3 \"Second kind:\" heading 9 \"end\"\n"
-                             "  list 11 items \"x\" font \"Courier New\" 10 bold\n  button 1 \"OK\"\nend\n",
+                             "  list 11 items \"x\" font \"Courier New\" 10 bold\n  group 12 \"Format\" bold\n"
+                             "  button 1 \"OK\"\nend\n",
                              "prog.rc", set, error))
       << error;
   const std::vector<Control>& c = set.dialogs.at(5).controls;
-  ASSERT_EQ(c.size(), 3u);
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_TRUE(c[2].bold);  // a group box's caption
   ASSERT_EQ(c[0].headings.size(), 3u);
   EXPECT_EQ(c[0].headings[1].before, 3);
   EXPECT_EQ(c[0].headings[1].text, "Second kind:");
@@ -389,6 +391,7 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("list 11 \"\" items \"x\" = 1 font \"Courier New\" 10 bold"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Format\" bold"), std::string::npos) << log;
   finish_gui();
   resource_use(ResourceSet{});
 
@@ -587,8 +590,7 @@ TEST(GuiResourceLoad, BoldTextFieldColourRadioRowGreyedItemsAndPopupStates) {
 
   expect_refused({
       {"dialog 5\n  combo 10 items \"a\" across\nend\n", "expected an option this control takes, not \"across\""},
-      // a bold group box or tab would make every control inside it bold on the screen
-      {"dialog 5\n  group 10 \"Format\" bold\nend\n", "expected an option this control takes, not \"bold\""},
+      // a bold tab would make every page bold on the screen
       {"dialog 6\n  label 1 \"x\"\nend\ndialog 5\n  tab 10 \"\" pages 6 bold\nend\n",
        "expected an option this control takes, not \"bold\""},
       {"dialog 5\n  progress 10 bold\nend\n", "expected an option this control takes, not \"bold\""},

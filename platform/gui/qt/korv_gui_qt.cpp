@@ -1156,6 +1156,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
     }
   }
   if (!c.font.empty() || c.font_size > 0 || c.bold) widget->setFont(control_font(c, widget->font()));
+  if (c.bold) widget->setProperty("korv_bold", true);
   qw.dialog_controls[{dialog, c.id}] = widget;
   widget->setProperty("korv_control", c.id);
   return widget;
@@ -1355,6 +1356,27 @@ void fit_placed(Fitting& fit, const std::map<int, QSize>& pages) {
 // in dialog units of the dialog's font (inside a placed group box too: the
 // box's child widgets); push buttons of no group in a row at the bottom.
 // Returns the size the controls need.
+// A bold group box or radio group is its caption alone: what it holds
+// (its fields, their captions, its buttons) keeps the face of the dialog,
+// but for a control that is bold itself.
+void plain_inside(QWidget* box) {
+  for (QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const bool own = w->property("korv_bold").toBool();
+    if (own && !qobject_cast<QGroupBox*>(w)) continue;
+    if (!own && w->font().bold()) {
+      QFont plain = w->font();
+      plain.setBold(false);
+      w->setFont(plain);
+    }
+    plain_inside(w);
+  }
+}
+
+void plain_inside_bold_boxes(QWidget* f) {
+  for (QGroupBox* g : f->findChildren<QGroupBox*>())
+    if (g->property("korv_bold").toBool()) plain_inside(g);
+}
+
 QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int default_button, int depth) {
   const ScreenSize units = font_units(f->font());
   auto* top = new QVBoxLayout(f);
@@ -1607,6 +1629,7 @@ void open_dialog(const WindowRecord& w) {
   if (!w.dialog.font.empty()) f->setFont(font_of(w.dialog));
   if (in_pane) fit_to_pane(f, w.dialog, s.windows[w.parent], w.height);
   const QSize need = build_dialog(qw, f, w.dialog, w.id, w.dialog.default_button, 0);
+  plain_inside_bold_boxes(f);
   const bool placed = mode == ShowMode::ClientArea || in_pane;
   if (w.dialog.width > 0 && w.dialog.height > 0 && !placed)
     f->setFixedSize(std::max(w.width, need.width()), w.dialog.cut ? w.height : std::max(w.height, need.height()));

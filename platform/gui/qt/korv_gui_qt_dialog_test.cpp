@@ -444,6 +444,33 @@ TEST_F(GuiQtDialogs, RadioButtonsShowTheirPictures) {
   EXPECT_TRUE(whole);
 }
 
+// A bold group box or radio group is its caption alone: the field inside
+// the box and the group's buttons keep the dialog's face.
+TEST_F(GuiQtDialogs, ABoldBoxIsItsCaptionAlone) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 5 \"Fonts\"\n  group 10 \"Job\" bold\n"
+                               "  real 11 \"Wavelength:\" format \"(f8.4)\" in 10\n"
+                               "  radio 12 \"Kind\" items \"a\" \"b\" bold\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(5));
+  int bold_boxes = 0, plain_inside = 0, bold_inside = 0;
+  soon([&] {
+    for (QGroupBox* g : widget_of<QGroupBox>() ? widget_of<QGroupBox>()->window()->findChildren<QGroupBox*>()
+                                               : QList<QGroupBox*>{}) {
+      if (g->font().bold()) ++bold_boxes;
+      for (QWidget* w : g->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QRadioButton*>(w) && !qobject_cast<QLabel*>(w)) continue;
+        (w->font().bold() ? bold_inside : plain_inside)++;
+      }
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_EQ(bold_boxes, 2);
+  EXPECT_GE(plain_inside, 3);  // the field (and its label) and the two buttons
+  EXPECT_EQ(bold_inside, 0);
+}
+
 // A picture file of another size than 16 x 16 is shown at its own size: a
 // button of empty text that is its picture alone (120 x 30, red left half,
 // blue right half) is drawn with the whole picture, and stands at least as
