@@ -98,10 +98,9 @@ Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms = 0, in
 // A calculation job's cycle on pattern p (Cry 4): the flipping ratios
 // (first phase's data) or the intensities simulated, each phase's
 // observations set to their calculated values by the R-factor pass (mode
-// 2), and each phase's file of calculated intensities written: the job's
-// code + ".int" for phase 1 of pattern 1, code + "_" + phase + "_" +
-// pattern + ".int" for the others.  Returns the first failed iostat of the
-// writes (0 when all went well).
+// 2), and each phase's calculated intensities written to the job's code +
+// ".int", which every phase and pattern replaces (the last one stays).
+// Returns the first failed iostat of the writes (0 when all went well).
 int SX_Calculation_Pass(int p);
 
 }  // namespace refine
