@@ -34,7 +34,8 @@ Integrated_MEM_Hooks Integrated_MEM;
 
 constexpr float Rad_To_Deg = 57.29578f;
 
-int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int n, Fourier_Entry* out, int cap) {
+int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int n, Fourier_Entry* out, int cap,
+                            bool keep_closing) {
   const Run_Arrays_Type& ra = Run_Arrays;
   if (n <= 0) return 0;
   const int g = members[n - 1];
@@ -45,7 +46,7 @@ int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int 
   int m = 0;
   for (int i = 0; i < n && m < cap; ++i) {
     const int j = members[i];
-    if (j != g && ra.ICOD(j, p) == 0) continue;
+    if ((j != g || !keep_closing) && ra.ICOD(j, p) == 0) continue;
     const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(j, p));
     Fourier_Entry& e = out[m++];
     e.h = c.h;

@@ -154,8 +154,9 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
       io::write_fmt(7, "(22x,2f13.4,14x,f14.4)", fo, static_cast<float>(w.Ic), ds);
     }
     if (fourier) {
+      // a closing spot of code 0 is left out like a member
       const int n = Cluster_Fourier_Entries(p, members.data(), scales.data(), nm, entries.data(),
-                                            static_cast<int>(entries.size()));
+                                            static_cast<int>(entries.size()), false);
       write_fourier(fou, entries.data(), n);
     }
     nm = 0;
