@@ -79,12 +79,13 @@ TEST(Wpv2kPlot, CalculatedCurveIsTheProfileFilesColumnDuringTheRun) {
   EXPECT_EQ(drawings, cycles) << log.substr(0, 3000);
 }
 
-// The stop file is read after a cycle only when Ls2 of pattern 1 is -4: a
-// finish request waiting in $PRAVELIN/pravelin.tmp ends the run after its
-// first cycle for the two-pattern job whose pattern 1 has Ls2 -4 (pattern
-// 2 keeps the 4 of the plot), in the window and on the console alike; the
-// job of one pattern with Ls2 0 (which the window's reader makes the plot's
-// 4) leaves it unread and goes to its convergence.
+// The stop file is read after a cycle only by the window and only when Ls2
+// of pattern 1 is -4: a finish request waiting in $PRAVELIN/pravelin.tmp
+// ends the window's run after its first cycle for the two-pattern job whose
+// pattern 1 has Ls2 -4 (pattern 2 keeps the 4 of the plot); the console
+// program never reads it, and the job of one pattern with Ls2 0 (which the
+// window's reader makes the plot's 4) leaves it unread as well: both go to
+// their convergence.
 TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
   struct Case {
     const char *pcr, *flags, *ls2_flags, *data;
@@ -95,7 +96,7 @@ TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
       {"lamno3_two.pcr", "   0   0   1   0   4   0   3  12   0   0   0  !-> Patt#: 1",
        "   0   0   1   0  -4   0   3  12   0   0   0  !-> Patt#: 1", "", true, true},
       {"lamno3_two.pcr", "   0   0   1   0   4   0   3  12   0   0   0  !-> Patt#: 1",
-       "   0   0   1   0  -4   0   3  12   0   0   0  !-> Patt#: 1", "", false, true},
+       "   0   0   1   0  -4   0   3  12   0   0   0  !-> Patt#: 1", "", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pcr) + (c.window ? " wpv2k" : " pv2k"));

@@ -324,6 +324,38 @@ TEST_F(MagneticSection, ComponentsAndSitesOfSeveralVectors) {
   EXPECT_EQ(l, w);
 }
 
+// Every value stands in its 9.5 field as it is: a small negative component
+// or coordinate the control file gives is " -0.00000", as the field writes
+// it; a component that is a rounding residue of the conversion of an exact
+// zero (the helix below) is written as 0.
+TEST_F(MagneticSection, SmallNegativeValuesKeepTheirSign) {
+  struct Case {
+    float ry, y;
+    const char *skp, *matom;
+  } cases[] = {
+      {-2.0e-6f, 0.25f, "  1.50000 -0.00000  0.00000", "  0.00000  0.25000  0.00000"},
+      {1.0e-6f, -2.0e-6f, "  1.50000  0.00000  0.00000", "  0.00000 -0.00000  0.00000"},
+      {-0.25f, 0.0f, "  1.50000 -0.25000  0.00000", "  0.00000  0.00000  0.00000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skp);
+    Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.0f, ""}}});
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Jbt = 1;
+    korv::set_text(ph.Space_Group_Symbol, "P 1");
+    Refine_Atom_Type& a = Job.Atoms(1);
+    a.Values(2) = c.y;
+    a.Values(6) = 1.5f, a.Values(7) = c.ry, a.Mag = 1;
+    const auto l = section();
+    const auto skp = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("SKP", 0) == 0; });
+    ASSERT_NE(skp, l.end());
+    EXPECT_EQ(skp->substr(18, 27), c.skp) << *skp;
+    const auto m = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("MATOM", 0) == 0; });
+    ASSERT_NE(m, l.end());
+    EXPECT_EQ(m->substr(20, 27), c.matom) << *m;
+  }
+}
+
 // A colour name ended by BOND or CONN is found in the moment lines of modes
 // -1 and -10 as in the atom lines: the SKP line carries its colour group.
 TEST_F(MagneticSection, ColourNameBeforeBondOrConnInTheMomentLines) {
@@ -691,6 +723,22 @@ TEST_F(DomainFiles, OneFilePerDomainWithItsMoments) {
     if (i != 0 && i != 12) {
       EXPECT_EQ(files[1][i], files[0][i]) << i;
     }
+}
+
+// A small negative component keeps its sign in each domain's moment: Iy =
+// -2e-6 is " -0.00000" in the first domain and, turned by the second one's
+// matrix, "  0.00000" there.
+TEST_F(DomainFiles, SmallNegativeComponentKeepsItsSign) {
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, -1, 1)});
+  Job.Atoms(1).Values(10) = -2.0e-6f;
+  ASSERT_TRUE(Run_Export("Write_LVS_Domains 1"));
+  const char* want[] = {"  0.50000 -0.00000  0.00000", " -0.50000  0.00000  0.00000"};
+  for (int d = 1; d <= 2; ++d) {
+    const auto l = file_lines("job_ph1_dom" + std::to_string(d) + ".lvs");
+    const auto skp = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("SKP", 0) == 0; });
+    ASSERT_NE(skp, l.end()) << d;
+    EXPECT_EQ(skp->substr(47, 27), want[d - 1]) << *skp;
+  }
 }
 
 // A colour name ended by BOND: the moment line of every domain file carries

@@ -34,7 +34,8 @@ Integrated_MEM_Hooks Integrated_MEM;
 
 constexpr float Rad_To_Deg = 57.29578f;
 
-int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int n, Fourier_Entry* out, int cap) {
+int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int n, Fourier_Entry* out, int cap,
+                            bool keep_closing) {
   const Run_Arrays_Type& ra = Run_Arrays;
   if (n <= 0) return 0;
   const int g = members[n - 1];
@@ -45,7 +46,7 @@ int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int 
   int m = 0;
   for (int i = 0; i < n && m < cap; ++i) {
     const int j = members[i];
-    if (j != g && ra.ICOD(j, p) == 0) continue;
+    if ((j != g || !keep_closing) && ra.ICOD(j, p) == 0) continue;
     const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(j, p));
     Fourier_Entry& e = out[m++];
     e.h = c.h;
@@ -237,9 +238,9 @@ void interaction_vector(int p, int ph, int g, double mhv[6], double miv[6]) {
 // |Dif/sig| > 0.6 of the phase's largest, single-crystal F^2 and flipping
 // ratios only), the flipping ratios on
 // the reflection file (Hkl 2) and the counted observations sorted by
-// sin(theta)/lambda on the profile file (Prf).  File names: job code +
-// "_bad_refl.hkl" for phase 1 of pattern 1, code + "_" + phase + "_" +
-// pattern + "_bad_refl.hkl" for the others, so that none replaces another.
+// sin(theta)/lambda on the profile file (Prf).  The bad-reflection file is
+// the job code + "_bad_refl.hkl", written over by every final call: the
+// last phase and pattern stay.
 void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& rows) {
   namespace io = korv::io;
   const Run_Arrays_Type& ra = Run_Arrays;
@@ -384,9 +385,7 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
   // observation in it
   if (cry4) return;
   const std::string code(korv::trimmed(Control_File_Code));
-  std::string name = code;
-  if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
-  name += "_bad_refl.hkl";
+  const std::string name = code + "_bad_refl.hkl";
   constexpr int unit_bad = 77;
   if (!Open_Run_Output(unit_bad, name)) return;
   io::write_fmt(unit_bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
@@ -738,13 +737,10 @@ int SX_Calculation_Pass(int p) {
     Simulate_SX_Intensities(p);
   }
   int ios = 0;
-  const std::string code = std::string(korv::trimmed(Control_File_Code));
   for (int ph = 1; ph <= nph; ++ph) {
     Integrated_R_Factors(p, ph, 2);
-    // one file per phase and pattern: later ones do not replace the first
-    std::string name = code;
-    if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
-    const int r = Write_SX_Int_File(ph, p, Job.Phases(ph).Pattern(p).Int_NRef, name);
+    // CODE.int, replaced by every call: the last phase and pattern stay
+    const int r = Write_SX_Int_File(ph, p, Job.Phases(ph).Pattern(p).Int_NRef);
     if (ios == 0) ios = r;
   }
   return ios;

@@ -46,13 +46,15 @@ struct Fourier_Entry {
 
 // The entries of a cluster of observations closed by slot g of pattern p:
 // members[0..n) are its slots from the first visited to g (g last), each
-// with the scale of its code; members of code 0 give no entry.  The
+// with the scale of its code; members of code 0 give no entry, nor does g
+// of code 0 unless keep_closing (then g is always one).  The
 // observed value Fo of g is shared in proportion to the calculated values:
 // r = sqrt(Fo/Ic), Ic = sum S CORR FF (r = 1 when Ic <= 0), |Fo_j| = r
 // sqrt(FF_j), and sigma(|Fo_j|) = sigma(Fo_j^2)/(2 |Fo_j|) with sigma(Fo_j^2)
 // = sigo FF_j/Ic, at least 0.001 |Fo_j|.  Returns the entries written to out
 // (at most cap).
-int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int n, Fourier_Entry* out, int cap);
+int Cluster_Fourier_Entries(int p, const int* members, const float* scales, int n, Fourier_Entry* out, int cap,
+                            bool keep_closing = true);
 
 // Writes the entries of one closing observation by the pattern's Fou on
 // unit 9 and, for |Fou| 6, through the maximum-entropy line writer; mark is
@@ -98,10 +100,9 @@ Integrated_R_Type Laue_R_Factors(int p, int ph, int mode, int npar_atoms = 0, in
 // A calculation job's cycle on pattern p (Cry 4): the flipping ratios
 // (first phase's data) or the intensities simulated, each phase's
 // observations set to their calculated values by the R-factor pass (mode
-// 2), and each phase's file of calculated intensities written: the job's
-// code + ".int" for phase 1 of pattern 1, code + "_" + phase + "_" +
-// pattern + ".int" for the others.  Returns the first failed iostat of the
-// writes (0 when all went well).
+// 2), and each phase's calculated intensities written to the job's code +
+// ".int", which every phase and pattern replaces (the last one stays).
+// Returns the first failed iostat of the writes (0 when all went well).
 int SX_Calculation_Pass(int p);
 
 }  // namespace refine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <tuple>
@@ -165,21 +166,38 @@ TEST_F(R_Job, CalculationJobComparesItsOwnValues) {
 }
 
 // A calculation job's pass: the observations take their calculated values
-// and each phase's file reads back with them; a second pattern's file does
-// not replace the first's.
-TEST_F(R_Job, CalculationPassWritesOneFilePerPattern) {
+// and every phase writes the job's .int file, each call replacing it: after
+// a pass over two phases it holds the second phase's reflection alone, and
+// no file of its own is left for either phase.
+TEST_F(R_Job, CalculationPassLeavesTheLastPhasesFile) {
+  Deallocate_Run_Arrays();
+  ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.phases = 2, .max_reflections = MaxR}));
   Job.Options.Cry = 4;
+  for (int ph = 1; ph <= 2; ++ph) {
+    Job.Patterns(1).Phase(ph).Irf = 4;
+    Job.Patterns(1).Phase(ph).RMub = 1.0f;
+    Job.Patterns(1).Phase(ph).RMua = 1.0f;
+    Job.Phases(ph).Jbt = 2;
+    Job.Patterns(1).Phase(ph).Params.Values(1) = 2.0f;
+  }
+  // phase 1: (1 0 0) FF 35 and (1 0 1) FF 25; phase 2 below it: (2 0 0) FF 10
   load({{0.0f, 0.1f, 35.0f, 1}, {0.0f, 0.1f, 25.0f, 1}});
+  Run_Arrays.IREFS(MaxR - 2, 1) = Pack_Reflection_Code(2, 0, 0, 1, 2);
+  Run_Arrays.FF(MaxR - 2, 1) = 10.0f;
+  Run_Arrays.SIGM(MaxR - 2, 1) = 0.1f;
+  Run_Arrays.CORR(MaxR - 2, 1) = 1.0f;
+  Run_Arrays.ICOD(MaxR - 2, 1) = 1;
+  Job.Phases(2).Pattern(1).Int_NRef = 1;
   const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   korv::set_text(Control_File_Code, code);
   ASSERT_EQ(SX_Calculation_Pass(1), 0);
   EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR, 1), 70.0f);
-  EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR - 1, 1), 50.0f);
-  const std::string text = korv::test::read_file(code + ".int");
-  EXPECT_NE(text.find("   1   0   0      70.0000       0.1000  1"), std::string::npos) << text;
-  // the same job's second pattern goes to its own file
-  EXPECT_EQ(Write_SX_Int_File(1, 1, 1, code + "_1_2"), 0);
-  EXPECT_EQ(korv::test::read_file(code + ".int"), text);
+  EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR - 2, 1), 20.0f);
+  const std::vector<std::string> lines = korv::test::read_lines(code + ".int");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "   2   0   0      20.0000       0.1000  1  1.0000  0.0000");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.size() == 57 && l.rfind("   ", 0) == 0; }), 1);
+  for (const char* other : {"_1_1.int", "_2_1.int"}) EXPECT_FALSE(std::filesystem::exists(code + other)) << other;
 }
 
 // The final call lists every closing observation and writes the badly
@@ -410,11 +428,12 @@ TEST_F(R_Job, ObservationsOfADomainThePhaseHasNotAreLeftOut) {
   }
 }
 
-// Two phases in two patterns: the bad-reflection files and the calculated
-// intensity files of a calculation job carry the phase and pattern beyond
-// the first, so that no phase's file replaces another's, and each holds its
-// own phase's observations (the second phase's block lies below the
-// first's, not in the pattern's top slots).
+// Two phases in two patterns: every final call writes the job's one
+// bad-reflection file over, and so does every calculation pass with the
+// calculated intensity file, so that each holds the last phase and
+// pattern's observations alone (the second phase's block lies below the
+// first's, not in the pattern's top slots) and no file of a phase or
+// pattern of its own is made.
 TEST(R_Files, EveryPhaseAndPatternWritesItsOwnFiles) {
   ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.patterns = 2, .phases = 2, .max_reflections = MaxR}));
   for (int u : {7, 8}) korv::io::open_unit_memory(u);
@@ -442,30 +461,30 @@ TEST(R_Files, EveryPhaseAndPatternWritesItsOwnFiles) {
     }
   }
   auto row = [](int p, int ph) { return korv::io::fmt("(3i4)", p, ph, 0); };
-  const std::string names[2][2] = {{code, code + "_2_1"}, {code + "_1_2", code + "_2_2"}};
-  for (int p = 1; p <= 2; ++p)
-    for (int ph = 1; ph <= 2; ++ph) Integrated_R_Factors(p, ph, 1);
+  const std::string own[] = {code + "_2_1", code + "_1_2", code + "_2_2"};
   for (int p = 1; p <= 2; ++p)
     for (int ph = 1; ph <= 2; ++ph) {
-      SCOPED_TRACE(names[p - 1][ph - 1]);
-      const std::string bad = korv::test::read_file(names[p - 1][ph - 1] + "_bad_refl.hkl");
-      EXPECT_NE(bad.find(row(p, ph) + "   0     1     100.0000      80.0000        4.0000"), std::string::npos) << bad;
+      Integrated_R_Factors(p, ph, 1);
+      SCOPED_TRACE(korv::io::fmt("(2i2)", p, ph));
+      const std::string bad = korv::test::read_file(code + "_bad_refl.hkl");
+      for (int q = 1; q <= 2; ++q)
+        for (int j = 1; j <= 2; ++j)
+          EXPECT_EQ(bad.find(row(q, j) + "   0     1     100.0000      80.0000        4.0000") != std::string::npos,
+                    q == p && j == ph)
+              << bad;
     }
+  for (const std::string& name : own) EXPECT_FALSE(korv::io::file_exists(name + "_bad_refl.hkl")) << name;
   // a calculation job: each phase's observations take their calculated values
   Job.Options.Cry = 4;
-  for (int p = 1; p <= 2; ++p) ASSERT_EQ(SX_Calculation_Pass(p), 0);
-  for (int p = 1; p <= 2; ++p)
-    for (int ph = 1; ph <= 2; ++ph) {
-      SCOPED_TRACE(names[p - 1][ph - 1]);
-      const std::string text = korv::test::read_file(names[p - 1][ph - 1] + ".int");
-      EXPECT_NE(text.find(row(p, ph) + "      80.0000"), std::string::npos) << text;
-      for (int q = 1; q <= 2; ++q)
-        for (int j = 1; j <= 2; ++j) {
-          if (q != p || j != ph) {
-            EXPECT_EQ(text.find(row(q, j) + "      80.0000"), std::string::npos) << text;
-          }
-        }
-    }
+  for (int p = 1; p <= 2; ++p) {
+    ASSERT_EQ(SX_Calculation_Pass(p), 0);
+    SCOPED_TRACE(p);
+    const std::string text = korv::test::read_file(code + ".int");
+    for (int q = 1; q <= 2; ++q)
+      for (int j = 1; j <= 2; ++j)
+        EXPECT_EQ(text.find(row(q, j) + "      80.0000") != std::string::npos, q == p && j == 2) << text;
+  }
+  for (const std::string& name : own) EXPECT_FALSE(korv::io::file_exists(name + ".int")) << name;
   for (int u : {7, 8}) korv::io::close_unit(u);
   Message_Sink = nullptr;
   Deallocate_Run_Arrays();

@@ -298,7 +298,6 @@ void Laue_Wavelength_Histogram() {
   }
   // 6. every pattern of the job
   Laue_Link = korv::Array2<int>(std::max(Run_Dimensions.MaxREFLX, 1), std::max(Job.Patterns.size(), 1), 0);
-  Laue_Pattern_Correction_Rows.clear();
   for (int p = 1; p <= Job.Patterns.size(); ++p) Assign_Laue_Observations(p);
 }
 
@@ -373,10 +372,10 @@ void Assign_Laue_Observations(int p) {
     io::write_fmt(6, "(a,i5)", " => Non measured reflections: ", nm);
     io::write_fmt(6, "(a,f8.3)", " => Non measured reflections% ", 100.0f * static_cast<float>(nm) / static_cast<float>(count));
   }
-  // 4. the histogram in the working directory, one file per pattern
-  const std::string name = "exp_wavelength_histogram" + (p > 1 ? "_" + std::to_string(p) : std::string()) + ".dat";
+  // 4. the histogram in the working directory, written over by every
+  // pattern: the last one stays
   constexpr int hist = 78;
-  if (!Open_Run_Output(hist, name)) return;
+  if (!Open_Run_Output(hist, "exp_wavelength_histogram.dat")) return;
   io::write_fmt(hist, "(3f12.5,a)", L.Lambda_min, dl, L.Lambda_max, "  !  Histogram of observed wavelengths");
   for (int r = 0; r < 10; ++r)
     io::write_fmt(hist, "(10i8)", counts[10 * r], counts[10 * r + 1], counts[10 * r + 2], counts[10 * r + 3],
@@ -406,12 +405,13 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
   for (int g = 1; g <= Run_Dimensions.MaxREFLX; ++g) ra.FF(g, p) = 0.0f;
   int first = 0, last = 0;
   Laue_Observation_Range(p, first, last);
-  // one correction row per calculated observation of the pattern, the
-  // phases' rows one after the other
+  // room for a correction row per calculated observation of the pattern;
+  // each phase numbers its rows from 1, the last phase's stay
   const int stored = last > 0 ? last - first + 1 : 0;
   if (static_cast<int>(Laue_Correction_Table.size()) < stored)
     Laue_Correction_Table.resize(static_cast<size_t>(stored));
   Phase_Rows.assign(static_cast<size_t>(std::max(Job.Options.Nph, 0)) + 1, {0, 0});
+  Laue_Correction_Rows = 0;
   int v = 0;
   std::vector<double> D(static_cast<size_t>(npar) + 1, 0.0);
   std::vector<float> dersto;
@@ -505,7 +505,8 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
     // 2.3-2.4 the observations in file order
     std::fill(D.begin(), D.end(), 0.0);
     double Ic = 0.0, sum_o = 0.0, sum_c = 0.0;
-    Phase_Rows[static_cast<size_t>(b)].first = v + 1;
+    v = 0;
+    Phase_Rows[static_cast<size_t>(b)].first = 1;
     for (int g = last; last > 0 && g >= first; --g) {
       if (Laue_Own_Phase(p, g) != b) continue;
       for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
@@ -624,15 +625,12 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
       std::fill(D.begin(), D.end(), 0.0);
       Ic = 0.0;
     }
-    Phase_Rows[static_cast<size_t>(b)].second = v - Phase_Rows[static_cast<size_t>(b)].first + 1;
+    Phase_Rows[static_cast<size_t>(b)].second = v;
+    Laue_Correction_Rows = v;
     if (ratios) ratios[b] = sum_c > 0.0 ? static_cast<float>(sum_o / sum_c) : 0.0f;
   }
   flush();
   for (int j = 1; j <= npar; ++j) DERIV(j) = 0.0f;
-  Laue_Correction_Rows = v;
-  Laue_Pattern_Correction_Rows[p].assign(
-      Laue_Correction_Table.begin(),
-      Laue_Correction_Table.begin() + std::clamp(v, 0, static_cast<int>(Laue_Correction_Table.size())));
   if (beyond > 0)
     Show_Message_Int(" WARNING: observations with a domain index the phase has not, left out:", beyond, 0.0f, 1);
   // 3.

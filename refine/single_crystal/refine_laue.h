@@ -95,7 +95,9 @@ void Laue_Scale_Ratios(int p, float* ratio);
 void Laue_Phase_Statistics(int p, int ph);
 
 // Rows of the correction table filled for phase ph by the last intensity
-// pass of its pattern: first (1-based) and count; count 0 when none.
+// pass of its pattern: first (1-based; every phase numbers its rows from
+// 1, so a later phase writes over an earlier one's) and count; count 0
+// when none.
 void Laue_Correction_Rows_Of(int ph, int& first, int& count);
 
 }  // namespace refine

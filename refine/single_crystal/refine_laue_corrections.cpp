@@ -15,7 +15,6 @@ namespace refine {
 
 std::vector<Laue_Correction_Row> Laue_Correction_Table;
 int Laue_Correction_Rows = 0;
-std::map<int, std::vector<Laue_Correction_Row>> Laue_Pattern_Correction_Rows;
 
 void Allocate_Laue_Correction_Table(int rows) { Laue_Correction_Table.assign(static_cast<size_t>(std::max(rows, 0)), {}); }
 

@@ -5,7 +5,6 @@
 // the factors of each observation for the correction file.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "korv_arrays.h"
@@ -19,9 +18,7 @@ struct Laue_Correction_Row {
   int h = 0, k = 0, l = 0;
 };
 extern std::vector<Laue_Correction_Row> Laue_Correction_Table;  // row R at [R - 1]
-extern int Laue_Correction_Rows;  // rows the last intensity pass filled
-// Per pattern the rows its last intensity pass filled.
-extern std::map<int, std::vector<Laue_Correction_Row>> Laue_Pattern_Correction_Rows;
+extern int Laue_Correction_Rows;  // rows the last phase of the last intensity pass filled
 
 // Sizes the table to rows rows, every row at its initial values.
 void Allocate_Laue_Correction_Table(int rows);

@@ -31,11 +31,6 @@ namespace io = korv::io;
 
 constexpr int Unit_Prf = 17, Unit_Fou = 9, Unit_Bad = 77;
 
-// "_ph_p" after the job's code for every phase and pattern but the first.
-std::string suffix(int p, int ph) {
-  return ph > 1 || p > 1 ? "_" + std::to_string(ph) + "_" + std::to_string(p) : std::string();
-}
-
 // The Laue Fourier records: types 4 and 5 carry no tag, |Fou| 6 and others
 // write nothing.
 void write_fourier(int fou, const Fourier_Entry* e, int n) {
@@ -103,7 +98,7 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   bool bad = false;
   if (cry != 4) {
     const std::string code(korv::trimmed(Control_File_Code));
-    const std::string name = code + suffix(p, ph) + "_bad_refl.hkl";
+    const std::string name = code + "_bad_refl.hkl";
     if (Open_Run_Output(Unit_Bad, name)) {
       bad = true;
       io::write_fmt(Unit_Bad, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
@@ -159,8 +154,9 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
       io::write_fmt(7, "(22x,2f13.4,14x,f14.4)", fo, static_cast<float>(w.Ic), ds);
     }
     if (fourier) {
+      // a closing spot of code 0 is left out like a member
       const int n = Cluster_Fourier_Entries(p, members.data(), scales.data(), nm, entries.data(),
-                                            static_cast<int>(entries.size()));
+                                            static_cast<int>(entries.size()), false);
       write_fourier(fou, entries.data(), n);
     }
     nm = 0;
@@ -187,25 +183,15 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
 }
 
-void Write_Laue_Correction_File(int p, int /*ph*/) {
-  // Every row of the pattern's last pass, whichever phase asks; the first
-  // Laue pattern of the job writes correction_file.inf, a later one a file
-  // of its own.
-  int first_laue = 0;
-  for (int q = 1; q <= Job.Patterns.size() && first_laue == 0; ++q)
-    if (Job.Patterns(q).Uni == 10) first_laue = q;
-  const std::string name =
-      "correction_file" + (first_laue != 0 && p != first_laue ? "_" + std::to_string(p) : std::string()) + ".inf";
+void Write_Laue_Correction_File(int /*p*/, int /*ph*/) {
+  // The rows of the last intensity pass, whichever phase or pattern asks:
+  // every final pass writes correction_file.inf over.
   int lun = -1;
   korv::get_logunit(lun);
-  if (lun < 0 || !Open_Run_Output(lun, name)) return;
-  const auto own = Laue_Pattern_Correction_Rows.find(p);
-  const std::vector<Laue_Correction_Row>& rows =
-      own != Laue_Pattern_Correction_Rows.end() ? own->second : Laue_Correction_Table;
+  if (lun < 0 || !Open_Run_Output(lun, "correction_file.inf")) return;
+  const std::vector<Laue_Correction_Row>& rows = Laue_Correction_Table;
   const int first = 1;
-  const int n = own != Laue_Pattern_Correction_Rows.end()
-                    ? static_cast<int>(rows.size())
-                    : std::clamp(Laue_Correction_Rows, 0, static_cast<int>(rows.size()));
+  const int n = std::clamp(Laue_Correction_Rows, 0, static_cast<int>(rows.size()));
   io::write_line(lun, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
   if (n > 0) {
     korv::Array1<float> key(n, 0.0f);

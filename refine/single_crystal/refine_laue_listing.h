@@ -18,16 +18,16 @@ struct Laue_Listing_Row {
 
 // The listings and files of phase ph of Laue pattern p before its R-factor
 // block: the profile file (Prf), the heading and one line per observation
-// on unit 7, the bad-reflection file (unless Cry 4; code + "_bad_refl.hkl"
-// for phase 1 of pattern 1, code + "_ph_p_bad_refl.hkl" for the others),
+// on unit 7, the bad-reflection file (unless Cry 4; code + "_bad_refl.hkl",
+// written over by every phase and pattern),
 // the Fourier records on unit 9 (Fou, Cry not 0, not flipping ratios), the
 // merge of the Fourier file after the last phase (Fou 5) and the magnetic
 // merge (MAG_MERGE).
 void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>& rows);
 
-// The correction file of phase ph: its rows of the last intensity pass by
-// increasing wavelength; correction_file.inf beside the job for phase 1 of
-// pattern 1, correction_file_ph_p.inf for the others.
+// The correction file: the rows of the last intensity pass (those of its
+// last phase) by increasing wavelength, in correction_file.inf, which every
+// call writes over whichever phase and pattern it is for.
 void Write_Laue_Correction_File(int p, int ph);
 
 }  // namespace refine

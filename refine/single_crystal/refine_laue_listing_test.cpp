@@ -174,21 +174,26 @@ TEST_F(Laue_Listing, ListingBadReflectionsAndProfile) {
 // calculated values: r = sqrt(250/150), |Fo(1 0 0)| = r sqrt(60) = 10; the
 // single (2 0 0): |Fo| = sqrt(10 x 60/30), sigma(|Fo|) = sigma(F^2)/(2|Fo|)
 // with sigma(F^2) = 2 x 10/30 in the units of FF.  Fou 4 has no tag; Cry 0
-// writes no record, only the phase line.
+// writes no record, only the phase line.  A closing spot of code 0, (1 1 0)
+// given code 0, is left out like a member: no record of its own.
 TEST_F(Laue_Listing, FourierRecords) {
   struct Case {
     int fou, cry;
     size_t lines;
-  } cases[] = {{2, 1, 6}, {-4, 1, 5}, {2, 0, 1}};
+    bool code0;
+  } cases[] = {{2, 1, 6, false}, {-4, 1, 5, false}, {2, 0, 1, false}, {2, 1, 5, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fou * 10 + c.cry);
+    SCOPED_TRACE(c.fou * 100 + c.cry * 10 + c.code0);
     Job.Patterns(1).Fou = c.fou;
     Job.Options.Cry = c.cry;
+    Run_Arrays.ICOD(MaxR - 3, 1) = c.code0 ? 0 : 1;
     korv::io::open_unit_memory(9);
     Laue_R_Factors(1, 1, 1);
     const std::vector<std::string> f = korv::test::split_lines(korv::io::memory_contents(9));
     korv::io::close_unit(9);
     ASSERT_EQ(f.size(), c.lines);
+    for (const std::string& r : f) EXPECT_EQ(c.code0 && r.rfind("   1   1   0", 0) == 0, false) << r;
+    if (c.code0) continue;
     if (c.fou == 2) {
       EXPECT_EQ(f[0], " Phase No.:   1 Laue spots" + std::string(20, ' '));
       if (c.cry == 0) continue;

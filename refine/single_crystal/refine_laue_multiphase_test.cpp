@@ -120,8 +120,10 @@ TEST_F(LaMnO3_Laue_Two_Phases, EachPhaseCountsItsOwnSpots) {
 
 // The pass and the R-factors of each phase from its
 // own spots: from scales 150 and 20 the cycles return 100 and 40, each
-// phase's RF2 near 0 over its own count, and the correction file holds the
-// rows of both; phase 2 at 1.1 times its scale scores RF2 = 10 %.
+// phase's RF2 near 0 over its own count; each phase numbers its correction
+// rows from 1, so the correction file, written over by each phase's final
+// pass, holds the last phase's rows, and the one bad-reflection file is the
+// last phase's too; phase 2 at 1.1 times its scale scores RF2 = 10 %.
 TEST_F(LaMnO3_Laue_Two_Phases, ScalesRefineAndEachPhaseIsScoredAlone) {
   for (int ph = 1; ph <= 2; ++ph) {
     auto& pp = Job.Patterns(1).Phase(ph).Params;
@@ -150,9 +152,10 @@ TEST_F(LaMnO3_Laue_Two_Phases, ScalesRefineAndEachPhaseIsScoredAlone) {
     EXPECT_LT(r.RF2, 0.05f);
     int first = 0, count = 0;
     Laue_Correction_Rows_Of(ph, first, count);
+    EXPECT_EQ(first, 1);
     EXPECT_EQ(count, n_obs[ph]);
-    // the phase's final pass rewrites the one correction file with every
-    // row of the pass, both phases' in order of wavelength
+    // the phase's final pass rewrites the one correction file with the
+    // rows of the pass's last phase, in order of wavelength
     std::ifstream f("correction_file.inf");
     std::string l;
     std::getline(f, l);
@@ -165,9 +168,12 @@ TEST_F(LaMnO3_Laue_Two_Phases, ScalesRefineAndEachPhaseIsScoredAlone) {
       last = lambda;
       ++rows;
     }
-    EXPECT_EQ(rows, n_obs[1] + n_obs[2]);
+    EXPECT_EQ(rows, n_obs[2]);
   }
   EXPECT_FALSE(std::filesystem::exists("correction_file_2_1.inf"));
+  const std::string code(korv::trimmed(Control_File_Code));
+  EXPECT_TRUE(std::filesystem::exists(code + "_bad_refl.hkl"));
+  EXPECT_FALSE(std::filesystem::exists(code + "_2_1_bad_refl.hkl"));
   // phase 2 at 1.1 times its scale: RF2 = 100 sum |Fo - 1.1 Fo| / sum Fo = 10
   Job.Patterns(1).Phase(2).Params.Values(1) = float(1.1 * Scale[2]);
   Laue_Intensities_LSQ(1, 2, false);

@@ -273,8 +273,9 @@ TEST_F(LaMnO3_Laue, PhaseChi2ScalesTheVariances) {
 
 // A job of an integrated-intensity pattern (1, no observations yet) and a
 // Laue pattern (2): the set-up passes both, the first reporting its whole
-// list as non measured, each with its histogram; the Laue pattern, the job's
-// first, writes its own rows to correction_file.inf.
+// list as non measured, each writing the one histogram file over, so that
+// the last pattern's stays; the Laue pattern writes its rows to
+// correction_file.inf.
 class LaMnO3_Laue_Mixed : public LaMnO3_Laue {
  protected:
   void SetUp() override {
@@ -304,17 +305,14 @@ TEST_F(LaMnO3_Laue_Mixed, EveryPatternIsAssigned) {
                            " => Unasigned    reflections:     0\n => Asigned      reflections:   166\n"
                            " => Non measured reflections: " + std::string(nm2) + "\n";
   EXPECT_NE(korv::io::memory_contents(6).find(want), std::string::npos) << korv::io::memory_contents(6);
-  const struct {
-    const char* file;
-    int total;
-  } hist[] = {{"exp_wavelength_histogram.dat", 0}, {"exp_wavelength_histogram_2.dat", 166}};
-  for (const auto& c : hist) {
-    std::ifstream h(c.file);
+  {
+    std::ifstream h("exp_wavelength_histogram.dat");
     std::string head;
-    ASSERT_TRUE(std::getline(h, head)) << c.file;
+    ASSERT_TRUE(std::getline(h, head));
     int total = 0, v = 0;
     while (h >> v) total += v;
-    EXPECT_EQ(total, c.total) << c.file;
+    EXPECT_EQ(total, 166);  // pattern 2's spots, not pattern 1's none
+    EXPECT_FALSE(std::filesystem::exists("exp_wavelength_histogram_2.dat"));
   }
   Job.Patterns(2).Phase(1).Params.Values(1) = 100.0f;
   Job.Phases(1).Pattern(2).Int_NObs = n_obs;
