@@ -533,6 +533,50 @@ TEST_F(ThreadedPointLoop, KeptReflectionSumsGiveThePhasesRFactors) {
   }
 }
 
+// The phases' R-factors after a cycle's shifts take the values after the
+// shifts (peak positions with the new zero and displacements, the new
+// asymmetry and background), whether the whole-pattern pass kept its sums or
+// not: the same R-factors both ways, for a shift of each kind.
+TEST_F(ThreadedPointLoop, RFactorsAfterTheShiftsAreThoseOfThePointByPointSums) {
+  int nref = 0;
+  ASSERT_NO_FATAL_FAILURE(order_example(nref));
+  refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
+  ASSERT_GE(pat.Calc_Mode, 10);
+  std::vector<refine::Pattern_Chi2_Sum> sums;
+  refine::Profile_Cycle.Threads = 1;
+  struct Shift {
+    const char* what;
+    float* value;
+    float by;
+  };
+  const Shift shifts[] = {{"zero", &pat.Pattern_Values(1), 0.02f},
+                          {"SyCos", &pat.Pattern_Values(2), -0.03f},
+                          {"asymmetry", &pat.Phase(1).Params.Values(14), 0.05f},
+                          {"background", &pat.Pattern_Values(14), 0.1f * std::fabs(pat.Pattern_Values(14)) + 5.0f}};
+  for (const Shift& c : shifts) {
+    SCOPED_TRACE(c.what);
+    float rb[2][2] = {};
+    for (int keep = 0; keep < 2; ++keep) {
+      const float v0 = *c.value;
+      refine::Profile_Cycle.Reflection_R_Sums = keep != 0;
+      refine::Compute_Powder_Patterns(1, 0, false, false, sums);
+      refine::Profile_Cycle.Reflection_R_Sums = false;
+      const double *X = nullptr, *C = nullptr, *O = nullptr;
+      ASSERT_EQ(refine::Kept_Reflection_R_Sums(1, X, C, O) > 0, keep != 0);
+      *c.value = v0 + c.by;  // the cycle's shift
+      korv::io::close_unit(7);
+      korv::io::open_unit_memory(7);
+      refine::Cycle_Phase_R_Factors(true, 1);
+      for (int ph = 1; ph <= 2; ++ph) rb[keep][ph - 1] = pat.Phase(ph).R_Bragg;
+      *c.value = v0;
+    }
+    for (int ph = 1; ph <= 2; ++ph) {
+      EXPECT_GT(rb[0][ph - 1], 0.0f) << "phase " << ph;
+      EXPECT_FLOAT_EQ(rb[1][ph - 1], rb[0][ph - 1]) << "phase " << ph;
+    }
+  }
+}
+
 // What the reflections of pattern 1 leave: their arrays, the ring rows of
 // the last MaxOVERL reflections and DERIV.
 std::vector<float> threads_reflection_arrays(int nref) {
