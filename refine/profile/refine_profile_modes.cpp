@@ -872,8 +872,8 @@ void kept_values(int t, std::vector<float>& out) {
 
 // The values the phases' R-factor sums read at the time they are taken
 // besides the reflections' positions, widths and YC of the pass: the
-// pattern's (zero, displacements, background) and each phase's asymmetry,
-// axial divergence and zero shifts.  After the cycle's shifts these are
+// pattern's (zero, displacements, background coefficients), its background
+// column and each phase's asymmetry, axial divergence and zero shifts.  After the cycle's shifts these are
 // the new ones: sums kept from the pass stand only while none has moved.
 void r_sum_values(int t, std::vector<float>& out) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
@@ -884,6 +884,10 @@ void r_sum_values(int t, std::vector<float>& out) {
                   Slot_SySin_ph})
       out.push_back(s <= v.size() ? v(s) : 0.0f);
   }
+  // the background column (filtered or read backgrounds change it alone)
+  const korv::Array2<float>& bk = Run_Arrays.BK;
+  if (t <= bk.extent(2))
+    for (int i = 1; i <= std::min(pat.NPTS, bk.extent(1)); ++i) out.push_back(bk(i, t));
 }
 
 }  // namespace

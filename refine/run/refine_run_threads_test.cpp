@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -544,32 +545,40 @@ TEST_F(ThreadedPointLoop, RFactorsAfterTheShiftsAreThoseOfThePointByPointSums) {
   ASSERT_GE(pat.Calc_Mode, 10);
   std::vector<refine::Pattern_Chi2_Sum> sums;
   refine::Profile_Cycle.Threads = 1;
+  refine::Run_Arrays_Type& ra = refine::Run_Arrays;
+  // each shift as the cycle makes it (sign +1) and undone (-1)
   struct Shift {
     const char* what;
-    float* value;
-    float by;
+    std::function<void(float)> move;
   };
-  const Shift shifts[] = {{"zero", &pat.Pattern_Values(1), 0.02f},
-                          {"SyCos", &pat.Pattern_Values(2), -0.03f},
-                          {"asymmetry", &pat.Phase(1).Params.Values(14), 0.05f},
-                          {"background", &pat.Pattern_Values(14), 0.1f * std::fabs(pat.Pattern_Values(14)) + 5.0f}};
+  auto value = [](float& v, float by) { return [&v, by](float sign) { v += sign * by; }; };
+  const Shift shifts[] = {
+      {"zero", value(pat.Pattern_Values(1), 0.02f)},
+      {"SyCos", value(pat.Pattern_Values(2), -0.03f)},
+      {"asymmetry", value(pat.Phase(1).Params.Values(14), 0.05f)},
+      {"background column", [&](float sign) {
+         for (int i = 1; i <= pat.NPTS; ++i) ra.BK(i, 1) += sign * 20.0f;
+       }}};
+  auto r_factors = [&](bool keep, const Shift* c, float (&rb)[2]) {
+    refine::Profile_Cycle.Reflection_R_Sums = keep;
+    refine::Compute_Powder_Patterns(1, 0, false, false, sums);
+    refine::Profile_Cycle.Reflection_R_Sums = false;
+    const double *X = nullptr, *C = nullptr, *O = nullptr;
+    ASSERT_EQ(refine::Kept_Reflection_R_Sums(1, X, C, O) > 0, keep);
+    if (c) c->move(1.0f);  // the cycle's shift
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    refine::Cycle_Phase_R_Factors(true, 1);
+    for (int ph = 1; ph <= 2; ++ph) rb[ph - 1] = pat.Phase(ph).R_Bragg;
+    if (c) c->move(-1.0f);
+  };
+  float unshifted[2] = {};
+  ASSERT_NO_FATAL_FAILURE(r_factors(true, nullptr, unshifted));
   for (const Shift& c : shifts) {
     SCOPED_TRACE(c.what);
     float rb[2][2] = {};
-    for (int keep = 0; keep < 2; ++keep) {
-      const float v0 = *c.value;
-      refine::Profile_Cycle.Reflection_R_Sums = keep != 0;
-      refine::Compute_Powder_Patterns(1, 0, false, false, sums);
-      refine::Profile_Cycle.Reflection_R_Sums = false;
-      const double *X = nullptr, *C = nullptr, *O = nullptr;
-      ASSERT_EQ(refine::Kept_Reflection_R_Sums(1, X, C, O) > 0, keep != 0);
-      *c.value = v0 + c.by;  // the cycle's shift
-      korv::io::close_unit(7);
-      korv::io::open_unit_memory(7);
-      refine::Cycle_Phase_R_Factors(true, 1);
-      for (int ph = 1; ph <= 2; ++ph) rb[keep][ph - 1] = pat.Phase(ph).R_Bragg;
-      *c.value = v0;
-    }
+    for (int keep = 0; keep < 2; ++keep) ASSERT_NO_FATAL_FAILURE(r_factors(keep != 0, &c, rb[keep]));
+    EXPECT_NE(rb[0][0], unshifted[0]);  // the shift moves the R-factors
     for (int ph = 1; ph <= 2; ++ph) {
       EXPECT_GT(rb[0][ph - 1], 0.0f) << "phase " << ph;
       EXPECT_FLOAT_EQ(rb[1][ph - 1], rb[0][ph - 1]) << "phase " << ph;
