@@ -130,7 +130,7 @@ void Reflection_Profile_Energy(int u, int t, int& gauss_flag, int& lorentz_flag)
   Preferred_Orientation_Energy(t, u, p, Q, s2, hkl, metric, f2, want ? 1 : 0);
   if (!want) return;
   const float X = f2;
-  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
+  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), X / Derivative_Scale(v(Slot_Scale)));
   add_deriv(D, nr(Slot_U), m(Slot_U), X * E0 * E0);
   add_deriv(D, nr(Slot_V), m(Slot_V), X * E0);
   add_deriv(D, nr(Slot_W), m(Slot_W), X);
@@ -165,6 +165,7 @@ void Reflection_Profile_Energy(int u, int t, int& gauss_flag, int& lorentz_flag)
     const float g3[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
     for (int i = 1; i <= 3; ++i) add_deriv(D, phase.Kvec_Numbers(kvec, i), phase.Kvec_Codes(kvec, i), h * g3[i - 1]);
   }
+  if (v(Slot_Scale) == 0.0f) Keep_Scale_Factor_Alone(D, n_par, nr(Slot_Scale), m(Slot_Scale), X);
   for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
 }
 
@@ -204,9 +205,9 @@ void Point_Profile_Energy(int j, int t, float x) {
     st.delta = dx;
     st.tth_peak = E;
     const float omega = Profile_Value(t, npr, q, E);
-    const float V = v(Slot_Scale) * omega * ra.REFS(k, 3, t);
-    y += ra.FF(k, t) * ra.CORR(k, t) * V;
+    y += ra.FF(k, t) * ra.CORR(k, t) * (v(Slot_Scale) * omega * ra.REFS(k, 3, t));
     if (!derivs) continue;
+    const float V = Derivative_Scale(v(Slot_Scale)) * omega * ra.REFS(k, 3, t);
     const int slot = Profile_Ring_Slot(k);
     if (npr == 7) {
       const Refine_Phase_Type& ph = Job.Phases(p);

@@ -291,9 +291,10 @@ void lean_point(int j, int t, float x) {
       korv::prof_val(pp.Cur_Shape1, hk, st.s_l, st.d_l, st.tth_point, st.tth_peak, st.dprdt, st.dprdg, st.dprde,
                      st.dprds, st.dprdd, omega, st.use_asym, st.use_hps);
     }
-    const float yk = omega * ra.REFS(k, 3, t) * as.A * v(Slot_Scale);
-    y += ra.FF(k, t) * ra.CORR(k, t) * yk;
+    const float yk0 = omega * ra.REFS(k, 3, t) * as.A;
+    y += ra.FF(k, t) * ra.CORR(k, t) * (yk0 * v(Slot_Scale));
     if (!derivs) continue;
+    const float yk = yk0 * Derivative_Scale(v(Slot_Scale));
     if constexpr (!TCH_Only) {
       if (npr != 12) {
         Routine_Peak pk;
@@ -304,7 +305,7 @@ void lean_point(int j, int t, float x) {
         pk.B = yk;
         pk.G = npr == 5 ? raw : omega;
         pk.a = st.dprdx;
-        pk.scale_refs = ra.REFS(k, 3, t) * v(Slot_Scale);
+        pk.scale_refs = ra.REFS(k, 3, t) * Derivative_Scale(v(Slot_Scale));
         pk.use_asym = use_asym;
         pk.as = as;
         routine_point_derivatives(t, k, p, slot, pk);
@@ -483,7 +484,7 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
 
   // 7. Derivative factors of the reflection.
   const float X = f2;
-  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
+  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), X / Derivative_Scale(v(Slot_Scale)));
   if (phase.ModS != 0) {
     for (int i = 1; i <= 3; ++i) add_deriv(D, nr(Slot_Shift1 + i - 1), m(Slot_Shift1 + i - 1), X * dD(i));
     for (int i = 1; i <= 21; ++i) add_deriv(D, nr(Slot_Shift_Coef1 + i - 1), m(Slot_Shift_Coef1 + i - 1), X * dD(i));
@@ -512,6 +513,7 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
     for (int i = 0; i < 5; ++i) add_deriv(D, nr(sref + i), m(sref + i), fs[i]);
   }
   pattern_and_asymmetry_derivatives(D, t, p, b, X, asym);
+  if (v(Slot_Scale) == 0.0f) Keep_Scale_Factor_Alone(D, n_par, nr(Slot_Scale), m(Slot_Scale), X);
 }
 
 // The clamped widths' listing lines of a reflection computed apart.
@@ -643,7 +645,7 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
   if (n_par <= 0) return;
 
   const float X = f2;
-  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
+  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), X / Derivative_Scale(v(Slot_Scale)));
   const float f = k_deg * (lambda * lambda / 4.0f) * X / (b.sint * b.cost);
   const float cell_terms[6] = {H * H, K * K, L * L, K * L, H * L, H * K};
   common_derivatives(D, t, p, b, X, f, cell_terms, su);
@@ -662,6 +664,7 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
     add_deriv(D, nr(Slot_D_L), m(Slot_D_L), X);
   }
   pattern_and_asymmetry_derivatives(D, t, p, b, X, asym);
+  if (v(Slot_Scale) == 0.0f) Keep_Scale_Factor_Alone(D, n_par, nr(Slot_Scale), m(Slot_Scale), X);
   for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
 }
 
@@ -845,6 +848,7 @@ struct Mode10_R_Sums {
     std::vector<double> X, C, O, V;
     std::vector<int> N, L;
     std::vector<float> values;  // Pattern_Values, then each phase's Params.Values
+    std::vector<float> r_inputs;  // the values the sums take beyond the pass's own (r_sum_values)
     bool final_terms = false;   // V, N and L summed too
   };
   std::vector<Kept> kept;
@@ -864,6 +868,26 @@ void kept_values(int t, std::vector<float>& out) {
     const korv::Array1<float>& v = pat.Phase(p).Params.Values;
     out.insert(out.end(), v.data(), v.data() + v.size());
   }
+}
+
+// The values the phases' R-factor sums read at the time they are taken
+// besides the reflections' positions, widths and YC of the pass: the
+// pattern's (zero, displacements, background coefficients), its background
+// column and each phase's asymmetry, axial divergence and zero shifts.  After the cycle's shifts these are
+// the new ones: sums kept from the pass stand only while none has moved.
+void r_sum_values(int t, std::vector<float>& out) {
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  out.assign(pat.Pattern_Values.data(), pat.Pattern_Values.data() + pat.Pattern_Values.size());
+  for (int p = 1; p <= pat.Phase.size(); ++p) {
+    const korv::Array1<float>& v = pat.Phase(p).Params.Values;
+    for (int s : {Slot_Asy1, Slot_Asy2, Slot_Asy3, Slot_Asy4, Slot_S_L, Slot_D_L, Slot_Zero_ph, Slot_SyCos_ph,
+                  Slot_SySin_ph})
+      out.push_back(s <= v.size() ? v(s) : 0.0f);
+  }
+  // the background column (filtered or read backgrounds change it alone)
+  const korv::Array2<float>& bk = Run_Arrays.BK;
+  if (t <= bk.extent(2))
+    for (int i = 1; i <= std::min(pat.NPTS, bk.extent(1)); ++i) out.push_back(bk(i, t));
 }
 
 }  // namespace
@@ -1508,10 +1532,11 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     float omega = 0.0f, dprdt, dprdg, dprde, dprds, dprdd;
     korv::prof_val_peak(tb.axial[i], tb.nodes, tb.eta[i], hk, x, static_cast<float>(xk), dprdt, dprdg, dprde, dprds,
                         dprdd, omega);
-    const float yk = omega * tb.refs3[i] * as.A * v(Slot_Scale);
-    y += tb.ffc[i] * yk;
+    const float yk0 = omega * tb.refs3[i] * as.A;
+    y += tb.ffc[i] * (yk0 * v(Slot_Scale));
     if (Sums) phis[k - first] = omega * as.A;
     if (!derivs) continue;
+    const float yk = yk0 * Derivative_Scale(v(Slot_Scale));
 
     // d ln(Omega A) by kind, code 7 (the table's widths and their slopes).
     // The kinds set here are set at every reflection; the others stay 0.
@@ -2090,6 +2115,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     out.X[0] = 0.0;
     for (int k = 1; k <= nref; ++k) out.X[static_cast<size_t>(k)] = tb.xk[static_cast<size_t>(k - 1)];
     kept_values(t, out.values);
+    r_sum_values(t, out.r_inputs);
     out.final_terms = final_terms;
     out.nref = nref;
   }
@@ -2118,6 +2144,9 @@ int Kept_Reflection_R_Sums(int t, const double*& X, const double*& C, const doub
   if (t < 1) return 0;
   const Mode10_R_Sums::Kept& k = mode10_r_sums.of(t);
   if (k.nref < 1) return 0;
+  thread_local std::vector<float> now;
+  r_sum_values(t, now);
+  if (now != k.r_inputs) return 0;
   X = k.X.data();
   C = k.C.data();
   O = k.O.data();

@@ -60,7 +60,10 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag);
 // points and the blocks' sums added in the blocks' order: the same bits for
 // any number of threads.  Returns the last reflection a point reached (the
 // later ones reach none), 0 when the last evaluation of the pattern kept
-// none or its reflections have moved since.
+// none or its reflections have moved since, or when a value the sums take
+// at the time of the R-factors has changed since (the cycle's shifts of the
+// pattern's values or of a phase's asymmetry, axial divergence or zero
+// shifts): the R-factors are then summed afresh.
 int Kept_Reflection_R_Sums(int t, const double*& X, const double*& C, const double*& O);
 
 // The same evaluation's further terms, when it had Final_R_Terms set: for

@@ -492,6 +492,36 @@ TEST_F(LeanModes, DerivativesMatchCentralDifferences) {
   }
 }
 
+// A phase of scale 0 adds nothing, and its scale's derivative is the
+// profile it adds at scale 1 (YC is linear in the scale); W moves nothing.
+TEST_F(LeanModes, ScaleOfZeroKeepsItsDerivative) {
+  const int cases[][2] = {{1, 5}, {1, 7}, {5, 12}, {5, 5}, {11, 7}, {12, 7}};
+  for (const auto& c : cases) {
+    for (float mult : {1.0f, -0.5f}) {
+      SetUp();
+      shape(c[1]);
+      v(Slot_Scale) = 1.0f;
+      const std::vector<float> y1 = cycle(c[0]);
+      v(Slot_Scale) = 0.0f;
+      number({{"Scale", Slot_Scale, false, 1e-2f}, {"W", Slot_W, false, 1e-3f}}, mult);
+      korv::Array2<float> jac(pat().NPTS, 2, 0.0f);
+      const std::vector<float> y0 = cycle(c[0], &jac);
+      double big = 0.0, worst = 0.0, others = 0.0;
+      for (int j = 1; j <= pat().NPTS; ++j) {
+        const double want = mult * static_cast<double>(y1[static_cast<size_t>(j - 1)]);
+        big = std::max(big, std::fabs(want));
+        worst = std::max(worst, std::fabs(jac(j, 1) - want));
+        others = std::max(others, static_cast<double>(std::fabs(jac(j, 2))));
+        EXPECT_EQ(y0[static_cast<size_t>(j - 1)], 0.0f);
+      }
+      ASSERT_GT(big, 0.0) << "mode " << c[0] << " Npr " << c[1];
+      EXPECT_LE(worst, 1e-5 * big) << "mode " << c[0] << " Npr " << c[1] << " multiplier " << mult;
+      EXPECT_EQ(others, 0.0) << "mode " << c[0] << " Npr " << c[1];
+      TearDown();
+    }
+  }
+}
+
 // A reflection beyond 2theta = 180 deg (lambda 1.5403 A and d below
 // lambda/2) leaves neither F^2 nor a derivative row of an earlier
 // reflection in its ring slot.

@@ -553,9 +553,10 @@ void Point_Profile_CW(int j, int t, float x) {
     Peak_Asymmetry as;
     if (use_asym) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
     const float omega = Profile_Value(t, npr, q, tth_k);
-    const float yk = omega * ra.REFS(k, 3, t) * as.A * v(Slot_Scale);
-    y += ra.FF(k, t) * ra.CORR(k, t) * yk;
+    const float yk0 = omega * ra.REFS(k, 3, t) * as.A;
+    y += ra.FF(k, t) * ra.CORR(k, t) * (yk0 * v(Slot_Scale));
     if (!derivs) continue;
+    const float yk = yk0 * Derivative_Scale(v(Slot_Scale));
 
     // d ln(Omega A) by kind.  The widths and the mixing are taken as
     // independent of each other and of the asymmetry: only the position

@@ -1075,6 +1075,55 @@ TEST_F(ProfileDerivativeCases, ShapesOnTheLaMnO3Grid) {
   });
 }
 
+// A phase of scale 0 adds nothing to the pattern, and the derivative with
+// respect to its scale is the profile it adds at scale 1 (YC is linear in
+// the scale), while every other parameter of the phase moves nothing there.
+TEST_F(ProfileDerivativeCases, ScaleOfZeroKeepsItsDerivative) {
+  struct Row {
+    const char* kind;
+    int npr;
+  };
+  const Row rows[] = {{"LaMnO3", 0}, {"LaMnO3", 5}, {"LaMnO3", 7}, {"LaMnO3", 11}, {"fluorapatite", 12},
+                      {"tof", 9},    {"tof", 7},    {"energy", 7}};
+  for (const Row& r : rows) {
+    for (float mult : {1.0f, -0.5f}) {
+      SetUp();
+      const std::string kind = r.kind;
+      if (kind == "tof") nac_grid(r.npr);
+      else if (kind == "energy") energy_grid(r.npr);
+      else real_grid(kind);
+      pp().Npr = r.npr;
+      if (r.npr == 5 || r.npr == 11 || r.npr == 12) v(Slot_Shape1) = 0.4f;
+      if (kind != "tof" && kind != "energy") pat().Wdt = 2000.0f;
+      // The profile of the phase at scale 1, then the derivatives at scale 0.
+      v(Slot_Scale) = 1.0f;
+      cycle();
+      const auto y1 = yc();
+      v(Slot_Scale) = 0.0f;
+      Run_Arrays.Param.N_Refined = 2;
+      number(Slot_Scale, 1, mult);
+      number(kind == "tof" ? Slot_Sig1 : Slot_W, 2, 1.0f);
+      korv::Array2<float> jac(pat().NPTS, 2, 0.0f);
+      Profile_Cycle.Jacobian = &jac;
+      cycle();
+      Profile_Cycle.Jacobian = nullptr;
+      const auto y0 = yc();
+      double big = 0.0, worst = 0.0, others = 0.0;
+      for (int j = 1; j <= pat().NPTS; ++j) {
+        const double want = mult * static_cast<double>(y1[static_cast<size_t>(j - 1)]);
+        big = std::max(big, std::fabs(want));
+        worst = std::max(worst, std::fabs(jac(j, 1) - want));
+        others = std::max(others, static_cast<double>(std::fabs(jac(j, 2))));
+        EXPECT_EQ(y0[static_cast<size_t>(j - 1)], 0.0f);
+      }
+      ASSERT_GT(big, 0.0) << kind << " Npr " << r.npr;
+      EXPECT_LE(worst, 1e-5 * big) << kind << " Npr " << r.npr << " multiplier " << mult;
+      EXPECT_EQ(others, 0.0) << kind << " Npr " << r.npr;
+      TearDown();
+    }
+  }
+}
+
 // The split pseudo-Voigt is normalised by both half-widths and both
 // mixings, so each side's value also moves with the other side's width and
 // mixing.

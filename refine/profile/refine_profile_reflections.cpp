@@ -308,7 +308,7 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
   if (!want) return;
   const float X = f2;
 
-  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
+  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), X / Derivative_Scale(v(Slot_Scale)));
   if (phase.ModS != 0) {
     for (int i = 1; i <= 3; ++i) add_deriv(D, nr(Slot_Shift1 + i - 1), m(Slot_Shift1 + i - 1), X * dD(i));
     for (int i = 1; i <= 21; ++i) add_deriv(D, nr(Slot_Shift_Coef1 + i - 1), m(Slot_Shift_Coef1 + i - 1), X * dD(i));
@@ -404,6 +404,7 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
     add_deriv(D, nr(Slot_Asy3), m(Slot_Asy3), t2);
     add_deriv(D, nr(Slot_Asy4), m(Slot_Asy4), t2);
   }
+  if (v(Slot_Scale) == 0.0f) Keep_Scale_Factor_Alone(D, n_par, nr(Slot_Scale), m(Slot_Scale), X);
   for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
 }
 

@@ -52,6 +52,18 @@ extern Reflection_F2_Shared_Fn Reflection_Structure_Factor_Shared;
 // Ring row of reflection u: (u mod MaxOVERL) + 1.
 int Profile_Ring_Slot(int u);
 
+// The derivative factor of a phase's scale is X / Scale, the point routines
+// multiplying every factor by the point's value V, which holds the scale.  A
+// phase of scale 0 adds nothing at its points: every derivative of its
+// reflections is 0 but that of the scale, the intensity with a scale of 1.
+// Such a reflection keeps the factor X of its scale alone (the others 0), and
+// the point routines take Derivative_Scale in V.
+inline float Derivative_Scale(float scale) { return scale != 0.0f ? scale : 1.0f; }
+inline void Keep_Scale_Factor_Alone(korv::Array1<float>& d, int n_par, int n_scale, float mult, float X) {
+  for (int j = 1; j <= n_par; ++j) d(j) = 0.0f;
+  if (n_scale > 0) d(n_scale) = mult * X;
+}
+
 // True when the sample displacement of pattern t follows cos 2theta rather
 // than cos theta (Job 1 or 3, Ilo 3 or -2).
 bool Displacement_Follows_Cos2Theta(int t);

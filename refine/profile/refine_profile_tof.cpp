@@ -254,7 +254,7 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
   // Position factors -X dT/dp (the exponential shapes differentiate by
   // x - T), +X dT/dp for the pseudo-Voigt (by T).
   const float sg = npr == 7 ? 1.0f : -1.0f;
-  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), v(Slot_Scale) != 0.0f ? X / v(Slot_Scale) : 0.0f);
+  add_deriv(D, nr(Slot_Scale), m(Slot_Scale), X / Derivative_Scale(v(Slot_Scale)));
   const korv::Array1<int>& gn = pat.Pattern_Numbers;
   const korv::Array1<float>& gm = pat.Pattern_Codes;
   if (npr == 7 || npr == 9 || npr == 13) {
@@ -331,6 +331,7 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
   add_deriv(D, nr(Slot_Gam1), m(Slot_Gam1), d * X);
   add_deriv(D, nr(Slot_Gam0), m(Slot_Gam0), X);
   for (int i = 1; i <= 9; ++i) add_deriv(D, nr(Slot_Size1 + i - 1), m(Slot_Size1 + i - 1), d2 * X * dL(i));
+  if (v(Slot_Scale) == 0.0f) Keep_Scale_Factor_Alone(D, n_par, nr(Slot_Scale), m(Slot_Scale), X);
   for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
 }
 
@@ -387,9 +388,9 @@ void Point_Profile_TOF(int j, int t, float x) {
                      false);
     }
     const korv::Array1<float>& v = pp.Params.Values;
-    const float V = v(Slot_Scale) * ra.REFS(k, 3, t) * omega;
-    y += ra.FF(k, t) * ra.CORR(k, t) * V;
+    y += ra.FF(k, t) * ra.CORR(k, t) * (v(Slot_Scale) * ra.REFS(k, 3, t) * omega);
     if (!derivs) continue;
+    const float V = Derivative_Scale(v(Slot_Scale)) * ra.REFS(k, 3, t) * omega;
     for (int i = 0; i < nk; ++i) F[i] = 0.0f;
     F[static_cast<int>(Param_Kind::Intensity)] = 1.0f;
     if (omega > 1.0e-10f) {

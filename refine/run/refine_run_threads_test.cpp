@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -530,6 +531,58 @@ TEST_F(ThreadedPointLoop, KeptReflectionSumsGiveThePhasesRFactors) {
     ASSERT_NE(rf, std::string::npos) << lines;
     EXPECT_NEAR(std::stod(lines.substr(rf + 15)), 100.0 * (1.0 - 1.0 / std::sqrt(2.0)), 0.01) << lines;
     EXPECT_NE(lines.find("Magnetic R-factor:"), std::string::npos) << lines;
+  }
+}
+
+// The phases' R-factors after a cycle's shifts take the values after the
+// shifts (peak positions with the new zero and displacements, the new
+// asymmetry and background), whether the whole-pattern pass kept its sums or
+// not: the same R-factors both ways, for a shift of each kind.
+TEST_F(ThreadedPointLoop, RFactorsAfterTheShiftsAreThoseOfThePointByPointSums) {
+  int nref = 0;
+  ASSERT_NO_FATAL_FAILURE(order_example(nref));
+  refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
+  ASSERT_GE(pat.Calc_Mode, 10);
+  std::vector<refine::Pattern_Chi2_Sum> sums;
+  refine::Profile_Cycle.Threads = 1;
+  refine::Run_Arrays_Type& ra = refine::Run_Arrays;
+  // each shift as the cycle makes it (sign +1) and undone (-1)
+  struct Shift {
+    const char* what;
+    std::function<void(float)> move;
+  };
+  auto value = [](float& v, float by) { return [&v, by](float sign) { v += sign * by; }; };
+  const Shift shifts[] = {
+      {"zero", value(pat.Pattern_Values(1), 0.02f)},
+      {"SyCos", value(pat.Pattern_Values(2), -0.03f)},
+      {"asymmetry", value(pat.Phase(1).Params.Values(14), 0.05f)},
+      {"background column", [&](float sign) {
+         for (int i = 1; i <= pat.NPTS; ++i) ra.BK(i, 1) += sign * 20.0f;
+       }}};
+  auto r_factors = [&](bool keep, const Shift* c, float (&rb)[2]) {
+    refine::Profile_Cycle.Reflection_R_Sums = keep;
+    refine::Compute_Powder_Patterns(1, 0, false, false, sums);
+    refine::Profile_Cycle.Reflection_R_Sums = false;
+    const double *X = nullptr, *C = nullptr, *O = nullptr;
+    ASSERT_EQ(refine::Kept_Reflection_R_Sums(1, X, C, O) > 0, keep);
+    if (c) c->move(1.0f);  // the cycle's shift
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    refine::Cycle_Phase_R_Factors(true, 1);
+    for (int ph = 1; ph <= 2; ++ph) rb[ph - 1] = pat.Phase(ph).R_Bragg;
+    if (c) c->move(-1.0f);
+  };
+  float unshifted[2] = {};
+  ASSERT_NO_FATAL_FAILURE(r_factors(true, nullptr, unshifted));
+  for (const Shift& c : shifts) {
+    SCOPED_TRACE(c.what);
+    float rb[2][2] = {};
+    for (int keep = 0; keep < 2; ++keep) ASSERT_NO_FATAL_FAILURE(r_factors(keep != 0, &c, rb[keep]));
+    EXPECT_NE(rb[0][0], unshifted[0]);  // the shift moves the R-factors
+    for (int ph = 1; ph <= 2; ++ph) {
+      EXPECT_GT(rb[0][ph - 1], 0.0f) << "phase " << ph;
+      EXPECT_FLOAT_EQ(rb[1][ph - 1], rb[0][ph - 1]) << "phase " << ph;
+    }
   }
 }
 
