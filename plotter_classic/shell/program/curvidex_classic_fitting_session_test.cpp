@@ -1364,6 +1364,29 @@ TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   EXPECT_EQ(run.find("Estimated crystallinity rate"), std::string::npos) << run;
 }
 
+// An ASYM line whose values do not read is found all the same: the
+// asymmetry of the file read before is listed again (and goes to the fit).
+TEST_F(CurvidexFitting, AnUnreadableAsymmetryKeepsTheOneReadBefore) {
+  korv::test::write_file((job() / "inst.irf").string(),
+                         "Resolution of a test diffractometer\n  ASYM 0.02 0.01\n0.004 -0.002 0.003 0.01 0.02 0.0\n");
+  korv::test::write_file((job() / "bad.irf").string(),
+                         "Resolution of another one\nASYM abc def\n0.005 -0.001 0.002 0.01 0.02 0.0\n");
+  const std::string read_file = "\nselect 101 2\nbutton 1\nbutton 20\nanswer ok\n";
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "inst.irf").string() + read_file + "menu 625\nfile " +
+                         (job() / "bad.irf").string() + read_file + quit,
+                     ""),
+            0)
+      << out();
+  const std::string l = log();
+  const std::string asym = "line @1 \" ASYM     0.0200    0.0100\"";
+  const size_t first = l.find(asym);
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t second = l.find(asym, first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_GT(second, l.find("bad.irf")) << l;
+  EXPECT_NE(l.find("line @1 \"    0.00500   -0.00100    0.00200    0.01000    0.02000    0.00000\""), std::string::npos);
+}
+
 // "Read I.R.F. file": a constant-wavelength file read as IRESO 1 (its
 // asymmetry and six parameters listed, the tables of the widths laws
 // H_G^2 = U tan^2(theta) + V tan(theta) + W and H_L = X tan(theta) +
