@@ -701,7 +701,8 @@ double cubic_two_theta(double a, int h, int k, int l, double lambda) {
 // data holds the header of a 2theta search of the three lines and one line
 // per peak with its position, height and background; "Save points for
 // TREOR" the same peaks with CHOICE 3 (2theta) and the wavelength; "Save
-// points for SuperCell" the cell typed, the three 2theta observations.
+// points for SuperCell" the cell and NOBS typed, the three 2theta
+// observations.
 TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
                                cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
@@ -724,7 +725,7 @@ TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   const std::string sat = (job() / "si.sat").string();
   ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
                      "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
-                     "menu 415\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nset 113 1.5406\nbutton 1\n"
+                     "menu 415\nset 101 3\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nset 113 1.5406\nbutton 1\n"
                      "button 1\nfile " + sat + "\nanswer ok\n" +
                          std::string(quit) + "answer no\n",
                      "si.xy 1"),

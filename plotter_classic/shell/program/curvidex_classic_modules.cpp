@@ -530,9 +530,12 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   view_from_plot(file.view, session().settings, p);
   fonts_to_view(file.view);
   excluded_regions_to_view(p, file.view);
+  // What the file does not give keeps the plot's current value.
   file.view.main_legend = p.state.legends.main_title;
   file.view.x_legend = p.state.legends.x_legend;
   file.view.y_legend = p.state.legends.y_legend;
+  file.view.x_space = p.state.x.x_space;
+  file.view.data_kind = p.state.x.energy_data ? 2 : p.state.x.tof_data ? 1 : 0;
   // The file's Y SCALE word alone tells the scale.
   Plot_File_View& v = file.view;
   v.y_linear = v.y_log = v.y_sqrt = v.y_yq2 = false;
