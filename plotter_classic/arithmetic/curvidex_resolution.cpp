@@ -97,7 +97,13 @@ Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, flo
 }
 
 bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error) {
-  r = IRF_Resolution{};
+  // The values a line does not give stay those of the last read; the keys
+  // found, the parameter line and the table are this file's.
+  r.irf_keys_found.clear();
+  r.parameters_read = false;
+  r.sigma_lines = 0;
+  r.dtt1 = 0.0f;
+  r.irf_table = IRF_Table{};
   error.clear();
   p.state.command.read_ok = false;
   std::istringstream in;
@@ -217,7 +223,10 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
         r.irf_texts[k] = from_column(t, 5);
         r.irf_keys_found[k] = true;
       } else if (key == "ASYM") {
-        if (reals(from_column(t, 6), r.irf_asym)) r.irf_keys_found["ASYM"] = true;
+        // Found even when its values do not read: the fit then takes the
+        // asymmetry held before.
+        reals(from_column(t, 6), r.irf_asym);
+        r.irf_keys_found["ASYM"] = true;
       } else if (key == "WAVE") {
         const Wave_Read w = read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio);
         // (not read, or not one to three values: the reading ends, nothing said)

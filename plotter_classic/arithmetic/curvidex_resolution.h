@@ -51,6 +51,8 @@ Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, flo
 // between them).  False with a message naming the file on an unreadable
 // parameter line, WAVE line of a 2theta file, count or row, a table of
 // more than 100 rows, a missing bank, or a file that cannot be opened.
+// r holds the last read: a keyword whose values do not read keeps them
+// (an ASYM line is found all the same).
 bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error);
 
 // The lines of the information window of what was read.

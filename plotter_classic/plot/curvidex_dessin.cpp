@@ -434,15 +434,12 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
   // The reflection ticks of a refinement profile in the colour of the
   // pattern whose number is the reflection's phase.
   const bool phase_colours = k == 4 && s.colored_tics && is_profile_with_difference(p.state.kind);
-  // A marker of a point on the frame (one held at its edge) is cut there:
-  // drawn whole it would stand outside the frame, over the scales.
-  gui::portion_clip(map.left, map.top, map.right, map.bottom);
   for (int j = 1; j <= n; ++j) {
     float wx = 0, wy = 0;
     if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
     int colour = f.colour;
-    if (phase_colours) colour = tick_colour(p, j, f.colour);
     if (regions && point_excluded(p, xs[j - 1])) colour = excluded_colour;
+    if (phase_colours) colour = tick_colour(p, j, f.colour);
     if (colour != last_colour) {
       if (last_colour != -1) new_run();
       last_colour = colour;
@@ -459,7 +456,6 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
     }
     trace_symbole(c, wx, wy, f.marker, f.size, colour, s.background_plot_colour);
   }
-  gui::portion_clip_off();
 }
 
 // Error bars of many points a pixel column: the vertical bars of a column

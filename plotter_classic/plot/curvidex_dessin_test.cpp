@@ -342,14 +342,14 @@ TEST_F(CurvidexRedraw, MarkersAndErrorBars) {
   // The arms of the plus and the bar in window units: h = 0.002
   // x 10 = 0.02 (12 of 600 pixels up and down), w = 0.8 h (12.8 of 800
   // pixels across), the bar 2h (24 pixels); the marker of a point held on
-  // the frame's top edge (X 100, Y 100 at pixel 680, 90) is cut at the
-  // frame: nothing of it above or right of the frame.
+  // the frame's top edge (X 100, Y 100 at pixel 680, 90) is drawn whole
+  // about it, above and right of the frame too.
   const struct {
     int marker;
     std::vector<std::pair<int, int>> lit, dark;
   } arms[] = {
-      {8, {{400, 278}, {400, 322}}, {{400, 272}, {400, 328}, {680, 68}, {680, 62}}},
-      {1, {{400, 290}, {400, 310}, {410, 300}, {390, 300}}, {{400, 285}, {400, 315}, {680, 80}, {690, 90}}},
+      {8, {{400, 278}, {400, 322}, {680, 68}}, {{400, 272}, {400, 328}, {680, 62}}},
+      {1, {{400, 290}, {400, 310}, {410, 300}, {390, 300}, {680, 80}, {690, 90}}, {{400, 285}, {400, 315}, {680, 76}, {694, 90}}},
   };
   for (const auto& a : arms) {
     SCOPED_TRACE(a.marker);
@@ -1114,6 +1114,11 @@ TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
     for (int j = 1; j <= 8; ++j) p.store.H_ref(j).phase = j % 2 ? 1 : 2;
     p.state.seq.nb_phases = 2;
     p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
+    // The tick at 40 (phase 2) in an excluded region painted in the plot
+    // background: coloured by phase it keeps its phase's colour.
+    p.state.drawing.nb_excluded_regions = 1;
+    p.store.angle_min_zone_exclue(1) = 35.0f, p.store.angle_max_zone_exclue(1) = 45.0f;
+    p.state.drawing.plot_in_excluded_regions = false;
     const char* names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
     for (int k = 1; k <= 4; ++k) {
       p.store.data_file_features(k).short_name = names[k - 1];
@@ -1140,7 +1145,7 @@ TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
         if (std::abs((y0 + y1) / 2 - static_cast<int>(std::lround(window_y(p, phase == 1 ? 50.0f : 0.0f) * 600.0f))) > 1)
           continue;
         ++ticks;
-        EXPECT_EQ(colour, coloured ? (phase == 1 ? blue : green) : grey) << l;
+        EXPECT_EQ(colour, coloured ? (phase == 1 ? blue : green) : j == 4 ? s.background_plot_colour : grey) << l;
         top[phase] = std::min({top[phase], y0, y1}), bottom[phase] = std::max({bottom[phase], y0, y1});
       }
     }

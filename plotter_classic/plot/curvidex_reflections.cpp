@@ -137,8 +137,7 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
   if (count > 0 && room) {
     // Marks coloured by phase: put back in the colour of the first lit
     // reflection's phase, lit in that of the phase after it.
-    const Data_Kind_State& kind = p.state.kind;
-    const bool by_phase = s.colored_tics && (kind.prf_file || kind.jana_prf_file || kind.rietan_pat_file);
+    const bool by_phase = s.colored_tics;
     auto pattern_colour = [&p](int k, int otherwise) {
       return k >= 1 && k <= p.store.pattern_features.size() ? p.store.pattern_features(k).colour : otherwise;
     };
@@ -372,7 +371,7 @@ void click_identification(curvidex_params& p, const Plot_Settings_Type& s, const
   if (kind.fit_profile_file && n >= 5 && p.store.trace_pattern(5)) return listed_points_click(p, s, c, u, v, Listed::Fitted, hooks);
   if (r.nb_file_entries == 1 && kind.microstructure_plot && p.state.results.mic_hkl) return mic_reflections_click(p, s, c, u, hooks);
   const int t = p.readers.comment_pattern;
-  if (p.readers.reflection_texts_present && t >= 1 && t <= n && p.store.trace_pattern(t)) listed_points_click(p, s, c, u, v, Listed::Texts, hooks);
+  if (p.readers.reflection_texts_present && t >= 1 && t <= n) listed_points_click(p, s, c, u, v, Listed::Texts, hooks);
 }
 
 }  // namespace curvidex_classic

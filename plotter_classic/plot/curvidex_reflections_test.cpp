@@ -238,31 +238,38 @@ TEST_F(CurvidexReflections, LitMarksLeaveTheNextRedrawAlone) {
 
 // With marks coloured by phase, a hover lights the markers in the colour of
 // the phase after the first lit one, and puts the markers lit before back
-// in the colour of that phase.
+// in the colour of that phase: on a refinement profile and on a CIF one.
 TEST_F(CurvidexReflections, HoverColoursByPhase) {
   s.colored_tics = true;
   const int yellow = 0x00FFFF, magenta = 0xFF00FF;
   p.store.pattern_features(2).colour = yellow;   // phase 2 (the reflection at 60, the first at 30)
   p.store.pattern_features(3).colour = magenta;  // the phase after it
-  float u60 = 0, u30 = 0, v = 0;
-  get_coord_pixel(p, 'X', 60.0f, u60);
-  get_coord_pixel(p, 'X', 30.0f, u30);
-  get_coord_pixel(p, 'Y', 10.0f, v);
-  auto pixels = [&](float u, int colour) {
-    gui::Image im;
-    EXPECT_TRUE(gui::window_image(0, im));
-    const int px = static_cast<int>(u * 800), py = static_cast<int>(v * 600);
-    int n = 0;
-    for (int yy = py - 10; yy <= py + 10; ++yy)
-      for (int xx = px - 2; xx <= px + 2; ++xx) n += im.at(xx, yy) == colour;
-    return n;
-  };
-  ASSERT_EQ(affichage_hkl(p, s, Plot_Canvas{}, false, u60, v, hooks), 1);
-  EXPECT_GT(pixels(u60, magenta), 5);
-  ASSERT_EQ(affichage_hkl(p, s, Plot_Canvas{}, false, u30, v, hooks), 30);
-  EXPECT_GT(pixels(u30, magenta), 5);
-  EXPECT_EQ(pixels(u60, magenta), 0);
-  EXPECT_GT(pixels(u60, yellow), 5);
+  for (const bool cif : {false, true}) {
+    SCOPED_TRACE(cif ? "CIF profile" : "refinement profile");
+    p.state.kind.prf_file = !cif;
+    p.state.kind.cif_profile_file = cif;
+    p.plot.highlight_x.clear(), p.plot.highlight_y.clear();
+    dessin(p, s, Plot_Canvas{});
+    float u60 = 0, u30 = 0, v = 0;
+    get_coord_pixel(p, 'X', 60.0f, u60);
+    get_coord_pixel(p, 'X', 30.0f, u30);
+    get_coord_pixel(p, 'Y', 10.0f, v);
+    auto pixels = [&](float u, int colour) {
+      gui::Image im;
+      EXPECT_TRUE(gui::window_image(0, im));
+      const int px = static_cast<int>(u * 800), py = static_cast<int>(v * 600);
+      int n = 0;
+      for (int yy = py - 10; yy <= py + 10; ++yy)
+        for (int xx = px - 2; xx <= px + 2; ++xx) n += im.at(xx, yy) == colour;
+      return n;
+    };
+    ASSERT_EQ(affichage_hkl(p, s, Plot_Canvas{}, false, u60, v, hooks), 1);
+    EXPECT_GT(pixels(u60, magenta), 5);
+    ASSERT_EQ(affichage_hkl(p, s, Plot_Canvas{}, false, u30, v, hooks), 30);
+    EXPECT_GT(pixels(u30, magenta), 5);
+    EXPECT_EQ(pixels(u60, magenta), 0);
+    EXPECT_GT(pixels(u60, yellow), 5);
+  }
 }
 
 // A microstructure plot of a cubic crystal (a = 4): X = |hkl| / a for
@@ -397,7 +404,7 @@ TEST_F(CurvidexMicrostructureClick, LowestOrderListsItsHarmonicsOnlyAndOthersAlo
 // loaded ones, in the features of its kind, drawn over the plot or by a
 // full redraw.
 TEST(CurvidexClickedPoints, EachKindListsItsPointsAsTheSelection) {
-  enum Kind { ObsCalc, Stl, Fitted, Texts };
+  enum Kind { ObsCalc, Stl, Fitted, Texts, HiddenTexts };
   struct Case {
     Kind kind;
     const char* line;  // the line of point 2, the one under the click
@@ -413,6 +420,8 @@ TEST(CurvidexClickedPoints, EachKindListsItsPointsAsTheSelection) {
       {Fitted, "      2   200.0000       500.00  0.0000  0.5000  ******  ******", {blue, 3, 4.0f, 0, 1}, "selected_(hkl)", true,
        false},
       {Texts, "      2     200.0000   (0 0 2)", {blue, 3, 4.0f, 1, 1}, "selected_point", true, false},
+      // The point texts are listed also while their pattern is not shown.
+      {HiddenTexts, "      2     200.0000   (0 0 2)", {blue, 3, 4.0f, 1, 1}, "selected_point", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -441,10 +450,12 @@ TEST(CurvidexClickedPoints, EachKindListsItsPointsAsTheSelection) {
     k.sx_f2_plot = c.kind == ObsCalc;
     k.sx_intensity_plot = c.kind == Stl;
     k.fit_profile_file = c.kind == Fitted;
-    p.readers.comment_pattern = c.kind == Texts ? 1 : 0;
-    p.readers.reflection_texts_present = c.kind == Texts;
+    const bool texts = c.kind == Texts || c.kind == HiddenTexts;
+    p.readers.comment_pattern = texts ? 1 : 0;
+    p.readers.reflection_texts_present = texts;
     Plot_Settings_Type s;
     dessin(p, s, Plot_Canvas{});
+    if (c.kind == HiddenTexts) p.store.trace_pattern(1) = 0;
     const int Q = p.state.selection.nb_patterns + 1;
     std::vector<std::string> lines, popup;
     int redraws = 0;

@@ -282,8 +282,10 @@ struct Cgf_Reader {
       if (next >= lines.size()) return stop("! The file ends inside a data block !");
       std::string l = korv::adjustl(lines[next++]);
       if (l.rfind('#', 0) == 0) return stop("! A data block ends before its points !");
+      // X and Y that do not read are refused, as in a block of points.
       const std::vector<double> v = read_free_values(l, 2);
-      if (v.size() == 2) pat.x[std::size_t(i)] = float(v[0]), pat.y[std::size_t(i)] = float(v[1]);
+      if (v.size() < 2) return stop("! Unreadable data line !");
+      pat.x[std::size_t(i)] = float(v[0]), pat.y[std::size_t(i)] = float(v[1]);
       for (int w = 0; w < 2; ++w) {
         const std::size_t b = l.find(' ');
         l = b == std::string::npos ? std::string() : korv::adjustl(l.substr(b + 1));

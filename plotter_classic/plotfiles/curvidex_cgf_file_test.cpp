@@ -264,6 +264,13 @@ TEST(CurvidexCgfFile, RefusedFiles) {
        },
        "! Too many excluded regions", {}},
       {"data cut short", [](std::vector<std::string>& l) { l.erase(l.end() - 2); }, "! A data block ends before its points !", {}},
+      {"a text line whose X does not read",
+       [](std::vector<std::string>& l) {
+         const auto h = std::find(l.begin(), l.end(), std::string("#   DATA: X Y COMMENT"));
+         ASSERT_NE(h, l.end());
+         *(h + 1) = "     abc      5.0000000  (  1  0  0)  1";
+       },
+       "! Unreadable data line !", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -518,7 +518,7 @@ std::string save_as_supercell_file(curvidex_params& p, supercell_module& q, cons
     return {};
   }
   q.title = p.state.legends.main_title.substr(0, 80);
-  q.nobs = peaks.count();
+  q.nobs = p.state.modes.nb_selected_points;  // the points picked: none after a search alone
   // IDAT's button: 2theta for a constant-wavelength 2theta plot, 1/d for a
   // 1/d plot, else neither (IDAT then stays as it was).
   const X_Space_State& x = p.state.x;

@@ -548,6 +548,7 @@ TEST_F(FrontEnds, SupercellInput) {
   S.p.state.selection.nb_files_on_screen = 1;  // its wavelength is the one shown
   S.p.state.x.x_space = 3;
   S.p.state.legends.main_title = "NiO";
+  S.p.state.modes.nb_selected_points = 2;  // the two points picked
   supercell_module q;
   Peak_List pk;
   pk.x = {2.0f, 4.0f};
@@ -660,6 +661,45 @@ TEST_F(FrontEnds, SupercellInput) {
   EXPECT_EQ(t[t.size() - 5], std::string(10, ' ') + " 3" + std::string(10, ' ') + " 0");  // 2(10X,I2)
   EXPECT_EQ(t[t.size() - 3], "   2 0 0 0 0 0 0 0");
   EXPECT_EQ(t.back(), "   2.500");
+}
+
+// The NOBS box opens on the count of points picked: after an automatic
+// search alone (its peaks in the points pattern, no point picked) it shows
+// 0, and OK writes one observation, the first peak.
+TEST_F(FrontEnds, SupercellObservationsAreThePointsPicked) {
+  const struct {
+    int picked, shown;
+    std::vector<std::string> observations;
+  } cases[] = {{0, 0, {"  2.00000"}}, {3, 3, {"  2.00000", "  4.00000", "  6.00000"}}, {2, 2, {"  2.00000", "  4.00000"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picked);
+    Session S(dir_);
+    S.p.state.selection.nb_files_on_screen = 1;
+    S.p.state.x.x_space = 3;
+    S.p.state.modes.nb_selected_points = c.picked;
+    supercell_module q;
+    Peak_List pk;
+    pk.x = {2.0f, 4.0f, 6.0f};
+    int shown = -1;
+    auto general = [&shown](supercell_module& x) {
+      shown = x.nobs;
+      return true;
+    };
+    auto mode = [](supercell_module&) { return true; };
+    S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return (dir_ / "obs.sat").string();
+    };
+    fs::remove(dir_ / "obs.sat");
+    const std::string f = save_as_supercell_file(S.p, q, pk, general, mode, S.io);
+    ASSERT_EQ(f, (dir_ / "obs.sat").string());
+    EXPECT_EQ(shown, c.shown);
+    const auto l = korv::test::read_lines(f);
+    ASSERT_GE(l.size(), 6u + c.observations.size());
+    EXPECT_EQ(std::stoi(l[2].substr(0, 5)), static_cast<int>(c.observations.size())) << l[2];
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 6, l.begin() + 6 + static_cast<long>(c.observations.size())),
+              c.observations);
+    EXPECT_EQ(l[6 + c.observations.size()].rfind("!", 0), 0u);
+  }
 }
 
 // The supercell dialog's blank boxes: NOBS 1, the tolerance 0.03 (not the

@@ -28,11 +28,13 @@ void spawn_failed(const Run_Io& io, const std::string& line) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// The command started becomes the one that REDO repeats.
-void remember(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
+// The command started becomes the one that REDO repeats (its text, when
+// given, the one shown).
+void remember(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder,
+              const std::string& text = {}) {
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
-  p.state.command.redo_command = command_text(args);
+  p.state.command.redo_command = text.empty() ? command_text(args) : text;
 }
 
 // Starts a program of a settings slot on args (file arguments appended for
@@ -43,16 +45,17 @@ bool execute(curvidex_params& p, const Standard_Program& prog, const char* setti
   if (exe.empty()) return false;
   std::vector<std::string> args{exe};
   args.insert(args.end(), files.begin(), files.end());
-  // The command and its file, each in double quotes.
+  // The command and its file, each in double quotes: REDO's, without the
+  // arguments a console program is given after it.
   std::string line = quoted(exe);
   for (const std::string& f : files) line += " " + quoted(f);
+  const std::string folder = folder_of(p.state.dirs.data_dir);
+  remember(p, args, folder, line);
+  p.state.command.redo_after_refinement = false;
   const int slot = prog.program_slot;
   if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
       p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io))
     return false;
-  const std::string folder = folder_of(p.state.dirs.data_dir);
-  remember(p, args, folder);
-  p.state.command.redo_after_refinement = false;
   const korv::os::ProcessResult r = start_with(io, args, folder, false);
   if (!r.started) spawn_failed(io, line);
   return r.started;
@@ -193,6 +196,9 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   const std::string exe = resolve_program(command, setting, io);
   if (exe.empty()) return;
   std::vector<std::string> args{exe};
+  // The program alone is REDO's; only a start without follow-up (below)
+  // makes it the program with its arguments.
+  remember(p, args, folder);
   const int slot = 10 + k;
   const char kind = slot <= st.version.size() && !st.version(slot).empty() ? st.version(slot)[0] : ' ';
   if (kind == 'W') {
@@ -201,7 +207,6 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     if (!get_dos_arguments(p, slot, args, io)) return;
     if (menu.rfind("MCMAILLE", 0) == 0 && !test_mcmaille_files(p, io)) return;
   }
-  remember(p, args, folder);
   const bool refinement = k <= st.pravelin_progr.size() && st.pravelin_progr(k) == 1;
   if (refinement) {
     p.state.command.redo_after_refinement = true;
@@ -264,6 +269,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     if (io.load_result) io.load_result(p, folder + result, inel ? 9 : 2, inel);
     return;
   }
+  remember(p, args, folder);
   if (!start_with(io, args, folder, false).started) spawn_failed(io, command_text(args));
 }
 

@@ -408,13 +408,25 @@ TEST_F(Programs, FailedStartsNameTheirCommandLines) {
   }
 }
 
-// Every start from these menus becomes the command REDO repeats: the
-// program in double quotes, then its arguments.
+// Every start from these menus becomes the command REDO repeats, waiting
+// for it.  A fixed program's is the program and its file, each in double
+// quotes (a console one's arguments not kept); a user program's is the
+// program alone in double quotes, with its arguments only when no
+// follow-up comes after it (the refinement program, the converters and
+// the detector utilities repeat the bare program).
 TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
   struct Case {
     const char* what;
     std::function<void(Session&)> run;
     std::function<std::string(const Session&)> redo;
+    std::function<std::vector<std::string>(const Session&)> again;  // what REDO starts
+    bool refinement;
+  };
+  const auto user = [](Session& S, const char* menu, const char* command, int args) {
+    S.p.store.user_prog_name(1) = menu;
+    S.p.store.user_progr(1) = command;
+    S.p.store.version(11) = "DOS version (1)";
+    S.p.store.nb_dos_arg(11) = args;
   };
   const std::vector<Case> cases{
       {"DICVOL on its file", [](Session& S) {
@@ -422,21 +434,56 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
          S.answers = {(S.data / "pbso4.dic").string()};
          calcul_dicvol(S.p, S.s, S.io);
        },
-       [](const Session& S) { return "\"" + S.b("dicvol06") + "\" " + (S.data / "pbso4.dic").string(); }},
+       [](const Session& S) { return "\"" + S.b("dicvol06") + "\" \"" + (S.data / "pbso4.dic").string() + "\""; },
+       [](const Session& S) { return std::vector<std::string>{S.b("dicvol06"), (S.data / "pbso4.dic").string()}; }, false},
+      {"a console DICVOL on its file and an argument", [](Session& S) {
+         put(S.data / "pbso4.dic", "x\n");
+         S.p.store.version(3) = "DOS version (1)";
+         S.p.store.nb_dos_arg(3) = 1;
+         S.answers = {(S.data / "pbso4.dic").string(), (S.data / "opts.txt").string()};
+         calcul_dicvol(S.p, S.s, S.io);
+       },
+       [](const Session& S) { return "\"" + S.b("dicvol06") + "\" \"" + (S.data / "pbso4.dic").string() + "\""; },
+       [](const Session& S) { return std::vector<std::string>{S.b("dicvol06"), (S.data / "pbso4.dic").string()}; }, false},
       {"the supercell program", [](Session& S) { calcul_supercell(S.p, S.s, S.io); },
-       [](const Session& S) { return "\"" + S.b("supercel") + "\""; }},
+       [](const Session& S) { return "\"" + S.b("supercel") + "\""; },
+       [](const Session& S) { return std::vector<std::string>{S.b("supercel")}; }, false},
       {"a user program", [](Session& S) {
          S.p.store.user_prog_name(1) = "Myprog";
          S.p.store.user_progr(1) = "tool";
          run_progr(S.p, S.s, 1, S.io);
        },
-       [](const Session& S) { return "\"" + S.b("tool") + "\""; }},
+       [](const Session& S) { return "\"" + S.b("tool") + "\""; },
+       [](const Session& S) { return std::vector<std::string>{S.b("tool")}; }, false},
+      {"a console user program on an argument", [&user](Session& S) {
+         user(S, "Myprog", "tool", 1);
+         S.answers = {(S.data / "x.dat").string()};
+         run_progr(S.p, S.s, 1, S.io);
+       },
+       [](const Session& S) { return "\"" + S.b("tool") + "\" x.dat"; },
+       [](const Session& S) { return std::vector<std::string>{S.b("tool"), "x.dat"}; }, false},
+      {"the refinement program on its control file", [&user](Session& S) {
+         user(S, "Pv2k", "pv2k", 1);
+         S.p.store.pravelin_progr(1) = 1;
+         S.answers = {(S.data / "job1.pcr").string()};
+         run_progr(S.p, S.s, 1, S.io);
+       },
+       [](const Session& S) { return "\"" + S.b("pv2k") + "\""; },
+       [](const Session& S) { return std::vector<std::string>{S.b("pv2k")}; }, true},
+      {"the inel converter on its files", [&user](Session& S) {
+         user(S, "INEL converter", "inel", 1);
+         S.answers = {(S.data / "run.dat").string(), (S.data / "det.cal").string()};
+         run_progr(S.p, S.s, 1, S.io);
+       },
+       [](const Session& S) { return "\"" + S.b("inel") + "\""; },
+       [](const Session& S) { return std::vector<std::string>{S.b("inel")}; }, false},
       {"a picked script", [](Session& S) {
          put(S.data / "go.sh", "echo\n");
          S.answers = {(S.data / "go.sh").string()};
          select_exe_file_to_run(S.p, "bat", S.io);
        },
-       [](const Session& S) { return "\"/bin/sh\" " + (S.data / "go.sh").string(); }},
+       [](const Session& S) { return "\"/bin/sh\" " + (S.data / "go.sh").string(); },
+       [](const Session& S) { return std::vector<std::string>{"/bin/sh", (S.data / "go.sh").string()}; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -445,11 +492,11 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
     c.run(S);
     ASSERT_EQ(S.starts.size(), 1u);
     EXPECT_EQ(S.p.state.command.redo_command, c.redo(S));
-    EXPECT_FALSE(S.p.state.command.redo_after_refinement);
+    EXPECT_EQ(S.p.state.command.redo_after_refinement, c.refinement);
     // REDO starts it once more, waiting for it.
     redo_command(S.p, S.s, S.io);
-    ASSERT_EQ(S.starts.size(), 2u);
-    EXPECT_EQ(S.starts[1], S.starts[0]);
+    ASSERT_GE(S.starts.size(), 2u);
+    EXPECT_EQ(S.starts[1], c.again(S));
     EXPECT_TRUE(S.waits[1]);
   }
 }

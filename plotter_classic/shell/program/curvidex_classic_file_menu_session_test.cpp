@@ -1036,6 +1036,34 @@ TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   EXPECT_NE(log().find("text=\"! Error reading the cut.cgf file ! \""), std::string::npos) << log();
 }
 
+// A plot file that fails part way keeps the view lines read before the
+// failure: without its end line, its plot colour is the plot's, which Save
+// settings then writes; one stopped at a bad line keeps what came before it.
+TEST_F(CurvidexFileMenu, AFailedPlotFileKeepsTheViewLinesReadBeforeIt) {
+  const std::string points = "# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :     3\n"
+                             "#   DATA: X Y \n 10.0 100\n 11.0 150\n 12.0 120\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"no end line", "# BACKGROUND PLOT COLOR  :  RGB(255,255,  0)\n" + points},
+      {"a bad colour after", "# BACKGROUND PLOT COLOR  :  RGB(255,255,  0)\n# PLOT FRAME COLOR :  RGB(x)\n" +
+                                 points + "# END OF FILE\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+    korv::test::write_file((job() / "cut.cgf").string(), c.text);
+    ASSERT_EQ(curvidex("menu 112\nfile " + (job() / "cut.cgf").string() +
+                       "\nanswer ok\nmenu 129\nanswer ok\nmenu 16385\nanswer yes\n"),
+              0)
+        << out();
+    EXPECT_NE(log().find("text=\"! Error reading the cut.cgf file ! \""), std::string::npos) << log();
+    const std::string set = read(pvs() / "curvidex.set");
+    EXPECT_NE(set.find("background plot color:   RGB(255,255,  0)"), std::string::npos) << set;
+  }
+}
+
 // Cancel display of peak/background points (419) drops the last curve:
 // after the peak search on two silicon lines the list goes and the pattern
 // stays; with two files and the point selection started but no point

@@ -990,7 +990,7 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
   kept().fit.irf_file_name = file;
   if (!select_ireso_value(p)) return;
   const int ireso = p.arith.IRESO;
-  IRF_Resolution r;
+  IRF_Resolution r = kept().fit.irf;
   std::string error;
   if (!read_irf_file(p, file, r, error)) {
     // What was read before the failing line stays (ASYM into the fit);
@@ -1645,7 +1645,7 @@ void tof_pelvar_procedure(curvidex_params& p) {
       return;
     }
     p.arith.IRESO = 5;
-    IRF_Resolution r;
+    IRF_Resolution r = m.irf;
     std::string error;
     if (!read_irf_file(p, file, r, error)) {
       curvidex_box("Curvidex message:", error);

@@ -701,7 +701,8 @@ double cubic_two_theta(double a, int h, int k, int l, double lambda) {
 // data holds the header of a 2theta search of the three lines and one line
 // per peak with its position, height and background; "Save points for
 // TREOR" the same peaks with CHOICE 3 (2theta) and the wavelength; "Save
-// points for SuperCell" the cell typed, the three 2theta observations.
+// points for SuperCell" the cell and NOBS typed, the three 2theta
+// observations.
 TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
                                cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
@@ -724,7 +725,7 @@ TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   const std::string sat = (job() / "si.sat").string();
   ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
                      "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n"
-                     "menu 415\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nset 113 1.5406\nbutton 1\n"
+                     "menu 415\nset 101 3\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nset 113 1.5406\nbutton 1\n"
                      "button 1\nfile " + sat + "\nanswer ok\n" +
                          std::string(quit) + "answer no\n",
                      "si.xy 1"),
@@ -1362,6 +1363,29 @@ TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   const std::string run = read(pvs() / "curvidex.log");
   EXPECT_NE(run.find("> Determination of the crystallinity rate of a polymer"), std::string::npos) << run;
   EXPECT_EQ(run.find("Estimated crystallinity rate"), std::string::npos) << run;
+}
+
+// An ASYM line whose values do not read is found all the same: the
+// asymmetry of the file read before is listed again (and goes to the fit).
+TEST_F(CurvidexFitting, AnUnreadableAsymmetryKeepsTheOneReadBefore) {
+  korv::test::write_file((job() / "inst.irf").string(),
+                         "Resolution of a test diffractometer\n  ASYM 0.02 0.01\n0.004 -0.002 0.003 0.01 0.02 0.0\n");
+  korv::test::write_file((job() / "bad.irf").string(),
+                         "Resolution of another one\nASYM abc def\n0.005 -0.001 0.002 0.01 0.02 0.0\n");
+  const std::string read_file = "\nselect 101 2\nbutton 1\nbutton 20\nanswer ok\n";
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "inst.irf").string() + read_file + "menu 625\nfile " +
+                         (job() / "bad.irf").string() + read_file + quit,
+                     ""),
+            0)
+      << out();
+  const std::string l = log();
+  const std::string asym = "line @1 \" ASYM     0.0200    0.0100\"";
+  const size_t first = l.find(asym);
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t second = l.find(asym, first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_GT(second, l.find("bad.irf")) << l;
+  EXPECT_NE(l.find("line @1 \"    0.00500   -0.00100    0.00200    0.01000    0.02000    0.00000\""), std::string::npos);
 }
 
 // "Read I.R.F. file": a constant-wavelength file read as IRESO 1 (its

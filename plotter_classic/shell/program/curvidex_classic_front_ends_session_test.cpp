@@ -277,7 +277,7 @@ TEST_F(CurvidexFrontEnds, DicvolDialogOfThirtyFivePeaks) {
 TEST_F(CurvidexFrontEnds, SupercellIncommensurateSearch) {
   pattern("si.xy", silicon_lines(), 1000.0);
   const std::string sat = (job() / "si.sat").string();
-  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 415\nset 102 \nselect 106 2\nset 107 5.43102\n"
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 415\nset 101 3\nset 102 \nselect 106 2\nset 107 5.43102\n"
                      "set 108 5.43102\nset 109 5.43102\nbutton 1\nselect 101 3\nset 102 2\nselect 103 3\ncheck 104 1\n"
                      "check 110 1\nset 111 0.1\nset 114 0.4\nset 117 10\nset 120 \nbutton 1\nfile " +
                          sat + "\nanswer ok\n" + quit,
@@ -291,6 +291,7 @@ TEST_F(CurvidexFrontEnds, SupercellIncommensurateSearch) {
         "radio 105 \"IND:\" items \"triclinic\"|\"monoclinic\"|\"orthorhombic\" = 1",
         "radio 106 \"KVT:\" items \"0: commensurate\"|\"1: incommensurate\" = 1",
         "\"* line_3: Cell parameters and wavelength:\"", "\"Gamma (°):\"", "\"wavelength (A):\"",
+        "edit 101 \"\" = \"0\"",  // NOBS: after a search alone no point is picked
         "\"=> Input parameters for a incommensurate supercell search:\"",
         "\"2. rhomboedral lattice on hexagonal indices\"", "check-box 110 \"ICOND\" = 0", "\"* line_9:\""})
     EXPECT_NE(l.find(item), std::string::npos) << item;
@@ -366,7 +367,7 @@ TEST_F(CurvidexFrontEnds, SupercellPointsAsTheyStandInThePlotsSpace) {
   const double lambda = 1.5406;
   const auto sin_theta = [](double t) { return std::sin(t / 2.0 * pi / 180.0); };
   const std::string sat = (job() / "si.sat").string();
-  const std::string save = "menu 415\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nbutton 1\nbutton 1\nfile " +
+  const std::string save = "menu 415\nset 101 3\nset 107 5.43102\nset 108 5.43102\nset 109 5.43102\nbutton 1\nbutton 1\nfile " +
                            sat + "\nanswer ok\n";
   const std::string found = "menu 401\nbutton 16\nanswer ok\n";
   const struct {

@@ -445,8 +445,81 @@ void excluded_regions_to_view(const curvidex_params& p, Plot_File_View& v) {
   for (int k = 1; k <= n; ++k) v.excluded_regions.push_back({st.angle_min_zone_exclue(k), st.angle_max_zone_exclue(k)});
 }
 
+// The view lines of a plot file or template, as far as they were read: the
+// look, the legends, the X space and kind of plot, and the Y scale.
+void plot_file_view_to_plot(const Plot_Graphic_File& file, bool tpl, curvidex_params& p) {
+  const Plot_File_View& v = file.view;
+  kept().view = v;
+  fonts_from_view(v);
+  view_to_plot(v, session().settings, p);
+  graduations_to_plot(v, p);
+  // The file's excluded regions are the plot's.
+  Pattern_Store_Type& regions = p.store;
+  const int nr = std::min(int(v.excluded_regions.size()), regions.angle_min_zone_exclue.size());
+  for (int k = 1; k <= nr; ++k) {
+    regions.angle_min_zone_exclue(k) = v.excluded_regions[std::size_t(k - 1)][0];
+    regions.angle_max_zone_exclue(k) = v.excluded_regions[std::size_t(k - 1)][1];
+  }
+  p.state.drawing.nb_excluded_regions = nr;
+  p.state.legends.main_title = v.main_legend;
+  p.state.legends.x_legend = v.x_legend;
+  p.state.legends.y_legend = v.y_legend;
+  p.state.selection.error_bars = v.error_bars;
+  if (tpl) return;
+  // The file's X space, and in the scattering variable the kind of data.
+  X_Space_State& x = p.state.x;
+  x.x_space = v.x_space;
+  if (v.x_space == 1) {
+    // An unknown kind is taken as time of flight.
+    x.tof_data = true;
+    if (v.data_kind >= 0 && v.data_kind <= 2) {
+      x.two_theta_data = v.data_kind == 0;
+      x.tof_data = v.data_kind == 1;
+      x.energy_data = v.data_kind == 2;
+    }
+  }
+  // The kind of plot the X space names: a microstructure plot (Williamson-
+  // Hall or average size-strain) or a single-crystal profile's view.
+  Data_Kind_State& kind = p.state.kind;
+  if (v.mic_file_shown) {
+    kind.microstructure_plot = true;
+    kind.whp_plot = v.williamson_hall_plot;
+    kind.ass_plot = v.size_strain_plot;
+  }
+  kind.sx_intensity_plot = kind.sx_intensity_plot || v.sc_sinthl_plot;
+  kind.sx_f2_plot = v.sc_f2_plot;
+  kind.sx_flipping_plot = kind.sx_flipping_plot || v.sc_flipping_plot;
+  // The points are stored as the file's plot showed them: its scale, unconverted.
+  Y_Scale_State& y = p.state.y_scale;
+  y.y_log = v.y_log && !v.y_linear;
+  y.y_sqrt = v.y_sqrt && !v.y_linear && !y.y_log;
+  y.y_iq2 = false;
+  y.y_linear = !y.y_log && !y.y_sqrt;
+}
+
+// The profile curves' features of a template's blocks.
+void template_features_to_plot(const Plot_Graphic_File& file, curvidex_params& p) {
+  Pattern_Store_Type& st = p.store;
+  const int blocks = int(file.patterns.size());
+  for (int k = 1; k <= blocks && k <= st.PRF_pattern_features.size(); ++k)
+    if (file.patterns[std::size_t(k - 1)].features_read)
+      st.PRF_pattern_features(k) = features_over(file.patterns[std::size_t(k - 1)], st.PRF_pattern_features(k),
+                                                 k <= st.PRF_pattern_features_in_setting_file.size()
+                                                     ? st.PRF_pattern_features_in_setting_file(k)
+                                                     : st.PRF_pattern_features(k));
+}
+
+// A template's scale is applied to the profile plot's linear values.
+void template_scale_to_plot(const Plot_File_View& v, curvidex_params& p) {
+  if (v.y_sqrt)
+    sqrt_y_scale(p, "no_plot");
+  else if (v.y_log)
+    log_y_scale(p, "no_plot");
+}
+
 // "CGF": the plot file input_file_name into the store; "TPL": the template
-// template_file_name over the kept view.
+// template_file_name over the kept view.  A file that fails part way keeps
+// what its lines gave before the failure, but its patterns are not taken.
 void read_plot_file(curvidex_params& p, const char* mode) {
   p.state.kind.profile_file_shown = false;
   const bool tpl = std::string(mode) == "TPL";
@@ -457,20 +530,33 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   view_from_plot(file.view, session().settings, p);
   fonts_to_view(file.view);
   excluded_regions_to_view(p, file.view);
+  // What the file does not give keeps the plot's current value.
+  file.view.main_legend = p.state.legends.main_title;
+  file.view.x_legend = p.state.legends.x_legend;
+  file.view.y_legend = p.state.legends.y_legend;
+  file.view.x_space = p.state.x.x_space;
+  file.view.data_kind = p.state.x.energy_data ? 2 : p.state.x.tof_data ? 1 : 0;
   // The file's Y SCALE word alone tells the scale.
   Plot_File_View& v = file.view;
   v.y_linear = v.y_log = v.y_sqrt = v.y_yq2 = false;
+  const Y_Scale_State scale_before = p.state.y_scale;
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
+    // A file that does not open has no message of its own and gives nothing.
+    if (message.empty() && file.declared_patterns <= p.dims.Max_Patterns) return;
+    plot_file_view_to_plot(file, tpl, p);
+    if (!v.y_linear && !v.y_log && !v.y_sqrt) p.state.y_scale = scale_before;  // no Y SCALE line read
+    if (tpl) {
+      template_features_to_plot(file, p);
+      template_scale_to_plot(v, p);
+    }
     // A count beyond the store: said first with the settings file to change.
     if (file.declared_patterns > p.dims.Max_Patterns) {
       curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
       return;
     }
-    // The menu command shows its own box after this one's log line; a file
-    // that does not open has no message of its own.
-    if (message.empty()) return;
+    // The menu command shows its own box after this one's log line.
     log_line(p, " => " + message);
     std::string where = path;
     where.erase(where.find_last_not_of(' ') + 1);
@@ -497,48 +583,29 @@ void read_plot_file(curvidex_params& p, const char* mode) {
       curvidex_box("Curvidex message:", trimmed(korv::adjustl(line)));
     }
   }
-  kept().view = file.view;
-  fonts_from_view(file.view);
-  view_to_plot(file.view, session().settings, p);
-  graduations_to_plot(v, p);
-  // The file's excluded regions are the plot's.
-  Pattern_Store_Type& regions = p.store;
-  const int nr = std::min(int(v.excluded_regions.size()), regions.angle_min_zone_exclue.size());
-  for (int k = 1; k <= nr; ++k) {
-    regions.angle_min_zone_exclue(k) = v.excluded_regions[std::size_t(k - 1)][0];
-    regions.angle_max_zone_exclue(k) = v.excluded_regions[std::size_t(k - 1)][1];
-  }
-  p.state.drawing.nb_excluded_regions = nr;
-  // Both ranges given by the file: the plot is held at them.
-  if (v.x_range_read && v.y_range_read) {
+  // Both ranges given by the file: the plot is held at them; an F2 plot
+  // keeps the file's extrema.
+  const auto hold_range = [&p, &v]() {
     View_State& shown = p.state.view;
     shown.view_x_min = shown.saved_x_min = shown.data_x_min = v.xmin;
     shown.view_x_max = shown.saved_x_max = shown.data_x_max = v.xmax;
     shown.view_y_min = shown.saved_y_min = shown.data_y_min = v.ymin;
     shown.view_y_max = shown.saved_y_max = shown.data_y_max = v.ymax;
     shown.zoom_range_set = true;
-  }
+  };
   if (tpl) {
+    plot_file_view_to_plot(file, tpl, p);
+    if (v.x_range_read && v.y_range_read) hold_range();
     // Each block's features are the profile curve's of its place, and the
     // plot takes as many patterns as the template has blocks.
-    Pattern_Store_Type& st = p.store;
+    template_features_to_plot(file, p);
     const int blocks = int(file.patterns.size());
-    for (int k = 1; k <= blocks && k <= st.PRF_pattern_features.size(); ++k)
-      if (file.patterns[std::size_t(k - 1)].features_read)
-        st.PRF_pattern_features(k) = features_over(file.patterns[std::size_t(k - 1)], st.PRF_pattern_features(k),
-                                                   k <= st.PRF_pattern_features_in_setting_file.size()
-                                                       ? st.PRF_pattern_features_in_setting_file(k)
-                                                       : st.PRF_pattern_features(k));
     if (blocks == 0) {
       p.state.command.read_ok = false;
       return;
     }
     p.state.selection.nb_patterns = p.state.selection.nb_files_on_screen = std::min(blocks, p.dims.Max_Patterns);
-    // A template's scale is applied to the profile plot's linear values.
-    if (v.y_sqrt)
-      sqrt_y_scale(p, "no_plot");
-    else if (v.y_log)
-      log_y_scale(p, "no_plot");
+    template_scale_to_plot(v, p);
     return;
   }
   if (!cgf_to_store(file, p)) {
@@ -546,45 +613,9 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     p.state.command.read_ok = false;
     return;
   }
+  plot_file_view_to_plot(file, tpl, p);
+  if ((v.x_range_read && v.y_range_read) || v.sc_f2_plot) hold_range();
   p.state.files.plot_file_name = p.state.files.current_file_name = path;
-  // The file's X space, and in the scattering variable the kind of data.
-  X_Space_State& x = p.state.x;
-  x.x_space = v.x_space;
-  if (v.x_space == 1) {
-    // An unknown kind is taken as time of flight.
-    x.tof_data = true;
-    if (v.data_kind >= 0 && v.data_kind <= 2) {
-      x.two_theta_data = v.data_kind == 0;
-      x.tof_data = v.data_kind == 1;
-      x.energy_data = v.data_kind == 2;
-    }
-  }
-  // The kind of plot the X space names: a microstructure plot (Williamson-
-  // Hall or average size-strain) or a single-crystal profile's view; an
-  // F2 plot keeps the file's extrema.
-  Data_Kind_State& kind = p.state.kind;
-  if (v.mic_file_shown) {
-    kind.microstructure_plot = true;
-    kind.whp_plot = v.williamson_hall_plot;
-    kind.ass_plot = v.size_strain_plot;
-  }
-  kind.sx_intensity_plot = kind.sx_intensity_plot || v.sc_sinthl_plot;
-  kind.sx_f2_plot = v.sc_f2_plot;
-  kind.sx_flipping_plot = kind.sx_flipping_plot || v.sc_flipping_plot;
-  if (v.sc_f2_plot) {
-    View_State& shown = p.state.view;
-    shown.view_x_min = shown.saved_x_min = shown.data_x_min = v.xmin;
-    shown.view_x_max = shown.saved_x_max = shown.data_x_max = v.xmax;
-    shown.view_y_min = shown.saved_y_min = shown.data_y_min = v.ymin;
-    shown.view_y_max = shown.saved_y_max = shown.data_y_max = v.ymax;
-    shown.zoom_range_set = true;
-  }
-  // The points are stored as the file's plot showed them: its scale, unconverted.
-  Y_Scale_State& y = p.state.y_scale;
-  y.y_log = v.y_log && !v.y_linear;
-  y.y_sqrt = v.y_sqrt && !v.y_linear && !y.y_log;
-  y.y_iq2 = false;
-  y.y_linear = !y.y_log && !y.y_sqrt;
 }
 
 // The extent of the loaded patterns' points.

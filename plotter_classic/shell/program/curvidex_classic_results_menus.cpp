@@ -98,7 +98,11 @@ Run_Io run_io(curvidex_params& p) {
 bool own_redo(const curvidex_params& p) {
   const std::vector<std::string>& a = p.state.results.last_command;
   if (a.empty()) return false;
-  return command_text(a) == p.state.command.redo_command;
+  // The program and its files in double quotes: a fixed program's.
+  std::string each = "\"" + a[0] + "\"";
+  for (size_t i = 1; i < a.size(); ++i) each += " \"" + a[i] + "\"";
+  const std::string& redo = p.state.command.redo_command;
+  return command_text(a) == redo || each == redo;
 }
 
 void after_run(curvidex_params& p) {
