@@ -98,7 +98,6 @@ int final_plot(curvidex_params& p, const Fit_Points& pts, int npeaks, const std:
   }
   p.state.selection.nb_patterns = n;
   p.state.selection.nb_files_on_screen = n;
-  p.state.modes.fit_curves = n;
   return n;
 }
 

@@ -255,15 +255,7 @@ void modification_menu_states(curvidex_params& p) {
       s.fit_button(false);
       s.off({621, 622});
     }
-    // A fit's result shown (its profile file, or the curves of the fit alone):
-    // Profile fitting refits it, Reload data file reads its data again.
-    const bool fit_shown = k.fit_profile_file || k.profile_file_shown ||
-                           (v.modes.fit_curves > 0 && v.modes.fit_curves == n);
-    if (fit_shown) {
-      s.on({612});
-      s.fit_button(true);
-    }
-    s.either(613, fit_shown || v.modes.mouse_fit_mode);
+    s.either(613, k.fit_profile_file || v.modes.mouse_fit_mode);
     s.off({626});
   } else {
     s.either(626, n == 1);

@@ -245,30 +245,28 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
        {402, 701, 706, 708, 800, 801},
        {612, 501, 213, 216, 707},
        8},
-      {"a fit's curves alone",
+      // The four curves of a fit are four files on screen.
+      {"a fit's curves",
+       [](curvidex_params& q) { files_on_screen(q, 4); },
+       {601, 603, 604},
+       {612, 613, 605, 610},
+       8},
+      {"a fit's curves, a mouse entry on",
        [](curvidex_params& q) {
          files_on_screen(q, 4);
-         q.state.modes.fit_curves = 4;
+         q.state.modes.mouse_fit_mode = true;
        },
-       {612, 613},
-       {605, 610},
-       4},
-      {"a pattern opened over a fit's curves",
-       [](curvidex_params& q) {
-         files_on_screen(q, 5);
-         q.state.modes.fit_curves = 4;
-       },
-       {},
-       {612, 613},
+       {613, 125, 126},
+       {612, 605},
        8},
       {"a fit's profile file shown",
        [](curvidex_params& q) {
-         files_on_screen(q, 4);
+         files_on_screen(q, 5);
          q.state.kind.profile_file_loaded = q.state.kind.fit_profile_file = true;
        },
-       {612, 613},
-       {605},
-       4},
+       {613, 801},
+       {612, 605},
+       8},
       {"a profile fit by the mouse, one file on screen",
        [](curvidex_params& q) {
          files_on_screen(q, 1);

@@ -348,7 +348,6 @@ struct Mode_State {
   bool prn_output = false, sections_dialog_done = false;
   int nb_peaks = 0, nb_background_points = 0, nb_selected_points = 0, nb_selected_sections = 0, fit_run_count = 0;
   bool doublet_search = true, smoothing_before_search = true;
-  int fit_curves = 0;  // the curves of the last fit's plot put in the store (0: none)
 };
 
 // Unit cell and reference wavelengths (Angstrom, degrees).

@@ -238,7 +238,6 @@ int job_type(const TOF_Job& j) { return j.Jobt; }
 void after_fit(curvidex_params& p) {
   p.state.selection.selected_pattern = 1;
   program_redraw(p);
-  modification_menus(p);
 }
 
 // What the jobs of a job file left: whether a job file and its data file
@@ -351,6 +350,11 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
                            const std::vector<std::string>& ipc);
 void fit_ran(curvidex_params& p, bool ok);
 void entry_redraw(curvidex_params& p);
+
+// The fitting item updated after a fit, an entry ended or a step of it:
+// Profile fitting offered (the kit's state 0); the other items keep the
+// states they had.
+void fitting_item_update(curvidex_params& p) { enable_menu_items(p, {612}); }
 bool job_file_entry(curvidex_params& p, bool tof);
 
 void single_peak(curvidex_params& p, const char* mode) {
@@ -1462,9 +1466,11 @@ void fit_cancelled(curvidex_params& p, int& npeaks) {
   close_text_window(kept().irf_window);
 }
 
-// The end of an entry's step: the menus, automatic graduations, the plot.
+// The end of an entry's step: the fitting item updated (Profile fitting
+// offered again, every other item as it was), automatic graduations, the
+// plot.
 void entry_redraw(curvidex_params& p) {
-  modification_menus(p);
+  fitting_item_update(p);
   init_grad(p);
   program_redraw(p);
 }
@@ -1540,7 +1546,7 @@ void cwl_pelvar_procedure(curvidex_params& p, const std::string& mode) {
     cwl_dialog_box_pelvar_parameters(p);
     if (m.add_peaks_requested) {
       fit_status(p, "Mouse: Left: select intensity / Right: Valid & cancel");
-      modification_menus(p);
+      fitting_item_update(p);
       init_grad(p);
       if (m.fit_result_shown) program_redraw(p);
       return;
@@ -1716,11 +1722,13 @@ void profile_fitting_command(curvidex_params& p) {
   modes.mouse_fit_mode = true;
   new_status(p);
   fit_status(p, "Mouse: Left: select left background / Right: Valid & exit");
+  modification_menus(p);
   show_text_window(m.instruction_window, "Profile fitting:", 0.0f, 0.0f, 0.3f, 0.2f,
                    {" Left button: the left, then the right end of the background line;",
                     "  then for each peak its top and a point at half height.",
                     " Right button: the peaks entered go to the parameters dialog."});
   program_redraw(p);
+  grey_menu_items(p, {125});  // no session saved while peaks are entered
 }
 
 // 613: the data file of the fit read again after a reset of the store;
@@ -1846,9 +1854,9 @@ void pelvar_mouse(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEven
       m.fit_mode_on = m.fit_result_shown = false;
       p.state.modes.mouse_fit_mode = false;
       close_text_window(m.instruction_window);
+      fitting_item_update(p);
       general_status_bar(p);
       show_status_bar(p);
-      modification_menus(p);
       program_redraw(p);
     }
   } else if (e.kind == gui::mouse_moved) {
@@ -1995,12 +2003,11 @@ bool calculations_menu(curvidex_params& p, int code) {
       if (data && plotted == 1) crystallinity_procedure(p);
       return true;
     case 614:
-      program_log(p, "> Profile fitting from a PIK file:");
-      job_file_entry(p, false);
-      return true;
     case 615:
       program_log(p, "> Profile fitting from a PIK file:");
-      job_file_entry(p, true);
+      job_file_entry(p, code == 615);
+      // The menus follow what the jobs left shown (a fit's profile file).
+      if (p.state.selection.nb_patterns > 0) modification_menus(p);
       return true;
     case 616:
     case 617:

@@ -249,10 +249,12 @@ TEST_F(CurvidexFitting, AJobWithoutResultLeavesTheNextJobsToRun) {
 }
 
 // A fit from "Profile fitting" on the profile file a job-file fit shows:
-// the (102) doublet's job, then the mouse on the profile's plot (zoomed to
-// the job's range: X graduations 27.6 .. 28.8 over pixels 153.6 .. 870.4,
-// Y 0 at 549 and 1000 counts per 143 pixels) for the background's ends,
-// the top and a point at half height.  The fit reads the data file the
+// the (102) doublet's job; with the profile's five curves on screen
+// Profile fitting is greyed (refused), so Select files keeps the observed
+// curve alone, which offers it again; then the mouse on that curve (zoomed
+// to the job's range: X graduations 27.6 .. 28.8 over pixels 153.6 ..
+// 870.4, Y 200 at 696 and 1000 counts per 213 pixels) for the background's
+// ends, the top and a point at half height.  The fit reads the data file the
 // profile file names, in its format (the GSAS file, whose type it asks, not
 // the job's X,Y Inst), runs on the data and writes its files under the
 // data file's name (no "FAP_PF_PF" files); its position is the job's within
@@ -298,9 +300,10 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
     return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
   };
   ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
-                         "\nanswer ok\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) +
-                         " 517\nclick " + px(28.65) + " 517\nclick " + px(28.08) + " 154\nclick " + px(28.12) +
-                         " 335\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
+                         "\nanswer ok\nexpect-refused\nmenu 612\nmenu 113\ncheck 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\n"
+                         "button 6\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) +
+                         " 691\nclick " + px(28.65) + " 691\nclick " + px(28.08) + " 149\nclick " + px(28.12) +
+                         " 420\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
                          "button 1\nanswer ok\nanswer ok\n" + std::string(quit),
                      shell_quoted(data) + " 11"),
             0)
@@ -350,10 +353,12 @@ TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
 }
 
 // A fit's profile file opened (on the command line, code 100) is a fit's
-// result shown like the one a fit loads: "Profile fitting" by the mouse on
-// it reads the data file it names (the clicks of
-// FitOnTheProfileShownReadsItsDataFile) and writes under that file's name,
-// and "Reload data file" reads that data file, all its 5753 points.
+// result shown like the one a fit loads: "Reload data file" reads the data
+// file it names, all its 5753 points; "Profile fitting", greyed while the
+// profile's curves are on screen, is offered with the observed curve alone
+// (Select files), and by the mouse on it (the steps of
+// FitOnTheProfileShownReadsItsDataFile) reads that data file and writes
+// under its name.
 TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
@@ -369,9 +374,10 @@ TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
   const auto px = [](double x) {
     return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
   };
-  ASSERT_EQ(curvidex("menu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) + " 517\nclick " +
-                         px(28.65) + " 517\nclick " + px(28.08) + " 154\nclick " + px(28.12) +
-                         " 335\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
+  ASSERT_EQ(curvidex("expect-refused\nmenu 612\nmenu 113\ncheck 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\nbutton 6\n"
+                     "menu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) + " 691\nclick " +
+                         px(28.65) + " 691\nclick " + px(28.08) + " 149\nclick " + px(28.12) +
+                         " 420\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
                          "button 1\nanswer ok\nanswer ok\n" + std::string(quit),
                      shell_quoted(plv) + " 100"),
             0)
@@ -2430,6 +2436,56 @@ TEST_F(CurvidexFitting, ReloadKeepsTheFittedRangeAsExcludedRegion) {
   ASSERT_FALSE(piece.empty()) << l.substr(reload, 4000);
   EXPECT_NE(piece.find(" n=501 bounds 332,"), std::string::npos) << piece;
   EXPECT_NE(piece.find(" 691,"), std::string::npos) << piece;
+}
+
+// Profile fitting follows the files on screen.  With line.xy alone it is
+// offered; a fit by the mouse puts its four curves on screen and offers it
+// again itself (a refit), but the menus recomputed over the curves (Plot in
+// 2Theta space) grey it, and a pick is refused.  The result cleared (Reload
+// data file, offered since the mouse entry; or Reset and the file opened
+// again) brings the one file back, and Profile fitting with it.  The state
+// is the last one the recording gives the item.
+TEST_F(CurvidexFitting, ProfileFittingFollowsTheFilesOnScreen) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string fit = line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\n");
+  const std::string open = "menu 127\nmenu 101\nselect 3 1\nbutton 4\nfile " + (job() / "line.xy").string() + "\n";
+  const struct {
+    const char* what;
+    std::string script;
+    bool offered;
+  } cases[] = {
+      {"no fit", "", true},
+      {"a fit shown", fit, true},
+      {"a fit shown, the menus recomputed", fit + "menu 502\n", false},
+      {"the result cleared by Reload data file", fit + "menu 613\n", true},
+      {"the menus recomputed, then Reset and the file opened", fit + "menu 502\n" + open, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string probe = c.offered ? "" : "expect-refused\nmenu 612\n";
+    ASSERT_EQ(curvidex(c.script + probe + quit, "line.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t end = c.offered ? l.rfind("<< menu 16385") : l.rfind("<< menu 612");
+    ASSERT_NE(end, std::string::npos) << l;
+    const size_t last = l.rfind("menu-item 0 612 \"&Profile fitting\" ", end);
+    ASSERT_NE(last, std::string::npos) << l.substr(0, 3000);
+    const std::string state = l.substr(last, l.find('\n', last) - last);
+    EXPECT_NE(state.find(c.offered ? " enabled" : " disabled"), std::string::npos) << state;
+    if (!c.offered) {
+      EXPECT_NE(l.find("<< menu 612 (refused: menu item 612 \"&Profile fitting\" disabled) expected", end),
+                std::string::npos)
+          << l.substr(end, 300);
+    }
+    if (c.script.find("button 1") != std::string::npos) {
+      EXPECT_EQ(ref_rows(read(job() / "line_PF.REF")).size(), 1u);
+      // No session saved (Save as .Cvx file) while the peaks are entered.
+      const size_t entry = l.find("<< menu 612"), saved = l.find("menu-item 0 125 ", entry);
+      ASSERT_NE(saved, std::string::npos) << l.substr(entry, 2000);
+      EXPECT_LT(saved, l.find("<< click", entry));
+      EXPECT_NE(l.substr(saved, l.find('\n', saved) - saved).find(" disabled"), std::string::npos);
+    }
+    fs::remove(job() / "line_PF.REF");
+  }
 }
 
 // A job file's fit while the mouse fit's result is shown records no fitted

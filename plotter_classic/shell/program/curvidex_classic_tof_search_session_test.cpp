@@ -39,6 +39,10 @@ struct CurvidexTofSearch : curvidex_classic_test::Session {
   }
   // Search (OK, the count acknowledged), then 612 with the diffractometer
   // dialog's button and the rest of the script.
+  // Reload data file is greyed on the time-of-flight profile a fit shows
+  // (a refinement profile): the plot set back by Reset, the file opened again.
+  const std::string reopen = "expect-refused\nmenu 613\nmenu 127\nmenu 101\nselect 3 1\nbutton 4\nfile " +
+                             (job() / "nac_400.xye").string() + "\n";
   int search_and_fit(const std::string& diffractometer_button, const std::string& rest) const {
     return curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\nbutton " + diffractometer_button + "\n" + rest + quit,
                     "nac_400.xye 1");
@@ -232,14 +236,14 @@ TEST_F(CurvidexTofSearch, TheFitsCurvesNameTheirFiles) {
 // nothing: it is the curve of the instrument's U, V, W over the range of
 // the previous run, 0 to 0 before any, for the first preset (U 0.008,
 // V -0.008, W 0.009) FWHM = sqrt(W) = 0.0949 at 0 (Caglioti, Paoletti &
-// Ricci, Nucl. Instrum. 3 (1958) 223).  After a reload no diffractometer
-// is chosen: its dialog (5572) comes again.
+// Ricci, Nucl. Instrum. 3 (1958) 223).  After a reset and the file opened
+// again no diffractometer is chosen: its dialog (5572) comes again.
 TEST_F(CurvidexTofSearch, FwhmCurveOfTheDiffractometerChosen) {
   const std::string irf = "file " + (job() / "nac.irf").string() + "\n";
-  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 623\nanswer ok\nmenu 613\nmenu 623\nbutton 16\n"), 0)
+  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 623\nanswer ok\n" + reopen + "menu 623\nbutton 16\n"), 0)
       << out();
   const std::string l = log();
-  const size_t first = l.find("<< menu 623"), reload = l.find("<< menu 613");
+  const size_t first = l.find("<< menu 623"), reload = l.find("<< menu 127");
   ASSERT_NE(first, std::string::npos) << l;
   ASSERT_NE(reload, std::string::npos) << l;
   const size_t dialog = l.find("id=5572", first);
@@ -282,13 +286,13 @@ TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
 }
 
 // The diffractometer chosen serves until the plot state is set back:
-// "Reload data file" (a search needs the one file on screen) resets it,
-// so the second search's fit asks it again (and not the resolution file,
-// read again by the reload) and reports its peaks in the result window.
+// Reset and the file opened again (a search needs the one file on screen)
+// clear it, so the second search's fit asks it again (and not the
+// resolution file, still the one read) and reports its peaks in the result
+// window.
 TEST_F(CurvidexTofSearch, DiffractometerAskedAgainAfterAReload) {
-  ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() +
-                                     "\nanswer no\nmenu 613\nmenu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\n"
-                                     "answer no\n"),
+  ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() + "\nanswer no\n" + reopen +
+                                     "menu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\nanswer no\n"),
             0)
       << out();
   const std::string l = log();
