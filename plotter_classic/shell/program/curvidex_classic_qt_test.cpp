@@ -345,9 +345,14 @@ TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
 struct Dialog_Faces {
   std::vector<std::string> bold_boxes, bold_labels, cut;
   int bold_fields = 0, radios = 0, bold_radios = 0;
+  std::set<std::string> faces;  // family and points of every text widget
 };
 Dialog_Faces dialog_faces(QWidget* d) {
   Dialog_Faces f;
+  for (QWidget* w : d->findChildren<QWidget*>())
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w) ||
+        qobject_cast<QLineEdit*>(w))
+      f.faces.insert(w->font().family().toStdString() + " " + std::to_string(w->font().pointSize()));
   for (QGroupBox* g : d->findChildren<QGroupBox*>()) {
     if (!g->font().bold() || g->title().isEmpty()) continue;
     f.bold_boxes.push_back(g->title().toStdString());
@@ -369,10 +374,10 @@ Dialog_Faces dialog_faces(QWidget* d) {
   return f;
 }
 
-// The marker, X-space and style dialogs over the plotted example: their
-// group captions, labels and the wavelength field in the bold face of the
-// dialog font, every bold caption whole, the radio buttons in the boxes in
-// the dialog's plain face.
+// The marker, X-space and style dialogs over the plotted example: in the
+// dialog font of the settings (Times New Roman 12 by default), their group
+// captions, labels and the wavelength field in its bold face, every bold
+// caption whole, the radio buttons in the boxes in the plain face.
 TEST_F(GuiQt, CurvidexDialogCaptionsBoldAndWhole) {
   const Example_Run example("curvidex_qt_bold");
   struct Step {
@@ -414,6 +419,7 @@ TEST_F(GuiQt, CurvidexDialogCaptionsBoldAndWhole) {
     EXPECT_EQ(f.bold_fields, s.fields);
     EXPECT_GT(f.radios, 0);
     EXPECT_EQ(f.bold_radios, 0);
+    EXPECT_EQ(f.faces, std::set<std::string>{"Times New Roman 12"});
     EXPECT_TRUE(f.cut.empty()) << f.cut.front();
     if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"); keep && fs::exists(shots[s.dialog]))
       fs::copy_file(shots[s.dialog], std::string(keep) + "_" + std::to_string(s.dialog) + ".png",
