@@ -1,5 +1,4 @@
 #include "curvidex_classic_program.h"
-#include "curvidex_dialog_fields.h"
 
 #include <sys/stat.h>
 
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "curvidex_dialog_fields.h"
 #include "curvidex_menu.h"
 #include "curvidex_store.h"
 #include "curvidex_toolbars.h"

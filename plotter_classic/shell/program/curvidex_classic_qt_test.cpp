@@ -374,7 +374,8 @@ Dialog_Faces dialog_faces(QWidget* d) {
   return f;
 }
 
-// The marker, X-space and style dialogs over the plotted example: in the
+// The marker, X-space, style, zero-shift, legend-place and frame-width
+// dialogs over the plotted example: in the
 // dialog font of the settings (Times New Roman 12 by default), their group
 // captions, labels and the wavelength field in its bold face, every bold
 // caption whole, the radio buttons in the boxes in the plain face.
@@ -390,6 +391,9 @@ TEST_F(GuiQt, CurvidexDialogCaptionsBoldAndWhole) {
       {507, 5507, 16, {"Initial space:", "Final space:"}, {"Common wavelength (A):"}, 1},
       {513, 5506, 8, {"Select X space:"}, {}, 0},
       {310, 5621, 9, {"Select pattern style:"}, {}, 0},
+      {203, 5631, 8, {}, {"Constant zero shift (z1):", "Cos(Theta) dependent shift (z2):", "Sin(Theta) dependent shift (z3):"}, 0},
+      {821, 5635, 21, {}, {"X legend:", "Y legend:", "Main legend:", "Files names:"}, 0},
+      {212, 5590, 4, {}, {}, 0},
   };
   std::map<int, Dialog_Faces> seen;
   std::map<int, std::string> shots;
@@ -417,7 +421,7 @@ TEST_F(GuiQt, CurvidexDialogCaptionsBoldAndWhole) {
     EXPECT_EQ(f.bold_boxes, s.boxes);
     EXPECT_EQ(f.bold_labels, s.labels);
     EXPECT_EQ(f.bold_fields, s.fields);
-    EXPECT_GT(f.radios, 0);
+    EXPECT_EQ(f.radios > 0, !s.boxes.empty());
     EXPECT_EQ(f.bold_radios, 0);
     EXPECT_EQ(f.faces, std::set<std::string>{"Times New Roman 12"});
     EXPECT_TRUE(f.cut.empty()) << f.cut.front();
