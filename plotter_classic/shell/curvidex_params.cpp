@@ -113,15 +113,13 @@ void definition_couleurs(curvidex_params& p) {
 }
 
 void in_dialog_font(const curvidex_params& p, korv::gui::DialogRecord& d) {
-  if (p.dialogs.dialog_face.empty()) return;
   d.font = p.dialogs.dialog_face;
-  d.font_size = p.dialogs.dialog_points;
+  d.font_size = p.dialogs.dialog_face.empty() ? 0 : p.dialogs.dialog_points;
 }
 
 void in_dialog_font(const curvidex_params& p, korv::gui::ItemDialog& d) {
-  if (p.dialogs.dialog_face.empty()) return;
   d.font = p.dialogs.dialog_face;
-  d.font_size = p.dialogs.dialog_points;
+  d.font_size = p.dialogs.dialog_face.empty() ? 0 : p.dialogs.dialog_points;
 }
 
 }  // namespace curvidex_classic

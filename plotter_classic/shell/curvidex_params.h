@@ -786,8 +786,7 @@ void definition_couleurs(curvidex_params& p);
 // trailing separator dropped); blank when neither is set.
 std::string curvidex_settings_dir(const Env_Lookup& env = process_env);
 
-// A dialog the program builds, in the dialog font (a blank face leaves the
-// kit's).
+// A dialog in the dialog font (a blank face: the kit's).
 void in_dialog_font(const curvidex_params& p, korv::gui::DialogRecord& d);
 void in_dialog_font(const curvidex_params& p, korv::gui::ItemDialog& d);
 

@@ -497,6 +497,10 @@ TEST_F(CurvidexProgram, DialogsInTheSettingsDialogFont) {
   reinitialisation(s);
   all_in("Liberation Serif", 14);
   EXPECT_EQ(select_files_record(s.p, 3).font, "Liberation Serif");
+  // A blank face gives the dialogs back to the kit's font.
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300) + font_block("", 14));
+  reinitialisation(s);
+  all_in("", 0);
 }
 
 // Each colour or font command asks in a chooser of its own title; a cancel
