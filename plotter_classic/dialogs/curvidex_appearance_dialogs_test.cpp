@@ -2,7 +2,8 @@
 // answer goes into (a refinement profile's four curves, the others), the
 // colour chooser in both modes, markers, styles and pen widths with their
 // log lines (as gfortran writes the records: testdata/appearance_logs.txt,
-// written by make_appearance_logs.sh), and a size the field cannot hold.
+// written by make_appearance_logs.sh), a size the field cannot hold, and
+// the items every dialog shows in the bold dialog font.
 #include "curvidex_appearance_dialogs.h"
 
 #include <gtest/gtest.h>
