@@ -778,6 +778,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
   r.id = id;
   r.caption = d.caption;
   r.width = d.width;
+  r.font = d.font, r.font_size = d.font_size;
   r.default_button = 1;
   r.cancel_button = 2;
   for (size_t i = 0; i < d.items.size(); ++i) {

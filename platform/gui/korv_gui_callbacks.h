@@ -148,6 +148,8 @@ struct ItemDialog {
   int id = 0;  // 0: the kit picks one
   std::string caption;
   int width = 0;  // in dialog units (0: the kit's)
+  std::string font;  // the dialog's face and points (empty, 0: the kit's)
+  int font_size = 0;
   // The dialog's top-left corner as fractions of the screen's width and
   // height (negative: the kit's place).
   float left = -1.0f, top = -1.0f;

@@ -129,6 +129,26 @@ TEST_F(GuiFacadeItems, BoldAndOneRowOnlyWhereTheControlShowsThem) {
   EXPECT_EQ(items_log_count(" across"), 1u) << log;
 }
 
+// An item dialog's own face and points reach its record; without them the
+// record has the kit's.
+TEST_F(GuiFacadeItems, ItemDialogFaceAndPoints) {
+  start("");
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own);
+    ItemDialog box;
+    box.id = 705;
+    box.caption = "Faces";
+    if (own) box.font = "DejaVu Sans", box.font_size = 10;
+    box.items.push_back(items_of_kind(ItemKind::Text, "In the dialog's face"));
+    ASSERT_EQ(item_dialog_open(box), 705);
+    const DialogRecord* r = find_dialog(705);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->font, own ? "DejaVu Sans" : "");
+    EXPECT_EQ(r->font_size, own ? 10 : 0);
+    item_dialog_close();
+  }
+}
+
 // The reading box beside the program: the loop goes on, a button with a
 // callback runs it there, the fields are read while it stays, and its
 // closing button closes it.

@@ -2,17 +2,29 @@
 // answer goes into (a refinement profile's four curves, the others), the
 // colour chooser in both modes, markers, styles and pen widths with their
 // log lines (as gfortran writes the records: testdata/appearance_logs.txt,
-// written by make_appearance_logs.sh), and a size the field cannot hold.
+// written by make_appearance_logs.sh), a size the field cannot hold, and
+// the items every dialog shows in the bold dialog font.
 #include "curvidex_appearance_dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "curvidex_dialog_test_state.h"
+#include "curvidex_format_dialogs.h"
+#include "curvidex_frame_dialogs.h"
+#include "curvidex_legend_dialogs.h"
+#include "curvidex_pattern_dialogs.h"
+#include "curvidex_reflection_text_dialogs.h"
+#include "curvidex_region_dialogs.h"
+#include "curvidex_selection_dialogs.h"
+#include "curvidex_x_space_dialogs.h"
 
 namespace curvidex_appearance_dialogs_test {
 
@@ -276,7 +288,6 @@ TEST(CurvidexAppearanceDialogs, PenWidthOffersOneAndKeepsItsRange) {
   }
 }
 
-
 }  // namespace curvidex_appearance_dialogs_test
 
 namespace curvidex_appearance_dialogs_test {
@@ -348,6 +359,114 @@ TEST(CurvidexDialogLayouts, LabelsInTheBoldDialogFont) {
     ASSERT_NE(it, found->second.controls.end());
     EXPECT_EQ(it->bold, c.bold);
   }
+}
+
+// The control lines of the last showing of dialog id in the recording log
+// (the record id, after "id="): their control number and whether the line
+// says " bold".
+std::vector<std::pair<int, bool>> shown_controls(const std::string& record, int id) {
+  const std::string head = " id=" + std::to_string(id) + " caption=";
+  size_t at = std::string::npos;
+  for (size_t k = record.find("dialog "); k != std::string::npos; k = record.find("\ndialog ", k + 1)) {
+    const size_t start = k == 0 ? 0 : k + 1;
+    const size_t end = record.find('\n', start);
+    if (record.substr(start, end - start).find(head) != std::string::npos) at = end;
+  }
+  std::vector<std::pair<int, bool>> out;
+  if (at == std::string::npos) return out;
+  std::istringstream in(record.substr(at + 1));
+  for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
+    if (line.rfind("   ", 0) == 0) continue;  // the rows of a grid, the pages of a tab
+    std::istringstream w(line);
+    std::string kind;
+    int n = 0;
+    w >> kind >> n;
+    out.emplace_back(n, line.find(" bold") != std::string::npos);
+  }
+  return out;
+}
+
+// Each dialog as its routine shows it: the items in the bold form of the
+// dialog font are the group frames, labels and fields listed, and only
+// those; every other item is in the dialog font itself.
+TEST(CurvidexDialogLayouts, BoldItemsAsShown) {
+  struct Case {
+    int dialog;
+    std::set<int> bold;
+    std::function<void(Dialog_Session&)> open;
+    const char* script;
+  };
+  const Case cases[] = {
+      {enter_integer_dialog_id, {1}, [](Dialog_Session& t) { int v = 3; dialog_box_enter_integer(t.p, "iterations", v); }, "button 4\n"},
+      {same_for_all_dialog_id, {}, [](Dialog_Session& t) { dialog_box_same_for_all(t.p, "color"); }, "button 3\n"},
+      {every_or_single_dialog_id, {}, [](Dialog_Session& t) { dialog_box_select_every_or_single(t.p); }, "button 3\n"},
+      {marker_dialog_id, {1, 10}, [](Dialog_Session& t) { dialog_box_select_marker(t.p, 1); }, "button 13\n"},
+      {style_dialog_id, {1}, [](Dialog_Session& t) { dialog_box_select_style(t.p, 1); }, "button 9\n"},
+      {pen_width_dialog_id, {1}, [](Dialog_Session& t) { dialog_box_select_pen_width(t.p, 1); }, "button 4\n"},
+      {format_dialog_id, {1}, [](Dialog_Session& t) { Format_Filter f; dialog_box_format(t.p, t.s, f); }, "button 5\n"},
+      {raw_format_dialog_id, {1}, [](Dialog_Session& t) { Format_Filter f; dialog_box_format_raw_data(t.p, t.s, f); }, "button 5\n"},
+      {profile_format_dialog_id, {1}, [](Dialog_Session& t) { Format_Filter f; select_rietveld_format(t.p, t.s, f); }, "button 5\n"},
+      {instrm11_dialog_id, {}, [](Dialog_Session& t) { int n = 1; instrm11_data_type(t.p, n); }, "button 3\n"},
+      {frame_width_dialog_id, {}, [](Dialog_Session& t) { dialog_box_frame_width(t.p, t.s); }, "button 4\n"},
+      {legend_dialog_id, {}, [](Dialog_Session& t) { dialog_box_legende(t.p); }, "button 8\n"},
+      {zero_shift_dialog_id, {1, 3, 5}, [](Dialog_Session& t) { dialog_box_zero_shifts(t.p, t.hooks); }, "button 8\n"},
+      {shift_dialog_id, {1, 3}, [](Dialog_Session& t) { dialog_box_shifts(t.p, t.hooks); }, "button 6\n"},
+      {offset_dialog_id, {1, 3}, [](Dialog_Session& t) { t.p.state.drawing.same_for_all = true; dialog_box_offsets(t.p, -1); }, "button 6\n"},
+      {tics_dialog_id, {1, 3, 5}, [](Dialog_Session& t) { dialog_box_tics_positions(t.p, t.hooks); }, "button 8\n"},
+      {extension_dialog_id, {1}, [](Dialog_Session& t) { std::string e; get_extension_box(t.p, e); }, "button 4\n"},
+      {sections_dialog_id, {}, [](Dialog_Session& t) { dialog_box_select_sections(t.p); }, "button 9\n"},
+      {wavelength_dialog_id, {1, 2}, [](Dialog_Session& t) { select_longueurdonde(t.p, 1); }, "button 4\n"},
+      {p1_dialog_id, {}, [](Dialog_Session& t) { coefficient_passage(t.p, 1); }, "button 4\n"},
+      {x_space_dialog_id, {}, [](Dialog_Session& t) { dialog_box_x_space(t.p); }, "button 6\n"},
+      {modify_x_space_dialog_id, {1}, [](Dialog_Session& t) { dialog_box_modify_x_space(t.p); }, "button 8\n"},
+      {x1_x2_single_dialog_id, {1, 7, 13, 14}, [](Dialog_Session& t) { change_x_space_from_x1_to_x2_single_pat(t.p, t.hooks); }, "button 16\n"},
+      {x1_x2_dialog_id, {1, 7}, [](Dialog_Session& t) { change_x_space_from_x1_to_x2(t.p, t.hooks); }, "button 14\n"},
+      {legend_positions_dialog_id, {4, 8, 12, 16}, [](Dialog_Session& t) { select_legends_positions(t.p, t.s); }, "button 21\n"},
+      {reflection_text_dialog_id, {}, [](Dialog_Session& t) { reflexion_text_dialog_box1(t.p, t.hooks); }, "button 3\n"},
+      {reflection_2t_d_dialog_id, {}, [](Dialog_Session& t) { reflexion_text_dialog_box_2t_d(t.p, t.hooks); }, "button 4\n"},
+      {microstructure_plot_dialog_id, {}, [](Dialog_Session& t) { pvmic_dialog_box(t.p); }, "button 4\n"},
+      {phase_text_dialog_id, {1}, [](Dialog_Session& t) { reflexion_text_dialog_box3(t.p, 11, t.hooks); }, "button 11\n"},
+      {regions_dialog_id, {1, 2}, [](Dialog_Session& t) { dialog_box_excluded_regions(t.p); }, "button 34\n"},
+      {orientation_dialog_id, {}, [](Dialog_Session& t) { orientation_box(t.p); }, "button 3\n"},
+      {gsas_type_dialog_id, {}, [](Dialog_Session& t) { bool tof = false; dialog_box_2theta_tof(t.p, tof); }, "button 3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Dialog_Session t;
+    read_settings_lines({}, true, t.s, t.p);
+    t.p.store.wavelength(1) = 1.5406f;
+    t.p.store.display_indices.fill(1);
+    t.p.state.drawing.nb_excluded_regions = 10;
+    t.start(c.script);
+    c.open(t);
+    const std::string r = t.record();
+    const auto shown = shown_controls(r, c.dialog);
+    ASSERT_FALSE(shown.empty()) << r;
+    std::set<int> bold;
+    for (const auto& [n, b] : shown)
+      if (b) bold.insert(n);
+    EXPECT_EQ(bold, c.bold) << r;
+  }
+}
+
+// One line of each kind as the log writes it: a group frame, a label and a
+// field in the bold face, and the radio buttons inside the frame plain.
+TEST(CurvidexDialogLayouts, BoldLinesOfEachKind) {
+  Dialog_Session t;
+  t.p.store.wavelength(1) = 1.5406f;
+  t.start("button 13\nbutton 16\n");
+  dialog_box_select_marker(t.p, 1);
+  change_x_space_from_x1_to_x2_single_pat(t.p, t.hooks);
+  const std::string r = t.record();
+  for (const char* line : {"  group 1 \"Select type of marker:\" at 5,8 80x105 bold\n",
+                           "  label 10 \"Select size of marker:\" at 10,120 100x10 bold\n",
+                           "  group 7 \"Final space:\" at 105,10 90x70 bold\n",
+                           "  label 13 \"Common wavelength (A):\" at 5,87 90x10 bold\n",
+                           "  edit 14 \"\" = \"1.54059994\" at 105,87 50x10 bold\n"})
+    EXPECT_NE(r.find(line), std::string::npos) << line << r;
+  const size_t radio = r.find("  radio 2 in 1 ");
+  ASSERT_NE(radio, std::string::npos) << r;
+  EXPECT_EQ(r.substr(radio, r.find('\n', radio) - radio).find(" bold"), std::string::npos) << r;
 }
 
 }  // namespace curvidex_appearance_dialogs_test

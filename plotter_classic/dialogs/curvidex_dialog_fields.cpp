@@ -145,4 +145,13 @@ void ensure_plot_limits(curvidex_params& p) {
   if (!(v.view_y_min < v.view_y_max)) v.view_y_min = v.data_y_min, v.view_y_max = v.data_y_max;
 }
 
+void use_dialog_font(curvidex_params& p, const Plot_Settings_Type& s) {
+  const Text_Font& f = s.dialog_box_font;
+  p.dialogs.dialog_face = trimmed(f.typeface);
+  p.dialogs.dialog_points = f.size > 0 ? f.size : 0;
+  gui::ResourceSet set = gui::resource_set();
+  for (auto& [id, d] : set.dialogs) in_dialog_font(p, d);
+  gui::resource_use(set);
+}
+
 }  // namespace curvidex_classic

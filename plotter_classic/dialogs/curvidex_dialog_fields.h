@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "curvidex_params.h"
+#include "curvidex_settings.h"
 #include "korv_gui_records.h"
 
 namespace curvidex_classic {
@@ -54,6 +55,11 @@ bool load_dialog_titled(int id, const std::string& caption);
 // OK (id ok) and Cancel (ok + 1) of a dialog built for a count, at x, y and
 // 50 units apart; they become its default and cancel buttons.
 void append_ok_cancel(korv::gui::DialogRecord& d, int ok, int x, int y);
+
+// The settings' dialog font (its face and points) made the font of every
+// dialog: those of the resource set in use, and the records the dialogs
+// build (in_dialog_font).
+void use_dialog_font(curvidex_params& p, const Plot_Settings_Type& s);
 
 // The text without trailing blanks.
 std::string trimmed(std::string_view text);

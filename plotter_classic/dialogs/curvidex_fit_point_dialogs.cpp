@@ -36,6 +36,7 @@ void create_reading_data_box(curvidex_params& p, const std::string& mode, const 
   label.caption = read ? "Curvidex is reading the data" : "Processing data for plot. Please wait ...";
   label.width = read ? 130 : 200;
   d.items.push_back(label);
+  in_dialog_font(p, d);
   const int id = gui::item_dialog_open(d);
   p.dialogs.reading_box = id > 0 ? id : 0;
 }
@@ -66,6 +67,7 @@ gui::DialogRecord fit_points_record(const curvidex_params& p, int n) {
   append_ok_cancel(d, n + 1, x, y);
   d.width = 150 * columns;
   d.height = y + 22;
+  in_dialog_font(p, d);
   return d;
 }
 

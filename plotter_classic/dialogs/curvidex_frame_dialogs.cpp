@@ -109,6 +109,7 @@ void dialog_box_frame_features(curvidex_params& p, Plot_Settings_Type& s) {
   place(ok, 25, 175, 40, 14);
   place(cancel, 75, 175, 40, 14);
   dlg.items.insert(dlg.items.end(), {ok, cancel});
+  in_dialog_font(p, dlg);
   if (gui::item_dialog_run(dlg) == 1) {
     for (size_t k = 0; k < 9; ++k) s.*(rows[k].field) = bars[k];
     for (size_t k = 0; k < 4; ++k) v.*(sides[k]) = boxes[k] != 0;

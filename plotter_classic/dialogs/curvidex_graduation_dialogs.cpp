@@ -76,6 +76,7 @@ void dialog_box_graduations(curvidex_params& p, Plot_Settings_Type& s, const Dia
   ok.x = 25, cancel.x = 75, ok.y = cancel.y = 65;
   ok.width = cancel.width = 40, ok.height = cancel.height = 14;
   d.items.insert(d.items.end(), {ok, cancel});
+  in_dialog_font(p, d);
   if (gui::item_dialog_run(d) == 1) {
     for (size_t k = 0; k < bars.size(); ++k)
       if (!moved[k]) bars[k] = initial[k];

@@ -87,6 +87,7 @@ gui::DialogRecord phase_text_record(const curvidex_params& p, int n) {
     if (c.id >= 4 * n + 2) c.width = 30;
   d.width = 250;
   d.height = 40 + 10 * n + 22;
+  in_dialog_font(p, d);
   return d;
 }
 

@@ -64,7 +64,9 @@ void dialog_box_excluded_regions(curvidex_params& p) {
       d.region_texts.push_back(field_text(st.angle_max_zone_exclue(i)));
     }
   }
-  if (!gui::dialog_load(regions_record(n))) return;
+  gui::DialogRecord record = regions_record(n);
+  in_dialog_font(p, record);
+  if (!gui::dialog_load(record)) return;
   for (int i = 1; i <= n; ++i) {
     gui::dialog_put_string(3 * i + 1, d.region_texts[size_t(2 * i - 2)]);
     gui::dialog_put_string(3 * i + 2, d.region_texts[size_t(2 * i - 1)]);

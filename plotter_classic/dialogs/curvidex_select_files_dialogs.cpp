@@ -26,6 +26,7 @@ gui::DialogRecord select_files_record(const curvidex_params& p, int n) {
   append_ok_cancel(d, n + 1, x, y);
   d.width = 150 * columns;
   d.height = y + 22;
+  in_dialog_font(p, d);
   return d;
 }
 

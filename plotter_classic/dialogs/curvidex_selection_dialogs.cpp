@@ -109,6 +109,7 @@ gui::DialogRecord select_columns_record(const curvidex_params& p, int n) {
   append_ok_cancel(d, 2 * n + 1, 20 + 100 * (columns - 1), y);
   d.width = 200 * columns;
   d.height = y + 22;
+  in_dialog_font(p, d);
   return d;
 }
 
@@ -217,6 +218,7 @@ gui::DialogRecord save_columns_record(const curvidex_params& p, int n, bool with
   append_ok_cancel(d, step * n + 2, 10 + 100 * (columns - 1), y);
   d.width = 100 * columns + 100;
   d.height = y + 22;
+  in_dialog_font(p, d);
   return d;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "korv_gui_callbacks.h"
+#include "korv_gui_records.h"
+
 namespace curvidex_classic {
 
 std::string process_env(const char* name) {
@@ -107,6 +110,16 @@ void definition_couleurs(curvidex_params& p) {
     st.PLV_pattern_features(i) = st.PLV_pattern_features_in_setting_file(i);
   for (int i = 1; i <= st.MIC_pattern_features.size(); ++i)
     st.MIC_pattern_features(i) = st.MIC_pattern_features_in_setting_file(i);
+}
+
+void in_dialog_font(const curvidex_params& p, korv::gui::DialogRecord& d) {
+  d.font = p.dialogs.dialog_face;
+  d.font_size = p.dialogs.dialog_face.empty() ? 0 : p.dialogs.dialog_points;
+}
+
+void in_dialog_font(const curvidex_params& p, korv::gui::ItemDialog& d) {
+  d.font = p.dialogs.dialog_face;
+  d.font_size = p.dialogs.dialog_face.empty() ? 0 : p.dialogs.dialog_points;
 }
 
 }  // namespace curvidex_classic

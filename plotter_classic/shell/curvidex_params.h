@@ -11,6 +11,11 @@
 
 #include "korv_arrays.h"
 
+namespace korv::gui {
+struct DialogRecord;
+struct ItemDialog;
+}  // namespace korv::gui
+
 namespace curvidex_classic {
 
 using korv::Array1;
@@ -707,6 +712,10 @@ struct Dialog_State {
   std::string lines_3d_text;  // the 3-D lines step as last read back
   int lines_3d_top = 0;       // the largest step of its field, from the first opening
   int reading_box = 0;        // the reading box's dialog (0: none open)
+  // The face and points of every dialog, from the settings' dialog font
+  // (blank, 0: the kit's); its bold form shows the bold items.
+  std::string dialog_face;
+  int dialog_points = 0;
   // The texts of a refused OK of the legend dialog, offered at its next
   // opening (empty: the values); the sums of the shift steps applied.
   std::vector<std::string> legend_typed;
@@ -775,5 +784,9 @@ void definition_couleurs(curvidex_params& p);
 // data folder has none, and of last.cgf: CURVIDEX, else PRAVELIN (one
 // trailing separator dropped); blank when neither is set.
 std::string curvidex_settings_dir(const Env_Lookup& env = process_env);
+
+// A dialog in the dialog font (a blank face: the kit's).
+void in_dialog_font(const curvidex_params& p, korv::gui::DialogRecord& d);
+void in_dialog_font(const curvidex_params& p, korv::gui::ItemDialog& d);
 
 }  // namespace curvidex_classic

@@ -816,7 +816,7 @@ int choice_box(const std::string& prompt, const std::vector<std::string>& option
   ok.caption = "OK", ok.code = 1;
   cancel.caption = "Cancel", cancel.code = 2;
   d.items = {radio, ok, cancel};
-  return gui::item_dialog_run(d) == 1 ? std::clamp(choice, 1, static_cast<int>(options.size())) : 0;
+  return gui::item_dialog_run(in_session_dialog_font(d)) == 1 ? std::clamp(choice, 1, static_cast<int>(options.size())) : 0;
 }
 
 // The background choice (1 the search, 2 the mouse) and the interpolation

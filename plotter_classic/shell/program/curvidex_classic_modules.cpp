@@ -2,6 +2,7 @@
 // slots of the dispatcher, the command line and the command files filled
 // with them, their questions asked by the kit's boxes and item dialogs.
 #include "curvidex_classic_modules.h"
+#include "curvidex_dialog_fields.h"
 #include "curvidex_format.h"
 
 #include "curvidex_classic_plot_routines.h"
@@ -123,7 +124,7 @@ bool fields_dialog(const std::string& caption, const std::vector<Field>& fields,
   cancel.caption = "Cancel", cancel.code = 2;
   d.items.push_back(ok);
   d.items.push_back(cancel);
-  return gui::item_dialog_run(d) == 1;
+  return gui::item_dialog_run(in_session_dialog_font(d)) == 1;
 }
 
 // A number field as text and back; false when it is no number.
@@ -270,7 +271,7 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
     ok.caption = "OK", ok.code = 1;
     cancel.caption = "Cancel", cancel.code = 2;
     d.items = {list, ok, cancel};
-    return gui::item_dialog_run(d) == 1;
+    return gui::item_dialog_run(in_session_dialog_font(d)) == 1;
   };
   return cb;
 }
@@ -414,6 +415,7 @@ void fonts_from_view(const Plot_File_View& v) {
     if (k < 3) f[k]->rotation = rotation;
   }
   font_for_dialog_box(s);
+  use_dialog_font(session().p, s);
 }
 
 // A plot or session file of more patterns than Max_Patterns.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "curvidex_dialog_fields.h"
 #include "curvidex_menu.h"
 #include "curvidex_store.h"
 #include "curvidex_toolbars.h"
@@ -136,6 +137,7 @@ void rw_main(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   s.menu = menu_definition(s.resources, p, s.settings.pravelin_program.command, s.settings.help_file);
   gui::resource_use(s.resources);
+  use_dialog_font(p, s.settings);
   general_status_bar(p);
   p.state.drawing.nav_buttons_shown = true;
   p.window.main_window = gui::open_main_window(main_layout(s.settings));
@@ -187,6 +189,7 @@ void reinitialisation(Curvidex_Session& s) {
   init_param(p, s.env);
   p.state.dirs.settings_file_name = settings_file;
   read_curvidex_set(s.settings, p, false, curvidex_box);
+  use_dialog_font(p, s.settings);
   p.state.dirs.log_enabled = s.settings.write_log_file;
   if (follow_tpv_folder) get_tpv_working_directory(p, s.env);
   definition_couleurs(p);

@@ -12,6 +12,7 @@
 #include "curvidex_log.h"
 #include "curvidex_params.h"
 #include "curvidex_settings.h"
+#include "korv_gui_callbacks.h"
 #include "korv_gui_records.h"
 #include "korv_gui_resource.h"
 
@@ -52,6 +53,12 @@ struct Curvidex_Session {
 
 // The session in use (the kit's callbacks reach it).
 Curvidex_Session& session();
+
+// An item dialog of the program in the dialog font of the session.
+inline korv::gui::ItemDialog& in_session_dialog_font(korv::gui::ItemDialog& d) {
+  in_dialog_font(session().p, d);
+  return d;
+}
 
 // The text of the box shown when neither CURVIDEX nor PRAVELIN is set.
 inline constexpr const char* no_environment_text =

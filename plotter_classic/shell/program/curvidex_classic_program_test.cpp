@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "curvidex_reflection_text_dialogs.h"
+#include "curvidex_select_files_dialogs.h"
 #include "korv_gui.h"
 #include "korv_io_replace.h"
 #include "korv_test_files.h"
@@ -454,6 +457,50 @@ TEST_F(CurvidexProgram, TextColoursAndFonts) {
   EXPECT_EQ(chosen.points, 18);
   EXPECT_TRUE(chosen.bold && chosen.italic && !chosen.underline);
   EXPECT_FLOAT_EQ(chosen.escapement, 15.0f);
+}
+
+// The font block of a settings file whose dialog font is face at points
+// (the others as the program's defaults).
+std::string font_block(const std::string& face, int points) {
+  const char* labels[] = {" main title   :", " X legend     :", " Y legend     :", " X graduations:",
+                          " Y graduations:", " file name    :", " (hkl) indices:", " dialog boxes :"};
+  std::string b = "[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold\n";
+  for (int k = 0; k < 8; ++k) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s  %-20s     %3d          F          F          F          F\n", labels[k],
+                  k == 7 ? face.c_str() : "Times New Roman", k == 7 ? points : 12);
+    b += line;
+  }
+  return b;
+}
+
+// Every dialog of the program is in the dialog font of the settings, its
+// face and points: those of the resource file and those the dialogs build;
+// a reset that reads another settings file takes its dialog font.
+TEST_F(CurvidexProgram, DialogsInTheSettingsDialogFont) {
+  Curvidex_Session s;
+  const fs::path pvs = started(s, dimensions(4, 300) + font_block("DejaVu Sans", 10));
+  const auto all_in = [](const std::string& face, int points) {
+    const gui::ResourceSet& set = gui::resource_set();
+    EXPECT_GT(set.dialogs.size(), 40u);
+    for (const auto& [id, d] : set.dialogs) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(d.font, face);
+      EXPECT_EQ(d.font_size, points);
+    }
+  };
+  all_in("DejaVu Sans", 10);
+  const gui::DialogRecord phases = phase_text_record(s.p, 2);
+  EXPECT_EQ(phases.font, "DejaVu Sans");
+  EXPECT_EQ(phases.font_size, 10);
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300) + font_block("Liberation Serif", 14));
+  reinitialisation(s);
+  all_in("Liberation Serif", 14);
+  EXPECT_EQ(select_files_record(s.p, 3).font, "Liberation Serif");
+  // A blank face gives the dialogs back to the kit's font.
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300) + font_block("", 14));
+  reinitialisation(s);
+  all_in("", 0);
 }
 
 // Each colour or font command asks in a chooser of its own title; a cancel

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -332,6 +337,99 @@ TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
   const double w = pb.x1 - pb.x0;
   EXPECT_LT((pb.curve_x0 - pb.x0) / w, 0.02);
   EXPECT_GT((pb.curve_x1 - pb.x0) / w, 0.98);
+}
+
+// What a shown dialog's faces are: its group boxes, labels and fields
+// that are bold, the radio buttons inside its bold boxes that are not, and
+// the bold texts wider than their widget (a cut caption).
+struct Dialog_Faces {
+  std::vector<std::string> bold_boxes, bold_labels, cut;
+  int bold_fields = 0, radios = 0, bold_radios = 0;
+  std::set<std::string> faces;  // family and points of every text widget
+};
+Dialog_Faces dialog_faces(QWidget* d) {
+  Dialog_Faces f;
+  for (QWidget* w : d->findChildren<QWidget*>())
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w) ||
+        qobject_cast<QLineEdit*>(w))
+      f.faces.insert(w->font().family().toStdString() + " " + std::to_string(w->font().pointSize()));
+  for (QGroupBox* g : d->findChildren<QGroupBox*>()) {
+    if (!g->font().bold() || g->title().isEmpty()) continue;
+    f.bold_boxes.push_back(g->title().toStdString());
+    // The caption sits inside the frame with a few pixels either side.
+    if (QFontMetrics(g->font()).horizontalAdvance(g->title()) + 8 > g->width()) f.cut.push_back(g->title().toStdString());
+    for (QRadioButton* r : g->findChildren<QRadioButton*>()) {
+      ++f.radios;
+      if (r->font().bold()) ++f.bold_radios;
+    }
+  }
+  for (QLabel* l : d->findChildren<QLabel*>()) {
+    if (!l->font().bold() || l->text().isEmpty()) continue;
+    f.bold_labels.push_back(l->text().toStdString());
+    if (QFontMetrics(l->font()).horizontalAdvance(l->text()) > l->contentsRect().width())
+      f.cut.push_back(l->text().toStdString());
+  }
+  for (QLineEdit* e : d->findChildren<QLineEdit*>())
+    if (e->font().bold()) ++f.bold_fields;
+  return f;
+}
+
+// The marker, X-space, style, zero-shift, legend-place and frame-width
+// dialogs over the plotted example: in the
+// dialog font of the settings (Times New Roman 12 by default), their group
+// captions, labels and the wavelength field in its bold face, every bold
+// caption whole, the radio buttons in the boxes in the plain face.
+TEST_F(GuiQt, CurvidexDialogCaptionsBoldAndWhole) {
+  const Example_Run example("curvidex_qt_bold");
+  struct Step {
+    int command, dialog, cancel;
+    std::vector<std::string> boxes, labels;
+    int fields;
+  };
+  const std::vector<Step> steps = {
+      {309, 5620, 13, {"Select type of marker:"}, {"Select size of marker:"}, 0},
+      {507, 5507, 16, {"Initial space:", "Final space:"}, {"Common wavelength (A):"}, 1},
+      {513, 5506, 8, {"Select X space:"}, {}, 0},
+      {310, 5621, 9, {"Select pattern style:"}, {}, 0},
+      {203, 5631, 8, {}, {"Constant zero shift (z1):", "Cos(Theta) dependent shift (z2):", "Sin(Theta) dependent shift (z3):"}, 0},
+      {821, 5635, 21, {}, {"X legend:", "Y legend:", "Main legend:", "Files names:"}, 0},
+      {212, 5590, 4, {}, {}, 0},
+  };
+  std::map<int, Dialog_Faces> seen;
+  std::map<int, std::string> shots;
+  int at = 1200;
+  for (const Step& s : steps) {
+    shots[s.dialog] = scratch(("_" + std::to_string(s.dialog) + ".png").c_str());
+    later(at, [s] { post(gui::MessageKind::Command, s.command); });
+    later(
+        at + 400,
+        [&, s] {
+          gui::pause_serving(300);
+          seen[s.dialog] = dialog_faces(shown_dialog(s.dialog));
+          gui::gui_backend().snapshot(dialog_window(s.dialog), shots[s.dialog]);
+          post(gui::MessageKind::PushButton, s.cancel, s.dialog);
+        },
+        [s] { return shown_dialog(s.dialog) != nullptr; });
+    at += 1000;
+  }
+  later(at, [] { post(gui::MessageKind::Command, gui::kit_close); });
+  EXPECT_EQ(example.run(), 0);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.dialog);
+    ASSERT_EQ(seen.count(s.dialog), 1u);
+    const Dialog_Faces& f = seen[s.dialog];
+    EXPECT_EQ(f.bold_boxes, s.boxes);
+    EXPECT_EQ(f.bold_labels, s.labels);
+    EXPECT_EQ(f.bold_fields, s.fields);
+    EXPECT_EQ(f.radios > 0, !s.boxes.empty());
+    EXPECT_EQ(f.bold_radios, 0);
+    EXPECT_EQ(f.faces, std::set<std::string>{"Times New Roman 12"});
+    EXPECT_TRUE(f.cut.empty()) << f.cut.front();
+    if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"); keep && fs::exists(shots[s.dialog]))
+      fs::copy_file(shots[s.dialog], std::string(keep) + "_" + std::to_string(s.dialog) + ".png",
+                    fs::copy_options::overwrite_existing);
+    fs::remove(shots[s.dialog]);
+  }
 }
 
 // The window of a kind shown now (-1: none).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curvidex_applications.h"
+#include "curvidex_dialog_fields.h"
 #include "curvidex_cif_profiles.h"
 #include "curvidex_classic_modules.h"
 #include "curvidex_front_end_dialogs.h"
@@ -128,6 +129,7 @@ Seq_Io seq_io(curvidex_params& p) {
   io.select_curves = dialog_box_select_files_seq;
   io.reread_settings = [](curvidex_params& q) {
     read_curvidex_set(session().settings, q, false, curvidex_box);
+    use_dialog_font(q, session().settings);
     definition_couleurs(q);
   };
   return io;
@@ -182,7 +184,7 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
   d.items.push_back(legend_text);
   d.items.push_back(ok);
   d.items.push_back(cancel);
-  c.ok = gui::item_dialog_run(d) == 1;
+  c.ok = gui::item_dialog_run(in_session_dialog_font(d)) == 1;
   c.x_legend = cp1252_text(c.x_legend);  // the program keeps its texts in its code page
   if (!features.empty() && chosen >= 1 && chosen <= static_cast<int>(features.size()))
     c.feature = features[static_cast<size_t>(chosen - 1)].name;
