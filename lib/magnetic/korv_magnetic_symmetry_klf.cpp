@@ -13,7 +13,6 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_crystallographic_symmetry.h"
-#include "korv_error_pair.h"
 #include "korv_io_format.h"
 #include "korv_magnetic_symmetry.h"
 #include "korv_math_3d.h"
@@ -459,17 +458,13 @@ bool read_icomp(Klf_Reader& k, int&, const std::string& p) {
 }
 
 // SHUBNIKOV symbol (as written, not lower-cased): the group and its
-// operators; SYMM, MSYM and BASR lines are ignored after it.
+// operators; SYMM, MSYM and BASR lines are ignored after it.  The reading
+// stops when the error flag is set afterwards, also by an earlier
+// SPHERICAL line without a cell.
 bool read_shubnikov(Klf_Reader& k, int& l, const std::string&) {
   const std::string symbol = fixed_text(adjustl(from_col(adjustl(k.stored(l)), 10)), 50);
-  // The caller's pair comes back after a group read without error.
-  Error_Pair_Guard before(MagSymmetry_Error_Flag, MagSymmetry_Error_Message);
-  init_err_magsymmetry();
   Set_Shubnikov_Group_From_Symbol(symbol, k.working, k.model);
-  if (MagSymmetry_Error_Flag) {
-    before.keep();
-    return false;
-  }
+  if (MagSymmetry_Error_Flag) return false;
   k.shubnikov_read = true;
   return true;
 }

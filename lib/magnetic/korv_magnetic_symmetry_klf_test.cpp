@@ -275,6 +275,21 @@ TEST(MagneticKlf, ShubnikovSymbolLine) {
   for (int j = 1; j <= 8; ++j) primed += r.shub.time_inversion(j) == -1;
   EXPECT_EQ(primed, 4);  // 2x', 2y', n', m' (worked out in the symbol tests)
   EXPECT_EQ(r.atoms.atom(1).n_sk, 1);
+
+  // A SPHERICAL line without a cell sets the error and the reading goes on;
+  // a SHUBNIKOV line read while the error stands stops it: the lines after
+  // it are not read and the group is not handed back.
+  const File_Lines_Type stopped =
+      load("MagneticKlf_ShubnikovStops.klf",
+           {"mag_structure", "spherical", "kvect 0.5 0 0", "shubnikov P n'm'a", "kvect 0 0.5 0",
+            "matom Fe1 MFE3 0 0 0 0 1", "skp 1 1 2 90 90 0 0 0 0", "end_mag"});
+  Read s;
+  read(stopped, s, true);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " Cell argument is needed when Spherical components are used for Fourier Coefficients!");
+  EXPECT_EQ(trimmed(s.atoms.atom(1).label), "");
+  EXPECT_EQ(s.atoms.atom(1).n_sk, 0);
+  EXPECT_EQ(s.shub.space_group.Multiplicity, 0);
 }
 
 TEST(MagneticKlf, AppliedFieldTakesTheSpaceGroup) {

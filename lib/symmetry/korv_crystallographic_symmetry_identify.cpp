@@ -486,7 +486,9 @@ int identify_tabulated_setting(Space_Group_Type& g) {
     }
     d = -d;
   } else {
+    // Named in the table's own origin: the row's special positions hold.
     detail::tabulated_fields(g, d);
+    detail::fill_tabulated_wyckoff(g);
   }
   const int row = std::abs(d);
   static const char* systems[7] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",

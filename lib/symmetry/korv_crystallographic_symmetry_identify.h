@@ -44,7 +44,8 @@ int find_spgr_by_shifted_operators(const Space_Group_Type& g, Vec3f& p);
 // Names g after its tabulated setting: when find_spgr_by_operators finds a
 // row, Spg_Number, HM_Symbol, Hall_Symbol, Laue_Class, Point_Group,
 // Crystal_System and Asym_Unit are those of the row (HM_Symbol in the case
-// of a built record: "P n m a", "F m -3 m"); returns the row.
+// of a built record: "P n m a", "F m -3 m") and so are its special
+// positions (Wyckoff); returns the row.
 // Otherwise, when the operators are those of a row in another origin
 // (find_spgr_by_shifted_operators), the number, symbol, classes and system
 // are the row's, Hall_Symbol the row's with the origin shift written in

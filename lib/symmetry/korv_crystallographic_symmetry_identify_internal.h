@@ -13,6 +13,10 @@ namespace korv::detail {
 // of settings row d (1..612) into g; the module's error pair is kept.
 void tabulated_fields(Space_Group_Type& g, int d);
 
+// Special positions of the Wyckoff row keyed by g's Hermann-Mauguin symbol
+// (its first 12 characters, in either case); none when there is no row.
+void fill_tabulated_wyckoff(Space_Group_Type& g);
+
 // The keys of the settings rows, compiled in (the sorted codes of the
 // operators of each row's Hall symbol), made ready once.
 bool setting_keys_built();

@@ -273,7 +273,7 @@ TEST_F(Settings, TabulatedGeneratorsGiveTheStandardSettingForCctbx) {
 }
 
 TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
-  int checked = 0;
+  int checked = 0, unnamed = 0;
   for (int row = 1; row <= Num_Spgr_Info; ++row) {
     const Spgr_Info_Type e = Spgr_Info(row);
     SCOPED_TRACE(std::to_string(row) + " " + t(e.HM));
@@ -324,10 +324,25 @@ TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
     Set_SpaceGroup(" ", by_gen, &generators, generators.size(), std::string_view("GEN"));
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     EXPECT_TRUE(same_operator_set(by_gen, by_hm));
+    // The Hall symbol written from the generators names every setting but
+    // those whose tabulated Hall symbol moves the origin ("P 31 2c (0 0 1)")
+    // and R 3 2, R 3 m, R 3 c, R -3 m, R -3 c in rhombohedral axes; these
+    // stay "Unknown" until identify_tabulated_setting names them.
+    const std::string hm = t(e.HM);
+    const bool shifted = t(e.Hall).find('(') != std::string::npos;
+    const bool rhombohedral = hm.size() > 2 && hm.substr(hm.size() - 2) == ":R" &&
+                              (e.N == 155 || e.N == 160 || e.N == 161 || e.N == 166 || e.N == 167);
+    if (shifted || rhombohedral) {
+      ++unnamed;
+      EXPECT_EQ(by_gen.Spg_Number, 0);
+      EXPECT_EQ(t(by_gen.HM_Symbol), "Unknown");
+      EXPECT_GT(identify_tabulated_setting(by_gen), 0);
+    }
     EXPECT_EQ(by_gen.Spg_Number, e.N);
     ++checked;
   }
   EXPECT_EQ(checked, 612);
+  EXPECT_EQ(unnamed, 11);
 }
 
 // The keys of the settings compiled in (tools/gen_setting_keys.py, its own
@@ -386,24 +401,46 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     const char* hm;
     int multiplicity;
   };
-  const Case cases[] = {
-      {{"-y,x,z", "x,-y,-z", "-x,-y,-z"}, 123, "P 4/m m m", 16},
-      {{"-x,-y,z", "-y+1/2,x+1/2,z+1/2", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z"}, 136, "P 42/m n m", 16},
-      {{"-x,-y,z+1/2", "x+1/2,-y+1/2,-z", "-x,-y,-z"}, 62, "P b n m", 8},
-      {{"-y,x-y,z", "y,x,-z", "-x,-y,-z"}, 164, "P -3 m 1", 12},
-      {{"x-y,x,z+1/6", "y,x,-z+1/3"}, 178, "P 61 2 2", 12},
-      {{"z,x,y", "-z,-y,-x", "-x,-y,-z"}, 166, "R -3 m:r", 12},
+  // The Hall symbol written from the generators names the group when it is
+  // tabulated; P 61 2 2 (tabulated with an origin shift in its Hall symbol)
+  // and R -3 m in rhombohedral axes are not, and stay "Unknown", number 0,
+  // until identify_tabulated_setting names them.
+  struct NamedCase {
+    std::vector<std::string> gen;
+    int number;
+    const char* hm;
+    int multiplicity;
+    bool by_hall;
   };
-  for (const Case& c : cases) {
+  const NamedCase cases[] = {
+      {{"-y,x,z", "x,-y,-z", "-x,-y,-z"}, 123, "P 4/m m m", 16, true},
+      {{"-x,-y,z", "-y+1/2,x+1/2,z+1/2", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z"}, 136, "P 42/m n m", 16, true},
+      {{"-x,-y,z+1/2", "x+1/2,-y+1/2,-z", "-x,-y,-z"}, 62, "P b n m", 8, true},
+      {{"-y,x-y,z", "y,x,-z", "-x,-y,-z"}, 164, "P -3 m 1", 12, true},
+      {{"x-y,x,z+1/6", "y,x,-z+1/3"}, 178, "P 61 2 2", 12, false},
+      {{"z,x,y", "-z,-y,-x", "-x,-y,-z"}, 166, "R -3 m:r", 12, false},
+  };
+  for (const NamedCase& c : cases) {
     SCOPED_TRACE(c.hm);
     const Array1<std::string> gen = texts(c.gen);
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &gen, gen.size(), std::string_view("GEN"));
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-    EXPECT_EQ(g.Spg_Number, c.number);
-    EXPECT_EQ(t(g.HM_Symbol), c.hm);
-    EXPECT_GT(len_trim(g.Hall_Symbol), 0);
     EXPECT_EQ(g.Multiplicity, c.multiplicity);
+    if (c.by_hall) {
+      EXPECT_EQ(g.Spg_Number, c.number);
+      EXPECT_EQ(t(g.HM_Symbol), c.hm);
+      EXPECT_GT(len_trim(g.Hall_Symbol), 0);
+      EXPECT_EQ(t(g.Setting_Type), "Tabulated Setting");
+    } else {
+      EXPECT_EQ(g.Spg_Number, 0);
+      EXPECT_EQ(t(g.HM_Symbol), "Unknown");
+      EXPECT_EQ(g.Setting_Choice, "Gen. ");
+      EXPECT_EQ(t(g.Setting_Type), "Non-standard Setting");
+      EXPECT_GT(identify_tabulated_setting(g), 0);
+      EXPECT_EQ(g.Spg_Number, c.number);
+      EXPECT_EQ(t(g.HM_Symbol), c.hm);
+    }
   }
   // P -1 with the centre at 1/4,0,0 is the tabulated P -1 with the origin
   // moved by p = (1/4, 0, 0) (-x + 2p): named P -1, not as it stands.
@@ -448,6 +485,42 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     EXPECT_EQ(g.Spg_Number, 0);
     EXPECT_EQ(t(g.HM_Symbol), "unknown");
     EXPECT_EQ(find_spgr_by_operators(g), 0);
+  }
+}
+
+// A group named after its tabulated setting gets that setting's special
+// positions: multiplicities of the Wyckoff positions a, b, ... without the
+// general one (International Tables A; R -3 m in rhombohedral axes counts
+// 3a 3b 6c 9d 9e 18f 18g 18h of the hexagonal cell, one third each).
+TEST(IdentifyTabulatedSetting, NamedGroupsGetTheirSpecialPositions) {
+  struct Case {
+    std::vector<std::string> ops;
+    const char* mode;
+    int number;
+    std::vector<int> multiplicities;
+  };
+  const Case cases[] = {
+      {{"y,z,x", "-x,-y,-z", "y,x,z"}, "GEN", 166, {1, 1, 2, 3, 3, 6, 6, 6}},
+      {{"-y,x,z", "x,-y,-z", "-x,-y,-z"}, "GEN", 123, {1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8}},
+      {{"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"},
+       "FIX",
+       47,
+       {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ops.front() + " " + c.mode);
+    const Array1<std::string> ops = texts(c.ops);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view(c.mode));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_GT(identify_tabulated_setting(g), 0);
+    EXPECT_EQ(g.Spg_Number, c.number);
+    EXPECT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    ASSERT_EQ(g.Wyckoff.Num_Orbit, static_cast<int>(c.multiplicities.size()));
+    std::vector<int> m;
+    for (int i = 1; i <= g.Wyckoff.Num_Orbit; ++i) m.push_back(g.Wyckoff.Orbit(i).Multiplicity);
+    std::sort(m.begin(), m.end());
+    EXPECT_EQ(m, c.multiplicities);
   }
 }
 

@@ -335,10 +335,11 @@ TEST(TSubgroups, FullListIsReported) {
 // Subgroups are named by the Hall symbol of their operators, with the
 // settings table's symbol (International Tables Vol. A: P 2/m 1 1 is No. 10
 // with unique axis a, P 2 m m No. 25 in the setting cab, R 3 2 in
-// rhombohedral axes No. 155).  A group that the builder names after its
-// tabulated setting keeps that name where the Hall symbol of its operators
-// is not in the table: P 31 1 2 (151) as its own subgroup, R 3 2 and R 3 m
-// in P 4 3 2 and P 4 3 m.  The two-fold screw axis and the glide plane of
+// rhombohedral axes No. 155).  Where the Hall symbol of its operators is
+// not in the table the subgroup is "Unknown", number 0, although it is a
+// tabulated setting by its operators: P 31 1 2 (151, tabulated with an
+// origin shift in its Hall symbol) as its own subgroup, R 3 2 and R 3 m in
+// P 4 3 2 and P -4 3 m; identify_tabulated_setting names them.  The two-fold screw axis and the glide plane of
 // P 1 21/c 1 lie at z = 1/4 and y = 1/4 (its general position -x,y+1/2,
 // -z+1/2 and x,-y+1/2,z+1/2), so its P 21 and P c are no tabulated setting.
 TEST(TSubgroups, NamesOfTheSubgroups) {
@@ -352,8 +353,6 @@ TEST(TSubgroups, NamesOfTheSubgroups) {
       {"P m m m", 10, "a", "P 2/M 1 1"},     {"P m m m", 25, "cab", "P 2 M M"},
       {"P m m m", 47, "", "P M M M"},        {"P 6/m m m", 175, "", "P 6/M"},
       {"P 6/m m m", 164, "", "P -3 M 1"},    {"P 1 21/c 1", 14, "b1", "P 1 21/C 1"},
-      {"P 31 1 2", 151, "", "P 31 1 2"},     {"P 4 3 2", 155, "R", "R 3 2:r"},
-      {"P -4 3 m", 160, "R", "R 3 m:r"},
   };
   for (const Named& c : cases) {
     Array1<Space_Group_Type> sub(128);
@@ -365,6 +364,25 @@ TEST(TSubgroups, NamesOfTheSubgroups) {
       ++found;
       EXPECT_EQ(t(sub(d).HM_Symbol), c.hm) << c.group << " " << c.number;
       EXPECT_EQ(t(sub(d).Setting_Type), "Tabulated Setting") << c.group << " " << c.number;
+    }
+    EXPECT_GE(found, 1) << c.group << " " << c.number;
+  }
+  const std::vector<Named> by_operators = {
+      {"P 31 1 2", 151, "", "P 31 1 2"}, {"P 4 3 2", 155, "", "R 3 2:r"}, {"P -4 3 m", 160, "", "R 3 m:r"}};
+  for (const Named& c : by_operators) {
+    Array1<Space_Group_Type> sub(128);
+    int count = 0;
+    get_t_subgroups(space_group(c.group), sub, count);
+    int found = 0;
+    for (int d = 1; d <= count; ++d) {
+      if (sub(d).Spg_Number != 0) continue;
+      EXPECT_EQ(t(sub(d).HM_Symbol), "Unknown") << c.group;
+      EXPECT_EQ(t(sub(d).Setting_Type), "Non-standard Setting") << c.group;
+      Space_Group_Type named = sub(d);
+      if (identify_tabulated_setting(named) > 0 && named.Spg_Number == c.number) {
+        ++found;
+        EXPECT_EQ(t(named.HM_Symbol), c.hm) << c.group;
+      }
     }
     EXPECT_GE(found, 1) << c.group << " " << c.number;
   }

@@ -503,22 +503,28 @@ bool holds_every_operator(const Space_Group_Type& a, const Space_Group_Type& b) 
 // 12; the -3m group of the body diagonal of a cube (the three-fold z,x,y,
 // the two-fold -y,-x,-z and a centre) 12; the orthorhombic subgroup of
 // 6/mmm along a (2 along a, m_z) 4; a monoclinic group whose mirror x,z,y
-// lies across b+c, with its centre, 4.
+// lies across b+c, with its centre, 4; with its centre at 1/4,1/4,1/4
+// the -3m group of the body diagonal is R -3 c in rhombohedral axes about
+// its 32 point (2a at 1/4,1/4,1/4 in the tables).  The rebuilt group is named by the
+// Hall symbol of its operators: R 3 in rhombohedral axes ("P 3*") is found,
+// R 3 c and R -3 m there are not (their Hall symbols need the face-diagonal
+// two-folds) and stay number 0, until identify_tabulated_setting names them.
 TEST(SimilarTransfSg, GroupsInOtherAxesAreRebuiltWhole) {
   struct Case {
     const char* symbol;                // a tabulated group, or none
     std::vector<const char*> gen;      // else its generators
     int order;
-    int number;                        // tabulated number, 0 for none
+    int number;                        // number of the rebuilt group
+    int by_operators;                  // tabulated number by its operators, 0 for none
   };
   const Case cases[] = {
-      {"R 3:R", {}, 3, 146},
-      {"R 3 c:R", {}, 6, 161},
-      {"R -3 m:R", {}, 12, 166},
-      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 0},
-      {nullptr, {"z,x,y", "-y,-x,-z", "-x,-y,-z"}, 12, 166},
-      {nullptr, {"x,x-y,-z", "x,y,-z"}, 4, 0},
-      {nullptr, {"x,z,y", "-x,-y,-z"}, 4, 0},
+      {"R 3:R", {}, 3, 146, 146},
+      {"R 3 c:R", {}, 6, 0, 161},
+      {"R -3 m:R", {}, 12, 0, 166},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 0, 167},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x,-y,-z"}, 12, 0, 166},
+      {nullptr, {"x,x-y,-z", "x,y,-z"}, 4, 0, 0},
+      {nullptr, {"x,z,y", "-x,-y,-z"}, 4, 0, 0},
   };
   for (const Case& c : cases) {
     Space_Group_Type g;
@@ -539,15 +545,25 @@ TEST(SimilarTransfSg, GroupsInOtherAxesAreRebuiltWhole) {
     EXPECT_TRUE(holds_every_operator(g, n));
     EXPECT_EQ(n.Spg_Number, c.number);
     EXPECT_EQ(std::string(trimmed(n.Setting_Type)), "a'=a, b'=b, c'=c  -> Origin: (0,0,0)");
+    Space_Group_Type named = n;
+    identify_tabulated_setting(named);
+    EXPECT_EQ(named.Spg_Number, c.by_operators);
   }
 }
 
 // With the unit matrix every tabulated setting comes back under its own
 // number, Hall symbol and a Hermann-Mauguin symbol of that Hall symbol in
-// the settings table (R 3 m:R, B m m b:1 and P 61 2 2 among them, whose
-// rebuilt operators come in another order than the table's).
+// the settings table (B m m b:1 among them, whose rebuilt operators come in
+// another order than the table's), except the eleven whose Hall symbol the
+// operators do not give (an origin shift in the tabulated one, as in
+// P 61 2 2, or R 3 2, R 3 m, R 3 c, R -3 m, R -3 c in rhombohedral axes)
+// and the two whose tabulated centre lies at a centring vector
+// (B 2ab 2c -1ac, C 2bc 2n -1ab), which the rebuild moves to the origin:
+// these come back "Unknown", number 0, and identify_tabulated_setting names
+// them.
 TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
   set_spgr_info();
+  int unnamed = 0;
   for (int d = 1; d <= Num_Spgr_Info; ++d) {
     const Spgr_Info_Type& e = Spgr_Info(d);
     SCOPED_TRACE(e.HM + " / " + e.Hall);
@@ -557,6 +573,18 @@ TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
     Space_Group_Type n;
     similar_transf_sg(unit, Vec3f{}, g, n);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    const std::string hm(trimmed(e.HM));
+    const bool shifted = e.Hall.find('(') != std::string::npos;
+    const bool rhombohedral = hm.size() > 2 && hm.substr(hm.size() - 2) == ":R" &&
+                              (e.N == 155 || e.N == 160 || e.N == 161 || e.N == 166 || e.N == 167);
+    const std::string hall(trimmed(e.Hall));
+    const bool centred_centre = hall == "B 2ab 2c -1ac" || hall == "C 2bc 2n -1ab";
+    if (shifted || rhombohedral || centred_centre) {
+      ++unnamed;
+      EXPECT_EQ(n.Spg_Number, 0);
+      EXPECT_EQ(std::string(trimmed(n.HM_Symbol)), "Unknown");
+      EXPECT_GT(identify_tabulated_setting(n), 0);
+    }
     EXPECT_EQ(n.Spg_Number, e.N);
     EXPECT_EQ(u_case(trimmed(n.Hall_Symbol)), u_case(trimmed(g.Hall_Symbol)));
     bool named = false;
@@ -565,6 +593,7 @@ TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
               u_case(trimmed(Spgr_Info(k).HM)) == u_case(trimmed(n.HM_Symbol));
     EXPECT_TRUE(named) << n.HM_Symbol;
   }
+  EXPECT_EQ(unnamed, 13);
 }
 
 TEST(SimilarTransfSg, AgreesWithTheConventionalSettings) {

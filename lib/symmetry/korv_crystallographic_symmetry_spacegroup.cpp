@@ -549,26 +549,6 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
     }
   }
 
-  // A group built from generators is named after the tabulated setting it
-  // is, whatever the order of its operators (the keys of the table are
-  // compiled in).  The same operators about another origin are no tabulated
-  // setting: that group stays "Unknown", without the special positions of
-  // the setting (whose representatives are no special points there).  A
-  // fixed list stays "unknown".
-  if (w.mode == "GEN" && g.Spg_Number == 0) {
-    // The naming of a shifted origin builds a Hall symbol through
-    // Set_SpaceGroup as well.
-    const Work before = w;
-    Space_Group_Type named = g;
-    const int row = identify_tabulated_setting(named);
-    w = before;
-    if (row > 0) {
-      g = std::move(named);
-      set_text(g.Setting_Choice, Spgr_Info.row(row).Setting_Code);
-      set_text(g.Setting_Type, "Tabulated Setting");
-    }
-  }
-
   // Wyckoff positions: the row keyed by the symbol, in the table's upper
   // case ("14" names P 1 21/c 1, which has no row; P 21/c has one).  A
   // fixed list ("unknown") gets none.
@@ -580,6 +560,15 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
 }
 
 }  // namespace
+
+void detail::fill_tabulated_wyckoff(Space_Group_Type& g) {
+  set_wyckoff_info();
+  const int row = len_trim(g.HM_Symbol) > 0 ? find_wyckoff_by_hm_filled(u_case(g.HM_Symbol)) : 0;
+  if (row >= 1)
+    fill_wyckoff(g, row);
+  else
+    g.Wyckoff.Num_Orbit = 0;
+}
 
 void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup, const Array1<std::string>* Gen,
                     std::optional<int> NGen, std::optional<std::string_view> Mode,

@@ -26,14 +26,14 @@
 // A route that fails leaves the fields filled so far, without operators
 // (Multiplicity 0).  A Hermann-Mauguin text that is a lattice letter alone ("P",
 // "R") is an error of "HMS" (without a mode it is read as a Hall symbol).
-// A group built from generators ("GEN") that the Hall-symbol writer does
-// not recognise is named after the tabulated setting whose operators it has
-// (identify_tabulated_setting), in the table's own origin; "Unknown" stays
-// where none has, and for the operators of a setting about another origin,
-// which get no special positions either.  A fixed
-// list ("FIX") is always "unknown" (symbols), "Fixed" (Setting_Choice),
-// number 0 and a blank Crystal_System: a caller that wants its setting
-// calls identify_tabulated_setting itself.
+// A group built from generators ("GEN") is named by the Hall-symbol writer
+// (get_hallsymb_from_gener) when the Hall symbol it writes is tabulated;
+// otherwise it is "Unknown", "Gen. ", "Non-standard Setting", number 0
+// (R -3 m in rhombohedral axes among them).  A fixed list ("FIX") is always
+// "unknown" (symbols), "Fixed" (Setting_Choice), number 0 and a blank
+// Crystal_System.  A caller that wants the setting of such a group calls
+// identify_tabulated_setting, which also gives it that setting's special
+// positions.
 // Sets Current_Hexagonal.
 #pragma once
 
