@@ -81,6 +81,8 @@ void vary_position(int i, int owner, Atom_Type& a, const Space_Group_Type& g, co
   }
 }
 
+namespace {
+
 // One named tensor term: it takes a new number together with the uncoded
 // terms the site ties to it; every other term keeps its code and
 // multiplier, so a term the user did not name is never refined.
@@ -110,6 +112,8 @@ void vary_tensor_term(int term, int owner, Atom_Type& a, const Space_Group_Type&
     }
   }
 }
+
+}  // namespace
 
 // Tensor steps: all six terms (single < 1), or term single only.
 void vary_tensor(int single, int owner, Atom_Type& a, const Space_Group_Type& g, const Site_Stabilizer& st,
