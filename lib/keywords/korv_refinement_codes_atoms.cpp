@@ -81,15 +81,48 @@ void vary_position(int i, int owner, Atom_Type& a, const Space_Group_Type& g, co
   }
 }
 
+namespace {
+
+// One named tensor term: it takes a new number together with the uncoded
+// terms the site ties to it; every other term keeps its code and
+// multiplier, so a term the user did not name is never refined.
+void vary_tensor_term(int term, int owner, Atom_Type& a, const Space_Group_Type& g, const Site_Stabilizer& st,
+                      float low, float high, float step, int condition) {
+  if (a.u_code(term) != 0) return;
+  const Vec<int, 6> code0 = a.u_code;
+  const Vec<float, 6> mult0 = a.u_mult;
+  for (int j = 1; j <= 6; ++j)
+    if (code0(j) < 1) a.u_mult(j) = 1.0f;
+  const int k0 = Num_Refinable;
+  int count = k0;
+  Get_Tensor_Constraints(a.x, a.u, g, count, a.u_code, a.u_mult, st.order, &st.ops);
+  const int c = a.u_code(term);
+  const bool fresh = c > k0;
+  const int k = fresh ? Append_Refinable_Parameter(a.u(term), param_name(5 + term, a), low, high, step, condition,
+                                                   owner)
+                      : 0;
+  for (int j = 1; j <= 6; ++j) {
+    if (j == term) {
+      if (fresh) a.u_code(j) = k;
+    } else if (fresh && code0(j) < 1 && a.u_code(j) == c) {
+      a.u_code(j) = k;
+    } else {
+      a.u_code(j) = code0(j);
+      a.u_mult(j) = mult0(j);
+    }
+  }
+}
+
+}  // namespace
+
 // Tensor steps: all six terms (single < 1), or term single only.
 void vary_tensor(int single, int owner, Atom_Type& a, const Space_Group_Type& g, const Site_Stabilizer& st,
                  float low, float high, float step, int condition) {
   if (single >= 1) {
-    if (a.u_code(single) != 0) return;
-    a.u_mult(single) = 1.0f;
-  } else {
-    for (int j = 1; j <= 6; ++j) a.u_mult(j) = 1.0f;
+    vary_tensor_term(single, owner, a, g, st, low, high, step, condition);
+    return;
   }
+  for (int j = 1; j <= 6; ++j) a.u_mult(j) = 1.0f;
   const int k0 = Num_Refinable;
   int count = k0;
   Get_Tensor_Constraints(a.x, a.u, g, count, a.u_code, a.u_mult, st.order, &st.ops);

@@ -143,6 +143,45 @@ TEST(ReadRefinementInstructions, VaryAllWithNumbersCodesEveryParameterWithBounds
   EXPECT_EQ(c.at(3).x_code, Vec3i{});
 }
 
+// A named tensor term is coded with the terms its site ties to it and no
+// other.  Site rules (International Tables A, anisotropic displacement
+// tensors): 1 (P 1) none; m.2m at (x,x,0) of P4/mmm U11=U22, U13=U23=0;
+// .3m at (x,x,x) of Pm-3m U11=U22=U33, U12=U13=U23.
+TEST(ReadRefinementInstructions, ASingleTensorTermCodesOnlyItselfAndItsTiedTerms) {
+  struct Case {
+    const char* group;
+    Vec3f x;
+    std::vector<std::string> lines;
+    Vec<int, 6> codes;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"P 1", {{0.1f, 0.2f, 0.3f}}, {"vary B11_A", "vary B22_A"}, {{1, 2, 0, 0, 0, 0}}, {"B11_A", "B22_A"}},
+      {"P 1", {{0.1f, 0.2f, 0.3f}}, {"vary B23_A B12_A"}, {{0, 0, 0, 2, 0, 1}}, {"B23_A", "B12_A"}},
+      {"P 4/m m m", {{0.2f, 0.2f, 0.0f}}, {"vary B11_A", "vary B33_A"}, {{1, 1, 2, 0, 0, 0}}, {"B11_A", "B33_A"}},
+      {"P 4/m m m", {{0.2f, 0.2f, 0.0f}}, {"vary B22_A"}, {{1, 1, 0, 0, 0, 0}}, {"B22_A"}},
+      {"P 4/m m m", {{0.2f, 0.2f, 0.0f}}, {"vary B13_A"}, {{0, 0, 0, 0, 0, 0}}, {}},
+      {"P m -3 m", {{0.2f, 0.2f, 0.2f}}, {"vary B13_A", "vary B13_A"}, {{0, 0, 0, 1, 1, 1}}, {"B13_A"}},
+      {"P m -3 m", {{0.2f, 0.2f, 0.2f}}, {"vary B12_A", "vary B33_A"}, {{2, 2, 2, 1, 1, 1}}, {"B12_A", "B33_A"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.group) + " " + k.lines.back());
+    reset_refinement_codes(10);
+    const Space_Group_Type g = test::space_group(k.group);
+    Atom_List_Type atoms = atoms_at({{"A", k.x}});
+    const File_Lines_Type f = file_lines(k.lines);
+    Read_Refinement_Instructions(f, 1, f.nlines, atoms, g);
+    ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+    EXPECT_EQ(atoms.atom(1).u_code, k.codes);
+    ASSERT_EQ(Num_Refinable, static_cast<int>(k.names.size()));
+    for (int j = 1; j <= Num_Refinable; ++j) EXPECT_EQ(name(j), k.names[static_cast<size_t>(j - 1)]);
+    for (int j = 1; j <= 6; ++j)
+      if (k.codes(j) == 0) {
+        EXPECT_EQ(atoms.atom(1).u_mult(j), 0.0f) << j;
+      }
+  }
+}
+
 TEST(ReadRefinementInstructions, AllWithLabelsGoesAtomByAtomInOrder) {
   reset_refinement_codes(30);
   Crystal c;

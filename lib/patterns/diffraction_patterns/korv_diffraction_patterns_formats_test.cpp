@@ -582,7 +582,7 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
     const char* message;
     int npts;
   } udf_steps[] = {
-      {"0.000", "10.0000,  20.0000", "", " Error in Intensity file, Step value was zero!", 0},
+      {"0.000", "10.0000,  20.0000", "", " Error reading a profile UDF-DATA file: end of file (step 0)", 0},
       {"-0.020", "10.0000,  20.0000", "", " Error reading a profile UDF-DATA file: end of file", 0},
       {"0.0000005", "0.0000000,  0.0000020", "       1,       2,       3,       4,       5/", "", 5},
   };
@@ -599,11 +599,31 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
     }
   }
 
-  // JCP: a count after the data block gives the reader's one text, with the reason after it.
-  read("late.jcp",
-       "t\n## DELTAX= 0.05\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000       1.000      2.000\n## NPOINTS= 5\n",
-       "PANALYTICAL");
-  EXPECT_EQ(msg(), " Error reading a profile JCP-DATA file: end of file (## NPOINTS= after the data)");
+  // JCP: a count after the data block is taken, and the sums run over it;
+  // one beyond the points read is refused with the reader's text first.
+  const struct {
+    const char* count;
+    int npts;
+    float y_max;
+    const char* message;
+  } late[] = {
+      {"2", 2, 2.0f, ""},
+      {"1", 1, 1.0f, ""},
+      {"5", 0, 0.0f, " Error reading a profile JCP-DATA file: end of file (## NPOINTS= after the data larger than its points)"},
+  };
+  for (const auto& c : late) {
+    SCOPED_TRACE(c.count);
+    Diffraction_Pattern j = read("late.jcp",
+                                 std::string("t\n## DELTAX= 0.05\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n") +
+                                     "   10.000       1.000      2.000\n## NPOINTS= " + c.count + "\n## END=\n",
+                                 "PANALYTICAL");
+    EXPECT_EQ(msg(), c.message);
+    if (c.npts > 0) {
+      EXPECT_EQ(j.npts, c.npts);
+      EXPECT_FLOAT_EQ(j.y_max, c.y_max);
+      EXPECT_FLOAT_EQ(j.sigma(c.npts), c.y_max);
+    }
+  }
 
   // A CSV list shorter than its count is refused.
   read("short.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", "PANALYTICAL");

@@ -114,7 +114,7 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pat) {
       }
     } else if (starts_with(l, "ScanStepSize,")) {
       ok = read_reals(text(14), &pat.step, 1);
-      if (ok && pat.step == 0.0f) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
+      if (ok && pat.step == 0.0f) return set_diffpatt_error(std::string(eof) + " (step 0)");
       if (ok) pat.npts = checked_int(static_cast<double>((pat.x_max - pat.x_min) / pat.step) + 1.2);
       if (ok && pat.npts <= 0) return set_diffpatt_error(eof);
     } else if (starts_with(l, "RawScan")) {
@@ -157,12 +157,14 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat) {
     else if (starts_with(l, "## LASTX= ")) ok = num(11, pat.x_max);
     else if (starts_with(l, "## DELTAX=")) ok = num(11, pat.step);
     else if (starts_with(l, "## NPOINTS=")) {
-      // The count sizes the arrays of the data block: it cannot change after it.
-      if (have_data) return set_diffpatt_error(std::string(msg) + " (## NPOINTS= after the data)");
       float v = 0.0f;
       ok = num(12, v) && v > 0.0f;
-      pat.npts = checked_int(v);
-      ok = ok && pat.npts > 0;
+      const int n = checked_int(v);
+      ok = ok && n > 0;
+      // After the data block the count may not pass the points read.
+      if (ok && have_data && n > pat.y.size())
+        return set_diffpatt_error(std::string(msg) + " (## NPOINTS= after the data larger than its points)");
+      pat.npts = n;
     } else if (starts_with(l, "## XYDATA= X++<Y..Y>")) {
       if (!allocate_points(pat)) return;
       for (int j = 1; j <= pat.npts; j += 5) {

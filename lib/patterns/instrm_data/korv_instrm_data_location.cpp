@@ -50,15 +50,14 @@ void step_back(int& year, int& cycle) {
   }
 }
 
-// An instrument folder that stays below the data base and that a command
-// line would pass on as it stands: no separator, no "..", no blank, control
-// or shell character.
+// An instrument folder that stays below the data base: no separator, no
+// "..", no control character.  The archiver is started with an argument
+// vector, so no other character has a meaning to a command interpreter.
 bool safe_folder(const std::string& folder) {
   if (folder == "..") return false;
   for (char c : folder) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x21 || u == 0x7f || std::string_view("/\\\"'`$&|;<>()*?[]{}!~#%^").find(c) != std::string_view::npos)
-      return false;
+    if (u < 0x20 || u == 0x7f || c == '/' || c == '\\') return false;
   }
   return true;
 }
@@ -193,7 +192,9 @@ void Set_Instrm_Geometry_Directory(std::optional<std::string_view> path) {
     Instrm_Geometry_Exists = true;
     return;
   }
-  std::string d = dir_text(*path);
+  // A blank path gives the separator alone: the root.
+  std::string d(trimmed(*path));
+  if (d.empty() || d.back() != Path_Separator()) d += Path_Separator();
   Instrm_Geometry_Directory = fixed_text(d, Directory_Length);
   init_err_instrmdata();
   Instrm_Geometry_Exists = os::is_directory(d);

@@ -63,7 +63,8 @@ void Set_Instrm_Directory(std::optional<std::string_view> working_dir = std::nul
                           std::optional<std::string_view> instrument = std::nullopt,
                           std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt);
 
-// Instrm_Geometry_Directory = path (blank: the current directory).
+// Instrm_Geometry_Directory = path with a separator at its end (absent:
+// blank, the current directory; a blank path gives the root).
 void Set_Instrm_Geometry_Directory(std::optional<std::string_view> path = std::nullopt);
 
 void Set_Archiver_Command(std::string_view command);
@@ -83,8 +84,9 @@ void Get_Year_Cycle(std::string& text, std::optional<bool> reset = std::nullopt)
 // (each also compressed).  A compressed copy is unpacked into a new file of
 // the temporary directory, which path then names; source = the file found
 // in the data base.  Blank path: not found.  Clears the error pair; an
-// instrument name of other than letters and digits, and an archiver that
-// fails or writes nothing, are errors (path blank).
+// instrument folder that is ".." or holds a separator or a control
+// character, and an archiver that fails or writes nothing, are errors
+// (path blank).
 void Locate_Numor_File(int numor, std::string_view instrument, std::string& path,
                        std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt,
                        std::string* source = nullptr);

@@ -127,9 +127,8 @@ TEST_F(InstrmDataLocation, FailuresAreErrors) {
                         Case{"separator", "px9/..", "", " Invalid instrument name: 'px9/..'"},
                         Case{"back slash", "px9\\a", "", " Invalid instrument name: 'px9\\a'"},
                         Case{"parent alone", "..", "", " Invalid instrument name: '..'"},
-                        Case{"inner blank", "px 9", "", " Invalid instrument name: 'px 9'"},
-                        Case{"shell", "a;rm", "", " Invalid instrument name: 'a;rm'"},
-                        Case{"substitution", "$(id)", "", " Invalid instrument name: '$(id)'"}}) {
+                        Case{"control", "px\x01" "9", "", " Invalid instrument name: 'px\x01" "9'"},
+                        Case{"delete", "px\x7f", "", " Invalid instrument name: 'px\x7f'"}}) {
     EXPECT_EQ(locate(12345, c.instrument), "") << c.what;
     EXPECT_TRUE(InstrmData_Error_Flag) << c.what;
     EXPECT_EQ(msg(), c.message_start) << c.what;
@@ -160,6 +159,11 @@ TEST_F(InstrmDataLocation, OtherNamesAndRunNumbersAreSearched) {
                         Case{"hyphen", "d-1b", 4711, "data-1/d-1b/004711"},
                         Case{"dot", "px.3", 17, "data/px.3/000017"},
                         Case{"blank name", "   ", 4711, "data//004711"},
+                        Case{"inner blank", "px 9", 7, "data/px 9/000007"},
+                        Case{"hash", "D1#B", 7, "data/d1#b/000007"},
+                        Case{"semicolon", "a;rm", 7, "data/a;rm/000007"},
+                        Case{"substitution", "$(id)", 7, "data-1/$(id)/000007"},
+                        Case{"quotes", "'a\"`b", 7, "data/'a\"`b/000007"},
                         Case{"negative run", "PX3", -1, ""},
                         Case{"seven digits", "PX3", 1234567, ""},
                         Case{"seven digits, range", "PX9", 1000000, ""}}) {
@@ -221,6 +225,10 @@ TEST_F(InstrmDataLocation, DirectoriesOfTheModule) {
   Set_Instrm_Geometry_Directory(root);
   EXPECT_TRUE(Instrm_Geometry_Exists);
   EXPECT_EQ(std::string(trimmed(Instrm_Geometry_Directory)), root + "/");
+  Set_Instrm_Geometry_Directory("  ");  // blank: the root
+  EXPECT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_TRUE(Instrm_Geometry_Exists);
+  EXPECT_EQ(std::string(trimmed(Instrm_Geometry_Directory)), "/");
   Set_Instrm_Geometry_Directory(root + "/nowhere");
   EXPECT_EQ(msg(), "The INSTRM Geometry directory doesn't exist, current directory assumed");
   EXPECT_EQ(Instrm_Geometry_Directory, std::string(512, ' '));
