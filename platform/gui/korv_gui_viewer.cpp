@@ -179,10 +179,16 @@ bool help_file(const std::string& path, std::string& reason) {
     return false;
   }
   const std::string program = is_pdf(fs::path(path)) && !pdf_program().empty() ? pdf_program() : "xdg-open";
-  if (gui_backend().open_with) return gui_backend().open_with(program, path, reason);
-  const os::ProcessResult r = os::start_process({program, path});
-  reason = r.error;
-  return r.started;
+  bool started = false;
+  if (gui_backend().open_with) {
+    started = gui_backend().open_with(program, path, reason);
+  } else {
+    const os::ProcessResult r = os::start_process({program, path});
+    started = r.started;
+    reason = r.error;
+  }
+  if (!started) reason = program + " did not start: " + reason;
+  return started;
 }
 
 bool help_follow(int window, std::string_view link) {

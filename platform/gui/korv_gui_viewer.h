@@ -38,7 +38,8 @@ const std::string& pdf_viewer();
 // The help-file viewer: a .htm/.html page in the help viewer, a PDF with
 // the PDF viewer when one is set, any other document (or a PDF while none
 // is set) with the desktop's opener, xdg-open.  False with the reason when
-// the page is missing (a box names it) or the program did not start.
+// the page is missing (a box names it) or the program did not start (the
+// reason names it).
 bool help_file(const std::string& path, std::string& reason);
 
 struct PrintOptions {
