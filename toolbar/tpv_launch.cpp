@@ -270,11 +270,14 @@ void Open_Document(const std::string& path) {
 }
 
 void View_Document(const std::string& path) {
-  if ((korv::extension_is(path, "htm") || korv::extension_is(path, "html")) && file_exists(path)) {
-    gui::help_show(path);
+  if (!file_exists(path)) {
+    Write_Output_Line("File not found: " + path);
     return;
   }
-  Open_Document(path);
+  std::string reason;
+  if (!gui::help_file(path, reason))
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "Unable to open " + path + ": " + reason,
+                     "Document not opened");
 }
 
 // ---- Follow-up programs ----

@@ -74,7 +74,8 @@ void Edit_Text_File(std::string_view file);
 void Open_Url_In_Browser(std::string_view address);
 // An existing document to xdg-open; a missing one: the line "File not found: " and its path.
 void Open_Document(const std::string& path);
-// A document in the kit's help viewer (.htm, .html) or else Open_Document.
+// A document in the kit's help-file viewer: a page in the help viewer, a
+// PDF with the PDF viewer when one is set, else with xdg-open.
 void View_Document(const std::string& path);
 
 // After a refinement: Fourier, curvidex-2006, curvidex, lattiview, VESTA as

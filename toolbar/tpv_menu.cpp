@@ -40,8 +40,10 @@ std::vector<Document_Command> Document_Commands() {
                                                                        {40086, "dicvol06"},
                                                                        {40092, "quillbox"},
                                                                        {40062, "fourier"},
-                                                                       {40090, "lattiview"}})
-    d.push_back({c, html + stem + ".html", R::Viewer});
+                                                                       {40090, "lattiview"}}) {
+    const bool own = c == 40074 || c == 40046 || c == 40047;
+    d.push_back({c, html + stem + ".html", own ? R::Opener : R::Platform});
+  }
   for (const auto& [c, file] : std::vector<std::pair<int, const char*>>{
            {40077, "symmodes.pdf"},
            {40080, "valtrix.pdf"},
@@ -58,8 +60,10 @@ std::vector<Document_Command> Document_Commands() {
            {40008, "Short_guide_to_Pairdist.pdf"},
            {40137, "Computational_aspects_PDF_refinement.pdf"},
            {40091, "Manual_Lattiview.pdf"},
-           {40095, "curvidex.pdf"}})
-    d.push_back({c, docs + file, R::Opener});
+           {40095, "curvidex.pdf"}}) {
+    const bool own = c == 40077 || c == 40080 || c == 40093 || c == 40064 || c == 40089;
+    d.push_back({c, docs + file, own ? R::Opener : R::Platform});
+  }
   for (const auto& [c, file] : std::vector<std::pair<int, const char*>>{{40079, "symmodes.inf"},
                                                                        {40081, "valtrix.inf"},
                                                                        {40082, "integrax.inf"},
@@ -75,10 +79,10 @@ std::vector<Document_Command> Document_Commands() {
                                                                        {40097, "curvidex.new"}})
     d.push_back({c, docs + file, R::Editor});
   d.push_back({40100, "Html/Vortaxis/Vortaxis_news.txt", R::Editor});
-  d.push_back({40050, "quillbox_htman/index.htm", R::Viewer});
-  d.push_back({40072, "Html/Vortaxis/vortaxis.html", R::Viewer});
-  d.push_back({40060, docs + "Pravelin_News.htm", R::Viewer});
-  d.push_back({40068, docs + "curvidex_news.htm", R::Viewer});
+  d.push_back({40050, "quillbox_htman/index.htm", R::Platform});
+  d.push_back({40072, "Html/Vortaxis/vortaxis.html", R::Platform});
+  d.push_back({40060, docs + "Pravelin_News.htm", R::Platform});
+  d.push_back({40068, docs + "curvidex_news.htm", R::Platform});
   return d;
 }
 
@@ -103,11 +107,17 @@ std::vector<std::string> file_argument(const char* ext) {
 }
 
 // Text documents go to the editor as they are named (a missing one opens
-// there as a new text); the others to the viewer or the opener.
+// there as a new text); the others to the help-file viewer or the opener.
 void open_document(const Document_Command& d) {
   const std::string path = Settings.Suite_Dir + d.path;
-  if (d.route == Document_Route::Editor) Edit_Text_File(path);
-  else View_Document(path);
+  switch (d.route) {
+    case Document_Route::Editor: Edit_Text_File(path); return;
+    case Document_Route::Opener: Open_Document(path); return;
+    case Document_Route::Platform:
+      if (Settings.Platform == "MACO") Open_Document(path);
+      else View_Document(path);
+      return;
+  }
 }
 
 void edit_results() {

@@ -22,7 +22,8 @@ const std::vector<Program_Command>& Program_Commands();
 // Documents of the Help menu: command, the document's path below the suite
 // directory, and whether it goes to the kit's help viewer (else the opener
 // or the editor).
-enum class Document_Route { Viewer, Opener, Editor };
+// Platform: the opener on macOS, the kit's help-file viewer elsewhere.
+enum class Document_Route { Opener, Platform, Editor };
 struct Document_Command {
   int command;
   std::string path;

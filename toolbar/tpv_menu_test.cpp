@@ -152,6 +152,53 @@ TEST(ToolbarMenu, DocumentsToolsAndTheTerminal) {
   EXPECT_EQ(State.Quit, 1);
 }
 
+// The manuals of the PDF and help menus: those of the platform's road go to
+// the kit's help-file viewer (a PDF with the PDF viewer of the settings,
+// xdg-open while none is set), the others to the opener (xdg-open, started
+// by the toolbar).
+TEST(ToolbarMenu, ManualsGoToTheHelpFileViewerOrTheOpener) {
+  Toolbar_Scratch s;
+  s.gui();
+  s.on_path("xdg-open");
+  std::filesystem::create_directories(s.suite / "Docs");
+  std::filesystem::create_directories(s.suite / "Html");
+  for (const char* f : {"Docs/integrax.pdf", "Docs/symmodes.pdf", "Docs/Manual_Lattiview.pdf", "Docs/curvidex.pdf"})
+    korv::test::write_file((s.suite / f).string(), "%PDF-1.4\n");
+  korv::test::write_file((s.suite / "Html" / "valtrix.html").string(), "<p>v</p>\n");
+  struct Case {
+    const char* viewer;
+    int command;
+    const char* file;
+    const char* opened_with;  // "start": the toolbar starts xdg-open itself
+  };
+  const std::vector<Case> cases = {
+      {"/opt/pdf tools/pdfview", 40075, "Docs/integrax.pdf", "/opt/pdf tools/pdfview"},
+      {"/opt/pdf tools/pdfview", 40091, "Docs/Manual_Lattiview.pdf", "/opt/pdf tools/pdfview"},
+      {"", 40095, "Docs/curvidex.pdf", "xdg-open"},
+      {"/opt/pdf tools/pdfview", 40077, "Docs/symmodes.pdf", "start"},
+      {"/opt/pdf tools/pdfview", 40046, "Html/valtrix.html", "start"},
+  };
+  for (const Case& c : cases) {
+    korv::gui::set_pdf_viewer(c.viewer);
+    const std::string path = (s.suite / c.file).string();
+    const size_t before = s.log().size();
+    s.starts.clear();
+    Toolbar_Menu_Dispatch(c.command);
+    const std::string log = s.log().substr(before);
+    if (std::string(c.opened_with) == "start") {
+      ASSERT_EQ(s.starts.size(), 1u) << c.command;
+      EXPECT_EQ(s.starts[0].args, (V{"xdg-open", path})) << c.command;
+      EXPECT_EQ(log.find("open-with"), std::string::npos) << log;
+    } else {
+      EXPECT_TRUE(s.starts.empty()) << c.command;
+      EXPECT_NE(log.find("open-with " + korv::gui::quoted(c.opened_with) + " " + korv::gui::quoted(path)),
+                std::string::npos)
+          << c.command << "\n" << log;
+    }
+  }
+  korv::gui::set_pdf_viewer("");
+}
+
 // The three web items hand their page to the browser setting, run as its
 // words (a program with options, or a quoted path with blanks), no shell
 // between; a setting that names a file is that program whole.

@@ -1038,6 +1038,7 @@ TEST(LattiviewSession, AtomRadiusActsAsItsSpinnerChanges) {
   // The spinner steps 0.1 with its arrows and 0.5 with its page keys.
   const Case cases[] = {{"1.25", "gl scale 1.2500 1.2500 1.2500", "1.25"},
                         {"0.85", "gl scale 0.8500 0.8500 0.8500", "0.85"},
+                        {"5000", "gl scale 5000.0000 5000.0000 5000.0000", "5000"},
                         {"big", nullptr, "2"},
                         {"spin up", "gl scale 2.1000 2.1000 2.1000", "2.1"},
                         {"spin page-up", "gl scale 2.5000 2.5000 2.5000", "2.5"}};
@@ -1057,7 +1058,7 @@ TEST(LattiviewSession, AtomRadiusActsAsItsSpinnerChanges) {
     EXPECT_NE(shown.find("button 1070 \"Insert\""), std::string::npos) << shown;
     EXPECT_EQ(shown.find("\"Apply\""), std::string::npos) << shown;
     const std::string logged =
-        "<< " + typed + (c.scale ? "" : " (refused: field 1103 holds a number in 0..1000) expected") + "\n";
+        "<< " + typed + (c.scale ? "" : " (refused: field 1103 holds a number in 0..3e+38) expected") + "\n";
     const size_t set = log.find(logged), closed = log.find("<< close dialog 107", set);
     ASSERT_NE(set, std::string::npos) << log;
     ASSERT_NE(closed, std::string::npos) << log.substr(set, 2000);
@@ -1374,6 +1375,24 @@ TEST(LattiviewSession, InsertTakesTheFieldsAsReadAndRefusesABlankLabel) {
   ASSERT_EQ(s.atoms.size(), 3u);
   EXPECT_EQ(s.atoms[2].label, "O1        ");
   EXPECT_FLOAT_EQ(s.atoms[2].radius, 0.0f);
+}
+
+// The names of the list editors take at most their lengths when typed: a
+// label or a bond's atom 10 characters, a symbol 2.
+TEST(LattiviewSession, ListEditorNamesTakeTheirLengths) {
+  Work w;
+  const std::string log = nacl_session(
+      w, "menu 40015\nselect 1069 3\nexpect-refused\nset 1080 Oxygen_1234\nset 1080 Oxygen_123\n"
+         "expect-refused\nset 1081 Oxy\nset 1081 O\nset 1082 0.25\nset 1083 0.25\nset 1084 0.25\n"
+         "button 1070 dialog 107\nclose dialog 107\n"
+         "menu 40016\nselect 1139 2\nexpect-refused\nset 1168 Sodium_1234\nexpect-refused\nset 1169 Chlorine_12\n"
+         "close dialog 112\nmenu 40007\n");
+  for (const char* refused : {"(refused: field 1080 takes at most 10 characters)",
+                              "(refused: field 1081 takes at most 2 characters)",
+                              "(refused: field 1168 takes at most 10 characters)",
+                              "(refused: field 1169 takes at most 10 characters)"})
+    EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
+  EXPECT_NE(log.find("\"O Oxygen_123 \""), std::string::npos) << log;
 }
 
 // A bond inserted from the Bonds dialog keeps the radius of its field, 0

@@ -525,6 +525,23 @@ TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
   EXPECT_EQ(at(between, "menu-item 0 40028 \"Print &File\" enabled"), std::string::npos) << between;
 }
 
+// A label of the atom grid takes at most 4 typed characters; a refused one
+// leaves the job's label (read from the file in lower case).
+TEST(DensiviewSession, AtomLabelsTakeFourCharacters) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40009\nexpect-refused\ncell 1007 1 1 Na1AB\n"
+                  "cell 1007 1 2 Cl2\nbutton 1\nmenu 40027\nfile out.inp\nmenu 40024\nanswer no\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(at(log, "columns \"Label\":text(4) "), std::string::npos) << log;
+  EXPECT_NE(at(log, "(refused: cell 1,1 of grid 1007 takes at most 4 characters)"), std::string::npos) << log;
+  const std::string job = s.read("out.inp");
+  EXPECT_NE(at(job, " Atom  na1   0.0000  0.0000  0.0000"), std::string::npos) << job;
+  EXPECT_NE(at(job, " Atom  Cl2   0.5000  0.5000  0.5000"), std::string::npos) << job;
+}
+
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   Session_Dir s;
   ASSERT_EQ(s.run("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""), 0) << s.read("out.txt");
@@ -1255,13 +1272,31 @@ TEST(DensiviewSession, EditMenuInItsOrder) {
   ASSERT_EQ(s.run("menu 40024\n", "nacl.inp"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   const std::string edit =
-      "  popup \"&Edit\"\n"
+      "  popup \"&Edit\" 40011\n"
       "    item 40010 \"&Title\"\n    item 40017 \"Data Files\"\n    separator\n"
       "    item 40013 \"&Cell Parameters\"\n    item 40014 \"&Space Group\"\n    separator\n"
       "    item 40009 \"&Atoms\"\n    item 40019 \"&List Informations\"\n    separator\n"
       "    item 40015 \"&Fourier Procedure\"\n    item 40012 \"&Reflections\"\n    separator\n"
       "    item 40020 \"Scan &Peaks\"\n";
   EXPECT_NE(at(log, edit), std::string::npos) << log.substr(0, 1500);
+}
+
+// At start the popups Edit and Calculations are greyed as a whole (their
+// items cannot be chosen); opening a control file enables both popups.
+TEST(DensiviewSession, EditAndCalculationsPopupsAreGreyedUntilAJobIsOpen) {
+  Session_Dir s;
+  s.run("menu 40010\nmenu 40005\nmenu 40026\nfile nacl.inp\nmenu 40024\n", "");
+  const std::string log = s.read("log.txt");
+  const size_t opened = at(log, "<< file nacl.inp");
+  ASSERT_NE(opened, std::string::npos) << log;
+  const std::string before = log.substr(0, opened), after = log.substr(opened);
+  for (const char* line : {"menu-item 0 40011 \"&Edit\" disabled", "menu-item 0 40021 \"&Calculations\" disabled",
+                           "(refused: menu item 40010 \"&Title\" under popup \"&Edit\" disabled)"})
+    EXPECT_NE(at(before, line), std::string::npos) << line << "\n" << before;
+  for (const char* line : {"menu-item 0 40011 \"&Edit\" enabled", "menu-item 0 40021 \"&Calculations\" enabled"})
+    EXPECT_NE(at(after, line), std::string::npos) << line << "\n" << after;
+  // The edit items themselves are not greyed one by one.
+  EXPECT_EQ(at(log, "menu-item 0 40010 \"&Title\" disabled"), std::string::npos) << log;
 }
 
 // The LaMnO3 job's section with its atoms and peaks on (Active the Atoms,

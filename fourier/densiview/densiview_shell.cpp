@@ -33,7 +33,8 @@ Edit_Job Job;
 
 namespace {
 
-constexpr int edit_commands[9] = {40010, 40017, 40013, 40014, 40015, 40009, 40012, 40020, 40019};
+// The popups "&Edit" and "&Calculations" of menu 30001, by number.
+constexpr int popup_edit = 40011, popup_calculations = 40021;
 
 std::string trim(const std::string& s) { return std::string(korv::trimmed(s)); }
 
@@ -50,8 +51,10 @@ bool yes(const std::string& text) {
   return gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1, text, "") == gui::exit_yes;
 }
 
-void edit_menu(bool on) {
-  for (int c : edit_commands) gui::menu_set_enabled(c, on);
+// The two popups as a whole, with the run and listing commands.
+void job_menus(bool on) {
+  gui::menu_set_enabled(popup_edit, on);
+  gui::menu_set_enabled(popup_calculations, on);
 }
 void calculations_menu(bool on) {
   gui::menu_set_enabled(cmd_run, on);
@@ -167,7 +170,7 @@ bool Create_Main_Window(const std::string& resource_file) {
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::toolbar_show(0, 1, 30101);
   gui::set_status_parts(0, {50, 30, -1});
-  edit_menu(false);
+  job_menus(false);
   calculations_menu(false);
   gui::menu_set_enabled(cmd_plot, false);
   gui::menu_set_enabled(cmd_save, false);
@@ -304,7 +307,7 @@ bool load_input() {
       gui::set_status_text(0, 2, "File: " + Shell.Control_File);
       calculations_menu(true);
       gui::menu_set_enabled(cmd_plot, false);
-      edit_menu(true);
+      job_menus(true);
       return !scratch.error;
     }
     case 1:
@@ -337,9 +340,9 @@ bool load_input() {
     }
     default: return false;
   }
-  calculations_menu(false);
+  gui::menu_set_enabled(cmd_run, false);
   gui::menu_set_enabled(cmd_output, true);
-  edit_menu(true);
+  job_menus(true);
   return true;
 }
 
@@ -420,7 +423,7 @@ void New_Fourier_Input() {
   Save_Fourier_Input();
   if (Shell.Error || Shell.Cancel) return;
   gui::set_status_text(0, 2, "File: " + Shell.Control_File);
-  edit_menu(true);
+  job_menus(true);
   gui::menu_set_enabled(cmd_run, true);
 }
 
@@ -609,7 +612,7 @@ int Densiview_Main(const std::vector<std::string>& args, const std::string& reso
         // brings the job to the editor.
         gui::set_status_text(0, 2, "File: " + Shell.Control_File);
         calculations_menu(true);
-        edit_menu(true);
+        job_menus(true);
         run_and_show(true);
       } else if (load_input()) {
         show_graphics();

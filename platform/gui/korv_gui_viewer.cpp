@@ -171,6 +171,26 @@ void set_pdf_viewer(std::string_view program) { pdf_program() = std::string(prog
 
 const std::string& pdf_viewer() { return pdf_program(); }
 
+bool help_file(const std::string& path, std::string& reason) {
+  reason.clear();
+  if (is_page(fs::path(path))) {
+    if (help_show(path) >= 0) return true;
+    reason = "Help page not found: " + path;
+    return false;
+  }
+  const std::string program = is_pdf(fs::path(path)) && !pdf_program().empty() ? pdf_program() : "xdg-open";
+  bool started = false;
+  if (gui_backend().open_with) {
+    started = gui_backend().open_with(program, path, reason);
+  } else {
+    const os::ProcessResult r = os::start_process({program, path});
+    started = r.started;
+    reason = r.error;
+  }
+  if (!started) reason = program + " did not start: " + reason;
+  return started;
+}
+
 bool help_follow(int window, std::string_view link) {
   WindowRecord* w = help_window(window);
   if (!w) {

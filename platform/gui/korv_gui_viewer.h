@@ -35,6 +35,12 @@ bool help_follow(int window, std::string_view link);
 // not shown).
 void set_pdf_viewer(std::string_view program);
 const std::string& pdf_viewer();
+// The help-file viewer: a .htm/.html page in the help viewer, a PDF with
+// the PDF viewer when one is set, any other document (or a PDF while none
+// is set) with the desktop's opener, xdg-open.  False with the reason when
+// the page is missing (a box names it) or the program did not start (the
+// reason names it).
+bool help_file(const std::string& path, std::string& reason);
 
 struct PrintOptions {
   std::string output;        // the PDF to write (blank: asked for with a file dialog)

@@ -59,6 +59,41 @@ TEST_F(GuiViewer, HelpStartsThePdfViewerOnADocumentOfItsFolder) {
   set_pdf_viewer("");
 }
 
+// The help-file viewer hands each kind of document to its program: a page
+// to the help viewer, a PDF to the PDF viewer once one is set and to the
+// desktop's opener before, any other document to the opener.
+TEST_F(GuiViewer, HelpFileHandsEachDocumentToItsProgram) {
+  write(dir.path / "index.htm", "<p>help</p>");
+  write(dir.path / "manual.pdf", "%PDF-1.4");
+  write(dir.path / "notes.rtf", "{\\rtf1}");
+  start("");
+  struct Case {
+    std::string viewer, file, program;  // program blank: the help viewer
+  };
+  const std::vector<Case> cases = {
+      {"", "manual.pdf", "xdg-open"},
+      {"/opt/viewer/bin/pdfview", "manual.pdf", "/opt/viewer/bin/pdfview"},
+      {"/opt/viewer/bin/pdfview", "notes.rtf", "xdg-open"},
+      {"/opt/viewer/bin/pdfview", "index.htm", ""},
+  };
+  for (const Case& c : cases) {
+    set_pdf_viewer(c.viewer);
+    const std::string path = (dir.path / c.file).string();
+    const size_t before = recording_log().size();
+    std::string reason;
+    EXPECT_TRUE(help_file(path, reason)) << c.file << ": " << reason;
+    const std::string log = recording_log().substr(before);
+    if (c.program.empty()) {
+      EXPECT_EQ(log.find("open-with"), std::string::npos) << log;
+      EXPECT_NE(log.find("help "), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find("open-with " + gui::quoted(c.program) + " " + gui::quoted(path)), std::string::npos)
+          << c.viewer << " " << c.file << "\n" << log;
+    }
+  }
+  set_pdf_viewer("");
+}
+
 TEST_F(GuiViewer, HelpFollowsLinksOnlyInsideItsFolder) {
   const fs::path help = dir.path / "help";
   write(help / "index.htm", "<a href=\"sub/topic.html\">topic</a>");
