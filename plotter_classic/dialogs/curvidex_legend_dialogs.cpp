@@ -134,16 +134,15 @@ void dialog_box_shifts(curvidex_params& p, const Dialog_Hooks& hooks) {
     return;
   }
   if (!read_into(texts, {&sh.x_shift, &sh.y_shift})) return;
-  // The totals count only the steps that moved the patterns.
+  d.total_x_shift += sh.x_shift;
+  d.total_y_shift += sh.y_shift;
   if (std::fabs(sh.x_shift) > eps_shift) {
     shift_calc(p, "X", sh.x_shift);
-    d.total_x_shift += sh.x_shift;
     sh.x_shift_step = sh.x_shift;
     p.plot.shift_step_x_fixed = true;
   }
   if (std::fabs(sh.y_shift) > eps_shift) {
     shift_calc(p, "Y", sh.y_shift);
-    d.total_y_shift += sh.y_shift;
     sh.y_shift_step = sh.y_shift;
     p.plot.shift_step_y_fixed = true;
   }

@@ -93,7 +93,7 @@ TEST(CurvidexLegendDialogs, ShiftStepsStaggerThePatterns) {
   const Case cases[] = {
       {"0.5", true, 0.5f, 1.0f, 0.5f, true},
       {"0.5", false, 0.0f, 1.0f, 0.5f, true},
-      {"5.0E-7", true, 0.0f, 0.0f, 0.0f, false},
+      {"5.0E-7", true, 0.0f, 0.0f, 5.0e-7f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x_step);

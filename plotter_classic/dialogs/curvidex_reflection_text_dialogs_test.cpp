@@ -161,12 +161,14 @@ TEST(CurvidexReflectionTextDialogs, MicrostructurePlotsAreNotMixed) {
     Dialog_Session t;
     t.p.state.kind.whp_plot = c.whp_shown;
     t.p.state.kind.ass_plot = c.ass_shown;
+    t.p.state.dirs.log_enabled = true;
     t.start("select 1 " + std::to_string(c.choice) + "\nbutton 3\nanswer ok\n");
     pvmic_dialog_box(t.p);
     EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted);
     EXPECT_EQ(t.p.state.kind.whp_plot, c.whp);
     EXPECT_EQ(t.p.state.kind.ass_plot, c.ass);
     EXPECT_EQ(t.record().find("can not be mixed") != std::string::npos, c.accepted == 0) << t.record();
+    EXPECT_EQ(t.log_file(), "");  // the refusal is the message box alone
   }
 }
 

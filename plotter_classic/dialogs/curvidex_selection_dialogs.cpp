@@ -283,7 +283,7 @@ bool get_extension_box(curvidex_params& p, std::string& extension) {
   if (word.empty()) return false;
   // The extension names the buffer file (data_EXT.buf): a quoted one with a
   // folder separator would write it outside the current folder.
-  if (word.find_first_of("/\\") != std::string::npos) {
+  if (word.find('/') != std::string::npos) {
     dialog_refusal(p, " ! A files extension cannot hold a / !");
     return false;
   }

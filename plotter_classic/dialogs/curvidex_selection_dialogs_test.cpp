@@ -320,6 +320,7 @@ TEST(CurvidexSelectionDialogs, ExtensionPatterns) {
       {"dat;xy", true, "*.dat"},   {"\"dat xy\"", true, "*.dat"}, {"\"\"", false, "*.xy"},
       {"'x&y'", true, "*.x&y"},    {"a|b", true, "*.a|b"},        {"run_1?.Dat", true, "*.run_1?.Dat"},
       {"'a/../b'", false, "*.xy"},  // the buffer file's name would leave the folder
+      {"a\\b", true, "*.a\\b"},    {"'..\\b'", true, "*..\\b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -138,12 +138,12 @@ void excluded_regions_command(Curvidex_Session& s) {
   Drawing_State& d = p.state.drawing;
   int n = d.nb_excluded_regions;
   dialog_box_enter_integer(p, "excluded regions", n);
-  // A cancelled count leaves the regions drawn; an accepted one, 0
-  // included, hides them again.
-  d.plot_in_excluded_regions = true;
+  // The points inside the regions are left out after a cancelled count;
+  // an accepted count draws them until the limits have all been read.
+  d.plot_in_excluded_regions = false;
   if (p.dialogs.dialog_accepted == 0) return;
   d.nb_excluded_regions = n;
-  d.plot_in_excluded_regions = false;
+  d.plot_in_excluded_regions = true;
   if (n == 0) {
     redraw(p);
   } else {

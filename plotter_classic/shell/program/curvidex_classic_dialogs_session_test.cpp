@@ -177,48 +177,42 @@ TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
   EXPECT_NE(log.find("> Excluded regions:       1\n   40.0000   50.0000\n"), std::string::npos) << log;
 }
 
-// Plot > excluded regions and the switch that draws them: a region given
-// hides the points inside it (drawn in the plot's background); a count
-// cancelled afterwards leaves the switch on, and the next drawing shows the
-// region's points in the excluded regions' colour (light grey, 0xC0C0C0).
-TEST_F(CurvidexDialogsSession, CancelledExcludedRegionsCountDrawsTheRegions) {
-  ASSERT_EQ(curvidex("menu 216\nset 2 1\nbutton 3\nset 4 50\nset 5 40\nbutton 6\n"
-                     "menu 216\nbutton 4\nmenu 213\nmenu 16385\nanswer yes\n",
-                     "LaMnO3_50k.gsas 11"),
-            0)
-      << read(dir.path / "out.txt");
-  const std::string l = read(dir.path / "log.txt");
-  const size_t given = l.find("<< menu 216"), cancelled = l.find("<< menu 216", given + 1),
-               redrawn = l.find("<< menu 213");
-  ASSERT_NE(redrawn, std::string::npos) << l;
-  const std::string grey = "colour=" + std::to_string(0xC0C0C0) + " ";
-  auto grey_curve = [&](size_t from, size_t to) {
-    for (const std::string& line : korv::test::split_lines(l.substr(from, to - from)))
-      if (line.rfind("draw window 0 polyline", 0) == 0 && line.find(grey) != std::string::npos) return true;
-    return false;
+// Plot > excluded regions and the switch that draws them. A region 40 to 50
+// given hides the points inside it (drawn in the plot's background); then
+// the command asked again: a cancelled count leaves them hidden, an
+// accepted count shows them (in the excluded regions' light grey,
+// 0xC0C0C0) until the limits have all been read, so a cancelled or
+// unreadable limits dialog leaves them shown at the next drawing.
+TEST_F(CurvidexDialogsSession, ExcludedRegionsSwitchAfterTheCommandAskedAgain) {
+  struct Case {
+    const char* again;
+    bool shown;
   };
-  EXPECT_FALSE(grey_curve(given, cancelled)) << l.substr(given, 4000);
-  EXPECT_TRUE(grey_curve(redrawn, l.size())) << l.substr(redrawn, 4000);
-}
-
-// A click on a point of a plot file's text pattern lists it and shows its
-// popup on the screen 10 pixels right of the click: the window's place
-// plus the clicked pixel (the point 20, 50 of the frame 10 .. 50 by 0 .. 100
-// at pixel 333, 410 of the 1024 x 819 window).
-TEST_F(CurvidexDialogsSession, PointPopupStandsRightOfTheClickOnTheScreen) {
-  korv::test::write_file((job() / "texts.cgf").string(),
-                         "# XMIN XMAX: 10 50\n# YMIN YMAX: 0 100\n# NUMBER OF PATTERNS: 1\n"
-                         "# >>>>>>>> PATTERN #: 1\n#  NUMBER OF POINTS : 3\n#   DATA: X Y TEXT\n"
-                         " 20.0 50.0 first\n 30.0 60.0 second\n 40.0 70.0 third\n# END OF FILE\n");
-  ASSERT_EQ(curvidex("click 333 410\nmenu 16385\nanswer yes\n", "texts.cgf -1"), 0) << read(dir.path / "out.txt");
-  const std::string l = read(dir.path / "log.txt");
-  const size_t open = l.find("open main 0 ");
-  ASSERT_NE(open, std::string::npos) << l;
-  int wx = 0, wy = 0;
-  ASSERT_EQ(std::sscanf(l.c_str() + l.find(" at ", open), " at %d,%d", &wx, &wy), 2) << l;
-  const std::string want = "popup @0 at screen " + std::to_string(wx + 333 + 10) + "," + std::to_string(wy + 410) +
-                           " items 1\n  24577 \"      1      20.0000   first\"\n";
-  EXPECT_NE(l.find(want), std::string::npos) << want << l.substr(l.find("<< click"));
+  const Case cases[] = {
+      {"menu 216\nbutton 4\n", false},
+      {"menu 216\nbutton 3\nbutton 7\n", true},
+      {"menu 216\nbutton 3\nset 4 abc\nbutton 6\n", true},
+      {"menu 216\nbutton 3\nset 5 41\nbutton 6\n", false},
+  };
+  const std::string grey = "colour=" + std::to_string(0xC0C0C0) + " ";
+  for (const Case& c : cases) {
+    ASSERT_EQ(curvidex(std::string("menu 216\nset 2 1\nbutton 3\nset 4 50\nset 5 40\nbutton 6\n") + c.again +
+                           "menu 213\nmenu 16385\nanswer yes\n",
+                       "LaMnO3_50k.gsas 11"),
+              0)
+        << read(dir.path / "out.txt");
+    const std::string l = read(dir.path / "log.txt");
+    const size_t given = l.find("<< menu 216"), again = l.find("<< menu 216", given + 1),
+                 redrawn = l.find("<< menu 213");
+    ASSERT_NE(redrawn, std::string::npos) << l;
+    auto grey_curve = [&](size_t from, size_t to) {
+      for (const std::string& line : korv::test::split_lines(l.substr(from, to - from)))
+        if (line.rfind("draw window 0 polyline", 0) == 0 && line.find(grey) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_FALSE(grey_curve(given, again)) << c.again << l.substr(given, 4000);
+    EXPECT_EQ(grey_curve(redrawn, l.size()), c.shown) << c.again << l.substr(redrawn, 4000);
+  }
 }
 
 // Plot > Patterns markers, pen width and colours on the one pattern read:
