@@ -539,6 +539,12 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   file.view.y_legend = p.state.legends.y_legend;
   file.view.x_space = p.state.x.x_space;
   file.view.data_kind = p.state.x.energy_data ? 2 : p.state.x.tof_data ? 1 : 0;
+  const Data_Kind_State& kind_before = p.state.kind;
+  file.view.mic_file_shown = kind_before.microstructure_plot;
+  file.view.williamson_hall_plot = kind_before.whp_plot;
+  file.view.size_strain_plot = kind_before.ass_plot;
+  file.view.sc_sinthl_plot = kind_before.sx_intensity_plot;
+  file.view.sc_flipping_plot = kind_before.sx_flipping_plot;
   // The file's Y SCALE word alone tells the scale.
   Plot_File_View& v = file.view;
   v.y_linear = v.y_log = v.y_sqrt = v.y_yq2 = false;
