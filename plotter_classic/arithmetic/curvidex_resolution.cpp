@@ -229,9 +229,10 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
         r.irf_keys_found["ASYM"] = true;
       } else if (key == "WAVE") {
         const Wave_Read w = read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio);
-        // (not read, or not one to three values: the reading ends, nothing said)
-        if (w != Wave_Read::read) return fail("", i + 1);
-        take_wave(p, r);
+        // (no value, or values that do not read: the reading ends, nothing
+        // said; more than three values read nothing and the reading goes on)
+        if (w == Wave_Read::failed) return fail("", i + 1);
+        if (w == Wave_Read::read) take_wave(p, r);
       } else {
         std::array<float, 6> v{};
         if (!reals(t, v)) return fail("Problem reading " + path + " file ", i + 1);
@@ -245,7 +246,8 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
   return true;
 }
 
-std::vector<std::string> write_irf_info(const curvidex_params& p, const std::string& path, const IRF_Resolution& r) {
+std::vector<std::string> write_irf_info(const curvidex_params& p, const std::string& path, const IRF_Resolution& r,
+                                        float model_dtt1) {
   std::vector<std::string> l = {" => Instrumental Resolution read from file: " + path};
   const auto has = [&](const char* k) { return r.irf_keys_found.count(k) != 0 && r.irf_keys_found.at(k); };
   if (has("WAVE"))
@@ -291,7 +293,7 @@ std::vector<std::string> write_irf_info(const curvidex_params& p, const std::str
     l.push_back(v);
   } else if (ireso == 5) {
     l.push_back("        Dtt1_i");
-    l.push_back(fixed_field(r.dtt1, 14, 5));
+    l.push_back(fixed_field(model_dtt1, 14, 5));
     l.push_back("        Sig2          Sig1          Sig0");
     l.push_back(fixed_field(r.irf_sigma[0], 14, 5) + fixed_field(r.irf_sigma[1], 14, 5) + fixed_field(r.irf_sigma[2], 14, 5));
     l.push_back("      Gamma2        Gamma1        Gamma0");

@@ -39,8 +39,8 @@ struct IRF_Resolution {
 // lambda1, lambda2 and the ratio from the values of a WAVE line, as many as
 // it has blank-separated words: one value (lambda2 = lambda1, ratio 1), two
 // (ratio 0.5 when they differ by 1e-6 or more, else 1), three.  More words
-// read nothing (skipped: a 2theta file's reading ends there); failed when
-// the values do not read.
+// read nothing (skipped: a 2theta file's reading goes on); failed when the
+// values do not read or there is none.
 enum class Wave_Read { read, skipped, failed };
 Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio);
 
@@ -55,7 +55,10 @@ Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, flo
 // (an ASYM line is found all the same).
 bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error);
 
-// The lines of the information window of what was read.
-std::vector<std::string> write_irf_info(const curvidex_params& p, const std::string& path, const IRF_Resolution& r);
+// The lines of the information window of what was read; a time-of-flight
+// file shows the time-of-flight model's d-to-TOF constant (model_dtt1),
+// which a file without D2TOF leaves as it was.
+std::vector<std::string> write_irf_info(const curvidex_params& p, const std::string& path, const IRF_Resolution& r,
+                                        float model_dtt1);
 
 }  // namespace curvidex_classic

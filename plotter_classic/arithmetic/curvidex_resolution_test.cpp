@@ -36,7 +36,7 @@ TEST(CurvidexResolution, ConstantWavelengthKeywordsAndParameters) {
   EXPECT_FLOAT_EQ(r.ratio, 0.5f);
   EXPECT_EQ(r.irf_texts["GEOM"], " SYNC 0.91");  // the text from column 5
   EXPECT_EQ(r.irf_texts["RKK"], "  0.5");
-  const auto info = write_irf_info(p, "angle_res1.irf", r);
+  const auto info = write_irf_info(p, "angle_res1.irf", r, 0.0f);
   EXPECT_EQ(info[1], " WAVE    1.54060   1.54440   0.50000");
   EXPECT_EQ(info.back(), "    0.01000   -0.02000    0.03000    0.00100    0.08000    0.00000");
   // IRESO 1: the width laws before the parameters.
@@ -69,7 +69,7 @@ TEST(CurvidexResolution, NeitherDataKindReadsNothingAfterTheTitle) {
     EXPECT_EQ(r.irf_keys_found.count("ASYM") != 0, c.read);
     const std::array<float, 6> want = c.read ? std::array<float, 6>{0.01f, -0.02f, 0.03f, 0.001f, 0.08f, 0.0f} : held;
     EXPECT_EQ(p.arith.irf_params, want);
-    const auto info = write_irf_info(p, "angle_res1.irf", r);
+    const auto info = write_irf_info(p, "angle_res1.irf", r, 0.0f);
     const bool laws =
         std::find(info.begin(), info.end(), "   HG**2 = UINS tan2(q) + VINS*tan(q) + WINS") != info.end();
     EXPECT_EQ(laws, c.read);
@@ -115,6 +115,19 @@ TEST(CurvidexResolution, TimeOfFlightKeywords) {
   p.state.kind.bank_number = 2;
   EXPECT_FALSE(read_irf_file(p, irf("tof_tables.irf"), r, error));
   EXPECT_NE(error.find("! NO IRF defined for the BANK #2"), std::string::npos);
+  // The window shows the time-of-flight model's d-to-TOF constant: a file
+  // without D2TOF leaves the one the model holds.
+  const korv::test::Scratch_Dir scratch("curvidex_irf_dtt1");
+  const std::string file = (scratch.path / "no_d2tof.irf").string();
+  std::ofstream(file) << "no d2tof\nSIGMA 1.0 2.0 3.0\n";
+  p.state.kind.multi_bank_data = false;
+  ASSERT_TRUE(read_irf_file(p, file, r, error)) << error;
+  const auto info = write_irf_info(p, file, r, 6000.5f);
+  const auto at = std::find(info.begin(), info.end(), "        Dtt1_i");
+  ASSERT_NE(at, info.end());
+  ASSERT_NE(at + 1, info.end());
+  EXPECT_EQ(*(at + 1), "    6000.50000");
+  EXPECT_EQ(*(at + 3), "       1.00000       2.00000       3.00000");
 }
 
 // A file of two banks, each closed by END: the first block alone without a
@@ -280,18 +293,29 @@ TEST(CurvidexResolution, WaveLinesAndRefusals) {
   EXPECT_EQ(r.irf_asym[0], 0.1f);
   EXPECT_EQ(r.irf_asym[1], 0.2f);
   // A WAVE line of a 2theta file that does not read, or that holds no
-  // value or more than three: the reading ends there, no message, and the
-  // parameter line after it is not read.
-  for (const char* wave : {"WAVE one", "WAVE", "WAVE 1.5406 1.5444 0.5 7", "WAVE 0.7093 0.7136 0.5  ! Mo"}) {
-    SCOPED_TRACE(wave);
-    std::ofstream(dir / "wave.irf") << "title\nASYM 0.1 0.2\n" << wave << "\n0.1 0.2 0.3 0 0 0\n";
+  // value: the reading ends there, no message, and the parameter line
+  // after it is not read.  More than three values read nothing: the
+  // wavelengths stay, and the parameter line after it is read.
+  const struct {
+    const char* wave;
+    bool read;
+  } waves[] = {{"WAVE one", false},
+               {"WAVE", false},
+               {"WAVE 1.5406 1.5444 0.5 7.0", true},
+               {"WAVE 0.7093 0.7136 0.5  ! Mo", true}};
+  for (const auto& w : waves) {
+    SCOPED_TRACE(w.wave);
+    std::ofstream(dir / "wave.irf") << "title\nASYM 0.1 0.2\n" << w.wave << "\n0.1 0.2 0.3 0 0 0\n";
     p.arith.irf_params = {9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
-    p.state.command.read_ok = true;
-    EXPECT_FALSE(read_irf_file(p, (dir / "wave.irf").string(), r, error));
+    p.state.command.read_ok = !w.read;
+    r.lambda1 = -1.0f;
+    EXPECT_EQ(read_irf_file(p, (dir / "wave.irf").string(), r, error), w.read);
     EXPECT_EQ(error, "");
-    EXPECT_FALSE(p.state.command.read_ok);
-    EXPECT_FALSE(r.parameters_read);
-    EXPECT_EQ(p.arith.irf_params[0], 9.0f);
+    EXPECT_EQ(p.state.command.read_ok, w.read);
+    EXPECT_EQ(r.parameters_read, w.read);
+    EXPECT_EQ(p.arith.irf_params[0], w.read ? 0.1f : 9.0f);
+    EXPECT_EQ(r.irf_keys_found.count("WAVE"), 0u);
+    if (w.read) EXPECT_EQ(r.lambda1, -1.0f);
   }
   EXPECT_FALSE(read_irf_file(p, (dir / "none.irf").string(), r, error));
   // A width table whose rows put commas between their values, after a WAVE

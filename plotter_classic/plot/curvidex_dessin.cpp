@@ -603,7 +603,6 @@ void trace_des_points(curvidex_params& p, const Plot_Settings_Type& s, const Plo
     if (std::fabs(f.size) > 1.0e-5f) draw_pattern_markers(p, s, c, k, f);
     if (k == 3 && p.state.kind.profile_file_loaded && !p.state.drawing.zero_line) r.diff_first_point = r.diff_last_point = 0;
   }
-  if (r.only_pattern != 0) return;
   if (p.state.drawing.plot_3d_lines) trace_3dlines(p, c);
   if (p.state.selection.error_bars) draw_error_bars(p, s, c);
 }

@@ -468,6 +468,53 @@ TEST_F(CurvidexRedraw, StackLinesAndIntegrationArea) {
   EXPECT_NE(g.at(column(80.0f), row(50.0f)), grey);
 }
 
+// A redraw of one added pattern over the plot (a selection, a background)
+// still draws the 3-D lines through the patterns of the loop and the error
+// bars of the last one after it.
+TEST_F(CurvidexRedraw, PartialRedrawDrawsStackLinesAndErrorBars) {
+  curvidex_params p = small_state(5, 20);
+  Plot_Settings_Type s;
+  std::vector<float> x;
+  for (int j = 0; j < 12; ++j) x.push_back(10.0f * j);
+  for (int k = 1; k <= 3; ++k) {
+    put_pattern(p, k, x, std::vector<float>(12, 20.0f * k));
+    p.store.pattern_features(k) = Pattern_Features_Type{red, 0, 0.0f, 0, 1};
+  }
+  dessin(p, s, Plot_Canvas{});
+  const int blue = 65536 * 255, green = 256 * 200;
+  int in = 0, out = 0;
+  count(window(), blue, 0, 799, 0, 599, in, out);
+  ASSERT_EQ(in, 0);
+  // The added pattern 4 at Y 30, with sigmas in the one column.
+  put_pattern(p, 4, x, std::vector<float>(12, 30.0f));
+  p.store.pattern_features(4) = Pattern_Features_Type{green, 0, 0.0f, 0, 1};
+  p.store.sigma(4) = 1;
+  for (int j = 1; j <= 12; ++j) p.store.sigY(j, 1) = 5.0f;
+  p.state.selection.error_bars = true;
+  p.state.drawing.plot_3d_lines = true;
+  p.state.drawing.lines_3d_step = 5;
+  p.state.drawing.lines_3d_colour = blue;
+  p.plot.pat_first = 1, p.plot.pat_last = 4, p.plot.pat_step = 1;
+  p.plot.only_pattern = 4;
+  gui::drawing_record_append(0);
+  trace_des_points(p, s, Plot_Canvas{});
+  gui::drawing_record_end(0);
+  p.plot.only_pattern = 0;
+  const gui::Image im = window();
+  auto column = [&](float v) { return static_cast<int>(window_x(p, v) * 800.0f); };
+  auto row = [&](float v) { return static_cast<int>(window_y(p, v) * 600.0f); };
+  // The stack line at X 50 from Y 20 up to Y 60.
+  int lit = 0;
+  for (int y = row(55.0f); y <= row(25.0f); ++y)
+    for (int dx = -1; dx <= 1; ++dx) lit += im.at(column(50.0f) + dx, y) == blue;
+  EXPECT_GT(lit, 10);
+  // The bar of pattern 4 at X 30: Y 25..35.
+  int bar = 0;
+  for (int y = row(34.0f); y <= row(26.0f); ++y)
+    for (int dx = -1; dx <= 1; ++dx) bar += im.at(column(30.0f) + dx, y) == green;
+  EXPECT_GT(bar, 5);
+}
+
 // An integrated-intensity profile draws its observed, calculated and
 // difference intensities as open circles of size 2.5 without lines, unless
 // the user chose the line styles.

@@ -38,11 +38,10 @@ void remember(curvidex_params& p, const std::vector<std::string>& args, const st
 }
 
 // Starts a program of a settings slot on args (file arguments appended for
-// a console program); false when it was not started.
-bool execute(curvidex_params& p, const Standard_Program& prog, const char* setting, std::vector<std::string> files,
-             const Run_Io& io) {
-  const std::string exe = resolve_program(prog.command, setting, io);
-  if (exe.empty()) return false;
+// a console program); false when it was not started.  A program that is not
+// found is tried all the same: its start fails and says so.
+bool execute(curvidex_params& p, const Standard_Program& prog, std::vector<std::string> files, const Run_Io& io) {
+  const std::string exe = program_to_start(prog.command, io);
   std::vector<std::string> args{exe};
   args.insert(args.end(), files.begin(), files.end());
   // The command and its file, each in double quotes: REDO's, without the
@@ -104,13 +103,13 @@ void expo_configuration(const std::string& cfg, bool expo2004, const std::string
 void calcul_dicvol(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   const std::string f = choose(p, io, "Select DICVOL input file:", "DICVOL input files|*.DIC;*.DIC04;*.in;*.dic",
                                p.state.files.dicvol_input_file);
-  if (!f.empty()) execute(p, s.dicvol_program, "DICVOL", {f}, io);
+  if (!f.empty()) execute(p, s.dicvol_program, {f}, io);
 }
 
 void calcul_treor(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   const std::string f =
       choose(p, io, "Select TREOR input file:", "TREOR input files|*.INP;*.inp", p.state.files.treor_input_file);
-  if (!f.empty()) execute(p, s.treor_program, "TREOR", {f}, io);
+  if (!f.empty()) execute(p, s.treor_program, {f}, io);
 }
 
 void calcul_ito(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
@@ -123,11 +122,11 @@ void calcul_ito(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     box(io.report, Message_Title, "! " + f + " could not be copied to " + copy + " !\n" + reason);
     return;
   }
-  execute(p, s.ito_program, "ITO", {}, io);
+  execute(p, s.ito_program, {}, io);
 }
 
 void calcul_supercell(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
-  execute(p, s.supercell_program, "SUPERCELL", {}, io);
+  execute(p, s.supercell_program, {}, io);
 }
 
 bool mcmaille_hkl_exist(curvidex_params& p, const std::string& file, const Run_Io& io) {
@@ -158,7 +157,6 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   if (k < 1 || k > st.user_progr.size()) return;
   const std::string command = trim(st.user_progr(k));
   const std::string menu = trim(st.user_prog_name(k));
-  const std::string setting = "\"" + menu + "\"";
   const std::string folder = folder_of(p.state.dirs.data_dir);
   std::string name, dir;
   get_name_directory(command, name, dir);
@@ -193,8 +191,8 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     if (!start_with(io, args, dir, false).started) spawn_failed(io, args[0]);
     return;
   }
-  const std::string exe = resolve_program(command, setting, io);
-  if (exe.empty()) return;
+  // (a program not found is tried too: its start fails and says so)
+  const std::string exe = program_to_start(command, io);
   std::vector<std::string> args{exe};
   // The program alone is REDO's; only a start without follow-up (below)
   // makes it the program with its arguments.
@@ -292,9 +290,7 @@ void select_exe_file_to_run(curvidex_params& p, const std::string& kind, const R
   }
   std::vector<std::string> args;
   if (cmd) {
-    const std::string exe = resolve_program("curvidex", "the suite's program curvidex", io);
-    if (exe.empty()) return;
-    args = {exe, f};
+    args = {program_to_start("curvidex", io), f};
   } else if (script) {
     args = {"/bin/sh", f};
   } else {

@@ -69,12 +69,80 @@ TEST_F(Programs, FixedProgramsOnTheirInputFiles) {
   EXPECT_EQ(korv::test::read_file((S.data / "ito_inp.dat").string()), "NAME= x\n");
   EXPECT_EQ(S.starts[2], (std::vector<std::string>{S.b("supercel")}));
   EXPECT_EQ(S.p.state.results.last_command, S.starts[2]);
-  // An absent program: named with its setting, nothing started.
-  S.s.dicvol_program.command = "Wdicvol06";
-  S.answers = {(S.data / "pbso4.dic").string()};
-  calcul_dicvol(S.p, S.s, S.io);
-  EXPECT_EQ(S.starts.size(), 3u);
-  EXPECT_TRUE(S.saw("\"Wdicvol06\" of the setting DICVOL"));
+}
+
+// A program that cannot be found is started all the same, as written: REDO
+// takes its command, a console program's arguments are asked first, and
+// the failed start gives "Unable to spawn process: " and the command.
+TEST_F(Programs, AbsentProgramsAreTriedAndTheirFailedStartNamed) {
+  const struct {
+    const char* what;
+    std::function<void(Session&)> run;
+    std::vector<std::string> args;  // started ({data} stands for the data folder)
+    const char* line;               // of the box and REDO
+  } cases[] = {
+      {"fixed program",
+       [](Session& S) {
+         S.s.dicvol_program.command = "Wdicvol06";
+         put(S.data / "pbso4.dic", "x\n");
+         S.answers = {(S.data / "pbso4.dic").string()};
+         calcul_dicvol(S.p, S.s, S.io);
+       },
+       {"Wdicvol06", "{data}pbso4.dic"},
+       "\"Wdicvol06\" \"{data}pbso4.dic\""},
+      {"console user program",
+       [](Session& S) {
+         S.p.store.user_prog_name(1) = "Gone";
+         S.p.store.user_progr(1) = "\"/no/such/gone\"";
+         S.p.store.version(11) = "DOS version (1)";
+         S.p.store.nb_dos_arg(11) = 1;
+         S.answers = {(S.data / "run.dat").string()};
+         run_progr(S.p, S.s, 1, S.io);
+       },
+       {"/no/such/gone", "run.dat"},
+       "\"/no/such/gone\" run.dat"},
+      {"supercell",
+       [](Session& S) {
+         S.s.supercell_program.command = "nosupercel";
+         calcul_supercell(S.p, S.s, S.io);
+       },
+       {"nosupercel"},
+       "\"nosupercel\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session S(dir_);
+    S.io.start = [&S](const std::vector<std::string>& a, const std::string&, bool) {
+      S.starts.push_back(a);
+      return korv::os::ProcessResult{};
+    };
+    c.run(S);
+    const std::string data = S.data.string() + "/";
+    const auto with_data = [&data](std::string t) {
+      const size_t at = t.find("{data}");
+      return at == std::string::npos ? t : t.replace(at, 6, data);
+    };
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(with_data(a));
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(S.starts[0], args);
+    EXPECT_EQ(S.boxes, (std::vector<std::string>{"Curvidex message: |Unable to spawn process: " + with_data(c.line)}));
+    EXPECT_EQ(S.p.state.command.redo_command, with_data(c.line));
+  }
+  // A command file with no plotting program on PATH: tried as "curvidex".
+  Session S(dir_);
+  S.io.env = [](const char*) { return std::string(); };
+  S.io.start = [&S](const std::vector<std::string>& a, const std::string&, bool) {
+    S.starts.push_back(a);
+    return korv::os::ProcessResult{};
+  };
+  put(S.data / "a.cmd", "FILE x\n");
+  S.answers = {(S.data / "a.cmd").string()};
+  select_exe_file_to_run(S.p, "cmd", S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0], (std::vector<std::string>{"curvidex", (S.data / "a.cmd").string()}));
+  EXPECT_EQ(S.boxes, (std::vector<std::string>{"Curvidex message: |Unable to spawn process: curvidex \"" +
+                                               (S.data / "a.cmd").string() + "\""}));
 }
 
 // An ITO input that is no file to read (a FIFO would wait for a writer for

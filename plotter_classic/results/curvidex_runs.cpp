@@ -219,6 +219,11 @@ std::string resolve_program(const std::string& command, const std::string& setti
   return found;
 }
 
+std::string program_to_start(const std::string& command, const Run_Io& io) {
+  const std::string found = find_program(command, io);
+  return found.empty() ? unquoted(command) : found;
+}
+
 std::string pravelin_dir_file(const Env_Lookup& env) {
   const std::string home = env ? trim(env("HOME")) : std::string();
   return folder_of(home.empty() ? "." : home) + ".pravelin_dir";

@@ -62,6 +62,9 @@ std::string command_text(const std::vector<std::string>& args);
 // when there is none.
 std::string find_program(const std::string& command, const Run_Io& io);
 std::string resolve_program(const std::string& command, const std::string& setting_name, const Run_Io& io);
+// The program to start for a command: its path when find_program finds it,
+// else the command as written (unquoted), whose start then fails.
+std::string program_to_start(const std::string& command, const Run_Io& io);
 
 // The file of the suite's last job: $HOME/.pravelin_dir.
 std::string pravelin_dir_file(const Env_Lookup& env);

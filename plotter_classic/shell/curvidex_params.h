@@ -543,7 +543,7 @@ struct Plot_Redraw_State {
   int nb_file_entries = 0;
   // The point modes: the lists they leave (kept after the mode), the
   // integration limits, their text windows.
-  int only_pattern = 0;  // a partial redraw draws this pattern alone (0: all)
+  int only_pattern = 0;  // a partial redraw draws this pattern alone, then the 3-D lines and error bars (0: all)
   // A partial redraw of the reflections: a refinement-type profile keeps its
   // reflection pattern (4) and the selected pattern, a single-crystal plot
   // the selected pattern alone, any other plot every shown pattern.

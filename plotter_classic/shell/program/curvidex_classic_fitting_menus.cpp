@@ -1010,7 +1010,7 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
   cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
   tof_take_irf(kept().fit.tof, r);
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
-                   write_irf_info(p, file, r));
+                   write_irf_info(p, file, r, kept().fit.tof.model.Dtt1));
   if (calc && (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8)) irf_calculation(p, &r);
 }
 

@@ -467,7 +467,6 @@ void plot_file_view_to_plot(const Plot_Graphic_File& file, bool tpl, curvidex_pa
   p.state.legends.x_legend = v.x_legend;
   p.state.legends.y_legend = v.y_legend;
   p.state.selection.error_bars = v.error_bars;
-  if (tpl) return;
   // The file's X space, and in the scattering variable the kind of data.
   X_Space_State& x = p.state.x;
   x.x_space = v.x_space;
@@ -491,6 +490,8 @@ void plot_file_view_to_plot(const Plot_Graphic_File& file, bool tpl, curvidex_pa
   kind.sx_intensity_plot = kind.sx_intensity_plot || v.sc_sinthl_plot;
   kind.sx_f2_plot = v.sc_f2_plot;
   kind.sx_flipping_plot = kind.sx_flipping_plot || v.sc_flipping_plot;
+  // A template's scale converts the profile plot's values (template_scale_to_plot).
+  if (tpl) return;
   // The points are stored as the file's plot showed them: its scale, unconverted.
   Y_Scale_State& y = p.state.y_scale;
   y.y_log = v.y_log && !v.y_linear;
@@ -538,6 +539,12 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   file.view.y_legend = p.state.legends.y_legend;
   file.view.x_space = p.state.x.x_space;
   file.view.data_kind = p.state.x.energy_data ? 2 : p.state.x.tof_data ? 1 : 0;
+  const Data_Kind_State& kind_before = p.state.kind;
+  file.view.mic_file_shown = kind_before.microstructure_plot;
+  file.view.williamson_hall_plot = kind_before.whp_plot;
+  file.view.size_strain_plot = kind_before.ass_plot;
+  file.view.sc_sinthl_plot = kind_before.sx_intensity_plot;
+  file.view.sc_flipping_plot = kind_before.sx_flipping_plot;
   // The file's Y SCALE word alone tells the scale.
   Plot_File_View& v = file.view;
   v.y_linear = v.y_log = v.y_sqrt = v.y_yq2 = false;

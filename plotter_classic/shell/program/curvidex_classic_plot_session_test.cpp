@@ -739,10 +739,13 @@ TEST_F(CurvidexPlotSession, AProfilePlotSavedAsATemplate) {
   EXPECT_EQ(tpl.find("7015.0000000"), std::string::npos) << tpl;  // the highest observed count
   // Applied to the profile plot, the template's features are those of its
   // curves: the calculated curve (block 2) green and marked by circles, as
-  // the plot file then saved carries them.
+  // the plot file then saved carries them; its X space (time of flight
+  // here) is the plot's.
   std::vector<std::string> lines = korv::test::split_lines(tpl);
   int block = 0;
+  int x_space_lines = 0;
   for (std::string& l : lines) {
+    if (l.rfind("# X SPACE:", 0) == 0) l = "# X SPACE:           1  1", ++x_space_lines;
     if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) ++block;
     if (block != 2) continue;
     if (l.rfind("#            MARKER :", 0) == 0) l = "#            MARKER :      4";
@@ -764,6 +767,8 @@ TEST_F(CurvidexPlotSession, AProfilePlotSavedAsATemplate) {
   }
   EXPECT_EQ(second, (std::vector<std::string>{"#            MARKER :      4", "#          RGBCOLOR : RGB(  0,255,  0)"}))
       << log();
+  ASSERT_EQ(x_space_lines, 1) << tpl;
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "# X SPACE:           1  1"), saved.end());
 }
 
 // An export into a folder that does not exist: a box names the file, none
