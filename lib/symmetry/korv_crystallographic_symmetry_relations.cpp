@@ -46,51 +46,11 @@ void name_subgroup(Space_Group_Type& G) {
   }
 }
 
-bool in_set(const std::vector<Sym_Oper_Type>& set, const Sym_Oper_Type& op) {
-  for (const Sym_Oper_Type& s : set)
-    if (equiv_symop(s, op, "P")) return true;
-  return false;
-}
-
-// Closure, modulo integral translations, of set under the generators.
-void close_set(std::vector<Sym_Oper_Type>& set, const std::vector<Sym_Oper_Type>& gens) {
-  for (size_t i = 0; i < set.size() && set.size() <= static_cast<size_t>(Max_Group_Ops); ++i)
-    for (const Sym_Oper_Type& g : gens) {
-      const Sym_Oper_Type p = sym_prod(g, set[i]);
-      if (!in_set(set, p)) set.push_back(p);
-    }
-}
-
-// Set_SpaceGroup from generator texts.  Set_SpaceGroup takes at most
-// Max_Generators of them: a longer list (the texts of a whole group) is cut
-// down to the texts that each enlarge the group generated so far, which
-// generate the same group.
+// Set_SpaceGroup from generator texts (the whole list, in its order).
 void build_from_texts(const std::vector<std::string>& texts, Space_Group_Type& G) {
-  std::vector<std::string> use;
-  if (static_cast<int>(texts.size()) <= Max_Generators) {
-    use = texts;
-  } else {
-    // Every pure translation is passed: Set_SpaceGroup takes the centring
-    // from the translations among the generators and does not close it
-    // under the rotations (x+1/2,y+1/2,z with a 3-fold axis stays C).
-    const Mat3i one = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-    std::vector<Sym_Oper_Type> set(1), gens;
-    set[0].Rotation = one;
-    for (int pass = 1; pass <= 2; ++pass)
-      for (const std::string& t : texts) {
-        Sym_Oper_Type op;
-        read_xsym(t, 1, op.Rotation, &op.Translation);
-        if ((op.Rotation == one) != (pass == 1)) continue;
-        op.Translation = modulo_lat_v(op.Translation);
-        if (in_set(set, op)) continue;
-        gens.push_back(op);
-        use.push_back(t);
-        close_set(set, gens);
-      }
-  }
-  Array1<std::string> gen(std::max(static_cast<int>(use.size()), 1), blank_text(Gen_Text_Len));
-  for (size_t i = 0; i < use.size(); ++i) gen(static_cast<int>(i) + 1) = fixed_text(use[i], Gen_Text_Len);
-  Set_SpaceGroup(" ", G, &gen, static_cast<int>(use.size()), std::string_view("GEN"));
+  Array1<std::string> gen(std::max(static_cast<int>(texts.size()), 1), blank_text(Gen_Text_Len));
+  for (size_t i = 0; i < texts.size(); ++i) gen(static_cast<int>(i) + 1) = fixed_text(texts[i], Gen_Text_Len);
+  Set_SpaceGroup(" ", G, &gen, static_cast<int>(texts.size()), std::string_view("GEN"));
 }
 
 }  // namespace

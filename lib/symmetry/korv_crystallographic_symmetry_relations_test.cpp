@@ -187,6 +187,36 @@ TEST(Intersection, GroupsAndSubgroups) {
   }
 }
 
+// The intersection is the group Set_SpaceGroup generates from the whole
+// list of shared texts, identity first and then the reference group's
+// texts in its order: the same operators in the same order, and the same
+// generator count, as a direct call with that list, for lists longer than
+// the generators of a Hermann-Mauguin symbol.
+TEST(Intersection, WholeListOfSharedTexts) {
+  for (const char* symbol : {"P 6/m m m", "P m -3 m", "F m -3 m", "P 21/c"}) {
+    const Space_Group_Type g = space_group(symbol);
+    Array1<Space_Group_Type> one(1);
+    one(1) = g;
+    Space_Group_Type r;
+    set_intersection_spg(one, r);
+    ASSERT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
+
+    Array1<std::string> texts(g.Multiplicity, std::string(40, ' '));
+    texts(1) = "x,y,z";
+    for (int i = 2; i <= g.Multiplicity; ++i) texts(i) = g.SymopSymb(i).substr(0, 40);
+    Space_Group_Type direct;
+    Set_SpaceGroup(" ", direct, &texts, g.Multiplicity, std::string_view("GEN"));
+    ASSERT_FALSE(Symm_Error_Flag) << symbol << ": " << Symm_Error_Message;
+
+    EXPECT_EQ(r.Multiplicity, g.Multiplicity) << symbol;
+    EXPECT_EQ(r.Num_Generators, direct.Num_Generators) << symbol;
+    ASSERT_EQ(r.Multiplicity, direct.Multiplicity) << symbol;
+    int differ = 0;
+    for (int i = 1; i <= r.Multiplicity; ++i) differ += t(r.SymopSymb(i)) != t(direct.SymopSymb(i));
+    EXPECT_EQ(differ, 0) << symbol;
+  }
+}
+
 // t-subgroups and the maximal ones among them.  International Tables
 // Vol. A1 (2nd ed. 2010): P 4/m m m (123) has seven maximal t-subgroups,
 // all of index 2 (P4/m, P422, P4mm, P-42m, P-4m2, Pmmm and Cmmm);
