@@ -315,7 +315,9 @@ TEST(CurvidexResolution, WaveLinesAndRefusals) {
     EXPECT_EQ(r.parameters_read, w.read);
     EXPECT_EQ(p.arith.irf_params[0], w.read ? 0.1f : 9.0f);
     EXPECT_EQ(r.irf_keys_found.count("WAVE"), 0u);
-    if (w.read) EXPECT_EQ(r.lambda1, -1.0f);
+    if (w.read) {
+      EXPECT_EQ(r.lambda1, -1.0f);
+    }
   }
   EXPECT_FALSE(read_irf_file(p, (dir / "none.irf").string(), r, error));
   // A width table whose rows put commas between their values, after a WAVE
