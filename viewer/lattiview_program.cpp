@@ -499,9 +499,9 @@ void Refresh_K_Vector_List(Program& p) {
   for (const auto& k : p.scene.magnetic.kvectors) {
     char num[16];
     std::snprintf(num, sizeof num, "%2d- ", ++i);
-    r.push_back(num + fmt_real(k(1), 7, 3) + fmt_real(k(2), 7, 3) + fmt_real(k(3), 7, 3));
+    r.push_back(korv::fixed_text(num + fmt_real(k(1), 7, 3) + fmt_real(k(2), 7, 3) + fmt_real(k(3), 7, 3), 80));
   }
-  r.push_back("-New k vector-");
+  r.push_back(korv::fixed_text("-New k vector-", 80));
   gui::dialog_put_items(1113, r, static_cast<int>(r.size()));
 }
 

@@ -1324,10 +1324,10 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
       "select 1113 1\nbutton 1112 dialog 110\nclose dialog 110\nmenu 40007\nanswer no\n");
   EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O O1         \"|\"-New atom-   \" = 3"), std::string::npos) << log;
   EXPECT_NE(log.find("1069 \"Cl Cl1       \"|\"O O1         \"|\"-New atom-   \" = 2"), std::string::npos);
-  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\"-New k vector-\" = 2"), std::string::npos);
-  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000 -0.250  0.500\"|\"-New k vector-\" = 3"),
+  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000                                                       \"|\"-New k vector-                                                                  \" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000                                                       \"|\" 2-   0.000 -0.250  0.500                                                       \"|\"-New k vector-                                                                  \" = 3"),
             std::string::npos);
-  EXPECT_NE(log.find("1113 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1113 \" 1-   0.000 -0.250  0.500                                                       \"|\"-New k vector-                                                                  \" = 2"), std::string::npos);
 }
 
 // The Box limits dialog sets the box as a limit changes, without OK, and
@@ -1462,7 +1462,7 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
   EXPECT_NE(rule, std::string::npos);
   EXPECT_NE(log.find(" 1150 = \"3.0000\"", log.find("<< button 1140 dialog 112")), std::string::npos)
       << "the rule's own maximum shown again";
-  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000  0.250  0.500\"|\"-New k vector-\" = 3"),
+  EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000                                                       \"|\" 2-   0.000  0.250  0.500                                                       \"|\"-New k vector-                                                                  \" = 3"),
             std::string::npos);
   Scene s;
   ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
@@ -1662,7 +1662,9 @@ TEST(LattiviewSession, KVectorComponentsBeyondTheirRangeAreRefused) {
     const size_t at = log.find("<< " + set);
     ASSERT_NE(at, std::string::npos) << set;
     EXPECT_EQ(log.find("must be a finite number", at), std::string::npos) << set;
-    EXPECT_NE(log.find("\"|\"-New k vector-\"", at), std::string::npos) << set << ": no vector was added";
+    // (each entry padded to the list's 80 characters)
+    EXPECT_NE(log.find(" \"|\"-New k vector-" + std::string(66, ' ') + "\"", at), std::string::npos)
+        << set << ": no vector was added";
   }
 }
 
