@@ -3,10 +3,8 @@
 #include "korv_spherical_harmonics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "korv_io_units.h"
 #include "korv_math_general.h"
@@ -23,7 +21,6 @@ namespace {
 
 constexpr double two_pi = 6.283185307179586;
 constexpr double four_pi = 12.566370614359172;
-constexpr double pi = 3.141592653589793;
 
 // (2l+1) (l-m)! / (l+m)!, dividing by l-m+1 .. l+m in turn.
 double legendre_norm_ratio(int l, int m) {

@@ -2,7 +2,6 @@
 #include "korv_magnetic_database.h"
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +52,6 @@ constexpr const char* Binary_Name = "magnetic_data.bin";
 class Text_Source {
  public:
   static constexpr bool reading = true;
-  explicit Text_Source(std::string buf) : buf_(std::move(buf)) {}
   // From a unit open for reading, one line at a time: a file of any length
   // is read only as far as its last group.
   explicit Text_Source(int unit) : unit_(unit) {}

@@ -76,10 +76,6 @@ struct Numbers {
 
 std::string name_of(const Molecule_Type& molecule) { return std::string(trimmed(molecule.mol_name)); }
 
-// The reference rules of atom i: no reference is i or greater; atom 3 has
-// N1 and N2, later atoms all three.  From atom 4 on, whose place follows
-// from its three references, they must also name three distinct atoms
-// (none negative); the references of atoms 1 to 3 are set by the frame.
 // Sets the molecule up for n atoms unless its per-atom arrays (two labels
 // and 42 numbers an atom) would not fit in the memory of the machine.
 bool allocate_atoms(Molecule_Type& molecule, int n) {
@@ -98,6 +94,10 @@ bool allocate_atoms(Molecule_Type& molecule, int n) {
   return true;
 }
 
+// The reference rules of atom i: no reference is i or greater; atom 3 has
+// N1 and N2, later atoms all three.  From atom 4 on, whose place follows
+// from its three references, they must also name three distinct atoms
+// (none negative); the references of atoms 1 to 3 are set by the frame.
 bool references_valid(int i, int n1, int n2, int n3) {
   for (const int n : {n1, n2, n3})
     if (n >= i) return false;

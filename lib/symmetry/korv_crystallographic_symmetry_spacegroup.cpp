@@ -553,8 +553,7 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
   // case ("14" names P 1 21/c 1, which has no row; P 21/c has one).  A
   // fixed list ("unknown") gets none.
   const bool named = len_trim(g.HM_Symbol) > 0;
-  const int wrow = named && !fix ? find_wyckoff_by_hm_filled(g.HM_Symbol) : 0;
-  if (wrow >= 1) fill_wyckoff(g, wrow);
+  if (named && !fix) detail::fill_tabulated_wyckoff(g);
 
   if (named && g.HM_Symbol.size() > 1) g.HM_Symbol = g.HM_Symbol.substr(0, 1) + l_case(g.HM_Symbol.substr(1));
 }

@@ -1547,18 +1547,12 @@ bool report_recording_refusals(std::string_view program) {
   return !lines.empty();
 }
 
-// Written directly, not through write_file_replacing: the log is the test's
-// record of a run, and must show a run whose own writes were made to fail.
+// The log is the test's record of a run, written after the program's last
+// file: a full disk a test made up for the program's own writes is switched
+// off first, so the log shows the run whose writes were made to fail.
 bool write_recording_log(const std::string& path, std::string& reason) {
-  // The log is the recording's, written after the program's last file: a
-  // full disk a test made up for the program is not the log's.
   io::set_write_fault(-1);
   return io::write_file_replacing(path, rec().log, reason);
-}
-
-bool write_recording_log(const std::string& path) {
-  std::string reason;
-  return write_recording_log(path, reason);
 }
 
 void recording_note(std::string_view text) { out("note " + std::string(text)); }

@@ -93,7 +93,6 @@ std::string recording_log();
 // Writes the log to path by the safe-write routine; false with reason
 // ("cannot write PATH: why") when it cannot.
 bool write_recording_log(const std::string& path, std::string& reason);
-bool write_recording_log(const std::string& path);
 // The script lines that went against the script, since the last call (of any
 // session; the call empties the list): a refusal no "expect-refused" line
 // announced ("script line 7: \"menu 40010\" refused: menu item 40010

@@ -352,7 +352,7 @@ void load_tof_irf() {
   }
   // Only the cells the file gives are refilled: values typed in the others
   // stay, and so do the flags.
-  const auto refill = [&j](int g) { put_real(TOF_Global_Grid, 2 * g + 1, 1, j.globals[g]); };
+  const auto refill = [](int g) { put_real(TOF_Global_Grid, 2 * g + 1, 1, Peak_Fit_Job.globals[g]); };
   if (irf.Has_SIGMA)
     for (int g = 0; g < 3; ++g) {
       j.globals[2 + g] = irf.Sigma(g + 1);

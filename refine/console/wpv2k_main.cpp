@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
       refine::Serve_Run_Window();
     else
       korv::gui::serve_events();
-    if (a.stop_file) refine::Poll_Stop_File(current_cycle, refine::Job.Options.NCY);
+    if (a.stop_file) refine::Check_Stop_File(current_cycle, refine::Job.Options.NCY);
   };
   // After each temperature of an annealing search (Ls2 4): its points, at
   // most every 0.2 s, and the window served; the main window draws once more

@@ -294,7 +294,7 @@ TEST(GuiQtWpv2k, RunFromAMovedStartConvergesInsideTheFrame) {
     Refinement_Cycle_Poll = [](int& current_cycle) {
       Clear_Search_Plot();
       Refresh_Plot(1);
-      Poll_Stop_File(current_cycle, Job.Options.NCY);
+      Check_Stop_File(current_cycle, Job.Options.NCY);
     };
     Plot_Drawer = [&](const Plot_Picture& pic) {
       Draw_Plot_Picture(pic);

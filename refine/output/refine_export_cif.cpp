@@ -138,10 +138,8 @@ std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::str
   return name;
 }
 
-void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su,
-                  float& ueq, float& sueq) {
+void Equivalent_U(const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su, float& ueq, float& sueq) {
   // Ueq = (U11 + U22 + U33) / 3, sigma(Ueq) = (sigma U11 + sigma U22 + sigma U33) / 3
-  (void)cell;
   ueq = (u(1) + u(2) + u(3)) / 3.0f;
   sueq = (su(1) + su(2) + su(3)) / 3.0f;
 }
@@ -249,7 +247,7 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
         korv::Vec<float, 6> u{}, su{};
         u_of(a, u, su);
         float ueq = 0, sueq = 0;
-        Equivalent_U(ph.Cell, u, su, ueq, sueq);
+        Equivalent_U(u, su, ueq, sueq);
         row += " " + Value_Text(ueq, sueq);
         adp = "Uani";
         any_aniso = true;

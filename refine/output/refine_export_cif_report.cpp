@@ -240,7 +240,7 @@ void Atom_Loops(Writer& w, int k, int a0, int nat) {
       korv::Vec<float, 6> u{}, su{};
       u_of(a, u, su);
       float ueq = 0, sueq = 0;
-      Equivalent_U(ph.Cell, u, su, ueq, sueq);
+      Equivalent_U(u, su, ueq, sueq);
       row += " " + Value_Text(ueq, sueq);
       adp = "Uani";
       any_aniso = true;

@@ -289,8 +289,8 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
     } else if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
       korv::Vec<float, 6> u{}, su{};
       u_of(a, u, su);
-      // the mean of the diagonal terms, and of their deviations
-      const float ueq = (u(1) + u(2) + u(3)) / 3.0f, sueq = (su(1) + su(2) + su(3)) / 3.0f;
+      float ueq = 0.0f, sueq = 0.0f;
+      Equivalent_U(u, su, ueq, sueq);
       row += " " + vt(ueq, sueq);
       adp = "Uani";
       any_aniso = true;

@@ -84,9 +84,8 @@ bool Magnetic_Type_Phase(const Refine_Phase_Type& ph);
 // Data-block name of phase k: the first word of its name (letters, digits
 // and "+-_." kept, others "_"), "phase_k" when empty, made unique among used.
 std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used);
-// Ueq = u_equiv(cell, U) and its deviation (sU11 + sU22 + sU33) / 3.
-void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su,
-                  float& ueq, float& sueq);
+// Ueq = (U11 + U22 + U33) / 3 and its deviation (sU11 + sU22 + sU33) / 3.
+void Equivalent_U(const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su, float& ueq, float& sueq);
 
 // Viewer command file (.lvs) of phase p, whose atoms follow the first
 // offset atoms of the list, on an open unit.  mode 0: header, atoms, bond and

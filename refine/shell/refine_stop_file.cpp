@@ -66,6 +66,5 @@ Stop_Request Check_Stop_File(int& cycle, int last_cycle) {
   return request;
 }
 
-void Poll_Stop_File(int& current_cycle, int last_cycle) { Check_Stop_File(current_cycle, last_cycle); }
 
 }  // namespace refine

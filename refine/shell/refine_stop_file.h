@@ -35,9 +35,4 @@ Stop_Request Parse_Stop_Request(std::string_view first_line);
 // request acted on.
 Stop_Request Check_Stop_File(int& cycle, int last_cycle);
 
-// The poll of the least-squares cycles after cycle current_cycle (their
-// check_stop hook): a finish request raises current_cycle past last_cycle,
-// so the cycles end after the one just done.
-void Poll_Stop_File(int& current_cycle, int last_cycle);
-
 }  // namespace refine

@@ -153,15 +153,15 @@ TEST_F(StopFile, RequestWrittenBeforeTheRunIsActedOn) {
 // run that meets the request, still in the file, ends after its cycle.
 TEST_F(StopFile, PollEndsTheCyclesAfterTheCurrentOne) {
   int cycle = 6;
-  Poll_Stop_File(cycle, 20);
+  Check_Stop_File(cycle, 20);
   EXPECT_EQ(cycle, 6);
   korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n");
   cycle = 7;
-  Poll_Stop_File(cycle, 20);
+  Check_Stop_File(cycle, 20);
   EXPECT_EQ(cycle, 21);
   EXPECT_TRUE(fs::exists("pravelin.tmp"));
   cycle = 1;
-  Poll_Stop_File(cycle, 5);
+  Check_Stop_File(cycle, 5);
   EXPECT_EQ(cycle, 6);
 }
 

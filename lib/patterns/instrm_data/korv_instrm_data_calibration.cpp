@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
-#include <filesystem>
 #include <string>
 #include <vector>
 #include <sstream>

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 
 #include "korv_instrm_data_blocks.h"
 #include "korv_instrm_data_internal.h"
 #include "korv_instrm_data_numors.h"
-#include "korv_os.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_text.h"
 

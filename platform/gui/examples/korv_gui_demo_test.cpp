@@ -27,7 +27,8 @@ TEST(GuiDemo, ScriptedRunGivesTheGoldenLog) {
   const std::string pane = gui::text_contents(1);
   gui::finish_gui();
   const std::string log = gui::recording_log();
-  gui::write_recording_log("GuiDemo_run.log");
+  std::string log_reason;
+  EXPECT_TRUE(gui::write_recording_log("GuiDemo_run.log", log_reason)) << log_reason;
   const std::string golden = read_file(std::string(KORV_TEST_DATA_DIR) + "/demo.golden");
   ASSERT_FALSE(golden.empty());
   std::istringstream a(log), b(golden);
