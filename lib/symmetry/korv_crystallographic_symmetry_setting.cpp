@@ -923,6 +923,16 @@ int centring_generators(char letter, Array1<std::string>& gen, int ng) {
 
 bool field_has(std::string_view f, const char* letters) { return f.find_first_of(letters) != std::string_view::npos; }
 
+// A trigonal list in rhombohedral axes: a three-fold off c (z,x,y along the
+// body diagonal of the rhombohedral cell).
+bool rhombohedral_axes(const Array1<Mat3i>& rots, int n) {
+  for (int i = 1; i <= n; ++i) {
+    const int o = axes_rotation(rots(i));
+    if ((o == 3 || o == -3) && rots(i)(3, 3) * rots(i)(3, 3) != 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_Type& SpaceG,
@@ -1025,17 +1035,21 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   // Crystal system of the list (the system of the input name when the list
   // gives none).
   int system = 0;
+  bool rhombohedral = false;
   {
     Array1<Mat3i> rots(std::max(ng, 1));
     for (int i = 1; i <= ng; ++i) read_xsym(gen(i), 1, rots(i), nullptr, false);
     std::string fam = blank_text(1);
     if (ng >= 1) get_crystal_system_r_op(ng, rots, system, fam);
     if (system < 1 || system > 7) system = system_by_name(sysname);
+    rhombohedral = system == 5 && rhombohedral_axes(rots, ng);
   }
   const Window w2 = window_by_number(system, letter);
 
   // Filter by translation window and by where the crystal system puts its
-  // axes (the letters of each field of the text).
+  // axes (the letters of each field of the text).  A trigonal group in
+  // rhombohedral axes has its three-fold off c, so that the hexagonal-axes
+  // letter test would leave a third of it: only the window applies.
   {
     int k = 0;
     for (int i = 1; i <= ng; ++i) {
@@ -1053,7 +1067,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
         const std::string_view head = std::string_view(s).substr(0, c2);
         if (system >= 1 && system <= 3)
           drop = field_has(f1, "yz") || field_has(f2, "xz") || field_has(f3, "xy");
-        else if (system >= 4 && system <= 6)
+        else if (system >= 4 && system <= 6 && !rhombohedral)
           drop = field_has(head, "z") || field_has(f3, "xy");
       }
       if (!drop) gen(++k) = gen(i);

@@ -541,31 +541,37 @@ bool holds_every_operator(const Space_Group_Type& a, const Space_Group_Type& b) 
 }
 
 // Groups whose axes are not where their crystal system puts them: with the
-// identity only their operators on those axes are generators (a "z" before
-// the last comma, or "x" or "y" after it, of a trigonal or hexagonal
-// operator; a letter out of its place of an orthorhombic or monoclinic
-// one).  Orders by hand from International Tables A: R 3 and R 3 c in
-// rhombohedral axes lose the three-fold z,x,y and keep the identity, and
-// the glide y+1/2,x+1/2,z+1/2; R -3 m keeps the two-fold -y,-x,-z with the
-// centre (4); the -3m group of the body diagonal of a cube likewise, with
-// its centre at the origin or at 1/4,1/4,1/4 (4); the orthorhombic
-// subgroup of 6/mmm along a (2 along a, m_z) keeps m_z (2); the monoclinic
-// group of the mirror x,z,y keeps its centre (2).
+// identity only their operators on those axes are generators (a letter out
+// of its place of an orthorhombic or monoclinic operator).  Orders by hand
+// from International Tables A: the orthorhombic subgroup of 6/mmm along a
+// (2 along a, m_z) keeps m_z (2); the monoclinic group of the mirror x,z,y
+// keeps its centre (2).  A trigonal group in rhombohedral axes keeps its
+// three-fold z,x,y and comes back whole (the hexagonal-axes letter test
+// would leave a third of it): R 3 and R 3 c there 3 and 6, R -3 m 12; the
+// -3m group of the body diagonal of a cube (the three-fold z,x,y, the
+// two-fold -y,-x,-z and a centre) 12, with its centre at 1/4,1/4,1/4 R -3 c
+// in rhombohedral axes about its 32 point (2a at 1/4,1/4,1/4 in the tables).
+// The rebuilt group is named by the Hall symbol of its operators: R 3 in
+// rhombohedral axes ("P 3*") is found, R 3 c and R -3 m there are not (their
+// Hall symbols need the face-diagonal two-folds) and stay number 0, until
+// identify_tabulated_setting names them.
 TEST(SimilarTransfSg, GroupsInOtherAxesKeepTheOperatorsOnTheirAxes) {
   struct Case {
     const char* symbol;                // a tabulated group, or none
     std::vector<const char*> gen;      // else its generators
     int order;
     int kept;                          // order of the result
+    int number;                        // number of the rebuilt group
+    int by_operators;                  // tabulated number by its operators, 0 for none
   };
   const Case cases[] = {
-      {"R 3:R", {}, 3, 1},
-      {"R 3 c:R", {}, 6, 2},
-      {"R -3 m:R", {}, 12, 4},
-      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 4},
-      {nullptr, {"z,x,y", "-y,-x,-z", "-x,-y,-z"}, 12, 4},
-      {nullptr, {"x,x-y,-z", "x,y,-z"}, 4, 2},
-      {nullptr, {"x,z,y", "-x,-y,-z"}, 4, 2},
+      {"R 3:R", {}, 3, 3, 146, 146},
+      {"R 3 c:R", {}, 6, 6, 0, 161},
+      {"R -3 m:R", {}, 12, 12, 0, 166},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 12, 0, 167},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x,-y,-z"}, 12, 12, 0, 166},
+      {nullptr, {"x,x-y,-z", "x,y,-z"}, 4, 2, -1, -1},
+      {nullptr, {"x,z,y", "-x,-y,-z"}, 4, 2, -1, -1},
   };
   for (const Case& c : cases) {
     Space_Group_Type g;
@@ -585,19 +591,24 @@ TEST(SimilarTransfSg, GroupsInOtherAxesKeepTheOperatorsOnTheirAxes) {
     EXPECT_EQ(n.Multiplicity, c.kept);
     EXPECT_TRUE(holds_every_operator(n, g));
     EXPECT_EQ(std::string(trimmed(n.Setting_Type)), "a'=a, b'=b, c'=c  -> Origin: (0,0,0)");
+    if (c.number < 0) continue;
+    EXPECT_EQ(n.Spg_Number, c.number);
+    Space_Group_Type named = n;
+    identify_tabulated_setting(named);
+    EXPECT_EQ(named.Spg_Number, c.by_operators);
   }
 }
 
 // With the unit matrix every tabulated setting comes back under its own
 // number, Hall symbol and a Hermann-Mauguin symbol of that Hall symbol in
 // the settings table (B m m b:1 among them, whose rebuilt operators come in
-// another order than the table's), except the six whose Hall symbol the
+// another order than the table's), except the eleven whose Hall symbol the
 // operators do not give (an origin shift in the tabulated one, as in
-// P 61 2 2) and the two whose tabulated centre lies at a centring vector
+// P 61 2 2, or R 3 2, R 3 m, R 3 c, R -3 m, R -3 c in rhombohedral axes)
+// and the two whose tabulated centre lies at a centring vector
 // (B 2ab 2c -1ac, C 2bc 2n -1ab), which the rebuild moves to the origin:
 // these come back "Unknown", number 0, and identify_tabulated_setting names
-// them.  The seven groups in rhombohedral axes lose their three-fold, which
-// is off the trigonal axes, and come back a subgroup.
+// them.  Every group comes back whole, the seven in rhombohedral axes too.
 TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
   set_spgr_info();
   int unnamed = 0, rhombohedral = 0;
@@ -611,16 +622,14 @@ TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
     similar_transf_sg(unit, Vec3f{}, g, n);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     const std::string hm(trimmed(e.HM));
-    if (hm.size() > 2 && hm.substr(hm.size() - 2) == ":R") {
-      ++rhombohedral;
-      EXPECT_EQ(n.Multiplicity * 3, g.Multiplicity);
-      for (int i = 1; i <= n.Multiplicity; ++i) EXPECT_EQ(n.SymOp(i).Rotation(3, 3) * n.SymOp(i).Rotation(3, 3), 1);
-      continue;
-    }
+    if (hm.size() > 2 && hm.substr(hm.size() - 2) == ":R") ++rhombohedral;
+    EXPECT_EQ(n.Multiplicity, g.Multiplicity);
     const bool shifted = e.Hall.find('(') != std::string::npos;
+    const bool off_table = hm.size() > 2 && hm.substr(hm.size() - 2) == ":R" &&
+                           (e.N == 155 || e.N == 160 || e.N == 161 || e.N == 166 || e.N == 167);
     const std::string hall(trimmed(e.Hall));
     const bool centred_centre = hall == "B 2ab 2c -1ac" || hall == "C 2bc 2n -1ab";
-    if (shifted || centred_centre) {
+    if (shifted || off_table || centred_centre) {
       ++unnamed;
       EXPECT_EQ(n.Spg_Number, 0);
       EXPECT_EQ(std::string(trimmed(n.HM_Symbol)), "Unknown");
@@ -634,7 +643,7 @@ TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
               u_case(trimmed(Spgr_Info(k).HM)) == u_case(trimmed(n.HM_Symbol));
     EXPECT_TRUE(named) << n.HM_Symbol;
   }
-  EXPECT_EQ(unnamed, 8);
+  EXPECT_EQ(unnamed, 13);
   EXPECT_EQ(rhombohedral, 7);
 }
 
