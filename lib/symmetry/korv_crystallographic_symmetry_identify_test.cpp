@@ -648,20 +648,25 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
     bool ok;
     int points;            // lattice points of the new cell: |det| (P 1)
     bool by_texts = true;  // translations of the new cell written exactly in operator texts
+    int conventional = 1;  // points of the conventional centring among them
   };
   const Case cases[] = {
       {Mat3f::from_rows({{1000000, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
       {Mat3f::from_rows({{1.0e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
       {Mat3f::from_rows({{200, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
-      {Mat3f::from_rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), true, 64},
-      {Mat3f::from_rows({{1, 1, 0}, {-1, 1, 0}, {0, 0, 3}}), true, 6},
-      {Mat3f::from_rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 3}}), true, 192},
+      // (0,1/2,1/2), (1/2,0,1/2), (1/2,1/2,0) among them: F.
+      {Mat3f::from_rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), true, 64, true, 4},
+      // a = (a' - b')/2: (1/2,1/2,0), C.
+      {Mat3f::from_rows({{1, 1, 0}, {-1, 1, 0}, {0, 0, 3}}), true, 6, true, 2},
+      {Mat3f::from_rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 3}}), true, 192, true, 2},
       // det = -1 (1 - 111) = 110 by the first row; its rounding noise once
       // counted vectors twice and overflowed the list.
-      {Mat3f::from_rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), true, 110},
+      // c = (b' - c')/110: 55 c = (0,1/2,1/2) modulo the cell, A.
+      {Mat3f::from_rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), true, 110, true, 2},
       // det = (0 - 17) - (5 - 170) = 148; its integer points repeat so often
       // that the search goes by cosets.
-      {Mat3f::from_rows({{1, 1, 0}, {1, 0, 17}, {10, 1, 5}}), true, 148},
+      // c is (1/148, 9/148, 147/148) in the new cell; 74 c = (1/2,1/2,1/2), I.
+      {Mat3f::from_rows({{1, 1, 0}, {1, 0, 17}, {10, 1, 5}}), true, 148, true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.m(1, 1)) + " " + std::to_string(c.m(3, 3)));
@@ -679,11 +684,12 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
     similar_transf_sg(c.m, Vec3f{}, p1, h);
     EXPECT_EQ(Symm_Error_Flag, !c.ok) << Symm_Error_Message;
     if (c.ok) {
-      EXPECT_EQ(h.Multiplicity, c.points);
+      EXPECT_EQ(h.Multiplicity, c.conventional);
     }
   }
   // P m -3 m in the doubled cell: 48 x 8 = 384 operators; in the 64-fold
-  // cell 48 x 64 = 3072, built whole as well.
+  // cell 48 x 64 = 3072.  Built from operator texts, only the conventional
+  // centring of these cells is kept: F, 48 x 4.
   struct Big {
     float edge;
     int num_latt, multiplicity;
@@ -694,8 +700,8 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
     Space_Group_Type h;
     similar_transf_sg(m, Vec3f{}, pm3m, h);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-    EXPECT_EQ(h.Multiplicity, b.multiplicity);
-    EXPECT_EQ(h.Num_Latt, b.num_latt);
+    EXPECT_EQ(h.Multiplicity, 192);
+    EXPECT_EQ(h.Num_Latt, 4);
     NS_Space_Group_Type ns;
     Setting_Change_NonConv(m, Vec3f{}, pm3m, ns);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;

@@ -906,123 +906,6 @@ std::string op_text(const Mat3i& r, const Vec3f& t) {
   return out.size() > s.size() ? out : out + std::string(s.size() - out.size(), ' ');
 }
 
-// Closure of a generator list, translations modulo 1 (enough to decide
-// whether a generator is redundant); stops growing beyond cap elements.
-struct Op_F {
-  Mat3i r{};
-  Vec3f t{};
-};
-bool same_op(const Op_F& a, const Op_F& b) { return a.r == b.r && same_mod1(a.t, b.t); }
-Op_F prod(const Op_F& a, const Op_F& b) {
-  Op_F c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      int s = 0;
-      for (int k = 1; k <= 3; ++k) s += a.r(i, k) * b.r(k, j);
-      c.r(i, j) = s;
-    }
-  for (int i = 1; i <= 3; ++i) {
-    float s = a.t(i);
-    for (int k = 1; k <= 3; ++k) s += static_cast<float>(a.r(i, k)) * b.t(k);
-    c.t(i) = s;
-  }
-  c.t = modulo_lat_v(c.t);
-  return c;
-}
-// Operators held with a hashed key: the rotation picks a bucket, the
-// translations of one rotation are compared modulo 1.
-struct Op_Set {
-  std::vector<Op_F> ops;
-  std::unordered_multimap<uint64_t, size_t> index;
-
-  static uint64_t key(const Mat3i& r) {
-    uint64_t h = 1469598103934665603ULL;
-    for (int x : r.e) {
-      h ^= static_cast<uint64_t>(static_cast<uint32_t>(x));
-      h *= 1099511628211ULL;
-    }
-    return h;
-  }
-  bool has(const Op_F& o) const {
-    const auto range = index.equal_range(key(o.r));
-    for (auto it = range.first; it != range.second; ++it)
-      if (same_op(ops[it->second], o)) return true;
-    return false;
-  }
-  // False when o was held already.
-  bool add(const Op_F& o) {
-    if (has(o)) return false;
-    index.emplace(key(o.r), ops.size());
-    ops.push_back(o);
-    return true;
-  }
-};
-
-// Closure of a generator list, translations modulo 1 (enough to decide
-// whether a generator is redundant).  False when it grows beyond cap
-// operators: no group the module holds is generated.
-bool closure(const std::vector<Op_F>& gens, size_t cap, Op_Set& g) {
-  g = Op_Set{};
-  Op_F e;
-  e.r = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-  g.add(e);
-  for (const Op_F& x : gens) {
-    g.add(x);
-    if (g.ops.size() > cap) return false;
-  }
-  // Every element times every generator, until nothing new appears.
-  for (size_t i = 0; i < g.ops.size(); ++i)
-    for (const Op_F& x : gens) {
-      g.add(prod(g.ops[i], x));
-      if (g.ops.size() > cap) return false;
-    }
-  return true;
-}
-
-// The operator of a generator text, translation modulo 1; the error pair
-// stays as it was.
-Op_F op_of_text(const std::string& text) {
-  Op_F o;
-  {
-    const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-    read_xsym(text, 1, o.r, &o.t, false);
-  }
-  o.t = modulo_lat_v(o.t);
-  return o;
-}
-
-// Keeps, in order, the generators that are not products of those kept
-// before them, so that Set_SpaceGroup receives a short list.  False with
-// the error set when the kept ones generate more than Max_Group_Ops operators.
-bool reduce_generators(Array1<std::string>& gen, int& ng) {
-  std::vector<Op_F> kept_ops;
-  std::vector<std::string> kept;
-  Op_Set group;
-  closure(kept_ops, Max_Group_Ops, group);
-  for (int i = 1; i <= ng; ++i) {
-    const Op_F o = op_of_text(gen(i));
-    if (group.has(o)) continue;
-    kept_ops.push_back(o);
-    kept.push_back(gen(i));
-    if (!closure(kept_ops, Max_Group_Ops, group)) {
-      set_symm_error(" similar_transf_sg: the operators generate more than " + std::to_string(Max_Group_Ops) +
-                     " operators");
-      return false;
-    }
-  }
-  ng = static_cast<int>(kept.size());
-  for (int i = 1; i <= ng; ++i) gen(i) = kept[static_cast<size_t>(i - 1)];
-  return true;
-}
-
-// Is (r, t) an operator of g, translations compared modulo 1?
-bool in_group(const Space_Group_Type& g, const Mat3i& r, const Vec3f& t) {
-  const Vec3f u = modulo_lat_v(t);
-  for (int i = 1; i <= g.Multiplicity; ++i)
-    if (g.SymOp(i).Rotation == r && same_mod1(u, modulo_lat_v(g.SymOp(i).Translation))) return true;
-  return false;
-}
-
 // Centring generator texts of a lattice letter.
 int centring_generators(char letter, Array1<std::string>& gen, int ng) {
   auto put = [&](const char* t) { set_text(gen(++ng), t); };
@@ -1039,6 +922,16 @@ int centring_generators(char letter, Array1<std::string>& gen, int ng) {
 }
 
 bool field_has(std::string_view f, const char* letters) { return f.find_first_of(letters) != std::string_view::npos; }
+
+// A trigonal list in rhombohedral axes: a three-fold off c (z,x,y along the
+// body diagonal of the rhombohedral cell).
+bool rhombohedral_axes(const Array1<Mat3i>& rots, int n) {
+  for (int i = 1; i <= n; ++i) {
+    const int o = axes_rotation(rots(i));
+    if ((o == 3 || o == -3) && rots(i)(3, 3) * rots(i)(3, 3) != 1) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -1066,12 +959,9 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     return;
   }
 
-  // Lattice letter of the new cell, and the centring vectors that no
-  // conventional letter covers.
+  // Lattice letter of the new cell.
   const bool have_lat = Lat.has_value() && !Lat->empty();
   char letter = 'P';
-  std::vector<Vec3f> extra;
-  std::vector<Vec3f> centring;  // every centring vector of the new cell
   if (have_lat) {
     letter = (*Lat)[0];
   } else {
@@ -1087,14 +977,13 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     // The new cell holds |det| times the old lattice points, so every
     // centring vector is a multiple of 1/points: the search's sums in single
     // precision (0.5555534 for 5/9 in R 3 with c tripled) are put back on
-    // those fractions before they are written as generators.
+    // those fractions before the letter is named from them.
     const double points = std::max(1.0, std::round(std::fabs(static_cast<double>(det)) * std::max(SpaceG.Num_Latt, 1)));
     for (int j = 1; j <= n; ++j)
       for (int k = 1; k <= 3; ++k) {
         const double u = std::round(static_cast<double>(list(k, j)) * points) / points;
         list(k, j) = static_cast<float>(u - std::floor(u));
       }
-    for (int j = 1; j <= n; ++j) centring.push_back(Vec3f{{list(1, j), list(2, j), list(3, j)}});
     if (letter == 'Z') {
       if (n == 0) {
         letter = 'P';
@@ -1116,35 +1005,13 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
         max_conv_lattice_type(nt, twelfths, c);
         letter = c[0];
       }
-      for (int j = 1; j <= n; ++j) {
-        const Vec3f v{{list(1, j), list(2, j), list(3, j)}};
-        if (!lattice_trans(v, std::string(1, letter))) extra.push_back(v);
-      }
     }
   }
 
-  // Centring generators: fixed at the head of the list, exempt from the
-  // translation windows (they are lattice translations of the new cell).
-  Array1<std::string> gen(60 + Max_Latt_Vectors, blank_text(80));
+  // Centring generators of the letter, then the transformed operators.
+  Array1<std::string> gen(60, blank_text(80));
   int ng = centring_generators(letter, gen, 0);
   const Mat3i unit = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-  for (const Vec3f& v : extra) set_text(gen(++ng), op_text(unit, v));
-  const int nfixed = ng;
-
-  // An operator whose translation falls outside the window may have a
-  // copy by a centring vector of the new cell inside it (a 2_1 screw along
-  // b of a cell of 7 b has 1/14, its copy by (0, 3/7, 0) 1/2): the first
-  // such copy stands for the operator.
-  auto fitted = [&centring](const Vec3f& t, const Window& w, Vec3f& u) {
-    u = t;
-    if (acceptable(u, w)) return true;
-    for (const Vec3f& v : centring) {
-      u = modulo_lat_v(Vec3f{{t(1) + v(1), t(2) + v(2), t(3) + v(3)}});
-      if (acceptable(u, w)) return true;
-    }
-    u = t;
-    return false;
-  };
 
   // Transformed operators.
   const Window w1 = window_by_name(sysname, letter);
@@ -1160,38 +1027,36 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       }
     if (skip) continue;
     Vec3f wn;
-    if (!fitted(new_translation(Q, W, SpaceG.SymOp(i).Translation, Origin), w1, wn)) continue;
+    wn = new_translation(Q, W, SpaceG.SymOp(i).Translation, Origin);
+    if (!acceptable(wn, w1)) continue;
     if (ng < gen.size()) set_text(gen(++ng), op_text(r, wn));
   }
 
   // Crystal system of the list (the system of the input name when the list
   // gives none).
   int system = 0;
+  bool rhombohedral = false;
   {
     Array1<Mat3i> rots(std::max(ng, 1));
     for (int i = 1; i <= ng; ++i) read_xsym(gen(i), 1, rots(i), nullptr, false);
     std::string fam = blank_text(1);
     if (ng >= 1) get_crystal_system_r_op(ng, rots, system, fam);
     if (system < 1 || system > 7) system = system_by_name(sysname);
+    rhombohedral = system == 5 && rhombohedral_axes(rots, ng);
   }
   const Window w2 = window_by_number(system, letter);
 
-  // Filter by translation window and axis letters.  The axis letters tell
-  // where the crystal system puts its axes; a group in other axes (a
-  // rhombohedral cell, whose three-fold is z,x,y; an orthorhombic subgroup
-  // of 6/mmm in hexagonal axes, with x,x-y,-z) has operators that fail them.
-  // Such an operator is taken back after the filter when the generators kept
-  // do not give it, so that the group is not rebuilt without it.
-  std::vector<std::string> off_axes;
+  // Filter by translation window and by where the crystal system puts its
+  // axes (the letters of each field of the text).  A trigonal group in
+  // rhombohedral axes has its three-fold off c, so that the hexagonal-axes
+  // letter test would leave a third of it: only the window applies.
   {
-    int k = nfixed;
-    for (int i = nfixed + 1; i <= ng; ++i) {
+    int k = 0;
+    for (int i = 1; i <= ng; ++i) {
       Mat3i r;
       Vec3f t;
       read_xsym(gen(i), 1, r, &t, false);
-      Vec3f u;
-      bool drop = !fitted(modulo_lat_v(t), w2, u);
-      if (!drop && !same_mod1(u, modulo_lat_v(t))) set_text(gen(i), op_text(r, u));
+      bool drop = !acceptable(modulo_lat_v(t), w2);
       const std::string s(trimmed(gen(i)));
       const size_t c1 = s.find(',');
       const size_t c2 = s.rfind(',');
@@ -1202,27 +1067,12 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
         const std::string_view head = std::string_view(s).substr(0, c2);
         if (system >= 1 && system <= 3)
           drop = field_has(f1, "yz") || field_has(f2, "xz") || field_has(f3, "xy");
-        else if (system >= 4 && system <= 6)
+        else if (system >= 4 && system <= 6 && !rhombohedral)
           drop = field_has(head, "z") || field_has(f3, "xy");
-        if (drop) off_axes.push_back(gen(i));
       }
       if (!drop) gen(++k) = gen(i);
     }
     ng = k;
-  }
-  if (!off_axes.empty()) {
-    std::vector<Op_F> kept;
-    for (int i = 1; i <= ng; ++i) kept.push_back(op_of_text(gen(i)));
-    Op_Set group;
-    bool whole = closure(kept, Max_Group_Ops, group);
-    for (const std::string& text : off_axes) {
-      const Op_F o = op_of_text(text);
-      if (whole && group.has(o)) continue;
-      if (ng >= gen.size()) break;
-      gen(++ng) = text;
-      kept.push_back(o);
-      whole = closure(kept, Max_Group_Ops, group);
-    }
   }
 
   // Inversion centre.
@@ -1231,13 +1081,11 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     Vec3f wn = new_translation(Q, to_f(inv.Rotation), inv.Translation, Origin);
     const std::string lat1(1, letter == 'Z' ? 'P' : letter);
     if (lattice_trans(wn, lat1)) wn = Vec3f{};
-    Vec3f u;
-    if (fitted(wn, w2, u) && ng < gen.size()) set_text(gen(++ng), op_text(inv.Rotation, u));
+    if (acceptable(wn, w2) && ng < gen.size()) set_text(gen(++ng), op_text(inv.Rotation, wn));
   }
 
   // Building; a pure translation that is no lattice translation of the
   // built group removes the last generator.
-  if (ng > Max_Generators && !reduce_generators(gen, ng)) return;
   for (;;) {
     Set_SpaceGroup("  ", SpaceGn, &gen, ng, "GEN");
     bool stray = false;
@@ -1246,7 +1094,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       if (o.Rotation == unit && counts(modulo_lat_v(o.Translation)) && !lattice_trans(o.Translation, SpaceGn))
         stray = true;
     }
-    if (!stray || ng <= nfixed) break;
+    if (!stray || ng <= 0) break;
     --ng;
   }
 
@@ -1274,30 +1122,6 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     SpaceGn.Setting_Choice = built_choice;
   }
   set_text(SpaceGn.Setting_Type, setting);
-
-  // The result must be the whole transformed group: every operator of
-  // SpaceG in the new setting and, without a letter of the caller's, no
-  // more than |det P| times its operators.
-  if (Symm_Error_Flag) return;
-  for (int i = 1; i <= SpaceG.Multiplicity; ++i) {
-    const Mat3f W = to_f(SpaceG.SymOp(i).Rotation);
-    const Mat3f Wn = mul_f(mul_f(Q, W), P);
-    Mat3i r;
-    bool ok = zbelongm(Wn);
-    for (int a = 1; a <= 3; ++a)
-      for (int b = 1; b <= 3; ++b) r(a, b) = nint(Wn(a, b));
-    if (ok) ok = in_group(SpaceGn, r, new_translation(Q, W, SpaceG.SymOp(i).Translation, Origin));
-    if (!ok) {
-      set_symm_error(" similar_transf_sg: operator " + std::string(trimmed(SpaceG.SymopSymb(i))) +
-                     " is lost in the new setting");
-      return;
-    }
-  }
-  const double expected = SpaceG.Multiplicity * std::fabs(static_cast<double>(det));
-  if (!have_lat && std::fabs(expected - SpaceGn.Multiplicity) > 1.0e-2) {
-    set_symm_error(" similar_transf_sg: the rebuilt group has " + std::to_string(SpaceGn.Multiplicity) +
-                   " operators, the transformed group " + std::to_string(nint(expected)));
-  }
 }
 
 }  // namespace korv

@@ -82,20 +82,14 @@ void get_setting_info(const Mat3f& Mat, const Vec3f& Origin, std::string& Setstr
 void Setting_Change_NonConv(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_Type& SpG,
                             NS_Space_Group_Type& Spgn, std::optional<std::string_view> Matkind = std::nullopt);
 
-// The group SpaceG in the cell and origin (Mat, Origin, Matkind), rebuilt by
-// Set_SpaceGroup from the transformed operators that are integral rotations
-// with elements -1, 0, 1, whose translations and axes fit the crystal
-// system, together with the centring of the new cell (or of the letter Lat,
-// when given), and recognised through its Hall symbol.  SpaceGn is reset
-// first.  Centring vectors of the new cell that no conventional letter
-// covers are added as generators of their own, so a doubled cell keeps them.
-// The result is checked: every transformed operator must be in SpaceGn and,
-// without Lat, SpaceGn must hold |det P| times the operators of SpaceG;
-// otherwise the error is set (" similar_transf_sg: ...") and the record
-// built is left as it is.  Redundant generators are dropped through a
-// closure with hashed operator keys, limited to Max_Group_Ops operators (more
-// is an error).  A singular matrix gives
-// "Inversion Matrix Failed on: similar_SG" with SpaceGn reset.
+// The group SpaceG in the cell and origin (Mat, Origin, Matkind), built by
+// Set_SpaceGroup from the centring generators of the conventional letter of
+// the new cell (or of the letter Lat, when given) and the transformed
+// operators that are integral rotations with elements -1, 0, 1, whose
+// translations and axes fit the crystal system; the others are left out.
+// Centring vectors that no conventional letter covers are not carried.
+// Recognised through its Hall symbol.  SpaceGn is reset first.  A singular
+// matrix gives "Inversion Matrix Failed on: similar_SG" with SpaceGn reset.
 void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_Type& SpaceG,
                        Space_Group_Type& SpaceGn, std::optional<std::string_view> Matkind = std::nullopt,
                        std::optional<std::string_view> Lat = std::nullopt);

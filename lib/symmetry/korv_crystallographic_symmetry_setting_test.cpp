@@ -433,16 +433,18 @@ TEST(SimilarTransfSg, NewCells) {
     const char* letter;
   };
   const Case cases[] = {
-      {"P -1", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, 4, "Z"},
-      {"P m m m", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, 16, "Z"},
-      {"P 1 2/m 1", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -3}}), Vec3f{}, 12, "Z"},
+      // New lattice points that are no conventional centring: a P cell.
+      {"P -1", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, 2, "P"},
+      {"P m m m", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, 8, "P"},
+      {"P 1 2/m 1", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -3}}), Vec3f{}, 4, "P"},
       {"I 4/m m m", unit, Vec3f{{0.5f, 0.5f, 0}}, 32, "I"},
       {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{{0.5f, 0, 0}}, 32, "C"},
       {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, 32, "C"},
       {"F m -3 m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{{0.5f, 0.5f, 0.5f}}, 192, "F"},
-      // c tripled: 3 x 3 lattice points, with ninths along c (2/3,1/3,1/9).
-      {"R 3", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}), Vec3f{}, 27, "Z"},
-      {"R -3 m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}), Vec3f{{0, 0, 0.5f}}, 108, "Z"},
+      // c tripled: 3 x 3 lattice points, with ninths along c (2/3,1/3,1/9),
+      // none of them (2/3,1/3,1/3): a P cell.
+      {"R 3", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}), Vec3f{}, 3, "P"},
+      {"R -3 m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}), Vec3f{{0, 0, 0.5f}}, 12, "P"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
@@ -454,12 +456,11 @@ TEST(SimilarTransfSg, NewCells) {
     EXPECT_EQ(n.Lattice_Letter, c.letter);
     expect_closed(n, rot_i);
   }
-  // The doubled cell keeps (1/2,0,0) as a centring translation.
+  // The doubled cell does not carry (1/2,0,0) as a centring translation.
   Space_Group_Type d;
   similar_transf_sg(rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, space_group("P -1"), d);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-  ASSERT_EQ(d.Num_Latt, 2);
-  EXPECT_TRUE(same_mod1(Vec3f{{d.Latt_trans(1, 2), d.Latt_trans(2, 2), d.Latt_trans(3, 2)}}, Vec3f{{0.5f, 0, 0}}));
+  EXPECT_EQ(d.Num_Latt, 1);
   // Lat "C" on a cell kept as it is: the C-centred group of the same family.
   Space_Group_Type n;
   similar_transf_sg(unit, Vec3f{}, space_group("P 1 2/m 1"), n, std::nullopt, std::string_view("C"));
@@ -469,16 +470,58 @@ TEST(SimilarTransfSg, NewCells) {
   EXPECT_EQ(n.Lattice_Letter, "C");
 }
 
-TEST(SimilarTransfSg, LostOperatorsAreReported) {
-  // Origin moved by 1/8 along a: the 2-fold of P 1 2/m 1 gets the
-  // translation 3/4, outside the monoclinic window, and is not used.
+// Only transformed operators with translations inside the window of the
+// crystal system, and axes where that system puts them, generate the new
+// group; the others are left out without an error.  By hand:
+//  - P 1 21/c 1 with the origin at (0,1/8,0): the screw keeps (0,1/2,1/2),
+//    the centre moves to (0,3/4,0), outside the monoclinic window: P 1 21 1;
+//  - P 1 2 1 with the origin at (1/16,0,0): the 2-fold gets 7/8: P 1;
+//  - P 1 m 1 with b' = b+c, c' = -b+c: the mirror becomes x,z,y, off the
+//    monoclinic axes, and b = (b'-c')/2 makes the cell A: A 1;
+//  - P 1 with a' = 2a: its one new lattice point (1/2,0,0) is no
+//    conventional centring, so the cell is P: P 1;
+//  - P m m m with the origin at (1/8,0,0): the 2-folds along z and y and the
+//    centre get 3/4, outside (1/2,1/2), and only 2x is left; given the
+//    letter "F" the window is (1/4,3/4) and all of them stay (8 x 4); "f"
+//    in lower case adds no centring and keeps the window (1/2,1/2);
+//  - P 1 in the cell 4a x 4b x 4c: (0,1/2,1/2), (1/2,0,1/2) and (1/2,1/2,0)
+//    are among its 64 lattice points, so the cell is F.
+TEST(SimilarTransfSg, OperatorsOutsideTheWindowsOrAxesAreLeftOut) {
+  struct Case {
+    const char* group;
+    Mat3f mat;
+    Vec3f origin;
+    const char* lat;  // nullptr: the letter of the new cell
+    int mult;
+    const char* letter;
+  };
+  const Case cases[] = {
+      {"P 1 21/c 1", unit, Vec3f{{0, 0.125f, 0}}, nullptr, 2, "P"},
+      {"P 1 2 1", unit, Vec3f{{0.0625f, 0, 0}}, nullptr, 1, "P"},
+      {"P 1 m 1", rows({{1, 0, 0}, {0, 1, 1}, {0, -1, 1}}), Vec3f{}, nullptr, 2, "A"},
+      {"P 1", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, nullptr, 1, "P"},
+      {"P m m m", unit, Vec3f{{0.125f, 0, 0}}, nullptr, 2, "P"},
+      {"P m m m", unit, Vec3f{{0.125f, 0, 0}}, "F", 32, "F"},
+      {"P m m m", unit, Vec3f{{0.125f, 0, 0}}, "f", 2, "P"},
+      {"P 1", rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), Vec3f{}, nullptr, 4, "F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + (c.lat != nullptr ? std::string(" Lat ") + c.lat : std::string()));
+    const Space_Group_Type g = space_group(c.group);
+    Space_Group_Type n;
+    if (c.lat != nullptr)
+      similar_transf_sg(c.mat, c.origin, g, n, std::nullopt, std::string_view(c.lat));
+    else
+      similar_transf_sg(c.mat, c.origin, g, n);
+    EXPECT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Multiplicity, c.mult);
+    EXPECT_EQ(std::string(trimmed(n.Lattice_Letter)), c.letter);
+    expect_closed(n, rot_i);
+  }
+  // x,z,y is no generator of the result.
   Space_Group_Type n;
-  similar_transf_sg(unit, Vec3f{{0.125f, 0, 0}}, space_group("P 1 2/m 1"), n);
-  EXPECT_TRUE(Symm_Error_Flag);
-  EXPECT_NE(Symm_Error_Message.find("similar_transf_sg"), std::string::npos) << Symm_Error_Message;
-  // A cell that is no lattice cell (half of a): the group cannot be rebuilt.
-  similar_transf_sg(rows({{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, space_group("P -1"), n);
-  EXPECT_TRUE(Symm_Error_Flag);
+  similar_transf_sg(rows({{1, 0, 0}, {0, 1, 1}, {0, -1, 1}}), Vec3f{}, space_group("P 1 m 1"), n);
+  for (int i = 1; i <= n.Multiplicity; ++i) EXPECT_NE(n.SymOp(i).Rotation, Mat3i::from_rows({{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}));
   // Singular matrix.
   similar_transf_sg(rows({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, space_group("P -1"), n);
   EXPECT_TRUE(Symm_Error_Flag);
@@ -497,34 +540,38 @@ bool holds_every_operator(const Space_Group_Type& a, const Space_Group_Type& b) 
   return true;
 }
 
-// Groups whose axes are not where their crystal system puts them: the
-// identity gives them back whole.  Orders by hand from International Tables
-// A: R 3 and R 3 c in rhombohedral axes 3 and 6 (no centring there), R -3 m
-// 12; the -3m group of the body diagonal of a cube (the three-fold z,x,y,
-// the two-fold -y,-x,-z and a centre) 12; the orthorhombic subgroup of
-// 6/mmm along a (2 along a, m_z) 4; a monoclinic group whose mirror x,z,y
-// lies across b+c, with its centre, 4; with its centre at 1/4,1/4,1/4
-// the -3m group of the body diagonal is R -3 c in rhombohedral axes about
-// its 32 point (2a at 1/4,1/4,1/4 in the tables).  The rebuilt group is named by the
-// Hall symbol of its operators: R 3 in rhombohedral axes ("P 3*") is found,
-// R 3 c and R -3 m there are not (their Hall symbols need the face-diagonal
-// two-folds) and stay number 0, until identify_tabulated_setting names them.
-TEST(SimilarTransfSg, GroupsInOtherAxesAreRebuiltWhole) {
+// Groups whose axes are not where their crystal system puts them: with the
+// identity only their operators on those axes are generators (a letter out
+// of its place of an orthorhombic or monoclinic operator).  Orders by hand
+// from International Tables A: the orthorhombic subgroup of 6/mmm along a
+// (2 along a, m_z) keeps m_z (2); the monoclinic group of the mirror x,z,y
+// keeps its centre (2).  A trigonal group in rhombohedral axes keeps its
+// three-fold z,x,y and comes back whole (the hexagonal-axes letter test
+// would leave a third of it): R 3 and R 3 c there 3 and 6, R -3 m 12; the
+// -3m group of the body diagonal of a cube (the three-fold z,x,y, the
+// two-fold -y,-x,-z and a centre) 12, with its centre at 1/4,1/4,1/4 R -3 c
+// in rhombohedral axes about its 32 point (2a at 1/4,1/4,1/4 in the tables).
+// The rebuilt group is named by the Hall symbol of its operators: R 3 in
+// rhombohedral axes ("P 3*") is found, R 3 c and R -3 m there are not (their
+// Hall symbols need the face-diagonal two-folds) and stay number 0, until
+// identify_tabulated_setting names them.
+TEST(SimilarTransfSg, GroupsInOtherAxesKeepTheOperatorsOnTheirAxes) {
   struct Case {
     const char* symbol;                // a tabulated group, or none
     std::vector<const char*> gen;      // else its generators
     int order;
+    int kept;                          // order of the result
     int number;                        // number of the rebuilt group
     int by_operators;                  // tabulated number by its operators, 0 for none
   };
   const Case cases[] = {
-      {"R 3:R", {}, 3, 146, 146},
-      {"R 3 c:R", {}, 6, 0, 161},
-      {"R -3 m:R", {}, 12, 0, 166},
-      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 0, 167},
-      {nullptr, {"z,x,y", "-y,-x,-z", "-x,-y,-z"}, 12, 0, 166},
-      {nullptr, {"x,x-y,-z", "x,y,-z"}, 4, 0, 0},
-      {nullptr, {"x,z,y", "-x,-y,-z"}, 4, 0, 0},
+      {"R 3:R", {}, 3, 3, 146, 146},
+      {"R 3 c:R", {}, 6, 6, 0, 161},
+      {"R -3 m:R", {}, 12, 12, 0, 166},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 12, 0, 167},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x,-y,-z"}, 12, 12, 0, 166},
+      {nullptr, {"x,x-y,-z", "x,y,-z"}, 4, 2, -1, -1},
+      {nullptr, {"x,z,y", "-x,-y,-z"}, 4, 2, -1, -1},
   };
   for (const Case& c : cases) {
     Space_Group_Type g;
@@ -541,10 +588,11 @@ TEST(SimilarTransfSg, GroupsInOtherAxesAreRebuiltWhole) {
     Space_Group_Type n;
     similar_transf_sg(unit, Vec3f{}, g, n);
     EXPECT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-    EXPECT_EQ(n.Multiplicity, c.order);
-    EXPECT_TRUE(holds_every_operator(g, n));
-    EXPECT_EQ(n.Spg_Number, c.number);
+    EXPECT_EQ(n.Multiplicity, c.kept);
+    EXPECT_TRUE(holds_every_operator(n, g));
     EXPECT_EQ(std::string(trimmed(n.Setting_Type)), "a'=a, b'=b, c'=c  -> Origin: (0,0,0)");
+    if (c.number < 0) continue;
+    EXPECT_EQ(n.Spg_Number, c.number);
     Space_Group_Type named = n;
     identify_tabulated_setting(named);
     EXPECT_EQ(named.Spg_Number, c.by_operators);
@@ -560,10 +608,10 @@ TEST(SimilarTransfSg, GroupsInOtherAxesAreRebuiltWhole) {
 // and the two whose tabulated centre lies at a centring vector
 // (B 2ab 2c -1ac, C 2bc 2n -1ab), which the rebuild moves to the origin:
 // these come back "Unknown", number 0, and identify_tabulated_setting names
-// them.
+// them.  Every group comes back whole, the seven in rhombohedral axes too.
 TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
   set_spgr_info();
-  int unnamed = 0;
+  int unnamed = 0, rhombohedral = 0;
   for (int d = 1; d <= Num_Spgr_Info; ++d) {
     const Spgr_Info_Type& e = Spgr_Info(d);
     SCOPED_TRACE(e.HM + " / " + e.Hall);
@@ -574,12 +622,14 @@ TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
     similar_transf_sg(unit, Vec3f{}, g, n);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     const std::string hm(trimmed(e.HM));
+    if (hm.size() > 2 && hm.substr(hm.size() - 2) == ":R") ++rhombohedral;
+    EXPECT_EQ(n.Multiplicity, g.Multiplicity);
     const bool shifted = e.Hall.find('(') != std::string::npos;
-    const bool rhombohedral = hm.size() > 2 && hm.substr(hm.size() - 2) == ":R" &&
-                              (e.N == 155 || e.N == 160 || e.N == 161 || e.N == 166 || e.N == 167);
+    const bool off_table = hm.size() > 2 && hm.substr(hm.size() - 2) == ":R" &&
+                           (e.N == 155 || e.N == 160 || e.N == 161 || e.N == 166 || e.N == 167);
     const std::string hall(trimmed(e.Hall));
     const bool centred_centre = hall == "B 2ab 2c -1ac" || hall == "C 2bc 2n -1ab";
-    if (shifted || rhombohedral || centred_centre) {
+    if (shifted || off_table || centred_centre) {
       ++unnamed;
       EXPECT_EQ(n.Spg_Number, 0);
       EXPECT_EQ(std::string(trimmed(n.HM_Symbol)), "Unknown");
@@ -594,6 +644,7 @@ TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
     EXPECT_TRUE(named) << n.HM_Symbol;
   }
   EXPECT_EQ(unnamed, 13);
+  EXPECT_EQ(rhombohedral, 7);
 }
 
 TEST(SimilarTransfSg, AgreesWithTheConventionalSettings) {
@@ -633,20 +684,22 @@ TEST(SimilarTransfSg, AgreesWithTheConventionalSettings) {
 
 // Cells of 7 and 110 lattice points: the centring translations are the old
 // lattice points in the new coordinates, reduced into the new cell, with
-// denominators 7 and 110.  They are listed here by brute force over n and
-// the rebuilt group must hold |det P| times the operators, each translation
-// a multiple of 1/|det P|, and be closed.
+// denominators 7 and 110.  They are listed here by brute force over n; the
+// result carries those among them that are a conventional centring: none of
+// the 7, and (0,1/2,1/2) of the 110 (an A cell).  Each translation is a
+// multiple of 1/|det P| and the group is closed.
 TEST(SimilarTransfSg, CellsWithTranslationsOfSeventhsAndHundredTenths) {
   const struct {
     const char* group;
     Mat3f mat;
     int det;
+    int latt;
   } cases[] = {
-      {"P 1", rows({{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}), 7},
-      {"P -1", rows({{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}), 7},
-      {"P 1 2/m 1", rows({{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}), 7},
-      {"P 1", rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), 110},
-      {"P -1", rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), 110},
+      {"P 1", rows({{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}), 7, 1},
+      {"P -1", rows({{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}), 7, 1},
+      {"P 1 2/m 1", rows({{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}), 7, 1},
+      {"P 1", rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), 110, 2},
+      {"P -1", rows({{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}), 110, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.group) + " det " + std::to_string(c.det));
@@ -654,8 +707,8 @@ TEST(SimilarTransfSg, CellsWithTranslationsOfSeventhsAndHundredTenths) {
     Space_Group_Type n;
     similar_transf_sg(c.mat, Vec3f{}, g, n);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-    EXPECT_EQ(n.Multiplicity, g.Multiplicity * c.det);
-    ASSERT_EQ(n.Num_Latt, c.det);
+    EXPECT_EQ(n.Multiplicity, g.Multiplicity * c.latt);
+    ASSERT_EQ(n.Num_Latt, c.latt);
     // The lattice points of the old cell in the new one.
     // The rows of the matrix are the new basis vectors: an old lattice point
     // n has the new coordinates n M^-1, M^-1 = adj(M) / det M.
@@ -693,7 +746,7 @@ TEST(SimilarTransfSg, CellsWithTranslationsOfSeventhsAndHundredTenths) {
       }
       got.insert(v);
     }
-    EXPECT_EQ(got, expected);
+    for (const std::array<int, 3>& v : got) EXPECT_EQ(expected.count(v), 1u) << v[0] << " " << v[1] << " " << v[2];
     for (int i = 1; i <= n.Multiplicity; ++i)
       for (int k = 1; k <= 3; ++k) {
         const float x = c.det * 2 * n.SymOp(i).Translation(k);
@@ -707,22 +760,27 @@ TEST(SimilarTransfSg, CellsWithTranslationsOfSeventhsAndHundredTenths) {
 // the transpose of the matrix (columns the new basis vectors) and Q = P^-1,
 // an operator (W, w) becomes (Q W P, Q (w + W O - O)), and the lattice
 // translations of the new cell are Q L modulo 1 for integer L (|det P| of
-// them).  Origins at 1/110 and 1/7, cells of 7 and 110 lattice points: the
-// rebuilt group holds every transformed operator with every new lattice
-// translation, translations compared modulo 1, and no other.
+// them).  Origins at 1/110 and 1/7, cells of 7 and 110 lattice points:
+// every operator of the result is a transformed operator with a new lattice
+// translation, translations compared modulo 1.  The orders, by hand: the
+// triclinic window keeps every translation; the 7-point cell has no
+// conventional centring and the 110-point one (0,1/2,1/2) (55 times
+// (0,1/110,-1/110)), A; the screw of P 1 21/c 1 gets (0,1/14,1/2) in the
+// cell of 7 b and is left out, its centre kept.
 TEST(SimilarTransfSg, AgreesWithTheChangeOfBasisOnFineTranslations) {
   struct Case {
     const char* group;
     double mat[3][3];  // rows: the new basis vectors
     double origin[3];
+    int mult;
   };
   const Case cases[] = {
-      {"P -1", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1.0 / 110, 0, 1.0 / 7}},
-      {"P 1", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1.0 / 7, 1.0 / 110, 0}},
-      {"P -1", {{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}, {1.0 / 7, 0, 0}},
-      {"P -1", {{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}, {0, 0, 0}},
-      {"P 1 2/m 1", {{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}, {0, 0, 0}},
-      {"P 1 21/c 1", {{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}, {0, 0, 0}},
+      {"P -1", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1.0 / 110, 0, 1.0 / 7}, 2},
+      {"P 1", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1.0 / 7, 1.0 / 110, 0}, 1},
+      {"P -1", {{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}, {1.0 / 7, 0, 0}, 2},
+      {"P -1", {{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}, {0, 0, 0}, 4},
+      {"P 1 2/m 1", {{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}, {0, 0, 0}, 4},
+      {"P 1 21/c 1", {{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}, {0, 0, 0}, 2},
   };
   using V = std::array<double, 3>;
   auto mod1 = [](V v) {
@@ -770,7 +828,8 @@ TEST(SimilarTransfSg, AgreesWithTheChangeOfBasisOnFineTranslations) {
     Space_Group_Type n;
     similar_transf_sg(m, o, g, n);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-    EXPECT_EQ(n.Multiplicity, g.Multiplicity * static_cast<int>(lattice.size()));
+    EXPECT_EQ(n.Multiplicity, c.mult);
+    std::vector<bool> matched(static_cast<size_t>(n.Multiplicity) + 1, false);
     for (int i = 1; i <= g.Multiplicity; ++i) {
       const Sym_Oper_Type& op = g.SymOp(i);
       double w[3], WP[3][3];
@@ -794,14 +853,13 @@ TEST(SimilarTransfSg, AgreesWithTheChangeOfBasisOnFineTranslations) {
       }
       for (const V& l : lattice) {
         const V want = mod1(V{t[0] + l[0], t[1] + l[1], t[2] + l[2]});
-        bool found = false;
-        for (int k = 1; k <= n.Multiplicity && !found; ++k) {
-          if (!(n.SymOp(k).Rotation == r)) continue;
-          found = same(want, mod1(V{n.SymOp(k).Translation(1), n.SymOp(k).Translation(2), n.SymOp(k).Translation(3)}));
-        }
-        EXPECT_TRUE(found) << g.SymopSymb(i) << " + (" << l[0] << ", " << l[1] << ", " << l[2] << ")";
+        for (int k = 1; k <= n.Multiplicity; ++k)
+          if (n.SymOp(k).Rotation == r &&
+              same(want, mod1(V{n.SymOp(k).Translation(1), n.SymOp(k).Translation(2), n.SymOp(k).Translation(3)})))
+            matched[static_cast<size_t>(k)] = true;
       }
     }
+    for (int k = 1; k <= n.Multiplicity; ++k) EXPECT_TRUE(matched[static_cast<size_t>(k)]) << n.SymopSymb(k);
   }
 }
 
