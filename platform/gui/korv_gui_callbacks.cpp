@@ -779,6 +779,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
   r.caption = d.caption;
   r.width = d.width;
   r.font = d.font, r.font_size = d.font_size;
+  r.bold = d.bold, r.italic = d.italic, r.underline = d.underline, r.strikeout = d.strikeout;
   r.default_button = 1;
   r.cancel_button = 2;
   for (size_t i = 0; i < d.items.size(); ++i) {

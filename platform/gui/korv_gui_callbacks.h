@@ -150,6 +150,7 @@ struct ItemDialog {
   int width = 0;  // in dialog units (0: the kit's)
   std::string font;  // the dialog's face and points (empty, 0: the kit's)
   int font_size = 0;
+  bool bold = false, italic = false, underline = false, strikeout = false;  // marks of that face
   // The dialog's top-left corner as fractions of the screen's width and
   // height (negative: the kit's place).
   float left = -1.0f, top = -1.0f;

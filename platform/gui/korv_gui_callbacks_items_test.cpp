@@ -129,8 +129,8 @@ TEST_F(GuiFacadeItems, BoldAndOneRowOnlyWhereTheControlShowsThem) {
   EXPECT_EQ(items_log_count(" across"), 1u) << log;
 }
 
-// An item dialog's own face and points reach its record; without them the
-// record has the kit's.
+// An item dialog's own face, points and marks reach its record; without
+// them the record has the kit's.
 TEST_F(GuiFacadeItems, ItemDialogFaceAndPoints) {
   start("");
   for (const bool own : {true, false}) {
@@ -138,13 +138,16 @@ TEST_F(GuiFacadeItems, ItemDialogFaceAndPoints) {
     ItemDialog box;
     box.id = 705;
     box.caption = "Faces";
-    if (own) box.font = "DejaVu Sans", box.font_size = 10;
+    if (own) box.font = "DejaVu Sans", box.font_size = 10, box.italic = true, box.strikeout = true;
     box.items.push_back(items_of_kind(ItemKind::Text, "In the dialog's face"));
     ASSERT_EQ(item_dialog_open(box), 705);
     const DialogRecord* r = find_dialog(705);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->font, own ? "DejaVu Sans" : "");
     EXPECT_EQ(r->font_size, own ? 10 : 0);
+    EXPECT_EQ(r->italic, own);
+    EXPECT_FALSE(r->underline);
+    EXPECT_EQ(r->strikeout, own);
     item_dialog_close();
   }
 }

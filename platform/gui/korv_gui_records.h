@@ -339,6 +339,7 @@ struct DialogRecord {
   int width = 0, height = 0;
   std::string font;
   int font_size = 0;
+  bool bold = false, italic = false, underline = false, strikeout = false;  // marks of the dialog's face
   bool fit = false;                 // a pane dialog taller than its pane shrinks to it
   bool cut = false;                 // height set by dialog_set_height: controls below it are cut off
   ShowMode mode = ShowMode::Modal;  // how it is shown now

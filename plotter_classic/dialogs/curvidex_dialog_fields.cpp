@@ -149,6 +149,10 @@ void use_dialog_font(curvidex_params& p, const Plot_Settings_Type& s) {
   const Text_Font& f = s.dialog_box_font;
   p.dialogs.dialog_face = trimmed(f.typeface);
   p.dialogs.dialog_points = f.size > 0 ? f.size : 0;
+  p.dialogs.dialog_bold = f.bold;
+  p.dialogs.dialog_italic = f.italic;
+  p.dialogs.dialog_underline = f.underline;
+  p.dialogs.dialog_strikeout = f.strikeout;
   gui::ResourceSet set = gui::resource_set();
   for (auto& [id, d] : set.dialogs) in_dialog_font(p, d);
   gui::resource_use(set);

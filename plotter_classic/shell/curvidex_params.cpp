@@ -112,14 +112,21 @@ void definition_couleurs(curvidex_params& p) {
     st.MIC_pattern_features(i) = st.MIC_pattern_features_in_setting_file(i);
 }
 
-void in_dialog_font(const curvidex_params& p, korv::gui::DialogRecord& d) {
+namespace {
+template <class Dialog>
+void put_dialog_font(const curvidex_params& p, Dialog& d) {
+  const bool own = !p.dialogs.dialog_face.empty();
   d.font = p.dialogs.dialog_face;
-  d.font_size = p.dialogs.dialog_face.empty() ? 0 : p.dialogs.dialog_points;
+  d.font_size = own ? p.dialogs.dialog_points : 0;
+  d.bold = own && p.dialogs.dialog_bold;
+  d.italic = own && p.dialogs.dialog_italic;
+  d.underline = own && p.dialogs.dialog_underline;
+  d.strikeout = own && p.dialogs.dialog_strikeout;
 }
+}  // namespace
 
-void in_dialog_font(const curvidex_params& p, korv::gui::ItemDialog& d) {
-  d.font = p.dialogs.dialog_face;
-  d.font_size = p.dialogs.dialog_face.empty() ? 0 : p.dialogs.dialog_points;
-}
+void in_dialog_font(const curvidex_params& p, korv::gui::DialogRecord& d) { put_dialog_font(p, d); }
+
+void in_dialog_font(const curvidex_params& p, korv::gui::ItemDialog& d) { put_dialog_font(p, d); }
 
 }  // namespace curvidex_classic

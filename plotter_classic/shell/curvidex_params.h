@@ -712,10 +712,11 @@ struct Dialog_State {
   std::string lines_3d_text;  // the 3-D lines step as last read back
   int lines_3d_top = 0;       // the largest step of its field, from the first opening
   int reading_box = 0;        // the reading box's dialog (0: none open)
-  // The face and points of every dialog, from the settings' dialog font
-  // (blank, 0: the kit's); its bold form shows the bold items.
+  // The face, points and marks of every dialog, from the settings' dialog
+  // font (blank, 0: the kit's); its bold form shows the bold items.
   std::string dialog_face;
   int dialog_points = 0;
+  bool dialog_bold = false, dialog_italic = false, dialog_underline = false, dialog_strikeout = false;
   // The texts of a refused OK of the legend dialog, offered at its next
   // opening (empty: the values); the sums of the shift steps applied.
   std::vector<std::string> legend_typed;

@@ -689,12 +689,16 @@ void post_button(int window, int dialog, int control) {
 
 QColor colour_of(int rgb);
 
-// A dialog's own font (its face and points), else the application's.
+// A dialog's own font (its face, points and marks), else the application's.
 QFont font_of(const DialogRecord& d) {
   QFont font = QApplication::font();
   if (!d.font.empty()) {
     font.setFamily(qstr(d.font));
     if (d.font_size > 0) font.setPointSize(d.font_size);
+    if (d.bold) font.setBold(true);
+    font.setItalic(d.italic);
+    font.setUnderline(d.underline);
+    font.setStrikeOut(d.strikeout);
   }
   return font;
 }

@@ -273,7 +273,8 @@ TEST(GuiQtFit, EveryTextOfEveryProgramsDialogsFitsAndNoControlsOverlap) {
 }
 
 // A dialog's font line gives its controls that font, and its units grow with
-// it: the same dialog at 16 points is about twice as wide as at 8.
+// it: the same dialog at 16 points is about twice as wide as at 8; the
+// bold, italic and strikeout marks of a dialog's font reach its controls.
 TEST(GuiQtFit, ADialogsOwnFontSetsItsControlsFontAndItsUnits) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   init_gui(qt_backend());
@@ -285,8 +286,12 @@ TEST(GuiQtFit, ADialogsOwnFontSetsItsControlsFontAndItsUnits) {
                              "  label 10 \"Text\" at 60 8 30 10\nend\n",
                              "fonts.rc", set, error))
       << error;
+  set.dialogs[2].italic = true;
+  set.dialogs[2].strikeout = true;
+  set.dialogs[2].bold = true;
   resource_use(set);
   int width[3] = {}, left[3] = {}, points[3] = {};
+  bool italic[3] = {}, underline[3] = {}, strikeout[3] = {}, bold[3] = {};
   for (int id : {1, 2}) {
     ASSERT_TRUE(dialog_load(id));
     dialog_show(ShowMode::Modeless);
@@ -298,6 +303,10 @@ TEST(GuiQtFit, ADialogsOwnFontSetsItsControlsFontAndItsUnits) {
       if (l->text() == "Text") {
         left[id] = l->x();
         points[id] = l->font().pointSize();
+        italic[id] = l->font().italic();
+        underline[id] = l->font().underline();
+        strikeout[id] = l->font().strikeOut();
+        bold[id] = l->font().bold();
       }
     dialog_unload(id);
     pause_serving(0);
@@ -306,6 +315,8 @@ TEST(GuiQtFit, ADialogsOwnFontSetsItsControlsFontAndItsUnits) {
   resource_use(ResourceSet{});
   EXPECT_EQ(points[1], 8);
   EXPECT_EQ(points[2], 16);
+  EXPECT_FALSE(italic[1] || underline[1] || strikeout[1] || bold[1]);
+  EXPECT_TRUE(italic[2] && !underline[2] && strikeout[2] && bold[2]);
   EXPECT_GT(width[2], 16 * width[1] / 10);
   EXPECT_LT(width[2], 24 * width[1] / 10);
   EXPECT_GT(left[2], 16 * left[1] / 10);

@@ -460,47 +460,59 @@ TEST_F(CurvidexProgram, TextColoursAndFonts) {
 }
 
 // The font block of a settings file whose dialog font is face at points
-// (the others as the program's defaults).
-std::string font_block(const std::string& face, int points) {
+// with the marks given as "T" or "F" for italic, underline, strikeout and
+// bold (the others as the program's defaults).
+std::string font_block(const std::string& face, int points, const char* marks = "FFFF") {
   const char* labels[] = {" main title   :", " X legend     :", " Y legend     :", " X graduations:",
                           " Y graduations:", " file name    :", " (hkl) indices:", " dialog boxes :"};
   std::string b = "[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold\n";
   for (int k = 0; k < 8; ++k) {
     char line[128];
-    std::snprintf(line, sizeof line, "%s  %-20s     %3d          F          F          F          F\n", labels[k],
-                  k == 7 ? face.c_str() : "Times New Roman", k == 7 ? points : 12);
+    const bool dialogs = k == 7;
+    std::snprintf(line, sizeof line, "%s  %-20s     %3d          %c          %c          %c          %c\n", labels[k],
+                  dialogs ? face.c_str() : "Times New Roman", dialogs ? points : 12, dialogs ? marks[0] : 'F',
+                  dialogs ? marks[1] : 'F', dialogs ? marks[2] : 'F', dialogs ? marks[3] : 'F');
     b += line;
   }
   return b;
 }
 
 // Every dialog of the program is in the dialog font of the settings, its
-// face and points: those of the resource file and those the dialogs build;
-// a reset that reads another settings file takes its dialog font.
+// face, points and italic, underline, strikeout and bold marks: those of the
+// resource file and those the dialogs build; a reset that reads another
+// settings file takes its dialog font.
 TEST_F(CurvidexProgram, DialogsInTheSettingsDialogFont) {
   Curvidex_Session s;
-  const fs::path pvs = started(s, dimensions(4, 300) + font_block("DejaVu Sans", 10));
-  const auto all_in = [](const std::string& face, int points) {
+  const fs::path pvs = started(s, dimensions(4, 300) + font_block("DejaVu Sans", 10, "TFTF"));
+  const auto all_in = [](const std::string& face, int points, const char* marks) {
     const gui::ResourceSet& set = gui::resource_set();
     EXPECT_GT(set.dialogs.size(), 40u);
     for (const auto& [id, d] : set.dialogs) {
       SCOPED_TRACE(id);
       EXPECT_EQ(d.font, face);
       EXPECT_EQ(d.font_size, points);
+      EXPECT_EQ(d.italic, marks[0] == 'T');
+      EXPECT_EQ(d.underline, marks[1] == 'T');
+      EXPECT_EQ(d.strikeout, marks[2] == 'T');
+      EXPECT_EQ(d.bold, marks[3] == 'T');
     }
   };
-  all_in("DejaVu Sans", 10);
+  all_in("DejaVu Sans", 10, "TFTF");
   const gui::DialogRecord phases = phase_text_record(s.p, 2);
   EXPECT_EQ(phases.font, "DejaVu Sans");
   EXPECT_EQ(phases.font_size, 10);
-  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300) + font_block("Liberation Serif", 14));
+  EXPECT_TRUE(phases.italic && !phases.underline && phases.strikeout);
+  korv::test::write_file((pvs / "curvidex.set").string(),
+                         dimensions(4, 300) + font_block("Liberation Serif", 14, "FTFT"));
   reinitialisation(s);
-  all_in("Liberation Serif", 14);
-  EXPECT_EQ(select_files_record(s.p, 3).font, "Liberation Serif");
-  // A blank face gives the dialogs back to the kit's font.
-  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300) + font_block("", 14));
+  all_in("Liberation Serif", 14, "FTFT");
+  const gui::DialogRecord files = select_files_record(s.p, 3);
+  EXPECT_EQ(files.font, "Liberation Serif");
+  EXPECT_TRUE(!files.italic && files.underline && !files.strikeout && files.bold);
+  // A blank face gives the dialogs back to the kit's font, without marks.
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300) + font_block("", 14, "TTTT"));
   reinitialisation(s);
-  all_in("", 0);
+  all_in("", 0, "FFFF");
 }
 
 // Each colour or font command asks in a chooser of its own title; a cancel
