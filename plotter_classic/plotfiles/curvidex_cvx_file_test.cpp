@@ -104,6 +104,18 @@ TEST(CurvidexCvxFile, ShortLayoutsAndRepairedValues) {
     EXPECT_FALSE(cut.list_closed);
     EXPECT_EQ(warning, "");
   }
+  // The list closed by its dashes and the file ending there: the colour
+  // head cannot be read, and the box names that line.
+  {
+    std::vector<std::string> head = lines;
+    head.resize(19);
+    Plot_Session_File cut;
+    EXPECT_FALSE(lecture_fichier_cvx(write((dir.path / "head.cvx").string(), head), 2, cut, where, warning));
+    EXPECT_EQ(where, "separator");
+    head.push_back("[COLORS]:");
+    EXPECT_FALSE(lecture_fichier_cvx(write((dir.path / "head.cvx").string(), head), 2, cut, where, warning));
+    EXPECT_EQ(where, "main title color");
+  }
 
   // A pattern line that does not read names the line.
   lines[15] = "  file.dat   x  255  1  2.0  1  1  legend";
