@@ -731,7 +731,9 @@ TEST_F(CurvidexFileMenu, SessionFileViewIsThePlotsView) {
   EXPECT_EQ(korv::test::words("RGB(255,  0,  0)"), colour);
   EXPECT_EQ(values_of(job() / "two.cvx", "[Main legend]:"), korv::test::words("my session"));
   // A zoom on 10.4 .. 11.1: the plot file keeps it, not the points' extent.
-  ASSERT_EQ(curvidex("menu 202\ncheck 4 0\nset 3 10.4\ncheck 7 0\nset 6 11.1\nbutton 38\nmenu 126\nfile zoom\nanswer ok\nmenu 16385\nanswer yes\n",
+  // (a name without a dot, in the program's folder: it gets ".CGF")
+  ASSERT_EQ(curvidex("menu 202\ncheck 4 0\nset 3 10.4\ncheck 7 0\nset 6 11.1\nbutton 38\nmenu 126\nfile zoom\n"
+                     "answer ok\nmenu 16385\nanswer yes\n",
                      "a.xy 1"),
             0)
       << out();

@@ -2776,7 +2776,8 @@ TEST_F(CurvidexFitting, ResolutionReadAgainByTheReloadServesTheNextFit) {
   clicks.replace(clicks.rfind("answer cancel\n"), 14,
                  "file " + (job() / "line_PF.IRF").string() + "\nbutton 1\nanswer ok\n");
   ASSERT_EQ(curvidex(clicks + "set 1004 0\nselect 4001 2\nbutton 1\nanswer ok\nanswer ok\nmenu 613\n" +
-                         clicks.substr(0, clicks.find("file ")) + "set 1004 0\nselect 4001 3\nbutton 1\nanswer ok\nanswer ok\nanswer ok\n" +
+                         clicks.substr(0, clicks.find("file ")) +
+                         "set 1004 0\nselect 4001 3\nbutton 1\nanswer ok\nanswer ok\n" +
                          std::string(quit),
                      "line.xy 1"),
             0)
@@ -2784,6 +2785,7 @@ TEST_F(CurvidexFitting, ResolutionReadAgainByTheReloadServesTheNextFit) {
   const std::string l = log();
   const size_t reload = l.find("<< menu 613");
   ASSERT_NE(reload, std::string::npos) << l;
+  EXPECT_EQ(l.find("script line"), std::string::npos) << boxes_of(l);
   ASSERT_TRUE(fs::exists(job() / "line_PF.IRF")) << boxes_of(l);
   EXPECT_EQ(boxes_of(l.substr(reload)).find("I.R.F. missing"), std::string::npos) << boxes_of(l.substr(reload));
   EXPECT_TRUE(fs::exists(job() / "line_PF.IPC")) << boxes_of(l.substr(reload));
