@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -43,6 +44,21 @@ struct Scratch_Dir {
   }
   Scratch_Dir(const Scratch_Dir&) = delete;
   Scratch_Dir& operator=(const Scratch_Dir&) = delete;
+};
+
+// The current folder moved to path while the holder lives, so that a
+// bare file name (one without a dot in any folder) lands in it.
+struct Current_Folder {
+  std::filesystem::path before;
+  explicit Current_Folder(const std::filesystem::path& path) : before(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~Current_Folder() {
+    std::error_code ec;
+    std::filesystem::current_path(before, ec);
+  }
+  Current_Folder(const Current_Folder&) = delete;
+  Current_Folder& operator=(const Current_Folder&) = delete;
 };
 
 // Writes text to path, replacing the file.

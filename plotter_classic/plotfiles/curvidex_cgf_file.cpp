@@ -870,14 +870,19 @@ std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sig
   return path;
 }
 
-Pattern_Features_Type features_over(const Plot_File_Pattern& pat, const Pattern_Features_Type& current,
-                                    const Pattern_Features_Type& settings) {
+Pattern_Features_Type features_given(const Plot_File_Pattern& pat, const Pattern_Features_Type& current) {
   Pattern_Features_Type f = current;
   if (pat.marker_given) f.marker = pat.features.marker;
   if (pat.size_given) f.size = pat.features.size;
   if (pat.colour_given) f.colour = pat.features.colour;
   if (pat.style_given) f.style = pat.features.style;
   if (pat.pen_given) f.pen_width = pat.features.pen_width;
+  return f;
+}
+
+Pattern_Features_Type features_over(const Plot_File_Pattern& pat, const Pattern_Features_Type& current,
+                                    const Pattern_Features_Type& settings) {
+  Pattern_Features_Type f = features_given(pat, current);
   if (!pat.marker_given && !pat.size_given) f.marker = settings.marker, f.size = settings.size;
   if (!pat.colour_given) f.colour = settings.colour;
   if (!pat.style_given) f.style = settings.style;

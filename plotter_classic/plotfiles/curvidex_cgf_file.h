@@ -65,6 +65,11 @@ struct Plot_File_Pattern {
   std::vector<std::string> texts;  // comment or text of each point
 };
 
+// The features of a pattern after a template's block: each field the
+// block gives written over the pattern's current features, the others
+// kept.
+Pattern_Features_Type features_given(const Plot_File_Pattern& pat, const Pattern_Features_Type& current);
+
 // The features of a pattern after its block: each field the block gives
 // written over the pattern's current features; a group (marker and size,
 // colour, style, pen width) the block does not give at all is the

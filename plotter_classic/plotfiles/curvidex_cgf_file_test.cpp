@@ -400,6 +400,7 @@ TEST(CurvidexCgfFile, NegativeCountsReadOn) {
 
 TEST(CurvidexCgfFile, SavedFromTheStore) {
   korv::test::Scratch_Dir dir("cgf_store");
+  const korv::test::Current_Folder here(dir.path);  // a bare name, as typed
   curvidex_params p;
   p.dims.Max_Patterns = 3;
   p.dims.MaxPoints = 5;
@@ -420,11 +421,11 @@ TEST(CurvidexCgfFile, SavedFromTheStore) {
   Plot_File_Services svc;
   svc.box = [&](const std::string&, const std::string& m) { boxes.push_back(m); };
   svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-    return (dir.path / "plot").string();
+    return std::string("plot");
   };
   Plot_File_View view;
   const std::string path = save_as_cgf(p, view, true, "save", svc);
-  EXPECT_EQ(path, (dir.path / "plot.CGF").string());
+  EXPECT_EQ(path, std::string("plot.CGF"));
   EXPECT_EQ(boxes.back(), "plot.CGF file has been created");
   Plot_Graphic_File back;
   std::string message, warning;
@@ -446,7 +447,7 @@ TEST(CurvidexCgfFile, SavedFromTheStore) {
   EXPECT_EQ(back.patterns[0].y[0], 301.0f);
   // A template holds every pattern, without points.
   const std::string tpl = save_as_cgf(p, view, true, "PRF_template", svc);
-  EXPECT_EQ(tpl, (dir.path / "plot.TPL").string());
+  EXPECT_EQ(tpl, std::string("plot.TPL"));
   EXPECT_EQ(p.state.files.template_file_name, tpl);
   ASSERT_TRUE(lecture_fichier_cgf(tpl, true, {}, back, message, warning)) << message;
   EXPECT_EQ(back.patterns.size(), 3u);

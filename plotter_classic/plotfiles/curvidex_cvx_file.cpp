@@ -276,8 +276,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
   if (!closed) return true;
   if (last_skipped)
     warning = " !! Increase MaxPoints in the settings file to plot all the data files !!";
-  line_text = "separator";
-  if (next < lines.size()) ++next;  // [COLORS]:
+  if (!take("separator", line)) return false;  // [COLORS]:
   const char* colour_lines[9] = {"main title color",        "X legend color",        "Y legend color",
                                  "X graduations color",     "Y graduations color",   "background screen color",
                                  "background text color",   "background plot color", "plot frame color"};

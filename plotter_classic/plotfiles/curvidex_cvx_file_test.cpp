@@ -104,6 +104,18 @@ TEST(CurvidexCvxFile, ShortLayoutsAndRepairedValues) {
     EXPECT_FALSE(cut.list_closed);
     EXPECT_EQ(warning, "");
   }
+  // The list closed by its dashes and the file ending there: the colour
+  // head cannot be read, and the box names that line.
+  {
+    std::vector<std::string> head = lines;
+    head.resize(19);
+    Plot_Session_File cut;
+    EXPECT_FALSE(lecture_fichier_cvx(write((dir.path / "head.cvx").string(), head), 2, cut, where, warning));
+    EXPECT_EQ(where, "separator");
+    head.push_back("[COLORS]:");
+    EXPECT_FALSE(lecture_fichier_cvx(write((dir.path / "head.cvx").string(), head), 2, cut, where, warning));
+    EXPECT_EQ(where, "main title color");
+  }
 
   // A pattern line that does not read names the line.
   lines[15] = "  file.dat   x  255  1  2.0  1  1  legend";
@@ -166,7 +178,7 @@ TEST(CurvidexCvxFile, SavedFromTheStoreAndListedBack) {
   Plot_File_Services svc;
   svc.box = [&](const std::string&, const std::string& m) { boxes.push_back(m); };
   svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-    return (dir.path / "session").string();
+    return (dir.path / "session.CVX").string();
   };
   // Another X space cannot be saved.
   p.state.x.x_space = 3;
@@ -189,6 +201,38 @@ TEST(CurvidexCvxFile, SavedFromTheStoreAndListedBack) {
   EXPECT_EQ(q.store.total_coef_mult_Y(2), 2.0f);
   EXPECT_EQ(q.store.pattern_features(2), p.store.pattern_features(2));
   EXPECT_EQ(q.state.selection.nb_patterns, 2);
+}
+
+// The name chosen for a session gets ".CVX" only when it holds no dot at
+// all: a dot of its own name or of a folder leaves it as typed.
+TEST(CurvidexCvxFile, ExtensionOnlyForANameWithoutADot) {
+  korv::test::Scratch_Dir dir("cvx_extension");
+  const korv::test::Current_Folder here(dir.path);
+  std::filesystem::create_directories("my.dir");
+  struct Case {
+    const char* typed;
+    const char* written;
+  };
+  for (const Case& c : {Case{"session", "session.CVX"}, Case{"session.old", "session.old"},
+                        Case{"my.dir/sess", "my.dir/sess"}}) {
+    curvidex_params p;
+    p.dims.Max_Patterns = 2;
+    p.dims.MaxPoints = 3;
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.trace_pattern(1) = 1;
+    p.store.data_file_features(1).full_path = "/data/run.dat";
+    p.store.data_file_features(1).short_name = "run";
+    p.store.data_file_features(1).format_code = 1;
+    p.state.selection.nb_patterns = 1;
+    p.state.x.x_space = 1;
+    Plot_File_Services svc;
+    svc.box = [](const std::string&, const std::string&) {};
+    svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return std::string(c.typed);
+    };
+    EXPECT_EQ(save_as_cvx(p, {}, svc), c.written) << c.typed;
+    EXPECT_TRUE(std::filesystem::exists(c.written)) << c.typed;
+  }
 }
 
 // A session file that cannot be written is reported as an open error
@@ -214,7 +258,7 @@ TEST(CurvidexCvxFile, AnUnwritableSessionIsAProblem) {
     Plot_File_Services svc;
     svc.box = [&](const std::string& t, const std::string& m) { boxes.emplace_back(t, m); };
     svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-      return (dir.path / "no such folder" / "sess").string();
+      return (dir.path / "no such folder" / "sess.CVX").string();
     };
     EXPECT_EQ(save_as_cvx(p, {}, svc), "");
     ASSERT_EQ(boxes.size(), 1u);

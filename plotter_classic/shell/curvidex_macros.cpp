@@ -259,10 +259,8 @@ void wait(float seconds) {
 }
 
 void test_extension(std::string& file_name, std::string_view extension) {
-  // Only the name itself is looked at: a dot in a folder is no extension.
-  const size_t slash = file_name.find_last_of("/\\");
-  const size_t from = slash == std::string::npos ? 0 : slash + 1;
-  if (file_name.find('.', from) != std::string::npos) return;
+  // A dot anywhere, a folder's included, leaves the name as typed.
+  if (file_name.find('.') != std::string::npos) return;
   file_name = file_name.substr(0, trimmed_length(file_name)) + std::string(extension.substr(0, trimmed_length(extension)));
 }
 

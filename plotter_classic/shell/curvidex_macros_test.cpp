@@ -247,7 +247,7 @@ TEST(CurvidexMacros, PathsAndExtensions) {
     const char* result;
   };
   for (const Ext& c : {Ext{"points", ".PIC", "points.PIC"}, Ext{"points.old", ".PIC", "points.old"},
-                       Ext{"in.dir/points", ".XY", "in.dir/points.XY"}, Ext{"in.dir/p.xy", ".XY", "in.dir/p.xy"}}) {
+                       Ext{"in.dir/points", ".XY", "in.dir/points"}, Ext{"in.dir/p.xy", ".XY", "in.dir/p.xy"}}) {
     std::string n = c.name;
     test_extension(n, c.ext);
     EXPECT_EQ(n, c.result);

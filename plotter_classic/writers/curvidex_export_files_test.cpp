@@ -358,6 +358,7 @@ TEST(CurvidexExportFiles, SingleScansAndTheirBufferFile) {
 
 TEST(CurvidexExportFiles, SupFileOfACalculatedPattern) {
   korv::test::Scratch_Dir dir("sup");
+  const korv::test::Current_Folder here(dir.path);  // a bare name, as typed
   curvidex_params p = make_store();
   set_pattern(p, 3, {1.0f, 2.0f}, {3.0f, 4.0f}, {0.5f, 0.25f});
   Export_Values v;
@@ -367,9 +368,9 @@ TEST(CurvidexExportFiles, SupFileOfACalculatedPattern) {
   Writer_Services svc = rec.services();
   svc.logging = true;
   svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&,
-                        const std::string&) { return (dir.path / "diff").string(); };
+                        const std::string&) { return std::string("diff"); };
   const std::string path = save_as_sup_file(p, v, st, svc, 3);
-  EXPECT_EQ(path, (dir.path / "diff.XY").string());
+  EXPECT_EQ(path, std::string("diff.XY"));
   const std::vector<std::string> lines = korv::test::read_lines(path);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "! difference of a.dat and b.dat");

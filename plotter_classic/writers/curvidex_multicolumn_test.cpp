@@ -74,14 +74,15 @@ std::vector<std::string> tab_fields(const std::string& line) {
 
 TEST(CurvidexMulticolumn, XynColumnsSideBySide) {
   korv::test::Scratch_Dir dir("xyn");
+  const korv::test::Current_Folder here(dir.path);  // a bare name, as typed
   curvidex_params p = two_patterns();
   Export_Values v;
   v.plot_x_left = 0.0f, v.plot_x_right = 10.0f;
   Export_State st;
   Dialogs d;
-  d.name = (dir.path / "both").string();
+  d.name = std::string("both");
   const std::string path = save_as_multi_file(p, v, st, d.services());
-  EXPECT_EQ(path, (dir.path / "both.XYN").string());
+  EXPECT_EQ(path, std::string("both.XYN"));
   const std::vector<std::string> lines = korv::test::read_lines(path);
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "! XYN file created by Curvidex");
@@ -136,6 +137,7 @@ TEST(CurvidexMulticolumn, XynHeaderAndLongNames) {
 
 TEST(CurvidexMulticolumn, XyyRowsReadBack) {
   korv::test::Scratch_Dir dir("xyy");
+  const korv::test::Current_Folder here(dir.path);  // a bare name, as typed
   curvidex_params p = two_patterns("a_twenty_chars_name1");
   p.state.selection.calc_pattern = 1;  // chosen but never written
   p.state.legends.x_legend = "2 Theta (deg.)";
@@ -143,9 +145,9 @@ TEST(CurvidexMulticolumn, XyyRowsReadBack) {
   v.plot_x_left = 1.0f, v.plot_x_right = 5.0f;  // both ends included
   Export_State st;
   Dialogs d;
-  d.name = (dir.path / "both").string();
+  d.name = std::string("both");
   const std::string path = save_as_xyy_file(p, v, st, d.services());
-  EXPECT_EQ(path, (dir.path / "both.XYY").string());
+  EXPECT_EQ(path, std::string("both.XYY"));
   const std::vector<std::string> lines = korv::test::read_lines(path);
   ASSERT_EQ(lines.size(), 2u + 8u);
   EXPECT_EQ(lines[1], "! 2 Theta (deg.)\t a_twenty_chars\t     second.dat");

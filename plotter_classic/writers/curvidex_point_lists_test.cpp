@@ -123,6 +123,7 @@ TEST(CurvidexPointLists, PicRowsAtZeroHoldAnInfiniteD) {
 
 TEST(CurvidexPointLists, SelectedPointsFile) {
   korv::test::Scratch_Dir dir("pic");
+  const korv::test::Current_Folder here(dir.path);  // a bare name, as typed
   curvidex_params p = make_store();
   click(p, {30.0f, 45.0f}, {100.0f, 50.0f});
   p.store.wavelength(1) = 1.5406f;
@@ -131,9 +132,9 @@ TEST(CurvidexPointLists, SelectedPointsFile) {
   Export_Values v;
   Export_State st;
   Answers a;
-  a.name = (dir.path / "picked").string();
+  a.name = std::string("picked");
   const std::string path = save_selected_points(p, v, st, a.services());
-  EXPECT_EQ(path, (dir.path / "picked.PIC").string());
+  EXPECT_EQ(path, std::string("picked.PIC"));
   const std::vector<std::string> lines = korv::test::read_lines(path);
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[1], "# Wave (A):      1.54060     1.54439     0.50000");
@@ -176,6 +177,7 @@ TEST(CurvidexPointLists, SelectedPointsFile) {
 
 TEST(CurvidexPointLists, BackgroundPoints) {
   korv::test::Scratch_Dir dir("bgr");
+  const korv::test::Current_Folder here(dir.path);  // a bare name, as typed
   curvidex_params p = make_store();
   click(p, {10.0f, 20.0f, 30.0f}, {5.0f, 6.0f, 7.5f});
   p.state.modes.nb_background_points = 3;
@@ -185,9 +187,9 @@ TEST(CurvidexPointLists, BackgroundPoints) {
   // Cancelled dialog: still pending.
   EXPECT_EQ(save_background_points(p, st, a.services()), "");
   EXPECT_EQ(p.state.modes.nb_background_points, 3);
-  a.name = (dir.path / "back").string();
+  a.name = std::string("back");
   const std::string path = save_background_points(p, st, a.services());
-  EXPECT_EQ(path, (dir.path / "back.BGR").string());
+  EXPECT_EQ(path, std::string("back.BGR"));
   const std::vector<std::string> lines = korv::test::read_lines(path);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "! Data file : /d/quartz.dat");
@@ -214,6 +216,7 @@ TEST(CurvidexPointLists, BackgroundPoints) {
 
 TEST(CurvidexPointLists, PeakListsAppendBlocks) {
   korv::test::Scratch_Dir dir("aps");
+  const korv::test::Current_Folder here(dir.path);  // a bare name, as typed
   curvidex_params p = make_store();
   click(p, {1, 2}, {1, 2});
   p.store.nombre_de_points(2) = 3;  // the search stores its 3 peaks as pattern 2
@@ -223,9 +226,9 @@ TEST(CurvidexPointLists, PeakListsAppendBlocks) {
   v.background_pic = {10.0f, 12.0f};
   Export_State st;
   Answers a;
-  a.name = (dir.path / "peaks").string();
+  a.name = std::string("peaks");
   const std::string path = save_peak_search_results(p, v, st, a.services());
-  EXPECT_EQ(path, (dir.path / "peaks.aps").string());
+  EXPECT_EQ(path, std::string("peaks.aps"));
   save_peak_search_results(p, v, st, a.services());
   const std::vector<std::string> lines = korv::test::read_lines(path);
   ASSERT_EQ(lines.size(), 10u);
@@ -233,9 +236,9 @@ TEST(CurvidexPointLists, PeakListsAppendBlocks) {
   EXPECT_EQ(lines[5], "! data file: quartz.dat");
   EXPECT_EQ(lines[3], std::string(10, ' ') + fmt("(3(2x,f15.5))", 20.1f, 1000.0f, 10.0f));
   p.state.modes.prn_output = true;
-  a.name = (dir.path / "peaks").string();
+  a.name = std::string("peaks");
   const std::string prn = save_peak_search_results(p, v, st, a.services());
-  EXPECT_EQ(prn, (dir.path / "peaks.prn").string());
+  EXPECT_EQ(prn, std::string("peaks.prn"));
   const std::vector<std::string> numeric = korv::test::read_lines(prn);
   ASSERT_EQ(numeric.size(), 2u);
   EXPECT_EQ(numeric[1].size(), 10u + 3u * 17u);

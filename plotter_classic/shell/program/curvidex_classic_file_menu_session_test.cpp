@@ -189,7 +189,7 @@ TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
   ASSERT_EQ(curvidex("menu 407\nanswer ok\nmenu 409\nanswer ok\n"
                      "menu 401\nbutton 16\nanswer ok\n"
                      "menu 403\nfile " + (job() / "si.aps").string() + "\n"
-                     "menu 404\nfile " + (job() / "si").string() + "\n"
+                     "menu 404\nfile si\n"
                      "menu 16385\nanswer yes\nanswer no\n",
                      "si.xy 1"),
             0)
@@ -731,8 +731,9 @@ TEST_F(CurvidexFileMenu, SessionFileViewIsThePlotsView) {
   EXPECT_EQ(korv::test::words("RGB(255,  0,  0)"), colour);
   EXPECT_EQ(values_of(job() / "two.cvx", "[Main legend]:"), korv::test::words("my session"));
   // A zoom on 10.4 .. 11.1: the plot file keeps it, not the points' extent.
-  ASSERT_EQ(curvidex("menu 202\ncheck 4 0\nset 3 10.4\ncheck 7 0\nset 6 11.1\nbutton 38\nmenu 126\nfile " +
-                         (job() / "zoom").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+  // (a name without a dot, in the program's folder: it gets ".CGF")
+  ASSERT_EQ(curvidex("menu 202\ncheck 4 0\nset 3 10.4\ncheck 7 0\nset 6 11.1\nbutton 38\nmenu 126\nfile zoom\n"
+                     "answer ok\nmenu 16385\nanswer yes\n",
                      "a.xy 1"),
             0)
       << out();
@@ -963,7 +964,7 @@ TEST_F(CurvidexFileMenu, ItemsWithoutALogLineLogNothing) {
 // to 10.04, both ends automatic.
 TEST_F(CurvidexFileMenu, APlotFileCarriesTheGraduationsInUse) {
   korv::test::write_file((job() / "t.xy").string(), "10.00 100\n10.02 120\n10.04 130\n");
-  ASSERT_EQ(curvidex("menu 126\nfile " + (job() / "plot1").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+  ASSERT_EQ(curvidex("menu 126\nfile plot1\nanswer ok\nmenu 16385\nanswer yes\n",
                      "t.xy 1"),
             0)
       << out();
@@ -997,7 +998,7 @@ TEST_F(CurvidexFileMenu, APlotFilesGraduationsAreTheUsers) {
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";
-  ASSERT_EQ(curvidex("menu 126\nfile " + (job() / "saved").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+  ASSERT_EQ(curvidex("menu 126\nfile " + saved.string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
                      "LaMnO3_50k.xy 1"),
             0)
       << out();

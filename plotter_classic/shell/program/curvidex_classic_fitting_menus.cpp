@@ -1782,13 +1782,14 @@ void reload_data_file(curvidex_params& p) {
   p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
   p.arith.IRESO = ireso;
   m.irf_file_name = irf_file;
-  // The resolution file of the fit read again, without its window.
+  // The resolution file of the fit read again, without its window; a read
+  // that fails leaves the resolution flag as it was.
   if (!blank(m.irf_file_name)) {
     std::string error;
-    if (!read_irf_file(p, m.irf_file_name, m.irf, error))
-      m.irf_loaded = false;
-    else
+    if (read_irf_file(p, m.irf_file_name, m.irf, error)) {
+      if (p.arith.IRESO != 0) m.irf_loaded = true;
       cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data), tof_take_irf(m.tof, m.irf);
+    }
   }
   // The fits' ranges back as the first excluded regions.
   Drawing_State& put = p.state.drawing;

@@ -2764,6 +2764,33 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfAJobFilesFit) {
   EXPECT_EQ(rows, 2) << read(job() / "line_PF.IPC");
 }
 
+// The resolution table named for the fit announces a row it does not hold
+// (its read fails, the name is kept); the fit's "Create .IRF file" adds
+// that row.  "Reload data file" reads it again, and with it read the next
+// fit's "Create .IPC file" has its resolution (no "I.R.F. missing" box)
+// and writes "_PF.IPC".
+TEST_F(CurvidexFitting, ResolutionReadAgainByTheReloadServesTheNextFit) {
+  write_gaussian_line(job() / "line.xy");
+  korv::test::write_file((job() / "line_PF.IRF").string(), "a resolution table\n 1\n");
+  std::string clicks = line_clicks;
+  clicks.replace(clicks.rfind("answer cancel\n"), 14,
+                 "file " + (job() / "line_PF.IRF").string() + "\nbutton 1\nanswer ok\n");
+  ASSERT_EQ(curvidex(clicks + "set 1004 0\nselect 4001 2\nbutton 1\nanswer ok\nanswer ok\nmenu 613\n" +
+                         clicks.substr(0, clicks.find("file ")) +
+                         "set 1004 0\nselect 4001 3\nbutton 1\nanswer ok\nanswer ok\n" +
+                         std::string(quit),
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t reload = l.find("<< menu 613");
+  ASSERT_NE(reload, std::string::npos) << l;
+  EXPECT_EQ(l.find("script line"), std::string::npos) << boxes_of(l);
+  ASSERT_TRUE(fs::exists(job() / "line_PF.IRF")) << boxes_of(l);
+  EXPECT_EQ(boxes_of(l.substr(reload)).find("I.R.F. missing"), std::string::npos) << boxes_of(l.substr(reload));
+  EXPECT_TRUE(fs::exists(job() / "line_PF.IPC")) << boxes_of(l.substr(reload));
+}
+
 // A fit shown, then Reset and another data file read (opened over the
 // fit's curves it would join them, and the fit wants one pattern):
 // "Profile fitting" starts a new mouse entry (not a refit of the old model

@@ -504,12 +504,11 @@ void plot_file_view_to_plot(const Plot_Graphic_File& file, bool tpl, curvidex_pa
 void template_features_to_plot(const Plot_Graphic_File& file, curvidex_params& p) {
   Pattern_Store_Type& st = p.store;
   const int blocks = int(file.patterns.size());
+  // Only the features a block gives change: the others keep the curve's
+  // current look.
   for (int k = 1; k <= blocks && k <= st.PRF_pattern_features.size(); ++k)
     if (file.patterns[std::size_t(k - 1)].features_read)
-      st.PRF_pattern_features(k) = features_over(file.patterns[std::size_t(k - 1)], st.PRF_pattern_features(k),
-                                                 k <= st.PRF_pattern_features_in_setting_file.size()
-                                                     ? st.PRF_pattern_features_in_setting_file(k)
-                                                     : st.PRF_pattern_features(k));
+      st.PRF_pattern_features(k) = features_given(file.patterns[std::size_t(k - 1)], st.PRF_pattern_features(k));
 }
 
 // A template's scale is applied to the profile plot's linear values.

@@ -771,6 +771,50 @@ TEST_F(CurvidexPlotSession, AProfilePlotSavedAsATemplate) {
   EXPECT_NE(std::find(saved.begin(), saved.end(), "# X SPACE:           1  1"), saved.end());
 }
 
+// Two templates applied one after the other: the second gives the
+// calculated curve (block 2) its marker alone, and the colour the first
+// gave it stays (a template sets only the features it gives).
+TEST_F(CurvidexPlotSession, ATemplateSetsOnlyTheFeaturesItGives) {
+  ASSERT_TRUE(refine_example());
+  const std::string first = (data() / "first.tpl").string(), second = (data() / "second.tpl").string();
+  const std::string cgf_path = (data() / "lamno3.cgf").string();
+  ASSERT_EQ(run("answer ok\nmenu 708\nfile " + first + "\nanswer ok\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0)
+      << out();
+  const std::vector<std::string> saved = korv::test::read_lines(first);
+  std::vector<std::string> one, two;
+  int block = 0;
+  for (std::string l : saved) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) ++block;
+    const bool feature = l.rfind("#            MARKER :", 0) == 0 || l.rfind("#          RGBCOLOR :", 0) == 0 ||
+                         l.rfind("#              SIZE :", 0) == 0 || l.rfind("#             STYLE :", 0) == 0 ||
+                         l.rfind("#         PEN WIDTH :", 0) == 0;
+    if (block == 2 && l.rfind("#            MARKER :", 0) == 0) {
+      one.push_back("#            MARKER :      3");
+      two.push_back("#            MARKER :      2");
+      continue;
+    }
+    if (block == 2 && l.rfind("#          RGBCOLOR :", 0) == 0) l = "#          RGBCOLOR : RGB(  0,200,  0)";
+    one.push_back(l);
+    if (block != 2 || !feature) two.push_back(l);
+  }
+  korv::test::write_lines(first, one);
+  korv::test::write_lines(second, two);
+  ASSERT_EQ(run("answer ok\nmenu 709\nfile " + first + "\nmenu 709\nfile " + second + "\nmenu 126\nfile " + cgf_path +
+                    "\nanswer ok\nmenu 16385\nanswer yes\n",
+                "lamno3.prf 101"),
+            0)
+      << out();
+  block = 0;
+  std::vector<std::string> curve;
+  for (const std::string& l : korv::test::read_lines(cgf_path)) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) ++block;
+    if (block == 2 && (l.rfind("#            MARKER :", 0) == 0 || l.rfind("#          RGBCOLOR :", 0) == 0))
+      curve.push_back(l);
+  }
+  EXPECT_EQ(curve, (std::vector<std::string>{"#            MARKER :      2", "#          RGBCOLOR : RGB(  0,200,  0)"}))
+      << korv::test::read_file(second);
+}
+
 // An export into a folder that does not exist: a box names the file, none
 // is written (no temporary one left either) and nothing is reported as
 // created.

@@ -439,7 +439,7 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
 // File > save Sup file (117): every point of the one pattern shown as the
 // GSAS file has it.
 TEST_F(CurvidexRoutines, SupFileOfThePatternShown) {
-  ASSERT_EQ(run(curvidex_classic_routines_test::gsas_kind + std::string("menu 117\nfile ") + at("lamno3_sup") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
+  ASSERT_EQ(run(curvidex_classic_routines_test::gsas_kind + std::string("menu 117\nfile lamno3_sup\nanswer ok\n"), "LaMnO3_50k.gsas 11"), 0) << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
   expect_same_points(xy_points(at("lamno3_sup.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
 }
@@ -466,7 +466,7 @@ TEST_F(CurvidexRoutines, ExportsCarryTheTitleAndTheCalculationsDescription) {
   korv::test::write_file(at("a.xy"), "30.0 10\n60.0 20\n90.0 30\n");
   korv::test::write_file(at("b.xy"), "30.0 1\n60.0 2\n90.0 4\n");
   korv::test::write_file(at("two.buf"), "a.xy\nb.xy\n");
-  ASSERT_EQ(run("menu 603\nmenu 117\nfile " + at("avg") + "\nanswer ok\n", "two.buf 1"), 0) << out();
+  ASSERT_EQ(run("menu 603\nmenu 117\nfile avg\nanswer ok\n", "two.buf 1"), 0) << out();
   const std::vector<std::string> sup = korv::test::read_lines(at("avg.XY"));
   ASSERT_FALSE(sup.empty()) << log();
   EXPECT_EQ(sup[0].rfind("! Average curve: ", 0), 0u) << sup[0];
