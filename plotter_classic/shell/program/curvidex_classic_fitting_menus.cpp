@@ -1608,7 +1608,9 @@ bool run_mouse_tof_fit(curvidex_params& p, bool curves = true) {
   job.fit = m.tof;
   job.fit.model.Npeak = job.fit.npeaks;
   job.format_code = p.state.command.format_code;
-  job.Inst = inst_of_format(job.format_code);
+  // The instrument code of the job file is the last loaded pattern's.
+  const int last = p.state.selection.nb_patterns;
+  job.Inst = last >= 1 && last <= p.store.PV_Format.size() ? p.store.PV_Format(last) : inst_of_format(job.format_code);
   job.Cont = 0;
   CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
   o.make_plots = curves;
