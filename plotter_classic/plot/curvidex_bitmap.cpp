@@ -28,8 +28,11 @@ bool opens_for_writing(const std::string& path) {
 
 void bmp_picture_size(const Plot_Settings_Type& s, int& width, int& height) {
   // The single-precision fractions divided in double: 0.7 / 0.8 gives 895.
+  // A width that no int holds, or none at all (a height of 0, a width
+  // below one pixel), is 1024; a bitmap too large for the memory is
+  // refused when it is made.
   const double w = 1024.0 * static_cast<double>(s.window_width) / static_cast<double>(s.window_height);
-  width = w >= 1.0 && w < 100000.0 ? static_cast<int>(w) : 1024;
+  width = w >= 1.0 && w < 2147483648.0 ? static_cast<int>(w) : 1024;
   height = 768;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "korv_io_replace.h"
@@ -117,6 +118,15 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
   h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
   h.launch = [&](const std::string& kind) { launched += kind == "BMP"; };
   h.save_name = [&](const std::string&, const std::string&, const std::string&, const std::string&) { return answer; };
+  // Widths far beyond a screen are kept while an int holds them; a height
+  // of 0 has no width and takes 1024.
+  for (const auto& [ww, wh, width] : {std::tuple{1.0f, 0.0078125f, 131072}, std::tuple{0.8f, 0.0f, 1024},
+                                       std::tuple{1.0f, 1e-7f, 1024}, std::tuple{0.0f, 0.8f, 1024}}) {
+    s.window_width = ww, s.window_height = wh;
+    int w = 0, hh = 0;
+    bmp_picture_size(s, w, hh);
+    EXPECT_EQ(w, width) << ww << " " << wh;
+  }
   const bool pil = std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
   for (const Size_Case& c : sizes) {
     s.window_width = c.w, s.window_height = c.h;

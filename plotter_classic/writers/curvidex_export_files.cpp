@@ -313,15 +313,13 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
                                            : stem_of(name_part(f.full_path)) + "_INSTRM0.dat";
     name = export_path(folder, name);
   }
+  // A step of 0 would divide the range by nothing, a pattern of one point
+  // gives no spline, and a count beyond an int no grid.
   const float step = s.scan.export_x_step;
-  if (!(step > 0.0f) || !std::isfinite(step) || n < 2 ||
-      !std::isfinite((s.scan.export_x_max - s.scan.export_x_min) / step)) {
-    tell(svc, "Curvidex message: ", "! INSTRM=0 export: the step must be positive and the pattern hold 2 points !");
-    return {};
-  }
   const double span = (double(s.scan.export_x_max) - s.scan.export_x_min) / step + 1.5;
-  if (span < 1.0 || span > double(std::max(p.dims.MaxPoints, n)) * 100.0) {
-    tell(svc, "Curvidex message: ", "! INSTRM=0 export: X max must not be below X min, nor the points too many !");
+  if (step == 0.0f || !std::isfinite(step) || n < 2 || !std::isfinite(span) || span >= 2147483647.0 ||
+      span <= -2147483647.0) {
+    tell(svc, "Curvidex message: ", "! INSTRM=0 export: the step must not be 0 and the pattern must hold 2 points !");
     return {};
   }
   st.NPTS = int(span);
@@ -356,10 +354,14 @@ std::string save_as_instrm_0_file(curvidex_params& p, const Export_Values& v, Ex
   // The cell-count factor of the INSTRM=1 and INSTRM=6 readers belongs to
   // their patterns only.
   const float scale = counted ? v.mean_cell_count : 1.0f;
+  // The spline runs over increasing X: a pattern whose X runs downwards is
+  // taken in reverse (the same curve).
   korv::Array1<float> x(n), y(n), y2(n);
+  const bool down = p.store.X(n, cur) < p.store.X(1, cur);
   for (int i = 1; i <= n; ++i) {
-    x(i) = p.store.X(i, cur);
-    y(i) = scale * p.store.Y(i, cur);
+    const int j = down ? n + 1 - i : i;
+    x(i) = p.store.X(j, cur);
+    y(i) = scale * p.store.Y(j, cur);
   }
   const float yp1 = (y(2) - y(1)) / (x(2) - x(1));
   const float ypn = (y(n) - y(n - 1)) / (x(n) - x(n - 1));

@@ -270,6 +270,23 @@ TEST(CurvidexExportFiles, Instrm0OnAConstantStep) {
   set_pattern(p, 2, std::vector<float>(x.begin(), x.begin() + 12), std::vector<float>(y.begin(), y.begin() + 12));
   EXPECT_NE(save_as_instrm_0_file(p, v, st, rec.services(), "CMD"), "");
   EXPECT_EQ(st.NPTS, 2);
+
+  // The same curve with X running downwards: the step is -0.01 and the
+  // counts follow the curve from 20 down to 10.
+  std::vector<float> xd(x.rbegin(), x.rend()), yd(y.rbegin(), y.rend());
+  set_pattern(p, 2, xd, yd);
+  const std::string down = save_as_instrm_0_file(p, v, st, rec.services(), "CMD");
+  ASSERT_EQ(down, (dir.path / "scan_INSTRM0.dat").string()) << rec.boxes.back().second;
+  EXPECT_EQ(st.NPTS, 1001);
+  EXPECT_FLOAT_EQ(p.state.scan.export_x_step, -0.01f);
+  const std::vector<std::string> back = korv::test::read_lines(down);
+  ASSERT_EQ(back.size(), 6u + 1u + 101u);
+  EXPECT_EQ(back[6], "      20.000000      -0.010000      10.000000  Quartz");
+  std::vector<double> descending;
+  for (std::size_t i = 7; i < back.size(); ++i)
+    for (std::size_t c = 0; c + 8 <= back[i].size(); c += 8) descending.push_back(std::stod(back[i].substr(c, 8)));
+  ASSERT_EQ(descending.size(), 1001u);
+  for (int k = 0; k < 1001; k += 50) EXPECT_NEAR(descending[k], 1000.0 + 500.0 * std::sin(20.0 - 0.01 * k), 0.6) << k;
 }
 
 TEST(CurvidexExportFiles, Instrm0CountsRoundedAndTheCellCountOfItsOwnFormat) {

@@ -132,6 +132,19 @@ TEST(PatternReaders, TableOfFormats) {
          EXPECT_NEAR(p.x_max, 10.06f, 1e-5f);
          EXPECT_EQ(trimmed(p.experiment_kind), "xrays_cw");
        }},
+      // Keys the single pattern does not take are ignored, a temperature
+      // that is no number too.
+      {"UXD with scan keys the pattern ignores", "keys.uxd",
+       "_DRIVE='COUPLED'\n_DATEMEASURED=02-Jan-2027 08:00\n_SAMPLE='quartz'\n_TEMPERATURE=room\n"
+       "_START=20\n_STEPSIZE=0.5\n_STEPCOUNT=3\n_COUNTS\n 4 9 16\n",
+       "SOCABIM", false,
+       [](const Diffraction_Pattern& p) {
+         ASSERT_EQ(p.npts, 3);
+         EXPECT_FLOAT_EQ(p.x_min, 20.0f);
+         EXPECT_FLOAT_EQ(p.x_max, 21.0f);
+         EXPECT_FLOAT_EQ(p.y(3), 16.0f);
+         EXPECT_FLOAT_EQ(p.t_sample, 0.0f);
+       }},
       {"INSTR=11 times 2, 2, 4", "times.dat",
        "variable time\nline 2\nline 3\nline 4\n10.0 0.1 10.2\n" + cols("2.", 6) + cols("10.", 10) + cols("2.", 6) +
            cols("10.", 10) + cols("4.", 6) + cols("10.", 10) + "\n",

@@ -123,9 +123,12 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
     bool ok = true;
     float v = 0.0f;
     bool read = false;
-    if (starts_with(l, "_DRIVE")) {
+    // The single pattern takes only its keys: the scan's drive, date,
+    // sample and temperature are ignored there (a temperature "room" too).
+    const bool scan_keys = !o.single_pattern_rules;
+    if (scan_keys && starts_with(l, "_DRIVE")) {
       if (has_value && !value.empty()) s.drive = drive_item(value);
-    } else if (starts_with(l, "_DATEMEASURED")) {
+    } else if (scan_keys && starts_with(l, "_DATEMEASURED")) {
       if (has_value) s.date = std::string(value.substr(0, 256));
     } else if (starts_with(l, "_COUNTS")) {
       s.block = Socabim_Block::counts;
@@ -135,7 +138,7 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
       s.block = Socabim_Block::two_theta_counts;
     } else if (starts_with(l, "_2THETACPS")) {
       s.block = Socabim_Block::two_theta_cps;
-    } else if (starts_with(l, "_SAMPLE=")) {
+    } else if (scan_keys && starts_with(l, "_SAMPLE=")) {
       s.sample = std::string(value);
     } else if (starts_with(l, "_START")) {
       ok = number(s.start, &s.start_read);
@@ -157,7 +160,7 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
     } else if (starts_with(l, "_WLRATIO")) {
       ok = number(v, &read);
       if (ok && read) s.wl_ratio = s.pattern.conv(3) = v;
-    } else if (starts_with(l, "_TEMPERATURE")) {
+    } else if (scan_keys && starts_with(l, "_TEMPERATURE")) {
       ok = number(s.temperature);
     } else if (starts_with(l, "_2THETA") && has_value && o.two_theta_start) {
       ok = number(two_theta, &two_theta_read);

@@ -67,24 +67,41 @@ TEST(InstrmDataEntry, HeaderOnlyForTheCallAlone) {
 }
 
 // A numor that is an endless device (a link to /dev/zero, as a damaged
-// data folder may hold): every instrument's reader refuses it with the
-// file's name before it is opened.
+// data folder may hold) or a folder: every instrument's reader refuses it
+// with its own words, the file's name and the reason, before it is opened.
 TEST(InstrmDataEntry, EndlessDeviceIsRefusedWithItsName) {
   fs::remove("endless.num");
   fs::create_symlink("/dev/zero", "endless.num");
+  fs::create_directories("numors.dir");
   const std::string why = " The file endless.num cannot be read: a device, not a regular file";
   for (const char* instrument : {"PX3", "PX5", "PX7", "LQ", "PX9"}) {
+    const std::string own = std::string(instrument) == "PX9"
+                                ? " Problems trying to read the numor for PX9 Instrument in file "
+                                : " Problems trying to read the Numor for " + std::string(instrument) +
+                                      " Instrument in file ";
     Powder_Numor_Type r;
     Read_Powder_Numor("endless.num", instrument, r);
     EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
-    EXPECT_EQ(msg(), why) << instrument;
+    EXPECT_EQ(msg(), own + "endless.num (a device, not a regular file)") << instrument;
+    Read_Powder_Numor("numors.dir", instrument, r);
+    EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
+    EXPECT_EQ(msg().substr(0, own.size() + 11), own + "numors.dir ") << instrument;
+    EXPECT_NE(msg().find("folder"), std::string::npos) << msg();
   }
   Close_Numor_M3P();
-  for (const char* instrument : {"SC", "SCL", "SCM", "M3P"}) {
+  for (const char* instrument : {"SC", "SCL", "SCM"}) {
     SXTAL_Numor_Type r;
     Read_SXTAL_Numor("endless.num", instrument, r);
     EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
-    EXPECT_EQ(msg(), why) << instrument;
+    EXPECT_EQ(msg(), " Problems trying to read the Numor for " + std::string(instrument) +
+                         " Instrument in file endless.num (a device, not a regular file)")
+        << instrument;
+  }
+  {
+    SXTAL_Numor_Type r;
+    Read_SXTAL_Numor("endless.num", "M3P", r);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_EQ(msg(), why);
   }
   int header = 0, frame = 0;
   Get_Numor_Structure("endless.num", header, frame);

@@ -17,10 +17,16 @@ bool refused_input(const std::string& name) {
   return true;
 }
 
+// A folder, a device or a file that cannot be read gets the reader's own
+// message followed by the reason.
 bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::string>& lines) {
   lines = Array1<std::string>();
   std::string name(trimmed(path));
-  if (refused_input(name)) return false;
+  const std::string why = io::input_file_refusal(name);
+  if (!why.empty()) {
+    set_instrmdata_error(std::string(what) + name + " (" + why + ")");
+    return false;
+  }
   std::istringstream in;
   korv::io::open_text_stream(name, in);
   std::vector<std::string> all;
@@ -32,7 +38,7 @@ bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::
     all.push_back(fixed_text(line, Numor_Line_Length));
   }
   if (read == io::io_record_too_long) {  // a file of no text, no numor
-    set_instrmdata_error(" The file " + name + " cannot be read: " + io::iostat_text(read));
+    set_instrmdata_error(std::string(what) + name + " (" + io::iostat_text(read) + ")");
     return false;
   }
   if (all.empty()) {

@@ -101,6 +101,30 @@ TEST_F(CurvidexDrawing, TheCurveOfACombinationIsDrawnWithThePatterns) {
   }
 }
 
+// Without room in the store for one more pattern (three patterns, one file
+// loaded), the sum, average, derivative and smoothing end at their log
+// line: no box, no dialog and no redraw.
+TEST_F(CurvidexDrawing, ComputedCurvesWithoutRoomEndSilently) {
+  std::string line;
+  for (int i = 0; i <= 40; ++i) line += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(20.0 + 3.0 * i) + "\n";
+  korv::test::write_file((job() / "line.xy").string(), line);
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 3 ! n\n Max_Points = 300 ! n\n Max_Refl = 900 ! n\n"
+                         "[OPTIONS]\nwrite_log_file=y\n");
+  for (const char* action : {"menu 601", "menu 603", "menu 605", "menu 606", "menu 607"}) {
+    SCOPED_TRACE(action);
+    ASSERT_EQ(curvidex(std::string(action) + "\n" + quit, "line.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t from = l.rfind(std::string("<< ") + action + "\n");
+    ASSERT_NE(from, std::string::npos) << l;
+    const size_t to = l.find("\n<< ", from + 3);
+    const std::string part = l.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    EXPECT_EQ(part.find("polyline"), std::string::npos) << part;
+    EXPECT_EQ(part.find("dialog"), std::string::npos) << part;
+    EXPECT_EQ(part.find("box"), std::string::npos) << part;
+  }
+}
+
 // Offset X,Y curve by curve on two files: a Y offset of 100 answered for
 // a, the dialog of b cancelled: a's values move (10 -> 110) and b's stay,
 // and the plot is not redrawn after the cancel; confirmed for both, it is.

@@ -1608,7 +1608,9 @@ bool run_mouse_tof_fit(curvidex_params& p, bool curves = true) {
   job.fit = m.tof;
   job.fit.model.Npeak = job.fit.npeaks;
   job.format_code = p.state.command.format_code;
-  job.Inst = inst_of_format(job.format_code);
+  // The instrument code of the job file is the last loaded pattern's.
+  const int last = p.state.selection.nb_patterns;
+  job.Inst = last >= 1 && last <= p.store.PV_Format.size() ? p.store.PV_Format(last) : inst_of_format(job.format_code);
   job.Cont = 0;
   CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
   o.make_plots = curves;
@@ -1906,14 +1908,20 @@ bool calculations_menu(curvidex_params& p, int code) {
     if (data) c.run(p);
     return true;
   }
+  // The computed curves need room for one more pattern, the derivative,
+  // smoothing and filtering one file on screen: else they end silently.
+  const bool room = p.state.selection.room_for_pattern;
+  const bool one_file = room && plotted == 1;
   switch (code) {
     case 601:
       program_log(p, "> Add Y data");
+      if (!room) return true;
       if (data) addition(p, out);
       show_calculated(p, false);
       return true;
     case 602:
       program_log(p, "> Plot difference curve");
+      if (!room) return true;
       if (data && plotted == 2)
         soustraction(p, "", out, [](const std::string& first, const std::string& second) {
           return choice_box("- Difference curve -", {first, second}, 1, true);
@@ -1923,22 +1931,26 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 603:
       program_log(p, "> Plot averaged curve");
+      if (!room) return true;
       if (data) moyenne(p, out);
       show_calculated(p, false);
       return true;
     case 605:
       program_log(p, "> Plot derivatived curve");
-      if (data && plotted == 1) calcul_derivative(p, out);
+      if (!one_file) return true;
+      if (data) calcul_derivative(p, out);
       show_calculated(p, true);
       return true;
     case 606:
       program_log(p, "> Plot smoothed curve");
-      if (data && plotted == 1) calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out);
+      if (!one_file) return true;
+      if (data) calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out);
       show_calculated(p, true);
       return true;
     case 607:
       program_log(p, "> Plot Fourier filtered curve");
-      if (data && plotted == 1) calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out);
+      if (!one_file) return true;
+      if (data) calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out);
       show_calculated(p, true);
       return true;
     case 604:

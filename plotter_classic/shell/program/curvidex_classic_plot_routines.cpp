@@ -529,7 +529,6 @@ std::string integration_file_name(const curvidex_params& p) {
 
 bool calculations_menu(curvidex_params& p, int code) {
   if (code != 611) return behind(&Command_Slots::calculations_menu, p, code);
-  if (no_data(p)) return true;
   log_line(p, "> Integration calculation");
   Mode_State& m = p.state.modes;
   m.background_mode = m.mouse_fit_mode = m.points_mode = false;
@@ -538,7 +537,7 @@ bool calculations_menu(curvidex_params& p, int code) {
   m.integration_mode = true;
   kept().integration_file = integration_file_name(p);
   const std::string head =
-      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part ";
+      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
   std::string reason;
   if (append_file_replacing(kept().integration_file, head + '\n', reason))
     log_line(p, head);

@@ -567,7 +567,7 @@ TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
   const std::vector<std::string> lines = korv::test::read_lines((data() / "LaMnO3_50k._INT").string());
   ASSERT_EQ(lines.size(), 2u) << out();
   EXPECT_EQ(lines[0],
-            "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part ");  // its last blank too
+            "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part");
   const std::vector<std::string> w = korv::test::words(lines[1]);
   ASSERT_EQ(w.size(), 8u) << lines[1];
   EXPECT_EQ(w[0], "36.00");
