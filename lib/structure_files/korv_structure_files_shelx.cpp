@@ -117,6 +117,22 @@ float decode_value(float v, int n_fvar, const Array1<float>& fvar) {
   return v > 0.0f ? p * fvar(m) : p * (1.0f - fvar(m));
 }
 
+// An occupation: above 10 and below 20 fixed (10 subtracted), from -10 to
+// 10 as read, beyond those a free-variable reference decoded as above.
+float decode_occupation(float v, int n_fvar, const Array1<float>& fvar) {
+  if (v > 10.0f && v < 20.0f) return v - 10.0f;
+  if (v >= -10.0f && v <= 10.0f) return v;
+  return decode_value(v, n_fvar, fvar);
+}
+
+// An isotropic U that is no rider: above 10 and below 20 fixed, 20 and
+// above a free-variable reference, anything else as read.
+float decode_uiso(float u, int n_fvar, const Array1<float>& fvar) {
+  if (u > 10.0f && u < 20.0f) return u - 10.0f;
+  if (u >= 20.0f) return decode_value(u, n_fvar, fvar);
+  return u;
+}
+
 std::string species_symbol(const std::string& s) {
   std::string t(trimmed(s));
   std::string r = blank_text(2);
@@ -334,7 +350,7 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
     Atom_Type& a = atoms.atom(i);
     a = work[static_cast<size_t>(i - 1)];
     for (int j = 1; j <= 3; ++j) a.x(j) = decode_value(a.x(j), n_fvar, fvar);
-    a.occ = decode_value(a.occ, n_fvar, fvar);
+    a.occ = decode_occupation(a.occ, n_fvar, fvar);
     if (text_equal(a.th_type, "aniso")) {
       a.u_eq = u_equiv(cell, a.u);
       a.biso = eight_pi2 * a.u_eq;
@@ -346,8 +362,8 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
         a.biso = eight_pi2 * a.u_eq;
         break;
       }
-    } else if (std::fabs(a.u_eq) > 5.0f) {
-      a.u_eq = decode_value(a.u_eq, n_fvar, fvar);
+    } else {
+      a.u_eq = decode_uiso(a.u_eq, n_fvar, fvar);
     }
   }
 }

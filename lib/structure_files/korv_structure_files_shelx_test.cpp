@@ -156,6 +156,36 @@ TEST(ShelxFile, MissingCellIsAnError) {
 
 // A coordinate too large to be a coded value (10m + p) is kept as read; it
 // must not be taken for a reference to a free variable far out of range.
+// Coded occupations and U: above 10 and below 20 fixed (15.0 gives 5.0),
+// from -10 to 10 as read (5.5 stays 5.5), references beyond (-21 with
+// fv(2) = 0.6 gives 0.4, -26 gives -4 (1 - fv(3)), -20.0 gives 0, -10.25
+// gives -0.25); a U of 10.05 is fixed, -6.0 and 6.0 stay as read.
+TEST(ShelxFile, CodedOccupationsAndUOfEachRange) {
+  const struct {
+    const char* occ;
+    const char* u;
+    double want_occ, want_u;
+  } cases[] = {
+      {"15.0", "0.02", 5.0, 0.02},   {"5.5", "0.02", 5.5, 0.02},    {"-5.5", "0.02", -5.5, 0.02},
+      {"-21.0", "0.02", 0.4, 0.02},  {"-26.0", "0.02", -3.0, 0.02}, {"-20.0", "0.02", 0.0, 0.02},
+      {"-10.25", "0.02", -0.25, 0.02}, {"11.0", "10.05", 1.0, 0.05}, {"11.0", "-6.0", 1.0, -6.0},
+      {"11.0", "6.0", 1.0, 6.0},     {"11.0", "21.0", 1.0, 0.6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.occ) + " " + c.u);
+    Array1<std::string> lines =
+        as_lines({"TITL coded", "CELL 1.54178 5.0 6.0 7.0 90.0 90.0 90.0", "LATT 1", "SFAC C", "FVAR 1.0 0.6 0.25",
+                  std::string("C1 1 0.1 0.2 0.3 ") + c.occ + " " + c.u, "END"});
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+    ASSERT_EQ(atoms.natoms, 1);
+    EXPECT_NEAR(atoms.atom(1).occ, c.want_occ, 1e-5);
+    EXPECT_NEAR(atoms.atom(1).u_eq, c.want_u, 1e-5);
+  }
+}
+
 TEST(ShelxFile, HugeCodedValuesAreNotFreeVariableReferences) {
   Array1<std::string> lines =
       as_lines({"TITL huge", "CELL 1.54178 5.0 6.0 7.0 90.0 90.0 90.0", "LATT 1", "SFAC C", "FVAR 1.0 0.5",

@@ -296,8 +296,16 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
   for (int k = 1; k <= n; ++k) range(k) = bounded_range(column(Vectors, k));
   bool appended = true;
   int old_end = 0;
-  // Once the list holds the whole group the passes can append nothing more.
-  const int size = group_size(n, Vectors);
+  // Once the list holds the whole group the passes can append nothing more,
+  // provided every vector given lies in the cell: one outside it, such as
+  // (1.5, 0.5, 0), is joined by its image in the cell.
+  bool in_cell = true;
+  for (int k = 1; k <= n && in_cell; ++k)
+    for (int c = 1; c <= 3; ++c) {
+      const float u = Vectors(c, k);
+      if (!(u >= 0.0f && u <= 0.9994f)) in_cell = false;
+    }
+  const int size = in_cell ? group_size(n, Vectors) : 0;
   bool complete = size > 0 && n >= size - 1;
   while (appended && !full && !complete) {
     appended = false;

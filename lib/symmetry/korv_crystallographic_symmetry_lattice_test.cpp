@@ -162,6 +162,10 @@ TEST(CentringVectors, CleanCloseAndName) {
       {{{{0, 0, 0}}, {{0, 0, 0}}}, 0, "P", {}},
       {{{{h, h, h}}}, 1, "I", {{{h, h, h}}}},
       {{{{h, 0, 0}}, {{0, h, 0}}}, 3, "Z", {{{h, 0, 0}}, {{0, h, 0}}, {{h, h, 0}}}},
+      // A vector outside the cell is kept and joined by its image in it.
+      {{{{1.5f, h, 0}}}, 2, "Z", {{{1.5f, h, 0}}, {{h, h, 0}}}},
+      {{{{h, h, 1}}}, 2, "Z", {{{h, h, 1}}, {{h, h, 0}}}},
+      {{{{-h, h, 0}}}, 2, "Z", {{{-h, h, 0}}, {{h, h, 0}}}},
   };
   for (const Case& c : cases) {
     Array2<float> a = vectors(c.in, 192);

@@ -3,6 +3,7 @@
 // pattern per detector), PY1/PY3 and PY5 single patterns.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
@@ -79,9 +80,11 @@ bool enlarge_store(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callb
   if (failed.empty()) failed = allocate_tmp_arrays(p);
   p.readers = std::move(kept);
   if (!failed.empty()) {
+    // As at the start: the array named, every array released, the program
+    // stopped.
     report(p, cb, allocation_failure_title, allocation_failure_text(failed), "");
-    p.state.command.read_ok = false;
-    return false;
+    deallocate_arrays(p);
+    std::exit(0);
   }
   kept = std::move(p.readers);
   // How the program was started outlives the plot state.

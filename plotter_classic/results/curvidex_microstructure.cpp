@@ -193,11 +193,23 @@ void lecture_fichier_ipc(curvidex_params& p, const std::vector<std::string>& lin
 
 }  // namespace
 
-void lecture_mic_file(curvidex_params& p, const Report_Sinks& out) {
+void lecture_mic_file(curvidex_params& p, const Report_Sinks& out,
+                      const std::function<void(const std::string& mode)>& reading_box) {
   Plot_View_State_Type& v = p.state;
   Result_Files_State& r = v.results;
   Selection_State& sel = v.selection;
   const std::string name = trim(r.file_to_read);
+  // The reading box while the file is read; closed again when it fails, so
+  // that no box without a button outlasts the read.
+  const bool boxed = reading_box && !batch_mode(p);
+  struct Wait_Box {
+    const std::function<void(const std::string&)>& show;
+    bool open;
+    ~Wait_Box() {
+      if (open) show("close");
+    }
+  } wait{reading_box, boxed};
+  if (boxed) reading_box("read");
   std::vector<std::string> lines;
   if (!korv::io::file_exists(name) || !load_lines(name, lines)) {
     box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
@@ -241,6 +253,11 @@ void lecture_mic_file(curvidex_params& p, const Report_Sinks& out) {
   r.plain_data_mode = false;
   v.x.x_space = 0;
   if (!v.command.read_ok) return restore();
+  // Read: the processing box stays until the plot is drawn.
+  if (boxed) {
+    reading_box("process");
+    wait.open = false;
+  }
   std::string short_name, dir;
   get_name_directory(name, short_name, dir);
   p.store.data_file_features(c).short_name = short_name;
@@ -298,7 +315,7 @@ void open_microstructure_file(curvidex_params& p, int code, const Microstructure
       return;
     }
   }
-  lecture_mic_file(p, io.report);
+  lecture_mic_file(p, io.report, io.reading_box);
   if (!p.state.command.read_ok) return;
   if (code == 106) k.whp_plot = true, k.ass_plot = false;
   if (code == 107) k.ass_plot = true, k.whp_plot = false;

@@ -33,11 +33,17 @@ struct Microstructure_Io {
   std::function<void(curvidex_params& p)> reinitialisation;
   // Closes the linear fit's report window when it is open.
   std::function<void()> close_fit_window;
+  // The reading box ("read", "process", "close") of lecture_mic_file.
+  std::function<void(const std::string& mode)> reading_box;
 };
 
 // Reads file_to_read (format_to_read 201 to 204) as a new curve; on failure
-// the counters are as before.  Result in command.read_ok.
-void lecture_mic_file(curvidex_params& p, const Report_Sinks& out);
+// the counters are as before.  Result in command.read_ok.  reading_box
+// ("read", "process", "close") shows the reading box while the file is read
+// and the processing box after it (the plot closes that one); a failed read
+// closes it.  None in batch mode.
+void lecture_mic_file(curvidex_params& p, const Report_Sinks& out,
+                      const std::function<void(const std::string& mode)>& reading_box = {});
 
 // The commands 105 to 108 of the microstructure submenu (code), with the
 // last file each chose in last_files[code - 105].

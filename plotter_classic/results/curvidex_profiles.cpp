@@ -1337,7 +1337,9 @@ void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Prof
   v.files.rietveld_file_name = std::string(korv::file_part(name));
   r.extra_curve_offset = 0;
   // The wait box while the file is read (none in batch mode), closed on
-  // every way out.
+  // every way out of a failed read, so that no box without a button
+  // outlasts it; a good read turns it to the processing box, which the
+  // plot closes.
   struct Wait_Box {
     const Profile_Io& io;
     bool open;
@@ -1431,6 +1433,10 @@ void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Prof
     v.kind.prf_file = false;
     box(out, Message_Title + name, "Problem reading the data file: erroneous format ?");
     return;
+  }
+  if (wait.open) {
+    io.reading_box("process");
+    wait.open = false;
   }
   std::string short_name, dir;
   get_name_directory(p.store.data_file_features(1).full_path, short_name, dir);

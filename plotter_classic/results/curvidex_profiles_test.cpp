@@ -1242,8 +1242,8 @@ TEST(SingleCrystalPlotType, DialogTakesTheChoiceAndKeepsIt) {
   EXPECT_FALSE(p.state.command.dialog_ok);
 }
 
-// The wait box: opened and closed around a read, also when it fails; none
-// in batch mode.
+// The wait box: opened for the read, turned to the processing box that the
+// plot closes when it reads, closed when it fails; none in batch mode.
 TEST_F(Profiles, WaitBoxAroundTheRead) {
   put("w.GRA", " 10.0 100 90 5\n 10.5 120 110 6\n");
   put("bad.GRA", " 10.0 100 90 5\n 10.5 x 110 6\n");
@@ -1251,7 +1251,7 @@ TEST_F(Profiles, WaitBoxAroundTheRead) {
     const char* file;
     bool batch, read;
     std::vector<std::string> boxes;
-  } cases[] = {{"w.GRA", false, true, {"read", "close"}},
+  } cases[] = {{"w.GRA", false, true, {"read", "process"}},
                {"bad.GRA", false, false, {"read", "close"}},
                {"w.GRA", true, true, {}}};
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include "curvidex_format.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -58,7 +59,15 @@ bool sequential_store_reset(curvidex_params& p, const Seq_Io& io) {
   deallocate_arrays(p);
   p.dims.Max_Patterns = 1000;
   p.dims.MaxPoints = 1000;
-  if (!allocate_arrays(p).empty() || !allocate_tmp_arrays(p).empty()) return false;
+  std::string failed = allocate_arrays(p);
+  if (failed.empty()) failed = allocate_tmp_arrays(p);
+  if (!failed.empty()) {
+    // As at the start: the array named, every array released, the program
+    // stopped.
+    box(io.report, allocation_failure_title, allocation_failure_text(failed));
+    deallocate_arrays(p);
+    std::exit(0);
+  }
   if (io.reread_settings) io.reread_settings(p);
   init_param(p, [&keep](const char* name) {
     const std::string n(name);

@@ -39,7 +39,8 @@ struct Seq_Io {
 // The store reset of the sequential readers, done when no curve is held:
 // the store reallocated with 1000 patterns of 1000 points, the settings read
 // again, init_param; the directories, the file names, the X legend and the
-// sequential flags are kept.  False when the store could not be allocated.
+// sequential flags are kept.  A store that cannot be allocated is named in
+// the allocation box and stops the program, as at the start.
 bool sequential_store_reset(curvidex_params& p, const Seq_Io& io);
 
 // Allocates sigY (MaxPoints x Max_Patterns) and the two per-pattern flags

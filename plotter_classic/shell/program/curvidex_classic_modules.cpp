@@ -351,7 +351,8 @@ void read_profile_file(curvidex_params& p) {
   io.report = sinks(p);
   io.select_plot_type = select_plot_type;
   io.reading_box = [&p](const std::string& m) {
-    m == "read" ? create_reading_data_box(p, m, p.state.results.file_to_read) : close_reading_data_box(p);
+    m == "read" || m == "process" ? create_reading_data_box(p, m, p.state.results.file_to_read)
+                                  : close_reading_data_box(p);
   };
   lecture_rietveld_file(p, session().settings, io);
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
@@ -363,7 +364,10 @@ void read_profile_file(curvidex_params& p) {
 void read_microstructure_file(curvidex_params& p) {
   p.state.kind.profile_file_shown = false;
   set_result_file(p);
-  lecture_mic_file(p, sinks(p));
+  lecture_mic_file(p, sinks(p), [&p](const std::string& m) {
+    m == "read" || m == "process" ? create_reading_data_box(p, m, p.state.results.file_to_read)
+                                  : close_reading_data_box(p);
+  });
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
 }
 
@@ -1110,6 +1114,10 @@ void open_microstructure(Curvidex_Session& s, int code) {
   log_line(p, code == 105 ? "> Open a .MIC file (created by Pravelin)" : "> Open a .IPC file (created by Curvidex)");
   Microstructure_Io io;
   io.report = sinks(p);
+  io.reading_box = [&p](const std::string& m) {
+    m == "read" || m == "process" ? create_reading_data_box(p, m, p.state.results.file_to_read)
+                                  : close_reading_data_box(p);
+  };
   // The filter's description is the settings table's row of the code.
   const int row = code == 105 ? 1 : 4;
   const std::string label =

@@ -124,6 +124,13 @@ TEST_F(CurvidexResults, TheRefinementsProfileFileOnTheCommandLine) {
     const std::string log = read(dir.path / "log.txt");
     EXPECT_EQ(log.find("Command not yet implemented"), std::string::npos) << log;
     EXPECT_EQ(log.find("\nbox 1 ok"), std::string::npos) << log;
+    // Opened by a menu, the reading box while the file is read, then the
+    // processing box until the plot.
+    if (arguments.empty()) {
+      const size_t reading = log.find("\"Curvidex is reading the data\"");
+      ASSERT_NE(reading, std::string::npos) << log;
+      EXPECT_NE(log.find("\"Processing data for plot. Please wait ...\"", reading), std::string::npos) << log;
+    }
     const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
     std::vector<int> counts;
     std::vector<size_t> data;
@@ -296,7 +303,14 @@ TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
     SCOPED_TRACE(script + arguments);
     fs::remove(pvs() / "last.cgf");
     ASSERT_EQ(curvidex(script, arguments), 0) << read(dir.path / "out.txt");
-    EXPECT_EQ(read(dir.path / "log.txt").find("Command not yet implemented"), std::string::npos);
+    const std::string log = read(dir.path / "log.txt");
+    EXPECT_EQ(log.find("Command not yet implemented"), std::string::npos);
+    // Opened by the menu: the reading box, then the processing box.
+    if (arguments.empty()) {
+      const size_t reading = log.find("\"Curvidex is reading the data\"");
+      ASSERT_NE(reading, std::string::npos) << log;
+      EXPECT_NE(log.find("\"Processing data for plot. Please wait ...\"", reading), std::string::npos) << log;
+    }
     expect_two_microstructure_points();
   }
 }

@@ -168,6 +168,32 @@ TEST_F(CurvidexSession, AStoreThatCannotBeAllocatedAgainStopsTheProgram) {
   EXPECT_NE(l.find("finish", box), std::string::npos) << l.substr(box);
 }
 
+// A data file whose reader makes the store anew for it (a PY6 file of 3000
+// scans of a million points each asks for 6000 patterns of two million),
+// with the address space limited: the box names the array and the program
+// stops there, as at a reset, the commands after it not served.
+TEST_F(CurvidexSession, AReaderWhoseStoreCannotBeAllocatedStopsTheProgram) {
+  if (KORV_TEST_ADDRESS_SANITIZER) GTEST_SKIP() << "the address sanitizer cannot run with its address space limited";
+  std::string scans;
+  for (int k = 1; k <= 3000; ++k) scans += "FILE scan" + std::to_string(k) + "\nheader\n1000000 0 0 0\n";
+  korv::test::write_file((data() / "big.py6").string(), scans);
+  korv::test::write_file((dir.path / "script.txt").string(), "menu 1125\nmenu 16385\nanswer yes\n");
+  using korv::test::shell_quoted;
+  const std::string line = "ulimit -v 8000000; cd " + shell_quoted(data().string()) +
+                           " && env -u CURVIDEX -u PRAVELIN HOME=" + shell_quoted(home().string()) + " " +
+                           shell_quoted(CURVIDEX_CLASSIC_PROGRAM) + " --record " +
+                           shell_quoted((dir.path / "script.txt").string()) + " " +
+                           shell_quoted((dir.path / "log.txt").string()) + " big.py6 57 > " +
+                           shell_quoted((dir.path / "out.txt").string()) + " 2>&1";
+  ASSERT_EQ(std::system(line.c_str()), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  const size_t box = l.find("title=\"Curvidex message: memory allocation:\" text=\"! Problem to allocate memory for ");
+  ASSERT_NE(box, std::string::npos) << l;
+  EXPECT_EQ(l.find("menu-item 0 1125", box), std::string::npos) << l.substr(box);
+  EXPECT_EQ(l.find("Do you really want to quit", box), std::string::npos) << l.substr(box);
+  EXPECT_NE(l.find("finish", box), std::string::npos) << l.substr(box);
+}
+
 // A plot file refused on the command line: its box titled with the file
 // where the reader names no pattern, without the blank for a block of no
 // point.
