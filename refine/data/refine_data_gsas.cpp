@@ -99,16 +99,13 @@ void Read_GSAS_Bank(int p) {
   // failed record is stepped back over when back is true.  Returns the
   // items read: fewer than the BANK line promises stop the run (the rest
   // would be values left from elsewhere).
+  // The fields are read as their FORMAT reads them: a blank field is 0 and
+  // the columns after the last field are not read.
   auto read_records = [&](const int* w, const int* d, int nf, int per_line, auto&& store, bool back) {
     int i = 0;
-    bool required[3] = {};
-    for (int f = 0; f < nf; ++f) required[f] = d[f] >= 0;  // a counter may be blank
     while (i < nchan) {
       std::string_view rec;
       if (next_line(rec) != io::io_ok) return i;
-      // a record holds its layout's values, no more (the last may hold fewer)
-      if (!begins(rec, "BANK"))
-        check_fixed_record(rec, dattyp, 1, w, required, nf, per_line, std::min(per_line, nchan - i));
       int col = 1;
       for (int k = 0; k < per_line && i < nchan; ++k) {
         float v[3] = {};
