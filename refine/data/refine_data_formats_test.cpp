@@ -762,6 +762,35 @@ TEST(TofBanks, HeaderBanksAndRalf) {
   EXPECT_EQ(l.find(" -> Title: "), l.rfind(" -> Title: "));
 }
 
+// A bank reads at most MaxPOINT lines (a comment or a line of three zeros
+// counts among them) and ends there, without a message; a line whose three
+// values cannot be read is skipped without one.
+TEST(TofBanks, ReadsAtMostMaxPointLines) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    int npts;
+    float thmax;
+  } cases[] = {
+      {"four lines, room for two", "1000 1 1\n1010 2 1\n1020 3 1\n1030 4 1\n", 2, 1010.0f},
+      {"a comment among the first two", "1000 1 1\n# note\n1020 3 1\n1030 4 1\n", 1, 1000.0f},
+      {"a zero line among the first two", "0 0 0\n1010 2 1\n1020 3 1\n", 1, 1010.0f},
+      {"two lines exactly", "1000 1 1\n1010 2 1\n", 2, 1010.0f},
+      {"a line of two values", "1000 1 1\n1005 2\n1010 2 1\n", 1, 1000.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job(1, 2);
+    Refine_Pattern_Type& pat = Data_Job::file(1, "isis", ".dat", "title\nBANK 1\n" + c.lines, 14);
+    EXPECT_EQ(stop_text(1), "");
+    EXPECT_EQ(pat.NPTS, c.npts);
+    EXPECT_FLOAT_EQ(pat.Thmax, c.thmax);
+    EXPECT_FALSE(contains(Data_Job::listing(), "Too many points")) << Data_Job::listing();
+    EXPECT_FALSE(contains(Data_Job::listing(), "cannot be read")) << Data_Job::listing();
+    for (const auto& l : job.screen) EXPECT_FALSE(contains(l, "cannot be read")) << l;
+  }
+}
+
 TEST(TofBanks, RalfDoesNotCarryOverToTheNextFile) {
   Data_Job job(2);
   Data_Job::file(1, "ralf1", ".dat", "title\nBANK 1 RALF\n1000 1 0.5\n1001 2 0.5\n1003 3 0.5\n", 14);

@@ -160,8 +160,9 @@ TEST(DataDispatch, MissingFileShowsTheOpeningMessage) {
 
 TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
   // MaxPOINT 20: 20 points pass, 21 stop, for every layout that knows its
-  // count (or its lines) before storing.  X, Y, sigma files read their first
-  // MaxPOINT point lines instead (XySigma.ReadsAtMostMaxPointLines).
+  // count (or its lines) before storing.  X, Y, sigma files and the banks of
+  // time-of-flight files read their first MaxPOINT point lines instead
+  // (XySigma.ReadsAtMostMaxPointLines, TofBanks.ReadsAtMostMaxPointLines).
   struct Case {
     int ins;
     const char* ext;
@@ -202,11 +203,6 @@ TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
            s += b;
            if (i % 5 == 0 || i == n) s += "\n";
          }
-         return s;
-       }},
-      {14, ".dat", [](int n) {
-         std::string s = "title\nBANK 1\n";
-         for (int i = 1; i <= n; ++i) s += std::to_string(1000 + 10 * i) + " 5 1\n";
          return s;
        }},
       {13, ".xrdml", [](int n) {
