@@ -237,20 +237,27 @@ void summary(std::string_view line) { io::write_line(Summary_Unit, line); }
 void screen(std::string_view line) { Show_Message(line); }
 
 namespace {
-bool file_named = false;  // stop_at_line has named the file and line
+// The stop box with the layout's own message first; the data file (and its
+// line) named after it on the screen and in the listing.
+[[noreturn]] void stop_naming(std::string_view msg, const std::string& named) {
+  Close_Data_File();
+  try {
+    Stop_Warning_Box(msg, 1);
+  } catch (const Run_Abort&) {
+    if (!named.empty()) {
+      listing(named);
+      screen(named);
+    }
+    throw;
+  }
+  throw Run_Abort{std::string(trim(msg)), 1};
+}
 }  // namespace
 
 void stop(std::string_view msg) {
   const std::string_view name = trim(File.name);
-  if (!file_named && !name.empty() && msg.find(name) == std::string_view::npos) {
-    const std::string line = " => Data file: " + std::string(name);
-    listing(line);
-    screen(line);
-  }
-  file_named = false;
-  Close_Data_File();
-  Stop_Warning_Box(msg, 1);
-  throw Run_Abort{std::string(trim(msg)), 1};
+  const bool name_it = !name.empty() && msg.find(name) == std::string_view::npos;
+  stop_naming(msg, name_it ? " => Data file: " + std::string(name) : std::string());
 }
 
 void report_at_line(std::string_view what) {
@@ -261,12 +268,7 @@ void report_at_line(std::string_view what) {
 }
 
 void stop_at_line(std::string_view msg) {
-  const std::string line =
-      io::fmt("(a,a,a,i0)", " => Data file: ", std::string(trim(File.name)), "  line: ", line_number());
-  listing(line);
-  screen(line);
-  file_named = true;
-  stop(msg);
+  stop_naming(msg, io::fmt("(a,a,a,i0)", " => Data file: ", std::string(trim(File.name)), "  line: ", line_number()));
 }
 
 void interrupted(std::string_view why) {
