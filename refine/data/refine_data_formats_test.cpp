@@ -477,6 +477,38 @@ TEST(GsasBanks, TwoBanksOnOneFileAndTheDataRange) {
   EXPECT_EQ(Bank_Number, 2);
 }
 
+// A further bank of a file starts at the line after the bank before: that
+// line is its BANK line, its items read from column 5 whatever its first
+// four columns hold.
+TEST(GsasBanks, TheNextLineIsTheNextBanksLine) {
+  const std::string first = "title\nBANK 1 3 1 CONST 1000 100 0 0\n 1    10 1    20 1    30\n";
+  const struct {
+    const char* what;
+    std::string next;
+    std::string stop;
+    int npts;
+  } cases[] = {
+      {"BANK", "BANK 2 2 1 CONST 500 50 0 0\n 2   100 4   400\n", "", 2},
+      {"Bank", "Bank 2 2 1 CONST 500 50 0 0\n 2   100 4   400\n", "", 2},
+      {"the file ends", "", "=> Error in the input GSAS-file: BANK not found! (the file ends before the next bank)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job(2);
+    Data_Job::file(1, "next", ".gsa", first + c.next, 12);
+    Refine_Pattern_Type& b = Data_Job::use(2, "next", ".gsa", 12);
+    Read_Intensity_Data(1);
+    ASSERT_TRUE(Keep_Data_Open);
+    EXPECT_EQ(stop_text(2), c.stop);
+    if (!c.stop.empty()) continue;
+    EXPECT_EQ(b.NPTS, c.npts);
+    EXPECT_FLOAT_EQ(b.Thmin, 5.0f);
+    EXPECT_FLOAT_EQ(b.Step, 0.5f);
+    EXPECT_FLOAT_EQ(VAR(2, 2), 100.0f);
+    EXPECT_EQ(Bank_Number, 2);
+  }
+}
+
 // The test's own parse of a GSAS CONST bank: fixed 8-column fields of the
 // records after the BANK line.
 struct Own_Bank {

@@ -37,20 +37,25 @@ void Read_GSAS_Bank(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   std::string_view line;
   std::string bank;
-  if (!Keep_Data_Open) listing(" => Heading of GSAS file:");
-  // The BANK line: within the next Bank_Lines lines (the heading is echoed only
-  // at the start of the file).
-  for (int k = 1;; ++k) {
+  if (Keep_Data_Open) {
+    // a further bank of the file: the next line is its BANK line
+    if (next_line(line) != io::io_ok)
+      stop_at_line(" => Error in the input GSAS-file: BANK not found! (the file ends before the next bank)");
+    bank = std::string(columns(line, 1, 80));
+  } else {
+    listing(" => Heading of GSAS file:");
+  }
+  // The BANK line of the file's first bank: within its first Bank_Lines
+  // lines, each echoed.
+  for (int k = 1; !Keep_Data_Open; ++k) {
     if (k > Bank_Lines || next_line(line) != io::io_ok) stop_at_line(Bank_Missing);
     const std::string l80(columns(line, 1, 80));
-    if (!Keep_Data_Open) {
-      // Title records are often padded with stray bytes; the listing shows
-      // them as blanks so that it stays a text file.
-      std::string shown = l80;
-      for (char& ch : shown)
-        if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = ' ';
-      listing("    " + shown);
-    }
+    // Title records are often padded with stray bytes; the listing shows
+    // them as blanks so that it stays a text file.
+    std::string shown = l80;
+    for (char& ch : shown)
+      if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = ' ';
+    listing("    " + shown);
     if (begins(l80, "BANK")) {
       bank = l80;
       break;
