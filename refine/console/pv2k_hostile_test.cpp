@@ -100,6 +100,11 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
   // F8.0 a record, CR LF line ends), with record 98 (file line 100) changed.
   const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
   auto lamno3_pcr = [lamno3](const std::string&) { return korv::test::read_file(lamno3 + "lamno3.pcr"); };
+  // the same, not written back (Pcr 0)
+  auto lamno3_pcr_kept = [lamno3](const std::string&) {
+    return hostile_replaced(korv::test::read_file(lamno3 + "lamno3.pcr"),
+                            "   0   0   1   0   1   0   0   0   0   3  12", "   0   0   1   0   0   0   0   0   0   3  12");
+  };
   auto lamno3_inst = [lamno3](const std::string& dir) {
     fs::copy_file(lamno3 + "BT1_Cu311.inst", dir + "/BT1_Cu311.inst", fs::copy_options::overwrite_existing);
   };
@@ -114,17 +119,13 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
   };
   const std::vector<Hostile_Job> jobs = {
       // A GSAS record longer than its layout (an eleventh field of 8 columns)
-      // or cut in two by a line end: refused at its line, never read shifted.
-      {"gsas_extra_field", lamno3_pcr, gsas_line_100([](const std::string& l) { return "     77." + l; }),
-       "LaMnO3_50k.gsas",
-       "Line 100 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): text follows the "
-       "last field, after column 80",
-       "Data file: LaMnO3_50k.gsas  line: 100", 1, lamno3_inst},
-      {"gsas_line_end_in_record", lamno3_pcr,
+      // or cut in two by a line end is read as its FORMAT reads it (the
+      // columns after 80 are not read, a blank field is 0): the run ends.
+      {"gsas_extra_field", lamno3_pcr_kept, gsas_line_100([](const std::string& l) { return "     77." + l; }),
+       "LaMnO3_50k.gsas", "Normal end, final calculations and writing...", "=> END   Date", 0, lamno3_inst},
+      {"gsas_line_end_in_record", lamno3_pcr_kept,
        gsas_line_100([](const std::string& l) { return l.substr(0, 40) + "\r\n" + l.substr(40); }), "LaMnO3_50k.gsas",
-       "Line 100 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 6 of the 10 "
-       "this record should hold is blank",
-       "Data file: LaMnO3_50k.gsas  line: 100", 1, lamno3_inst},
+       "Normal end, final calculations and writing...", "=> END   Date", 0, lamno3_inst},
       // A count of 2e10 in one record: the run diverges and says so.
       {"gsas_count_2e10", lamno3_pcr, gsas_line_100([](const std::string& l) { return "    2e10" + l.substr(8); }),
        "LaMnO3_50k.gsas", "=> The refinement diverged", "", 1, lamno3_inst},

@@ -477,6 +477,38 @@ TEST(GsasBanks, TwoBanksOnOneFileAndTheDataRange) {
   EXPECT_EQ(Bank_Number, 2);
 }
 
+// A further bank of a file starts at the line after the bank before: that
+// line is its BANK line, its items read from column 5 whatever its first
+// four columns hold.
+TEST(GsasBanks, TheNextLineIsTheNextBanksLine) {
+  const std::string first = "title\nBANK 1 3 1 CONST 1000 100 0 0\n 1    10 1    20 1    30\n";
+  const struct {
+    const char* what;
+    std::string next;
+    std::string stop;
+    int npts;
+  } cases[] = {
+      {"BANK", "BANK 2 2 1 CONST 500 50 0 0\n 2   100 4   400\n", "", 2},
+      {"Bank", "Bank 2 2 1 CONST 500 50 0 0\n 2   100 4   400\n", "", 2},
+      {"the file ends", "", "=> Error in the input GSAS-file: BANK not found! (the file ends before the next bank)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job(2);
+    Data_Job::file(1, "next", ".gsa", first + c.next, 12);
+    Refine_Pattern_Type& b = Data_Job::use(2, "next", ".gsa", 12);
+    Read_Intensity_Data(1);
+    ASSERT_TRUE(Keep_Data_Open);
+    EXPECT_EQ(stop_text(2), c.stop);
+    if (!c.stop.empty()) continue;
+    EXPECT_EQ(b.NPTS, c.npts);
+    EXPECT_FLOAT_EQ(b.Thmin, 5.0f);
+    EXPECT_FLOAT_EQ(b.Step, 0.5f);
+    EXPECT_FLOAT_EQ(VAR(2, 2), 100.0f);
+    EXPECT_EQ(Bank_Number, 2);
+  }
+}
+
 // The test's own parse of a GSAS CONST bank: fixed 8-column fields of the
 // records after the BANK line.
 struct Own_Bank {
@@ -762,6 +794,35 @@ TEST(TofBanks, HeaderBanksAndRalf) {
   EXPECT_EQ(l.find(" -> Title: "), l.rfind(" -> Title: "));
 }
 
+// A bank reads at most MaxPOINT lines (a comment or a line of three zeros
+// counts among them) and ends there, without a message; a line whose three
+// values cannot be read is skipped without one.
+TEST(TofBanks, ReadsAtMostMaxPointLines) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    int npts;
+    float thmax;
+  } cases[] = {
+      {"four lines, room for two", "1000 1 1\n1010 2 1\n1020 3 1\n1030 4 1\n", 2, 1010.0f},
+      {"a comment among the first two", "1000 1 1\n# note\n1020 3 1\n1030 4 1\n", 1, 1000.0f},
+      {"a zero line among the first two", "0 0 0\n1010 2 1\n1020 3 1\n", 1, 1010.0f},
+      {"two lines exactly", "1000 1 1\n1010 2 1\n", 2, 1010.0f},
+      {"a line of two values", "1000 1 1\n1005 2\n1010 2 1\n", 1, 1000.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job(1, 2);
+    Refine_Pattern_Type& pat = Data_Job::file(1, "isis", ".dat", "title\nBANK 1\n" + c.lines, 14);
+    EXPECT_EQ(stop_text(1), "");
+    EXPECT_EQ(pat.NPTS, c.npts);
+    EXPECT_FLOAT_EQ(pat.Thmax, c.thmax);
+    EXPECT_FALSE(contains(Data_Job::listing(), "Too many points")) << Data_Job::listing();
+    EXPECT_FALSE(contains(Data_Job::listing(), "cannot be read")) << Data_Job::listing();
+    for (const auto& l : job.screen) EXPECT_FALSE(contains(l, "cannot be read")) << l;
+  }
+}
+
 TEST(TofBanks, RalfDoesNotCarryOverToTheNextFile) {
   Data_Job job(2);
   Data_Job::file(1, "ralf1", ".dat", "title\nBANK 1 RALF\n1000 1 0.5\n1001 2 0.5\n1003 3 0.5\n", 14);
@@ -791,13 +852,11 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
   } cases[] = {
       {"GSAS STD bank cut after one record", ".gsas", "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n" + std_records(10, true), 12,
        "=> The data file ends after 10 of the 20 points it promises", 3},
-      // five pairs a record: a record cut after three pairs is refused at
-      // its line (its blank fields are no values)
+      // five pairs a record: a record cut after three pairs reads five
+      // (the blank fields are 0), then the file ends
       {"GSAS ESD bank cut", ".gsas",
        "t\nBANK 1 12 3 CONST 1000.0 2.0 0 0 ESD\n     10.      3.     20.      4.     30.      5.\n", 12,
-       "=> Line 3 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 7 of the "
-       "10 this record should hold is blank",
-       3},
+       "=> The data file ends after 5 of the 12 points it promises", 3},
       // five triplets a line: a line of two reads as five (the blank
       // fields are 0), then the file ends
       {"triplets cut", ".dat", "    7 295. title\n" + triplet_line, 7,
@@ -826,13 +885,11 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
 }
 
 
-// Records of the GSAS layouts hold their fields: one with a field too many
-// (an eleventh of 8 columns) or with a value missing (a line end put into
-// it) is refused at its line; a last record that holds only the points
-// left, or is padded with zeros to the layout's width, is read whole.  The
-// step layouts read their records as their FORMAT does: the columns after
-// the last field are not read and a blank field is 0 (a blank sigma of
-// Ins 4 is then taken as 1, its variance 1).
+// The fixed-column records, of the GSAS banks as of the step layouts, are
+// read as their FORMAT reads them: the columns after the last field are not
+// read and a blank field is 0 (a blank counter of a STD pair is then 1, a
+// blank sigma of Ins 4 is taken as 1, its variance 1); a last record that
+// holds only the points left, or is padded with zeros, is read whole.
 TEST(DataChecks, FixedLayoutRecordsHoldTheirFields) {
   const std::string esd = "     10.      3.     20.      4.     30.      5.     40.      6.     50.      7.\n";
   const std::string pairs = " 1   100 1   200 1   300 1   400 1   500";
@@ -847,16 +904,26 @@ TEST(DataChecks, FixedLayoutRecordsHoldTheirFields) {
     int point;    // a point read, with its count and variance
     float y, var;
   } cases[] = {
-      {"GSAS STD, an eleventh field", ".gsas",
-       "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n     77." + std_records(20, true), 12,
-       "=> Line 3 of the data file does not hold its STD layout (10 items of 8 columns to column 80): text follows the "
-       "last field, after column 80",
-       3, 0, 0, 0, 0},
-      {"GSAS ESD, a line end in a record", ".gsas",
-       "t\nBANK 1 10 2 CONST 1000.0 2.0 0 0 ESD\n" + esd.substr(0, 40) + "\n" + esd.substr(40) + esd, 12,
-       "=> Line 3 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 6 of the "
-       "10 this record should hold is blank",
-       3, 0, 0, 0, 0},
+      // an eleventh field of 8 columns: the first pair (blank counter) is
+      // 77 over 1 counter, the tenth the file's ninth (90, counter 0 taken
+      // as 1); the file's tenth lies after column 80
+      {"GSAS STD, an eleventh field: the first", ".gsas",
+       "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n     77." + std_records(20, true), 12, "", 0, 20, 1, 77.0f, 77.0f},
+      {"GSAS STD, an eleventh field: the tenth", ".gsas",
+       "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n     77." + std_records(20, true), 12, "", 0, 20, 10, 90.0f, 90.0f},
+      // sequence numbers after column 80, as many GSAS files carry them
+      {"GSAS STD, text after column 80", ".gsas",
+       "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n" + std_records(10, true).substr(0, 80) + "   SEQ001\n" +
+           std_records(20, true).substr(81),
+       12, "", 0, 20, 11, 110.0f, 55.0f},
+      // a line end in a record: the third sigma and the pairs after it are
+      // 0, and the next line is the next record
+      {"GSAS ESD, a line end in a record: the third", ".gsas",
+       "t\nBANK 1 10 2 CONST 1000.0 2.0 0 0 ESD\n" + esd.substr(0, 40) + "\n" + esd.substr(40) + esd, 12, "", 0, 10,
+       3, 30.0f, 0.0f},
+      {"GSAS ESD, a line end in a record: the sixth", ".gsas",
+       "t\nBANK 1 10 2 CONST 1000.0 2.0 0 0 ESD\n" + esd.substr(0, 40) + "\n" + esd.substr(40) + esd, 12, "", 0, 10,
+       6, 5.0f, 1600.0f},
       {"GSAS ESD, the last record of two values", ".gsas", "t\nBANK 1 6 2 CONST 1000.0 2.0 0 0 ESD\n" + esd + esd.substr(0, 16) + "\n",
        12, "", 0, 6, 6, 10.0f, 9.0f},
       // a last record padded with zeros to the layout's width, as written

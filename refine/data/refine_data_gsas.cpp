@@ -37,20 +37,25 @@ void Read_GSAS_Bank(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   std::string_view line;
   std::string bank;
-  if (!Keep_Data_Open) listing(" => Heading of GSAS file:");
-  // The BANK line: within the next Bank_Lines lines (the heading is echoed only
-  // at the start of the file).
-  for (int k = 1;; ++k) {
+  if (Keep_Data_Open) {
+    // a further bank of the file: the next line is its BANK line
+    if (next_line(line) != io::io_ok)
+      stop_at_line(" => Error in the input GSAS-file: BANK not found! (the file ends before the next bank)");
+    bank = std::string(columns(line, 1, 80));
+  } else {
+    listing(" => Heading of GSAS file:");
+  }
+  // The BANK line of the file's first bank: within its first Bank_Lines
+  // lines, each echoed.
+  for (int k = 1; !Keep_Data_Open; ++k) {
     if (k > Bank_Lines || next_line(line) != io::io_ok) stop_at_line(Bank_Missing);
     const std::string l80(columns(line, 1, 80));
-    if (!Keep_Data_Open) {
-      // Title records are often padded with stray bytes; the listing shows
-      // them as blanks so that it stays a text file.
-      std::string shown = l80;
-      for (char& ch : shown)
-        if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = ' ';
-      listing("    " + shown);
-    }
+    // Title records are often padded with stray bytes; the listing shows
+    // them as blanks so that it stays a text file.
+    std::string shown = l80;
+    for (char& ch : shown)
+      if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = ' ';
+    listing("    " + shown);
     if (begins(l80, "BANK")) {
       bank = l80;
       break;
@@ -99,16 +104,13 @@ void Read_GSAS_Bank(int p) {
   // failed record is stepped back over when back is true.  Returns the
   // items read: fewer than the BANK line promises stop the run (the rest
   // would be values left from elsewhere).
+  // The fields are read as their FORMAT reads them: a blank field is 0 and
+  // the columns after the last field are not read.
   auto read_records = [&](const int* w, const int* d, int nf, int per_line, auto&& store, bool back) {
     int i = 0;
-    bool required[3] = {};
-    for (int f = 0; f < nf; ++f) required[f] = d[f] >= 0;  // a counter may be blank
     while (i < nchan) {
       std::string_view rec;
       if (next_line(rec) != io::io_ok) return i;
-      // a record holds its layout's values, no more (the last may hold fewer)
-      if (!begins(rec, "BANK"))
-        check_fixed_record(rec, dattyp, 1, w, required, nf, per_line, std::min(per_line, nchan - i));
       int col = 1;
       for (int k = 0; k < per_line && i < nchan; ++k) {
         float v[3] = {};

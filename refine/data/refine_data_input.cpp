@@ -176,36 +176,6 @@ int fixed_real(std::string_view line, int col, int w, int d, float& v) {
   return ios;
 }
 
-void check_fixed_record(std::string_view rec, std::string_view layout, int first_col, const int* w,
-                        const bool* required, int nf, int per_line, int expected, std::string_view first_words) {
-  auto blank = [](std::string_view f) { return f.find_first_not_of(" \t\r") == std::string_view::npos; };
-  int item_width = 0, values = 0;
-  for (int f = 0; f < nf; ++f) {
-    item_width += w[f];
-    values += required[f] ? 1 : 0;
-  }
-  // the layout's last column (a last record may be padded to it, as with
-  // zeros in GSAS files)
-  const int last = first_col + per_line * item_width - 1;
-  int missing = 0, n = 0;
-  for (int k = 0, c = first_col; k < expected && missing == 0; ++k)
-    for (int f = 0; f < nf && missing == 0; c += w[f], ++f) {
-      if (!required[f]) continue;
-      ++n;
-      if (blank(columns(rec, c, c + w[f] - 1))) missing = n;
-    }
-  const bool extra = static_cast<int>(rec.size()) > last && !blank(rec.substr(static_cast<size_t>(std::max(last, 0))));
-  if (missing == 0 && !extra) return;
-  const std::string why = missing != 0 ? io::fmt("(a,i0,a,i0,a)", "value ", missing, " of the ", expected * values,
-                                                 " this record should hold is blank")
-                                       : io::fmt("(a,i0)", "text follows the last field, after column ", last);
-  // The layout's own failure message, where it has one, comes first.
-  stop_at_line(std::string(first_words) +
-               io::fmt("(a,i0,a,a,a,i0,a,i0,a,i0,a,a)", first_words.empty() ? " => Line " : "=> Line ", line_number(),
-                       " of the data file does not hold its ", layout, " layout (", per_line, " items of ", item_width,
-                       " columns to column ", last, "): ", why));
-}
-
 int fixed_int(std::string_view line, int col, int w, int& v) {
   const std::string_view f = columns(line, col, col + w - 1);
   long long x = 0;
@@ -267,20 +237,27 @@ void summary(std::string_view line) { io::write_line(Summary_Unit, line); }
 void screen(std::string_view line) { Show_Message(line); }
 
 namespace {
-bool file_named = false;  // stop_at_line has named the file and line
+// The stop box with the layout's own message first; the data file (and its
+// line) named after it on the screen and in the listing.
+[[noreturn]] void stop_naming(std::string_view msg, const std::string& named) {
+  Close_Data_File();
+  try {
+    Stop_Warning_Box(msg, 1);
+  } catch (const Run_Abort&) {
+    if (!named.empty()) {
+      listing(named);
+      screen(named);
+    }
+    throw;
+  }
+  throw Run_Abort{std::string(trim(msg)), 1};
+}
 }  // namespace
 
 void stop(std::string_view msg) {
   const std::string_view name = trim(File.name);
-  if (!file_named && !name.empty() && msg.find(name) == std::string_view::npos) {
-    const std::string line = " => Data file: " + std::string(name);
-    listing(line);
-    screen(line);
-  }
-  file_named = false;
-  Close_Data_File();
-  Stop_Warning_Box(msg, 1);
-  throw Run_Abort{std::string(trim(msg)), 1};
+  const bool name_it = !name.empty() && msg.find(name) == std::string_view::npos;
+  stop_naming(msg, name_it ? " => Data file: " + std::string(name) : std::string());
 }
 
 void report_at_line(std::string_view what) {
@@ -291,12 +268,7 @@ void report_at_line(std::string_view what) {
 }
 
 void stop_at_line(std::string_view msg) {
-  const std::string line =
-      io::fmt("(a,a,a,i0)", " => Data file: ", std::string(trim(File.name)), "  line: ", line_number());
-  listing(line);
-  screen(line);
-  file_named = true;
-  stop(msg);
+  stop_naming(msg, io::fmt("(a,a,a,i0)", " => Data file: ", std::string(trim(File.name)), "  line: ", line_number()));
 }
 
 void interrupted(std::string_view why) {

@@ -151,6 +151,38 @@ TEST(DataDispatch, InstrumentCodeOutsideTheTableStops) {
   EXPECT_EQ(stop_text(1), "Invalid INSTR parameter");
 }
 
+// The stop box shows the layout's own message first; the data file (and the
+// line read last) is named after it, on the screen and in the listing.
+TEST(DataDispatch, TheFileIsNamedAfterTheStopMessage) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int ins;
+    std::string box;
+    std::string named;  // after the file's name
+  } cases[] = {
+      {"instrument code 15", "1 1 2\n1 2\n", 15, " Invalid INSTR parameter ", ""},
+      {"too many points", "1 1 30\n" + values(30, 7), 0, " Too many points ", ""},
+      {"a GSAS bank of fewer channels", "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n" + fixed(std::vector<float>(10, 5.0f), 8, 10),
+       12, " => The data file ends after 10 of the 20 points it promises", "  line: 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job(1, 20);
+    std::vector<std::string>& shown = job.screen;
+    Installed_Services.Stop_Warning_Box = [&shown](std::string_view t, int) { shown.push_back("BOX" + std::string(t)); };
+    Data_Job::file(1, "named", ".dat", c.text, c.ins);
+    stop_text(1);
+    Installed_Services.Stop_Warning_Box = nullptr;
+    const std::string named = " => Data file: " + Data_Job::local("named") + ".dat" + c.named;
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], "BOX" + c.box);
+    EXPECT_EQ(shown.back(), named);
+    const std::string l = Data_Job::listing();
+    EXPECT_EQ(l.substr(l.size() - named.size() - 1), named + "\n");
+  }
+}
+
 TEST(DataDispatch, MissingFileShowsTheOpeningMessage) {
   Data_Job job;
   Data_Job::use(1, "no_such_data_file", "", 0);
@@ -160,8 +192,9 @@ TEST(DataDispatch, MissingFileShowsTheOpeningMessage) {
 
 TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
   // MaxPOINT 20: 20 points pass, 21 stop, for every layout that knows its
-  // count (or its lines) before storing.  X, Y, sigma files read their first
-  // MaxPOINT point lines instead (XySigma.ReadsAtMostMaxPointLines).
+  // count (or its lines) before storing.  X, Y, sigma files and the banks of
+  // time-of-flight files read their first MaxPOINT point lines instead
+  // (XySigma.ReadsAtMostMaxPointLines, TofBanks.ReadsAtMostMaxPointLines).
   struct Case {
     int ins;
     const char* ext;
@@ -202,11 +235,6 @@ TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
            s += b;
            if (i % 5 == 0 || i == n) s += "\n";
          }
-         return s;
-       }},
-      {14, ".dat", [](int n) {
-         std::string s = "title\nBANK 1\n";
-         for (int i = 1; i <= n; ++i) s += std::to_string(1000 + 10 * i) + " 5 1\n";
          return s;
        }},
       {13, ".xrdml", [](int n) {

@@ -57,17 +57,6 @@ int read_reals_lines(int n, Store&& store);
 // all blank is 0, d implied decimals without a point).
 int fixed_real(std::string_view line, int col, int w, int d, float& v);
 int fixed_int(std::string_view line, int col, int w, int& v);
-// A record of a fixed layout that should hold `expected` items, per_line
-// items a record from column first_col, each of the nf fields of widths w
-// (required: a value must stand there; a counter or a gap may be blank):
-// the run stops at its line when a required field is blank (a line end
-// put into the record) or when anything but blanks follows the layout's
-// last column (a field too many); layout names it ("STD"), after
-// first_words when the layout has a failure message of its own.
-void check_fixed_record(std::string_view rec, std::string_view layout, int first_col, const int* w,
-                        const bool* required, int nf, int per_line, int expected,
-                        std::string_view first_words = {});
-
 // A real as an int: truncated toward zero, clamped to the int range (0 for NaN).
 int to_int(float v);
 // A double as a float (beyond the float range: an infinity).

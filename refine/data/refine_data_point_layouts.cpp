@@ -446,7 +446,8 @@ void read_tof_banks(int p) {
   std::string fmt(132, ' ');
   const int mx = max_point();
   const bool use_min = pat.Data_Range_Min > 1.0f, use_max = pat.Data_Range_Max > 1.0f;
-  for (;;) {
+  // at most mx lines of the bank are read, skipped ones included
+  for (int seen = 1; seen <= mx; ++seen) {
     if (next_line(line) != io::io_ok) break;
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     if (begins(line, "BANK")) {
@@ -457,14 +458,10 @@ void read_tof_banks(int p) {
     korv::set_text(buf, line);
     if (!find_format(buf, "fff", fmt)) break;
     float v3[3] = {};
-    if (read_reals(line, v3, 3) != io::io_ok) {
-      report_at_line("A data line that cannot be read is left out");
-      continue;
-    }
+    if (read_reals(line, v3, 3) != io::io_ok) continue;
     const float x = v3[0], y = v3[1], s = v3[2];
     if ((use_min && x < pat.Data_Range_Min) || (use_max && x > pat.Data_Range_Max)) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
-    if (n + 1 > mx) check_points(n + 1);
     ++n;
     TXV(n, p) = x;
     const float v = (Fac_Y * s) * (Fac_Y * s);

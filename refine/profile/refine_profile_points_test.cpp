@@ -2284,6 +2284,56 @@ TEST_F(ProfileDerivativeCases, IkedaCarpenterFactorsTakeTheStoredConstants) {
   EXPECT_NEAR(Run_Arrays.DERSTO(slot, 3), -beta * beta * X, 1e-5 * beta * beta * X);
 }
 
+// Code 10: alpha = 1/Da and beta = 1/Db, with Da = (Alph0t - Alph1t/d)(1 - n)
+// + (Alpha0 + Alpha1 d) n and Db alike.  The factors stored for the thermal
+// constants are X times the derivative of alpha or beta: -alpha^2 (1 - n) X
+// for Alph0t and Beta0t, +alpha^2 (1 - n) X / d for Alph1t and Beta1t; each
+// is checked against a central difference of the stored constant.
+TEST_F(ProfileDerivativeCases, ThermalConstantFactorsAreTheDerivativesOfAlphaAndBeta) {
+  nac_grid(10);
+  thermal_branch(0.69f);
+  const struct {
+    const char* name;
+    int slot;
+    int refs;  // 5: alpha, 6: beta
+    float step;
+  } cases[] = {{"Alph0t", Slot_Alph0t, 5, 0.05f},
+               {"Beta0t", Slot_Beta0t, 6, 0.2f},
+               {"Alph1t", Slot_Alph1t, 5, 0.02f},
+               {"Beta1t", Slot_Beta1t, 6, 0.05f}};
+  Run_Arrays.Param.N_Refined = 5;
+  for (int i = 0; i < 4; ++i) number(cases[i].slot, i + 1);
+  number(Slot_Scale, 5);
+  int g = 0, l = 0;
+  Reflection_Profile_TOF(1, 1, g, l);
+  const int row = 1 % Run_Dimensions.MaxOVERL + 1;
+  const double X = Run_Arrays.DERSTO(row, 5) * v(Slot_Scale);
+  ASSERT_GT(X, 0.0);
+  std::vector<double> factor(4);
+  for (int i = 0; i < 4; ++i) factor[i] = Run_Arrays.DERSTO(row, i + 1);
+  const double d = Run_Arrays.REFS(1, 4, 1);
+  const double n = 0.5 * std::erfc(20.0 * (0.69 - 1.0 / d));
+  ASSERT_GT(n, 0.05);
+  ASSERT_LT(n, 0.95);
+  for (int i = 0; i < 4; ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    float& value = v(c.slot);
+    const float v0 = value;
+    auto constant = [&](float x) {
+      value = x;
+      Reflection_Profile_TOF(1, 1, g, l);
+      return static_cast<double>(Run_Arrays.REFS(1, c.refs, 1));
+    };
+    const double slope = (constant(v0 + c.step) - constant(v0 - c.step)) / (2.0 * c.step);
+    constant(v0);
+    ASSERT_NE(slope, 0.0);
+    EXPECT_NEAR(factor[i], slope * X, 2e-3 * std::fabs(slope * X));
+    // the sign: a larger Alph0t or Beta0t gives a smaller constant
+    EXPECT_EQ(factor[i] < 0.0, c.slot == Slot_Alph0t || c.slot == Slot_Beta0t);
+  }
+}
+
 // Epithermal and thermal branches (code 10) on the NAC bank, the crossover
 // at 1/d = 0.69 / A inside the range (1/d from 0.63 to 0.75 / A), so that
 // every reflection mixes both branches; the branch constants differ, so the

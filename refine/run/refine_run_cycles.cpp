@@ -252,10 +252,8 @@ namespace {
 std::vector<std::pair<int, int>> first_intensity_blocks;  // (pattern, phase)
 
 // Profile matching with a constant scale (|Jbt| 2) in a phase of atoms
-// starts from the |F|^2 of its atoms, so that its first profile is the
-// Rietveld profile of those atoms at the phase's scale (the profile takes
-// scale x FF; |F|^2 / scale would start it 1 / scale times too strong).
-// The reflections are generated before the scattering factors and kernel
+// starts from the |F|^2 of its atoms divided by the phase's scale (|F|^2
+// itself for a scale of 0).  The reflections are generated before the scattering factors and kernel
 // tables of the run exist, so the set-up marks the blocks and the
 // intensities are set here once they do.  Reflections read from a file
 // keep the intensities the file gave.
@@ -272,6 +270,7 @@ void Profile_Matching_First_Intensities() {
                                     std::make_pair(p, ph)) != first_intensity_blocks.end();
       if (pp.Contribution == 0 || !marked) continue;
       const korv::Mat3f& g = phase.Cell.GR;
+      const float scale = pp.Params.Values(Slot_Scale);
       const int s0 = Phase_Block_Start(Job, p, ph);
       for (int r = s0 + 1; r <= s0 + pp.Phase_Ref_Count && r <= ra.FF.extent(1); ++r) {
         const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(r, p));
@@ -294,9 +293,7 @@ void Profile_Matching_First_Intensities() {
         c.Stl2 = 0.25f * q;
         float f2 = 0.0f;
         Struct_Factor_Crystal(c, f2);
-        // |F|^2 itself: with the phase's scale the profile starts as the
-        // structure's (|F|^2 / scale would make it 1/scale times too strong)
-        ra.FF(r, p) = f2;
+        ra.FF(r, p) = scale != 0.0f ? f2 / scale : f2;
       }
     }
   }

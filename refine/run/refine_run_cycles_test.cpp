@@ -577,5 +577,45 @@ TEST_F(RefinementCycles, CycleViewerFilesPairMagneticPhases) {
   for (int k = 1; k <= 4; ++k) EXPECT_FALSE(io::unit_connected(130 + k)) << k;
 }
 
+// A profile-matching phase of constant scale with atoms (Jbt 2) starts every
+// reflection from |F|^2 of its atoms divided by the phase's scale: FF x scale
+// is the same |F|^2 at every scale.  A scale of 0 keeps |F|^2 itself (the
+// same FF as at a scale of 1).
+TEST_F(RefinementCycles, ProfileMatchingWithAtomsStartsFromStructureOverScale) {
+  std::string pcr = korv::test::read_file(fixture("cycles_lamno3.pcr"));
+  const std::string phase_line = "   4   0   0 0.0 0.0 1.0   0   0";
+  const std::string scale_line = "   1.5000       0.00000";
+  ASSERT_NE(pcr.find(phase_line), std::string::npos);
+  ASSERT_NE(pcr.find(scale_line), std::string::npos);
+  pcr.replace(pcr.find(phase_line), phase_line.size(), "   4   0   0 0.0 0.0 1.0   2   0");
+  const auto first_intensities = [&](const char* scale) {
+    std::string text = pcr;
+    text.replace(text.find(scale_line), scale_line.size(), std::string(scale) + "       0.00000");
+    run_test::Reset_Run_State([](std::string_view) {});
+    run_test::Set_Up_Job_Text(text);
+    EXPECT_EQ(Job.Phases(1).Jbt, 2);
+    Prepare_Refinement_Cycles();
+    std::vector<float> ff;
+    const int n = Job.Patterns(1).Phase(1).Phase_Ref_Count;
+    for (int r = 1; r <= n; ++r) ff.push_back(Run_Arrays.FF(r, 1));
+    return ff;
+  };
+  const std::vector<float> at_one = first_intensities("   1.0000");
+  ASSERT_GT(at_one.size(), 50u);
+  EXPECT_GT(*std::max_element(at_one.begin(), at_one.end()), 1.0f);
+  const struct {
+    const char* text;
+    float scale;  // the divisor of |F|^2
+  } cases[] = {{"   1.5000", 1.5f}, {"   0.0010", 0.001f}, {"   4.0000", 4.0f}, {"   0.0000", 1.0f}};
+  for (const auto& c : cases) {
+    const std::vector<float> ff = first_intensities(c.text);
+    ASSERT_EQ(ff.size(), at_one.size()) << c.text;
+    int off = 0;
+    for (size_t r = 0; r < ff.size(); ++r)
+      if (std::fabs(ff[r] * c.scale - at_one[r]) > 1e-4f * std::max(at_one[r], 1.0f)) ++off;
+    EXPECT_EQ(off, 0) << "scale " << c.text << ": first FF x scale differs from |F|^2 (" << ff[0] << " against "
+                      << at_one[0] << ")";
+  }
+}
 
 }  // namespace refine_run_cycles_test

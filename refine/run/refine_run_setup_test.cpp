@@ -1309,7 +1309,9 @@ TEST_F(RunSetup, BundledExampleRefinesToThePublishedStructure) {
 }
 
 // The spherical-harmonics record of a SASH atom, as the installed set-up
-// routines list it.
+// routines list it: indented by two blanks in a crystal listing (Jbt 0, or
+// a crystal and magnetic phase listed as a crystal, Isy 2), without them in
+// the listing of a crystal and magnetic phase.
 TEST(RunSetupHooks, SashRecordLines) {
   Job = Job_Model_Type{};
   ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 1));
@@ -1336,6 +1338,23 @@ TEST(RunSetupHooks, SashRecordLines) {
                       "                   0.0000    0.0000    1.0000",
                       "  Indices of ylmp (l,m,p):   1  0  1    2  2 -1  "};
   EXPECT_EQ(l, want);
+  const struct {
+    int jbt, isy;
+    const char* indent;
+  } kinds[] = {{10, 0, ""}, {-10, 0, ""}, {10, 2, "  "}, {2, 0, "  "}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.jbt);
+    Job.Phases(1).Jbt = k.jbt;
+    Job.Phases(1).Isy = k.isy;
+    const Lines m = korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); });
+    ASSERT_EQ(m.size(), want.size());
+    EXPECT_EQ(m[0], std::string(k.indent) + "Symmetry Adapted Spherical Harmonics: ylmp   Number of coefficients:   2");
+    EXPECT_EQ(m[1], std::string(k.indent) + "Transformation matrix to local cartesian axes: ");
+    EXPECT_EQ(m[2], want[2]);
+    EXPECT_EQ(m[5], std::string(k.indent) + "Indices of ylmp (l,m,p):   1  0  1    2  2 -1  ");
+  }
+  Job.Phases(1).Jbt = 0;
+  Job.Phases(1).Isy = 0;
   // An atom of another type lists nothing.
   a.Typ = "FE  ";
   EXPECT_TRUE(korv::test::unit_lines(7, [&] { hooks.Write_Form_Factor_Model(1, 1); }).empty());

@@ -91,8 +91,10 @@ void model_record_lines(const Refine_Atom_Type& a, const Form_Model_Record& r) {
 
 // The form-factor record of atom ia to the listing: the spherical-harmonics
 // record of a SASH atom, the radial model and local axes of a model atom
-// (Spc addresses either).
-void form_factor_record_lines(int /*ph*/, int ia) {
+// (Spc addresses either).  The atoms of a crystal listing indent the
+// spherical-harmonics lines by two blanks, those of a crystal and magnetic
+// phase do not.
+void form_factor_record_lines(int ph, int ia) {
   constexpr int out = 7;
   if (!korv::io::unit_connected(out) || ia < 1 || ia > Job.Atoms.size()) return;
   const Refine_Atom_Type& a = Job.Atoms(ia);
@@ -105,15 +107,22 @@ void form_factor_record_lines(int /*ph*/, int ia) {
     return;
   const Refine_Sash_Type& r = Pcr_Body.Sash[static_cast<std::size_t>(a.Spc - 1)];
   auto w = [&](const std::string& l) { korv::io::write_line(out, l); };
-  w("  Symmetry Adapted Spherical Harmonics: " + korv::fixed_text(r.Sash_Kind, 4) +
+  bool crystal_listing = true;
+  if (ph >= 1 && ph <= Job.Phases.size()) {
+    const Refine_Phase_Type& f = Job.Phases(ph);
+    const int jbt = std::abs(f.Jbt);
+    crystal_listing = f.Jbt == 0 || jbt == 2 || jbt == 6 || f.Isy == 2;
+  }
+  const std::string indent = crystal_listing ? "  " : "";
+  w(indent + "Symmetry Adapted Spherical Harmonics: " + korv::fixed_text(r.Sash_Kind, 4) +
     korv::io::fmt("(a,i3)", "   Number of coefficients: ", r.N_Terms));
-  w("  Transformation matrix to local cartesian axes: ");
+  w(indent + "Transformation matrix to local cartesian axes: ");
   for (int i = 1; i <= 3; ++i)
     w(std::string(15, ' ') + korv::io::fmt("(3f10.4)", r.Local_Frame(i, 1), r.Local_Frame(i, 2), r.Local_Frame(i, 3)));
   // The index tuples, two blanks after each, at most 12 to a line.
   const bool ylmp = korv::trimmed(r.Sash_Kind) == "ylmp";
   const int per = ylmp ? 3 : 2;
-  const std::string head = ylmp ? "  Indices of ylmp (l,m,p): " : "  Indices of Klj (l,j): ";
+  const std::string head = indent + (ylmp ? "Indices of ylmp (l,m,p): " : "Indices of Klj (l,j): ");
   std::string terms = head;
   const int n = std::min(r.N_Terms, Max_Sash_Terms);
   for (int t = 1; t <= n; ++t) {
