@@ -238,7 +238,7 @@ std::vector<Irreps_Constant> Write_Irreps_Tables(int lun) {
             }
           }
           if (job.Long_Output) {
-            row += " " + trim(numeric_text(re, im)) + " ";
+            row += " " + rtrim(numeric_text(re, im)) + " ";
             if (++in_line == 6 && b < d) {
               out(row);
               row = std::string(20, ' ');

@@ -234,6 +234,9 @@ TEST(SymmodesIrrepsTables, ShortOutputAndSeitzHeads) {
                       "    The matrices of IRreps have been multiplied by the appropriate phase factor\n"),
             std::string::npos)
       << full;
+  // The numeric rows: 20 blanks, then each element after a blank with its
+  // own leading blank when it is not negative, the 1 in column 23.
+  EXPECT_NE(full.find("\n                    " "  1 "), std::string::npos) << full;
 }
 
 TEST(SymmodesReadIrreps, ReportAndEchoOfTheBlockUsed) {

@@ -119,7 +119,7 @@ bool Site_Calculations(int lun, int site, std::string& message) {
         out(w);
         out(" subsequent calculations are wrong!!!");
         out(" => Check the list of atoms in your input file!");
-        message = w + " (site " + std::to_string(site) + ")";
+        message = w;
         return false;
       }
       S.Site_Image_Atom[gs][static_cast<size_t>(j)] = found;

@@ -129,7 +129,7 @@ TEST(SymmodesSiteCalcs, AtomOffTheSiteIsFatal) {
   EXPECT_FALSE(Site_Calculations(calcs_unit, 1, message));
   const std::string listing = korv::io::memory_contents(calcs_unit);
   korv::io::close_unit(calcs_unit);
-  EXPECT_NE(message.find(" => Warning! no returning vector found for atom at:"), std::string::npos);
+  EXPECT_EQ(message, " => Warning! no returning vector found for atom at:  -0.1000 -0.2000 -0.3000");
   EXPECT_NE(listing.find(" => Warning! no returning vector found for atom at:  -0.1000 -0.2000 -0.3000\n"
                          " subsequent calculations are wrong!!!\n"
                          " => Check the list of atoms in your input file!\n"),

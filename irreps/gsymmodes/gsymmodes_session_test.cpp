@@ -114,9 +114,13 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   ASSERT_EQ(s.run("menu 40005\nset 1006 P 1\nmenu 40008\nanswer ok\nclose\n", ""), 0);
   EXPECT_NE(s.read("log.txt").find("Codefil isn't defined, please enter a code for files!"), std::string::npos)
       << s.read("log.txt");
-  // A file that is not there is named.
+  // A file that is not there is named, on the command line and typed in
+  // the open dialog.
   ASSERT_EQ(s.run("answer ok\nclose\n", "none.smb"), 0);
   EXPECT_NE(s.read("log.txt").find("File not exists: none.smb"), std::string::npos) << s.read("log.txt");
+  ASSERT_EQ(s.run("menu 40006\nfile none.smb\nanswer ok\nclose\n", ""), 0);
+  EXPECT_NE(s.read("log.txt").find("File not exists: none.smb"), std::string::npos) << s.read("log.txt");
+  EXPECT_EQ(s.read("log.txt").find("File not found"), std::string::npos) << s.read("log.txt");
 }
 
 // Run shows the listing symmodes wrote, which it names by the file's name

@@ -152,7 +152,8 @@ bool Select_Input_File() {
   gui::FileRequest r;
   r.title = "Symmodes Gui Interface";
   r.filter = "Symmodes Input File|*.smb|";
-  r.flags = gui::file_change_dir | gui::file_must_exist;
+  // A name typed that does not exist reaches the open, which names it.
+  r.flags = gui::file_change_dir;
   std::string name;
   if (!gui::select_file(r, name)) return false;
   Smb_Data.chosen_file = name;

@@ -38,18 +38,14 @@ std::vector<std::string> words_of(const std::string& s) {
   return w;
 }
 
-// Largest k component or coordinate that symmodes takes.
-constexpr float component_limit = 16777215.0f;
-
-// The numbers among the words from `from` on.  bounded: only those symmodes
-// takes (finite, below 2^24 in size); a line with another is not taken, as
-// a line with a word that is no number.
-std::vector<float> numbers_of(const std::vector<std::string>& w, size_t from, bool bounded = true) {
+// The finite numbers among the words from `from` on (a value too large for
+// symmodes is the program's to refuse, when it runs).
+std::vector<float> numbers_of(const std::vector<std::string>& w, size_t from) {
   std::vector<float> v;
   for (size_t i = from; i < w.size(); ++i) {
     char* end = nullptr;
     const float x = std::strtof(w[i].c_str(), &end);
-    if (end != w[i].c_str() && *end == '\0' && (!bounded || std::fabs(x) <= component_limit)) v.push_back(x);
+    if (end != w[i].c_str() && *end == '\0' && std::isfinite(x)) v.push_back(x);
   }
   return v;
 }
@@ -157,7 +153,7 @@ void read_smb_lines(const std::vector<std::string>& lines, Smb_Data_Type& d) {
       if (w.size() >= 2) {
         const std::vector<std::string> between(w.begin() + 1, w.end() - 1);
         const std::vector<float> v = numbers_of(between, 0);
-        if (v.size() == 3 && between.size() == 3 && numbers_of({w.back()}, 0, false).empty()) {
+        if (v.size() == 3 && between.size() == 3 && numbers_of({w.back()}, 0).empty()) {
           d.k = korv::Vec3f{{v[0], v[1], v[2]}};
           d.zone_label = w.back();
         }

@@ -62,7 +62,8 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   for (int i = 1; i <= 12; ++i) file.push_back("ATOM O" + std::to_string(i) + " O 0.1 0.2 0." + std::to_string(i));
   file.push_back("ATOM Bad O 0.1 0.2");  // two numbers: skipped
   file.push_back("KVEC 0.1 0.2 X");      // not three numbers: k kept
-  // numbers symmodes refuses: the line is not taken, no field of stars or Infinity
+  // no finite number: the line is not taken; a large one is (the save
+  // refuses a value its field cannot hold)
   file.push_back("KVEC 0.0 -Inf 0.0 GM");
   file.push_back("KVEC 0.0 1e39 0.0 GM");
   file.push_back("ATOM Mn Mn 0.0 2147483648 0.5");
@@ -76,19 +77,26 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(Smb_Data.polar, 1);
   EXPECT_TRUE(Smb_Data.in_cell);
   EXPECT_TRUE(Smb_Data.short_output);
-  ASSERT_EQ(Smb_Data.atoms.size(), 12u);
+  ASSERT_EQ(Smb_Data.atoms.size(), 13u);
   EXPECT_EQ(Smb_Data.atoms[11].label, "O12");
+  EXPECT_EQ(Smb_Data.atoms[12].label, "Mn");
+  EXPECT_FLOAT_EQ(Smb_Data.atoms[12].x(2), 2147483648.0f);
   EXPECT_FLOAT_EQ(Smb_Data.atoms[11].x(3), 0.12f);
 }
 
-// A k component beyond 10 is read as symmodes takes it; from 2^24 on the
-// line is not taken (symmodes refuses it).
+// A k component beyond 10 is read as written, from 2^24 on too (symmodes
+// refuses such a value when it runs); an atom line likewise.
 TEST(SmbFile, KBeyondTenIsRead) {
   smb_job();
-  Read_Smb_File({"SPGR P n m a", "KVEC 0.0 -10.01 12.5 GM", "KVEC 0.0 16777216 0.0 GM"});
+  Read_Smb_File({"SPGR P n m a", "KVEC 0.0 -10.01 12.5 GM"});
   EXPECT_FLOAT_EQ(Smb_Data.k(2), -10.01f);
   EXPECT_FLOAT_EQ(Smb_Data.k(3), 12.5f);
   EXPECT_EQ(Smb_Data.zone_label, "GM");
+  Read_Smb_File({"SPGR P n m a", "KVEC 1e8 0 0 Y", "ATOM Co Co 20000000 0 0"});
+  EXPECT_FLOAT_EQ(Smb_Data.k(1), 1.0e8f);
+  EXPECT_EQ(Smb_Data.zone_label, "Y");
+  ASSERT_EQ(Smb_Data.atoms.size(), 1u);
+  EXPECT_FLOAT_EQ(Smb_Data.atoms[0].x(1), 2.0e7f);
 }
 
 TEST(SmbFile, SublatticesFollowTheAtomOrder) {
