@@ -150,7 +150,9 @@ void Read_UDF_Data(int p) {
         interrupted(std::string(E) + "end of file! (the scan step size cannot be read)");
       // the number of points from the range read so far, which divides by
       // the step (a negative one with a descending range is a descending scan)
-      if (step == 0.0f || !std::isfinite(step)) stop_at_line(std::string(E) + "the scan step size must not be 0");
+      // (an infinite one would put every position at no number)
+      if (step == 0.0f || !std::isfinite(step))
+        stop_at_line(std::string(E) + "the scan step size must be a finite number other than 0");
       pat.Step = step;
       io::write_fmt(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", pat.Step);
       npts = count_from_range(pat.Thmin, pat.Step, pat.Thmax, 1.2f);

@@ -130,7 +130,7 @@ TEST(UdfFiles, RefusedFilesNameTheLine) {
     const char* screen;   // a screen line that must be there
   } cases[] = {
       {"step 0", udf(range, "ScanStepSize,    0.000,/\n", twenty), 3000,
-       "Error reading a profile UDF-DATA file: the scan step size must not be 0", "line: 3"},
+       "Error reading a profile UDF-DATA file: the scan step size must be a finite number other than 0", "line: 3"},
       // an ascending range with a negative step: no point
       {"negative step", udf(range, "ScanStepSize,   -0.020,/\n", twenty), 3000,
        "Error reading a profile UDF-DATA file: the data angle range and step give no points", "line: 3"},
