@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_text.h"
@@ -56,30 +59,35 @@ bool data_file_beside(const std::string& code) {
   return false;
 }
 
-// The reason a run stopped, from the first line of its listing (" => ABORTED
-// RUN: ... the run stopped on an error: ..."), each "==>" part on a line of
-// its own; blank when the listing says none.
-std::string listing_error(const std::string& listing) {
-  std::FILE* f = std::fopen(listing.c_str(), "rb");
-  if (f == nullptr) return {};
-  char b[4096];
-  const size_t n = std::fread(b, 1, sizeof b, f);
-  std::fclose(f);
-  std::string first(b, n);
-  first = first.substr(0, first.find('\n'));
-  if (first.find("ABORTED RUN") == std::string::npos) return {};
-  const std::string mark = "stopped on an error:";
-  const size_t at = first.find(mark);
-  std::string text = at == std::string::npos ? first : first.substr(at + mark.size());
+// The last messages of a run, from its standard output kept in path: the
+// last six lines that hold something, each trimmed; blank when none.
+std::string last_messages(const std::string& path) {
+  std::vector<std::string> lines;
+  korv::io::read_file_records(
+      path,
+      [&](std::string_view record) {
+        std::string_view t = korv::trimmed(record);
+        t.remove_prefix(std::min(t.size(), t.find_first_not_of(' ')));
+        if (!t.empty()) lines.emplace_back(t);
+        if (lines.size() > 12) lines.erase(lines.begin(), lines.begin() + 6);
+        return true;
+      },
+      true);
   std::string out;
-  for (size_t from = 0; from < text.size();) {
-    size_t next = text.find("==>", from + 1);
-    if (next == std::string::npos) next = text.size();
-    const std::string part(korv::trimmed(text.substr(from, next - from)));
-    if (!part.empty()) out += (out.empty() ? "" : "\n") + part;
-    from = next;
-  }
+  for (size_t i = lines.size() > 6 ? lines.size() - 6 : 0; i < lines.size(); ++i)
+    out += (out.empty() ? "" : "\n") + lines[i];
   return out;
+}
+
+// A file of its own in the temporary directory for a run's output; blank
+// when none can be made.
+std::string run_output_file() {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "quillbox_run_XXXXXX.txt").string();
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) return {};
+  ::close(fd);
+  return pattern;
 }
 
 }  // namespace
@@ -199,8 +207,8 @@ void Run_Refinement_Program() {
   if (!data.empty()) r.Args.push_back(data);
   r.Directory = run_dir;
   r.Wait = true;
-  const std::string listing = run_dir + "/" + bare + ".out";
-  const File_Info listing_before = Read_File_Info(listing);
+  // the run's messages go to the terminal and are kept for a failure's box
+  r.Output = no_program ? std::string() : run_output_file();
   std::string reason;
   int status = 0;
   // A run that did not start is named; the reload question follows all the same.
@@ -209,13 +217,13 @@ void Run_Refinement_Program() {
   } else if (!Start_Process(r, reason, status)) {
     report_start_failure("The refinement program \"" + exe + "\"", "Pravelin", reason);
   } else if (status != 0) {
-    // a listing left from an earlier run says nothing of this one
-    const std::string why = Read_File_Info(listing) == listing_before ? std::string() : listing_error(listing);
+    const std::string why = r.Output.empty() ? std::string() : last_messages(r.Output);
     korv::Error_Message("The refinement program \"" + exe + "\" stopped with exit status " + std::to_string(status) +
                         " on " + bare + ".pcr" + (data.empty() ? std::string() : " and " + data) + ".\n" +
                         (why.empty() ? "Its messages are on the terminal quillbox was started from."
-                                     : why + "\n(from " + bare + ".out)"));
+                                     : "Its last messages:\n" + why));
   }
+  if (!r.Output.empty()) std::remove(r.Output.c_str());
   if (korv::Question_Message("Re-load PCR File?") == gui::exit_yes) {
     e.Job_Code = code;
     Load_Control_File();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_test_files.h"
 #include "quillbox_main_window.h"
 #include "quillbox_run.h"
 #include "quillbox_test_session.h"
@@ -99,29 +100,39 @@ TEST(QuillboxRun, ADataFileOfAnotherFolderKeepsItsFolder) {
   EXPECT_EQ(s.starts[0].Args, (Args{"pv2k", "lamno3", (s.dir / "data" / "LaMnO3_50k.gsas").string()}));
 }
 
-TEST(QuillboxRun, AFailedRunShowsItsStatusAndTheListingsReasonThenAsksForTheReload) {
+// A run that stops with an error: the box gives its status and the last
+// six lines of its messages (its standard output, kept while it ran), not a
+// line of its listing, which the run writes as it would have; the reload
+// question follows all the same.
+TEST(QuillboxRun, AFailedRunShowsItsStatusAndItsLastMessagesThenAsksForTheReload) {
   struct Case {
     const char* name;
-    const char* listing;  // written by the run; blank: none
-    bool old_listing;     // an aborted listing of an earlier run beside the job
-    const char* reason;   // in the box; blank: the terminal is named
+    const char* messages;  // written by the run to its standard output
+    const char* listing;   // written by the run beside the job; blank: none
+    const char* reason;    // in the box; blank: the terminal is named
   } cases[] = {
-      {"the listing's reason",
-       " => ABORTED RUN: this file is incomplete; the run stopped on an error: ==> Error opening file X with "
-       "CODEFIL=nosuch Unit: 4  ==> Files tried: nosuch.dat, nosuch.uxd\n => more\n",
-       false, "==> Error opening file X with CODEFIL=nosuch Unit: 4\\n==> Files tried: nosuch.dat, nosuch.uxd"},
-      {"no listing written", "", false, "Its messages are on the terminal"},
-      {"an earlier run's listing is not this run's", "", true, "Its messages are on the terminal"},
+      {"the run's last messages",
+       " => START\n => Reading control file *.PCR ...\n\n => Reading intensity file of pattern  1  nosuch\n"
+       " => one\n => two\n"
+       " ==> Error opening file X with CODEFIL=nosuch Unit: 4\n ==> Files tried: nosuch.dat, nosuch.uxd\n",
+       " => ABORTED RUN: an old reason\n",
+       "Its last messages:\\n=> Reading control file *.PCR ...\\n=> Reading intensity file of pattern  1  "
+       "nosuch\\n=> one\\n=> two\\n==> Error opening file X with CODEFIL=nosuch Unit: 4\\n==> Files tried: "
+       "nosuch.dat, nosuch.uxd"},
+      {"no messages", "", " => ABORTED RUN: an old reason\n", "Its messages are on the terminal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Editor_Scratch s;
     s.copy("lamno3.pcr");
     s.write("lamno3.dat", "data\n");
-    if (c.old_listing) s.write("lamno3.out", " => ABORTED RUN: the run stopped on an error: ==> an old reason\n");
     s.exit_status = 1;
-    const std::string listing = c.listing;
-    s.on_start = [&](const Process_Request&) {
+    const std::string messages = c.messages, listing = c.listing;
+    std::string output;
+    s.on_start = [&](const Process_Request& r) {
+      output = r.Output;
+      ASSERT_FALSE(r.Output.empty());
+      korv::test::write_file(r.Output, messages);
       if (!listing.empty()) s.write("lamno3.out", listing);
     };
     const std::string log = s.run("menu 40013\nanswer ok\nanswer no\nclose\n", {"lamno3"});
@@ -129,10 +140,33 @@ TEST(QuillboxRun, AFailedRunShowsItsStatusAndTheListingsReasonThenAsksForTheRelo
     EXPECT_NE(box, std::string::npos) << log;
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
     EXPECT_EQ(count_of(log, "an old reason"), 0);
+    EXPECT_EQ(count_of(log, "START"), 0) << "six lines only";
     // the question follows the box, as after a good run
     EXPECT_EQ(count_of(log, "Re-load PCR File?"), 1) << log;
     EXPECT_GT(log.find("Re-load PCR File?"), box) << log;
+    EXPECT_FALSE(fs::exists(output)) << "the kept output is removed";
   }
+}
+
+// The default start keeps the program's standard output in the file asked
+// for and copies it to this program's own, with the exit status.
+TEST(QuillboxRun, DefaultStartKeepsAndShowsTheOutput) {
+  Editor_Scratch s;
+  Start_Process = Default_Process_Starter();
+  Process_Request r;
+  r.Args = {"sh", "-c", "echo one; echo two; exit 3"};
+  r.Directory = s.dir.string();
+  r.Wait = true;
+  r.Output = (s.dir / "kept output.txt").string();
+  std::string reason;
+  int status = 0;
+  testing::internal::CaptureStdout();
+  const bool started = Start_Process(r, reason, status);
+  const std::string shown = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(started) << reason;
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(korv::test::read_file(r.Output), "one\ntwo\n");
+  EXPECT_NE(shown.find("one\ntwo\n"), std::string::npos) << shown;
 }
 
 TEST(QuillboxRun, AnEditedJobIsSavedFirstAndTheRewrittenFileReloaded) {

@@ -197,7 +197,7 @@ TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
   EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 5 \"[ 12][0-9]:[ 1-5][0-9]:[ 1-6][0-9]\"\n"))) << log;
 
   // A data file that is not there: the box gives the exit status and the
-  // listing's reason; the reload is asked, and answered No.
+  // run's last messages; the reload is asked, and answered No.
   Editor_Scratch t;
   copy_example(t);
   ASSERT_EQ(session_test_run(t, "menu 40013\nfile " + (t.dir / "nosuch.gsas").string() +
@@ -208,7 +208,9 @@ TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
   EXPECT_EQ(count_of(failed, "Re-load PCR File?"), 1) << failed;
   EXPECT_NE(failed.find("stopped with exit status 1 on lamno3.pcr and nosuch.gsas."), std::string::npos) << failed;
   EXPECT_NE(failed.find("nosuch.gsas"), std::string::npos) << failed;
-  EXPECT_NE(failed.find("(from lamno3.out)"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("Its last messages:"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("==> Files tried: nosuch.gsas"), std::string::npos) << failed;
+  EXPECT_EQ(t.read("lamno3.out").find("ABORTED"), std::string::npos);
 }
 
 }  // namespace quillbox_session_test

@@ -2,6 +2,7 @@
 
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -14,6 +15,25 @@ Editor_Settings_Type Editor_Settings;
 Process_Starter Default_Process_Starter() {
   return [](const Process_Request& r, std::string& reason, int& exit_status) {
     namespace os = korv::os;
+    if (r.Wait && !r.Output.empty()) {
+      // the output kept in its file and shown as it grows
+      size_t shown = 0;
+      auto show_new = [&] {
+        std::string text;
+        if (korv::io::read_file_text(r.Output, text) != korv::io::io_ok || text.size() <= shown) return;
+        korv::io::write_text(korv::io::stdout_unit, std::string_view(text).substr(shown));
+        korv::io::flush_unit(korv::io::stdout_unit);
+        shown = text.size();
+      };
+      const os::ProcessResult p = os::start_process_in_to_file(r.Args, r.Directory, r.Output, os::process_wait, [&] {
+        show_new();
+        korv::gui::serve_events();
+      });
+      if (!p.started) reason = p.error;
+      show_new();
+      exit_status = p.started ? p.exit_code : 0;
+      return p.started;
+    }
     const os::ProcessResult p =
         os::start_process_in(r.Args, r.Directory, r.Wait ? os::process_wait : 0, [] { korv::gui::serve_events(); });
     if (!p.started) reason = p.error;

@@ -63,6 +63,9 @@ struct Process_Request {
   std::vector<std::string> Args;
   std::string Directory;
   bool Wait = false;
+  // With Wait: the file that also keeps the program's standard output,
+  // which is copied to this program's own as it comes (blank: none kept).
+  std::string Output;
 };
 using Process_Starter = std::function<bool(const Process_Request&, std::string& reason, int& exit_status)>;
 

@@ -282,7 +282,16 @@ ProcessResult start_process_in(const std::vector<std::string>& args, std::string
 
 ProcessResult start_process_to_file(const std::vector<std::string>& args, std::string_view output_file, int flags,
                                     const std::function<void()>& serve) {
+  return start_process_in_to_file(args, {}, output_file, flags, serve);
+}
+
+ProcessResult start_process_in_to_file(const std::vector<std::string>& args, std::string_view folder,
+                                       std::string_view output_file, int flags, const std::function<void()>& serve) {
   ProcessResult r;
+  if (!folder.empty() && !is_directory(folder)) {
+    r.error = "cannot enter " + std::string(folder);
+    return r;
+  }
   // The file is created here, so that a path that cannot be written is
   // reported before anything runs.
   std::string path(output_file);
@@ -291,7 +300,7 @@ ProcessResult start_process_to_file(const std::vector<std::string>& args, std::s
     r.error = path + ": " + std::strerror(errno);
     return r;
   }
-  r = spawn_with(args, {}, fd, flags, serve);
+  r = spawn_with(args, folder, fd, flags, serve);
   ::close(fd);
   return r;
 }

@@ -95,6 +95,12 @@ ProcessResult start_process_in(const std::vector<std::string>& args, std::string
 ProcessResult start_process_to_file(const std::vector<std::string>& args, std::string_view output_file, int flags = 0,
                                     const std::function<void()>& serve = {});
 
+// As start_process_to_file, in the given folder (empty: the current one),
+// as start_process_in.
+ProcessResult start_process_in_to_file(const std::vector<std::string>& args, std::string_view folder,
+                                       std::string_view output_file, int flags = 0,
+                                       const std::function<void()>& serve = {});
+
 // A command line split into arguments at blanks; double quotes group
 // blanks into an argument and are removed.
 std::vector<std::string> split_command_line(std::string_view line);

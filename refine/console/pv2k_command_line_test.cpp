@@ -55,9 +55,10 @@ TEST(Pv2kCommandLine, MissingControlFileLeavesNoFiles) {
 }
 
 // A data file that is not there: the message names every file tried, and
-// the listing and summary the run had begun say in their first line that
-// they are incomplete.  A listing older than the run is not touched.
-TEST(Pv2kCommandLine, MissingDataFileNamesTheTriesAndMarksTheOutputs) {
+// the listing and summary the run had begun stay as the run wrote them,
+// from their banner on, with no line put before it.  A listing older than
+// the run is not touched.
+TEST(Pv2kCommandLine, MissingDataFileNamesTheTriesAndLeavesTheOutputsAsWritten) {
   const korv::test::Scratch_Dir dir("pv2k_missing_data");
   fs::copy_file(fs::path(KORV_EXAMPLES_DIR) / "lamno3" / "lamno3.pcr", dir.path / "lamno3.pcr");
   std::string screen;
@@ -71,7 +72,13 @@ TEST(Pv2kCommandLine, MissingDataFileNamesTheTriesAndMarksTheOutputs) {
       << screen;
   for (const char* f : {"lamno3.out", "lamno3.sum"}) {
     const std::string text = korv::test::read_file((dir.path / f).string());
-    EXPECT_EQ(text.rfind(" => ABORTED RUN: this file is incomplete", 0), 0u) << f << "\n" << text.substr(0, 300);
+    EXPECT_EQ(text.find("ABORTED"), std::string::npos) << f << "\n" << text.substr(0, 300);
+    // blank lines, then the banner's first line
+    const size_t first = text.find_first_not_of('\n');
+    ASSERT_NE(first, std::string::npos) << f;
+    EXPECT_EQ(text.substr(first, text.find('\n', first) - first),
+              "        **********************************************************")
+        << f << "\n" << text.substr(0, 300);
   }
   // The listing of an earlier run, and a run that stops before it opens its
   // own (its control file is gone).

@@ -402,5 +402,159 @@ TEST(Pv2kSingleCrystal, SpinDensityOfTheRefinedMoment) {
   fs::remove_all(dir);
 }
 
+// The LaMnO3 data refined by a phase of each further type: a rigid body of
+// one atom (Jbt 4, its centre refined), two symmetry modes of La1 (Jbt 6,
+// the parent moved by -0.01 in x and +0.01 in z; also in a symmetry-mode
+// magnetic phase, Jbt -6, of group Pn'ma') and a modulated phase
+// without waves (Jbt 15, x and z of La1).  From La1 moved by (-0.01, 0,
+// +0.01), and the scale at 150, each returns the published La1: the
+// centre at (0.04820, -0.00784), or the mode amplitudes 0.01 a and
+// -0.01 c (polarisation vectors 1/a and 1/c), with the scale 100.
+TEST(Pv2kSingleCrystal, RigidBodyModeAndModulatedPhasesRefine) {
+  const std::string fixed_atoms =
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      "La1    LA      0.03820  0.25000  0.00216  0.17053   0.50000   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00      0.00\n"
+      "Mn2    MN      0.00000  0.00000  0.50000  0.18159   0.50000   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00      0.00\n"
+      "O3     O       0.48775  0.25000  0.07436  0.26370   0.50000   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00      0.00\n"
+      "O4     O       0.30530  0.03865  0.72484  0.29686   1.00000   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00      0.00\n";
+  const std::string mode_amplitudes =
+      "! Polarisation Vectors of Symmetry Modes for each atom\n"
+      "V_MODES    2\n"
+      "   1  La1     GM1+            0.174438  0.000000  0.000000    1.000000\n"
+      "   2  La1     GM1+            0.000000  0.000000  0.180654    1.000000\n";
+  struct Case {
+    int jbt, furth;
+    std::string atoms;
+    std::string label;  // the line whose numbers are checked
+    int line_after, first;  // that many lines after it, from its number first
+    double want1, want2;    // the two refined values there (first and first + 2)
+  };
+  const Case cases[] = {
+      {4, 0,
+       "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+       "La1    LA      0.00000  0.00000  0.00000  0.17053  0.50000  1.00000  0.00000  0.00000  0\n"
+       "                  0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "    0.00000  0.00000  0.00000  0.03820  0.25000  0.00216  0.00000  0.00000     1     0\n"
+       "            0.00     0.00     0.00    11.00     0.00    21.00     0.00\n"
+       "Mn     MN      0.00000  0.00000  0.50000  0.18159  0.50000  0.00000  0.00000  0.00000  0\n"
+       "                  0.00     0.00     0.00     0.00     0.00\n"
+       "Oa     O       0.48775  0.25000  0.07436  0.26370  0.50000  0.00000  0.00000  0.00000  0\n"
+       "                  0.00     0.00     0.00     0.00     0.00\n"
+       "Ob     O       0.30530  0.03865  0.72484  0.29686  1.00000  0.00000  0.00000  0.00000  0\n"
+       "                  0.00     0.00     0.00     0.00     0.00\n",
+       "La1", 2, 3, 0.04820, -0.00784},
+      {6, 2,
+       fixed_atoms + mode_amplitudes +
+           "! Amplitudes of Symmetry Modes\n"
+           "A_MODES    2     1 0 1\n"
+           "      A1_GM1+           0.000000     11.000000\n"
+           "      A2_GM1+           0.000000     21.000000\n",
+       "A_MODES", 1, 1, 0.01 * 5.7327, -0.01 * 5.53544},
+      // the same modes in a symmetry-mode magnetic phase of group Pn'ma'
+      // (its magnetic mode on Mn2 at 0)
+      {-6, 0,
+       "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type    Spc  /Line below:Codes\n"
+       "La1    LA        0  0    0.03820   0.25000   0.00216   0.17053   0.50000    0    0    #\n"
+       "                            0.00      0.00      0.00      0.00      0.00\n"
+       "Mn2    MN        0  0    0.00000   0.00000   0.50000   0.18159   0.50000    0    0    #\n"
+       "                            0.00      0.00      0.00      0.00      0.00\n"
+       "O3     O         0  0    0.48775   0.25000   0.07436   0.26370   0.50000    0    0    #\n"
+       "                            0.00      0.00      0.00      0.00      0.00\n"
+       "O4     O         0  0    0.30530   0.03865   0.72484   0.29686   1.00000    0    0    #\n"
+       "                            0.00      0.00      0.00      0.00      0.00\n" +
+           mode_amplitudes +
+           "! Basis Vectors of Magnetic Symmetry Modes for each atom\n"
+           "M_MODES    1\n"
+           "   1  Mn2     mGM4+           0.087218  0.000000  0.000000    1.000000\n"
+           "! Amplitudes of Symmetry Modes\n"
+           "A_MODES    2     1 0 1\n"
+           "      A1_GM1+           0.000000     11.000000\n"
+           "      A2_GM1+           0.000000     21.000000\n"
+           "! Amplitudes of Magnetic Symmetry Modes\n"
+           "MA_MODES    1     0\n"
+           "      MA1_mGM4+            0.000000          0.000000\n",
+       "A_MODES", 1, 1, 0.01 * 5.7327, -0.01 * 5.53544},
+      {15, 0,
+       "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki\n"
+       "La1    LA        0  0   0.03820   0.25000   0.00216   0.17053   0.50000    0    0\n"
+       "                          11.00      0.00     21.00      0.00      0.00\n"
+       "Mn2    MN        0  0   0.00000   0.00000   0.50000   0.18159   0.50000    0    0\n"
+       "                           0.00      0.00      0.00      0.00      0.00\n"
+       "O3     O         0  0   0.48775   0.25000   0.07436   0.26370   0.50000    0    0\n"
+       "                           0.00      0.00      0.00      0.00      0.00\n"
+       "O4     O         0  0   0.30530   0.03865   0.72484   0.29686   1.00000    0    0\n"
+       "                           0.00      0.00      0.00      0.00      0.00\n",
+       "La1", 0, 2, 0.04820, -0.00784},
+  };
+  const korv::test::Scratch_Dir scratch("pv2k_sx_phase_types");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jbt);
+    std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const auto at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    };
+    char phase_line[128];
+    std::snprintf(phase_line, sizeof phase_line, "   4   0   0 0.0 0.0 1.0 %3d   4 %3d   0 %3d        967.360", c.jbt,
+                  c.jbt == -6 ? 1 : 0, c.furth);
+    replace("   4   0   0 0.0 0.0 1.0   0   4   0   0   0        967.360", phase_line);
+    if (c.jbt == -6)
+      replace("HALL -P 2ac 2n\n",
+              "Pn'ma'  number: 62.448 <--Magnetic Space Group Symbol\n"
+              "Transform to standard: a,b,c;0,0,0\n"
+              "Parent Space Group: Pnma  IT_number: 62\n"
+              "!Nsym  Cen  N_Clat  N_Ant\n"
+              "   4    2     0      0\n"
+              "SYMM x,y,z,+1\n"
+              "SYMM -x+1/2,-y,z+1/2,-1\n"
+              "SYMM -x,y+1/2,-z,+1\n"
+              "SYMM x+1/2,-y+1/2,-z+1/2,-1\n"
+              "! Time Reversal Operations on Crystal Space Group\n"
+              "  1 -1  1 -1  1\n");
+    replace("      12    !Number of refined parameters", "       3    !Number of refined parameters");
+    const auto a = pcr.find("!Atom   Typ"), b = pcr.find("!-------> Scale");
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+    pcr.replace(a, b - a, c.atoms);
+    replace(" 200.000       0.000", " 150.000       0.000");
+    replace("      121.00        0.00        0.00", "       31.00        0.00        0.00");
+    const std::string dir = scratch.path.string() + "/jbt" + std::to_string(c.jbt);
+    ASSERT_EQ(run_pv2k(dir, pcr, korv::test::read_file(fixture("lamno3_sx.int"))), 0)
+        << korv::test::read_file(dir + "/screen.txt");
+    EXPECT_NE(korv::test::read_file(dir + "/screen.txt").find("Convergence reached"), std::string::npos);
+    const std::string written = korv::test::read_file(dir + "/job.pcr");
+    const std::vector<std::string> lines = korv::test::split_lines(written);
+    size_t i = 0;
+    while (i < lines.size() && lines[i].rfind(c.label, 0) != 0) ++i;
+    ASSERT_LT(i + c.line_after + 2, lines.size()) << written;
+    std::vector<double> v;
+    for (int k = 0; k <= (std::abs(c.jbt) == 6 ? 1 : 0); ++k) {
+      std::istringstream in(lines[i + c.line_after + k]);
+      std::string word;
+      while (in >> word) {
+        char* end = nullptr;
+        const double x = std::strtod(word.c_str(), &end);
+        if (*end == '\0') v.push_back(x);
+      }
+    }
+    if (std::abs(c.jbt) == 6) {
+      // one amplitude line each: the value before its code
+      ASSERT_EQ(v.size(), 4u) << written;
+      EXPECT_NEAR(v[0], c.want1, 2e-5);
+      EXPECT_NEAR(v[2], c.want2, 2e-5);
+    } else {
+      ASSERT_GT(v.size(), static_cast<size_t>(c.first + 2)) << lines[i + c.line_after];
+      EXPECT_NEAR(v[c.first], c.want1, 1e-5) << lines[i + c.line_after];
+      EXPECT_NEAR(v[c.first + 2], c.want2, 1e-5) << lines[i + c.line_after];
+    }
+    if (c.jbt != -6) {
+      EXPECT_NEAR(scale_of(written), 100.0, 0.1);
+    }
+  }
+}
 
 }  // namespace pv2k_single_crystal_test

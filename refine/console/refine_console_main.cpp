@@ -216,35 +216,6 @@ void Write_Banner() {
   Show_Message(" ");
 }
 
-namespace {
-
-// The listing and summary of a run that stopped on an error are incomplete:
-// their first line says so.  Only the files this run opened are touched
-// (never an earlier run's, nor a data file of the same name), and only when
-// they are newer than the program's start.
-void mark_aborted_outputs(std::filesystem::file_time_type started, std::string_view why) {
-  for (const std::string* opened : {&Listing_Opened, &Summary_Opened}) {
-    if (opened->empty()) continue;
-    const std::filesystem::path file = *opened;
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(file, ec);
-    if (ec || written < started) continue;
-    std::stringstream body;
-    {
-      std::istringstream in;
-      korv::io::open_text_stream(file.string(), in);
-      body << in.rdbuf();
-    }
-    std::string reason(trimmed(korv::adjustl(why)));
-    for (char& c : reason)
-      if (c == '\n' || c == '\r') c = ' ';
-    Write_Run_File(*opened, " => ABORTED RUN: this file is incomplete; the run stopped on an error" +
-                                std::string(reason.empty() ? "" : ": ") + reason + "\n" + body.str());
-  }
-}
-
-}  // namespace
-
 int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages& stages) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     io::write_line(io::stdout_unit, "Usage: pv2k [CODE [DATAFILE] [lprompt | LOGWORD]]");
@@ -253,8 +224,6 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
     io::write_line(io::stdout_unit, "  control file names, CODE.dat by default); without arguments pv2k asks for CODE.");
     return 0;
   }
-  // A second back: the file system's clock may round the times it keeps.
-  const auto started = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
   flush_denormals();
   Install_Console_Services();
   Console = Console_State{};
@@ -265,8 +234,6 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
   Sequential_Mode = 0;
   Run_Count = 0;
   Abnormal_Run_Ends = 0;
-  Listing_Opened.clear();
-  Summary_Opened.clear();
   Write_Failures.clear();
   int status = 0;
   bool end = false;  // " => END" is written
@@ -349,7 +316,6 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
   } catch (const Run_Abort& abort) {
     status = abort.status != 0 ? abort.status : 1;
     Close_Run_Units({Log_Unit, Console_Out, Console_In});
-    mark_aborted_outputs(started, abort.message);
   }
   // a run whose cycles ended abnormally is no success either
   if (status == 0 && Abnormal_Run_Ends > 0) status = 1;

@@ -292,7 +292,7 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages, bool* stopp
   const int smallest = s.First < s.Last ? s.First : s.Last;
   if (!Find_Name_Form(s.Names, smallest, multi)) {
     Console_Line(" => Abnormal end... Illegal format of names of data files! ");
-    Console_Prompt(" => Press <Enter> to close this session ....");
+    Console_Line(" => Press <Enter> to close this session ....");
     std::string line;
     Console_Read(line);
     return 1;
@@ -349,7 +349,7 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages, bool* stopp
     Console_Line(" => Files could not be written: details in " + s.Code + ".log file");
   }
   if (s.Final_Prompt) {
-    Console_Prompt(" => Press <Enter> to close this session ....");
+    Console_Line(" => Press <Enter> to close this session ....");
     std::string line;
     Console_Read(line);
   }

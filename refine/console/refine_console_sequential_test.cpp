@@ -129,7 +129,7 @@ TEST(SequentialRuns, SeriesWithPrfCopiesAndFinalPrompt) {
   const std::string line = "      ## Pravelin processing yy2.xy";
   EXPECT_TRUE(contains(s, "\n" + line + std::string(69 - line.size(), ' ') + ": Chi2 =    0.150E+01\n")) << s;
   EXPECT_TRUE(contains(s, " => Number of processed files:     3\n"));
-  EXPECT_TRUE(contains(s, " => Normal end...Details in xx.log file\n => Press <Enter> to close this session ...."));
+  EXPECT_TRUE(contains(s, " => Normal end...Details in xx.log file\n => Press <Enter> to close this session ....\n"));
   EXPECT_FALSE(contains(s, "No file processed"));
   const std::string log = file_text("xx.log");
   const std::vector<std::string> lines = lines_of(log);
@@ -342,7 +342,7 @@ TEST(SequentialRuns, WrongCommandsAndMissingNameForms) {
       {"one number", "xx yy 1", {}, "", "  ==> Error in command line! cmd_line=xx yy 1\n"},
       {"numbers unreadable", "xx yy one 3", {}, "", "  ==> Error in command line! cmd_line=xx yy one 3\n"},
       {"no data file", "xx yy 1 3 n n n n n n", {"zz1.dat"}, "\n",
-       " => Abnormal end... Illegal format of names of data files! \n => Press <Enter> to close this session ...."},
+       " => Abnormal end... Illegal format of names of data files! \n => Press <Enter> to close this session ....\n"},
       {"first number 0", "xx yy 0 2 n n n n n n", {"yy0.dat", "yy1.dat"}, "\n",
        " => Abnormal end... Illegal format of names of data files! \n"},
   };

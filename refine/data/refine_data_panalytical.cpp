@@ -148,9 +148,11 @@ void Read_UDF_Data(int p) {
       float step = 0.0f;
       if (read_real(trim(value_text(line, 14)), step) != io::io_ok)
         interrupted(std::string(E) + "end of file! (the scan step size cannot be read)");
-      // the number of points from the range read so far
-      if (!(step > 0.0f) || !std::isfinite(step))
-        stop_at_line(std::string(E) + "the scan step size must be positive");
+      // the number of points from the range read so far, which divides by
+      // the step (a negative one with a descending range is a descending scan)
+      // (an infinite one would put every position at no number)
+      if (step == 0.0f || !std::isfinite(step))
+        stop_at_line(std::string(E) + "the scan step size must be a finite number other than 0");
       pat.Step = step;
       io::write_fmt(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", pat.Step);
       npts = count_from_range(pat.Thmin, pat.Step, pat.Thmax, 1.2f);

@@ -86,12 +86,15 @@ TEST(UdfFiles, PointCountsFromRangeAndStep) {
     const char* range;
     const char* step;
     int npts;
+    float first = 0.0f, last = 0.0f;  // positions of points 1 and npts (0: not checked)
   } cases[] = {
       // (120 - 5) / 0.02 + 1.2 = 5751.2: 718 full lines and one of 7.
       {"5-120 by 0.02", "DataAngleRange,   5.0000, 120.0000,/\n", "ScanStepSize,    0.020,/\n", 5751},
       // 7 + 1.2: a multiple of 8, no partial last line.
       {"exactly one line", "DataAngleRange,  10.0000,  10.1400,/\n", "ScanStepSize,    0.020,/\n", 8},
       {"one point", "DataAngleRange,  10.0000,  10.0000,/\n", "ScanStepSize,    0.050,/\n", 1},
+      // a descending scan: (10 - 100) / -0.05 + 1.2 = 1801.2, from 100 down to 10
+      {"100-10 by -0.05", "DataAngleRange, 100.0000,  10.0000,/\n", "ScanStepSize,   -0.050,/\n", 1801, 100.0f, 10.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,6 +108,10 @@ TEST(UdfFiles, PointCountsFromRangeAndStep) {
       if (i < 1 || i > c.npts) continue;
       SCOPED_TRACE(i);
       EXPECT_FLOAT_EQ(Y(i), static_cast<float>(value(i)));
+    }
+    if (c.first != 0.0f) {
+      EXPECT_FLOAT_EQ(TXV(1), c.first);
+      EXPECT_NEAR(TXV(c.npts), c.last, 1e-3);
     }
     // Header 3 lines, RawScan and the count lines; the end line is not read.
     EXPECT_EQ(Data_Lines_Read, 4 + (c.npts + 7) / 8);
@@ -123,9 +130,10 @@ TEST(UdfFiles, RefusedFilesNameTheLine) {
     const char* screen;   // a screen line that must be there
   } cases[] = {
       {"step 0", udf(range, "ScanStepSize,    0.000,/\n", twenty), 3000,
-       "Error reading a profile UDF-DATA file: the scan step size must be positive", "line: 3"},
+       "Error reading a profile UDF-DATA file: the scan step size must be a finite number other than 0", "line: 3"},
+      // an ascending range with a negative step: no point
       {"negative step", udf(range, "ScanStepSize,   -0.020,/\n", twenty), 3000,
-       "Error reading a profile UDF-DATA file: the scan step size must be positive", "line: 3"},
+       "Error reading a profile UDF-DATA file: the data angle range and step give no points", "line: 3"},
       // a header value that cannot be read ends the reading as the end of the file does
       {"step unreadable", udf(range, "ScanStepSize,    abc,/\n", twenty), 3000, "Program interrupted",
        " Error reading a profile UDF-DATA file: end of file! (the scan step size cannot be read)"},

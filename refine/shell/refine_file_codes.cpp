@@ -302,13 +302,8 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
         Report_Open_Error(7);
         return;
       }
-      Listing_Opened = c + ".out";
       Current_Unit = 8;
-      if (write_new(8, c + ".sum")) {
-        Summary_Opened = c + ".sum";
-      } else {
-        Report_Open_Error(8);
-      }
+      if (!write_new(8, c + ".sum")) Report_Open_Error(8);
       return;
     }
     case 3: Current_Unit = 3; single(3, write_new(3, c + ".sym")); return;

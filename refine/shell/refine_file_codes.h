@@ -109,11 +109,6 @@ std::string Pattern_Data_File(int n);
 // cltr.int parent.cif init_save.pcr, phN.mstf), or the control file itself.
 bool Is_Run_Output_Name(std::string_view file);
 
-// The listing (.out) and summary (.sum) that code 2 opened in this process,
-// by name (empty until it opens them): only these may be marked as the
-// files of a stopped run.
-inline std::string Listing_Opened, Summary_Opened;
-
 // Refuses a job whose data files would be overwritten: a data file of
 // patterns 1 .. npatt named like an output of the run (Is_Run_Output_Name),
 // or that is there but no file to read (a device, a FIFO, a folder:

@@ -292,9 +292,6 @@ void Read_Integrated_Intensities(int p, int ph) {
     io::write_fmt(7, "(a,f8.4)", "   Polarization degree of beam -: ", S.polarm);
     if (S.Nuclear_SF_Flag != 0) out("   Nuclear structure factors read from input flipping-ratios file ");
   }
-  if (Job.Options.Cry != 4 && !SX_Kernel_Available(ph, itypdata))
-    stop(" No structure-factor kernel for integrated intensities of phase " + std::to_string(ph) + " (Jbt " +
-         std::to_string(phase.Jbt) + (itypdata == 2 ? ", flipping ratios)" : ")"));
   st.Lambda = lambda;
   st.itypd = itypdata;
   st.ipow = ipow;

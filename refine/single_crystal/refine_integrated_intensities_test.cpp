@@ -280,26 +280,20 @@ TEST_F(Int_Job, FatalConditionsStopTheRun) {
   EXPECT_NE(abort_text().find("Error opening"), std::string::npos);
 }
 
-// Phases whose observations the passes cannot compute are refused when
-// their file is read, not left with F^2 unset.
-TEST_F(Int_Job, PhasesWithoutAKernelAreRefused) {
+// No phase type is refused when its file is read: given intensities,
+// rigid bodies, modes and modulated phases have their structure factors in
+// the passes, as have crystal+magnetic phases and their flipping ratios.
+TEST_F(Int_Job, EveryPhaseTypeIsRead) {
   struct Case {
     int jbt, itypd;
-    const char* text;
-  } cases[] = {{2, 0, "(Jbt 2)"}, {4, 0, "(Jbt 4)"}, {1, 2, "(Jbt 1, flipping ratios)"}};
+  } cases[] = {{2, 0}, {4, 0}, {6, 0}, {15, 0}, {1, 2}, {10, 0}, {10, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.jbt);
+    SCOPED_TRACE(std::to_string(c.jbt) + " " + std::to_string(c.itypd));
     Job.Phases(1).Jbt = c.jbt;
     int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 " + std::to_string(c.itypd) + " 0\n   1   0   0  1.2000  0.0100   1\n",
-             std::to_string(c.jbt));
-    EXPECT_NE(abort_text().find(c.text), std::string::npos) << abort_text();
+             std::to_string(c.jbt) + "_" + std::to_string(c.itypd));
+    EXPECT_EQ(abort_text(), "");
   }
-  Job.Phases(1).Jbt = 10;  // crystal+magnetic F^2 are computed
-  int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 0 0\n   1   0   0  1.2000  0.0100   1\n", "_ok");
-  EXPECT_EQ(abort_text(), "");
-  // and so are their flipping ratios, by the form-factor-model kernel
-  int_file("x\n(3i4,2f8.4,i4,5f8.3)\n0.84 2 0\n   1   0   0  1.2000  0.0100   1\n", "_flip");
-  EXPECT_EQ(abort_text(), "");
 }
 
 // A reflection absent in I m -3 m ((1 0 0): h + k + l odd) of a

@@ -293,9 +293,8 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
   // 3.-7. one entry per observation
   std::vector<Profile_Entry> prf_list;
   if (prf) prf_list.reserve(rows.size());
-  float max_ds = 0.0f;
-  for (const Listing_Row& w : rows)
-    if (!w.member) max_ds = std::max(max_ds, static_cast<float>(std::abs(w.dif_sig)));
+  // the largest |Dif/sig| of the last pass of the cycles (0 when none ran)
+  const float max_ds = Max_Dif_Sig;
   std::vector<int> bad;
   double mhv[6], miv[6];
   for (const Listing_Row& w : rows) {

@@ -210,6 +210,7 @@ TEST_F(R_Job, FinalListingAndBadReflections) {
         {0.5f, 1.0f, 5.0f, 1}});
   const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   korv::set_text(Control_File_Code, code);
+  Integrated_R_Factors(1, 1, 0);  // the cycles' pass
   Integrated_R_Factors(1, 1, 1);
   const std::string out = korv::io::memory_contents(7);
   EXPECT_NE(out.find("   1   0   0   0     1     100.0000      80.0000        0.0000        4.0000     1.00000     "),

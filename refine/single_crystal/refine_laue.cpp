@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -141,24 +143,33 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         if (!t.empty() && (t[0] == '!' || t[0] == '#')) continue;
         double v[15] = {};
         if (!free_values(line.substr(0, std::min<size_t>(line.size(), 200)), nval, v)) break;
-        // indices the packed code can hold and finite reals, or the line
-        // is not read and ends the file's list
+        // a value that is no finite (single-precision) number: the line is
+        // not read and ends the file's list
         bool readable = true;
-        for (int j = 0; j < nval; ++j) readable = readable && std::isfinite(v[j]) && std::abs(v[j]) <= 1.0e30;
-        for (int j = 0; j < 3; ++j) readable = readable && v[j] >= -128.0 && v[j] <= 127.0;
-        if (nvk != 0) readable = readable && std::abs(v[3]) <= 127.0;
+        for (int j = 0; j < nval; ++j)
+          readable = readable && std::isfinite(v[j]) && std::abs(v[j]) <= std::numeric_limits<float>::max();
         if (!readable) break;
+        // the packed reflection code holds indices -128 .. 127 only: a larger
+        // one would change the other indices and the phase of the code
+        for (int j = 0; j < 3; ++j)
+          if (v[j] < -128.0 || v[j] >= 128.0) {
+            Close_Run_Unit(lun);
+            stop(" Reflection indices outside -128..127 in the Laue intensity file " + name + ": " +
+                 std::string(korv::trimmed(line)).substr(0, 60));
+          }
         int c = 0;
         const int h = static_cast<int>(v[c++]), k = static_cast<int>(v[c++]), l = static_cast<int>(v[c++]);
-        const int ivk = nvk != 0 ? static_cast<int>(v[c++]) : 0;
+        // a vector number beyond any phase's is an unknown one (below)
+        const int ivk = nvk != 0 ? static_cast<int>(std::clamp(v[c++], -1.0, 1000.0)) : 0;
         if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
         const float F2 = static_cast<float>(v[c]), x1 = static_cast<float>(v[c + 2]), d = static_cast<float>(v[c + 3]);
         float sg = static_cast<float>(v[c + 1]);
         const float x3 = static_cast<float>(v[c + 4]), beta = static_cast<float>(v[c + 5]);
         const float lambda = static_cast<float>(v[c + 6]), x6 = static_cast<float>(v[c + 7]),
                     x7 = static_cast<float>(v[c + 8]);
-        // a phase code out of 0..127 names no phase
-        const int code_ph = !multiphase ? ph : (v[c + 9] >= 0.0 && v[c + 9] < 128.0 ? static_cast<int>(v[c + 9]) : 0);
+        // the phase code: its integer part, kept in one byte (its low eight
+        // bits, as a signed byte)
+        const int code_ph = !multiphase ? ph : static_cast<int>(std::fmod(std::trunc(v[c + 9]), 256.0));
         // 3.2.1 d limit; a d or lambda of 0 would divide by zero below
         if (d < dmin) continue;
         if (d == 0.0f || lambda == 0.0f) {
@@ -174,7 +185,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         // a vector number the phase has not: kept, excluded, as a fundamental
         const bool bad_vector = ivk < 0 || ivk > nvk;
         ra.IHKL(K, p) = bad_vector ? 0 : ivk;
-        ra.Code_ph(K, p) = static_cast<std::int8_t>(std::clamp(code_ph, 0, 127));
+        ra.Code_ph(K, p) = static_cast<std::int8_t>(static_cast<std::uint8_t>(code_ph & 0xff));
         // 3.2.4 absences
         const int jbt = phase.Jbt;
         ra.ICOD(K, p) = 1;

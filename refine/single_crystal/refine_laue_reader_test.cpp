@@ -248,12 +248,13 @@ TEST_F(Laue_Read, SpotsLinkedInTheirOwnPhase) {
   EXPECT_EQ(total, 4);  // the spot of no phase is not counted
 }
 
-// Indices the packed code cannot hold (beyond +-127) or a value that is
-// not finite make a line unreadable: it ends the file's list (found by the
-// fuzzer: such indices overflowed the packing).
-TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
+// A value that is not finite makes a line unreadable: it ends the file's
+// list.  Indices the packed code cannot hold (beyond -128..127: found by the
+// fuzzer, such indices overflowed the packing) stop the run naming the file
+// and the line, where ending the list would drop the spots after it.
+TEST_F(Laue_Read, UnreadableLinesEndTheListAndUnpackableIndicesStop) {
   // a blank line too: it cannot be read with all its values
-  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "0 -129 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "\n", "   \n"}) {
+  for (const char* bad : {"2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 50.0 2.0 0 2.5 0 0 1e39 0 0\n", "\n", "   \n"}) {
     SCOPED_TRACE(bad);
     Reset_Laue_Read_Marks();
     Job.Patterns(1).Laue.Laue_Files = {
@@ -261,19 +262,41 @@ TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
     Read_Laue_Raw_Intensities(1, 1);
     EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
   }
+  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0", "0 -129 0 50.0 2.0 0 2.5 0 0 1.5 0 0",
+                          "0 0 128 50.0 2.0 0 2.5 0 0 1.5 0 0"}) {
+    SCOPED_TRACE(bad);
+    Reset_Laue_Read_Marks();
+    const std::string name = file("i", std::string("1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n") + bad +
+                                           "\n1 2 1 50.0 2.0 0 2.5 0 0 1.5 0 0\n");
+    Job.Patterns(1).Laue.Laue_Files = {name};
+    EXPECT_EQ(abort_text(), " Reflection indices outside -128..127 in the Laue intensity file " + name + ": " + bad);
+  }
   // -128 is the code's lowest index
   Reset_Laue_Read_Marks();
   Job.Patterns(1).Laue.Laue_Files = {file("m", "1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n-128 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n")};
   Read_Laue_Raw_Intensities(1, 1);
   ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 2);
   EXPECT_EQ(Unpack_Reflection_Code(Run_Arrays.IREFS(K(2), 1)).h, -128);
-  // a phase code beyond any phase (the fuzzer's 8.9e21) names no phase
-  Reset_Laue_Read_Marks();
+}
+
+// A "multiphase" phase code is the integer part of its value, kept in one
+// byte: 3.7 is 3, -2.5 is -2, 257 is 1 (phase 1) and 200 is -56; the
+// fuzzer's 8.9e21 (a multiple of 256 as a double) is 0.
+TEST_F(Laue_Read, PhaseCodeIsItsIntegerPartInOneByte) {
+  const struct {
+    const char* code;
+    int want;
+  } cases[] = {{"3.7", 3}, {"-2.5", -2}, {"257", 1}, {"200", -56}, {"8888888888888888888888", 0}};
   Job.Patterns(1).Laue.Multiphase_Sets = true;
-  Job.Patterns(1).Laue.Laue_Files = {file("q", "1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0 8888888888888888888888\n")};
-  Read_Laue_Raw_Intensities(1, 1);
-  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
-  EXPECT_EQ(Run_Arrays.Code_ph(K(1), 1), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Reset_Laue_Read_Marks();
+    Job.Patterns(1).Laue.Laue_Files = {file("q", std::string("1 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0 ") + c.code + "\n")};
+    Read_Laue_Raw_Intensities(1, 1);
+    ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
+    EXPECT_EQ(Run_Arrays.Code_ph(K(1), 1), c.want);
+    EXPECT_EQ(Laue_Own_Phase(1, K(1)), c.want);
+  }
 }
 
 // A spot whose wavelength lies below the range, a negative one included, is

@@ -341,12 +341,48 @@ TEST_F(Export_Job, BadReflectionsAgainstTheLargestDifference) {
   // Dif/sig: (100 - 75)/5 = 5, (84 - 100)/5 = -3.2, (64.5 - 50)/5 = 2.9
   load({{1, 0, 0, 100.0f, 5.0f, 75.0f, 1}, {0, 1, 1, 84.0f, 5.0f, 100.0f, 1}, {1, 1, 1, 64.5f, 5.0f, 50.0f, 1}});
   Job.Patterns(1).Prf = 1;
+  Integrated_R_Factors(1, 1, 0);  // the cycles' pass
   Integrated_R_Factors(1, 1, 1);
   const std::string bad = korv::test::read_file(code + "_bad_refl.hkl");
   EXPECT_NE(bad.find("   1   0   0   0     1     100.0000      75.0000        5.0000"), std::string::npos) << bad;
   EXPECT_NE(bad.find("   0   1   1   0     1      84.0000     100.0000       -3.2000"), std::string::npos) << bad;
   EXPECT_EQ(bad.find("   1   1   1   0"), std::string::npos) << bad;
   EXPECT_EQ(korv::test::read_lines(code + ".prf").size(), 5u);  // title, heading, three entries
+}
+
+// The threshold is 0.6 of the largest |Dif/sig| of the last pass of the
+// cycles, not of the final values: the final Dif/sig are 5, -3.2, 2.9 and 0
+// (100 against 75, 84 against 100, 64.5 against 50, 40 against 40, sigma 5
+// and 2).  A last cycle whose 100 stood against 70 (6, threshold 3.6) lists
+// 100 0 0 alone; one whose 100 stood against 85 (3, and 3.2 the largest:
+// 1.92) lists the three; a run whose cycles made no such pass (largest 0)
+// lists every counted observation that differs at all.
+TEST_F(Export_Job, BadReflectionsAgainstTheLastPassOfTheCycles) {
+  struct Case {
+    float cycle_ff;  // calculated value of 1 0 0 in the cycles' pass; 0: no pass
+    bool listed[4];
+  };
+  const Case cases[] = {{70.0f, {true, false, false, false}},
+                        {85.0f, {true, true, true, false}},
+                        {0.0f, {true, true, true, false}}};
+  const char* rows[] = {"   1   0   0   0     1     100.0000      75.0000        5.0000",
+                        "   0   1   1   0     1      84.0000     100.0000       -3.2000",
+                        "   1   1   1   0     1      64.5000      50.0000        2.9000",
+                        "   1   1   0   0     1      40.0000      40.0000        0.0000"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cycle_ff);
+    Max_Dif_Sig = 0.0f;
+    if (c.cycle_ff > 0.0f) {
+      load({{1, 0, 0, 100.0f, 5.0f, c.cycle_ff, 1}, {0, 1, 1, 84.0f, 5.0f, 100.0f, 1},
+            {1, 1, 1, 64.5f, 5.0f, 50.0f, 1}, {1, 1, 0, 40.0f, 2.0f, 40.0f, 1}});
+      Integrated_R_Factors(1, 1, 0);
+    }
+    load({{1, 0, 0, 100.0f, 5.0f, 75.0f, 1}, {0, 1, 1, 84.0f, 5.0f, 100.0f, 1}, {1, 1, 1, 64.5f, 5.0f, 50.0f, 1},
+          {1, 1, 0, 40.0f, 2.0f, 40.0f, 1}});
+    Integrated_R_Factors(1, 1, 1);
+    const std::string bad = korv::test::read_file(code + "_bad_refl.hkl");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bad.find(rows[i]) != std::string::npos, c.listed[i]) << rows[i] << "\n" << bad;
+  }
 }
 
 // The magnetic interaction vector of the listing: cubic a = 4 A, H = (1 0

@@ -17,6 +17,7 @@
 #include "refine_magnetic_kernel.h"
 #include "refine_messages.h"
 #include "refine_mode_kernels.h"
+#include "refine_modulated_kernel.h"
 #include "refine_particle_form_factor.h"
 #include "refine_profile_kernel.h"
 #include "refine_reflections.h"
@@ -27,30 +28,6 @@
 #include "refine_scatterers.h"
 
 namespace refine {
-
-bool SX_Kernel_Available(int ph, int itypd) {
-  const Refine_Phase_Type& phase = Job.Phases(ph);
-  // flipping ratios: the form-factor-model kernel of crystal+magnetic phases
-  if (itypd == 2) return std::abs(phase.Jbt) == 10;
-  Kernel_Choice_Input in;
-  in.Jbt = phase.Jbt;
-  in.Isy = phase.Isy;
-  in.Mag_Description = phase.Hel;
-  in.Nvk = phase.Nvk;
-  const auto& ms = phase.Pcr.Magnetic_Symmetry;
-  in.Has_Magnetic = ms.MagMat != 0 || ms.N_Time_Reversal > 0;
-  switch (Choose_Kernel(in).First) {
-    case Kernel_Kind::Crystal:
-    case Kernel_Kind::Crystal_Magnetic:
-    case Kernel_Kind::Magnetic:
-    case Kernel_Kind::Magnetic_Basis:
-    case Kernel_Kind::Helical:
-    case Kernel_Kind::Conical:
-      return true;
-    default:
-      return false;
-  }
-}
 
 float SX_Stl2(int p, int ph, const korv::Vec3f& H) {
   const korv::Array1<float>& v = Job.Patterns(p).Phase(ph).Params.Values;
@@ -127,7 +104,8 @@ bool has_domain_set(const Refine_Phase_Type& phase) {
 // phase takes the basis-function or the general kernel (by Isy alone),
 // never the helical one.
 float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv, bool minus, const korv::Mat3i* D,
-                    const korv::Vec3f* t, char kind, SX_Value_Tables* vt, bool fundamental = false) {
+                    const korv::Vec3f* t, char kind, SX_Value_Tables* vt, bool fundamental = false,
+                    bool general = false) {
   Magnetic_Call_Options o;
   o.Ik = kv;
   o.Minus = minus;
@@ -135,9 +113,9 @@ float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv
   o.Dom_Mode = kind;
   if (vt) o.Dom_Trans = t;
   float f = 0.0f;
-  if (phase.Hel == 2 && !fundamental) {
+  if (phase.Hel == 2 && !fundamental && !general) {
     Struct_Factor_Helical(c, f, o);
-  } else if (phase.Isy == -2) {
+  } else if (phase.Isy == -2 && !general) {
     if (vt)
       Struct_Factor_Magnetic_Basis_Value(c, vt->top, vt->form_factors, f, o);
     else
@@ -157,9 +135,10 @@ float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv
 // chirality when the set has it) and the populations' derivatives.  A
 // fundamental (magnetic part of a crystal+magnetic phase) takes one call
 // without a set, and with one the first-chirality populations alone, with
-// no population derivatives.
+// no population derivatives.  The magnetic wave of a modulated phase
+// (modulated) takes the general kernel and no domain set.
 float magnetic_procedure(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives, bool fundamental,
-                         SX_Value_Tables* vt) {
+                         SX_Value_Tables* vt, bool modulated = false) {
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Phase_Type& phase = Job.Phases(ph);
   korv::Array1<float>& DERIV = ra.Param.DERIV;
@@ -169,7 +148,7 @@ float magnetic_procedure(int p, int g, int ph, const korv::Vec3f& H, float s2, b
   keep_base_derivatives(DERIV, n);
   // one kernel call weighted by w: its derivatives join the weighted sum
   auto weighted = [&](double w, bool minus, const korv::Mat3i* D, const korv::Vec3f* t, char kind) {
-    const float f = magnetic_call(c, phase, kv, minus, D, t, kind, vt, fundamental);
+    const float f = magnetic_call(c, phase, kv, minus, D, t, kind, vt, fundamental, modulated);
     for (int j = 1; j <= n; ++j) {
       Deriv_Sum[j] += static_cast<float>(w) * (DERIV(j) - Deriv_Base[j]);
       DERIV(j) = Deriv_Base[j];
@@ -181,7 +160,7 @@ float magnetic_procedure(int p, int g, int ph, const korv::Vec3f& H, float s2, b
   };
   const Phase_Pattern_Params& pp = Job.Patterns(p).Phase(ph).Params;
   double F = 0.0;
-  if (!has_domain_set(phase)) {
+  if (modulated || !has_domain_set(phase)) {
     if (fundamental || !phase.Pcr.Kvec_Chiral) {
       F = weighted(1.0, false, nullptr, nullptr, 'N');
     } else {
@@ -425,6 +404,24 @@ float crystal_magnetic_fundamental(int p, int g, int ph, const korv::Vec3f& H, f
   return N + M;
 }
 
+// A modulated phase (Jbt +-15): the modulated structure for the average
+// reflections and the satellites of a displacive wave, plus the magnetic
+// part of a vector that carries a magnetic wave when the phase has magnetic
+// matrices.
+float modulated_value(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives, SX_Value_Tables* vt) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const int kv = ra.IHKL(g, p);
+  auto flag = [&](const korv::Array1<int>& f) { return kv >= f.lbound() && kv <= f.ubound() && f(kv) != 0; };
+  float N = 0.0f, M = 0.0f;
+  if (kv == 0 || flag(phase.Modulation_K_Flag)) Struct_Factor_Modulated(sx_call(p, g, ph, H, s2), N);
+  if (flag(phase.Magnetic_K_Flag) && phase.Pcr.Magnetic_Symmetry.MagMat > 0)
+    M = magnetic_procedure(p, g, ph, H, s2, derivatives, false, vt, true);
+  else if (g >= 1 && g <= ra.Mag_Int.extent(1) && p >= 1 && p <= ra.Mag_Int.extent(2))
+    ra.Mag_Int(g, p) = 0.0f;
+  return N + M;
+}
+
 // The dispatch of SX_Struct_Factor; with vt the value-only kernels of the
 // simulation and no derivatives.
 float sx_dispatch(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
@@ -445,6 +442,8 @@ float sx_dispatch(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value
     // magnetic part alone (ICOD and IWW <= 0) in the refinement
     const bool nuclear = vt != nullptr || ra.ICOD(g, p) > 0 || ra.IWW(g, p) > 0;
     F = crystal_magnetic_fundamental(p, g, ph, H, s2, vt == nullptr, nuclear, vt);
+  } else if (jbt == 15) {
+    F = modulated_value(p, g, ph, H, s2, vt == nullptr, vt);
   } else if ((phase.Jbt == -6 || (jbt == 10 && phase.Isy == 2)) && has_domain_set(phase)) {
     F = group_domains(p, g, ph, H, s2, vt == nullptr, vt);
   } else {

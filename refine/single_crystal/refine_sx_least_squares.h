@@ -75,13 +75,6 @@ float SX_Crystal_Magnetic_Fundamental(int p, int g, int ph, const korv::Vec3f& H
 void SX_Clear_Domain_Results();
 void SX_Domain_Listing_Line(int p, int ph, const korv::Vec3f& H);
 
-// True when the single-crystal passes can compute the observations of phase
-// ph (kind of data itypd): its phase type has a kernel here (crystal,
-// magnetic, helical, basis-function, conical, crystal+magnetic; flipping
-// ratios of crystal+magnetic phases only).  Given intensities, profile
-// matching, rigid bodies, modes and modulated phases have none yet.
-bool SX_Kernel_Available(int ph, int itypd);
-
 // (sin theta/lambda)^2 = (A h1^2 + B h2^2 + C h3^2 + D h2 h3 + E h1 h3 + F h1 h2)/4
 // with A .. F of slots 6 .. 11 of phase ph in pattern p.
 float SX_Stl2(int p, int ph, const korv::Vec3f& H);
