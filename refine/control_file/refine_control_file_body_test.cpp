@@ -176,6 +176,28 @@ TEST_F(PhaseBody, FixturesReachAFixedPoint) {
   EXPECT_EQ(Job.Phases(1).Nsym, 4);
 }
 
+// The plot-range line: two limits and the pattern, an integer; a line
+// that does not read so leaves pattern 1 and its own range.
+TEST_F(PhaseBody, PlotRangeLineNamesThePatternByAnInteger) {
+  struct Case {
+    std::string values;
+    int pattern;
+    float lo, hi;
+  };
+  const std::string text = text_of("phase_multi.pcr");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  const float th1 = Job.Patterns(1).Thmin, th2 = Job.Patterns(1).Thmax;
+  const std::vector<Case> cases = {{"  10.0  120.0  2", 2, 10.0f, 120.0f}, {"  10.0, 120.0, 1", 1, 10.0f, 120.0f},
+                                   {"  10.0  120.0  1.5", 1, th1, th2},   {"  10.0  120.0  2.0", 1, th1, th2},
+                                   {"  10.0  120.0  2 junk", 2, 10.0f, 120.0f}, {"  10.0  120.0", 1, th1, th2}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(read_text(text + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n" + c.values + "\n")) << c.values;
+    EXPECT_EQ(Job.Options.Plot_Pattern, c.pattern) << c.values;
+    EXPECT_FLOAT_EQ(Job.Patterns(c.pattern).Plot_Min, c.lo) << c.values;
+    EXPECT_FLOAT_EQ(Job.Patterns(c.pattern).Plot_Max, c.hi) << c.values;
+  }
+}
+
 // Operators given in the file leave out the lattice translations of the
 // symbol and the centre: the structure factor is multiplied by their number
 // (International Tables: C and I two lattice points, F four).
