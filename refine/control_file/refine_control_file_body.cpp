@@ -204,9 +204,16 @@ void Read_Plot_Range() {
   while (Pcr_Read_Raw(line) == io::io_ok) {
     if (!contains(line, "Pattern to plot")) continue;
     if (Pcr_Read_Raw(line) == io::io_ok) {
+      // two reals and the pattern, an integer (1.5 is no pattern number)
       float v[3] = {};
-      if (Read_Free_Reals(line, 3, v) == 3) {
-        const int n = static_cast<int>(std::lround(v[2]));
+      int n = 0;
+      size_t at = 0;
+      for (int w = 0; w < 2 && at < line.size(); ++w) {
+        at = line.find_first_not_of(" \t,", at);
+        at = at == std::string::npos ? line.size() : line.find_first_of(" \t,", at);
+        if (at == std::string::npos) at = line.size();
+      }
+      if (Read_Free_Reals(line, 2, v) == 2 && Read_Free_Ints(std::string_view(line).substr(at), 1, &n) == 1) {
         if (n >= 1 && n <= npatt()) {
           pat(n).Plot_Min = v[0];
           pat(n).Plot_Max = v[1];

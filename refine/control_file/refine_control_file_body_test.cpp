@@ -176,6 +176,71 @@ TEST_F(PhaseBody, FixturesReachAFixedPoint) {
   EXPECT_EQ(Job.Phases(1).Nsym, 4);
 }
 
+// The plot-range line: two limits and the pattern, an integer; a line
+// that does not read so leaves pattern 1 and its own range.
+TEST_F(PhaseBody, PlotRangeLineNamesThePatternByAnInteger) {
+  struct Case {
+    std::string values;
+    int pattern;
+    float lo, hi;
+  };
+  const std::string text = text_of("phase_multi.pcr");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  const float th1 = Job.Patterns(1).Thmin, th2 = Job.Patterns(1).Thmax;
+  const std::vector<Case> cases = {{"  10.0  120.0  2", 2, 10.0f, 120.0f}, {"  10.0, 120.0, 1", 1, 10.0f, 120.0f},
+                                   {"  10.0  120.0  1.5", 1, th1, th2},   {"  10.0  120.0  2.0", 1, th1, th2},
+                                   {"  10.0  120.0  2 junk", 2, 10.0f, 120.0f}, {"  10.0  120.0", 1, th1, th2}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(read_text(text + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n" + c.values + "\n")) << c.values;
+    EXPECT_EQ(Job.Options.Plot_Pattern, c.pattern) << c.values;
+    EXPECT_FLOAT_EQ(Job.Patterns(c.pattern).Plot_Min, c.lo) << c.values;
+    EXPECT_FLOAT_EQ(Job.Patterns(c.pattern).Plot_Max, c.hi) << c.values;
+  }
+}
+
+// Operators given in the file leave out the lattice translations of the
+// symbol and the centre: the structure factor is multiplied by their number
+// (International Tables: C and I two lattice points, F four).
+TEST_F(PhaseBody, GivenOperatorsCarryTheLatticeAndCentreFactor) {
+  struct Case {
+    std::string what, symbol, heading, ops;
+    int isy;
+    float factor;
+  };
+  const std::string rows = "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n";
+  const std::string e = "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
+  const std::string c2 = "  -1   0   0    0.000000   0   1   0    0.500000   0   0  -1    0.500000\n";
+  const std::string c2z = "  -1   0   0    0.000000   0  -1   0    0.000000   0   0   1    0.000000\n";
+  const std::string c2y = "  -1   0   0    0.000000   0   1   0    0.000000   0   0  -1    0.000000\n";
+  const std::string c2x = "   1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n";
+  const std::string i = "  -1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n";
+  const std::string c2i = "   1   0   0    0.000000   0  -1   0    0.500000   0   0   1    0.500000\n";
+  const std::vector<Case> cases = {
+      {"P, all four", "P 1 21/c 1", "   4   1   2   0\n", rows + e + c2 + i + c2i, 1, 1.0f},
+      {"P, centre left out", "P 1 21/c 1", "   2   2   2   0\n", rows + e + c2, 1, 2.0f},
+      {"C, centre left out", "C 1 2/m 1", "   2   2   2   0\n", rows + e + c2y, 1, 4.0f},
+      {"I, no centre", "I 2 2 2", "   4   1   3   0\n", rows + e + c2z + c2y + c2x, 1, 2.0f},
+      {"F, centre left out", "F m m m", "   4   2   3   0\n", rows + e + c2z + c2y + c2x, 1, 8.0f},
+      {"F as text", "F m m m", "   4   2   3   0\n", "SYMM x,y,z\nSYMM -x,-y,z\nSYMM -x,y,-z\nSYMM x,-y,-z\n", 3,
+       8.0f}};
+  const std::string base = text_of("phase_multi.pcr");
+  const std::string block = "   4   1   2   0\n" + rows + e + c2 + i + c2i;
+  for (const auto& c : cases) {
+    std::string text = edited(base, block, c.heading + c.ops);
+    text = edited(text, "P 1 21/c 1               <--Space group symbol",
+                  (c.symbol + std::string(25 - c.symbol.size(), ' ')) + "<--Space group symbol");
+    if (c.isy != 1)
+      text = edited(text, "   2   0   0   0   1   0   0        100.0000",
+                    "   2   0   0   0   " + std::to_string(c.isy) + "   0   0        100.0000");
+    ASSERT_TRUE(read_text(text)) << c.what << ": " << message(1) << " | " << message(2);
+    const Refine_Phase_Type& ph = Job.Phases(1);
+    EXPECT_FLOAT_EQ(ph.Sym_Factor, c.factor) << c.what;
+    EXPECT_EQ(ph.Sym_Factor_Sq, static_cast<int>(c.factor * c.factor)) << c.what;
+    // every operator read stays in the list
+    EXPECT_EQ(ph.Nsym, std::stoi(c.heading.substr(0, 4))) << c.what;
+  }
+}
+
 TEST_F(PhaseBody, FluorapatiteFromItsPublishedStructure) {
   ASSERT_TRUE(read_text(text_of("phase_fluorapatite.pcr"))) << message(1);
   const Refine_Phase_Type& ph = Job.Phases(1);

@@ -564,6 +564,13 @@ bool read_operators(int k) {
     Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
     return false;
   }
+  // The listed operators leave out the centring translations of the symbol
+  // and the centre; the structure factor is multiplied back by both.  Every
+  // operator read is listed, so none is dropped as a centring copy.
+  korv::latsym(std::string(trimmed(ph.Space_Group_Symbol)));
+  korv::init_err_symm();
+  ph.Sym_Factor = static_cast<float>(korv::Current_Num_Lat * ph.Cen);
+  ph.Sym_Factor_Sq = korv::Current_Num_Lat * ph.Cen * korv::Current_Num_Lat * ph.Cen;
   korv::Array1<std::string> texts(Max_Operators, korv::blank_text(80));
   // Without magnetic matrices every operator read is listed, while the list
   // has room.

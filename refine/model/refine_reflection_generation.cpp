@@ -41,7 +41,8 @@ void listing(std::string_view format, const A&... a) {
 }
 
 // The satellites met so far, by their class under the group: the key of a
-// vector is the largest of its images H R (components on a 1e-4 grid), so
+// vector is the largest of its images H R over the point group's rotations
+// (components on a 1e-4 grid), so
 // two vectors are equivalent exactly when their keys agree.
 struct Satellite_Classes {
   // open addressing over class keys, sized once per call (no allocation
@@ -191,7 +192,9 @@ void Generate_Reflections_Dmin(int max_reflx, int ph, const std::optional<korv::
   const int irf = pat.Phase(ph).Irf;
   Satellite_Classes sat;
   sat.g = &grp;
-  sat.nops = std::min(grp.Num_Ops, grp.SymOp.size());
+  // the rotations of the reduced set and, for a centric group, their
+  // inverted images: -H is equivalent to H there
+  sat.nops = std::min(korv::refl_detail::reduced_with_inversion(grp), grp.SymOp.size());
   if (nvk > 0) sat.size_for(max_reflx + nvk);
   const bool y_flag = !phase.Nvk_Sign_Flag.empty() && phase.Nvk_Sign_Flag[0] == 'Y';
 

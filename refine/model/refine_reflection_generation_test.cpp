@@ -152,6 +152,60 @@ TEST(GenerateReflectionsDmin, SatellitesOfOneVector) {
   EXPECT_GT(sat, 10);
 }
 
+// The second pass (-H) of a reflection with a zero index adds nothing that
+// the group already holds: in a centric group -H is H's Friedel mate and
+// equivalent to it, in P 1 it is a reflection of its own.  No two satellites
+// stored are equivalent under the group.
+TEST(GenerateReflectionsDmin, MinusHIsDroppedWhereTheGroupHoldsIt) {
+  struct Case {
+    std::string symbol;
+    korv::Vec3f ang;
+    bool centric;
+  };
+  const std::vector<Case> cases = {{"P -1", {{80, 95, 100}}, true},
+                                   {"P 1 2/m 1", {{90, 100, 90}}, true},
+                                   {"P m m m", {{90, 90, 90}}, true},
+                                   {"P 1", {{80, 95, 100}}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    List_Fixture f(1, 8000);
+    f.job.Patterns(1).Thmin = 5.0f;
+    f.job.Patterns(1).Thmax = 30.0f;
+    f.phase(1, c.symbol, {{4.0f, 5.0f, 6.0f}}, c.ang, 1.0f);
+    auto& ph = f.job.Phases(1);
+    ph.Nvk = 1;
+    ph.Kvec_Values(1, 1) = 0.0f;
+    ph.Kvec_Values(1, 2) = 0.0f;
+    ph.Kvec_Values(1, 3) = 0.5f;
+    Generate_Reflections_Dmin(f.max_reflx, 1, std::nullopt, f.job, f.ra);
+    const int n = f.job.Patterns(1).Phase(1).Phase_Ref_Count;
+    std::set<std::array<int, 3>> fundamentals;
+    std::vector<korv::Vec3f> satellites;
+    for (int i = 1; i <= n; ++i) {
+      const auto r = f.code(i);
+      if (f.ra.IHKL(i, 1) == 0) {
+        fundamentals.insert({r.h, r.k, r.l});
+      } else {
+        satellites.push_back(korv::Vec3f{{static_cast<float>(r.h), static_cast<float>(r.k), r.l + 0.5f}});
+      }
+    }
+    int pairs = 0;
+    for (const auto& h : fundamentals) pairs += fundamentals.count({-h[0], -h[1], -h[2]}) ? 1 : 0;
+    if (c.centric) {
+      EXPECT_EQ(pairs, 0) << "a fundamental stored with its -H";
+    } else {
+      EXPECT_GT(pairs, 0) << "P 1 keeps -H of a reflection with a zero index";
+    }
+    for (size_t a = 0; a < satellites.size(); ++a) {
+      for (size_t b = a + 1; b < satellites.size(); ++b) {
+        EXPECT_FALSE(korv::hkl_equivr(satellites[a], satellites[b], ph.SpG))
+            << satellites[a](1) << " " << satellites[a](2) << " " << satellites[a](3) << " and " << satellites[b](1)
+            << " " << satellites[b](2) << " " << satellites[b](3);
+      }
+    }
+  }
+}
+
 // One group of the cctbx capture.
 struct Group_Row {
   int number;

@@ -188,4 +188,55 @@ TEST_F(MeasuredLaMnO3, MagneticPhaseGivesTheMomentOfMn) {
 }
 
 
+// The nuclear phase given by its four operators of P n m a and Cen 2 (the
+// centre at the origin left out of the list) refines as the phase given by
+// its symbol: the listed operators are half the group, and the structure
+// factor is multiplied by the centre.  Without that factor the scale would
+// come out four times too large and the magnetic phase, which shares it,
+// would fit badly.
+TEST_F(MeasuredLaMnO3, PhaseGivenByItsOperatorsRefinesAsByItsSymbol) {
+  const std::string by_symbol = korv::test::read_file(fixture("../../../examples/lamno3/lamno3.pcr"));
+  std::string by_operators = by_symbol;
+  const std::string from =
+      "   4   0   0 0.0 0.0 1.0   0   0   0   0   0       967.360   0   7   0\n!\nHALL -P 2ac 2n\n";
+  const size_t at = by_operators.find(from);
+  ASSERT_NE(at, std::string::npos);
+  by_operators.replace(at, from.size(),
+                       "   4   0   0 0.0 0.0 1.0   0   0   1   0   0       967.360   0   7   0\n!\n"
+                       "P n m a                  <--Space group symbol\n"
+                       "!Nsym Cen Laue MagMat\n"
+                       "   4   2   3   0\n"
+                       "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+                       "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+                       "  -1   0   0    0.500000   0  -1   0    0.000000   0   0   1    0.500000\n"
+                       "  -1   0   0    0.000000   0   1   0    0.500000   0   0  -1    0.000000\n"
+                       "   1   0   0    0.500000   0  -1   0    0.500000   0   0  -1    0.500000\n");
+  struct Result {
+    float scale = 0, rwp = 0, r_nuclear = 0;
+  };
+  auto run = [&](const std::string& text, Result& r) {
+    korv::test::write_file("job.pcr", text);
+    run_test::Reset_Run_State([](std::string_view) {});
+    try {
+      Run_Refinement(0, std::nullopt, Refinement_Run_Stages());
+    } catch (const Run_Abort& e) {
+      FAIL() << "the run stopped: " << e.message;
+    }
+    for (int u = 1; u <= 99; ++u)
+      if (io::unit_connected(u)) io::close_unit(u);
+    EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Converged);
+    r.scale = Job.Patterns(1).Phase(1).Params.Values(1);
+    r.rwp = Pattern_Fit_Statistics(1).all_points.Rwp;
+    r.r_nuclear = Job.Patterns(1).Phase(1).R_Bragg;
+  };
+  Result sym, ops;
+  ASSERT_NO_FATAL_FAILURE(run(by_symbol, sym));
+  ASSERT_NO_FATAL_FAILURE(run(by_operators, ops));
+  EXPECT_FLOAT_EQ(Job.Phases(1).Sym_Factor, 2.0f);
+  EXPECT_NEAR(ops.scale, sym.scale, 1e-3f * sym.scale);
+  EXPECT_NEAR(ops.rwp, sym.rwp, 0.01f);
+  EXPECT_NEAR(ops.r_nuclear, sym.r_nuclear, 0.01f);
+  EXPECT_LT(ops.rwp, 8.0f);
+}
+
 }  // namespace refine_run_measured_test

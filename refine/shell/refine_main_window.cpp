@@ -112,11 +112,13 @@ float Read_Shorten(const std::string& dim_file) {
     if (line.find("shorten") == std::string::npos) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) return 0.7f;
-    const std::string v = line.substr(eq + 1);
-    char* end = nullptr;
-    const float f = std::strtof(v.c_str(), &end);
-    // A fraction of the screen; none, or one of no window, the default.
-    if (end == v.c_str() || !std::isfinite(f) || !(f > 0.0f)) return 0.7f;
+    // a list-directed read: a malformed value fails, a null value leaves
+    // the default
+    double v = 0.7;
+    if (korv::io::read_list_real(std::string_view(line).substr(eq + 1), v) != korv::io::io_ok) return 0.7f;
+    const float f = static_cast<float>(v);
+    // A fraction of the screen; one of no window, the default.
+    if (!std::isfinite(f) || !(f > 0.0f)) return 0.7f;
     return f;
   }
   return 0.7f;
@@ -190,9 +192,11 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   }
   // 7. The window.
   const gui::ScreenSize screen = gui::screen_size();
-  // a window beyond what the window system takes (16384 pixels a side):
-  // the default fraction
-  if (static_cast<double>(std::max(screen.width, screen.height)) * Main_Window.Shorten > 16384.0)
+  // a window beyond what the window system takes (32767 pixels a side, its
+  // coordinates being 16-bit): the default fraction.  Beyond it the window
+  // is cut while its backing store is sized as asked (some 13 GB for 50
+  // times a 1280 x 1024 screen).
+  if (static_cast<double>(std::max(screen.width, screen.height)) * Main_Window.Shorten > 32767.0)
     Main_Window.Shorten = 0.7f;
   const int width = static_cast<int>(std::lround(static_cast<double>(screen.width) * Main_Window.Shorten));
   const int height = static_cast<int>(std::lround(static_cast<double>(screen.height) * Main_Window.Shorten));

@@ -201,20 +201,27 @@ TEST_F(MainWindow, StartRestoresDirectoryAndSize) {
   EXPECT_FLOAT_EQ(Read_Shorten((home_ / "none.dim").string()), 0.7f);
   // A fraction of the screen, as written; none of no window (0 or below,
   // or no finite number) the default.
-  const std::pair<const char*, float> fractions[] = {{"20", 20.0f},   {"1.2", 1.2f}, {"0", 0.7f}, {"-0.5", 0.7f},
-                                                     {"1e308", 0.7f}, {"1", 1.0f},   {"0.5", 0.5f}};
+  // The value is read as a list-directed read: a value ends at a blank, a
+  // comma or a slash; one with other characters is no number (the default);
+  // a null value leaves the default.
+  const std::pair<const char*, float> fractions[] = {
+      {"20", 20.0f},      {"1.2", 1.2f},      {"0", 0.7f},       {"-0.5", 0.7f},   {"1e308", 0.7f},
+      {"1", 1.0f},        {"0.5", 0.5f},      {"0.9abc", 0.7f},  {"0.9 abc", 0.9f}, {"0.9,0.5", 0.9f},
+      {"9D-1", 0.9f},     {"0.9/", 0.9f},     {", 0.9", 0.7f},   {"", 0.7f},        {"0.9!", 0.7f}};
   for (const auto& [text, shorten] : fractions) {
     write_file((home_ / "pravelin.dim").string(), std::string("shorten = ") + text + "\n");
     EXPECT_FLOAT_EQ(Read_Shorten((home_ / "pravelin.dim").string()), shorten) << text;
   }
-  // At start: shorten = 1.2 gives a window larger than the screen (1280 x
-  // 1024 here); that of shorten = 20, beyond what a window can take, is the
-  // default's.
+  // At start: shorten = 1.2 and 20 give windows larger than the screen
+  // (1280 x 1024 here); that of shorten = 30, a side beyond the 32767 pixels
+  // a window can take, is the default's.
   write_file((home_ / "pravelin.dim").string(), "shorten = 1.2\n");
   EXPECT_NE(run("close\n", {}).find("size 1536x1229"), std::string::npos);
+  write_file((home_ / "pravelin.dim").string(), "shorten = 20\n");
+  EXPECT_NE(run("close\n", {}).find("size 25600x20480"), std::string::npos);
   write_file((home_ / "pravelin.dim").string(), "shorten = 0.7\n");
   const std::string usual = run("close\n", {});
-  write_file((home_ / "pravelin.dim").string(), "shorten = 20\n");
+  write_file((home_ / "pravelin.dim").string(), "shorten = 30\n");
   const std::string hostile = run("close\n", {});
   const size_t a = usual.find(" size "), b = hostile.find(" size ");
   ASSERT_NE(a, std::string::npos);
