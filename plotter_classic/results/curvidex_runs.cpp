@@ -282,6 +282,28 @@ bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& a
   return true;
 }
 
+void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
+  // Blanks off both ends (and a carriage return at the end).
+  const auto left_adjusted = [](const std::string& t) {
+    const size_t b = t.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    const size_t e = t.find_last_not_of(" \r");
+    return t.substr(b, e - b + 1);
+  };
+  const std::string home = left_adjusted(env("HOME"));
+  if (home.empty()) return;
+  // Read up to its line of the key, whatever the file's size.
+  korv::io::read_file_records(home + "/.pvs/tpv.set", [&p, &left_adjusted](std::string_view line) {
+    const std::string l = left_adjusted(std::string(line.substr(0, 256)));
+    if (l.find("LastDirectory =") == std::string::npos) return true;
+    // The rest of the line after its first 15 characters; nothing there
+    // leaves the data folder blank.
+    const std::string dir = l.size() > 15 ? left_adjusted(l.substr(15)) : std::string();
+    p.state.dirs.data_dir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+    return false;
+  });
+}
+
 void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   Plot_View_State_Type& v = p.state;
   Result_Files_State& r = v.results;
@@ -290,6 +312,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
   last_job_folder(p, dir_file);
+  if (s.follow_tpv_folder) get_tpv_working_directory(p, io.env);
   // A program that is not there is said when it fails to start.
   const std::string found = find_program(s.pravelin_program.command, io);
   const std::string exe = found.empty() ? unquoted(s.pravelin_program.command) : found;

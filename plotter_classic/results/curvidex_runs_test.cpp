@@ -34,7 +34,7 @@ struct Session {
   curvidex_params p;
   Plot_Settings_Type s;
   Run_Io io;
-  std::vector<std::string> boxes, answers, filters;
+  std::vector<std::string> boxes, answers, filters, folders;
   std::vector<Start> starts;
   int reinits = 0;
   // suite: PRAVELIN names root/suite (else it is not set).
@@ -58,8 +58,10 @@ struct Session {
     s.pravelin_program = {(root / "bin" / "pv2k").string(), 1};
     p.store.version(1) = "Windows version";
     io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-    io.choose_file = [this](const std::string&, const std::string& filter, const std::string&, const std::string&) {
+    io.choose_file = [this](const std::string&, const std::string& filter, const std::string& folder,
+                            const std::string&) {
       filters.push_back(filter);
+      folders.push_back(folder);
       return curvidex_results_test::next_answer(answers);
     };
     io.start = [this](const std::vector<std::string>& a, const std::string& f, bool w) {
@@ -130,6 +132,23 @@ TEST_F(Runs, NoSuiteDirectoryIsSaidBeforeTheRunAndAtThePlot) {
   EXPECT_EQ(S.boxes[0], "Curvidex message: |No PRAVELIN environment variable defined : PRF file cannot be displayed !");
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0].args.back(), (S.data() / "job.pcr").string());
+}
+
+// The control-file dialog starts in the last job's folder, or, with
+// follow_tpv_folder on, in the suite toolbar's last folder.
+TEST_F(Runs, ControlFileDialogStartsInTheToolbarsFolderWhenFollowed) {
+  for (const bool follow : {false, true}) {
+    Session S(dir_);
+    fs::create_directories(dir_ / "tpvdir");
+    fs::create_directories(dir_ / "home" / ".pvs");
+    put(dir_ / "home" / ".pvs" / "tpv.set", "[tpv]\nLastDirectory = " + (dir_ / "tpvdir").string() + "/\n");
+    put(dir_ / "home" / ".pravelin_dir", S.data().string() + "/\njob\n");
+    S.s.follow_tpv_folder = follow;
+    run_pravelin(S.p, S.s, S.io);  // the dialog cancelled
+    ASSERT_EQ(S.folders.size(), 1u) << follow;
+    EXPECT_EQ(S.folders[0], ((follow ? dir_ / "tpvdir" : S.data()).string() + "/")) << follow;
+    EXPECT_TRUE(S.starts.empty());
+  }
 }
 
 // The data file: the first of the list that exists (job1.int: none passed);
