@@ -585,10 +585,11 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   Sequential_State& q = v.seq;
   if (q.seq_first_numor < 0) q.seq_first_numor = 1;
   if (q.seq_last_numor < 0) q.seq_last_numor = 2;
+  if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
   last_job_folder(p, dir_file);
-  const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
-  if (exe.empty()) return series;
+  // A program that is not there is said when it fails to start.
+  const std::string exe = program_to_start(s.pravelin_program.command, io);
   const std::string chosen =
       io.choose_file ? io.choose_file("Select Pravelin input file", "PCR files|*.PCR;*.pcr", v.dirs.data_dir, "") : "";
   if (trim(chosen).empty()) return series;
@@ -723,6 +724,14 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   if (!a.run) return series;
   series.args = series_args("cyc");
   remember_command(p, series.args, folder);
+  // Shown as the series' command line: the run numbers in 8 columns.
+  {
+    std::string line = "\"" + exe + "\" cyc " + code + " " + series.code + series.extension + " " +
+                       korv::io::fmt("(i8)", a.first) + " " + korv::io::fmt("(i8)", a.last);
+    for (bool flag : {a.save_prf, a.save_hkl, a.save_mic, a.save_dis, a.calc_files}) line += " " + yn(flag);
+    if (!trim(a.temperatures_file).empty()) line += " -temp " + trim(a.temperatures_file);
+    v.command.redo_command = line;
+  }
   const korv::os::ProcessResult r = start_with(io, series.args, folder, true);
   if (!r.started) box(out, Message_Title, "Unable to spawn process: " + v.command.redo_command);
   // The control file back as it was, once the series' own is kept.

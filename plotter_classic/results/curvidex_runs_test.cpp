@@ -640,6 +640,8 @@ TEST_F(Runs, SequentialSeries) {
             (std::vector<std::string>{(dir_ / "bin" / "pv2k").string(), "cyc", "ni", "ni.dat", "1", "20", "n", "y", "n",
                                       "n", "n", "-temp", "temps it's.txt"}));
   EXPECT_TRUE(S.starts[0].wait);
+  EXPECT_EQ(S.p.state.command.redo_command, "\"" + (dir_ / "bin" / "pv2k").string() +
+                                                "\" cyc ni ni.dat        1       20 n y n n n -temp temps it's.txt");
   EXPECT_EQ(korv::test::read_file((S.data() / "ni_final.pcr").string()), "after\n0 1\n");
   EXPECT_EQ(korv::test::read_file((S.data() / "ni.pcr").string()), "before\n0 1\n");
   const auto script = korv::test::read_lines((S.data() / "SEQ_ni.sh").string());
@@ -651,6 +653,48 @@ TEST_F(Runs, SequentialSeries) {
   // Unpadded files and a missing first file.
   EXPECT_EQ(series_file_name("ni", 7, 0, ".xy"), "ni7.xy");
   EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
+}
+
+// Without PRAVELIN the series says so first and goes on; a refinement
+// program that is not there does not stop it before its dialog: the
+// script is written and the failed start names the series' command line.
+TEST_F(Runs, SequentialSeriesGoesOnWithoutTheSuiteOrItsProgram) {
+  const struct {
+    const char* folder;
+    bool suite, program;
+  } cases[] = {{"a", false, true}, {"b", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Session S(dir_ / c.folder, c.suite);
+    const std::string exe = (dir_ / c.folder / "bin" / (c.program ? "pv2k" : "absent")).string();
+    S.s.pravelin_program = {exe, 1};
+    put(S.data() / "ni.pcr", "a job\n0 1\n");
+    for (int n = 1; n <= 2; ++n) put(S.data() / series_file_name("ni", n, 0, ".dat"), "");
+    S.answers = {(S.data() / "ni.pcr").string()};
+    S.io.start = [&S](const std::vector<std::string>& a, const std::string& f, bool w) {
+      S.starts.push_back({a, f, w});
+      korv::os::ProcessResult r;
+      r.started = fs::exists(a[0]);
+      return r;
+    };
+    bool asked = false;
+    auto dialog = [&asked](const Seq_Run_Args& shown) {
+      asked = true;
+      Seq_Run_Args a = shown;
+      a.ok = true, a.data_code = "ni", a.first = 1, a.last = 2, a.script = true;
+      return a;
+    };
+    run_pv_seq(S.p, S.s, S.io, dialog);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(fs::exists(S.data() / "SEQ_ni.sh"));
+    ASSERT_EQ(S.starts.size(), 1u);
+    const std::string line = "\"" + exe + "\" cyc ni ni.dat        1        2 n n n n n";
+    if (!c.suite) {
+      ASSERT_FALSE(S.boxes.empty());
+      EXPECT_EQ(S.boxes.front(), "Curvidex message: |No PRAVELIN environment variable has been defined: ");
+    }
+    EXPECT_EQ(S.saw("Unable to spawn process: " + line), !c.program);
+  }
 }
 
 // A control-file name changed in the dialog is the series' control file:
