@@ -65,6 +65,7 @@ struct Run_Keep {
     r.job_value = results.job_value;
     r.last_command = results.last_command;
     r.last_command_folder = results.last_command_folder;
+    r.last_command_text = results.last_command_text;
     r.new_control_file = results.new_control_file;
     r.pcr_control_file = results.pcr_control_file;
     p.state.files.pcr_file_name = pcr;
@@ -108,6 +109,7 @@ void remember_command(curvidex_params& p, const std::vector<std::string>& args, 
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
   p.state.command.redo_command = command_text(args);
+  p.state.results.last_command_text = p.state.command.redo_command;
 }
 
 
@@ -148,8 +150,9 @@ bool append_history(curvidex_params& p, const Report_Sinks& out, const std::stri
 // path, the text editor's its command line.
 bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* setting, const std::string& file,
                   const Run_Io& io, bool control_editor) {
-  const std::string exe = resolve_program(prog.command, setting, io);
-  if (exe.empty()) return false;
+  (void)setting;
+  // An editor that is not there is said when it fails to start.
+  const std::string exe = program_to_start(prog.command, io);
   std::vector<std::string> args{exe, file};
   const char kind = prog.program_slot >= 1 && prog.program_slot <= p.store.version.size() &&
                             !p.store.version(prog.program_slot).empty()
@@ -731,6 +734,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     for (bool flag : {a.save_prf, a.save_hkl, a.save_mic, a.save_dis, a.calc_files}) line += " " + yn(flag);
     if (!trim(a.temperatures_file).empty()) line += " -temp " + trim(a.temperatures_file);
     v.command.redo_command = line;
+    v.results.last_command_text = line;
   }
   const korv::os::ProcessResult r = start_with(io, series.args, folder, true);
   if (!r.started) box(out, Message_Title, "Unable to spawn process: " + v.command.redo_command);

@@ -381,18 +381,23 @@ TEST_F(Runs, FollowUpStartFailuresAndViewerFilter) {
     const char* kind;
     bool control_editor;
     const char* tail;
+    bool there = true;  // an editor not there is said by its start alone
   };
   const Case cases[] = {{"Windows version", false, "command correct ?"},
                         {"DOS version", false, "command correct ?"},
                         {"Other version", false, " command correct ?"},
-                        {"Windows version", true, " really exists?"}};
+                        {"Windows version", true, " really exists?"},
+                        {"Windows version", false, "command correct ?", false},
+                        {"Windows version", true, " really exists?", false}};
   int n = 0;
   for (const Case& c : cases) {
     Session S(dir_ / ("c" + std::to_string(++n)));
     put(S.data() / "job.pcr", Pcr_Job_M3);
     const std::string ed = (S.data() / "ed").string();
-    put(ed, "#!/bin/sh\n");
-    fs::permissions(ed, fs::perms::owner_all);
+    if (c.there) {
+      put(ed, "#!/bin/sh\n");
+      fs::permissions(ed, fs::perms::owner_all);
+    }
     S.p.store.version(2) = c.kind;
     S.s.plot_prf_after_run = false;
     if (c.control_editor) {
