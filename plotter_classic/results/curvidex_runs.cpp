@@ -276,7 +276,13 @@ bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& a
     const int user = slot - 10;
     if (user >= 1 && user <= p.store.user_prog_name.size()) {
       const std::string u = trim(p.store.user_prog_name(user));
-      if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) name = std::string(korv::before_first_dot(name));
+      // The file's stem; a name without a dot gives an empty argument,
+      // which the command line does not carry.
+      if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) {
+        const size_t dot = name.find('.');
+        name = dot == std::string::npos ? std::string() : name.substr(0, dot);
+        if (name.empty()) continue;
+      }
     }
     extra.push_back(name);
   }

@@ -497,19 +497,23 @@ TEST_F(Runs, ConsoleProgramArguments) {
   EXPECT_FALSE(S.p.state.command.dialog_ok);
   EXPECT_EQ(stem.size(), 1u);
   // A menu name beginning with INEL or MCMAILLE (as written, upper case)
-  // takes each file's stem; other names the file names.
+  // takes each file's stem, nothing for a name without a dot (an empty
+  // argument of the command line); other names the file names.
   const struct {
     const char* menu;
+    const char *first, *second;
     std::vector<std::string> args;
-  } names[] = {{"MCMAILLE run", {"prog", "x", "y"}},
-               {"INEL conv", {"prog", "x", "y"}},
-               {"McMaille", {"prog", "x.dat", "y.dat"}},
-               {"Inel", {"prog", "x.dat", "y.dat"}},
-               {"my INEL", {"prog", "x.dat", "y.dat"}}};
+  } names[] = {{"MCMAILLE run", "x.dat", "y.dat", {"prog", "x", "y"}},
+               {"INEL conv", "x.dat", "y.dat", {"prog", "x", "y"}},
+               {"INEL conv", "x", "y.b.dat", {"prog", "y"}},
+               {"MCMAILLE run", "x.dat", "y", {"prog", "x"}},
+               {"McMaille", "x.dat", "y.dat", {"prog", "x.dat", "y.dat"}},
+               {"Inel", "x.dat", "y.dat", {"prog", "x.dat", "y.dat"}},
+               {"my INEL", "x", "y.dat", {"prog", "x", "y.dat"}}};
   for (const auto& c : names) {
     S.p.store.user_prog_name(2) = c.menu;
     std::vector<std::string> a{"prog"};
-    S.answers = {(S.data() / "x.dat").string(), (S.data() / "y.dat").string()};
+    S.answers = {(S.data() / c.first).string(), (S.data() / c.second).string()};
     EXPECT_TRUE(get_dos_arguments(S.p, 12, a, S.io));
     EXPECT_EQ(a, c.args) << c.menu;
   }
