@@ -29,9 +29,13 @@ Integration_Result calcul_integration(curvidex_params& p, int& lo, int& hi) {
   const float a = span != 0.0f ? (y2 - y1) / span : 0.0f;
   const float b = y1 - a * X(lo, k);
   const auto bg = [&](float x) { return a * x + b; };
-  // Standard deviations of the current pattern itself.
-  const bool own = k <= p.store.sigma.size() && p.store.sigma(k) != 0 && p.store.sigY.extent(2) >= k;
+  // A store with a single column of deviations: that column, whichever
+  // pattern is current.  With a column per pattern: the pattern's own
+  // column, or its counts when it has no deviations.
+  const bool one_column = p.store.sigY.extent(2) == 1;
+  const bool own = !one_column && k <= p.store.sigma.size() && p.store.sigma(k) != 0 && p.store.sigY.extent(2) >= k;
   const auto sigma2 = [&](int i) {
+    if (one_column) return p.store.sigY(i, 1) * p.store.sigY(i, 1);
     if (own) return p.store.sigY(i, k) * p.store.sigY(i, k);
     return std::fabs(Y(i, k));
   };

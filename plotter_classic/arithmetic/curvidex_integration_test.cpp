@@ -115,4 +115,36 @@ TEST(CurvidexIntegration, ErrorIsThePlainSumFromTheOwnSigmas) {
   EXPECT_EQ(r.window_lines[8], "                        +/-       12.00");
 }
 
+// Two raw-data patterns, the second current.  A store with one column of
+// deviations takes that column for either pattern; a store with a column
+// per pattern takes the current pattern's own.  Each of the 12 trapezoids
+// of the triangle grid gives 0.5 x 0.5 x sqrt(4 s^2) = 0.5 s.
+TEST(CurvidexIntegration, ErrorTakesTheColumnTheStoreKeeps) {
+  struct Case {
+    int columns;
+    float column1, column2;
+    double error;
+  };
+  for (const Case c : {Case{1, 3.0f, 0.0f, 12 * 0.5 * 3.0}, Case{3, 3.0f, 5.0f, 12 * 0.5 * 5.0}}) {
+    curvidex_params p = triangle(10.0f, 10.0f);
+    p.state.kind.raw_data_loaded = true;
+    p.state.selection.nb_patterns = 2;
+    p.state.selection.selected_pattern = 2;
+    p.store.nombre_de_points(2) = 13;
+    for (int i = 1; i <= 13; ++i) p.store.X(i, 2) = p.store.X(i, 1), p.store.Y(i, 2) = p.store.Y(i, 1);
+    p.store.Y(1, 3) = 10.0f, p.store.Y(2, 3) = 10.0f;
+    p.store.sigY = Array2<float>(20, c.columns, 0.0f);
+    p.store.sigma = Array1<int>(3, 0);
+    p.store.sigma(1) = p.store.sigma(2) = 1;
+    for (int i = 1; i <= 13; ++i) {
+      p.store.sigY(i, 1) = c.column1;
+      if (c.columns > 1) p.store.sigY(i, 2) = c.column2;
+    }
+    int lo = 1, hi = 13;
+    const Integration_Result r = calcul_integration(p, lo, hi);
+    ASSERT_TRUE(r.has_error);
+    EXPECT_NEAR(r.error, c.error, 1e-4) << c.columns << " column(s)";
+  }
+}
+
 }  // namespace curvidex_integration_test

@@ -216,11 +216,10 @@ struct Dialog_Layout {
   // output choice of buttons_down rows).  Returns the cycles row's y.
   int peaks_and_buttons(int n, int y0, int per_peak, int step, const std::vector<const char*>& heads,
                         int buttons_down = 0, const std::vector<int>& head_x = {}) {
-    if (n >= 1) {
-      text_at(" Peak", 5, y0, 40);
-      for (size_t j = 0; j < heads.size(); ++j)
-        text_at(heads[j], j < head_x.size() ? head_x[j] : 65 + step * static_cast<int>(j), y0, step - 5);
-    }
+    // The column heads stand with or without peaks under them.
+    text_at(" Peak", 5, y0, 40);
+    for (size_t j = 0; j < heads.size(); ++j)
+      text_at(heads[j], j < head_x.size() ? head_x[j] : 65 + step * static_cast<int>(j), y0, step - 5);
     for (int k = 1; k <= n; ++k) {
       const int y = y0 + 11 * k;
       text_at(std::to_string(k), 10, y, 14);

@@ -307,6 +307,20 @@ TEST(CurvidexCwDialog, TimeOfFlightControlsAtTheirPlaces) {
   } heads[] = {{" Peak", 5},          {" TOF-bragg", 65},   {" Intensity", 140}, {" Shift_sigma", 225},
                {" Shift_alpha", 305}, {" Shift_beta", 385}, {" Shift_Eta", 465}};
   for (const auto& h : heads) EXPECT_EQ(head_x(h.text), (std::array<int, 2>{h.x, 82})) << h.text;
+  // No peak: the column heads stand all the same, with no peak row and no
+  // keep box under them; the cycles at 82 + 22, the buttons at 82 + 44.
+  f.npeaks = 0;
+  const korv::gui::DialogRecord z = tof_dialog_record(tof_dialog_open(f, IRF_Resolution{}, false), 0);
+  const auto in_z = [&z](const std::string& text, int id) {
+    for (const korv::gui::Control& c : z.controls)
+      if ((text.empty() || c.kind == korv::gui::ControlKind::Label) && (text.empty() ? c.id == id : c.text == text))
+        return std::array<int, 2>{c.x, c.y};
+    return std::array<int, 2>{-1, -1};
+  };
+  for (const auto& h : heads) EXPECT_EQ(in_z(h.text, 0), (std::array<int, 2>{h.x, 82})) << h.text;
+  EXPECT_EQ(in_z("", 3001), (std::array<int, 2>{-1, -1}));
+  EXPECT_EQ(in_z("", 1012), (std::array<int, 2>{70, 104}));
+  EXPECT_EQ(in_z("", 1), (std::array<int, 2>{50, 126}));
 }
 
 TEST(CurvidexCwDialog, TimeOfFlightEntries) {

@@ -13,20 +13,29 @@ using namespace results_detail;
 
 namespace {
 
+// The editor on the file: its command line, the editor and the file each in
+// double quotes, is the REDO command; an editor that is not there is said
+// when it fails to start.
 bool edit(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const Run_Io& io) {
-  const std::string ed = resolve_program(s.editor_program.command, "EDITOR", io);
-  if (ed.empty()) return false;
+  const std::string ed = program_to_start(s.editor_program.command, io);
   std::vector<std::string> args{ed, file};
+  const std::string line = "\"" + ed + "\" \"" + file + "\"";
+  Result_Files_State& r = p.state.results;
+  r.last_command = args;
+  r.last_command_folder = folder_of(p.state.dirs.data_dir);
+  r.last_command_text = line;
+  p.state.command.redo_command = line;
+  p.state.command.redo_after_refinement = false;
+  p.state.command.redo_copy_new = false;
   const int slot = s.editor_program.program_slot;
   if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
-      p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io))
-    return false;
-  p.state.results.last_command = args;
-  p.state.results.last_command_folder = folder_of(p.state.dirs.data_dir);
-  p.state.command.redo_after_refinement = false;
-  const korv::os::ProcessResult r = start_with(io, args, folder_of(p.state.dirs.data_dir), false);
-  if (!r.started) box(io.report, "Curvidex message: ", "Unable to spawn process: " + ed + " " + file);
-  return r.started;
+      p.store.version(slot)[0] == 'D') {
+    if (!get_dos_arguments(p, slot, args, io)) return false;
+    r.last_command = args;
+  }
+  const korv::os::ProcessResult started = start_with(io, args, folder_of(p.state.dirs.data_dir), false);
+  if (!started.started) box(io.report, "Curvidex message: ", "Unable to spawn process: " + line);
+  return started.started;
 }
 
 // The chosen file's folder becomes the data folder, its name the current

@@ -70,6 +70,37 @@ TEST_F(Applications, EditedFilesBecomeTheLastOfTheirKind) {
   EXPECT_EQ(S.answers.size(), 1u);
 }
 
+// The editor's command line, the editor and the file each in double quotes,
+// becomes the REDO command; an editor that is not there is started all the
+// same and its failed start names that line.
+TEST_F(Applications, EditorCommandIsTheRedoCommand) {
+  const struct {
+    const char* editor;
+    bool there;
+  } cases[] = {{"ed", true}, {"noed", false}};
+  for (const auto& c : cases) {
+    Session S(dir_);
+    S.s.editor_program = {c.editor, 2};
+    put(dir_ / "a.txt", "x\n");
+    S.answers = {(dir_ / "a.txt").string()};
+    S.io.start = [&S](const std::vector<std::string>& a, const std::string&, bool) {
+      S.starts.push_back(a);
+      korv::os::ProcessResult r;
+      r.started = fs::exists(a[0]);
+      return r;
+    };
+    edit_file(S.p, S.s, "*.*", S.io);
+    const std::string exe = c.there ? (dir_ / "bin" / "ed").string() : std::string("noed");
+    const std::string line = "\"" + exe + "\" \"" + (dir_ / "a.txt").string() + "\"";
+    ASSERT_EQ(S.starts.size(), 1u) << c.editor;
+    EXPECT_EQ(S.starts[0], (std::vector<std::string>{exe, (dir_ / "a.txt").string()}));
+    EXPECT_EQ(S.p.state.command.redo_command, line);
+    EXPECT_EQ(S.p.state.results.last_command, S.starts[0]);
+    EXPECT_EQ(S.saw("Unable to spawn process: " + line), !c.there) << (S.boxes.empty() ? "" : S.boxes[0]);
+    EXPECT_EQ(S.saw("cannot be found"), false);
+  }
+}
+
 // A "!" line, 10.5 with the word first, 20.25 alone: two entries; a
 // store of four rows grows for six.
 TEST_F(Applications, ReflectionList) {

@@ -33,14 +33,22 @@ bool comment_line(const std::string& s) {
 
 // Free-format numbers of a text (blanks, tabs or commas between them).
 // Free-format numbers of a text; false on an item that is not one.
-bool free_numbers(std::string_view s, std::vector<double>& v) {
+bool free_numbers(std::string_view s, std::vector<double>& v, std::vector<std::string>* items = nullptr) {
   v.clear();
+  if (items) items->clear();
   for (const std::string& w : words(s)) {
     double x = 0;
     if (!real_of(w, x)) return false;
     v.push_back(x);
+    if (items) items->push_back(w);
   }
   return true;
+}
+
+// Indices h, k, l read free-format as integers: "1.0" does not read.
+bool indices_of(const std::string& a, const std::string& b, const std::string& c, int& h, int& k, int& l) {
+  return korv::io::read_list_int(a, h) == korv::io::io_ok && korv::io::read_list_int(b, k) == korv::io::io_ok &&
+         korv::io::read_list_int(c, l) == korv::io::io_ok;
 }
 
 void set_label(Reflection_Record_Type& r, int h, int k, int l) {
@@ -84,13 +92,15 @@ void lecture_fichier_whp_ass(curvidex_params& p, const std::vector<std::string>&
   const bool hkl = nf == 5;
   p.state.results.mic_hkl = hkl;
   std::vector<double> v, pending;
+  std::vector<std::string> items, pending_items;
   int n = 0;
   for (size_t i = first; i < lines.size(); ++i) {
-    if (!free_numbers(lines[i], v)) {
+    if (!free_numbers(lines[i], v, &items)) {
       fail(p, out, "");
       return;
     }
     pending.insert(pending.end(), v.begin(), v.end());
+    pending_items.insert(pending_items.end(), items.begin(), items.end());
     const size_t want = hkl ? 5 : 2;
     if (pending.size() < want) continue;
     if (full(p, n, out)) return;
@@ -99,13 +109,14 @@ void lecture_fichier_whp_ass(curvidex_params& p, const std::vector<std::string>&
     p.store.Y(n, c) = static_cast<float>(pending[1]);
     if (hkl) {
       int h = 0, k = 0, l = 0;
-      if (!korv::Real_To_Int(pending[2], h) || !korv::Real_To_Int(pending[3], k) || !korv::Real_To_Int(pending[4], l)) {
+      if (!indices_of(pending_items[2], pending_items[3], pending_items[4], h, k, l)) {
         fail(p, out, "");
         return;
       }
       set_label(p.store.H_ref(n), h, k, l);
     }
     pending.clear();
+    pending_items.clear();
   }
   p.store.nombre_de_points(c) = n;
   p.state.command.read_ok = true;
@@ -159,10 +170,11 @@ void lecture_fichier_ipc(curvidex_params& p, const std::vector<std::string>& lin
   if (hkl) renew_h_ref(p);
   const bool ass = p.state.kind.ass_plot;
   std::vector<double> v;
+  std::vector<std::string> items;
   int n = 0;
   for (size_t i = first; i < lines.size(); ++i) {
     if (trim(lines[i]).empty()) break;
-    if (!free_numbers(lines[i], v)) {
+    if (!free_numbers(lines[i], v, &items)) {
       fail(p, out, "!! Erroneous IPC format !!");
       return;
     }
@@ -175,7 +187,7 @@ void lecture_fichier_ipc(curvidex_params& p, const std::vector<std::string>& lin
     p.store.Y(n, c) = static_cast<float>(beta);
     if (hkl) {
       int h = 0, k = 0, l = 0;
-      if (!korv::Real_To_Int(v[19], h) || !korv::Real_To_Int(v[20], k) || !korv::Real_To_Int(v[21], l)) {
+      if (!indices_of(items[19], items[20], items[21], h, k, l)) {
         fail(p, out, "!! Erroneous IPC format !!");
         return;
       }

@@ -152,6 +152,21 @@ TEST_F(Microstructure, PlotFilesAndTheirFaults) {
     EXPECT_FALSE(S.p.state.kind.whp_plot);  // a read alone sets no mode
   }
   {
+    // Indices are integers: one written as a real does not read.
+    const struct {
+      const char* file;
+      int code;
+      std::string text, message;
+    } reals[] = {{"r.WHP", Mic_Code_Whp, " 0.25 1.5 1.0 1 0\n", "! Problem !"},
+                 {"r.ASS", Mic_Code_Ass, " 0.25 1.5 1 1 0\n 0.35 1.7 2\n 0.5 0\n", "! Problem !"}};
+    for (const auto& c : reals) {
+      put(c.file, c.text);
+      Session S;
+      EXPECT_FALSE(S.read(c.file, c.code)) << c.file;
+      EXPECT_TRUE(S.saw(c.message)) << c.file;
+    }
+  }
+  {
     put("three.WHP", " 0.25 1.5 7\n");
     Session S;
     S.p.state.selection.nb_patterns = 2;
@@ -187,6 +202,12 @@ TEST_F(Microstructure, IpcFilesAndAssMode) {
   l22 = l19 + " 1 2 3";
   put("a.IPC", "! peaks\n" + l19 + "\n" + l19 + "\n");
   put("b.IPC", "! peaks\n" + l22 + "\n");
+  put("c.IPC", "! peaks\n" + l19 + " 1 2.0 3\n");
+  {
+    Session R;
+    EXPECT_FALSE(R.read("c.IPC", Mic_Code_Ipc));  // an index written as a real
+    EXPECT_TRUE(R.saw("!! Erroneous IPC format !!"));
+  }
   Session S;
   ASSERT_TRUE(S.read("a.IPC", Mic_Code_Ipc));
   EXPECT_FALSE(S.p.state.results.mic_hkl);

@@ -1096,8 +1096,9 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
   }
   std::string line1 = lines[0];
   title_texts(p, line1);
+  const std::string whole_line1 = line1;
   if (s.exclude_cell_from_title) {
-    const size_t c = line1.find("CELL");
+    const size_t c = line1.find("CELL:");
     if (c != std::string::npos) line1.resize(c);
   }
   if (starts_with(line1, "IGOR")) {
@@ -1120,6 +1121,14 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     const bool sx = starts_with(line2, " Sinthet/lamb");
     const bool pdf = starts_with(line2, "# R");
     const char* layout_text = starts_with(line2, "3111") ? "(IPL2 = 1)" : sx ? "(crystal DATA)" : "(IPL2=+/- 3)";
+    // The current layouts read the title again and cut it before the
+    // first "CELL", colon or not.
+    if (s.exclude_cell_from_title && !sx && !pdf && !starts_with(line2, "3111")) {
+      std::string title = whole_line1;
+      const size_t c = title.find("CELL");
+      if (c != std::string::npos) title.resize(c);
+      p.state.legends.main_title = trim(title);
+    }
     // A pair-distribution file is framed and placed whatever its reader
     // reported.
     const auto frame_pdf = [&] {

@@ -151,8 +151,9 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
   EXPECT_LT(dmax, tick2);
 }
 
-// With the cell left out of the title, the title is cut before the first
-// "CELL" it holds, with or without a colon after it.
+// With the cell left out of the title, a powder profile's title is cut
+// before the first "CELL" it holds, with or without a colon after it; a
+// single-crystal profile's before "CELL:".
 TEST_F(Profiles, TitleCutBeforeItsCell) {
   const std::string refl = reflection(20.25f, -2.0f, 1, 0, 0);
   struct Case {
@@ -170,6 +171,24 @@ TEST_F(Profiles, TitleCutBeforeItsCell) {
     Session S;
     S.s.exclude_cell_from_title = true;
     ASSERT_TRUE(S.open("title.prf")) << c.first_line << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.p.state.legends.main_title, c.title) << c.first_line;
+  }
+  const struct {
+    const char* first_line;
+    const char* title;
+  } crystal[] = {
+      {"SUPERCELL LaMnO3 CELL: 5.5 5.5 7.7 90 90 90 SPGR: P n m a", "SUPERCELL LaMnO3"},
+      {"SX CELLS at 300 K", "SX CELLS at 300 K"},
+  };
+  for (const auto& c : crystal) {
+    put("sxtitle.prf", std::string(c.first_line) +
+                           "\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n" +
+                           korv::io::fmt("(f12.5,4f12.2,3i4)", 0.30f, 30.0f, 31.0f, 1.0f, -1.0f, 3, 0, 0) + "\n" +
+                           korv::io::fmt("(f12.5,4f12.2,3i4)", 0.10f, 10.0f, 11.0f, 1.0f, -1.0f, -1, 2, 0) + "\n");
+    Session S;
+    S.s.exclude_cell_from_title = true;
+    S.dialog_choice = 2;
+    ASSERT_TRUE(S.open("sxtitle.prf")) << c.first_line << (S.boxes.empty() ? "" : S.boxes.front());
     EXPECT_EQ(S.p.state.legends.main_title, c.title) << c.first_line;
   }
 }

@@ -65,6 +65,7 @@ struct Run_Keep {
     r.job_value = results.job_value;
     r.last_command = results.last_command;
     r.last_command_folder = results.last_command_folder;
+    r.last_command_text = results.last_command_text;
     r.new_control_file = results.new_control_file;
     r.pcr_control_file = results.pcr_control_file;
     p.state.files.pcr_file_name = pcr;
@@ -108,6 +109,7 @@ void remember_command(curvidex_params& p, const std::vector<std::string>& args, 
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
   p.state.command.redo_command = command_text(args);
+  p.state.results.last_command_text = p.state.command.redo_command;
 }
 
 
@@ -148,8 +150,9 @@ bool append_history(curvidex_params& p, const Report_Sinks& out, const std::stri
 // path, the text editor's its command line.
 bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* setting, const std::string& file,
                   const Run_Io& io, bool control_editor) {
-  const std::string exe = resolve_program(prog.command, setting, io);
-  if (exe.empty()) return false;
+  (void)setting;
+  // An editor that is not there is said when it fails to start.
+  const std::string exe = program_to_start(prog.command, io);
   std::vector<std::string> args{exe, file};
   const char kind = prog.program_slot >= 1 && prog.program_slot <= p.store.version.size() &&
                             !p.store.version(prog.program_slot).empty()
@@ -273,13 +276,41 @@ bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& a
     const int user = slot - 10;
     if (user >= 1 && user <= p.store.user_prog_name.size()) {
       const std::string u = trim(p.store.user_prog_name(user));
-      if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) name = std::string(korv::before_first_dot(name));
+      // The file's stem; a name without a dot gives an empty argument,
+      // which the command line does not carry.
+      if (u.rfind("INEL", 0) == 0 || u.rfind("MCMAILLE", 0) == 0) {
+        const size_t dot = name.find('.');
+        name = dot == std::string::npos ? std::string() : name.substr(0, dot);
+        if (name.empty()) continue;
+      }
     }
     extra.push_back(name);
   }
   args.insert(args.end(), extra.begin(), extra.end());
   p.state.command.dialog_ok = true;
   return true;
+}
+
+void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
+  // Blanks off both ends (and a carriage return at the end).
+  const auto left_adjusted = [](const std::string& t) {
+    const size_t b = t.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    const size_t e = t.find_last_not_of(" \r");
+    return t.substr(b, e - b + 1);
+  };
+  const std::string home = left_adjusted(env("HOME"));
+  if (home.empty()) return;
+  // Read up to its line of the key, whatever the file's size.
+  korv::io::read_file_records(home + "/.pvs/tpv.set", [&p, &left_adjusted](std::string_view line) {
+    const std::string l = left_adjusted(std::string(line.substr(0, 256)));
+    if (l.find("LastDirectory =") == std::string::npos) return true;
+    // The rest of the line after its first 15 characters; nothing there
+    // leaves the data folder blank.
+    const std::string dir = l.size() > 15 ? left_adjusted(l.substr(15)) : std::string();
+    p.state.dirs.data_dir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+    return false;
+  });
 }
 
 void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
@@ -290,6 +321,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
   last_job_folder(p, dir_file);
+  if (s.follow_tpv_folder) get_tpv_working_directory(p, io.env);
   // A program that is not there is said when it fails to start.
   const std::string found = find_program(s.pravelin_program.command, io);
   const std::string exe = found.empty() ? unquoted(s.pravelin_program.command) : found;
@@ -562,10 +594,11 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   Sequential_State& q = v.seq;
   if (q.seq_first_numor < 0) q.seq_first_numor = 1;
   if (q.seq_last_numor < 0) q.seq_last_numor = 2;
+  if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
   last_job_folder(p, dir_file);
-  const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
-  if (exe.empty()) return series;
+  // A program that is not there is said when it fails to start.
+  const std::string exe = program_to_start(s.pravelin_program.command, io);
   const std::string chosen =
       io.choose_file ? io.choose_file("Select Pravelin input file", "PCR files|*.PCR;*.pcr", v.dirs.data_dir, "") : "";
   if (trim(chosen).empty()) return series;
@@ -700,6 +733,15 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   if (!a.run) return series;
   series.args = series_args("cyc");
   remember_command(p, series.args, folder);
+  // Shown as the series' command line: the run numbers in 8 columns.
+  {
+    std::string line = "\"" + exe + "\" cyc " + code + " " + series.code + series.extension + " " +
+                       korv::io::fmt("(i8)", a.first) + " " + korv::io::fmt("(i8)", a.last);
+    for (bool flag : {a.save_prf, a.save_hkl, a.save_mic, a.save_dis, a.calc_files}) line += " " + yn(flag);
+    if (!trim(a.temperatures_file).empty()) line += " -temp " + trim(a.temperatures_file);
+    v.command.redo_command = line;
+    v.results.last_command_text = line;
+  }
   const korv::os::ProcessResult r = start_with(io, series.args, folder, true);
   if (!r.started) box(out, Message_Title, "Unable to spawn process: " + v.command.redo_command);
   // The control file back as it was, once the series' own is kept.

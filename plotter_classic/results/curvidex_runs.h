@@ -78,6 +78,10 @@ std::string job_code(const std::string& path);
 // Sets and returns dialog_ok.
 bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& args, const Run_Io& io);
 
+// Takes the data folder from the suite toolbar's settings ($HOME/.pvs/tpv.set,
+// the line holding "LastDirectory ="); nothing changes without it.
+void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env);
+
 // Command 917: "Run &Pravelin".
 void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io);
 

@@ -34,7 +34,7 @@ struct Session {
   curvidex_params p;
   Plot_Settings_Type s;
   Run_Io io;
-  std::vector<std::string> boxes, answers, filters;
+  std::vector<std::string> boxes, answers, filters, folders;
   std::vector<Start> starts;
   int reinits = 0;
   // suite: PRAVELIN names root/suite (else it is not set).
@@ -58,8 +58,10 @@ struct Session {
     s.pravelin_program = {(root / "bin" / "pv2k").string(), 1};
     p.store.version(1) = "Windows version";
     io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-    io.choose_file = [this](const std::string&, const std::string& filter, const std::string&, const std::string&) {
+    io.choose_file = [this](const std::string&, const std::string& filter, const std::string& folder,
+                            const std::string&) {
       filters.push_back(filter);
+      folders.push_back(folder);
       return curvidex_results_test::next_answer(answers);
     };
     io.start = [this](const std::vector<std::string>& a, const std::string& f, bool w) {
@@ -130,6 +132,23 @@ TEST_F(Runs, NoSuiteDirectoryIsSaidBeforeTheRunAndAtThePlot) {
   EXPECT_EQ(S.boxes[0], "Curvidex message: |No PRAVELIN environment variable defined : PRF file cannot be displayed !");
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0].args.back(), (S.data() / "job.pcr").string());
+}
+
+// The control-file dialog starts in the last job's folder, or, with
+// follow_tpv_folder on, in the suite toolbar's last folder.
+TEST_F(Runs, ControlFileDialogStartsInTheToolbarsFolderWhenFollowed) {
+  for (const bool follow : {false, true}) {
+    Session S(dir_);
+    fs::create_directories(dir_ / "tpvdir");
+    fs::create_directories(dir_ / "home" / ".pvs");
+    put(dir_ / "home" / ".pvs" / "tpv.set", "[tpv]\nLastDirectory = " + (dir_ / "tpvdir").string() + "/\n");
+    put(dir_ / "home" / ".pravelin_dir", S.data().string() + "/\njob\n");
+    S.s.follow_tpv_folder = follow;
+    run_pravelin(S.p, S.s, S.io);  // the dialog cancelled
+    ASSERT_EQ(S.folders.size(), 1u) << follow;
+    EXPECT_EQ(S.folders[0], ((follow ? dir_ / "tpvdir" : S.data()).string() + "/")) << follow;
+    EXPECT_TRUE(S.starts.empty());
+  }
 }
 
 // The data file: the first of the list that exists (job1.int: none passed);
@@ -362,18 +381,23 @@ TEST_F(Runs, FollowUpStartFailuresAndViewerFilter) {
     const char* kind;
     bool control_editor;
     const char* tail;
+    bool there = true;  // an editor not there is said by its start alone
   };
   const Case cases[] = {{"Windows version", false, "command correct ?"},
                         {"DOS version", false, "command correct ?"},
                         {"Other version", false, " command correct ?"},
-                        {"Windows version", true, " really exists?"}};
+                        {"Windows version", true, " really exists?"},
+                        {"Windows version", false, "command correct ?", false},
+                        {"Windows version", true, " really exists?", false}};
   int n = 0;
   for (const Case& c : cases) {
     Session S(dir_ / ("c" + std::to_string(++n)));
     put(S.data() / "job.pcr", Pcr_Job_M3);
     const std::string ed = (S.data() / "ed").string();
-    put(ed, "#!/bin/sh\n");
-    fs::permissions(ed, fs::perms::owner_all);
+    if (c.there) {
+      put(ed, "#!/bin/sh\n");
+      fs::permissions(ed, fs::perms::owner_all);
+    }
     S.p.store.version(2) = c.kind;
     S.s.plot_prf_after_run = false;
     if (c.control_editor) {
@@ -473,19 +497,23 @@ TEST_F(Runs, ConsoleProgramArguments) {
   EXPECT_FALSE(S.p.state.command.dialog_ok);
   EXPECT_EQ(stem.size(), 1u);
   // A menu name beginning with INEL or MCMAILLE (as written, upper case)
-  // takes each file's stem; other names the file names.
+  // takes each file's stem, nothing for a name without a dot (an empty
+  // argument of the command line); other names the file names.
   const struct {
     const char* menu;
+    const char *first, *second;
     std::vector<std::string> args;
-  } names[] = {{"MCMAILLE run", {"prog", "x", "y"}},
-               {"INEL conv", {"prog", "x", "y"}},
-               {"McMaille", {"prog", "x.dat", "y.dat"}},
-               {"Inel", {"prog", "x.dat", "y.dat"}},
-               {"my INEL", {"prog", "x.dat", "y.dat"}}};
+  } names[] = {{"MCMAILLE run", "x.dat", "y.dat", {"prog", "x", "y"}},
+               {"INEL conv", "x.dat", "y.dat", {"prog", "x", "y"}},
+               {"INEL conv", "x", "y.b.dat", {"prog", "y"}},
+               {"MCMAILLE run", "x.dat", "y", {"prog", "x"}},
+               {"McMaille", "x.dat", "y.dat", {"prog", "x.dat", "y.dat"}},
+               {"Inel", "x.dat", "y.dat", {"prog", "x.dat", "y.dat"}},
+               {"my INEL", "x", "y.dat", {"prog", "x", "y.dat"}}};
   for (const auto& c : names) {
     S.p.store.user_prog_name(2) = c.menu;
     std::vector<std::string> a{"prog"};
-    S.answers = {(S.data() / "x.dat").string(), (S.data() / "y.dat").string()};
+    S.answers = {(S.data() / c.first).string(), (S.data() / c.second).string()};
     EXPECT_TRUE(get_dos_arguments(S.p, 12, a, S.io));
     EXPECT_EQ(a, c.args) << c.menu;
   }
@@ -621,6 +649,8 @@ TEST_F(Runs, SequentialSeries) {
             (std::vector<std::string>{(dir_ / "bin" / "pv2k").string(), "cyc", "ni", "ni.dat", "1", "20", "n", "y", "n",
                                       "n", "n", "-temp", "temps it's.txt"}));
   EXPECT_TRUE(S.starts[0].wait);
+  EXPECT_EQ(S.p.state.command.redo_command, "\"" + (dir_ / "bin" / "pv2k").string() +
+                                                "\" cyc ni ni.dat        1       20 n y n n n -temp temps it's.txt");
   EXPECT_EQ(korv::test::read_file((S.data() / "ni_final.pcr").string()), "after\n0 1\n");
   EXPECT_EQ(korv::test::read_file((S.data() / "ni.pcr").string()), "before\n0 1\n");
   const auto script = korv::test::read_lines((S.data() / "SEQ_ni.sh").string());
@@ -632,6 +662,48 @@ TEST_F(Runs, SequentialSeries) {
   // Unpadded files and a missing first file.
   EXPECT_EQ(series_file_name("ni", 7, 0, ".xy"), "ni7.xy");
   EXPECT_EQ(series_file_name("ni", 12345, 4, ".xy"), "ni12345.xy");
+}
+
+// Without PRAVELIN the series says so first and goes on; a refinement
+// program that is not there does not stop it before its dialog: the
+// script is written and the failed start names the series' command line.
+TEST_F(Runs, SequentialSeriesGoesOnWithoutTheSuiteOrItsProgram) {
+  const struct {
+    const char* folder;
+    bool suite, program;
+  } cases[] = {{"a", false, true}, {"b", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Session S(dir_ / c.folder, c.suite);
+    const std::string exe = (dir_ / c.folder / "bin" / (c.program ? "pv2k" : "absent")).string();
+    S.s.pravelin_program = {exe, 1};
+    put(S.data() / "ni.pcr", "a job\n0 1\n");
+    for (int n = 1; n <= 2; ++n) put(S.data() / series_file_name("ni", n, 0, ".dat"), "");
+    S.answers = {(S.data() / "ni.pcr").string()};
+    S.io.start = [&S](const std::vector<std::string>& a, const std::string& f, bool w) {
+      S.starts.push_back({a, f, w});
+      korv::os::ProcessResult r;
+      r.started = fs::exists(a[0]);
+      return r;
+    };
+    bool asked = false;
+    auto dialog = [&asked](const Seq_Run_Args& shown) {
+      asked = true;
+      Seq_Run_Args a = shown;
+      a.ok = true, a.data_code = "ni", a.first = 1, a.last = 2, a.script = true;
+      return a;
+    };
+    run_pv_seq(S.p, S.s, S.io, dialog);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(fs::exists(S.data() / "SEQ_ni.sh"));
+    ASSERT_EQ(S.starts.size(), 1u);
+    const std::string line = "\"" + exe + "\" cyc ni ni.dat        1        2 n n n n n";
+    if (!c.suite) {
+      ASSERT_FALSE(S.boxes.empty());
+      EXPECT_EQ(S.boxes.front(), "Curvidex message: |No PRAVELIN environment variable has been defined: ");
+    }
+    EXPECT_EQ(S.saw("Unable to spawn process: " + line), !c.program);
+  }
 }
 
 // A control-file name changed in the dialog is the series' control file:

@@ -441,6 +441,8 @@ struct Result_Files_State {
   int job_value = 0;
   std::vector<std::string> last_command;
   std::string last_command_folder;
+  // The text REDO shows for that argument list.
+  std::string last_command_text;
   std::string new_control_file, pcr_control_file;
   // The reflection list of a sequential run: its entries' indices (h, k,
   // l, v per entry) and the feature plotted.

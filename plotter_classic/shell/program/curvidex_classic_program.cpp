@@ -24,13 +24,6 @@ namespace {
 
 bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-std::string left_trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  const size_t e = s.find_last_not_of(" \r");
-  return s.substr(b, e - b + 1);
-}
-
 std::unique_ptr<Curvidex_Session>& session_slot() {
   static std::unique_ptr<Curvidex_Session> s = std::make_unique<Curvidex_Session>();
   return s;
@@ -98,21 +91,6 @@ bool curvidex_ask(const std::string& question, const std::string& title) {
 
 bool curvidex_ask_at(const std::string& question, float left, float top) {
   return gui::ask_yes_no(question, "", left, top) == gui::answer_yes;
-}
-
-void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
-  const std::string home = env("HOME");
-  if (is_blank(home)) return;
-  // Read up to its line of the key, whatever the file's size.
-  korv::io::read_file_records(left_trimmed(home) + "/.pvs/tpv.set", [&p](std::string_view line) {
-    const std::string l = left_trimmed(std::string(line.substr(0, 256)));
-    if (l.find("LastDirectory =") == std::string::npos) return true;
-    // The rest of the line after its first 15 characters; nothing there
-    // leaves the data folder blank.
-    const std::string dir = l.size() > 15 ? left_trimmed(l.substr(15)) : std::string();
-    p.state.dirs.data_dir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
-    return false;
-  });
 }
 
 bool curvidex_start(Curvidex_Session& s, const std::string& resource_file) {

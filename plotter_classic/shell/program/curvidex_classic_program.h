@@ -11,6 +11,7 @@
 #include "curvidex_command_line.h"
 #include "curvidex_log.h"
 #include "curvidex_params.h"
+#include "curvidex_runs.h"
 #include "curvidex_settings.h"
 #include "korv_gui_callbacks.h"
 #include "korv_gui_records.h"
@@ -88,10 +89,6 @@ void rw_main(Curvidex_Session& s);
 
 // Brings the program back to its state right after start-up.
 void reinitialisation(Curvidex_Session& s);
-
-// Takes the data folder from the suite toolbar's settings ($HOME/.pvs/tpv.set,
-// the line holding "LastDirectory ="); nothing changes without it.
-void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env);
 
 // The argument files of a console editor (its slot's count), asked after
 // the file edited and appended to args; false on a cancel.

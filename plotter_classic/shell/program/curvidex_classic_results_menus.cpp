@@ -45,7 +45,10 @@ std::string choose(const std::string& title, const std::string& filter, const st
   gui::FileRequest r;
   r.title = title;
   r.filter = (filter.find('|') == std::string::npos ? title + "|" : std::string()) + filter;
-  r.flags = save ? gui::file_save | gui::file_prompt : gui::file_must_exist;
+  // "Select a file to edit" (any file, the user's kinds) takes a new name
+  // after asking; the other open dialogs take existing files only.
+  r.flags = save ? gui::file_save | gui::file_prompt
+                 : title == "Select a file to edit" ? gui::file_prompt : gui::file_must_exist;
   r.start_name = blank(name) ? folder : name;
   std::string chosen;
   return gui::select_file(r, chosen) ? chosen : std::string();
@@ -103,7 +106,7 @@ bool own_redo(const curvidex_params& p) {
   std::string each = "\"" + a[0] + "\"";
   for (size_t i = 1; i < a.size(); ++i) each += " \"" + a[i] + "\"";
   const std::string& redo = p.state.command.redo_command;
-  return command_text(a) == redo || each == redo;
+  return command_text(a) == redo || each == redo || p.state.results.last_command_text == redo;
 }
 
 void after_run(curvidex_params& p) {
@@ -489,6 +492,7 @@ bool external_menu(curvidex_params& p, int code) {
                                          "> Select and edit a SAT file"};
     program_log(p, logged[code - 903]);
     edit_file(p, set, edit_kinds[code - 903], run_io(p));
+    after_run(p);
     return true;
   }
   if (code >= 910 && code <= 913) {
@@ -498,6 +502,7 @@ bool external_menu(curvidex_params& p, int code) {
       program_log(p, "> Select and edit a " + right_trimmed(left_adjusted(st.User_file_extension(k))) + " " +
                          right_trimmed(left_adjusted(st.User_file_name(k))));
     edit_user_file(p, set, code - 909, run_io(p));
+    after_run(p);
     return true;
   }
   if (code >= 930 && code <= 941) {

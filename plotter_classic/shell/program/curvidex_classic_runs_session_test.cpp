@@ -323,6 +323,21 @@ TEST_F(CurvidexRuns, EditableFileTypesAndTheSettingsFile) {
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
   EXPECT_NE(l.find("filter=\"abc files|*.abc\""), std::string::npos) << l;
   EXPECT_EQ(recorded("editrec"), "[" + (job() / "notes.abc").string() + "]\nend\n");
+  // Any file and the user's kinds take a new name once the dialog asked;
+  // the editor's command line is then the REDO command, and REDO starts it
+  // again.
+  for (const char* menu : {"903", "910"}) {
+    SCOPED_TRACE(menu);
+    fs::remove(bin() / "editrec.txt");
+    const std::string fresh = (job() / (std::string("new") + menu + ".txt")).string();
+    ASSERT_EQ(curvidex("menu " + std::string(menu) + "\nfile " + fresh + "\nanswer yes\nmenu 2023\n" + quit), 0)
+        << read(dir.path / "out.txt");
+    l = log();
+    EXPECT_EQ(recorded("editrec", 2), "[" + fresh + "]\nend\n[" + fresh + "]\nend\n") << l;
+    // The button shows the line's start (the recording cuts long tooltips).
+    const std::string shown = "2023 shown \"REDO command: \\\"" + (bin() / "editrec").string();
+    EXPECT_NE(l.find(shown.substr(0, 80), l.find("<< menu " + std::string(menu))), std::string::npos) << l;
+  }
   fs::remove(bin() / "editrec.txt");
   ASSERT_EQ(curvidex("menu 914\nanswer ok\n" + std::string(quit)), 0) << read(dir.path / "out.txt");
   l = log();
@@ -658,7 +673,7 @@ TEST_F(CurvidexRuns, SequentialResultsFilePlotted) {
 // for, and the .SEQ file it wrote plotted.
 TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   sequential_job(3);
-  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+  ASSERT_EQ(curvidex("menu 918\nanswer ok\nfile " + (job() / "job.pcr").string() +
                      "\nset 104 scan\nset 107 1\nset 109 3\ncheck 120 1\nbutton 1\nanswer ok\ncheck 1006 1\nbutton 1\n" +
                      quit),
             0)
@@ -691,7 +706,7 @@ TEST_F(CurvidexRuns, SequentialRunPlotsItsDistances) {
   for (const auto& [n, d] : {std::pair{1, "1.9876(12)"}, std::pair{2, "1.9900(10)"}})
     korv::test::write_file((job() / ("scan" + std::to_string(n) + "_1.dis")).string(),
                            head + fe1_o1_line(d) + "\n ----------\n");
-  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+  ASSERT_EQ(curvidex("menu 918\nanswer ok\nfile " + (job() / "job.pcr").string() +
                          "\nset 104 scan\nset 109 2\ncheck 113 1\nselect 115 2\nbutton 1\nidle\nbutton 1\n" + quit),
             0)
       << out();
@@ -711,7 +726,7 @@ TEST_F(CurvidexRuns, SequentialRunWithoutResultsFile) {
   sequential_job(2);
   script("seqrec", "{ for a in \"$@\"; do echo \"[$a]\"; done; echo end; } >> " +
       shell_quoted((bin() / "seqrec").string() + ".txt") + "\n");
-  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\nbutton 1\nidle\n" + quit), 0)
+  ASSERT_EQ(curvidex("menu 918\nanswer ok\nfile " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\nbutton 1\nidle\n" + quit), 0)
       << out();
   const std::string l = log();
   EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[n]\n[n]\n[n]\n[n]\nend\n") << l;
@@ -759,7 +774,10 @@ TEST_F(CurvidexRuns, SequentialBrowseChoosesTheTemperaturesFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(bin() / "seqrec.txt");
-    ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\n" + c.browse +
+    // The first series leaves the last-job file: the later ones find the
+    // suite's folder by it.
+    const std::string no_suite = &c == &cases[0] ? "answer ok\n" : "";
+    ASSERT_EQ(curvidex("menu 918\n" + no_suite + "file " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\n" + c.browse +
                        "button 1\nanswer yes\nbutton 1\n" + quit),
               0)
         << out();
@@ -781,7 +799,7 @@ TEST_F(CurvidexRuns, SequentialBrowseChoosesTheTemperaturesFile) {
 // a first number outside 1-9999 cannot be typed into its spin box.
 TEST_F(CurvidexRuns, SequentialDialogChoicesReachTheSeries) {
   sequential_job(2);
-  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+  ASSERT_EQ(curvidex("menu 918\nanswer ok\nfile " + (job() / "job.pcr").string() +
                      "\nset 104 scan\nexpect-refused\nset 107 0\nset 109 2\nset 107 1\ncheck 111 1\ncheck 113 "
                      "1\nbutton 1\nanswer yes\nbutton 1\n" +
                      quit),
