@@ -77,10 +77,22 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     scans.push_back(sc);
     i = sc.end > 0 ? sc.end - 1 : i;
   }
+  // A file without scan elements: each scan runs from its start position to
+  // the next one (or to the closing line of the measurements); without a
+  // start position at all the search for it fails below.
   if (scans.empty()) {
-    report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !",
-           " => ! Erroneous format: no scan in the XRDML file !");
-    return;
+    size_t last = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (left_trimmed(lines[i]).rfind("</xrdMeasurements>", 0) == 0) {
+        last = i;
+        break;
+      }
+    for (size_t i = 0; i < last; ++i) {
+      if (lines[i].find("<startPosition>") == std::string_view::npos) continue;
+      if (!scans.empty()) scans.back().end = i;
+      scans.push_back(Scan_Range{i, last});
+    }
+    if (scans.empty()) scans.push_back(Scan_Range{0, lines.size()});
   }
 
   // The head: the used wavelength, then each wavelength searched from the
@@ -160,13 +172,11 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       if (!cb.counts_per_second(cps, name + " :")) return;
     }
     if (cps && t < 1.0e-6f) {
-      report(p, cb, "Curvidex message: ", " \"commonCountingTime\" item not defined in the .XRDML file !",
-             " => \"commonCountingTime\" item not defined in the .XRDML file !");
+      report(p, cb, "Curvidex message: ", " \"commonCountingTime\" item not defined in the .XRDML file !", "");
       return;
     }
     if (!counts_closed) {
-      report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !",
-             " => ! Erroneous format: a list of counts without its closing tag !");
+      report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !", "");
       return;
     }
     std::string_view values;

@@ -121,6 +121,31 @@ TEST(CurvidexXrdml, MultiScanFillsSlotsFromOne) {
   EXPECT_EQ(small.last_box(), "Curvidex warning:|!! Max_Patterns =   2 in Curvidex.set !!");
 }
 
+// The elements are found by their tags alone: scans written without the
+// scan element around them read as those with it, one scan from each start
+// position to the next.
+TEST(CurvidexXrdml, ScansWithoutTheirScanElement) {
+  auto bare = [](const std::string& t) {
+    std::string out, line;
+    for (size_t at = 0; at < t.size();) {
+      const size_t e = t.find('\n', at);
+      line = t.substr(at, e - at + 1);
+      at = e + 1;
+      if (line.find("<scan ") == std::string::npos && line.find("</scan>") == std::string::npos) out += line;
+    }
+    return out;
+  };
+  Xrdml one;
+  ASSERT_TRUE(one.read(head() + bare(scan(10, 20, 11, 100)) + tail())) << one.last_box();
+  EXPECT_EQ(one.p.store.nombre_de_points(one.p.state.selection.nb_patterns), 11);
+  Xrdml t;
+  ASSERT_TRUE(t.read(head() + bare(scan(10, 20, 11, 100) + scan(10, 20, 21, 400)) + tail(), 58)) << t.last_box();
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
+  EXPECT_EQ(t.p.store.nombre_de_points(1), 11);
+  EXPECT_EQ(t.p.store.nombre_de_points(2), 21);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 20.0f);
+}
+
 TEST(CurvidexXrdml, DamagedFilesFail) {
   struct Case {
     std::string text;
@@ -133,7 +158,7 @@ TEST(CurvidexXrdml, DamagedFilesFail) {
        "\"<intensities unit=\"counts\">\" string has not been found"},
       {head() + scan(10, 20, 11, 100, nullptr) + tail(), true, "\"commonCountingTime\" item not defined"},
       {head(false, false) + scan(10, 20, 11, 100) + tail(), false, " \"<kAlpha1\" string has not been found"},
-      {head() + tail(), false, "! Erroneous format !"},
+      {head() + tail(), false, "\"<startPosition>\" string has not been found"},
   };
   for (const Case& c : cases) {
     Xrdml t;
