@@ -120,6 +120,24 @@ TEST(QuillboxBackground, CoefficientsDialogOkUntouchedRefineAllAndCancel) {
   }
 }
 
+// OK with a coefficient that holds no number: the box, the dialog open, and
+// every coefficient that reads and every box already in the job, so that a
+// Cancel then keeps them (d_0 typed, d_1 "abc", d_2 ticked).
+TEST(QuillboxBackground, CoefficientsThatReadAreStoredBeforeTheBox) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = background_run(
+      s, "button 1030\nbutton 1125\ncell 1106 1 1 5.5\ncell 1106 3 1 abc\ncellcheck 1106 6 1 1\nbutton 1\nanswer ok\n"
+         "button 2\nbutton 1\n",
+      [] { refine::Job.Patterns(1).Pattern_Codes(16) = 0.0f; }, &before);
+  EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+  const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+  EXPECT_FLOAT_EQ(a.Pattern_Values(14), 5.5f);
+  EXPECT_EQ(a.Pattern_Values(15), before.Patterns(1).Pattern_Values(15));
+  EXPECT_EQ(a.Pattern_Codes(16), 1.0f);
+  EXPECT_EQ(a.Pattern_Values(37), before.Patterns(1).Pattern_Values(37));
+}
+
 TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
   {  // OK untouched: the shared code 251 stays (no reset to 1.0)
     Editor_Scratch s;
