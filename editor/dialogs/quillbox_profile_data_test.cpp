@@ -189,8 +189,10 @@ TEST(QuillboxProfileData, AValueOutsideItsRangeIsRefusedByName) {
 }
 
 // Within the fields' ranges (0 to 360 for 2theta, 0 to 1.0E16 for a time of
-// flight) every value is taken: a time of flight of 2 s, a step of 20 ms, a
-// range of calculation of 0 half-widths (the refinement takes 3 at least).
+// flight or an energy) every value is taken: a time of flight of 2 s or 20 s
+// (wider than its field of the control file: written whole), a step of
+// 20 ms, a range of calculation of 0 half-widths (the refinement takes 3 at
+// least).
 TEST(QuillboxProfileData, EveryValueInTheFieldsRangeIsStored) {
   struct Case {
     int uni;
@@ -199,6 +201,8 @@ TEST(QuillboxProfileData, EveryValueInTheFieldsRangeIsStored) {
     float value;
   } cases[] = {
       {1, "set 1166 2000000\n", &refine::Refine_Pattern_Type::Thmax, 2.0e6f},
+      {1, "set 1166 20000000\n", &refine::Refine_Pattern_Type::Thmax, 2.0e7f},  // wider than (f12.4): written whole
+      {2, "set 1166 2000000\n", &refine::Refine_Pattern_Type::Thmax, 2.0e6f},   // wider than (f11.4)
       {1, "set 1165 1500000\n", &refine::Refine_Pattern_Type::Thmin, 1.5e6f},
       {1, "set 1167 20000\n", &refine::Refine_Pattern_Type::Step, 2.0e4f},
       {1, "set 1168 500\n", &refine::Refine_Pattern_Type::Wdt, 500.0f},
@@ -212,6 +216,7 @@ TEST(QuillboxProfileData, EveryValueInTheFieldsRangeIsStored) {
     const std::string log =
         profile_run(s, std::string(c.script) + "button 1\n", [&c] { refine::Job.Patterns(1).Uni = c.uni; });
     EXPECT_EQ(count_of(log, "Some fields are undefined"), 0) << log;
+    EXPECT_EQ(count_of(log, "do not fit the control file"), 0) << log;
     EXPECT_FLOAT_EQ(pattern().*c.item, c.value);
   }
 }

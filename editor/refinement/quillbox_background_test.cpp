@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quillbox_background.h"
+#include "quillbox_files.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_test_session.h"
 
@@ -219,16 +220,18 @@ TEST(QuillboxBackground, BackToLinearTheHeightsFollowTheirBoxes) {
   EXPECT_EQ(after.find("text=255 "), std::string::npos) << after;
 }
 
-TEST(QuillboxBackground, APointTooFarForItsFieldIsUndoneWithABox) {
-  // a position of 1e15 fills no field of the points' lines: undone when the
-  // points dialog closes, the rest of the refinement dialog going on
+TEST(QuillboxBackground, APointTooFarForItsFieldIsStoredAndWrittenWhole) {
+  // a position of 1e15 is wider than the field of the points' lines: stored,
+  // and the job written holds it whole (no stars), so that it reads back
   Editor_Scratch s;
-  refine::Job_Model_Type before;
-  const std::string log = background_run(s, "button 1030\nbutton 1125\ncell 1201 1 1 1e15\nbutton 1\nanswer ok\nbutton 1\n",
-                                         ten_points, &before);
-  EXPECT_EQ(count_of(log, "The values given do not fit the control file: the line under"), 1) << log;
-  EXPECT_EQ(count_of(log, "The dialog's changes are undone."), 1) << log;
-  EXPECT_TRUE(refine::Job == before);
+  const std::string log = background_run(s, "button 1030\nbutton 1125\ncell 1201 1 1 1e15\nbutton 1\nbutton 1\n",
+                                         ten_points);
+  EXPECT_EQ(count_of(log, "do not fit the control file"), 0) << log;
+  EXPECT_FLOAT_EQ(refine::Job.Patterns(1).Bkg_Pos(1), 1.0e15f);
+  std::string text, reason;
+  ASSERT_TRUE(Job_File_Text(text, reason)) << reason;
+  EXPECT_EQ(text.find("****"), std::string::npos);
+  EXPECT_NE(text.find(" 999999986991104"), std::string::npos) << text;  // 1e15 as a float holds it
 }
 
 TEST(QuillboxBackground, AnImportFillsTheDialogAndOnlyOkStoresIt) {
