@@ -164,16 +164,24 @@ void Excluded_Regions_Dialog(int p) {
     }
     if (n > 0 && n != rows) label_rows(n);  // the count typed and OK pressed at once
     rows = n;
-    korv::Array1<float> low = pat.LowT, high = pat.HighT;
+    // the count first, then the lower limits, then (when they all read) the
+    // upper ones; what was read stays in the job when a cell does not
+    pat.Nex = n;
     bool bad = false;
-    for (int k = 1; k <= n; ++k) {
-      double a = 0.0, b = 0.0;
-      if (!gui::grid_get_cell_real(regions_grid, 1, k, a) || !gui::grid_get_cell_real(regions_grid, 2, k, b)) {
-        bad = true;
-        break;
+    for (int column = 1; column <= 2 && !bad; ++column) {
+      korv::Array1<float>& limit = column == 1 ? pat.LowT : pat.HighT;
+      const std::vector<std::string>& shown = column == 1 ? shown_low : shown_high;
+      for (int k = 1; k <= n; ++k) {
+        double v = 0.0;
+        if (!gui::grid_get_cell_real(regions_grid, column, k, v)) {
+          bad = true;
+          break;
+        }
+        // an untouched cell gives back the value shown: keep the model's digits
+        std::string now;
+        gui::grid_get_cell(regions_grid, column, k, now);
+        if (k > nex || now != shown[static_cast<size_t>(k - 1)]) limit(k) = static_cast<float>(v);
       }
-      low(k) = static_cast<float>(a);
-      high(k) = static_cast<float>(b);
     }
     gui::info_error();
     if (bad) {
@@ -181,17 +189,6 @@ void Excluded_Regions_Dialog(int p) {
       gui::select_dialog(excluded_dialog);
       continue;
     }
-    // untouched cells give back the values shown: keep the model's digits
-    for (int k = 1; k <= std::min(n, nex); ++k) {
-      std::string now_low, now_high;
-      gui::grid_get_cell(regions_grid, 1, k, now_low);
-      gui::grid_get_cell(regions_grid, 2, k, now_high);
-      if (now_low == shown_low[static_cast<size_t>(k - 1)]) low(k) = pat.LowT(k);
-      if (now_high == shown_high[static_cast<size_t>(k - 1)]) high(k) = pat.HighT(k);
-    }
-    pat.Nex = n;
-    pat.LowT = low;
-    pat.HighT = high;
     break;
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);

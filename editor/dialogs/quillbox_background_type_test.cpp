@@ -4,6 +4,7 @@
 // kept, the Fourier window, Browse, and the regions' count and cells.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -154,10 +155,37 @@ TEST(QuillboxExcludedRegions, CountAndCells) {
     EXPECT_FLOAT_EQ(pattern().LowT(4), 30.0f);
   }
   {
-    // refused and then cancelled: nothing stored
-    Editor_Scratch s;
-    background_run(s, 1134, "set 1181 3\nfield 1181 1182\nbutton 1\nanswer ok\n");
-    EXPECT_EQ(pattern().Nex, 2);
+    // refused and then cancelled: the new count and the limits read before
+    // the empty cell stay (the lower limits first, the upper ones only when
+    // every lower one reads)
+    struct Case {
+      const char* name;
+      const char* cells;
+      int nex;
+      float low3, high3, low4;  // NaN: as the job held it
+    } cases[] = {
+        {"row 3 empty", "set 1181 3\nfield 1181 1182\n", 3, NAN, NAN, NAN},
+        {"a lower limit empty", "set 1181 4\nfield 1181 1182\ncell 1182 1 3 20\ncell 1182 2 3 22.5\n", 4, 20.0f, NAN,
+         NAN},
+        {"an upper limit empty",
+         "set 1181 4\nfield 1181 1182\ncell 1182 1 3 20\ncell 1182 1 4 30\ncell 1182 2 3 22.5\n", 4, 20.0f, 22.5f,
+         30.0f},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Editor_Scratch s;
+      refine::Job_Model_Type before;
+      const std::string log =
+          background_run(s, 1134, std::string(c.cells) + "button 1\nanswer ok\n", {}, &before);
+      EXPECT_EQ(count_of(log, "Cells are undefined. Please check it!"), 1) << log;
+      const refine::Refine_Pattern_Type& was = before.Patterns(1);
+      EXPECT_EQ(pattern().Nex, c.nex);
+      EXPECT_FLOAT_EQ(pattern().LowT(2), 165.15f);
+      EXPECT_FLOAT_EQ(pattern().HighT(2), 180.0f);
+      EXPECT_FLOAT_EQ(pattern().LowT(3), std::isnan(c.low3) ? was.LowT(3) : c.low3);
+      EXPECT_FLOAT_EQ(pattern().HighT(3), std::isnan(c.high3) ? was.HighT(3) : c.high3);
+      EXPECT_FLOAT_EQ(pattern().LowT(4), std::isnan(c.low4) ? was.LowT(4) : c.low4);
+    }
   }
   {
     // 0 regions; and the count reaches the model's 30

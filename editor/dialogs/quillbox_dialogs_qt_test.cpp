@@ -5,7 +5,10 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -257,6 +260,73 @@ TEST_F(GuiQt, GeometryDialogShowsThePictureOfEachResolutionFormula) {
   if (const char* keep = std::getenv("QUILLBOX_KEEP_GEOMETRY_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);
+}
+
+// The contribution dialog's page: "Nuclear and Magnetic" beside the two
+// neutron kinds, each on the line of its button, after its text and whole.
+TEST_F(GuiQt, ContributionPageNamesTheNeutronKindsNuclearAndMagnetic) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Job_Dialogs();
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  struct Beside {
+    QRect button, label;
+    int text_end = 0, label_need = 0, box_right = 0;
+  };
+  std::vector<Beside> found;
+  later(400, [&] {
+    gui::pause_serving(300);
+    QWidget* frame = shown_dialog(168);
+    if (frame) {
+      for (int id : gui::window_ids())
+        if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 168)
+          snapped = gui::gui_backend().snapshot(id, picture);
+      for (const char* kind : {"Neutron (Constant Wavelength)", "Neutron (T.O.F)"})
+        for (QRadioButton* b : frame->findChildren<QRadioButton*>())
+          if (b->text() == kind && b->isVisible()) {
+            Beside k;
+            const QPoint at = b->mapTo(frame, QPoint(0, 0));
+            k.button = QRect(at, b->size());
+            QStyleOptionButton o;
+            o.initFrom(b);
+            o.text = b->text();
+            k.text_end = at.x() + b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b).left() +
+                         b->fontMetrics().horizontalAdvance(b->text());
+            QWidget* box = b->parentWidget() ? b->parentWidget()->parentWidget() : nullptr;
+            for (QLabel* l : frame->findChildren<QLabel*>())
+              if (l->text() == "Nuclear and Magnetic" && l->isVisible()) {
+                const QRect r(l->mapTo(frame, QPoint(0, 0)), l->size());
+                if (std::abs(r.center().y() - k.button.center().y()) < std::abs(k.label.center().y() - k.button.center().y()) ||
+                    k.label.isNull()) {
+                  k.label = r;
+                  k.label_need = l->fontMetrics().horizontalAdvance(l->text());
+                }
+              }
+            if (box) k.box_right = box->mapTo(frame, QPoint(box->width(), 0)).x();
+            found.push_back(k);
+          }
+    }
+    dialogs_qt_post(gui::MessageKind::PushButton, 2, 168);
+    dialogs_qt_post(gui::MessageKind::PushButton, 2, 101);
+    dialogs_qt_post(gui::MessageKind::Command, 40005);
+  }, [] { return shown_dialog(168) != nullptr; });
+  dialogs_qt_post(gui::MessageKind::PushButton, 1005, 181);
+  dialogs_qt_post(gui::MessageKind::PushButton, 1283, 101);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  ASSERT_TRUE(snapped);
+  ASSERT_EQ(found.size(), 2u);
+  for (const Beside& k : found) {
+    ASSERT_FALSE(k.label.isNull());
+    // on the button's line, after its text, as wide as its text, inside its box
+    EXPECT_LT(std::abs(k.label.center().y() - k.button.center().y()), k.button.height() / 2 + 1)
+        << k.label.y() << " " << k.button.y();
+    EXPECT_GT(k.label.left(), k.text_end) << k.label.left() << " " << k.text_end;
+    EXPECT_GE(k.label.width(), k.label_need);
+    EXPECT_LE(k.label.right(), k.box_right);
+  }
+  EXPECT_NE(found[0].label, found[1].label);
+  keep_snapshot(picture, "QUILLBOX_KEEP_CONTRIBUTION_SNAPSHOT");
 }
 
 }  // namespace quillbox_dialogs_qt_test

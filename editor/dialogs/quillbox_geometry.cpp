@@ -193,8 +193,10 @@ void Pattern_Geometry_Dialog(int p) {
     if (bad) refusal = "Some fields are undefined or out of their range";
     // a job begun here takes the resolution file's values at each OK
     const bool read_file = refusal.empty() && r > 1 && Editor_State.New_Job_Flag;
-    if (read_file && korv::os::file_size(irf) < 0) refusal = "The resolution file " + irf + " does not exist.";
-    if (read_file && refusal.empty()) {
+    // a file that is not there is said when it is read; one that is no file
+    // to read (a folder, a device, a FIFO) is refused, as its read could hang
+    const bool missing = read_file && korv::os::file_size(irf) < 0;
+    if (read_file && !missing) {
       if (const std::string why = korv::io::input_file_refusal(irf); !why.empty())
         refusal = "The resolution file " + irf + " cannot be read: " + why;
     }
@@ -209,7 +211,8 @@ void Pattern_Geometry_Dialog(int p) {
       if (!Read_Pattern_Resolution(p, failure)) {
         // said, and the dialog's values stored all the same; the widths
         // the file would give are 0
-        korv::Error_Message("The resolution file " + irf + " cannot be read: " + failure);
+        korv::Error_Message(missing ? "The resolution file " + irf + " does not exist."
+                                    : "The resolution file " + irf + " cannot be read: " + failure);
         Clear_Resolution_Widths(p);
       }
       break;

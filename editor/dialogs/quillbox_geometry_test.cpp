@@ -117,20 +117,35 @@ TEST(QuillboxGeometry, TheResolutionFileIsRequiredAndReadForANewJobOnly) {
   }
 }
 
-// A resolution file there that the reader stops in: the reason, and the
-// dialog's choices stored all the same, the phases' widths cleared.
+// A resolution file that the reader stops in, or one that is not there:
+// the reason, and the dialog's choices stored all the same (the corrections
+// page too), the phases' widths cleared, the dialog closed.
 TEST(QuillboxGeometry, AResolutionFileThatDoesNotReadIsSaidAndTheOkGoesOn) {
-  Editor_Scratch s;
-  s.write("short.irf", "Too short   ireso  1\n 0.0100 -0.0200\n");
-  refine::Job_Model_Type before;
-  const std::string log = geometry_run(s, "select 1108 2\nfield 1108 1185\nset 1185 short.irf\nbutton 1\nanswer ok\n",
-                                       [] { Editor_State.New_Job_Flag = true; }, &before);
-  EXPECT_EQ(count_of(log, "The resolution file short.irf cannot be read: "), 1) << log;
-  EXPECT_EQ(pattern().Res, 1);
-  EXPECT_EQ(std::string(korv::trimmed(pattern().IRF_File_Name)), "short.irf");
-  EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), before.Patterns(1).Pattern_Lambda(1));
-  for (int k = 1; k <= 2; ++k)
-    for (int pos : Resolution_Width_Positions) EXPECT_EQ(width(k, pos), 0.0f) << k << " " << pos;
+  struct Case {
+    const char *name, *message;
+  } cases[] = {
+      {"short.irf", "The resolution file short.irf cannot be read: "},
+      {"none.irf", "The resolution file none.irf does not exist."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    s.write("short.irf", "Too short   ireso  1\n 0.0100 -0.0200\n");
+    refine::Job_Model_Type before;
+    const std::string log =
+        geometry_run(s,
+                     "select 1108 2\nfield 1108 1185\nset 1185 " + std::string(c.name) +
+                         "\nselect 1110 3\nbutton 1\nanswer ok\n",
+                     [] { Editor_State.New_Job_Flag = true; }, &before);
+    EXPECT_EQ(count_of(log, c.message), 1) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 1) << log;
+    EXPECT_EQ(pattern().Res, 1);
+    EXPECT_EQ(pattern().Nor, 2);
+    EXPECT_EQ(std::string(korv::trimmed(pattern().IRF_File_Name)), c.name);
+    EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), before.Patterns(1).Pattern_Lambda(1));
+    for (int k = 1; k <= 2; ++k)
+      for (int pos : Resolution_Width_Positions) EXPECT_EQ(width(k, pos), 0.0f) << k << " " << pos;
+  }
 }
 
 TEST(QuillboxGeometry, RefusedOksStoreNothing) {
@@ -139,8 +154,6 @@ TEST(QuillboxGeometry, RefusedOksStoreNothing) {
     const char* script;
     const char* message;
   } cases[] = {
-      {"missing file", "select 1108 2\nfield 1108 1185\nset 1185 none.irf\nbutton 1\nanswer ok\n",
-       "The resolution file none.irf does not exist."},
       {"unreadable file", "select 1108 2\nfield 1108 1185\nset 1185 bad.irf\nbutton 1\nanswer ok\n",
        "The resolution file bad.irf cannot be read"},
       {"muR no number", "set 1036 x\nbutton 1\nanswer ok\n", "Some fields are undefined"},

@@ -263,12 +263,13 @@ void Pattern_Data_File_Dialog(int p) {
     if (shown.option_changed(radiation_page, radiation_group))
       q.Job = Radiation_Job(option(radiation_page, radiation_group));
     if (shown.option_changed(shape_page, variable_group)) q.Uni = option(shape_page, variable_group) - 1;
-    // the physical ranges, within what the control file's fields hold:
-    // 2theta within 0 .. 360 degrees, a time of flight or an energy in (f11.4)
+    // the fields' ranges: 2theta within 0 .. 360 degrees, a time of flight
+    // or an energy within 0 .. 1.0E16; a wavelength and a step above 0
+    // (the pattern's points are counted by the step)
     const bool angles = q.Uni == 0;
+    const double top = angles ? 360.0 : 1.0e16;
     const Value_Range wavelength{0.0, 50.0, false, true}, intensity_ratio{0.0, 10.0};
-    const Value_Range position = angles ? Value_Range{0.0, 360.0} : Value_Range{0.0, 1.0e6, true, false};
-    const Value_Range step = angles ? Value_Range{0.0, 360.0, false, true} : Value_Range{0.0, 1.0e4, false, false};
+    const Value_Range position{0.0, top}, step{0.0, top, false, true};
     if (angles) read_real(shown, shape_page, psd_field, "Incident beam angle at sample surface (º)", {0.0, 360.0}, q.PSD,
                       refusal);
     if (cry == 0 && angles) {
@@ -281,8 +282,7 @@ void Pattern_Data_File_Dialog(int p) {
     read_real(shown, shape_page, max_field, label_text(max_label), position, q.Thmax, refusal);
     read_real(shown, shape_page, step_field, "Step", step, q.Step, refusal);
     if (cry == 0)
-      read_real(shown, shape_page, wdt_field, "Range of calculation in units of FWHM", {0.0, 1.0e5, false, false}, q.Wdt,
-                refusal);
+      read_real(shown, shape_page, wdt_field, "Range of calculation in units of FWHM", position, q.Wdt, refusal);
     if (shown.option_changed(shape_page, shape_list)) q.Npr = Peak_Shape_Npr(option(shape_page, shape_list));
     if (!refusal.empty()) {
       korv::Error_Message("Some fields are undefined or out of their range\n" + refusal);

@@ -165,7 +165,8 @@ TEST(QuillboxProfileData, AValueOutsideItsRangeIsRefusedByName) {
       {"set 1165 400\n", "Theta_min = 400: it must be from 0 to 360."},
       {"set 1167 0\n", "Step = 0: it must be above 0 and at most 360."},
       {"set 1167 1e15\n", "Step = 1e+15: it must be above 0 and at most 360."},
-      {"set 1168 0\n", "Range of calculation in units of FWHM = 0: it must be above 0 and below 100000."},
+      {"set 1168 400\n", "Range of calculation in units of FWHM = 400: it must be from 0 to 360."},
+      {"set 1168 -1\n", "Range of calculation in units of FWHM = -1: it must be from 0 to 360."},
   };
   const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
@@ -178,12 +179,45 @@ TEST(QuillboxProfileData, AValueOutsideItsRangeIsRefusedByName) {
     EXPECT_TRUE(refine::Job == before);
     EXPECT_EQ(s.read("lamno3.pcr"), file);
   }
-  {  // a time of flight from 0 up to what (f11.4) holds
+  {  // a time of flight beyond 1.0E16 is refused by its range
     Editor_Scratch s;
-    const std::string log = profile_run(s, "set 1166 2000000\nbutton 1\nanswer ok\nset 1166 95000\nbutton 1\n",
+    const std::string log = profile_run(s, "set 1166 2e16\nbutton 1\nanswer ok\nset 1166 95000\nbutton 1\n",
                                         [] { refine::Job.Patterns(1).Uni = 1; });
-    EXPECT_EQ(count_of(log, "TOF_max = 2000000: it must be at least 0 and below 1000000."), 1) << log;
+    EXPECT_EQ(count_of(log, "TOF_max = 2e+16: it must be from 0 to 1e+16."), 1) << log;
     EXPECT_FLOAT_EQ(pattern().Thmax, 95000.0f);
+  }
+}
+
+// Within the fields' ranges (0 to 360 for 2theta, 0 to 1.0E16 for a time of
+// flight or an energy) every value is taken: a time of flight of 2 s or 20 s
+// (wider than its field of the control file: written whole), a step of
+// 20 ms, a range of calculation of 0 half-widths (the refinement takes 3 at
+// least).
+TEST(QuillboxProfileData, EveryValueInTheFieldsRangeIsStored) {
+  struct Case {
+    int uni;
+    const char* script;
+    float refine::Refine_Pattern_Type::*item;
+    float value;
+  } cases[] = {
+      {1, "set 1166 2000000\n", &refine::Refine_Pattern_Type::Thmax, 2.0e6f},
+      {1, "set 1166 20000000\n", &refine::Refine_Pattern_Type::Thmax, 2.0e7f},  // wider than (f12.4): written whole
+      {2, "set 1166 2000000\n", &refine::Refine_Pattern_Type::Thmax, 2.0e6f},   // wider than (f11.4)
+      {1, "set 1165 1500000\n", &refine::Refine_Pattern_Type::Thmin, 1.5e6f},
+      {1, "set 1167 20000\n", &refine::Refine_Pattern_Type::Step, 2.0e4f},
+      {1, "set 1168 500\n", &refine::Refine_Pattern_Type::Wdt, 500.0f},
+      {1, "set 1168 0\n", &refine::Refine_Pattern_Type::Wdt, 0.0f},
+      {0, "set 1168 0\n", &refine::Refine_Pattern_Type::Wdt, 0.0f},
+      {0, "set 1168 360\n", &refine::Refine_Pattern_Type::Wdt, 360.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    const std::string log =
+        profile_run(s, std::string(c.script) + "button 1\n", [&c] { refine::Job.Patterns(1).Uni = c.uni; });
+    EXPECT_EQ(count_of(log, "Some fields are undefined"), 0) << log;
+    EXPECT_EQ(count_of(log, "do not fit the control file"), 0) << log;
+    EXPECT_FLOAT_EQ(pattern().*c.item, c.value);
   }
 }
 

@@ -376,24 +376,16 @@ void Background_Coefficients_Dialog(int p) {
                         coefficient_format);
       });
     if (b == 1) {
-      std::vector<std::pair<int, std::pair<float, float>>> out;
+      // every value that reads and every code go into the job at once; a
+      // cell without a number keeps the dialog open (Cancel keeps the rest)
       bool ok = true;
       gui::info_error();
       each([&](int grid, int pair, int slot) {
-        float v = a.Pattern_Values(slot), w = a.Pattern_Codes(slot);
-        ok = Read_Value_Cell(shown, grid, 2 * pair - 1, 1, v) && ok;
-        Grid_Get_Code(grid, 2 * pair, 1, w);
-        out.push_back({slot, {v, w}});
+        ok = Read_Value_Cell(shown, grid, 2 * pair - 1, 1, a.Pattern_Values(slot)) && ok;
+        Grid_Get_Code(grid, 2 * pair, 1, a.Pattern_Codes(slot));
       });
-      if (gui::info_error() != 0 || !ok) {
-        korv::Error_Message("Some fields are undefined");
-      } else {
-        for (const auto& [slot, vw] : out) {
-          a.Pattern_Values(slot) = vw.first;
-          a.Pattern_Codes(slot) = vw.second;
-        }
-        break;
-      }
+      if (gui::info_error() == 0 && ok) break;
+      korv::Error_Message("Some fields are undefined");
     }
     gui::select_dialog(coefficients_dialog);
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quillbox_background.h"
+#include "quillbox_files.h"
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_test_session.h"
 
@@ -120,6 +121,24 @@ TEST(QuillboxBackground, CoefficientsDialogOkUntouchedRefineAllAndCancel) {
   }
 }
 
+// OK with a coefficient that holds no number: the box, the dialog open, and
+// every coefficient that reads and every box already in the job, so that a
+// Cancel then keeps them (d_0 typed, d_1 "abc", d_2 ticked).
+TEST(QuillboxBackground, CoefficientsThatReadAreStoredBeforeTheBox) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = background_run(
+      s, "button 1030\nbutton 1125\ncell 1106 1 1 5.5\ncell 1106 3 1 abc\ncellcheck 1106 6 1 1\nbutton 1\nanswer ok\n"
+         "button 2\nbutton 1\n",
+      [] { refine::Job.Patterns(1).Pattern_Codes(16) = 0.0f; }, &before);
+  EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+  const refine::Refine_Pattern_Type& a = refine::Job.Patterns(1);
+  EXPECT_FLOAT_EQ(a.Pattern_Values(14), 5.5f);
+  EXPECT_EQ(a.Pattern_Values(15), before.Patterns(1).Pattern_Values(15));
+  EXPECT_EQ(a.Pattern_Codes(16), 1.0f);
+  EXPECT_EQ(a.Pattern_Values(37), before.Patterns(1).Pattern_Values(37));
+}
+
 TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
   {  // OK untouched: the shared code 251 stays (no reset to 1.0)
     Editor_Scratch s;
@@ -201,16 +220,18 @@ TEST(QuillboxBackground, BackToLinearTheHeightsFollowTheirBoxes) {
   EXPECT_EQ(after.find("text=255 "), std::string::npos) << after;
 }
 
-TEST(QuillboxBackground, APointTooFarForItsFieldIsUndoneWithABox) {
-  // a position of 1e15 fills no field of the points' lines: undone when the
-  // points dialog closes, the rest of the refinement dialog going on
+TEST(QuillboxBackground, APointTooFarForItsFieldIsStoredAndWrittenWhole) {
+  // a position of 1e15 is wider than the field of the points' lines: stored,
+  // and the job written holds it whole (no stars), so that it reads back
   Editor_Scratch s;
-  refine::Job_Model_Type before;
-  const std::string log = background_run(s, "button 1030\nbutton 1125\ncell 1201 1 1 1e15\nbutton 1\nanswer ok\nbutton 1\n",
-                                         ten_points, &before);
-  EXPECT_EQ(count_of(log, "The values given do not fit the control file: the line under"), 1) << log;
-  EXPECT_EQ(count_of(log, "The dialog's changes are undone."), 1) << log;
-  EXPECT_TRUE(refine::Job == before);
+  const std::string log = background_run(s, "button 1030\nbutton 1125\ncell 1201 1 1 1e15\nbutton 1\nbutton 1\n",
+                                         ten_points);
+  EXPECT_EQ(count_of(log, "do not fit the control file"), 0) << log;
+  EXPECT_FLOAT_EQ(refine::Job.Patterns(1).Bkg_Pos(1), 1.0e15f);
+  std::string text, reason;
+  ASSERT_TRUE(Job_File_Text(text, reason)) << reason;
+  EXPECT_EQ(text.find("****"), std::string::npos);
+  EXPECT_NE(text.find(" 999999986991104"), std::string::npos) << text;  // 1e15 as a float holds it
 }
 
 TEST(QuillboxBackground, AnImportFillsTheDialogAndOnlyOkStoresIt) {

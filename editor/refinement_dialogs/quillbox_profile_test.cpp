@@ -239,13 +239,13 @@ TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
     EXPECT_FLOAT_EQ(q().Cell_Par(5), 179.5f);
     EXPECT_FLOAT_EQ(q().Params.Values(2), -0.25f);
   }
-  {  // an edge of 12345.5 is taken by the dialog; too wide for the control
-     // file's field, the edit is then undone with the file's own box
+  {  // an edge of 12345.5 is taken by the dialog; wider than the control
+     // file's field, it is written whole
     Editor_Scratch s;
-    refine::Job_Model_Type before;
-    const std::string log = profile_run(s, "cell 1378 5 1 12345.5\n", {}, &before);
+    const std::string log = profile_run(s, "cell 1378 5 1 12345.5\n", {});
     EXPECT_EQ(count_of(log, "Cell parameter c = "), 0) << log;
-    EXPECT_EQ(count_of(log, "The values given do not fit the control file"), 1) << log;
+    EXPECT_EQ(count_of(log, "do not fit the control file"), 0) << log;
+    EXPECT_FLOAT_EQ(q().Cell_Par(3), 12345.5f);
   }
 }
 

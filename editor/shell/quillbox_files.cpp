@@ -221,6 +221,9 @@ std::vector<std::string> converted_model_lines() {
 // As converted_model_lines, with the job's files named without their
 // folders in the "Files =>" comment: no machine's path goes into a job.
 std::vector<std::string> model_lines() {
+  // a number too wide for its field written whole after a blank, as the
+  // refinement writes its own control file, so that the file reads back
+  const refine::Control_File_Values_Whole_Scope whole;
   const std::string code = refine::Control_File_Code;
   std::string data;
   if (refine::Job.Patterns.size() >= 1) {

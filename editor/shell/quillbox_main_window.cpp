@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "quillbox_files.h"
@@ -217,7 +218,9 @@ void Show_Job_Picture() {
   if (code.empty()) return;
   for (const char* ext : {".png", ".bmp"}) {
     const std::string path = code + ext;
-    if (korv::os::file_size(path) > 0) {
+    // the first that is there, an empty one too; one that is no file to read
+    // (a FIFO, whose open would wait for ever, a device, a folder) is passed over
+    if (korv::os::file_size(path) >= 0 && korv::io::input_file_refusal(path).empty()) {
       const int keep = gui::current_dialog();
       main_dialog_current();
       gui::dialog_put_image(1287, path);

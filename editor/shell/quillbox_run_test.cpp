@@ -3,6 +3,7 @@
 // result files of the Editor menu, the unsaved job's view, the companions,
 // help pages and the about box.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
@@ -241,18 +242,29 @@ TEST(QuillboxRun, ARunAnsweredNoIsAskedAboutOnceMoreByTheExternalChangeTest) {
 }
 
 TEST(QuillboxRun, TheJobsPictureIsItsPngBeforeItsBmpAndCloseRestoresTheResourceOne) {
-  Editor_Scratch s;
-  s.copy("lamno3.pcr");
-  fs::copy_file(fs::path(QUILLBOX_RESOURCES).parent_path() / "quillbox_picture.png", s.dir / "lamno3.png");
-  s.write("lamno3.bmp", "BM");
-  const std::string log = s.run("menu 40041\nclose\n", {"lamno3"});
-  const size_t png = log.find("dialog-image 1 1287 \"lamno3.png\"");
-  EXPECT_NE(png, std::string::npos) << log;
-  EXPECT_EQ(log.find("lamno3.bmp"), std::string::npos);
-  EXPECT_NE(log.find("dialog-image 1 1287 \"" + (fs::path(QUILLBOX_RESOURCES).parent_path() / "quillbox_picture.png").string(),
-                     png),
-            std::string::npos)
-      << log;
+  const fs::path resource = fs::path(QUILLBOX_RESOURCES).parent_path() / "quillbox_picture.png";
+  // the png: a picture, an empty file (it is there: drawn), a FIFO (passed
+  // over: its open would wait for ever), none
+  struct Case {
+    const char* png;
+    const char* shown;
+  } cases[] = {{"picture", "lamno3.png"}, {"empty", "lamno3.png"}, {"fifo", "lamno3.bmp"}, {"none", "lamno3.bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.png);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    const std::string png = c.png;
+    if (png == "picture") fs::copy_file(resource, s.dir / "lamno3.png");
+    if (png == "empty") s.write("lamno3.png", "");
+    if (png == "fifo") ASSERT_EQ(mkfifo((s.dir / "lamno3.png").c_str(), 0600), 0);
+    s.write("lamno3.bmp", "BM");
+    const std::string log = s.run("menu 40041\nclose\n", {"lamno3"});
+    const size_t shown = log.find("dialog-image 1 1287 \"" + std::string(c.shown) + "\"");
+    EXPECT_NE(shown, std::string::npos) << log;
+    const std::string other = std::string(c.shown) == "lamno3.png" ? "lamno3.bmp" : "lamno3.png";
+    EXPECT_EQ(count_of(log, "dialog-image 1 1287 \"" + other), 0) << log;
+    EXPECT_NE(log.find("dialog-image 1 1287 \"" + resource.string(), shown), std::string::npos) << log;
+  }
 }
 
 // A run that does not start is named; the reload question is still asked

@@ -1,6 +1,7 @@
 // The ranges of the dialogs' fields in words and their refusals, the
 // lines a save refuses for a value written as stars, and a save of the
-// LaMnO3 job with a cell too wide for its field: refused, the file as it was.
+// LaMnO3 job with a cell too wide for its field (written whole) and with one
+// that is no finite number (refused, the file as it was).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,29 +72,47 @@ TEST(QuillboxValueRanges, StarsAndValuesNotFiniteAreLookedForInTheValuesLinesOnl
   for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(First_Unreadable_Line(cases[k].lines), cases[k].first) << k;
 }
 
-TEST(QuillboxValueRanges, ADialogsValueTooWideForItsFieldIsUndoneAndNeverSaved) {
+TEST(QuillboxValueRanges, AValueTooWideForItsFieldIsWrittenWholeAndReadsBack) {
   // the cell's a in (f11.6): 1234567.5 would be eleven stars.  Stored by a
-  // dialog, it is undone with a box naming the line and its fields; the
-  // file saved is the file as it was
+  // dialog, it is saved whole after a blank, and the file reads back with it
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Job_Dialogs.General = [] { refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 1234567.5f; };
+  std::string log = s.run("button 1002\nmenu 40008\nclose\n", {"lamno3"});
+  EXPECT_EQ(count_of(log, "do not fit the control file"), 0) << log;
+  const std::string saved = s.read("lamno3.pcr");
+  EXPECT_EQ(saved.find("****"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" 1234567.5"), std::string::npos) << saved;
+  Job_Dialogs.General = {};
+  refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 5.74f;
+  log = s.run("close\n", {"lamno3"});
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_FLOAT_EQ(refine::Job.Patterns(1).Phase(1).Cell_Par(1), 1234567.5f);
+  EXPECT_FLOAT_EQ(refine::Job.Patterns(1).Phase(1).Cell_Par(2), 7.665f);
+}
+
+TEST(QuillboxValueRanges, ADialogsValueThatIsNoFiniteNumberIsUndoneAndNeverSaved) {
+  // stored by a dialog, it is undone with a box naming the line and its
+  // fields; the file saved is the file as it was
   Editor_Scratch s;
   s.copy("lamno3.pcr");
   const std::string file = test::Saved_Unedited_Text(s.read("lamno3.pcr"), "lamno3.pcr");
   refine::Job_Model_Type before;
   Job_Dialogs.General = [&before] {
     before = refine::Job;
-    refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 1234567.5f;
+    refine::Job.Patterns(1).Phase(1).Cell_Par(1) = INFINITY;
   };
   const std::string log = s.run("button 1002\nanswer ok\nmenu 40008\nclose\n", {"lamno3"});
+  Job_Dialogs.General = {};
   EXPECT_EQ(count_of(log, "The values given do not fit the control file: the line under \\\"!     a          b         c"
                           "        alpha      beta       gamma      #Cell Info\\\" holds a value too wide for its "
                           "field or no finite number.\\nThe dialog's changes are undone."),
             1)
       << log;
-  EXPECT_EQ(count_of(log, "****"), 0) << log;
   EXPECT_TRUE(refine::Job == before);
   EXPECT_EQ(s.read("lamno3.pcr"), file);
   // the save itself refuses such a job
-  refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 1234567.5f;
+  refine::Job.Patterns(1).Phase(1).Cell_Par(1) = INFINITY;
   std::string text, reason;
   EXPECT_FALSE(Job_File_Text(text, reason));
   EXPECT_NE(reason.find("#Cell Info\" holds a value too wide"), std::string::npos) << reason;

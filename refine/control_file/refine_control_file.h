@@ -79,8 +79,8 @@ void Write_Control_File();
 
 // The lines Write_Control_File writes (the whole file), with the codewords
 // encoded; the model is left as it was (decoded codewords stay decoded).
-// A value too wide for its field is written as stars (the editor refuses
-// such a value by them) unless Control_File_Values_Whole is set.
+// A value too wide for its field is written as stars unless
+// Control_File_Values_Whole is set (the run and the editor set it).
 std::vector<std::string> Control_File_Lines();
 
 // Set while the run writes its control file: a value too wide for its I or

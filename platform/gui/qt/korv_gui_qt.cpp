@@ -1063,7 +1063,8 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
         QObject::connect(b, &QRadioButton::toggled, b, [id, control, option](bool on) {
           if (on && !qs().inserting) detail::dialog_user_option(id, control, option);
         });
-        l->addWidget(b);
+        // as wide as its circle and text: a label placed beside it is not under it
+        l->addWidget(b, 0, c.across ? Qt::Alignment() : Qt::AlignLeft);
       }
       headings(n + 1);
       widget = g;
