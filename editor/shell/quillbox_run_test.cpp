@@ -256,7 +256,9 @@ TEST(QuillboxRun, TheJobsPictureIsItsPngBeforeItsBmpAndCloseRestoresTheResourceO
     const std::string png = c.png;
     if (png == "picture") fs::copy_file(resource, s.dir / "lamno3.png");
     if (png == "empty") s.write("lamno3.png", "");
-    if (png == "fifo") ASSERT_EQ(mkfifo((s.dir / "lamno3.png").c_str(), 0600), 0);
+    if (png == "fifo") {
+      ASSERT_EQ(mkfifo((s.dir / "lamno3.png").c_str(), 0600), 0);
+    }
     s.write("lamno3.bmp", "BM");
     const std::string log = s.run("menu 40041\nclose\n", {"lamno3"});
     const size_t shown = log.find("dialog-image 1 1287 \"" + std::string(c.shown) + "\"");
