@@ -226,7 +226,7 @@ void lean_point(int j, int t, float x) {
   const Profile_Kind_Table& kinds = Profile_Kinds;
   const int n_par = ra.Param.N_Refined;
   const bool refine = std::abs(pat.Job) < 2;
-  const bool derivs = refine && n_par > 0 && kinds.n == n_par;
+  const bool derivs = refine && Profile_Kinds_Hold(n_par);
   for (int i = 1; i <= n_par; ++i) D(i) = 0.0f;
   Profile_State_Type& st = Profile_State;
   st.tth_point = x;
@@ -1183,7 +1183,7 @@ void mark_inert_asymmetry(int t) {
   Mode10_Table& tb = mode10_table;
   const int n_par = Run_Arrays.Param.N_Refined;
   const Profile_Kind_Table& kinds = Profile_Kinds;
-  const bool with_kinds = n_par > 0 && kinds.n == n_par;
+  const bool with_kinds = Profile_Kinds_Hold(n_par);
   const int nph = Job.Phases.size();
   tb.asym_inert.assign(static_cast<size_t>(nph) + 1, 0);
   for (int p = 1; p <= nph; ++p) {
@@ -1391,8 +1391,7 @@ void finish_mode10_table(int t, int nref, int threads, int& gauss_flag, int& lor
   Run_Arrays_Type& ra = Run_Arrays;
   Mode10_Table& tb = mode10_table;
   const int n_par = ra.Param.N_Refined;
-  const Profile_Kind_Table& kinds = Profile_Kinds;
-  const bool with_kinds = n_par > 0 && kinds.n == n_par;
+  const bool with_kinds = Profile_Kinds_Hold(n_par);
   const size_t width = static_cast<size_t>(std::max(n_par, 0));
   bool clamped = false;  // a width clamped in the pass (its worker's flag set)
   for (int w = 0; w < threads; ++w) {
@@ -1838,7 +1837,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   // The points' derivatives only for the normal equations or the Jacobian:
   // a pass of the profile alone (the free intensities, the converged and
   // the final pattern) has no use for them.
-  const bool derivs = refine && n_par > 0 && Profile_Kinds.n == n_par &&
+  const bool derivs = refine && Profile_Kinds_Hold(n_par) &&
                       (Profile_Cycle.Normal_Equations || Profile_Cycle.Jacobian != nullptr);
   const bool bkg_refined = Background_Refined(pat);
   const bool r_sums = refine && Profile_Cycle.Reflection_R_Sums;

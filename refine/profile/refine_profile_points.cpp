@@ -35,6 +35,12 @@ Profile_Kind_Table& kinds = Profile_Kinds;
 
 int n_phases() { return Job.Phases.size(); }
 
+}  // namespace
+
+bool Profile_Kinds_Hold(int n_par) { return n_par > 0 && kinds.n == n_par && kinds.nph == n_phases(); }
+
+namespace {
+
 // Index of the point at x in the abscissae TXV(1..n, t) by bisection: j
 // with TXV(j) < x <= TXV(j + 1), 1 at or below the first, n at or above
 // the last.
@@ -482,7 +488,7 @@ void Point_Profile_CW(int j, int t, float x) {
   Refine_Pattern_Type& pat = Job.Patterns(t);
   const int n_par = ra.Param.N_Refined;
   const bool refine = std::abs(pat.Job) < 2;
-  const bool derivs = refine && n_par > 0 && kinds.n == n_par;
+  const bool derivs = refine && Profile_Kinds_Hold(n_par);
   for (int i = 1; i <= n_par; ++i) D(i) = 0.0f;
   Profile_State_Type& st = Profile_State;
   st.tth_point = x;

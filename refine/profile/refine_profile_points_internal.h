@@ -66,6 +66,9 @@ struct Profile_Kind_Table {
   }
 };
 extern Profile_Kind_Table Profile_Kinds;
+// The kinds table was made for n_par refined parameters and the job's
+// phases (not for another job run before).
+bool Profile_Kinds_Hold(int n_par);
 
 // Kinds of the five own parameters (slots s .. s+4 of the phase, s = ICOD)
 // of every selected reflection of pattern t; five(p) gives them for phase p.

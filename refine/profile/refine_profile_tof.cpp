@@ -340,7 +340,7 @@ void Point_Profile_TOF(int j, int t, float x) {
   korv::Array1<float>& Dv = ra.Param.DERIV;
   Refine_Pattern_Type& pat = Job.Patterns(t);
   const int n_par = ra.Param.N_Refined;
-  const bool derivs = std::abs(pat.Job) < 2 && n_par > 0 && Profile_Kinds.n == n_par;
+  const bool derivs = std::abs(pat.Job) < 2 && Profile_Kinds_Hold(n_par);
   for (int i = 1; i <= n_par; ++i) Dv(i) = 0.0f;
   const int first = Profile_Cycle.First, last = Profile_Cycle.Last;
   const float zero = pat.Pattern_Values(Pattern_Slot_Zero) + pat.Pcr.IRF_Zero, T2 = tof_t2(pat);

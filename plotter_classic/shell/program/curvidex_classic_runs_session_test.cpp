@@ -5,6 +5,7 @@
 // file written from the peaks of a search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -333,7 +334,10 @@ TEST_F(CurvidexRuns, EditableFileTypesAndTheSettingsFile) {
     ASSERT_EQ(curvidex("menu " + std::string(menu) + "\nfile " + fresh + "\nanswer yes\nmenu 2023\n" + quit), 0)
         << read(dir.path / "out.txt");
     l = log();
-    EXPECT_EQ(recorded("editrec", 2), "[" + fresh + "]\nend\n[" + fresh + "]\nend\n") << l;
+    // The two editors run side by side: their lines may interleave.
+    std::vector<std::string> both = korv::test::split_lines(recorded("editrec", 2));
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, (std::vector<std::string>{"[" + fresh + "]", "[" + fresh + "]", "end", "end"})) << l;
     // The button shows the line's start (the recording cuts long tooltips).
     const std::string shown = "2023 shown \"REDO command: \\\"" + (bin() / "editrec").string();
     EXPECT_NE(l.find(shown.substr(0, 80), l.find("<< menu " + std::string(menu))), std::string::npos) << l;
