@@ -32,6 +32,7 @@ constexpr int phase_spin = 1507, phase_name = 1254;
 constexpr int distance_spin = 1256, distance_grid = 1320, angle_spin = 1257, angle_grid = 1319;
 constexpr int moment_spin = 1258, moment_grid = 1261;
 constexpr int shown_rows = 50;    // rows of every grid of the dialog
+constexpr int count_range = 100;  // highest count of the phase pages' spins
 constexpr int yellow = 65535;     // red + 256 green
 constexpr int label_length = 6;   // atom labels of the restraints
 
@@ -324,7 +325,7 @@ void fill_phase(Dialog_State& s, int f) {
   }
   gui::select_dialog(distance_page);
   const int nd = static_cast<int>(c.distances.size());
-  spin(distance_spin, 0, std::max(shown_rows, nd), nd);
+  spin(distance_spin, 0, std::max(count_range, nd), nd);
   gui::grid_column_items(distance_grid, 3, menu);
   size_grid(distance_grid, nd, false);
   for (int r = 1; r <= nd; ++r) {
@@ -341,7 +342,7 @@ void fill_phase(Dialog_State& s, int f) {
   }
   gui::select_dialog(angle_page);
   const int na = static_cast<int>(c.angles.size());
-  spin(angle_spin, 0, std::max(shown_rows, na), na);
+  spin(angle_spin, 0, std::max(count_range, na), na);
   gui::grid_column_items(angle_grid, 4, menu);
   gui::grid_column_items(angle_grid, 6, menu);
   size_grid(angle_grid, moments ? 0 : na, false);
@@ -360,7 +361,7 @@ void fill_phase(Dialog_State& s, int f) {
   }
   gui::select_dialog(moment_page);
   const int nm = static_cast<int>(c.moments.size());
-  spin(moment_spin, 0, std::max(shown_rows, nm), nm);
+  spin(moment_spin, 0, std::max(count_range, nm), nm);
   size_grid(moment_grid, moments ? nm : 0, false);
   for (int r = 1; r <= nm; ++r) {
     const refine::Moment_Restraint_Type& m = c.moments[static_cast<size_t>(r - 1)];
@@ -684,22 +685,7 @@ void Restraints_Dialog() {
       gui::select_dialog(page);
       for (int control : {limits_spin, linear_spin, distance_spin, angle_spin, moment_spin})
         if (m.value1 == control && m.value2 == control) count_changed(s, control);
-      if ((m.value1 == phase_spin || m.value2 == phase_spin) && s.phase != 0) {
-        const int f = count_of(phase_spin);
-        if (f >= 1 && f <= nph() && f != s.phase) {
-          if (read_phase(s)) {
-            std::erase_if(s.shown.text, [](const auto& e) {
-              const int g = std::get<0>(e.first);
-              return g == distance_grid || g == angle_grid || g == moment_grid;
-            });
-            s.shown_translation.clear();
-            fill_phase(s, f);
-          } else {
-            gui::select_dialog(page);
-            gui::dialog_put_integer(phase_spin, s.phase);
-          }
-        }
-      }
+      // the phase spin changes nothing: the pages hold phase 1
       gui::select_dialog(restraints_dialog);
       continue;
     }

@@ -172,6 +172,17 @@ void restrained_job() {
   refine::Job.Phases(2).More = 1;  // the count's header line
 }
 
+// The same job with phase 1 magnetic (Jbt -1) and a moment restraint of its own.
+void magnetic_phase_one() {
+  restrained_job();
+  refine::Refine_Phase_Type& p1 = refine::Job.Phases(1);
+  p1.Jbt = -1;
+  p1.Moments = refine::Job.Phases(2).Moments;
+  p1.Moments[0].Atom = "La";
+  p1.Mom = 1;
+  p1.More = 1;
+}
+
 // The program on lamno3 with the job set up; before: the model the dialog found.
 std::string restraints_run(Editor_Scratch& s, const std::string& script, refine::Job_Model_Type* before = nullptr,
                            const std::function<void()>& set = restrained_job) {
@@ -347,16 +358,17 @@ TEST(QuillboxRestraints, AnEmptyDistanceOrAngleStaysWithoutABox) {
     const char* script;
     int boxes;
     const char* text;
+    void (*set)();
   } cases[] = {
-      {"tab 1508 3\ncell 1320 6 1 \"\"\nbutton 1\nbutton 2\n", 0, ""},
-      {"tab 1508 4\ncell 1319 10 1 x\nbutton 1\nbutton 2\n", 0, ""},
-      {"set 1507 2\ntab 1508 5\ncell 1261 2 1 \"\"\nbutton 1\nanswer ok\nbutton 2\n", 1, "Fields undefined"},
+      {"tab 1508 3\ncell 1320 6 1 \"\"\nbutton 1\nbutton 2\n", 0, "", restrained_job},
+      {"tab 1508 4\ncell 1319 10 1 x\nbutton 1\nbutton 2\n", 0, "", restrained_job},
+      {"tab 1508 5\ncell 1261 2 1 \"\"\nbutton 1\nanswer ok\nbutton 2\n", 1, "Fields undefined", magnetic_phase_one},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    const std::string log = restraints_run(s, c.script, &before);
+    const std::string log = restraints_run(s, c.script, &before, c.set);
     const std::string after = log.substr(log.find("<< button 1\n"));
     EXPECT_EQ(count_of(after.substr(0, after.find("<< button 2")), "\nbox "), c.boxes) << log;
     if (c.boxes) {
@@ -367,18 +379,39 @@ TEST(QuillboxRestraints, AnEmptyDistanceOrAngleStaysWithoutABox) {
   }
 }
 
-TEST(QuillboxRestraints, ThePhaseSpinShowsEachPhaseAndOkStoresBoth) {
+// The pages hold phase 1 whatever the phase spin says: choosing phase 2
+// shows no other phase and OK stores into phase 1 alone.
+TEST(QuillboxRestraints, ThePhaseSpinChangesNothing) {
   Editor_Scratch s;
-  const std::string log = restraints_run(s, "tab 1508 3\ncell 1320 7 1 0.02\nset 1507 2\ntab 1508 5\ncell 1261 2 1 4.25\n"
-                                            "set 1507 1\ntab 1508 3\nbutton 1\n");
-  // phase 1 (Jbt 0): angles, not moments; phase 2 (Jbt 1): moments, not angles
+  refine::Job_Model_Type before;
+  const std::string log = restraints_run(s, "set 1507 2\ntab 1508 3\ncell 1320 7 1 0.02\nbutton 1\n", &before);
+  // phase 1 (Jbt 0): angles, not moments, before and after the spin
   EXPECT_NE(log.find("pages 294 296 297 311 312(disabled)"), std::string::npos) << log;
-  EXPECT_NE(log.find("tab 2 1508 page 4 disabled"), std::string::npos) << log;
-  EXPECT_NE(log.find("tab 2 1508 page 5 enabled"), std::string::npos) << log;
+  EXPECT_EQ(log.find("tab 2 1508 page 4 disabled"), std::string::npos) << log;
+  EXPECT_EQ(log.find("tab 2 1508 page 5 enabled"), std::string::npos) << log;
+  EXPECT_EQ(log.find("LaMnO3 magnetic"), std::string::npos) << log;
   EXPECT_EQ(refine::Job.Phases(1).Distances[0].Sigma, 0.02f);
-  ASSERT_EQ(refine::Job.Phases(2).Moments.size(), 1u);
-  EXPECT_EQ(refine::Job.Phases(2).Moments[0].Mobs, 4.25f);
-  EXPECT_EQ(refine::Job.Phases(2).Moments[0].Sigma, 0.1f);
+  EXPECT_TRUE(refine::Job.Phases(2) == before.Phases(2));
+}
+
+// A magnetic phase 1 shows its moments and not its angles.
+TEST(QuillboxRestraints, AMagneticPhaseOneHasMomentsAndNoAngles) {
+  Editor_Scratch s;
+  const std::string log = restraints_run(s, "tab 1508 5\ncell 1261 2 1 4.25\nbutton 1\n", nullptr, magnetic_phase_one);
+  EXPECT_NE(log.find("pages 294 296 297 311(disabled) 312"), std::string::npos) << log;
+  ASSERT_EQ(refine::Job.Phases(1).Moments.size(), 1u);
+  EXPECT_EQ(refine::Job.Phases(1).Moments[0].Mobs, 4.25f);
+  EXPECT_EQ(refine::Job.Phases(1).Moments[0].Sigma, 0.1f);
+  EXPECT_EQ(refine::Job.Phases(2).Moments[0].Mobs, 3.5f);
+}
+
+// The count spins go from 0 to 100, the largest count the file holds shown whole.
+TEST(QuillboxRestraints, CountSpinsRangeToAHundred) {
+  Editor_Scratch s;
+  const std::string log = restraints_run(s, "tab 1508 3\nset 1256 100\nexpect-refused\nset 1256 101\nbutton 2\n");
+  EXPECT_NE(log.find("<< set 1256 100\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("<< set 1256 100 (refused"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< set 1256 101 (refused"), std::string::npos) << log;
 }
 
 // The label cells take four typed characters in the distance and angle
@@ -395,15 +428,22 @@ TEST(QuillboxRestraints, LabelCellsTakeTheirTypedLength) {
       {"tab 1508 4", nullptr},
       {"cell 1319 3 1 O1ab", nullptr},
       {"cell 1319 3 1 O1abc", "cell 3,1 of grid 1319 takes at most 4 characters"},
-      {"set 1507 2", nullptr},
+      {"button 2", nullptr},
+  };
+  const Line moment_lines[] = {
       {"tab 1508 5", nullptr},
-      {"set 1258 1", nullptr},
       {"cell 1261 1 1 Mn2", "cell 1,1 of grid 1261 takes at most 2 characters"},
       {"cell 1261 1 1 Mn", nullptr},
       {"button 2", nullptr},
   };
-  std::string script;
+  std::string script, moment_script;
   for (const Line& l : lines) script += std::string(l.refusal ? "expect-refused\n" : "") + l.line + "\n";
+  for (const Line& l : moment_lines) moment_script += std::string(l.refusal ? "expect-refused\n" : "") + l.line + "\n";
+  {
+    Editor_Scratch m;
+    const std::string moment_log = restraints_run(m, moment_script, nullptr, magnetic_phase_one);
+    korv::gui::fixture::expect_taken_or_refused(moment_log, moment_lines);
+  }
   Editor_Scratch s;
   const std::string log = restraints_run(s, script);
   EXPECT_NE(log.find("\"Atom #1\":text(4) \"Atom #2\":text(4) \"Rotation Part #2\":combo"), std::string::npos) << log;
@@ -428,16 +468,17 @@ TEST(QuillboxRestraints, AJobWithoutPhasesHasNoPhasePages) {
 
 TEST(QuillboxRestraints, SavedRestraintsReadBackEqual) {
   Editor_Scratch s;
-  // phase 2 without moments: the first one added writes the header line with the count
+  // a magnetic phase 1 without moments: the first one added writes the
+  // header line with the count
   restraints_run(s,
-                 "tab 1508 3\ncell 1320 6 2 2.75\nset 1507 2\ntab 1508 5\nset 1258 1\ncell 1261 1 1 Mn\n"
+                 "tab 1508 3\ncell 1320 6 2 2.75\ntab 1508 5\nset 1258 1\ncell 1261 1 1 La\n"
                  "cell 1261 2 1 3.5\ncell 1261 3 1 0.1\nbutton 1\nmenu 40008\n",
                  nullptr, [] {
-                   restrained_job();
-                   refine::Job.Phases(2).Moments.clear();
-                   refine::Job.Phases(2).Mom = refine::Job.Phases(2).More = 0;
+                   magnetic_phase_one();
+                   refine::Job.Phases(1).Moments.clear();
+                   refine::Job.Phases(1).Mom = refine::Job.Phases(1).More = 0;
                  });
-  ASSERT_EQ(refine::Job.Phases(2).Mom, 1);
+  ASSERT_EQ(refine::Job.Phases(1).Mom, 1);
   const refine::Job_Model_Type stored = refine::Job;
   refine::Job = refine::Job_Model_Type{};
   refine::Job_Model_Type read;
@@ -449,7 +490,8 @@ TEST(QuillboxRestraints, SavedRestraintsReadBackEqual) {
   ASSERT_EQ(p.Dis, 2) << log;
   EXPECT_EQ(p.Distances[1].Dobs, 2.75f);
   EXPECT_EQ(p.Distances[0].Symop, -14);
-  EXPECT_EQ(p.Angles.size(), 1u);
+  EXPECT_EQ(p.Angles.size(), 1u);  // kept, though the page is not shown
+  EXPECT_EQ(p.Moments, stored.Phases(1).Moments);
   EXPECT_EQ(refine::Job.Phases(2).Moments, stored.Phases(2).Moments);
   ASSERT_EQ(refine::Job.Options.Linear_Restraints.size(), 1u);
   const refine::Linear_Restraint_Type &r = refine::Job.Options.Linear_Restraints[0],

@@ -124,6 +124,7 @@ struct CgmSink {
       case LineStyle::Dashed: return 2;
       case LineStyle::Dotted: return 3;
       case LineStyle::DashDot: return 4;
+      case LineStyle::DashDotDot: return 5;
     }
     return 1;
   }

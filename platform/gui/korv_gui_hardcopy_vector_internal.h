@@ -105,6 +105,7 @@ inline const char* dashes(LineStyle s) {
     case LineStyle::Dotted: return "1 2";
     case LineStyle::Dashed: return "5 3";
     case LineStyle::DashDot: return "6 2 1 3";
+    case LineStyle::DashDotDot: return "6 2 1 2 1 3";
   }
   return "";
 }

@@ -30,6 +30,7 @@ inline bool style_on(LineStyle s, int k) {
     case LineStyle::Dotted: return k % 3 == 0;
     case LineStyle::Dashed: return k % 8 < 5;
     case LineStyle::DashDot: return k % 12 < 6 || k % 12 == 8;
+    case LineStyle::DashDotDot: return k % 15 < 6 || k % 15 == 8 || k % 15 == 11;
   }
   return true;
 }

@@ -1264,6 +1264,7 @@ const char* style_name(LineStyle s) {
     case LineStyle::Dotted: return "dotted";
     case LineStyle::Dashed: return "dashed";
     case LineStyle::DashDot: return "dash-dot";
+    case LineStyle::DashDotDot: return "dash-dot-dot";
   }
   return "?";
 }

@@ -353,7 +353,7 @@ inline constexpr int colour_red = rgb_colour(255, 0, 0);
 inline constexpr int colour_green = rgb_colour(0, 255, 0);
 inline constexpr int colour_blue = rgb_colour(0, 0, 255);
 
-enum class LineStyle : int { Solid = 0, Dotted = 1, Dashed = 2, DashDot = 3 };
+enum class LineStyle : int { Solid = 0, Dotted = 1, Dashed = 2, DashDot = 3, DashDotDot = 4 };
 enum class FillMode : int { Outline = 0, Solid = 1 };
 enum class DrawMode : int { Normal = 0, Xor = 1 };  // Xor: drawing a thing twice erases it
 enum class MarkerShape : int {

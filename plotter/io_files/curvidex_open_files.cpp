@@ -230,6 +230,8 @@ void Open_Prf_File(std::string_view name_in) {
     korv::set_text(read.file_name, ec ? trim(name) : full.lexically_normal().string());
   }
   if (korv::len_trim(read.instrument) == 0) korv::set_text(read.instrument, "PRF");
+  // The axis titles follow the file read, whether or not it is kept.
+  prf_titles(Profile_Store.pattern(n));
   int shown = 0;
   // Only a profile file shown before this one is replaced: the place just
   // read is never its own target (after the main window was emptied the
@@ -241,38 +243,11 @@ void Open_Prf_File(std::string_view name_in) {
                              "Do you want overwrite this profile?";
     const int answer = korv::Question_Message(text.substr(0, 250), "Warning");
     if (answer == gui::exit_yes) {
-      // Other profiles beside it must share its variable.
-      bool others = false;
-      for (int k = 1; k < n; ++k) others = others || k != shown;
-      bool ok = true;
-      if (others && trim(Profile_Store.pattern(n).scattering_variable) != trim(Current_XSpace)) {
-        Load_Error_Flag = true;
-        Set_Profile_XSpace(Profile_Store.pattern(n), Profile_Store.profile(n), Load_Error_Flag, Load_Error_Message);
-        if (Load_Error_Flag) {
-          korv::Error_Message(trim(Load_Error_Message));
-          ok = false;
-        }
-      } else {
-        prf_titles(Profile_Store.pattern(n));
-      }
-      if (ok) {
-        Copy_Pattern_Record(Profile_Store.pattern(n), Profile_Store.pattern(shown));
-        Copy_Profile_Record(Profile_Store.profile(n), Profile_Store.profile(shown));
-      }
+      Copy_Pattern_Record(Profile_Store.pattern(n), Profile_Store.pattern(shown));
+      Copy_Profile_Record(Profile_Store.profile(n), Profile_Store.profile(shown));
     }
     give_back();
-  } else if (Profile_Store.nperfiles > 1) {
-    // Beside data already shown: the merge rule decides.
-    Load_Error_Flag = true;
-    Set_Profile_XSpace(Profile_Store.pattern(n), Profile_Store.profile(n), Load_Error_Flag, Load_Error_Message);
-    if (Load_Error_Flag) {
-      korv::Error_Message(trim(Load_Error_Message));
-      give_back();
-      return;
-    }
-    Profile_Store.ProfilePRFactive = n;
   } else {
-    prf_titles(Profile_Store.pattern(n));
     Profile_Store.ProfilePRFactive = n;
   }
   Add_Recent_File(trim(name));

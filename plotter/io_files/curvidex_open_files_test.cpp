@@ -226,10 +226,18 @@ TEST_F(OpenFiles, StoreFullAndExtensions) {
   }
 }
 
+void write_tof_prf(const std::string& path) {
+  std::ofstream f(path);
+  f << "tof\n  1      2     0.00000     0.00000     0.00000  4500.00000     0.00000    0\n     0     0     0\n"
+       " T.O.F.\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+       "   5000.0000\t 10.0000\t  9.0000\t  1.0000\t  2.0000\n   6000.0000\t 10.0000\t  9.0000\t  1.0000\t  2.0000\n";
+}
+
 // The example run's profile file; a second one replaces it after Yes and
-// is dropped after No, the store keeping one profile file.
+// is dropped after No, the store keeping one profile file.  The axis
+// titles follow the file read after either answer.
 TEST_F(OpenFiles, ProfileFileAndItsReplacement) {
-  begin("answer no\nanswer yes\n");
+  begin("answer no\nanswer yes\nanswer no\n");
   const std::string prf = std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf";
   const std::string g3 = std::string(CURVIDEX_PRF_DATA) + "/golden_3.prf";
   Open_Prf_File(prf);
@@ -247,26 +255,30 @@ TEST_F(OpenFiles, ProfileFileAndItsReplacement) {
   EXPECT_EQ(Profile_Store.nperfiles, 1);
   EXPECT_EQ(t(Profile_Store.profile(1).file_name), "golden_3.prf");
   EXPECT_EQ(Profile_Store.pattern(1).npts, 3);
+  write_tof_prf(here("tof.prf"));
+  Open_Prf_File(here("tof.prf"));  // No
+  EXPECT_EQ(Profile_Store.nperfiles, 1);
+  EXPECT_EQ(t(Profile_Store.profile(1).file_name), "golden_3.prf");
+  EXPECT_EQ(t(Current_XSpace), "TOF");
+  EXPECT_EQ(t(XAxis_Title).rfind("TOF (", 0), 0u) << t(XAxis_Title);
+  EXPECT_EQ(t(Recent_Files(1)), here("tof.prf"));
 }
 
+// A profile file joins data of another variable without a question: the
+// axis titles are the profile file's.
 TEST_F(OpenFiles, ProfileFileBesideDataOfAnotherVariable) {
-  begin("answer ok\n");
-  {
-    std::ofstream f(here("tof.prf"));
-    f << "tof\n  1      2     0.00000     0.00000     0.00000  4500.00000     0.00000    0\n     0     0     0\n"
-         " T.O.F.\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
-         "   5000.0000\t 10.0000\t  9.0000\t  1.0000\t  2.0000\n   6000.0000\t 10.0000\t  9.0000\t  1.0000\t  2.0000\n";
-  }
+  begin("");
+  write_tof_prf(here("tof.prf"));
   copy(Data + "/LaMnO3_50k.xy", here("d.xy"));
   Open_Data_Files(here("d.xy"));
   ASSERT_EQ(Profile_Store.nperfiles, 1);
   Open_Prf_File(here("tof.prf"));
-  EXPECT_EQ(Profile_Store.nperfiles, 1);
-  EXPECT_FALSE(Profile_Store.PRF_Loaded);
-  EXPECT_EQ(t(Current_XSpace), "2theta");
-  EXPECT_NE(log().find("Present space: 2theta, file in TOF,"), std::string::npos);
+  EXPECT_EQ(Profile_Store.nperfiles, 2) << log();
+  EXPECT_TRUE(Profile_Store.PRF_Loaded);
+  EXPECT_EQ(Profile_Store.ProfilePRFactive, 2);
+  EXPECT_EQ(t(Current_XSpace), "TOF");
+  EXPECT_EQ(log().find("Present space: 2theta, file in TOF,"), std::string::npos) << log();
 }
-
 
 // A peak-fitting file that names no scattering variable is in "2Theta", a
 // general abscissa (its wavelengths are 1.0, not the pattern's): it is not

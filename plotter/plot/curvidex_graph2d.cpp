@@ -102,13 +102,13 @@ gui::MarkerShape Marker_Of_Type(int type) {
   }
 }
 
-// Line style of a curve style (-1 none, 0 solid, 1 dotted, 2 dashed, 3 and 4 dash-dot).
+// Line style of a curve style (-1 none, 0 solid, 1 dotted, 2 dashed, 3 dash-dot, 4 dash-dot-dot).
 gui::LineStyle Line_Of_Style(int style) {
   switch (style) {
     case 1: return gui::LineStyle::Dotted;
     case 2: return gui::LineStyle::Dashed;
-    case 3:
-    case 4: return gui::LineStyle::DashDot;
+    case 3: return gui::LineStyle::DashDot;
+    case 4: return gui::LineStyle::DashDotDot;
     default: return gui::LineStyle::Solid;
   }
 }
@@ -543,7 +543,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
         else Curve_Line(x, v, xmin, xmax);
       }
       if (p.Show_Excluded) {
-        const int colour = p.Excluded_Match_Foreground ? p.Frame_Foreground : p.Excluded_Colour;
+        const int colour = p.Excluded_Colour;
         for (int j = 1; j <= std::min(info.n_excl, info.excl_min.size()); ++j) {
           int first = 0, last = 0;
           if (!Excluded_Region_Points(x, info.excl_min(j), info.excl_max(j), xmin, xmax, first, last)) continue;
@@ -586,22 +586,21 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   gui::draw_rectangle(s.window_x0, s.window_y0, f.x1 - 1.0f, s.window_height);
   gui::draw_rectangle(f.x2 + 1.0f, s.window_y0, s.window_width, s.window_height);
   gui::draw_fill(gui::FillMode::Outline);
-  // 4.-8. Title, scales, labels.
-  if (n >= 1) Title_And_Labels(n, f);
+  // 5.-8. Y scale, negative numbers hidden, x scale, title and labels.
   Scale(f, true, ymin, ymax);
-  if (s.prf_shown && p.Hide_Negative && ymin < 0.0f && ymax > 0.0f) {
+  if (s.prf_shown && p.Hide_Negative) {
+    // the window y of data y = 0; above the frame's bottom, the numbers of
+    // negative values left of the frame are covered
     const float v0 = f.y1 + (0.0f - ymin) / (ymax - ymin) * (f.y2 - f.y1);
-    gui::draw_colour(p.Frame_Background);
-    gui::draw_fill(gui::FillMode::Solid);
-    // Up to the zero's own label, which stays whole; only the column of the
-    // numbers (Scale keeps them right of 0.06 of the width), so the axis
-    // title beside it stays whole too.
-    const float label_h = Font_Height_From_Size(p.Scale_Y_Size) * s.window_height;
-    if (v0 - label_h > 0.9f * f.y1)
-      gui::draw_rectangle(Y_Numbers_Left * s.window_width, 0.9f * f.y1, f.x1 - 1.0f, v0 - label_h);
-    gui::draw_fill(gui::FillMode::Outline);
+    if (f.y1 < v0) {
+      gui::draw_colour(p.Frame_Background);
+      gui::draw_fill(gui::FillMode::Solid);
+      gui::draw_rectangle(0.0f, 0.9f * f.y1, f.x1, 0.9f * v0);
+      gui::draw_fill(gui::FillMode::Outline);
+    }
   }
   Scale(f, false, xmin, xmax);
+  if (n >= 1) Title_And_Labels(n, f);
   // 10. Centre target.
   if (s.view_target_centre) {
     gui::draw_colour(0);

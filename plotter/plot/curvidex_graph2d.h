@@ -19,7 +19,7 @@ float Font_Width_From_Size(int size);
 float Font_Height_From_Size(int size);
 
 // The kit's marker of a curve style's marker type (2-8; others a dot), its
-// line style (-1 none, 0 solid, 1 dotted, 2 dashed, 3 and 4 dash-dot), and
+// line style (-1 none, 0 solid, 1 dotted, 2 dashed, 3 dash-dot, 4 dash-dot-dot), and
 // a text style's font, style bits and colour made current.
 korv::gui::MarkerShape Marker_Of_Type(int type);
 korv::gui::LineStyle Line_Of_Style(int style);

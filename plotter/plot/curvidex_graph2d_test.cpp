@@ -175,6 +175,87 @@ TEST_F(Lamno3_Plot, CalculatedLineRunsThroughAnExcludedRegion) {
   EXPECT_GT(in_region, 100) << "the calculated line over 3..4 degrees";
 }
 
+// An excluded region's points are redrawn in the excluded-region colour,
+// with or without "Match color with foreground" (the preferences dialog
+// copies the foreground into that colour when the box is ticked).
+TEST_F(Lamno3_Plot, ExcludedRegionInItsOwnColour) {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Legend_Position = 1;
+  p.Show_Excluded = true;
+  p.Frame_Foreground = 235 + 256 * 235 + 65536 * 235;
+  p.Excluded_Colour = 10 + 256 * 200 + 65536 * 90;
+  for (bool match : {true, false}) {
+    SCOPED_TRACE(match);
+    p.Excluded_Match_Foreground = match;
+    plot_graph2d(1, 3.0f, 6.0f, 0.0f, 2000.0f);
+    gui::Image im;
+    ASSERT_TRUE(gui::bitmap_image(Plot_State.plot_bitmap, im));
+    int excluded = 0;
+    for (int px : im.pixels) excluded += px == p.Excluded_Colour;
+    EXPECT_GT(excluded, 20) << "the points of 3..4 degrees";
+  }
+}
+
+// "Hide negative values" covers, left of the frame, the strip from 0.9 of
+// the frame's bottom to 0.9 of the height of y = 0 (the y scale's numbers
+// of negative values), before the x scale and the axis titles are written.
+TEST_F(Lamno3_Plot, HiddenNegativeNumbersLeftOfTheFrame) {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Legend_Position = 1;
+  p.Label_Y_Position = 5;
+  p.Label_X_Position = 3;
+  p.Frame_Background = 150 + 256 * 201 + 65536 * 151;
+  // window units: the frame's bottom at 0.15 of 800, y = 0 at 0.3 of the
+  // frame above it; pixels of the 800 x 500 window, y from the top
+  const float bottom = 120.0f, v0 = 120.0f + 0.3f * 560.0f;
+  const float top_px = 500.0f - 0.9f * v0 / 800.0f * 500.0f, bottom_px = 500.0f - 0.9f * bottom / 800.0f * 500.0f;
+  const std::string tag = " solid colour=" + std::to_string(p.Frame_Background);
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide);
+    p.Hide_Negative = hide;
+    const size_t from = gui::recording_log().size();
+    plot_graph2d(1, Plot_State.view_xmin, Plot_State.view_xmax, -3000.0f, 7000.0f);
+    const std::string log = gui::recording_log().substr(from);
+    size_t strip = std::string::npos;
+    for (size_t at = log.find("rectangle 0,"); at != std::string::npos; at = log.find("rectangle 0,", at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      if (line.find(tag) == std::string::npos ||
+          std::sscanf(line.c_str(), "rectangle %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4)
+        continue;
+      if (std::abs(x2 - 120) <= 1 && std::abs(std::max(y1, y2) - bottom_px) <= 1.5f &&
+          std::abs(std::min(y1, y2) - top_px) <= 1.5f)
+        strip = at;
+    }
+    EXPECT_EQ(strip != std::string::npos, hide) << log.substr(0, 4000);
+    if (strip == std::string::npos) continue;
+    EXPECT_NE(log.find("\"2theta (deg)\"", strip), std::string::npos) << "the x title after the strip";
+    EXPECT_NE(log.find("\"Intensity (arb. units)\"", strip), std::string::npos) << "the y title after the strip";
+  }
+}
+
+// Line style 4 of the calculated curve is dash-dot-dot, 3 dash-dot.
+TEST_F(Lamno3_Plot, CalculatedCurveLineStyles) {
+  const struct {
+    int style;
+    const char* name;
+  } cases[] = {{3, " style=dash-dot "}, {4, " style=dash-dot-dot "}, {2, " style=dashed "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    Plot_Preferences.Ycalc_Line_Style = c.style;
+    const size_t from = gui::recording_log().size();
+    Plot_Current_Mode();
+    const std::string log = gui::recording_log().substr(from);
+    const std::string colour = " colour=" + std::to_string(Plot_Preferences.Ycalc_Colour) + " ";
+    bool found = false;
+    for (size_t at = log.find("polyline "); at != std::string::npos && !found; at = log.find("polyline ", at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      found = line.find(colour) != std::string::npos && (line + " ").find(c.name) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << log.substr(0, 3000);
+  }
+}
+
 // Both phases' rows seen apart: the magnetic phase (Laue class mmm of the
 // same cell) has a reflection beside every nuclear one, so where the
 // nuclear row has a tick the magnetic row has one too; the two must stand

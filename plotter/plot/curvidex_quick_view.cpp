@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "curvidex_graph2d.h"
 #include "curvidex_plot_state.h"
@@ -78,12 +81,74 @@ bool Read_File(const std::string& name) {
 
 }  // namespace
 
-void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
-  Quick_View_Type& q = Quick_View;
+namespace {
+
+constexpr int Blue = 65536 * 255, Green = 256 * 128;
+constexpr float Text_W = 0.013333f, Text_H = 0.04f;  // the texts' size, fractions of the window
+
+std::string Scale_Number(double v, int decimals) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.*f", decimals, std::abs(v) < 1e-12 ? 0.0 : v);
+  return b;
+}
+
+// Text at (x, y) in window units, justified; shrunk where it would not fit
+// between lo and hi along x, so that nothing of it is cut at the window's edge.
+void Text_Within(float x, float y, const std::string& text, gui::TextJustify justify, float lo, float hi) {
+  gui::draw_text_size(Text_W, Text_H);
+  float w = gui::text_extent(text).x;
+  if (w > hi - lo && w > 0) {
+    const float k = (hi - lo) / w;
+    gui::draw_text_size(Text_W * k, Text_H * k);
+    w = gui::text_extent(text).x;
+  }
+  float left = justify == gui::TextJustify::Left ? x : (justify == gui::TextJustify::Right ? x - w : x - 0.5f * w);
+  left = std::clamp(left, lo, std::max(lo, hi - w));
+  gui::draw_text_style(gui::TextJustify::Left);
+  gui::draw_text(left, y, text);
+}
+
+// The x scale along the bottom of the frame, then the y scale along its left
+// side: tick marks inside the frame and their numbers outside it.
+void Quick_View_Scales(float x1, float y1, float x2, float y2, float xmin, float xmax, float ymin, float ymax) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_State_Type& s = Plot_State;
-  if (!Begin_Image()) return;
+  Text_Font(Text_Style_Type{p.Label_X_Colour, 1, p.Scale_X_Font, p.Scale_X_Style, 0});
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  const float char_h = Text_H * s.window_height;
+  const gui::AxisTicks tx = gui::nice_ticks(xmin, xmax, 6);
+  for (int k = 0; k < tx.count; ++k) {
+    const double v = tx.first + k * tx.step;
+    const float g = x1 + static_cast<float>((v - xmin) / (xmax - xmin)) * (x2 - x1);
+    if (g < x1 - 0.5f || g > x2 + 0.5f) continue;
+    gui::draw_line(g, y1, g, y1 + 0.015f * s.window_height);
+    Text_Within(g, y1 - 1.3f * char_h, Scale_Number(v, tx.decimals), gui::TextJustify::Centre, 0.0f, s.window_width);
+  }
+  const gui::AxisTicks ty = gui::nice_ticks(ymin, ymax, 6);
+  for (int k = 0; k < ty.count; ++k) {
+    const double v = ty.first + k * ty.step;
+    const float g = y1 + static_cast<float>((v - ymin) / (ymax - ymin)) * (y2 - y1);
+    if (g < y1 - 0.5f || g > y2 + 0.5f) continue;
+    gui::draw_line(x1, g, x1 + 0.012f * s.window_width, g);
+    Text_Within(x1 - 0.008f * s.window_width, g - 0.35f * char_h, Scale_Number(v, ty.decimals), gui::TextJustify::Right,
+                0.06f * s.window_width, x1);
+  }
+}
+
+}  // namespace
+
+void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
+  Quick_View_Type& q = Quick_View;
+  Plot_Preferences_Type& p = Plot_Preferences;
+  const Plot_State_Type& s = Plot_State;
+  gui::enable_message(gui::MessageKind::MouseMove, true);
   q.drawn_xmin = xmin, q.drawn_xmax = xmax, q.drawn_ymin = ymin, q.drawn_ymax = ymax;
+  if (!Begin_Image()) return;
+  const Diffraction_Pattern& pat = q.qv_pattern;
+  const Profile_Info_Type& info = q.qv_profile;
+  const float f = pat.y_min - 0.14f * (pat.y_max - pat.y_min);
+  if (!(xmax > xmin)) xmax = xmin + 1.0f;
+  if (!(ymax > ymin)) ymax = ymin + 1.0f;
   gui::draw_colour(p.QuickView_Foreground);
   gui::draw_fill(gui::FillMode::Solid);
   const float x1 = s.area_x1 * s.window_width, y1 = s.area_y1 * s.window_height;
@@ -91,28 +156,109 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   gui::draw_rectangle(x1, y1, x2, y2);
   gui::draw_fill(gui::FillMode::Outline);
   gui::plot_area(s.area_x1, s.area_y1, s.area_x2, s.area_y2);
-  gui::plot_units(xmin, ymin, xmax > xmin ? xmax : xmin + 1, ymax > ymin ? ymax : ymin + 1);
+  gui::plot_units(xmin, ymin, xmax, ymax);
   gui::plot_clip(true);
-  const Diffraction_Pattern& pat = q.qv_pattern;
-  const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
-  const std::span<const float> x(pat.x.data(), static_cast<size_t>(std::max(n, 0)));
-  gui::draw_colour(p.Curve_Styles[0].Line_Colour);
-  gui::plot_polyline(x, std::span<const float>(pat.y.data(), x.size()));
-  if (pat.ycalc.size() >= n && n > 0) {
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  const bool mono = Trimmed(info.kind) == "MONO";
+  const int n = std::max(std::min({pat.npts, pat.x.size(), pat.y.size()}), 0);
+  const std::span<const float> x(pat.x.data(), static_cast<size_t>(n));
+  const Curve_Style_Type& first = p.Curve_Styles[0];
+  if (n > 0) {
+    const std::span<const float> yo(pat.y.data(), x.size());
+    gui::draw_marker(gui::MarkerShape::Circle, 0.01f);
+    gui::draw_colour(first.Marker_Colour);
+    gui::plot_markers(x, yo);
+    if (!mono) {
+      gui::draw_colour(first.Line_Colour);
+      gui::plot_polyline(x, yo);
+    }
+  }
+  if (n > 0 && pat.ycalc.size() >= n) {
+    const std::span<const float> yc(pat.ycalc.data(), x.size());
     gui::draw_colour(p.Ycalc_Colour);
-    gui::plot_polyline(x, std::span<const float>(pat.ycalc.data(), x.size()));
+    if (mono) {
+      gui::plot_markers(x, yc);
+    } else {
+      gui::draw_line_style(Line_Of_Style(p.Ycalc_Line_Style), 1);
+      gui::plot_polyline(x, yc);
+      gui::draw_line_style(gui::LineStyle::Solid, 1);
+    }
     // The difference below the pattern, at its own offset.
-    const float f = pat.y_min - 0.14f * (pat.y_max - pat.y_min);
     std::vector<float> d(x.size());
-    for (size_t i = 0; i < x.size(); ++i) d[i] = pat.y.data()[i] - pat.ycalc.data()[i] + f;
-    gui::draw_colour(p.Ydif_Colour);
-    gui::plot_polyline(x, d);
+    for (size_t i = 0; i < x.size(); ++i) d[i] = f + pat.y.data()[i] - pat.ycalc.data()[i];
+    if (mono) {
+      gui::draw_colour(p.Ydif_Colour);
+      gui::plot_markers(x, d);
+    } else {
+      gui::draw_colour(Blue);
+      gui::plot_polyline(x, d);
+    }
+  }
+  // Reflection ticks, one row a phase below the difference.
+  gui::draw_colour(Green);
+  const int nref = std::min({info.nref, info.refl_pos.size(), info.refl_phase.size()});
+  for (int j = 1; j <= nref; ++j) {
+    const float at = info.refl_pos(j);
+    if (!(at > xmin && at < xmax)) continue;
+    const float row = 0.1f * static_cast<float>(info.refl_phase(j) - 1);
+    const float top = f * (0.3f + row);
+    if (!(top > ymin)) continue;
+    float bottom = f * (0.385f + row);
+    if (bottom <= ymin) bottom = ymin;
+    gui::plot_line(at, top, at, bottom);
+  }
+  // Excluded regions blanked over the whole height.
+  if (p.QuickView_Flag && info.n_excl > 0) {
+    p.QuickView_Draw_Colour = p.QuickView_Foreground;
+    gui::draw_colour(p.QuickView_Draw_Colour);
+    gui::draw_fill(gui::FillMode::Solid);
+    for (int j = 1; j <= std::min({info.n_excl, info.excl_min.size(), info.excl_max.size()}); ++j)
+      gui::plot_rectangle(info.excl_min(j), ymin, info.excl_max(j), ymax);
+    gui::draw_fill(gui::FillMode::Outline);
   }
   gui::plot_clip(false);
+  // Markers on the frame's edges reach past it: the margins are painted
+  // again, so nothing of the curves shows outside the frame.
+  gui::draw_colour(p.QuickView_Background);
+  gui::draw_fill(gui::FillMode::Solid);
+  gui::draw_rectangle(s.window_x0, s.window_y0, s.window_width, y1 - 1.0f);
+  gui::draw_rectangle(s.window_x0, y2 + 1.0f, s.window_width, s.window_height);
+  gui::draw_rectangle(s.window_x0, s.window_y0, x1 - 1.0f, s.window_height);
+  gui::draw_rectangle(x2 + 1.0f, s.window_y0, s.window_width, s.window_height);
+  gui::draw_fill(gui::FillMode::Outline);
   gui::draw_colour(0);
-  gui::draw_line_style(gui::LineStyle::Solid, 2);
   gui::draw_rectangle(x1, y1, x2, y2);
-  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  // Title, scales and axis labels.
+  Text_Font(Text_Style_Type{p.Title_Colour, 1, p.Title_Font, p.Title_Style, 0});
+  Text_Within(0.5f * (x1 + x2), y2 + 0.04f * s.window_height, Trimmed(pat.title), gui::TextJustify::Centre,
+              0.01f * s.window_width, 0.99f * s.window_width);
+  Quick_View_Scales(x1, y1, x2, y2, xmin, xmax, ymin, ymax);
+  const std::string v = Trimmed(pat.scattering_variable);
+  std::string x_label, y_label;
+  if (v == "2theta") x_label = "2Theta", y_label = "Intensity (arb. units)";
+  else if (v == "TOF") x_label = "TOF (usec)", y_label = "Intensity (arb. units)";
+  else if (v == "mono") x_label = "Intensity (arb. units)", y_label = "Fcalc. - Fobs.";
+  Text_Within(x2, y1 - 2.6f * Text_H * s.window_height, x_label, gui::TextJustify::Right, 0.01f * s.window_width,
+              0.99f * s.window_width);
+  if (!y_label.empty()) {
+    gui::draw_text_size(Text_W, Text_H);
+    // Written upwards, centred on the frame's height: its length along y in
+    // window units of y.
+    const gui::DrawTarget& t = gui::draw_state().target;
+    const float aspect = t.height > 0 ? static_cast<float>(t.width) / static_cast<float>(t.height) *
+                                            (s.window_height / s.window_width)
+                                      : 1.0f;
+    float along = gui::text_extent(y_label).x * aspect;
+    if (along > y2 - y1 && along > 0) {
+      const float k = (y2 - y1) / along;
+      gui::draw_text_size(Text_W * k, Text_H * k);
+      along = gui::text_extent(y_label).x * aspect;
+    }
+    gui::draw_text_style(gui::TextJustify::Left);
+    gui::draw_text_angle(90.0f);
+    gui::draw_text(0.045f * s.window_width, 0.5f * (y1 + y2) - 0.5f * along, y_label);
+    gui::draw_text_angle(0.0f);
+  }
   gui::draw_select_window(q.qv_window);
   gui::bitmap_put(q.qv_window, q.qv_bitmap);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +100,135 @@ TEST_F(Quick_View_Window, ListingShowsItsBarAndNamesTheUnreadableFiles) {
   EXPECT_GT(box, at);
   EXPECT_FALSE(gui::dialog_loaded(Dlg_Analysing));
   EXPECT_EQ(Quick_View.names.size(), 2u);
+}
+
+// The picture of the quick view: its pixels, and the frame in them (the
+// plot area from 15 % to 85 % of the window, y from the top).
+struct Quick_View_Picture {
+  gui::Image im;
+  int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  explicit Quick_View_Picture(int bitmap) {
+    EXPECT_TRUE(gui::bitmap_image(bitmap, im));
+    x1 = static_cast<int>(std::lround(0.15 * im.width)), x2 = static_cast<int>(std::lround(0.85 * im.width));
+    y1 = static_cast<int>(std::lround(0.15 * im.height)), y2 = static_cast<int>(std::lround(0.85 * im.height));
+  }
+  int at(int x, int y) const { return im.pixels[static_cast<size_t>(y * im.width + x)]; }
+  // Pixels of a colour inside the frame (or outside it), in columns c0..c1 (all by default).
+  int count(int colour, bool inside, int c0 = 0, int c1 = 1 << 30) const {
+    int n = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = std::max(c0, 0); x <= std::min(c1, im.width - 1); ++x) {
+        const bool in = x >= x1 - 1 && x <= x2 + 1 && y >= y1 - 1 && y <= y2 + 1;
+        if (in == inside && at(x, y) == colour) ++n;
+      }
+    return n;
+  }
+};
+
+constexpr int Red = 255, Green = 256 * 128, Blue = 65536 * 255, Magenta = 255 + 65536 * 255, Yellowish = 255 + 256 * 200,
+              White = 16777215, Grey = 200 + 256 * 200 + 65536 * 200;
+
+void Distinct_Colours() {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.QuickView_Background = Grey;
+  p.QuickView_Foreground = White;
+  p.Curve_Styles[0].Marker_Colour = Red;
+  p.Curve_Styles[0].Line_Colour = 0;
+  p.Ycalc_Colour = Yellowish;
+  p.Ydif_Colour = Magenta;
+}
+
+// Each kind of profile file drawn: observed circles (and a line through
+// them unless the file is of integrated intensities), the calculated curve,
+// the difference (a blue line, or markers in the difference colour), the
+// green reflection ticks, the axis labels of its variable, and nothing of
+// the curves outside the frame.
+TEST_F(Quick_View_Window, EachKindOfFileIsDrawnWithItsCurvesTicksAndLabels) {
+  for (const char* name : {"a_lamno3.prf", "b_ni.prf", "c_broken.prf"}) fs::remove(dir / name);
+  std::ofstream(dir / "sx.prf") << "Title: sx\n Sin(theta)/lambda  Fobs  Fcalc  sigma\n"
+                                   " 0.1  10.0  9.0  0.5  1.0  1 -1 0\n 0.2  20.0  21.0  0.5  1.0  2 0 0\n"
+                                   " 0.3  15.0  14.0  0.5  1.0  2 1 0\n";
+  std::ofstream(dir / "tof.prf")
+      << "tof\n  1      3     0.00000     0.00000     0.00000  4500.00000     0.00000    0\n     1     0     0\n"
+         " T.O.F.\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+         "   5000.0000\t  1.0000\t  0.5000\t  0.5000\t  0.2000\n"
+         "   6000.0000\t 30.0000\t 28.0000\t  2.0000\t  0.2000\n"
+         "   7000.0000\t  2.0000\t  3.0000\t -1.0000\t  0.2000\n"
+         "   5500.0000\t        \t        \t        \t        \t      -3\t(  1  1  0)\t  0  1\n";
+  fs::copy_file(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf", dir / "lamno3.prf");
+  Distinct_Colours();
+  Open_Quick_View();
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  ASSERT_EQ(Quick_View.names.size(), 3u);
+  const struct {
+    const char* file;
+    const char* x_label;
+    const char* y_label;
+    bool mono;
+  } cases[] = {{"lamno3.prf", "2Theta", "Intensity (arb. units)", false},
+               {"sx.prf", "Intensity (arb. units)", "Fcalc. - Fobs.", true},
+               {"tof.prf", "TOF (usec)", "Intensity (arb. units)", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const int k = static_cast<int>(std::find(Quick_View.names.begin(), Quick_View.names.end(), c.file) -
+                                   Quick_View.names.begin()) + 1;
+    ASSERT_LE(k, 3);
+    const size_t from = gui::recording_log().size();
+    Quick_View_Show(k);
+    const std::string log = gui::recording_log().substr(from);
+    EXPECT_NE(log.find("\"" + std::string(c.x_label) + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + std::string(c.y_label) + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("shape=circle"), std::string::npos) << log;
+    const Quick_View_Picture pic(Quick_View.qv_bitmap);
+    EXPECT_GT(pic.count(Red, true), 0);
+    EXPECT_EQ(pic.count(Red, false), 0) << "observed points outside the frame";
+    EXPECT_EQ(pic.count(Yellowish, false), 0);
+    EXPECT_EQ(pic.count(Blue, true) > 0, !c.mono) << "the difference line";
+    EXPECT_EQ(pic.count(Magenta, true) > 0, c.mono) << "the difference markers";
+    EXPECT_EQ(pic.count(Blue, false) + pic.count(Magenta, false), 0);
+    // ticks stand at fractions of the difference's offset: the single-crystal
+    // values lie far above 0, and their ticks below the view
+    EXPECT_EQ(pic.count(Green, true) > 0, !c.mono) << "the reflection ticks";
+    EXPECT_EQ(pic.count(Green, false), 0);
+  }
+}
+
+// Excluded regions are blanked over the frame's height in the plot area's
+// colour when the preference asks for it, and keep their curves otherwise.
+TEST_F(Quick_View_Window, ExcludedRegionsBlankedWhenAsked) {
+  Distinct_Colours();
+  Open_Quick_View();
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  Quick_View_Type& q = Quick_View;
+  Profile_Info_Type& info = q.qv_profile;
+  info.n_excl = 1;
+  info.excl_min = korv::Array1<float>(1);
+  info.excl_max = korv::Array1<float>(1);
+  info.excl_min(1) = 30.0f;
+  info.excl_max(1) = 36.0f;
+  for (bool blank : {true, false}) {
+    SCOPED_TRACE(blank);
+    Plot_Preferences.QuickView_Flag = blank;
+    Plot_Preferences.QuickView_Draw_Colour = Grey;
+    Draw_Quick_View(q.xmin, q.xmax, q.ymin, q.ymax);
+    const Quick_View_Picture pic(q.qv_bitmap);
+    const auto column = [&](float x) {
+      return pic.x1 + static_cast<int>((x - q.xmin) / (q.xmax - q.xmin) * static_cast<float>(pic.x2 - pic.x1));
+    };
+    const int c0 = column(30.0f) + 2, c1 = column(36.0f) - 2;
+    ASSERT_LT(c0, c1);
+    int curve = 0, white = 0;
+    for (int x = c0; x <= c1; ++x)
+      for (int y = pic.y1 + 2; y <= pic.y2 - 2; ++y) (pic.at(x, y) == White ? white : curve) += 1;
+    if (blank) {
+      EXPECT_EQ(curve, 0);
+      EXPECT_EQ(Plot_Preferences.QuickView_Draw_Colour, White);
+    } else {
+      EXPECT_GT(curve, 0);
+      EXPECT_EQ(Plot_Preferences.QuickView_Draw_Colour, Grey);
+    }
+    EXPECT_GT(pic.count(Red, true, pic.x1, c0 - 4), 0) << "the curves beside the region";
+  }
 }
 
 TEST_F(Quick_View_Window, RefusedOutsideTheTwoDimensionalModes) {

@@ -108,14 +108,14 @@ bool Transform(Transform_Dialog dialog, bool& manual, korv::Array1<int>& selecti
 void Before_Run() { Set_Mode_None(); }
 
 // After a run: its profile alone in a new plot, in its own scattering
-// variable; a run that failed or was cancelled says why (when it has a
-// reason of its own) and then "Error loading PRF file ...", and the plot
+// variable; a run that failed or was cancelled says "Error loading PRF
+// file ..." (and why, when it has a reason of its own), and the plot
 // stays empty.
 bool After_Run(int result, std::string& message) {
   Profile_Store_Type& st = Profile_Store;
   if (result != 0) {
-    if (Trimmed(message) != "Cancelled" && !Trimmed(message).empty()) korv::Error_Message(Trimmed(message));
-    korv::Error_Message("Error loading PRF file ...");
+    const std::string why = Trimmed(message);
+    korv::Error_Message("Error loading PRF file ..." + (why != "Cancelled" && !why.empty() ? "\r" + why : std::string()));
     message = "Cancelled";  // shown
     Plot_ReMake();
     return false;

@@ -208,13 +208,12 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   EXPECT_NE(korv::test::read_file((work / "made.klf").string()).find("Spgr  F d -3 m"), std::string::npos);
   EXPECT_EQ(count_of(log, "Error loading PRF file ..."), 2u) << log;
   // Pairdist ended with status 3: its status named in a box of its own,
-  // then the profile file it did not write, then the run's failure, each
-  // in a box; the store was emptied for the run, so the plot is empty.
+  // then the run's failure with the profile file it did not write; the
+  // store was emptied for the run, so the plot is empty.
   const size_t status3 = log.find("ended with status 3\"");
   ASSERT_NE(status3, std::string::npos) << log;
-  const size_t missing = log.find("text=\"PRF File not found\"", status3);
-  ASSERT_NE(missing, std::string::npos) << log;
-  EXPECT_NE(log.find("text=\"Error loading PRF file ...\"", missing), std::string::npos) << log;
+  EXPECT_NE(log.find("text=\"Error loading PRF file ...\\rPRF File not found\"", status3), std::string::npos) << log;
+  EXPECT_EQ(log.find("text=\"PRF File not found\""), std::string::npos) << log;
   const size_t last = log.rfind("part 5 ");
   ASSERT_NE(last, std::string::npos);
   EXPECT_EQ(log.compare(last, 13, "part 5 \"none\""), 0) << log.substr(last, 40);
@@ -462,6 +461,7 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
                           "title=\"Running ITO15\" text=\"Do you want to run ITO15?\"",
                           "title=\"Running Propscan\" text=\"Do you want to run propscan?\""})
     EXPECT_NE(log.find(box), std::string::npos) << box;
+  EXPECT_EQ(log.find("Peaks written in"), std::string::npos) << "the status bar says nothing of the saves";
   // DICVOL06 was waited for: its arguments are written when the program has ended.
   EXPECT_EQ(korv::test::read_file(w + "dicvol.args"), w + "fap.dic\n");
   EXPECT_NE(log.find("TREOR90 is not part of this suite, and \\\"treor90\\\" cannot be started"), std::string::npos);

@@ -427,10 +427,11 @@ void Command(int c) {
       Status(1, " ");
       Plot_Current_Mode();
       return;
-    case 40092: if (Run_Slot(Installed_Analysis.peak_detection, "Peak detection")) f.peaks_shown = true; return;
-    case 40180:
-      if (Run_Slot(Installed_Analysis.satellite_detection, "Satellites detection")) f.peaks_shown = true;
+    case 40092:
+      Run_Slot(Installed_Analysis.peak_detection, "Peak detection");
+      f.peaks_shown = true;  // whatever the outcome
       return;
+    case 40180: Run_Slot(Installed_Analysis.satellite_detection, "Satellites detection"); return;
     case 40150: Run_Slot(Installed_Analysis.start_fit, "Start/Repeat Refinement"); return;
     case 40224: Run_Slot(Installed_Analysis.load_pik, "Load PIK/NEW file"); return;
     case 40147: Peak_List.count = 0; f.peaks_shown = false; Plot_Current_Mode(); return;

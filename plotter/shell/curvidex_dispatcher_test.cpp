@@ -94,6 +94,35 @@ TEST_F(Dispatch, AfterTheGenericGraphsThePlotIsMadeAgain) {
   Installed_Analysis.generic_graphs = kept;
 }
 
+bool detection_cancelled(std::string& message) {
+  message = "Cancelled";
+  return false;
+}
+
+// Peak detection marks the peaks as shown whether or not it replaced them;
+// satellite detection leaves the mark as it was.
+TEST_F(Dispatch, PeakDetectionMarksThePeaksShownWhateverItsOutcome) {
+  const Profile_Operation peaks = Installed_Analysis.peak_detection, satellites = Installed_Analysis.satellite_detection;
+  const struct {
+    int command;
+    Profile_Operation op;
+    bool shown;
+  } cases[] = {{40092, detection_cancelled, true},
+               {40092, generic_graphs_closed, true},
+               {40180, generic_graphs_closed, false},
+               {40180, detection_cancelled, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    patterns(1);
+    Dispatcher_Flags.peaks_shown = false;
+    Installed_Analysis.peak_detection = Installed_Analysis.satellite_detection = c.op;
+    command(c.command);
+    EXPECT_EQ(Dispatcher_Flags.peaks_shown, c.shown);
+  }
+  Installed_Analysis.peak_detection = peaks;
+  Installed_Analysis.satellite_detection = satellites;
+}
+
 // Tools > Spectral Lines: Enable marks the popup and offers the four lines,
 // Disabled takes the mark off, greys them and switches every line off; a
 // line pressed twice is off again.

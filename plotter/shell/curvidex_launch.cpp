@@ -89,14 +89,12 @@ bool Open_Document(const std::string& name, Viewer viewer) {
   return Run_Configured(Program_Setting(Plot_Preferences.PDF_Reader, Plot_Config.pdf_reader), "pdf_reader", {path});
 }
 
-bool Open_Web(const std::string& address, const char* setting) {
-  if (Trimmed(address).empty()) {
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
-                     std::string("No web address is configured: set ") + setting + ".", "Curvidex-2006");
-    return false;
-  }
+// The navigator on the address (on none when it is blank).
+bool Open_Web(const std::string& address) {
+  std::vector<std::string> args;
+  if (!Trimmed(address).empty()) args.push_back(Trimmed(address));
   return Run_Configured(Program_Setting(Plot_Preferences.Web_Navigator, Plot_Config.web_navigator), "web_navigator",
-                        {Trimmed(address)});
+                        args);
 }
 
 }  // namespace
@@ -253,7 +251,6 @@ bool Launch_Command(int command) {
       if (Trimmed(text) != "Cancelled" && !Trimmed(text).empty()) korv::Error_Message(Trimmed(text));
       return;
     }
-    gui::set_status_text(0, 1, "Peaks written in " + Trimmed(text));
     if (!p) return;
     if (gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1, p->question, p->running) !=
         gui::exit_yes)
@@ -308,9 +305,9 @@ bool Launch_Command(int command) {
     case 40156: Open_Document("Pravelin_News.htm", Viewer::Web_Navigator); return true;
     case 40085: Open_Document("Pravelin_Manual.pdf", Viewer::Pdf_Reader); return true;
     case 40086: Open_Document("Manual_Lattiview.pdf", Viewer::Pdf_Reader); return true;
-    case 40130: Open_Web(Program_Identity.web_site_address, "the web-site address"); return true;
+    case 40130: Open_Web(Program_Identity.web_site_address); return true;
     case 40079:
-    case 40080: Open_Web(Program_Identity.download_address, "the download address"); return true;
+    case 40080: Open_Web(Program_Identity.download_address); return true;
     default: return false;
   }
 }

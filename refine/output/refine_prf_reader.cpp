@@ -716,7 +716,7 @@ void read_single_crystal(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Ty
   }
   allocate_points(pat, n, false, true);
   allocate_reflections(prf, n);
-  prf.nphases = 1;
+  // no phase count: the reflections carry phase 1, and no tick row is drawn
   prf.nvk = Array1<int>(1);
   for (int i = 1; i <= n; ++i) {
     v.clear();

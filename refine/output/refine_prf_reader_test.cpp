@@ -398,6 +398,8 @@ TEST(PrfReaderOther, SingleCrystalPeakFittingAndPairs) {
   EXPECT_EQ(korv::trimmed(r.pat.scattering_variable), "mono");
   EXPECT_EQ(korv::trimmed(r.prf.kind), "MONO");
   ASSERT_EQ(r.prf.nref, 2);
+  EXPECT_EQ(r.prf.nphases, 0);  // the layout gives no phase count
+  EXPECT_EQ(r.prf.refl_phase(2), 1);
   EXPECT_FLOAT_EQ(r.prf.refl_pos(1), 0.1f);
   EXPECT_EQ(label(r, 1), " (  1 -1  0) ph: 1");
   EXPECT_FLOAT_EQ(r.pat.y_max, 21.0f);
