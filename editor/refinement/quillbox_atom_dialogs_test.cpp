@@ -174,6 +174,21 @@ TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
   }
 }
 
+// A count lowered to 1 deletes row 2 only; raised again to 2, the row that
+// moved up (O3) is cleared: OK then finds it undefined and stores nothing.
+TEST(QuillboxAtomDialogs, ARaisedCountClearsTheNewRow) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log =
+      atoms_run(s, "button 1030\nbutton 1034\nset 1356 1\nset 1356 2\nbutton 1\nanswer ok\nbutton 2\nbutton 2\n", &before);
+  const size_t raised = log.find("<< set 1356 2");
+  ASSERT_NE(raised, std::string::npos) << log;
+  const std::string after = log.substr(raised, log.find("<< button 1", raised) - raised);
+  for (int c = 1; c <= 11; c += 2) EXPECT_NE(after.find("1353 cell " + std::to_string(c) + " 2 = \"\""), std::string::npos) << c << after;
+  EXPECT_NE(log.find("Some cells are undefined (II)"), std::string::npos) << log;
+  EXPECT_TRUE(refine::Job == before);
+}
+
 // The captions of the magnetic and the rigid-body atoms dialogs write the
 // phase number in one character: "*" from phase 10 on (a Fortran I1 field
 // too narrow for the number).

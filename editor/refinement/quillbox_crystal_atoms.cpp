@@ -191,7 +191,11 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
   }
   if (n > old) {
     gui::grid_row_label(atoms_grid, n, Row_Heading("Atom #", n));
-    for (int c = 1; c <= 12; ++c) s.shown.forget(atoms_grid, c, n);
+    // the row may still show an atom of a row deleted before: cleared
+    for (int c = 1; c <= 12; ++c) {
+      if (!gui::grid_put_cell(atoms_grid, c, n, "")) gui::grid_put_cell(atoms_grid, c, n, "0");
+      s.shown.forget(atoms_grid, c, n);
+    }
     if (bvs) gui::grid_cell_state(atoms_grid, 14, n, gui::field_enabled);
   }
   for (int i = 1; i <= std::min(n, old); ++i)
