@@ -350,6 +350,25 @@ TEST(QuillboxAtomDialogs, ALabelTakesSixCharacters) {
   EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(1).Label)), "La1new");
 }
 
+// The type takes four typed characters in the crystal atoms dialog; the
+// magnetic atoms dialog's label six and its type four.
+TEST(QuillboxAtomDialogs, TypesTakeFourCharacters) {
+  struct Case {
+    const char* script;
+    const char* refused;
+  } cases[] = {{"button 1030\nbutton 1034\nexpect-refused\ncell 1353 2 1 LAxyz\n", "cell 2,1 of grid 1353 takes at most 4 characters"},
+               {"button 1030\ntab 1093 2\nbutton 1034\nexpect-refused\ncell 1357 1 1 Manganx\n",
+                "cell 1,1 of grid 1357 takes at most 6 characters"},
+               {"button 1030\ntab 1093 2\nbutton 1034\nexpect-refused\ncell 1357 2 1 MMN3x\n",
+                "cell 2,1 of grid 1357 takes at most 4 characters"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    const std::string log = atoms_run(s, std::string(c.script) + "button 2\nbutton 2\n");
+    EXPECT_NE(log.find(c.refused), std::string::npos) << log;
+  }
+}
+
 // A negative occupancy is a value the atom line holds: stored.
 TEST(QuillboxAtomDialogs, ANegativeOccupancyIsStored) {
   Editor_Scratch s;

@@ -142,6 +142,24 @@ TEST(QuillboxNuclearMagneticAtoms, ARowWithoutAKindIsStored) {
   EXPECT_EQ(atom(5).Values(4), 0.4f);
 }
 
+// The label takes six typed characters and the type four, in both layouts.
+TEST(QuillboxNuclearMagneticAtoms, LabelAndTypeTakeTheirLengths) {
+  struct Case {
+    int jbt;
+    const char* cell;
+    const char* refused;
+  } cases[] = {{10, "1362 1 1 Lanthan", "cell 1,1 of grid 1362 takes at most 6 characters"},
+               {10, "1362 2 1 LAxyz", "cell 2,1 of grid 1362 takes at most 4 characters"},
+               {15, "1365 1 1 Lanthan", "cell 1,1 of grid 1365 takes at most 6 characters"},
+               {15, "1365 2 1 LAxyz", "cell 2,1 of grid 1365 takes at most 4 characters"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Editor_Scratch s;
+    const std::string log = run(s, std::string("expect-refused\ncell ") + c.cell + "\n", [c] { kinds(c.jbt); });
+    EXPECT_NE(log.find(c.refused), std::string::npos) << log;
+  }
+}
+
 TEST(QuillboxNuclearMagneticAtoms, DisplacementWavesOfAModulatedStructure) {
   Editor_Scratch s;
   const std::string log = run(s,
