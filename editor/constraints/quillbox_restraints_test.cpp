@@ -321,6 +321,14 @@ TEST(QuillboxRestraints, LinearRestraints) {
     EXPECT_EQ(o.Linear_Restraints[1].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
     EXPECT_EQ(o.Linear_Restraints[0].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
   }
+  {  // a name takes twenty typed characters and is stored cut to eight
+    Editor_Scratch s;
+    const std::string log = restraints_run(s, "tab 1508 2\nexpect-refused\ncell 1427 1 1 Restraint_of_21_chars\n"
+                                              "cell 1427 1 1 Restraint_of_20_char\nbutton 1\n");
+    EXPECT_NE(log.find("cell 1,1 of grid 1427 takes at most 20 characters"), std::string::npos) << log;
+    ASSERT_EQ(refine::Job.Options.Linear_Restraints.size(), 1u);
+    EXPECT_EQ(refine::Job.Options.Linear_Restraints[0].Name, "Restrain");
+  }
   {  // a count change clears every row's variables: OK then names the first
     Editor_Scratch s;
     refine::Job_Model_Type before;
