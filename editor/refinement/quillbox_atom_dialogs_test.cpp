@@ -189,6 +189,22 @@ TEST(QuillboxAtomDialogs, ARaisedCountClearsTheNewRow) {
   EXPECT_TRUE(refine::Job == before);
 }
 
+// A row deleted by a lower count takes its atom with it: 4 -> 2 -> 4 shows
+// the former row 4 (O4) as row 3, and OK stores it whole there.
+TEST(QuillboxAtomDialogs, ARowThatMovesUpKeepsItsAtom) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  std::string row4;
+  for (const char* c : {"1 4 O9\n", "2 4 O\n", "3 4 0.1\n", "5 4 0.2\n", "7 4 0.3\n", "9 4 0.4\n", "11 4 1\n"})
+    row4 += std::string("cell 1353 ") + c;
+  const std::string log =
+      atoms_run(s, "button 1030\nbutton 1034\nset 1356 2\nset 1356 4\n" + row4 + "button 1\nbutton 1\n", &before);
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  ASSERT_EQ(refine::Job.Phases(1).Nat, 4);
+  EXPECT_TRUE(refine::Job.Atoms(3) == before.Atoms(4));
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(4).Label)), "O9");
+}
+
 // The captions of the magnetic and the rigid-body atoms dialogs write the
 // phase number in one character: "*" from phase 10 on (a Fortran I1 field
 // too narrow for the number).
