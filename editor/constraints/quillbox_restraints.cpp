@@ -81,6 +81,10 @@ struct Dialog_State {
   int phase = 0;                     // the phase on the phase pages (0: none)
   Shown_Cells shown;                 // real cells as first written
   std::map<std::pair<int, int>, std::string> shown_translation;  // (grid, row) of translation cells
+  // parameter numbers of rows shown with a blank variable (their name names
+  // no entry of the list): a blank cell left so keeps the number on OK
+  std::map<std::pair<int, int>, int> unnamed;  // (column, row) of grid 1215 or 1427
+  std::map<std::pair<int, int>, int> unnamed_terms;
 };
 
 int nph() { return std::clamp(refine::Job.Options.Nph, 0, refine::Job.Phases.size()); }
@@ -131,7 +135,9 @@ void fill_limits(Dialog_State& s) {
   for (int i = 1; i <= n; ++i) {
     const refine::Parameter_Limit_Type& l = o.Limits[static_cast<size_t>(i - 1)];
     const size_t k = static_cast<size_t>(std::max(l.Number - 1, 0));
-    put_variable(s, limits_grid, 1, i, Variable_Entry(s.variables, l.Number, refine::Job));
+    const int option = Variable_Entry(s.variables, l.Number, refine::Job);
+    put_variable(s, limits_grid, 1, i, option);
+    if (option == 1 && l.Number >= 1) s.unnamed[{1, i}] = l.Number;
     put_real(s, limits_grid, 2, i, k < o.Lower_Limit.size() ? o.Lower_Limit[k] : 0.0f, "(f10.5)");
     put_real(s, limits_grid, 3, i, k < o.Upper_Limit.size() ? o.Upper_Limit[k] : 0.0f, "(f10.5)");
     put_real(s, limits_grid, 4, i, l.Step_Negative > 0.01f ? -l.Step : l.Step, "(f10.5)");
@@ -162,61 +168,53 @@ void fill_linear(Dialog_State& s) {
     put_real(s, linear_grid, 4, j, r.Sigma, "(f10.5)");
     for (int k = 1; k <= std::min(r.N_Coef, refine::Max_Restraint_Coefs); ++k) {
       put_real(s, linear_grid, 2 * k + 3, j, r.Coef(k), "(f10.5)");
-      put_variable(s, linear_grid, 2 * k + 4, j, Variable_Entry(s.variables, r.Param(k), refine::Job));
+      const int option = Variable_Entry(s.variables, r.Param(k), refine::Job);
+      put_variable(s, linear_grid, 2 * k + 4, j, option);
+      if (option == 1 && r.Param(k) >= 1) s.unnamed_terms[{2 * k + 4, j}] = r.Param(k);
     }
     linear_row_states(r, j);
   }
 }
 
-// The parameter number of the variable cell; 0 (and a box) when it names none.
-int read_variable(const Dialog_State& s, int grid, int column, int row, const std::string& where) {
+// The parameter number of the variable cell: a blank cell shown so at
+// opening keeps the number of the model; 0 when it names none.
+int read_variable(const Dialog_State& s, const std::map<std::pair<int, int>, int>& unnamed, int grid, int column, int row) {
   const std::string name = Cell_Text(grid, column, row);
-  const auto it = s.numbers.find(name);
-  if (name.empty() || it == s.numbers.end()) {
-    korv::Info_Message(where + ": no refined parameter chosen");
-    return 0;
+  if (name.empty()) {
+    const auto kept = unnamed.find({column, row});
+    return kept == unnamed.end() ? 0 : kept->second;
   }
-  return it->second;
+  const auto it = s.numbers.find(name);
+  return it == s.numbers.end() ? 0 : it->second;
 }
 
 bool read_real(const Dialog_State& s, int grid, int column, int row, float& v) {
   return Read_Value_Cell(s.shown, grid, column, row, v);
 }
 
+// Every row is read; a row that fails keeps the relation it held (a row
+// added to the count that fails is left out: a relation naming no
+// parameter would stop the control file's writer), and one box follows.
 bool read_limits(Dialog_State& s, refine::Run_Options_Type& o) {
   gui::select_dialog(limits_page);
-  int n = count_of(limits_spin);
-  std::vector<refine::Parameter_Limit_Type> limits(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i)
-    if (static_cast<size_t>(i) <= o.Limits.size()) limits[static_cast<size_t>(i - 1)] = o.Limits[static_cast<size_t>(i - 1)];
-  std::vector<int> seen;
-  // the count and the rows read before a failing row are kept
-  // (rows added to the count and not read name no parameter, which the
-  // control file cannot take: those are left out)
-  const size_t had = o.Limits.size();
-  auto finish = [&](bool ok, int failing = 0) {
-    if (!ok) {
-      limits.resize(std::max(static_cast<size_t>(failing - 1), std::min(limits.size(), had)));
-      n = static_cast<int>(limits.size());
-    }
-    for (const refine::Parameter_Limit_Type& l : o.Limits)
-      if (l.Number >= 1 && static_cast<size_t>(l.Number) <= o.Has_Limits.size()) o.Has_Limits[static_cast<size_t>(l.Number - 1)] = 0;
-    for (const refine::Parameter_Limit_Type& l : limits)
-      if (l.Number >= 1 && static_cast<size_t>(l.Number) <= o.Has_Limits.size()) o.Has_Limits[static_cast<size_t>(l.Number - 1)] = 1;
-    o.Limits = std::move(limits);
-    o.Nre = n;
-    return ok;
-  };
+  const int n = count_of(limits_spin);
+  const std::vector<refine::Parameter_Limit_Type> had = o.Limits;
+  std::vector<refine::Parameter_Limit_Type> limits;
+  bool undefined = false, unnamed = false;
   gui::info_error();
   for (int i = 1; i <= n; ++i) {
-    refine::Parameter_Limit_Type& l = limits[static_cast<size_t>(i - 1)];
-    const int number = read_variable(s, limits_grid, 1, i, "Range relation #" + std::to_string(i));
-    if (number == 0) return finish(false, i);
-    if (std::find(seen.begin(), seen.end(), number) != seen.end()) {
-      korv::Info_Message("Range relation #" + std::to_string(i) + ": its parameter is limited twice");
-      return finish(false, i);
+    const bool old_row = static_cast<size_t>(i) <= had.size();
+    refine::Parameter_Limit_Type l = old_row ? had[static_cast<size_t>(i - 1)] : refine::Parameter_Limit_Type{};
+    auto keep_old = [&] {
+      if (old_row) limits.push_back(had[static_cast<size_t>(i - 1)]);
+    };
+    const int number = read_variable(s, s.unnamed, limits_grid, 1, i);
+    if (number == 0) {
+      if (!unnamed) korv::Info_Message("Range relation #" + std::to_string(i) + ": no refined parameter chosen");
+      unnamed = true;
+      keep_old();
+      continue;
     }
-    seen.push_back(number);
     const size_t k = static_cast<size_t>(number - 1);
     const size_t old = static_cast<size_t>(std::max(l.Number - 1, 0));
     const bool same = l.Number == number;
@@ -230,9 +228,9 @@ bool read_limits(Dialog_State& s, refine::Run_Options_Type& o) {
     int bp = 0;
     gui::grid_get_cell_check(limits_grid, 5, i, bp);
     if (!ok) {
-      gui::info_error();
-      korv::Info_Message("There are some fields undefined");
-      return finish(false, i);
+      undefined = true;
+      keep_old();
+      continue;
     }
     if (o.Lower_Limit.size() <= k) {
       o.Has_Limits.resize(k + 1, 0);
@@ -242,7 +240,7 @@ bool read_limits(Dialog_State& s, refine::Run_Options_Type& o) {
     }
     o.Lower_Limit[k] = low;
     o.Upper_Limit[k] = high;
-    if (!same) {
+    if (!same && !Cell_Text(limits_grid, 1, i).empty()) {
       o.Param_Name[k] = korv::blank_text(20);
       korv::set_text(o.Param_Name[k], Cell_Text(limits_grid, 1, i));
     }
@@ -250,31 +248,40 @@ bool read_limits(Dialog_State& s, refine::Run_Options_Type& o) {
     l.Step = std::abs(step);
     l.Step_Negative = step < 0.0f ? 1.0f : 0.0f;
     l.Boundary = bp;
+    limits.push_back(l);
   }
-  return finish(true);
+  if (undefined) {
+    gui::info_error();
+    korv::Info_Message("There are some fields undefined");
+  }
+  for (const refine::Parameter_Limit_Type& l : had)
+    if (l.Number >= 1 && static_cast<size_t>(l.Number) <= o.Has_Limits.size()) o.Has_Limits[static_cast<size_t>(l.Number - 1)] = 0;
+  for (const refine::Parameter_Limit_Type& l : limits)
+    if (l.Number >= 1 && static_cast<size_t>(l.Number) <= o.Has_Limits.size()) o.Has_Limits[static_cast<size_t>(l.Number - 1)] = 1;
+  o.Limits = std::move(limits);
+  o.Nre = static_cast<int>(o.Limits.size());
+  return !undefined && !unnamed;
 }
 
+// Every row is read; a row that fails keeps the restraint it held (an
+// added row, an empty one), and one box follows.
 bool read_linear(Dialog_State& s, refine::Run_Options_Type& o) {
   gui::select_dialog(linear_page);
   const int n = count_of(linear_spin);
   std::vector<refine::Linear_Restraint_Type> list(static_cast<size_t>(n));
   for (int j = 1; j <= n; ++j)
     if (static_cast<size_t>(j) <= o.Linear_Restraints.size()) list[static_cast<size_t>(j - 1)] = o.Linear_Restraints[static_cast<size_t>(j - 1)];
-  // the count and the rows read before a failing row are kept
-  auto finish = [&](bool ok) {
-    o.Linear_Restraints = std::move(list);
-    o.NLI = n;
-    return ok;
-  };
+  bool undefined = false, told = false;
   gui::info_error();
   for (int j = 1; j <= n; ++j) {
     refine::Linear_Restraint_Type& r = list[static_cast<size_t>(j - 1)];
     const refine::Linear_Restraint_Type was = r;
-    auto fail = [&] {
-      r = was;
-      return finish(false);
-    };
     const std::string where = "Linear restraint #" + std::to_string(j);
+    auto tell = [&](const std::string& text) {
+      if (!told) korv::Info_Message(text);
+      told = true;
+      r = was;
+    };
     std::string name;
     gui::grid_get_cell(linear_grid, 1, j, name);
     r.Name = korv::blank_text(8);
@@ -284,23 +291,32 @@ bool read_linear(Dialog_State& s, refine::Run_Options_Type& o) {
     ok = read_real(s, linear_grid, 3, j, r.Value) && ok;
     ok = read_real(s, linear_grid, 4, j, r.Sigma) && ok;
     if (ok && (nc < 0 || nc > refine::Max_Restraint_Coefs)) {
-      korv::Info_Message(where + ": the number of coefficients is 0 to 10");
-      return fail();
+      tell(where + ": the number of coefficients is 0 to 10");
+      continue;
     }
     for (int k = 1; ok && k <= nc; ++k) ok = read_real(s, linear_grid, 2 * k + 3, j, r.Coef(k));
     if (!ok) {
-      gui::info_error();
-      korv::Info_Message("There are some fields undefined");
-      return fail();
+      undefined = true;
+      r = was;
+      continue;
     }
     r.N_Coef = nc;
     for (int k = 1; k <= nc; ++k) {
-      const int number = read_variable(s, linear_grid, 2 * k + 4, j, where + ", variable " + std::to_string(k));
-      if (number == 0) return fail();
+      const int number = read_variable(s, s.unnamed_terms, linear_grid, 2 * k + 4, j);
+      if (number == 0) {
+        tell(where + ", variable " + std::to_string(k) + ": no refined parameter chosen");
+        break;
+      }
       r.Param(k) = number;
     }
   }
-  return finish(true);
+  if (undefined) {
+    gui::info_error();
+    korv::Info_Message("There are some fields undefined");
+  }
+  o.Linear_Restraints = std::move(list);
+  o.NLI = n;
+  return !undefined && !told;
 }
 
 // ---- the phase pages
@@ -542,9 +558,11 @@ void count_changed(Dialog_State& s, int control) {
   // states the load gave them)
   if (control == limits_spin) {
     size_grid(limits_grid, n, true);
+    s.unnamed.clear();
     for (int i = 1; i <= n; ++i) put_variable(s, limits_grid, 1, i, 0);
   } else if (control == linear_spin) {
     size_grid(linear_grid, n, true);
+    s.unnamed_terms.clear();
     for (int j = 1; j <= n; ++j)
       for (int k = 1; k <= refine::Max_Restraint_Coefs; ++k) put_variable(s, linear_grid, 2 * k + 4, j, 0);
   } else if (control == distance_spin) {
@@ -629,14 +647,13 @@ int Variable_Entry(const std::vector<std::string>& list, int n, const refine::Jo
   if (n < 1) return 1;
   const std::vector<std::string>& names = job.Options.Param_Name;
   const std::string want = static_cast<size_t>(n) <= names.size() ? trimmed(names[static_cast<size_t>(n - 1)]) : "";
-  if (!want.empty())
+  if (want.empty()) return 1;
+  for (size_t k = 1; k < list.size(); ++k)
+    if (list[k] == want) return static_cast<int>(k) + 1;
+  // one phase: the first entry that holds the name (the file keeps 8 characters of it)
+  if (std::clamp(job.Options.Nph, 0, job.Phases.size()) == 1)
     for (size_t k = 1; k < list.size(); ++k)
-      if (list[k] == want) return static_cast<int>(k) + 1;
-  const std::unordered_map<std::string, int> numbers = Named_Parameters(job);
-  for (size_t k = 1; k < list.size(); ++k) {
-    const auto it = numbers.find(list[k]);
-    if (it != numbers.end() && it->second == n) return static_cast<int>(k) + 1;
-  }
+      if (list[k].find(want) != std::string::npos) return static_cast<int>(k) + 1;
   return 1;
 }
 

@@ -34,8 +34,8 @@ int Rotation_Code(int option);
 std::vector<std::string> Restraint_Variable_List(const refine::Job_Model_Type& job);
 
 // The position (1-based) in list of the value limited by parameter number n:
-// the entry equal to the parameter's recorded name, else the first entry
-// whose value carries n; 1 (blank) when none.
+// the entry equal to the parameter's recorded name, else in a job of one
+// phase the first entry that holds that name; 1 (blank) when none.
 int Variable_Entry(const std::vector<std::string>& list, int n, const refine::Job_Model_Type& job);
 
 // Reads the first three numbers of text into t; false when it holds fewer.

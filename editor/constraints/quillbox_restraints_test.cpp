@@ -204,8 +204,9 @@ TEST(QuillboxRestraints, OkUntouchedAndCancelKeepTheModel) {
     EXPECT_TRUE(refine::Job == before);
     EXPECT_NE(log.find("id=139 caption=\"Restraints Information\""), std::string::npos) << log;
     EXPECT_EQ(count_of(log.substr(0, log.find("<< close\n")), "\nbox "), 0) << log;
-    // the relation shows its parameter (by number: the reader keeps 8 characters of the name)
-    EXPECT_NE(log.find("row 1 \"Relation #1\" \"Scale_ph1_pat1\" \"0.12346\" \"9.87654\" \"0.02000\" \"1\""), std::string::npos)
+    // two phases: the name the file keeps ("Scale_ph") equals no entry, the
+    // variable shows blank, and OK keeps the relation's parameter
+    EXPECT_NE(log.find("row 1 \"Relation #1\" \"\" \"0.12346\" \"9.87654\" \"0.02000\" \"1\""), std::string::npos)
         << log;
     EXPECT_NE(log.find("\"La1\" \"O3\" \"(-y,-x,-z)\" \"1\" \"   0.5000   0.0000   0.2500\" \"2.4568\""), std::string::npos);
   }
@@ -247,19 +248,67 @@ TEST(QuillboxRestraints, RangeLimitsStoreTheParameterNumberAndTheStep) {
     EXPECT_EQ(refine::Job.Options.Nre, 0);
     EXPECT_TRUE(refine::Job.Options.Limits.empty());
   }
-  {  // one parameter limited twice is refused: its limits would overwrite each other
+  {  // one parameter limited by two relations: both stored, the later limits hold
+    Editor_Scratch s;
+    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph1_pat1\ncell 1215 4 1 -0.5\ncell 1215 1 2 Scale_ph2_pat1\ncell 1215 2 2 0\ncell 1215 3 2 1\n"
+                                              "cell 1215 4 2 0\nbutton 1\n");
+    EXPECT_EQ(count_of(log.substr(0, log.find("<< close\n")), "\nbox "), 0) << log;
+    const refine::Run_Options_Type& o = refine::Job.Options;
+    const int scale = Named_Parameters(refine::Job).at("Scale_ph1_pat1");
+    ASSERT_EQ(o.Nre, 2);
+    ASSERT_EQ(o.Limits.size(), 2u);
+    EXPECT_EQ(o.Limits[0].Number, scale);
+    EXPECT_EQ(o.Limits[1].Number, scale);
+    EXPECT_EQ(o.Limits[0].Step_Negative, 1.0f);
+    EXPECT_EQ(o.Lower_Limit[static_cast<size_t>(scale - 1)], 0.0f);
+    EXPECT_EQ(o.Upper_Limit[static_cast<size_t>(scale - 1)], 1.0f);
+  }
+  {  // a row with an undefined cell: the rows after it are read and stored all the same
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph1_pat1\ncell 1215 4 1 -0.5\ncell 1215 1 2 Scale_ph2_pat1\ncell 1215 2 2 0\ncell 1215 3 2 1\n"
-                                              "cell 1215 4 2 0\nbutton 1\nanswer ok\nbutton 2\n",
-                                           &before);
-    EXPECT_NE(log.find("its parameter is limited twice"), std::string::npos) << log;
-    // row 1, read before the failing row, stays; the failing row was added
-    EXPECT_EQ(refine::Job.Options.Nre, 1);
-    ASSERT_EQ(refine::Job.Options.Limits.size(), 1u);
-    ASSERT_EQ(before.Options.Limits.size(), 1u);
-    EXPECT_EQ(refine::Job.Options.Limits[0].Number, before.Options.Limits[0].Number);
-    EXPECT_EQ(refine::Job.Options.Limits[0].Step_Negative, 1.0f);  // its edit stored
+    const std::string log = restraints_run(s, "set 1214 2\ncell 1215 1 1 Scale_ph1_pat1\ncell 1215 2 1 \"\"\ncell 1215 1 2 Zero_pat1\ncell 1215 2 2 -0.1\n"
+                                              "cell 1215 3 2 0.1\ncell 1215 4 2 0\nbutton 1\nanswer ok\nbutton 2\n", &before);
+    EXPECT_EQ(count_of(log, "There are some fields undefined"), 1) << log;
+    const refine::Run_Options_Type& o = refine::Job.Options;
+    const int zero = Named_Parameters(refine::Job).at("Zero_pat1");
+    ASSERT_EQ(o.Nre, 2);
+    ASSERT_EQ(o.Limits.size(), 2u);
+    EXPECT_EQ(o.Limits[0].Number, before.Options.Limits[0].Number);  // the failing row keeps its relation
+    EXPECT_EQ(o.Limits[1].Number, zero);
+    EXPECT_EQ(o.Lower_Limit[static_cast<size_t>(zero - 1)], -0.1f);
+  }
+  {  // the same on the linear restraints: row 1 undefined, row 2 stored
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = restraints_run(s, "tab 1508 2\nset 1371 2\ncell 1427 3 1 \"\"\n"
+                                              "cell 1427 1 2 B\ncell 1427 2 2 1\ncell 1427 3 2 0\ncell 1427 4 2 0.1\n"
+                                              "cell 1427 5 2 2\ncell 1427 6 2 X_La1_ph1\nbutton 1\nanswer ok\nbutton 2\n", &before);
+    EXPECT_EQ(count_of(log, "There are some fields undefined"), 1) << log;
+    const refine::Run_Options_Type& o = refine::Job.Options;
+    ASSERT_EQ(o.Linear_Restraints.size(), 2u);
+    EXPECT_TRUE(o.Linear_Restraints[0] == before.Options.Linear_Restraints[0]);
+    EXPECT_EQ(o.Linear_Restraints[1].Name, "B       ");
+    EXPECT_EQ(o.Linear_Restraints[1].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
+  }
+}
+
+// The entry of a recorded name: an equal entry first; in a job of one phase
+// the first that holds the name; else the blank entry.
+TEST(QuillboxRestraints, AVariableShowsTheEntryOfItsRecordedName) {
+  const std::vector<std::string> list{"", "Zero_pat1", "X_O10_ph1", "X_O1_ph1", "X_O1", "Scale_ph1_pat1"};
+  struct Case {
+    const char* name;
+    int phases, option;
+  };
+  for (const Case& c : {Case{"X_O1", 1, 5}, Case{"X_O1", 2, 5}, Case{"Scale_ph", 1, 6}, Case{"Scale_ph", 2, 1},
+                        Case{"X_O1_ph", 1, 4}, Case{"Zero_pat", 2, 1}, Case{"", 1, 1}, Case{"Biso_Mn", 1, 1}}) {
+    refine::Job_Model_Type job;
+    job.Phases.resize(2);
+    job.Options.Nph = c.phases;
+    job.Options.Param_Name.assign(3, korv::blank_text(20));
+    korv::set_text(job.Options.Param_Name[2], c.name);
+    EXPECT_EQ(Variable_Entry(list, 3, job), c.option) << c.name << " " << c.phases;
+    EXPECT_EQ(Variable_Entry(list, 0, job), 1);
   }
 }
 
@@ -282,6 +331,14 @@ TEST(QuillboxRestraints, LinearRestraints) {
     EXPECT_EQ(o.Linear_Restraints[1].Coef(1), 2.0f);
     EXPECT_EQ(o.Linear_Restraints[1].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
     EXPECT_EQ(o.Linear_Restraints[0].Param(1), Named_Parameters(refine::Job).at("X_La1_ph1"));
+  }
+  {  // a name takes twenty typed characters and is stored cut to eight
+    Editor_Scratch s;
+    const std::string log = restraints_run(s, "tab 1508 2\nexpect-refused\ncell 1427 1 1 Restraint_of_21_chars\n"
+                                              "cell 1427 1 1 Restraint_of_20_char\nbutton 1\n");
+    EXPECT_NE(log.find("cell 1,1 of grid 1427 takes at most 20 characters"), std::string::npos) << log;
+    ASSERT_EQ(refine::Job.Options.Linear_Restraints.size(), 1u);
+    EXPECT_EQ(refine::Job.Options.Linear_Restraints[0].Name, "Restrain");
   }
   {  // a count change clears every row's variables: OK then names the first
     Editor_Scratch s;

@@ -174,6 +174,37 @@ TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
   }
 }
 
+// A count lowered to 1 deletes row 2 only; raised again to 2, the row that
+// moved up (O3) is cleared: OK then finds it undefined and stores nothing.
+TEST(QuillboxAtomDialogs, ARaisedCountClearsTheNewRow) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log =
+      atoms_run(s, "button 1030\nbutton 1034\nset 1356 1\nset 1356 2\nbutton 1\nanswer ok\nbutton 2\nbutton 2\n", &before);
+  const size_t raised = log.find("<< set 1356 2");
+  ASSERT_NE(raised, std::string::npos) << log;
+  const std::string after = log.substr(raised, log.find("<< button 1", raised) - raised);
+  for (int c = 1; c <= 11; c += 2) EXPECT_NE(after.find("1353 cell " + std::to_string(c) + " 2 = \"\""), std::string::npos) << c << after;
+  EXPECT_NE(log.find("Some cells are undefined (II)"), std::string::npos) << log;
+  EXPECT_TRUE(refine::Job == before);
+}
+
+// A row deleted by a lower count takes its atom with it: 4 -> 2 -> 4 shows
+// the former row 4 (O4) as row 3, and OK stores it whole there.
+TEST(QuillboxAtomDialogs, ARowThatMovesUpKeepsItsAtom) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  std::string row4;
+  for (const char* c : {"1 4 O9\n", "2 4 O\n", "3 4 0.1\n", "5 4 0.2\n", "7 4 0.3\n", "9 4 0.4\n", "11 4 1\n"})
+    row4 += std::string("cell 1353 ") + c;
+  const std::string log =
+      atoms_run(s, "button 1030\nbutton 1034\nset 1356 2\nset 1356 4\n" + row4 + "button 1\nbutton 1\n", &before);
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  ASSERT_EQ(refine::Job.Phases(1).Nat, 4);
+  EXPECT_TRUE(refine::Job.Atoms(3) == before.Atoms(4));
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(4).Label)), "O9");
+}
+
 // The captions of the magnetic and the rigid-body atoms dialogs write the
 // phase number in one character: "*" from phase 10 on (a Fortran I1 field
 // too narrow for the number).
@@ -333,6 +364,25 @@ TEST(QuillboxAtomDialogs, ALabelTakesSixCharacters) {
       atoms_run(s, "button 1030\nbutton 1034\nexpect-refused\ncell 1353 1 1 Lanthan\ncell 1353 1 1 La1new\nbutton 1\nbutton 1\n");
   EXPECT_NE(log.find("cell 1,1 of grid 1353 takes at most 6 characters"), std::string::npos) << log;
   EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(1).Label)), "La1new");
+}
+
+// The type takes four typed characters in the crystal atoms dialog; the
+// magnetic atoms dialog's label six and its type four.
+TEST(QuillboxAtomDialogs, TypesTakeFourCharacters) {
+  struct Case {
+    const char* script;
+    const char* refused;
+  } cases[] = {{"button 1030\nbutton 1034\nexpect-refused\ncell 1353 2 1 LAxyz\n", "cell 2,1 of grid 1353 takes at most 4 characters"},
+               {"button 1030\ntab 1093 2\nbutton 1034\nexpect-refused\ncell 1357 1 1 Manganx\n",
+                "cell 1,1 of grid 1357 takes at most 6 characters"},
+               {"button 1030\ntab 1093 2\nbutton 1034\nexpect-refused\ncell 1357 2 1 MMN3x\n",
+                "cell 2,1 of grid 1357 takes at most 4 characters"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    const std::string log = atoms_run(s, std::string(c.script) + "button 2\nbutton 2\n");
+    EXPECT_NE(log.find(c.refused), std::string::npos) << log;
+  }
 }
 
 // A negative occupancy is a value the atom line holds: stored.

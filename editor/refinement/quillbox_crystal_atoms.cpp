@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
+#include <map>
+#include <tuple>
 #include <limits>
 #include <string>
 #include <vector>
@@ -173,25 +176,47 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
     gui::grid_rows(atoms_grid, 0);
     s.rows = 0;
     s.kinds.clear();
+    s.atoms.clear();
+    s.records.clear();
+    std::erase_if(s.shown.text, [](const auto& e) { return std::get<0>(e.first) == atoms_grid; });
     for (int g : {atoms_grid, aniso_grid, sash_grid}) gui::dialog_field_state(g, gui::field_disabled);
     return;
   }
   gui::dialog_field_state(atoms_grid, gui::field_enabled);
-  // a lower count deletes the one row after it; rows further down stay shown
-  if (n > old) gui::grid_rows(atoms_grid, n);
-  else gui::grid_delete_rows(atoms_grid, n + 1, 1);
+  // a lower count deletes the one row after it, with its atom; rows further
+  // down stay shown and keep theirs
+  if (n > old) {
+    gui::grid_rows(atoms_grid, n);
+    // row n comes blank: its atom and record too
+    const size_t kept = static_cast<size_t>(n - 1);
+    if (s.atoms.size() > kept) s.atoms.resize(kept);
+    if (s.records.size() > kept) s.records.resize(kept);
+    std::erase_if(s.shown.text, [n](const auto& e) { return std::get<0>(e.first) == atoms_grid && std::get<2>(e.first) >= n; });
+  } else {
+    gui::grid_delete_rows(atoms_grid, n + 1, 1);
+    const size_t gone = static_cast<size_t>(n);
+    if (s.atoms.size() > gone) s.atoms.erase(s.atoms.begin() + static_cast<std::ptrdiff_t>(gone));
+    if (s.records.size() > gone) s.records.erase(s.records.begin() + static_cast<std::ptrdiff_t>(gone));
+    std::map<std::tuple<int, int, int>, std::string> moved;
+    for (const auto& [key, text] : s.shown.text) {
+      const auto [grid, column, r] = key;
+      if (grid != atoms_grid || r <= n) moved[key] = text;
+      else if (r > n + 1) moved[{grid, column, r - 1}] = text;
+    }
+    s.shown.text = std::move(moved);
+  }
   gui::grid_column_state(atoms_grid, 14, gui::field_read_only);
   s.rows = n;
   s.kinds.resize(static_cast<size_t>(n), 0);
-  // only the last new row is cleared and headed; rows between, when several
-  // are added at once, stay as the grid makes them
-  for (int i = old + 1; i <= n; ++i) {
-    s.kinds[static_cast<size_t>(i - 1)] = 0;
-    atom_at(s, i).N_t = 0;  // a new row without a kind is isotropic
-  }
+  // a new row without a kind is isotropic; a row that moved up keeps its atom's
+  for (int i = old + 1; i <= n; ++i) s.kinds[static_cast<size_t>(i - 1)] = atom_at(s, i).N_t;
   if (n > old) {
     gui::grid_row_label(atoms_grid, n, Row_Heading("Atom #", n));
-    for (int c = 1; c <= 12; ++c) s.shown.forget(atoms_grid, c, n);
+    // the row may still show an atom of a row deleted before: cleared
+    for (int c = 1; c <= 12; ++c) {
+      if (!gui::grid_put_cell(atoms_grid, c, n, "")) gui::grid_put_cell(atoms_grid, c, n, "0");
+      s.shown.forget(atoms_grid, c, n);
+    }
     if (bvs) gui::grid_cell_state(atoms_grid, 14, n, gui::field_enabled);
   }
   for (int i = 1; i <= std::min(n, old); ++i)

@@ -8,6 +8,18 @@ namespace quillbox {
 
 namespace gui = korv::gui;
 
+std::string Phase_Title_Field(int phase) {
+  std::string n = std::to_string(phase);
+  if (n.size() > 2) n = "**";
+  std::string f = "Phase " + std::string(2 - n.size(), ' ') + n;
+  return f + std::string(10 - f.size(), ' ');
+}
+
+std::string Pattern_Title_Field(int pattern) {
+  const std::string n = pattern >= 0 && pattern <= 9 ? std::to_string(pattern) : "*";
+  return "Pattern " + n + " ";
+}
+
 bool Load_Dialog_Captioned(int id, const std::string& caption) {
   const auto& dialogs = gui::resource_set().dialogs;
   const auto it = dialogs.find(id);

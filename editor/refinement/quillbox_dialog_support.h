@@ -11,6 +11,12 @@ namespace quillbox {
 // Loads resource dialog id with caption (blank: the resource's).
 bool Load_Dialog_Captioned(int id, const std::string& caption);
 
+// The title fields of the parameter dialogs, ten characters each: "Phase",
+// a blank and the number in two; "Pattern", a blank and the number in one
+// ("*" when it has more digits).
+std::string Phase_Title_Field(int phase);
+std::string Pattern_Title_Field(int pattern);
+
 // "Atom #" and the number right-adjusted in three characters.
 std::string Row_Heading(const std::string& head, int n);
 

@@ -269,8 +269,9 @@ bool read_atoms(Dialog_State& s, std::vector<refine::Refine_Atom_Type>& out) {
     ok = gui::grid_get_cell_integer(grid, 4, i, a.Vek) && ok;
     for (int k = 0; k < 5; ++k) ok = read_value(s, grid, 5 + 2 * k, i, i, 1 + k, a) && ok;
     const int nt = row_kind(s, i);
+    // no choice is choice 0 (N_t -1); a kind the list does not offer stays
     if (nt >= 0) a.N_t = nt;
-    ok = (nt >= 0 || (a.N_t > 5 || a.N_t < 0)) && ok;
+    else if (a.N_t >= 0 && a.N_t <= 5) a.N_t = -1;
     int last = 0;
     ok = gui::grid_get_cell_integer(grid, last_column, i, last) && ok;
     if (s.l->modulated) {

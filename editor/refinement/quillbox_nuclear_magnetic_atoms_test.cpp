@@ -127,6 +127,39 @@ TEST(QuillboxNuclearMagneticAtoms, RowsFollowTheirAtomsWhenAKindChanges) {
   EXPECT_TRUE(refine::Job.Atoms(5) == before.Atoms(5));  // phase 2's atom
 }
 
+// A row added and typed whole but without a "Therm. Fact." choice is stored
+// with the kind of no choice (N_t = choice - 1 = -1), without a box.
+TEST(QuillboxNuclearMagneticAtoms, ARowWithoutAKindIsStored) {
+  Editor_Scratch s;
+  std::string row = "set 1356 5\n";
+  for (const char* c : {"1 5 Fe5", "2 5 FE", "3 5 1", "4 5 1", "5 5 0.1", "7 5 0.2", "9 5 0.3", "11 5 0.4", "13 5 1", "16 5 0"})
+    row += std::string("cell 1362 ") + c + "\n";
+  const std::string log = run(s, row, [] { kinds(10); });
+  EXPECT_EQ(count_of(log, "Some Cells are undefined"), 0) << log;
+  ASSERT_EQ(refine::Job.Phases(1).Nat, 5);
+  EXPECT_EQ(korv::trimmed(atom(5).Label), "Fe5");
+  EXPECT_EQ(atom(5).N_t, -1);
+  EXPECT_EQ(atom(5).Values(4), 0.4f);
+}
+
+// The label takes six typed characters and the type four, in both layouts.
+TEST(QuillboxNuclearMagneticAtoms, LabelAndTypeTakeTheirLengths) {
+  struct Case {
+    int jbt;
+    const char* cell;
+    const char* refused;
+  } cases[] = {{10, "1362 1 1 Lanthan", "cell 1,1 of grid 1362 takes at most 6 characters"},
+               {10, "1362 2 1 LAxyz", "cell 2,1 of grid 1362 takes at most 4 characters"},
+               {15, "1365 1 1 Lanthan", "cell 1,1 of grid 1365 takes at most 6 characters"},
+               {15, "1365 2 1 LAxyz", "cell 2,1 of grid 1365 takes at most 4 characters"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Editor_Scratch s;
+    const std::string log = run(s, std::string("expect-refused\ncell ") + c.cell + "\n", [c] { kinds(c.jbt); });
+    EXPECT_NE(log.find(c.refused), std::string::npos) << log;
+  }
+}
+
 TEST(QuillboxNuclearMagneticAtoms, DisplacementWavesOfAModulatedStructure) {
   Editor_Scratch s;
   const std::string log = run(s,

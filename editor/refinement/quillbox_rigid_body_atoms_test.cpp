@@ -141,6 +141,23 @@ TEST(QuillboxRigidBodyAtoms, TheGridsShowTheBlocksByExactName) {
   EXPECT_EQ(count_of(log, "row 7 \"#2\""), 0);
 }
 
+// A free atom's label takes six typed characters and its type four; a
+// block atom's type four.
+TEST(QuillboxRigidBodyAtoms, LabelsAndTypesTakeTheirLengths) {
+  struct Case {
+    const char* cell;
+    const char* refused;
+  } cases[] = {{"1361 1 1 Chlorin", "cell 1,1 of grid 1361 takes at most 6 characters"},
+               {"1361 2 1 CLxyz", "cell 2,1 of grid 1361 takes at most 4 characters"},
+               {"1408 1 1 Oxyz5", "cell 1,1 of grid 1408 takes at most 4 characters"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Editor_Scratch s;
+    const std::string log = rigid_run(s, std::string("expect-refused\ncell ") + c.cell + "\nbutton 2\n");
+    EXPECT_NE(log.find(c.refused), std::string::npos) << log;
+  }
+}
+
 // Grid 1408 opens with its twelve columns, the last headed "N"; with the
 // Z-matrix box set it shows the first seven, headed Distance, Angle and
 // Torsion, and the connectivity N1, N2, N3 in place of B and Occ; cleared

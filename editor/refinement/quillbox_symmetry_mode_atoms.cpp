@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "korv_gui.h"
@@ -125,30 +127,54 @@ void set_mode_rows(Modes_Scratch& s, int n) {
   s.modes = n;
 }
 
+// The atom grid's row deleted, with the atom and the shown cells it held,
+// so that the rows after it keep their atoms.
+void delete_atom_row(Modes_Scratch& s, int row) {
+  gui::grid_delete_rows(atom_grid, row, 1);
+  if (static_cast<int>(s.atoms.size()) >= row) s.atoms.erase(s.atoms.begin() + (row - 1));
+  std::map<std::tuple<int, int, int>, std::string> moved;
+  for (const auto& [key, text] : s.shown.text) {
+    const auto [grid, column, r] = key;
+    if (grid != atom_grid || r < row) moved[key] = text;
+    else if (r > row) moved[{grid, column, r - 1}] = text;
+  }
+  s.shown.text = std::move(moved);
+}
+
+bool read_kinds(Modes_Scratch& s);
+
+// A new atom count: a lower one deletes the one row after it (rows further
+// down stay, past the count); a higher one clears and heads its last row.
 void set_atom_rows(Modes_Scratch& s, int n) {
   const int old = s.rows;
   if (n <= 0) {
     gui::grid_rows(atom_grid, 0);
     s.rows = 0;
     s.kinds.clear();
+    s.atoms.clear();
+    std::erase_if(s.shown.text, [](const auto& e) { return std::get<0>(e.first) == atom_grid; });
     for (int g : {atom_grid, aniso_grid, vector_grid, mode_grid}) gui::dialog_field_state(g, gui::field_disabled);
     return;
   }
+  if (n <= old) {
+    delete_atom_row(s, n + 1);
+  } else {
+    gui::grid_rows(atom_grid, n);
+    if (static_cast<int>(s.atoms.size()) > n) s.atoms.resize(static_cast<size_t>(n));
+    std::erase_if(s.shown.text, [n](const auto& e) { return std::get<0>(e.first) == atom_grid && std::get<2>(e.first) > n; });
+    atom_at(s, n) = Blank_Atom();
+    for (int c = 1; c <= 12; ++c) {
+      gui::grid_put_cell(atom_grid, c, n, c % 2 == 0 && c > 2 ? "0" : "");
+      s.shown.forget(atom_grid, c, n);
+    }
+    gui::grid_row_label(atom_grid, n, Row_Heading("Atom #", n));
+    if (s.bvs) gui::grid_cell_state(atom_grid, 14, n, gui::field_enabled);
+  }
   gui::dialog_field_state(atom_grid, gui::field_enabled);
-  gui::dialog_field_state(mode_grid, gui::field_enabled);
-  gui::grid_rows(atom_grid, n);
   gui::grid_column_state(atom_grid, 14, gui::field_read_only);
   s.rows = n;
   s.kinds.resize(static_cast<size_t>(n), 0);
-  for (int i = old + 1; i <= n; ++i) {
-    gui::grid_row_label(atom_grid, i, Row_Heading("Atom #", i));
-    for (int c = 1; c <= 12; ++c) {
-      gui::grid_put_cell(atom_grid, c, i, c % 2 == 0 && c > 2 ? "0" : "");
-      s.shown.forget(atom_grid, c, i);
-    }
-    gui::grid_put_cell(atom_grid, 13, i, "Isotropic");
-    s.kinds[static_cast<size_t>(i - 1)] = 0;
-  }
+  read_kinds(s);
   if (s.bvs)
     for (int i = 1; i <= n; ++i) gui::grid_cell_state(atom_grid, 14, i, gui::field_enabled);
   fill_aniso_grid(s);

@@ -224,6 +224,46 @@ TEST(QuillboxSymmetryModeAtoms, AtomCountGrowsAndShrinksWithPhaseTwoIntact) {
   }
 }
 
+// A count set to 0 disables the modes grid, and a new count does not enable
+// it again; a lower count deletes the one row after it, and a higher one
+// clears and heads its last row only, leaving its kind as the row shows it.
+TEST(QuillboxSymmetryModeAtoms, ACountChangeTouchesOneRowAndLeavesTheModesGrid) {
+  {
+    Editor_Scratch s;
+    const std::string log = modes_run(s, "set 1356 0\nset 1356 2\n", nullptr, {}, "button 2\n");
+    const size_t zero = log.find("<< set 1356 0");
+    ASSERT_NE(zero, std::string::npos) << log;
+    const std::string after = log.substr(zero, log.find("<< button 2", zero) - zero);
+    EXPECT_NE(after.find("1066 disabled"), std::string::npos) << after;
+    EXPECT_EQ(after.find("1066 enabled"), std::string::npos) << after;
+  }
+  {
+    Editor_Scratch s;
+    const std::string log = modes_run(s, "set 1356 2\nset 1356 3\n", nullptr, {}, "button 2\n");
+    const size_t lowered = log.find("<< set 1356 2"), raised = log.find("<< set 1356 3");
+    ASSERT_NE(raised, std::string::npos) << log;
+    const std::string low = log.substr(lowered, raised - lowered);
+    EXPECT_NE(low.find("delete-rows 3 1"), std::string::npos) << low;
+    const std::string high = log.substr(raised, log.find("<< button 2", raised) - raised);
+    EXPECT_NE(high.find("row-label 3 \"Atom #  3\""), std::string::npos) << high;
+    EXPECT_NE(high.find("1028 cell 1 3 = \"\""), std::string::npos) << high;
+    EXPECT_EQ(high.find("Isotropic"), std::string::npos) << high;
+  }
+  {  // the row after a deleted one keeps its atom: 4 -> 2 -> 4 leaves the former row 4 as row 3
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    std::string row4;
+    for (const char* c : {"1 4 O9\n", "2 4 O\n", "3 4 0.1\n", "5 4 0.2\n", "7 4 0.3\n", "9 4 0.4\n", "11 4 1\n"})
+      row4 += std::string("cell 1028 ") + c;
+    const std::string log = modes_run(s, "set 1356 2\nset 1356 4\n" + row4, &before);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const refine::Job_Model_Type& j = refine::Job;
+    ASSERT_EQ(j.Phases(1).Nat, 4);
+    EXPECT_TRUE(j.Atoms(3) == before.Atoms(4));
+    EXPECT_EQ(korv::trimmed(j.Atoms(4).Label), "O9");
+  }
+}
+
 // The labels of the atoms and of the mode vectors are texts of at most 6
 // characters.
 TEST(QuillboxSymmetryModeAtoms, LabelsTakeSixCharacters) {

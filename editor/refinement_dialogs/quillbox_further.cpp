@@ -38,8 +38,8 @@ void Further_Params_Dialog(int phase, int pattern) {
   std::vector<std::string>& names = ph.Pcr.TLS_Names;
   const int base = refine::Base_Phase_Param_Count;
   const int room = std::min(max_further, refine::N_Phase_Params - 5 - base);
-  if (!Load_Dialog_Captioned(further_dialog, "Futher Parameters: Phase" + std::to_string(phase) + " Pattern" +
-                                                 std::to_string(pattern)))
+  if (!Load_Dialog_Captioned(further_dialog, "Futher Parameters: " + Phase_Title_Field(phase) + " " +
+                                                 Pattern_Title_Field(pattern)))
     return;
   gui::dialog_field_colours(count_field, -1, gui::rgb_colour(255, 255, 0));
   Count_Job_Codes();

@@ -41,7 +41,7 @@ TEST(QuillboxFurther, RowsFollowTheCountAndARefusedOkKeepsWhatReads) {
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = further_run(s, "button 1030\nbutton 1396\nbutton 1\nbutton 1\n", 2, &before);
-    EXPECT_NE(log.find("caption=\"Futher Parameters: Phase1 Pattern1\""), std::string::npos) << log;
+    EXPECT_NE(log.find("caption=\"Futher Parameters: Phase  1   Pattern 1 \""), std::string::npos) << log;
     EXPECT_NE(log.find("row 2 \"Parameter #2\" \"T2\" \"0.2500\" \"0\""), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }

@@ -65,8 +65,7 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
   refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
   if (phase > refine::Job.Patterns(pattern).Phase.size()) return;
   refine::Phase_Pattern_Params& pp = refine::Job.Patterns(pattern).Phase(phase).Params;
-  if (!Load_Dialog_Captioned(shifts_dialog, "HKL Shifts: Phase" + std::to_string(phase) + " Pattern" +
-                                                std::to_string(pattern)))
+  if (!Load_Dialog_Captioned(shifts_dialog, "HKL Shifts: " + Phase_Title_Field(phase) + " " + Pattern_Title_Field(pattern)))
     return;
   Count_Job_Codes();
   Shown_Cells shown;
@@ -78,24 +77,56 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
   gui::select_dialog(class_page);
   gui::grid_row_label(class_grid, 1, "Coefficients");
   gui::dialog_put_option(class_list, 0);  // a class only where the phase has one
+  // before a class is chosen the grid shows the six second-order columns
+  {
+    const std::vector<Shift_Coefficient> c = Shift_Class_Coefficients(101);
+    for (int col = 1; col <= class_columns; ++col) {
+      gui::grid_column_state(class_grid, col, col > 12 ? gui::field_hidden : gui::field_enabled);
+      if (col % 2 == 1 && col <= 12 && static_cast<size_t>(col / 2) < c.size())
+        gui::grid_column_title(class_grid, col, c[static_cast<size_t>(col / 2)].Heading);
+    }
+  }
   gui::select_dialog(shifts_dialog);
   auto enable_all = [&](bool on) {
+    gui::select_dialog(shifts_dialog);
     const int s = on ? gui::field_enabled : gui::field_disabled;
     gui::dialog_field_state(global_grid, s);
     for (int page = 1; page <= 3; ++page) gui::dialog_tab_enable(model_tab, page, on);
     gui::dialog_field_state(model_tab, s);
+    // and the fields of the page shown
+    int page = 1;
+    gui::dialog_tab_get(model_tab, page);
+    if (page == 1) {
+      gui::select_dialog(axis_page);
+      gui::dialog_field_state(axis_grid, s);
+    } else if (page == 2) {
+      gui::select_dialog(rules_page);
+      gui::dialog_field_state(rules_grid, s);
+    } else if (page == 3) {
+      gui::select_dialog(class_page);
+      gui::dialog_field_state(class_list, s);
+      gui::dialog_field_state(class_grid, s);
+    }
+    gui::select_dialog(shifts_dialog);
   };
   const int mods = ph.ModS;
   const int entry = Shift_Class_Entry(mods);
-  // the global shifts are shown also while off, so that switching the
-  // shifts on starts from the model's values
-  for (int k = 0; k < 3; ++k)
-    Show_Value_Code(shown, global_grid, 2 * k + 1, 1, pp.Values(global_slots[k]), Code_Status(pp.Codes(global_slots[k])),
-                    "(f10.5)");
+  auto axis_page_off = [&] {
+    gui::dialog_tab_on_top(model_tab, 1);
+    gui::select_dialog(axis_page);
+    gui::dialog_field_state(axis_grid, gui::field_disabled);
+    gui::select_dialog(shifts_dialog);
+  };
   if (ph.Sol == 0) {
-    enable_all(false);
+    gui::dialog_field_state(global_grid, gui::field_disabled);
+    for (int page = 1; page <= 3; ++page) gui::dialog_tab_enable(model_tab, page, false);
+    gui::dialog_field_state(model_tab, gui::field_disabled);
+    axis_page_off();
   } else {
     gui::dialog_put_check_box(in_use, 1);
+    for (int k = 0; k < 3; ++k)
+      Show_Value_Code(shown, global_grid, 2 * k + 1, 1, pp.Values(global_slots[k]), Code_Status(pp.Codes(global_slots[k])),
+                      "(f10.5)");
   }
   if (ph.Sol != 0 && entry > 0) {
     gui::dialog_tab_on_top(model_tab, 3);
@@ -122,6 +153,7 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
     }
   } else if (ph.Sol != 0) {
     gui::dialog_field_state(model_tab, gui::field_disabled);
+    axis_page_off();
   }
   gui::select_dialog(shifts_dialog);
   gui::dialog_show(gui::ShowMode::SemiModeless);

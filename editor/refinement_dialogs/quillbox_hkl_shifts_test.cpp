@@ -64,7 +64,8 @@ std::string rule_row(int r, const char* ints, const char* shift) {
 }
 
 TEST(QuillboxHklShifts, RulesAndAClassAreStoredAsTheyRead) {
-  const std::string open = "button 1030\nbutton 1383\ncheck 1386 1\n";
+  // the shifts out of use open with the global shifts empty: typed here
+  const std::string open = "button 1030\nbutton 1383\ncheck 1386 1\ncell 1259 1 1 0\ncell 1259 3 1 0\ncell 1259 5 1 0\n";
   {  // three complete rules: ModS -3
     Editor_Scratch s;
     const std::string log = shifts_run(s, open + "tab 1204 2\n" + rule_row(1, "1 0 0 2 0", "0.01") +
@@ -150,6 +151,28 @@ TEST(QuillboxHklShifts, TheClassPageWithNoClassChosenStoresNothing) {
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   EXPECT_EQ(refine::Job.Phases(1).ModS, -1);
   EXPECT_TRUE(refine::Job == before);
+}
+
+// Shifts out of use: the global shifts are not shown, the axis grid takes
+// no input, the coefficient grid has the six second-order columns; ticking
+// the box and pressing OK untyped finds the shifts undefined and stays open.
+TEST(QuillboxHklShifts, ShiftsOutOfUseOpenEmpty) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = shifts_run(s, "button 1030\nbutton 1383\ncheck 1386 1\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n",
+                                     [] {
+                                       refine::Job.Phases(1).Sol = 0;
+                                       refine::Job.Patterns(1).Phase(1).Params.Values(38) = 0.25f;
+                                     },
+                                     &before);
+  EXPECT_NE(log.find("caption=\"HKL Shifts: Phase  1   Pattern 1 \""), std::string::npos) << log;
+  const std::string opening = log.substr(0, log.find("<< check 1386 1"));
+  EXPECT_EQ(opening.find("1259 cell 1 1 = "), std::string::npos) << opening;
+  EXPECT_NE(opening.find("\"Sh3\":real(f8.4) rows 1 disabled"), std::string::npos) << opening;
+  EXPECT_EQ(count_of(log, "Some cells are undefined"), 1) << log;
+  // the box is stored before the shifts are read; the shifts stay as they were
+  EXPECT_EQ(refine::Job.Phases(1).Sol, 1);
+  EXPECT_EQ(refine::Job.Patterns(1).Phase(1).Params.Values(38), 0.25f);
 }
 
 // Refine All sets the global shifts refined only while their grid takes

@@ -33,7 +33,7 @@ using Cell_Item = Value_Cell_Item;
 void Instrument_Params_Dialog(int p) {
   if (p < 1 || p > refine::Job.Patterns.size()) return;
   refine::Refine_Pattern_Type& a = refine::Job.Patterns(p);
-  if (!Load_Dialog_Captioned(instrument_dialog, "Instrumental Parameters Refinement: Pattern" + std::to_string(p))) return;
+  if (!Load_Dialog_Captioned(instrument_dialog, "Instrumental Parameters Refinement: " + Pattern_Title_Field(p))) return;
   Count_Job_Codes();
   const bool thermal = a.Uni == 1 && a.Npr == 10;
   // 70 units hold the first group and the buttons; the thermal part below

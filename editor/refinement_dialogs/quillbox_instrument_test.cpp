@@ -32,7 +32,7 @@ TEST(QuillboxInstrument, TwoThetaPatternOkUntouchedRefineAllAndARefusal) {
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = instrument_run(s, "button 1030\nbutton 1127\nbutton 1\nbutton 1\n", {}, &before);
-    EXPECT_NE(log.find("caption=\"Instrumental Parameters Refinement: Pattern1\""), std::string::npos) << log;
+    EXPECT_NE(log.find("caption=\"Instrumental Parameters Refinement: Pattern 1 \""), std::string::npos) << log;
     EXPECT_NE(log.find("row 1 \"Coefficients\" \"0.000400\" \"1\" \"0.000000\" \"0\" \"0.000000\" \"0\" \"1.540300\" \"0\""),
               std::string::npos)
         << log;

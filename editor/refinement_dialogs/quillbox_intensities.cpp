@@ -55,8 +55,8 @@ void Integrated_Intensities_Dialog(int phase, int pattern) {
   if (pattern < 1 || pattern > refine::Job.Patterns.size() || phase < 1 || phase > refine::Job.Patterns(pattern).Phase.size())
     return;
   refine::Pattern_Phase_Type& q = refine::Job.Patterns(pattern).Phase(phase);
-  if (!Load_Dialog_Captioned(intensities_dialog, "Integrate Intensities: Phase" + std::to_string(phase) + "  Pattern" +
-                                                     std::to_string(pattern)))
+  if (!Load_Dialog_Captioned(intensities_dialog, "Integrate Intensities: " + Phase_Title_Field(phase) +
+                                                     Pattern_Title_Field(pattern)))
     return;
   Count_Job_Codes();
   const std::vector<Value_Cell> cells = dialog_cells(q);

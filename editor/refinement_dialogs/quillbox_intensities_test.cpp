@@ -40,7 +40,7 @@ TEST(QuillboxIntensities, OkUntouchedCancelAndARefusedOkKeepTheModel) {
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = intensities_run(s, script, &before);
-    EXPECT_NE(log.find("caption=\"Integrate Intensities: Phase1  Pattern1\""), std::string::npos) << log;
+    EXPECT_NE(log.find("caption=\"Integrate Intensities: Phase  1  Pattern 1 \""), std::string::npos) << log;
     EXPECT_NE(log.find("button 1271 \"Intensities\""), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
     const bool refused = std::string(script).find("1267") != std::string::npos;

@@ -78,19 +78,17 @@ void show_plain(Dialog_State& s, int grid, int column, int row, float value, con
 }
 
 // The additional strain parameters: five for Str 0, twelve (headed Str1 ..
-// Str12) otherwise, each from slot 20 + k.
-void layout_additional(Dialog_State& s, int str) {
+// Str12) otherwise, each from slot 20 + k when fill (the page in use at
+// opening); a new layout leaves the cells as they are.
+void layout_additional(Dialog_State& s, int str, bool fill = false) {
   gui::select_dialog(additional_page);
   gui::grid_row_label(additional_grid, 1, "Coefficents");
   const int n = str == 0 ? 5 : additional_pairs;
   show_pairs(additional_grid, n, additional_pairs);
   for (int k = 1; k <= additional_pairs; ++k)
     gui::grid_column_title(additional_grid, 2 * k - 1, "Str" + std::to_string(str == 0 ? k + 3 : k));
-  for (int k = 1; k <= n; ++k) {
-    std::string t;
-    gui::grid_get_cell(additional_grid, 2 * k - 1, 1, t);
-    if (t.empty()) show_coded(s, additional_grid, k, 20 + k);
-  }
+  if (fill)
+    for (int k = 1; k <= n; ++k) show_coded(s, additional_grid, k, 20 + k);
 }
 
 const Laue_Class_Type* class_of(const std::vector<Laue_Class_Type>& classes, int option) {
@@ -127,15 +125,20 @@ void Fill_Strain_Page(Dialog_State& s) {
   const int sub = page == axial_page ? 1 : page == additional_page ? 2 : page == quartic_page ? 3 : 0;
   // Str 3: the additional parameters' page is shown, and stays disabled until a model is chosen
   tab_pages(strain_tab, 3, std::abs(str) == 3 ? 0 : sub);
-  // every page filled from the model, so that a change of model finds its values
+  // the page of the model in use is filled from the model; the others are empty
   gui::select_dialog(axial_page);
-  for (int k = 1; k <= 3; ++k) show_plain(s, axial_grid, k, 1, ph.Strain_Axis(k), "(f8.4)");
-  if (page != axial_page) gui::dialog_field_state(axial_grid, gui::field_disabled);
-  layout_additional(s, str);
+  if (page == axial_page)
+    for (int k = 1; k <= 3; ++k) show_plain(s, axial_grid, k, 1, ph.Strain_Axis(k), "(f8.4)");
+  else if (str == 0)
+    gui::dialog_field_state(axial_grid, gui::field_disabled);
+  layout_additional(s, str, page == additional_page);
   gui::select_dialog(quartic_page);
   gui::grid_row_label(quartic_grid, 1, "Coefficients");
-  Set_Strain_Columns(std::abs(str) == 1 && model != 0 ? model : 0);
-  for (int i = 1; i <= quartic_pairs; ++i) show_coded(s, quartic_grid, i, 17 + i);
+  if (page == quartic_page) {
+    Set_Strain_Columns(model);
+    const Laue_Class_Type* c = class_of(Strain_Laue_Classes(), Laue_Class_Option(Strain_Laue_Classes(), model));
+    for (int i = 1; c && i <= c->Count; ++i) show_coded(s, quartic_grid, i, 17 + i);
+  }
   gui::select_dialog(strain_page);
   // no model page: the axial vector's, disabled, on top (Str 0); otherwise
   // the tab is left as it is
@@ -157,9 +160,12 @@ void Fill_Size_Page(Dialog_State& s) {
   const int sub = page == platelet_page ? 1 : page == rules_page ? 2 : page == harmonic_page ? 3 : 0;
   tab_pages(size_tab, 3, sub);
   gui::dialog_tab_enable(size_tab, 4, general);
+  // the pages of the models in use are filled from the model; the others are empty
   gui::select_dialog(platelet_page);
-  for (int k = 1; k <= 3; ++k) show_plain(s, platelet_grid, k, 1, ph.Size_Axis(k), value_format);
-  if (page != platelet_page) gui::dialog_field_state(platelet_grid, gui::field_disabled);
+  if (page == platelet_page)
+    for (int k = 1; k <= 3; ++k) show_plain(s, platelet_grid, k, 1, ph.Size_Axis(k), value_format);
+  else if (page == 0)
+    gui::dialog_field_state(platelet_grid, gui::field_disabled);
   gui::select_dialog(rules_page);
   for (int i = 1; i <= std::clamp(-sm, 0, max_rules); ++i) {
     for (int k = 1; k <= 5; ++k)
@@ -168,10 +174,14 @@ void Fill_Size_Page(Dialog_State& s) {
   }
   gui::select_dialog(harmonic_page);
   gui::grid_row_label(harmonic_grid, 1, "Coefficients");
-  Set_Size_Columns(page == harmonic_page ? sm : 0);
-  for (int i = 1; i <= harmonic_pairs; ++i) show_coded(s, harmonic_grid, i, 50 + i);
+  if (page == harmonic_page) {
+    Set_Size_Columns(sm);
+    const Laue_Class_Type* c = class_of(Size_Laue_Classes(), Laue_Class_Option(Size_Laue_Classes(), sm));
+    for (int i = 1; c && i <= c->Count; ++i) show_coded(s, harmonic_grid, i, 50 + i);
+  }
   gui::select_dialog(general_page);
-  for (int k = 1; k <= 6; ++k) show_coded(s, general_grid, k, 50 + k);
+  if (general)
+    for (int k = 1; k <= 6; ++k) show_coded(s, general_grid, k, 50 + k);
   gui::select_dialog(size_page);
   if (general) gui::dialog_tab_on_top(size_tab, 4);
   // the size model's page last; none: the platelets' page, disabled

@@ -113,30 +113,46 @@ TEST(QuillboxSizeStrain, OkUntouchedKeepsEveryModel) {
   }
 }
 
-// Only a choice made in the formulation list lays out the additional
-// parameters again: the focus moving into it leaves a cell emptied empty,
-// so OK refuses it; a new choice fills it from the job.
-TEST(QuillboxSizeStrain, OnlyANewFormulationFillsTheAdditionalParameters) {
-  struct Case {
-    const char* picks;
-    int boxes;  // "Additional Strain Parameters are undefined"
-  } cases[] = {
-      {"select 1413 2\n", 1},                  // Str 1 is option 2: the focus only
-      {"select 1413 5\nselect 1413 2\n", 0},  // Str 3, then back to Str 1
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.picks);
+// A choice made in the formulation list lays the additional parameters out
+// again and leaves their cells as they are: a cell emptied stays empty, so
+// OK refuses it, whether the focus only moved or a new formulation came.
+TEST(QuillboxSizeStrain, ANewFormulationLeavesTheAdditionalCellsAsTheyAre) {
+  for (const char* picks : {"select 1413 2\n", "select 1413 5\nselect 1413 2\n"}) {
+    SCOPED_TRACE(picks);
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log =
-        run(s, std::string("cell 1398 1 1 \"\"\n") + c.picks + "button 1\nanswer ok\nbutton 2\n", [] { model(1, 0, 0); },
+        run(s, std::string("cell 1398 1 1 \"\"\n") + picks + "button 1\nanswer ok\nbutton 2\n", [] { model(1, 0, 0); },
             &before);
-    EXPECT_EQ(count_of(log, "Additional Strain Parameters are undefined"), c.boxes) << log;
-    if (c.boxes == 1) {
-      EXPECT_TRUE(refine::Job == before);
-    } else {
-      EXPECT_EQ(v().Values(21), before.Patterns(1).Phase(1).Params.Values(21));  // the job's value again
-    }
+    EXPECT_EQ(count_of(log, "Additional Strain Parameters are undefined"), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+// Only the pages of the models in use are filled from the job: another
+// model chosen finds its page empty, and OK untyped names it undefined.
+TEST(QuillboxSizeStrain, AModelNotInUseHasAnEmptyPage) {
+  struct Case {
+    int str, strain, size;
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {0, 0, 0, "select 1310 3\n", "Additional Strain Parameters are undefined"},
+      {0, 0, 0, "select 1310 2\n", "Axial vector is undefined"},
+      {0, 0, 0, "tab 1208 2\nselect 1255 2\n", "Platelets vector is undefined"},
+      {1, 0, 0, "select 1310 4\nselect 1392 4\n", "Broadening model was not completly fill"},
+      {0, 0, 0, "tab 1208 2\nselect 1255 4\nselect 1393 4\n", "Broadening Spherical Model are undefined"},
+      {0, 0, 0, "select 1413 3\n", "Generalized Size Parameters undefined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    const std::string log = run(s, std::string(c.script) + "button 1\nanswer ok\nbutton 2\n", [c] {
+      model(c.str, c.strain, c.size);
+      ph().Strain_Axis = {{0.1f, 0.2f, 0.3f, 0.0f}};
+      ph().Size_Axis = {{0.0f, 0.0f, 1.0f, 0.0f}};
+    });
+    EXPECT_EQ(count_of(log, c.message), 1) << log;
   }
 }
 
