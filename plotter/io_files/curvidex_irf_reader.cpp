@@ -113,7 +113,7 @@ void Read_IRF_File(std::string_view name_in, int& status) {
     std::string rest = line.substr(ir);
     korv::cutst(rest);
     korv::Array1<float> v;
-    if (bare_numbers(korv::trimmed(rest), v, true) == 1) r.Ireso = korv::Clamped_Int(v(1), -1000, 1000, 0);
+    if (bare_numbers(korv::trimmed(rest), v, true) == 1) r.Ireso = korv::Clamped_Int(v(1), -2147483647, 2147483647, 0);
   }
   korv::Array1<float> nums;
   while (io::read_line(lun, line) == io::io_ok) {

@@ -151,6 +151,7 @@ TEST_F(IrfReader, NamesWithDotsAndTheResolutionType) {
   put("j.doe/run 2.v1/tof_tables", "Bank tables   ireso 4 (TOF)\n");
   put("j.doe/run 2.v1/two.dots.irf", "Two numbers ireso 4 5\n");
   put("plain.irf", "Plain ireso 3\n");
+  put("wide.irf", "Wide ireso 5000\n");
   struct Case {
     std::string given;
     int status, ireso;
@@ -159,6 +160,7 @@ TEST_F(IrfReader, NamesWithDotsAndTheResolutionType) {
                         {"j.doe/run 2.v1/tof_tables.irf", 0, 1},
                         {"j.doe/run 2.v1/two.dots.irf", 0, 0},
                         {"plain", 0, 3},
+                        {"wide", 0, 5000},
                         {"j.doe/run 2.v1/none", 1, 0}};
   for (const Case& c : cases) {
     int status = -1;
