@@ -31,6 +31,9 @@ void TOF_Set_Up_Model() {
   const int peaks = Used_Peak_Count();
   s.n_params = Peak_Fit_Job.background_count + 6 * peaks + 6;
   korv::Size_TOF_Peak_Tables(Tables, peaks, 6);
+  // Marquardt slopes: the centre alone for the position, the variance sum
+  // as it stands for its shift and the Sig terms.
+  Tables.full_slopes = false;
   Index_Free_Parameters();
   // The Lorentzian part is on when the mixing or any of its shifts is
   // non-zero or refined.

@@ -118,6 +118,73 @@ TEST_F(Chronvar, JacobianMatchesCentralDifferences) {
   korv::TOF_Lorentzian_Active = false;
 }
 
+// The Marquardt slopes of a peak: the position's is -I dP/dt with the
+// variance held, and the variance shift's is I dP/ds at s = |s_k + shift|
+// also where the sum is negative; both from the profile itself by central
+// differences.
+TEST_F(Chronvar, PositionAndVarianceSlopesHoldTheVariance) {
+  struct Case {
+    float sig1, sig0, shift;
+  };
+  const Case cases[] = {{500.0f, 0.0f, 0.0f}, {0.0f, 50.0f, -150.0f}, {120.0f, 20.0f, -600.0f}};
+  for (const Case& c : cases) {
+    korv::Diffraction_Pattern p;
+    const int n = 201;
+    p.npts = n;
+    p.x = korv::Array1<float>(n);
+    p.y = korv::Array1<float>(n, 10.0f);
+    p.sigma = korv::Array1<float>(n, 10.0f);
+    for (int i = 1; i <= n; ++i) p.x(i) = 100.0f + static_cast<float>(i - 1);
+    load_profile_1(std::move(p), "slopes.xys");
+    const float t = 200.0f, intensity = 1000.0f, dtt = 100.0f;
+    tof_job(100.0f, 300.0f, 10.0f, {{t, intensity}}, dtt);
+    Peak_Fit_Job_Type& j = Peak_Fit_Job;
+    const float g[6] = {0.5f, 0.3f, 0.0f, c.sig1, c.sig0, 0.0f};
+    for (int i = 0; i < 6; ++i) {
+      j.globals[i] = g[i];
+      j.global_flags[i] = 0;
+    }
+    Fit_Peak& f = j.Fit_Peaks(1);
+    f.width = c.shift;
+    f.flags[0] = f.flags[1] = f.flags[2] = 1;
+    TOF_Build_Parameter_Vector();
+    TOF_Set_Up_Model();
+    ASSERT_TRUE(Select_Fit_Points(Profile_Store.pattern(1), j.x_init, j.x_fin));
+    ASSERT_EQ(Peak_Fit_Conditions.n_free, 3);
+    const int m = Fit_Points.m;
+    korv::Array1<float> x(3), fvec(m);
+    korv::Array2<float> jac(m, 3);
+    x(1) = t;
+    x(2) = intensity;
+    x(3) = c.shift;
+    int flag = 2;
+    TOF_Fit_Model(m, 3, x, fvec, jac, flag);
+    const double d = t / dtt;
+    const double s = std::fabs(c.sig1 * d * d + c.sig0 + c.shift);
+    auto profile = [&](double dt, double var) {
+      float v = 0.0f;
+      korv::tof_jorgensen_vondreele(static_cast<float>(dt), 0.5f, 0.3f,
+                                    static_cast<float>(2.35482 * std::sqrt(var)), 0.0f, v);
+      return static_cast<double>(v);
+    };
+    double worst_t = 0.0, norm_t = 0.0, worst_s = 0.0, norm_s = 0.0;
+    for (int i = 1; i <= m; ++i) {
+      const double dt = Fit_Points.x(i) - t;
+      const double slope_t = -intensity * (profile(dt + 0.01, s) - profile(dt - 0.01, s)) / 0.02;
+      const double hs = 1.0e-2 * s;
+      const double slope_s = intensity * (profile(dt, s + hs) - profile(dt, s - hs)) / (2.0 * hs);
+      // the columns are those of the weighted residual (y - model) / sigma
+      const double sigma = Fit_Points.sigma(i);
+      worst_t = std::max(worst_t, std::fabs(-jac(i, 1) * sigma - slope_t));
+      worst_s = std::max(worst_s, std::fabs(-jac(i, 3) * sigma - slope_s));
+      norm_t = std::max(norm_t, std::fabs(slope_t));
+      norm_s = std::max(norm_s, std::fabs(slope_s));
+    }
+    EXPECT_LT(worst_t, 0.01 * norm_t) << c.sig1 << " " << c.sig0 << " " << c.shift;
+    EXPECT_LT(worst_s, 0.01 * norm_s) << c.sig1 << " " << c.sig0 << " " << c.shift;
+  }
+}
+
 TEST_F(Chronvar, RefusesNonPositiveAlphaOrBeta) {
   korv::Diffraction_Pattern p;
   p.npts = 10;

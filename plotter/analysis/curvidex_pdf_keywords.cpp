@@ -131,11 +131,6 @@ bool Read_PDF_Structure_Texts(std::string_view cell, std::string_view group, std
 
 bool Write_PDF_KLF_File(const std::string& name, bool imported, std::string& message) {
   const PDF_Dialog_State_Type& s = PDF_Dialog_State;
-  // The structure file read is never the one written.
-  if (imported && korv::io::same_file(name, trim(s.import_name))) {
-    message = trim(s.import_name) + " is named like the file written: refused, nothing written";
-    return false;
-  }
   int lun = 0;
   korv::get_logunit(lun);
   korv::io::OpenSpec how;

@@ -87,6 +87,33 @@ TEST_F(PdfFile, SiliconWrittenAndReadBack) {
   EXPECT_EQ(a, "Atom Si1  Si    0.12500  0.12500  0.12500  0.50000  1.00000\r\n");
 }
 
+// A keyword file saved under the name of the file it was imported from is
+// replaced by the structure the dialog holds.
+TEST_F(PdfFile, SavingOverTheImportedFileReplacesIt) {
+  resource_values();
+  std::string message;
+  ASSERT_TRUE(Read_PDF_Structure_Texts("5.431 5.431 5.431 90 90 90", "F d -3 m",
+                                       "Atom Si1  Si  0.12500  0.12500  0.12500  0.50000  1.00000", message))
+      << message;
+  ASSERT_TRUE(Write_PDF_KLF_File("si.klf", false, message)) << message;
+  ASSERT_TRUE(Read_PDF_Structure_Texts("4.0 4.0 4.0 90 90 90", "P m -3 m",
+                                       "Atom Ba1  Ba  0.0  0.0  0.0  0.4  1.0", message))
+      << message;
+  PDF_Dialog_State.import_name = "si.klf";
+  ASSERT_TRUE(Write_PDF_KLF_File("si.klf", true, message)) << message;
+  const std::vector<std::string> l = file_lines("si.klf");
+  ASSERT_GT(l.size(), 12u);
+  EXPECT_EQ(l[1], "Title   KLF-file imported from file:si.klf");
+  korv::Cell_Type cell;
+  korv::Space_Group_Type group;
+  korv::Atom_List_Type atoms;
+  korv::Read_Structure_File("si.klf", cell, group, atoms, "KLF");
+  ASSERT_FALSE(korv::StructFiles_Error_Flag) << korv::StructFiles_Error_Message;
+  EXPECT_NEAR(cell.cell_len(1), 4.0f, 1e-4f);
+  EXPECT_EQ(group.Spg_Number, 221);
+  ASSERT_EQ(atoms.natoms, 1);
+}
+
 // A cell short of numbers or with a zero angle and an unknown group are not
 // refused: the file is written with its atom, as the atoms panel reads.
 TEST_F(PdfFile, AnOddCellOrGroupStillWritesTheFile) {

@@ -174,9 +174,8 @@ bool Scale_Profile_Y(int k, float r, float p, float n) {
   Diffraction_Pattern& d = Profile_Store.pattern(k);
   for (int i = 1; i <= std::min(d.npts, d.y.size()); ++i) d.y(i) = mapped(d.y(i), f, s);
   // The stored uncertainties stay as they were: the scaling is one of display.
-  const float lo = mapped(d.y_min, f, s), hi = mapped(d.y_max, f, s);
-  d.y_min = std::min(lo, hi);
-  d.y_max = std::max(lo, hi);
+  d.y_min = mapped(d.y_min, f, s);
+  d.y_max = mapped(d.y_max, f, s);
   return true;
 }
 

@@ -68,6 +68,16 @@ TEST(ProfileTransforms, MapsByHand) {
   EXPECT_FLOAT_EQ(c.y_min, 90.0f);
   EXPECT_FLOAT_EQ(Profile_Store.profile(3).excl_max(1), 18.5f);
   EXPECT_FLOAT_EQ(c.sigma(1), 100.0f);
+  // A negative factor maps the stored limits as they are: y -> 20 - y, the
+  // minimum 100 to -80 and the maximum 300 to -280, the same for x.
+  ASSERT_TRUE(Scale_Profile_Y(1, 10.0f, 20.0f, 0.0f));
+  const Diffraction_Pattern& d = Profile_Store.pattern(1);
+  EXPECT_FLOAT_EQ(d.y(1), -80.0f);
+  EXPECT_FLOAT_EQ(d.y_min, -80.0f);
+  EXPECT_FLOAT_EQ(d.y_max, -280.0f);
+  ASSERT_TRUE(Scale_Profile_X(3, 0.0f, 10.0f, -10.0f));
+  EXPECT_FLOAT_EQ(c.x_min, -10.5f);
+  EXPECT_FLOAT_EQ(c.x_max, -30.5f);
 }
 
 struct TransformDialogs : curvidex_test_dir::Plotter_Test {

@@ -34,6 +34,20 @@ std::string refinement_program() {
   return program.empty() ? "pv2k" : program;
 }
 
+// The refinement executable as configured: a path is started as it stands;
+// a bare name is the suite directory's program when that is there (as the
+// program beside the plotter is found first on Windows), else it is sought
+// on PATH.
+std::string refinement_executable() {
+  const std::string program = refinement_program();
+  if (program.find('/') != std::string::npos) return program;
+  const std::string dir = trim(Plot_Preferences.Pravelin_Path);
+  if (dir.empty()) return program;
+  std::error_code e;
+  const std::string beside = dir + "/" + program;
+  return fs::is_regular_file(beside, e) ? beside : program;
+}
+
 // The words of the console prefix that a console program is run behind.
 std::vector<std::string> console_prefix_words() {
   return korv::os::split_command_line(trim(Plot_Preferences.Console_Prefix));
@@ -62,7 +76,7 @@ std::vector<std::string> Refinement_Arguments(const std::string& code, const std
   std::vector<std::string> a;
   const bool console = program[0] != 'w';
   if (console) a = console_prefix_words();
-  a.push_back(in_suite(program));
+  a.push_back(refinement_executable());
   a.push_back(code);
   if (!trim(data).empty()) a.push_back(trim(data));
   if (console) a.emplace_back("lprompt");
@@ -116,12 +130,9 @@ std::string Adopt_Control_File(const std::string& chosen, const std::function<bo
   if (ext.find("new") == std::string::npos && ext.find("NEW") == std::string::npos) return code;
   const std::string pcr = code + ".pcr";
   if (!yes("Replace " + pcr + " by " + chosen + "?")) return code;
-  // Each copy whole or not at all; the old control file kept first.
-  std::string old, refined, reason;
-  std::error_code e;
-  const bool had = fs::is_regular_file(pcr, e);
-  if ((had && !read_whole(pcr, old)) || !read_whole(chosen, refined)) reason = "cannot read " + (had ? pcr : chosen);
-  if (reason.empty() && had) korv::io::write_file_replacing(pcr + ".bak", old, reason);
+  // The copy whole or not at all.
+  std::string refined, reason;
+  if (!read_whole(chosen, refined)) reason = "cannot read " + chosen;
   if (reason.empty()) korv::io::write_file_replacing(pcr, refined, reason);
   if (reason.empty()) return code;
   korv::Error_Message(pcr + " was not replaced by " + chosen + "\r" + reason);

@@ -14,8 +14,9 @@ namespace curvidex {
 // within its first six lines).
 bool Control_File_Needs_Data(const std::string& pcr_file);
 
-// The refinement run: suite directory / refinement program, the code and
-// the data argument (when given); a console build (a name not beginning
+// The refinement run: the refinement program as configured (a bare name
+// found in the suite directory taken from there), the code and the data
+// argument (when given); a console build (a name not beginning
 // with "w") after the words of the console prefix and with "lprompt" last.
 std::vector<std::string> Refinement_Arguments(const std::string& code, const std::string& data);
 // The sequential run: suite directory / refinement program and the
@@ -32,8 +33,7 @@ bool Run_Sequential_Refinement(const std::vector<std::string>& arguments, std::s
 std::vector<std::string> Pairdist_Arguments(const std::string& klf_file);
 
 // A chosen ".new" control file: with yes (the question "Replace <code>.pcr
-// by <name>?") it is copied over <code>.pcr, the old one kept as
-// <code>.pcr.bak.  Returns the code (the name before its last dot), "" when
+// by <name>?") it is copied over <code>.pcr.  Returns the code (the name before its last dot), "" when
 // a copy failed (a box says why; both files are then as they were).
 std::string Adopt_Control_File(const std::string& chosen, const std::function<bool(const std::string&)>& yes);
 

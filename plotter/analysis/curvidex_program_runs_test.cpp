@@ -74,12 +74,29 @@ TEST_F(ProgramRuns, DataArgumentFromTheControlFile) {
 
 TEST_F(ProgramRuns, ArgumentLists) {
   const std::string dir = fs::current_path().string();
+  fake_program(0);
   EXPECT_EQ(Refinement_Arguments("my job", "my job.dat"),
             (std::vector<std::string>{dir + "/wfake", "my job", "my job.dat"}));
   EXPECT_EQ(Refinement_Arguments("job", ""), (std::vector<std::string>{dir + "/wfake", "job"}));
+  // The executable as configured: a path as it stands, a bare name not in
+  // the suite directory left to the search of PATH; only a text beginning
+  // with "w" is the windowed build.
+  struct Case {
+    const char* exe;
+    std::vector<std::string> line;
+  };
+  const Case cases[] = {
+      {"/usr/local/bin/wpv2k", {"xterm", "-e", "/usr/local/bin/wpv2k", "job", "job", "lprompt"}},
+      {"wpv2k", {"wpv2k", "job", "job"}},
+      {"wbin/wpv2k", {"wbin/wpv2k", "job", "job"}},
+      {"pv2k", {"xterm", "-e", "pv2k", "job", "job", "lprompt"}},
+      {"/opt/suite/pv2k", {"xterm", "-e", "/opt/suite/pv2k", "job", "job", "lprompt"}},
+  };
+  for (const Case& c : cases) {
+    korv::set_text(Plot_Preferences.Pravelin_Exe, c.exe);
+    EXPECT_EQ(Refinement_Arguments("job", "job"), c.line) << c.exe;
+  }
   korv::set_text(Plot_Preferences.Pravelin_Exe, "pv2k");
-  EXPECT_EQ(Refinement_Arguments("job", "job"),
-            (std::vector<std::string>{"xterm", "-e", dir + "/pv2k", "job", "job", "lprompt"}));
   // The PDF program, a console program, behind the console prefix too.
   EXPECT_EQ(Pairdist_Arguments("Si.klf"),
             (std::vector<std::string>{"xterm", "-e", dir + "/Pairdist", "Si.klf", "calcp"}));
@@ -96,7 +113,7 @@ TEST_F(ProgramRuns, NewControlFileOnlyWhenAsked) {
   EXPECT_EQ(read("job.pcr"), "old\n");
   EXPECT_EQ(Adopt_Control_File("job.new", [](const std::string&) { return true; }), "job");
   EXPECT_EQ(read("job.pcr"), "new\n");
-  EXPECT_EQ(read("job.pcr.bak"), "old\n");
+  EXPECT_FALSE(fs::exists("job.pcr.bak"));
   EXPECT_EQ(Adopt_Control_File("job.pcr", [](const std::string&) { return true; }), "job");
 }
 

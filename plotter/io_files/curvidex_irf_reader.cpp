@@ -113,7 +113,7 @@ void Read_IRF_File(std::string_view name_in, int& status) {
     std::string rest = line.substr(ir);
     korv::cutst(rest);
     korv::Array1<float> v;
-    if (bare_numbers(korv::trimmed(rest), v, true) == 1) r.Ireso = korv::Clamped_Int(v(1), -1000, 1000, 0);
+    if (bare_numbers(korv::trimmed(rest), v, true) == 1) r.Ireso = korv::Clamped_Int(v(1), -2147483647, 2147483647, 0);
   }
   korv::Array1<float> nums;
   while (io::read_line(lun, line) == io::io_ok) {
@@ -138,11 +138,20 @@ void Read_IRF_File(std::string_view name_in, int& status) {
       else if (w4 == "TOFC") r.Job_Code = 6;
       if (r.Job_Code != 0) r.Has_JOBT = 1;
     } else if (key == "PROF") {
-      float v[4] = {0, 0, 0, 0};
-      const int n = reals(from(5), v, 4);
-      if (n >= 1) r.Profile_Number = korv::Clamped_Int(v[0], -1000000, 1000000, 0);
-      for (int k = 1; k < n; ++k) r.Prof_Values(k) = v[k];
-      if (n == 4) r.Has_PROF = 1;
+      // One integer, then three reals.
+      const std::string rest(from(5));
+      size_t i = rest.find_first_not_of(" ,\t");
+      int number = 0;
+      if (i != std::string::npos) {
+        const size_t j = std::min(rest.find_first_of(" ,\t", i), rest.size());
+        if (io::read_list_int(std::string_view(rest).substr(i, j - i), number) == io::io_ok) {
+          r.Profile_Number = number;
+          float v[3] = {0, 0, 0};
+          const int n = reals(std::string_view(rest).substr(j), v, 3);
+          for (int k = 0; k < n; ++k) r.Prof_Values(k + 1) = v[k];
+          if (n == 3) r.Has_PROF = 1;
+        }
+      }
     } else if (key == "THRG") {
       keyword_reals(from(5), r.Range, 3, r.Has_THRG);
     } else if (key == "WAVE") {

@@ -117,6 +117,30 @@ TEST_F(IrfReader, EdgeCases) {
   EXPECT_NE(log.find("Error reading IRF File: "), std::string::npos);
 }
 
+// PROF: an integer, then three reals; a first value with a point, an
+// exponent or beyond a 32-bit integer is no integer: nothing after it is
+// read and the flag stays 0.
+TEST_F(IrfReader, ProfileLineTakesAnIntegerFirst) {
+  struct Case {
+    const char* line;
+    int has, number;
+    float third;
+  };
+  const Case cases[] = {{"PROF 7 1.5 2 3", 1, 7, 2.0f},     {"PROF 7.5 1 2 3", 0, 0, 0.0f},
+                        {"PROF 7e0 1 2 3", 0, 0, 0.0f},     {"PROF 3000000000 1 2 3", 0, 0, 0.0f},
+                        {"PROF -12,1,2,3", 1, -12, 2.0f},   {"PROF 5 1 2", 0, 5, 2.0f},
+                        {"PROF x 1 2 3", 0, 0, 0.0f}};
+  for (const Case& c : cases) {
+    put("prof.irf", std::string("Title\n") + c.line + "\n");
+    int status = -1;
+    Read_IRF_File(here("prof.irf"), status);
+    ASSERT_EQ(status, 0) << c.line;
+    EXPECT_EQ(IRF_Info.Has_PROF, c.has) << c.line;
+    EXPECT_EQ(IRF_Info.Profile_Number, c.number) << c.line;
+    EXPECT_FLOAT_EQ(IRF_Info.Prof_Values(2), c.third) << c.line;
+  }
+}
+
 // A name with a dot anywhere, in a folder ("j.doe", "run 2.v1") as in the
 // file name, is opened as given; the count of numbers after "ireso" is
 // that before the first word that is not a number.
@@ -127,6 +151,7 @@ TEST_F(IrfReader, NamesWithDotsAndTheResolutionType) {
   put("j.doe/run 2.v1/tof_tables", "Bank tables   ireso 4 (TOF)\n");
   put("j.doe/run 2.v1/two.dots.irf", "Two numbers ireso 4 5\n");
   put("plain.irf", "Plain ireso 3\n");
+  put("wide.irf", "Wide ireso 5000\n");
   struct Case {
     std::string given;
     int status, ireso;
@@ -135,6 +160,7 @@ TEST_F(IrfReader, NamesWithDotsAndTheResolutionType) {
                         {"j.doe/run 2.v1/tof_tables.irf", 0, 1},
                         {"j.doe/run 2.v1/two.dots.irf", 0, 0},
                         {"plain", 0, 3},
+                        {"wide", 0, 5000},
                         {"j.doe/run 2.v1/none", 1, 0}};
   for (const Case& c : cases) {
     int status = -1;

@@ -76,13 +76,16 @@ bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>&
   return true;
 }
 
+void Capture_Working_Directory() {
+  if (!Working_Directory.empty()) return;
+  Working_Directory = korv::os::current_directory();
+  if (Working_Directory.empty() || Working_Directory.back() != io::path_separator())
+    Working_Directory += io::path_separator();
+}
+
 void View_Numor_Header() {
   korv::Init_Data_Directories();
-  if (Working_Directory.empty()) {
-    Working_Directory = korv::os::current_directory();
-    if (Working_Directory.empty() || Working_Directory.back() != io::path_separator())
-      Working_Directory += io::path_separator();
-  }
+  Capture_Working_Directory();
   std::string dir, inst;
   std::vector<std::string> names;
   if (!Select_Numor_Files(dir, names, inst)) return;

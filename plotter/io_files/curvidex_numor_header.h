@@ -11,6 +11,10 @@ namespace curvidex {
 // trailing separator); the listing "headerinfo.tmp" goes there.
 extern std::string Working_Directory;
 
+// Sets Working_Directory to the current directory the first time it is
+// called (the main window calls it before each of its numor commands).
+void Capture_Working_Directory();
+
 // The listing of the header blocks of dir/names for the instrument into
 // file; false when a read failed (the box shown).
 bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,

@@ -256,7 +256,7 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
   // the program's name, version and date, as its title screen gives them
   put("Curvidex-2006 " + trim(Program_Version) + " " + trim(Program_Date));
   put("<-- Main window Preferences -->");
-  put(I(std::clamp(p.Main_Width, -9999, 99999), 5) + I(std::clamp(p.Main_Height, -9999, 99999), 5) +
+  put(I(p.Main_Width, 5) + I(p.Main_Height, 5) +
       I(p.Title_Screen_Background, 10) + I(p.Title_Screen_Colour, 10) + L(p.Save_Recent_Files));
   put("<-- Environment Preferences -->");
   put(L(p.Always_Save_Context) + L(p.Use_Internal_Editor));

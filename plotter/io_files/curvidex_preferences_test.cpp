@@ -119,15 +119,36 @@ TEST_F(Preferences, WrittenAndReadBack) {
   expect_sample(Plot_Preferences);
 }
 
-// Widths beyond five columns are kept inside them.
-TEST_F(Preferences, WideWindowClamped) {
-  Plot_Preferences.Main_Width = 100000;
-  int status = 1;
-  std::string msg(200, ' ');
-  Write_Preferences_File(status, msg, "local");
-  Read_Preferences_File(Preferences_File_Path("local"), status, msg);
-  EXPECT_EQ(status, 0) << t(msg);
-  EXPECT_EQ(Plot_Preferences.Main_Width, 99999);
+// The window size in five columns: a value that does not fit is written as
+// asterisks, and reading that file stops at the main-window line.
+TEST_F(Preferences, WindowSizeBeyondFiveColumns) {
+  struct Case {
+    int width, height;
+    const char* line;
+    bool reads;
+  };
+  const Case cases[] = {{99999, -9999, "99999-9999", true},
+                        {100000, 600, "*****  600", false},
+                        {800, -10000, "  800*****", false}};
+  for (const Case& c : cases) {
+    Plot_Preferences = sample();
+    Plot_Preferences.Main_Width = c.width;
+    Plot_Preferences.Main_Height = c.height;
+    int status = 1;
+    std::string msg(200, ' ');
+    Write_Preferences_File(status, msg, "local");
+    const auto l = lines_of(Preferences_File_Path("local"));
+    ASSERT_GT(l.size(), 3u);
+    EXPECT_EQ(l[3].substr(0, 10), c.line) << c.width;
+    Read_Preferences_File(Preferences_File_Path("local"), status, msg);
+    if (c.reads) {
+      EXPECT_EQ(status, 0) << t(msg);
+      EXPECT_EQ(Plot_Preferences.Main_Width, c.width);
+      EXPECT_EQ(Plot_Preferences.Main_Height, c.height);
+    } else {
+      EXPECT_EQ(t(msg), "Error reading main window preferences values") << c.width;
+    }
+  }
 }
 
 // Old files: without lines 14 and 15, or with line 15 alone; a blank 15.

@@ -209,9 +209,20 @@ void Command(int c) {
       Open_By_Dialog("Input RawData File (*.py2,*.py4,*.py2o)|*.py2;*.py4|", "Select RawData file to open",
                      Open_Raw_Data_File);
       return;
-    case 40212: Open_Powder_Numor_Files(); Remake(); return;
-    case 40211: Load_Powder_Numors(); Remake(); return;
-    case 40210: View_Numor_Header(); return;
+    case 40212:
+      Capture_Working_Directory();
+      Open_Powder_Numor_Files();
+      Remake();
+      return;
+    case 40211:
+      Capture_Working_Directory();
+      Load_Powder_Numors();
+      Remake();
+      return;
+    case 40210:
+      Capture_Working_Directory();
+      View_Numor_Header();
+      return;
     case 40208: Export_Free_Format_File(); return;
     case 40209: Export_XYS_File(); return;
     case 40009: Save_Buffer_File(); return;

@@ -2,17 +2,20 @@
 // recording backend.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "curvidex_contour.h"
 #include "curvidex_dispatcher.h"
 #include "curvidex_mouse.h"
+#include "curvidex_numor_header.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
+#include "korv_test_files.h"
 
 namespace curvidex_dispatcher_test {
 
@@ -149,6 +152,25 @@ TEST_F(Dispatch, SpectralLinesMarkTheirPopup) {
     EXPECT_EQ(item(40221).enabled, st.lines_enabled);
   }
   Installed_Analysis.spectral_lines = kept;
+}
+
+// Each numor command takes the directory current when it first runs as the
+// folder of the header listing, before its dialog moves elsewhere; a later
+// command keeps it.
+TEST_F(Dispatch, EachNumorCommandCapturesTheWorkingDirectory) {
+  namespace fs = std::filesystem;
+  const fs::path start = fs::current_path();
+  korv::test::Scratch_Dir first("numor-wd-1"), second("numor-wd-2");
+  for (const int c : {40210, 40211, 40212}) {
+    Working_Directory.clear();
+    fs::current_path(first.path);
+    command(c);
+    fs::current_path(second.path);
+    command(40210);
+    fs::current_path(start);
+    EXPECT_EQ(fs::path(Working_Directory), fs::path(first.path.string() + "/")) << c;
+  }
+  Working_Directory.clear();
 }
 
 }  // namespace curvidex_dispatcher_test
