@@ -292,6 +292,7 @@ void Read_Two_Column_File(std::string_view filename, korv::Array2<float>& table,
       write_line(6, "");
       if (ios != korv::io::io_record_too_long) break;
     }
+    if (line.size() > 100) line.resize(100);  // the records are read 100 characters wide
     if (++nlines > 10000) {
       write_line(6, "");
       write_line(6, korv::io::fmt("(a,i5,a)", "  Warning: the file seems to have over ", 10000, " lines !!!"));

@@ -218,6 +218,18 @@ TEST(PdfPattern, ReadTableAndPatternFromIt) {
   EXPECT_EQ(dims(1), 200);
   EXPECT_EQ(dims(2), 3);
   EXPECT_FLOAT_EQ(table(200, 3), 398.0f);
+  // Records are 100 characters wide: what stands beyond is not read, a
+  // number cut at column 100 keeps its first characters.
+  write_file("wide.dat", "1.5 2.5" + std::string(93, ' ') + "7.25\n2.5" + std::string(96, ' ') + "3.75\n");
+  korv::Array2<float> wide;
+  korv::Vec<int, 2> wide_dims{};
+  pdf::Read_Two_Column_File("wide.dat", wide, wide_dims, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(wide_dims(1), 2);
+  EXPECT_EQ(wide_dims(2), 2);
+  EXPECT_FLOAT_EQ(wide(1, 2), 2.5f);
+  EXPECT_FLOAT_EQ(wide(2, 2), 3.0f);  // "3.75" from column 100: "3"
+  pdf::Read_Two_Column_File("table.dat", table, dims, &ok);
   pdf::PDF_Pattern p = Pattern_Of("table.dat");
   pdf::Pattern_From_Table(p, table, dims, 1.0f, 2.0f, ok);
   ASSERT_TRUE(ok);
