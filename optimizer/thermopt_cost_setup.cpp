@@ -1,5 +1,6 @@
 #include "thermopt_cost_setup.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -231,14 +232,16 @@ void Readn_Set_CostFunctPars(const File_Lines_Type& flines) {
     }
   }
 
-  // Step 5.  With no active term (or weights adding up to 0) there is
-  // nothing to normalise and nothing to minimise: refused.
+  // Step 5: the weights are divided by their sum, whatever its sign.  With
+  // no active term, or a sum of 0 or of no finite number, the division would
+  // leave no weight that is a number: refused.
   double sum = 0.0;
   for (int i = 0; i < num_cost_terms; ++i) sum += Cost_Weight(i);
   bool any = false;
   for (int i = 0; i < num_cost_terms; ++i) any = any || Cost_Active(i) == 1;
-  if (!any || !(sum > 0.0)) {
-    set_cost_error(" => No cost function is active, or their weights add up to 0: give an OPTIMIZE line");
+  if (!any || sum == 0.0 || !std::isfinite(sum)) {
+    set_cost_error(
+        " => No cost function is active, or their weights add up to 0 or to no finite number: give an OPTIMIZE line");
     return;
   }
   for (int i = 0; i < num_cost_terms; ++i) Cost_Weight(i) = static_cast<float>(Cost_Weight(i) / sum);

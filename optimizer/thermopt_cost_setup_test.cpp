@@ -73,6 +73,9 @@ TEST(CostSetup, TermsAndWeightsFromOptimizeLines) {
       {{"opti fobs-fcal coordination", "coor         4 2 2"}, {1}, {1.0f}},  // coor after opti: not active
       {{"coor         4 2 2", "opti fobs-fcal coordination"}, {1, 8}, {0.5f, 0.5f}},
       {{"opti powder_wprofile powder_profile 3"}, {10, 11}, {0.75f, 0.25f}},
+      // a sum below 0 is divided by all the same: 2 and -1 from -1 / -0.5, 0.5 / -0.5
+      {{"opti fobs-fcal -1.0 dis-restr 0.5"}, {1, 2}, {2.0f, -1.0f}},
+      {{"opti fobs-fcal -2 dis-restr -2"}, {1, 2}, {0.5f, 0.5f}},
   };
   for (const Weight_Case& c : cases) {
     Readn_Set_CostFunctPars(Lines(c.lines));
@@ -150,6 +153,8 @@ TEST(CostSetup, RefusedSetUps) {
   const std::vector<Case> cases = {
       {{"dmax 3.0"}, " => No cost function is active"},
       {{"opti fobs-fcal 0 dis-restr 0"}, " => No cost function is active"},
+      {{"opti fobs-fcal 1 dis-restr -1"}, " => No cost function is active"},
+      {{"opti fobs-fcal 1e39 dis-restr 1"}, " => No cost function is active"},  // beyond a float
   };
   for (const Case& c : cases) {
     Readn_Set_CostFunctPars(Lines(c.lines));

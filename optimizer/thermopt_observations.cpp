@@ -1,6 +1,8 @@
 #include "thermopt_observations.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -61,12 +63,17 @@ bool whole_indices(const std::vector<double>& v) {
 
 void fail(const std::string& text) { set_error(Obs_Error, Obs_Error_Message, text); }
 
-// Indices beyond this are no reflection of a crystal a job can hold, and
-// their images under the symmetry must stay inside an int.
-constexpr int max_index = 9999;
+// An image h.R under a rotation of the group sums at most three indices:
+// within this bound it stays inside an int.
+constexpr int max_index = INT_MAX / 3;
+
+// The reflection positions of a profile point: last - first + 1 stays
+// inside an int.
+constexpr int max_position = 99980001;
 
 // The indices of a record read as three whole numbers within +-max_index
-// and every other value finite; false with the refusal otherwise.
+// and every other value a number a real holds; false with the refusal
+// otherwise.
 bool checked_record(const std::vector<double>& v, const std::string& name, int lineno, Vec3i& h) {
   for (int j = 0; j < 3; ++j)
     if (!Real_To_Int(v[static_cast<size_t>(j)], h(j + 1), -max_index, max_index)) {
@@ -74,7 +81,7 @@ bool checked_record(const std::vector<double>& v, const std::string& name, int l
       return false;
     }
   for (double x : v)
-    if (!std::isfinite(x) || std::fabs(x) > 1.0e30) {
+    if (!std::isfinite(x) || std::fabs(x) > static_cast<double>(FLT_MAX)) {
       fail(At_File_Line("  A value is not a finite number", name, lineno));
       return false;
     }
@@ -313,9 +320,9 @@ void Read_Profile_Observations(const std::string& filename, int nref) {
     }
     Profile_Point_Type& p = Obs_Profile.point(i);
     bool finite = true;
-    for (double x : v) finite = finite && std::isfinite(x) && std::fabs(x) < 1.0e30;
-    if (!finite || !Real_To_Int(v[2], p.first, -max_index * max_index, max_index * max_index) ||
-        !Real_To_Int(v[3], p.last, -max_index * max_index, max_index * max_index)) {
+    for (double x : v) finite = finite && std::isfinite(x) && std::fabs(x) <= static_cast<double>(FLT_MAX);
+    if (!finite || !Real_To_Int(v[2], p.first, -max_position, max_position) ||
+        !Real_To_Int(v[3], p.last, -max_position, max_position)) {
       io::close_unit(lun);
       fail(" Error reading the profile intensity file: " + name + " (line " + std::to_string(lineno) + ")");
       return;
@@ -346,8 +353,10 @@ void Read_Profile_Observations(const std::string& filename, int nref) {
       if (io::read_line(lun, line) != 0) break;
       for (int j = 0; j < 8 && k + j <= p.nref; ++j) {
         const size_t at = 24 + 12 * static_cast<size_t>(j);
-        std::string field = at < line.size() ? line.substr(at, 12) : std::string();
-        p.weight(k + j) = static_cast<float>(std::strtod(field.c_str(), nullptr));
+        const std::string field = at < line.size() ? line.substr(at, 12) : std::string();
+        float w = 0.0f;  // an F12.4 field: blanks ignored, 4 decimals implied without a point
+        if (io::read_fmt(field, "(f12.4)", w) != io::io_ok) w = 0.0f;
+        p.weight(k + j) = w;
       }
     }
   }
@@ -380,7 +389,7 @@ void Write_Reflection_Report(int lun, const Reflection_List_Type& reflections, s
     sum_delta += std::fabs(delta);
     sum_fo += r.fo;
   }
-  const double rf = sum_fo != 0.0 ? 100.0 * sum_delta / sum_fo : 0.0;
+  const double rf = 100.0 * sum_delta / sum_fo;  // no number when the sum is 0
   io::write_line(lun, "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = " + io::fmt("(f12.5)", static_cast<float>(rf)));
 }
 
@@ -420,7 +429,7 @@ void Write_Group_Report(int lun, const Observation_Group_List_Type& groups, cons
     sum_delta += std::fabs(delta);
     sum_g += gs;
   }
-  const double rf = sum_g != 0.0 ? 100.0 * sum_delta / sum_g : 0.0;
+  const double rf = 100.0 * sum_delta / sum_g;  // no number when the sum is 0
   io::write_line(lun, "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = " + io::fmt("(f12.5)", static_cast<float>(rf)));
 }
 

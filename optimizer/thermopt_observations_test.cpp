@@ -153,7 +153,8 @@ TEST_F(ObsFixture, ProfilePointsWeightsAndLimit) {
   };
   std::string text = "title\n3 12\nskip\nskip\n";
   text += "1 0 1 9 100.0 4.0 0 0 10.0\n" + wline({1, 2, 3, 4, 5, 6, 7, 8}) + wline({9});
-  text += "2 0 3 3 50.0 2.0 0 0 10.1\n" + wline({0.5f});
+  // F12.4 fields: 4 decimals implied without a point, blanks ignored
+  text += "2 0 3 4 50.0 2.0 0 0 10.1\n" + std::string(24, ' ') + "       12345  1 2.5     \n";
   text += "3 0 12 13 70.0 6.0 0 0 10.2\n" + wline({1, 1});
   write("prof.spr", text);
   Obs_Max_Reflections = 12;
@@ -163,7 +164,8 @@ TEST_F(ObsFixture, ProfilePointsWeightsAndLimit) {
   EXPECT_EQ(Obs_Profile.point(1).nref, 9);
   EXPECT_FLOAT_EQ(Obs_Profile.point(1).weight(8), 8.0f);
   EXPECT_FLOAT_EQ(Obs_Profile.point(1).weight(9), 9.0f);
-  EXPECT_FLOAT_EQ(Obs_Profile.point(2).weight(1), 0.5f);
+  EXPECT_FLOAT_EQ(Obs_Profile.point(2).weight(1), 1.2345f);
+  EXPECT_FLOAT_EQ(Obs_Profile.point(2).weight(2), 12.5f);
   EXPECT_FLOAT_EQ(Obs_Profile.sum_yobs, 150.0f);
   EXPECT_FLOAT_EQ(Obs_Profile.mean_variance, 4.0f);  // (4 + 2 + 6) / 3
 }
@@ -274,6 +276,64 @@ TEST_F(ObsFixture, ReflectionReportHandValues) {
   EXPECT_NE(got.find("   0   0   2    2     0.25000     3.00000     0.00000     3.50000    -1.00000-10000.00000\n"), std::string::npos);
   // R = 100 (2 + 1) / 16.
   EXPECT_NE(got.find("  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} =     18.75000"), std::string::npos);
+
+  // Observed values adding up to 0: the R factor divides by 0 and is no number.
+  r.Ref(1).fo = 0.0f;
+  r.Ref(2).fo = 0.0f;
+  io::open_unit_memory(lun);
+  Write_Reflection_Report(lun, r);
+  got = io::memory_contents(lun);
+  io::close_unit(lun);
+  EXPECT_NE(got.find("Sum{|Fo|} =     Infinity\n"), std::string::npos) << got;  // 100 (8 + 7) / 0
+  const int lun2 = 48;
+  io::open_unit_memory(lun2);
+  Write_Group_Report(lun2, Observation_Group_List_Type{}, r);
+  got = io::memory_contents(lun2);
+  io::close_unit(lun2);
+  EXPECT_NE(got.find("Sum{Gobs} =          NaN\n"), std::string::npos) << got;  // 0 / 0 without a group
+}
+
+// Large indices and values are read as written: an index of 10000, one of
+// INT_MAX / 3 (its images under the rotations stay inside an int) and a
+// |F| of 1e31 (a real holds it); an index one beyond, and a value beyond a
+// real, are refused with the line.
+TEST_F(ObsFixture, LargeIndicesAndValuesAreRead) {
+  struct Case {
+    const char* line;
+    bool read;
+    int h;
+    float f;
+  };
+  const Case cases[] = {{"10000 0 0 1.0 0.1", true, 10000, 1.0f},
+                        {"715827882 0 0 1.0 0.1", true, 715827882, 1.0f},
+                        {"0 0 1 1e31 0.1", true, 0, 1e31f},
+                        {"715827883 0 0 1.0 0.1", false, 0, 0.0f},
+                        {"0 0 1 1e39 0.1", false, 0, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string f = write("big.hkl", std::string("1 0 0 4.0 0.1\n") + c.line + "\n");
+    Reflection_List_Type r;
+    Read_Observations(f, cell, spg, true, r);
+    const std::string g = write("big_groups.hkl", std::string("1 0 0 4.0 0.1 1\n") + c.line + " 1\n");
+    Observation_Group_List_Type groups;
+    Reflection_List_Type rg;
+    if (!c.read) {
+      EXPECT_TRUE(Obs_Error);
+      EXPECT_NE(Obs_Error_Message.find("big.hkl, line 2)"), std::string::npos) << Obs_Error_Message;
+      Read_Observation_Groups(g, cell, spg, true, groups, rg);
+      EXPECT_TRUE(Obs_Error);
+      EXPECT_NE(Obs_Error_Message.find("big_groups.hkl, line 2)"), std::string::npos) << Obs_Error_Message;
+      continue;
+    }
+    ASSERT_FALSE(Obs_Error) << Obs_Error_Message;
+    ASSERT_EQ(r.nref, 2);
+    EXPECT_EQ(r.Ref(2).h(1), c.h);
+    EXPECT_FLOAT_EQ(r.Ref(2).fo, c.f);
+    Read_Observation_Groups(g, cell, spg, true, groups, rg);
+    ASSERT_FALSE(Obs_Error) << Obs_Error_Message;
+    EXPECT_EQ(groups.nobs, 2);
+    EXPECT_FLOAT_EQ(groups.group(2).Gobs, c.f);
+  }
 }
 
 }  // namespace thermopt_observations_test

@@ -179,12 +179,13 @@ void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, floa
 }
 
 // G = Pair_Sum / N / r - 4 pi rho0 r (G(0) = 0), times scale, phase
-// fraction, Q damping and size envelope, then the termination filter.
+// fraction, Q damping and (with `size`) the size envelope, then (with
+// `filter`) the termination filter.
 void Finish_G(const std::vector<double>& Pair_Sum, const PDF_Phase_Type& phase, PDF_Pattern& pat, int nsc, float step,
-              bool filter = true) {
+              bool filter = true, bool size = true) {
   const int n = pat.npts;
   korv::Array1<float> Size_Envelope(n, 1.0f);
-  if (phase.sph_d > 0.001f) Apply_PDF_Envelope(pat.r, phase.sph_d, std::max(phase.sph_n, 3), Size_Envelope);
+  if (size && phase.sph_d > 0.001f) Apply_PDF_Envelope(pat.r, phase.sph_d, std::max(phase.sph_n, 3), Size_Envelope);
   const double scale = static_cast<double>(pat.Scale) * phase.Xfract;
   for (int k = 1; k <= n; ++k) {
     double r = pat.r(k);
@@ -603,24 +604,31 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
   if (report) Report_CPU_Time(" => CPU-time used to calculate PDF: ", clock_start);
 
   std::stable_sort(state.Pairs.begin(), state.Pairs.end(), [](const PDF_Pair& a, const PDF_Pair& b) { return a.r < b.r; });
-  long long total_mult = 0;
-  for (const PDF_Pair& p : state.Pairs) total_mult += p.mult;
-  Pair_Key_Layout layout;
-  int max_d = static_cast<int>(std::min<long long>(std::max<long long>(total_mult, kinds.pair_weight.size()), 1 << 30));
-  if (!Pair_Key_Layout_For(nsc, nat, state.Num_Translations, max_d, layout)) {
-    set_pdf_error("The pairs of phase '" + std::string(korv::trimmed(phase.Title)) + "' do not fit a pair key");
-    return;
-  }
-  state.Pairs_PDF.Layout = layout;
-  state.Pairs_PDF.Pair_Keys.resize(state.Pairs.size());
-  for (size_t p = 0; p < state.Pairs.size(); ++p) {
-    const PDF_Pair& e = state.Pairs[p];
-    state.Pairs_PDF.Pair_Keys[p] = Pack_Pair_Key(e.j, e.i, e.t, e.kind, layout);
-  }
+  // The keys take the 10/10/20/14-bit fields; only a phase whose atoms,
+  // translations, kinds or summed multiplicities pass them gets wider ones.
+  Pair_Histogram_Type& h = state.Pairs_PDF;
+  h.Layout = Pair_Key_Layout{};
+  int max_d = static_cast<int>(kinds.pair_weight.size());
   if (phase.Write_Pairs) {
     Build_Pair_Histogram(phase.Num_Kinds, step, state);
-    if (report) Report_CPU_Time(" => CPU-time used to construct Pairs_PDF histogram: ", clock_start);
+    for (const Pair_Kind_Type& k : h.Kinds)
+      for (int g = 1; g <= k.Ndist; ++g) max_d = std::max(max_d, k.Mult(g));
   }
+  const Pair_Key_Layout fixed;
+  if (nsc >= (1 << fixed.bits_j) || nat >= (1 << fixed.bits_i) || state.Num_Translations >= (1 << fixed.bits_t) ||
+      max_d >= (1 << fixed.bits_d)) {
+    if (!Pair_Key_Layout_For(nsc, nat, state.Num_Translations, max_d, h.Layout)) {
+      set_pdf_error("The pairs of phase '" + std::string(korv::trimmed(phase.Title)) + "' do not fit a pair key");
+      return;
+    }
+    if (phase.Write_Pairs) Build_Pair_Histogram(phase.Num_Kinds, step, state);
+  }
+  h.Pair_Keys.resize(state.Pairs.size());
+  for (size_t p = 0; p < state.Pairs.size(); ++p) {
+    const PDF_Pair& e = state.Pairs[p];
+    h.Pair_Keys[p] = Pack_Pair_Key(e.j, e.i, e.t, e.kind, h.Layout);
+  }
+  if (phase.Write_Pairs && report) Report_CPU_Time(" => CPU-time used to construct Pairs_PDF histogram: ", clock_start);
 }
 
 }  // namespace
@@ -686,7 +694,8 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
     Add_Peak(Pair_Sum, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache, 2.12f, false);
   }
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
-  Finish_G(Pair_Sum, phase, pat, nsc, step);
+  // The overall factor and the Q damping only.
+  Finish_G(Pair_Sum, phase, pat, nsc, step, false, false);
   Report_CPU_Time(" => CPU-time used to update PDF: ", clock_start);
 }
 
@@ -1064,7 +1073,7 @@ bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Type_Table& kinds,
     const std::string head = ("  " + korv::fixed_text(label(k), 20)).substr(0, 10);
     ios |= write_line(lun, head + fmt("(2f12.6)", b1, b2) + " " + fmt("(f12.6)", amp));
     ios |= write_line(lun, "#   Num   Rij         fwhm        mult");
-    for (int l = 1; l <= kr.Ndist; ++l) ios |= write_line(lun, fmt("(i6,2f12.6,i6)", l, kr.Rij(l), kr.Fwhm(l), kr.Mult(l)));
+    for (int l = 1; l <= kr.Ndist; ++l) ios |= write_line(lun, fmt("(i6,t7,2f12.6,t32,i5)", l, kr.Rij(l), kr.Fwhm(l), kr.Mult(l)));
   }
   ios |= korv::io::close_unit(lun);
   if (ios != 0) {

@@ -183,7 +183,9 @@ void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const 
 // G(r) again from the pairs of the last Calculate_PDF of the same phase and
 // grid, with the present positions, occupancies, displacements and pattern
 // settings (no search for new pairs: the atoms are taken to have moved
-// little).  Sets the error pair when no pair list was kept.
+// little).  G is scaled by the overall factor and damped by Qdamp; neither
+// the particle-size envelope nor the termination at Qmax is applied.  Sets
+// the error pair when no pair list was kept.
 void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_test_files.h"
 #include "korv_math_general_splines.h"
 #include "korv_text.h"
 #include "pdf_calculation.h"
@@ -604,6 +605,18 @@ TEST(PdfCalculation, UpdateFromStoredPairs) {
   pdf::PDF_Calculation_State st2;
   pdf::Calculate_PDF(c.phase, c.str, c.kinds, full, st2);
   for (int k = 1; k <= p.npts; ++k) ASSERT_NEAR(up.Gcalc(k), full.Gcalc(k), 1e-4 * gmax) << k;
+  // The update applies the overall factor and the Q damping only: neither
+  // the particle-size envelope nor the termination at Qmax.
+  pdf::PDF_Pattern plain = up;
+  pdf::Update_PDF(c.phase, c.str, c.kinds, plain, st);
+  pdf::PDF_Phase_Type sized = c.phase;
+  sized.sph_d = 20.0f;
+  sized.sph_n = 3;
+  pdf::PDF_Pattern cut = up;
+  cut.Qmax_Term = true;
+  cut.Qmax = 8.0f;
+  pdf::Update_PDF(sized, c.str, c.kinds, cut, st);
+  for (int k = 1; k <= p.npts; ++k) ASSERT_EQ(cut.Gcalc(k), plain.Gcalc(k)) << k;
   // Without a kept list the update refuses.
   pdf::PDF_Calculation_State counted;
   counted.Keep_Pairs = false;
@@ -715,6 +728,20 @@ TEST(PdfCalculation, PairsFile) {
     EXPECT_NEAR(k.Rij(n), 3.524 * std::sqrt(n / 2.0), 1e-4);
     EXPECT_EQ(k.Mult(n), 4 * mult[n - 1]) << n;  // the shell of the one atom, times its multiplicity 4
   }
+  // The keys in their fixed fields: j bits 0-9, i 10-19, t 20-39, the fourth
+  // value (kind, or summed multiplicity of a distance) 40-53.
+  auto field = [](pdf::Pair_Key key, int shift, int bits) { return int((key >> shift) & ((1ll << bits) - 1)); };
+  ASSERT_EQ(st.Pairs_PDF.Pair_Keys.size(), st.Pairs.size());
+  for (size_t q = 0; q < st.Pairs.size(); ++q) {
+    const pdf::Pair_Key key = st.Pairs_PDF.Pair_Keys[q];
+    ASSERT_EQ(field(key, 0, 10), st.Pairs[q].j) << q;
+    ASSERT_EQ(field(key, 10, 10), st.Pairs[q].i) << q;
+    ASSERT_EQ(field(key, 20, 20), st.Pairs[q].t) << q;
+    ASSERT_EQ(field(key, 40, 14), 1) << q;
+    ASSERT_EQ(key >> 54, 0) << q;
+  }
+  EXPECT_EQ(field(k.Dist_Keys[0], 40, 14), 48);
+  EXPECT_EQ(field(k.Dist_Keys[2], 40, 14), 96);
   ASSERT_TRUE(pdf::Write_Pairs_List(m.phase, m.kinds, st.Pairs_PDF, "ni_pairs.lst"));
   std::ifstream in("ni_pairs.lst");
   std::string line;
@@ -734,6 +761,30 @@ TEST(PdfCalculation, PairsFile) {
   double v[3];
   ASSERT_EQ(pdf::Read_Free_Numbers(line.substr(10), v, 3), 3) << line;
   EXPECT_EQ(line.substr(10, 12), korv::io::fmt("(f12.6)", v[0])) << line;
+
+  // A distance line: i6, t7, 2f12.6, t32, i5 (column 31 blank; a summed
+  // multiplicity beyond five digits fills its field with asterisks).
+  pdf::Pair_Histogram_Type hand;
+  hand.Nkinds = 1;
+  hand.Kinds.resize(1);
+  pdf::Pair_Kind_Type& kh = hand.Kinds[0];
+  kh.Kind_Num = 1;
+  kh.Ndist = 3;
+  kh.Rij = korv::Array1<float>(3, 2.4918f);
+  kh.Fwhm = korv::Array1<float>(3, 0.125f);
+  kh.Mult = korv::Array1<int>(3, 48);
+  kh.Mult(2) = 99999;
+  kh.Mult(3) = 100000;
+  const korv::test::Scratch_Dir dir("pdf_pairs_list");
+  const std::string listed = (dir.path / "hand.lst").string();
+  ASSERT_TRUE(pdf::Write_Pairs_List(m.phase, m.kinds, hand, listed));
+  std::ifstream hin(listed);
+  std::vector<std::string> rows;
+  while (std::getline(hin, line)) rows.push_back(line);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[rows.size() - 3], "     1    2.491800    0.125000    48");
+  EXPECT_EQ(rows[rows.size() - 2], "     2    2.491800    0.125000 99999");
+  EXPECT_EQ(rows[rows.size() - 1], "     3    2.491800    0.125000 *****");
 }
 
 // A grid that ends before the window of every pair (Ni with B = 5, so wide

@@ -292,6 +292,7 @@ void Read_Two_Column_File(std::string_view filename, korv::Array2<float>& table,
       write_line(6, "");
       if (ios != korv::io::io_record_too_long) break;
     }
+    if (line.size() > 100) line.resize(100);  // the records are read 100 characters wide
     if (++nlines > 10000) {
       write_line(6, "");
       write_line(6, korv::io::fmt("(a,i5,a)", "  Warning: the file seems to have over ", 10000, " lines !!!"));
@@ -371,6 +372,28 @@ void Pattern_From_Table(PDF_Pattern& pat, const korv::Array2<float>& table, cons
   ok = Fill_Pattern(pat, x, y, z);
 }
 
+namespace {
+
+// The point lines of a writer: r as `r_format` from column 3, the values
+// from column `at`, over the last decimals of r.  Where some r has a digit
+// other than 0 there, every r keeps its field whole and the values follow.
+template <class Values>
+std::vector<std::string> Point_Lines(const PDF_Pattern& pat, const char* r_format, size_t at, Values values) {
+  std::vector<std::string> heads, tails;
+  bool over = true;
+  for (int k = 1; k <= pat.npts; ++k) {
+    heads.push_back(korv::io::fmt(r_format, pat.r(k)));
+    tails.push_back(values(k));
+    const std::string& h = heads.back();
+    over = over && h.find('*') == std::string::npos && h.find_first_not_of('0', at - 1) == std::string::npos;
+  }
+  std::vector<std::string> lines(heads.size());
+  for (size_t k = 0; k < heads.size(); ++k) lines[k] = (over ? heads[k].substr(0, at - 1) : heads[k]) + tails[k];
+  return lines;
+}
+
+}  // namespace
+
 bool Write_Calculated_PDF(const PDF_Pattern& pat, std::string_view name) {
   std::string file(korv::trimmed(name));
   if (file.empty()) {
@@ -387,9 +410,11 @@ bool Write_Calculated_PDF(const PDF_Pattern& pat, std::string_view name) {
   ios |= write_line(lun, korv::io::fmt("(a,i6)", "NPOINTS: ", pat.npts));
   ios |= write_line(lun, "Legend_X    Distance");
   ios |= write_line(lun, "Legend_Y      G(R)");
-  // r, Gcalc and Sigma in fields of their own (no digit of r is overwritten).
-  for (int k = 1; k <= pat.npts; ++k)
-    ios |= write_line(lun, korv::io::fmt("(2x,f12.5,2f13.6)", pat.r(k), pat.Gcalc(k), pat.Sigma(k)));
+  // Gcalc and Sigma from column 13, over the last two decimals of r.
+  for (const std::string& line : Point_Lines(pat, "(2x,f12.5)", 13, [&](int k) {
+         return korv::io::fmt("(2f13.6)", pat.Gcalc(k), pat.Sigma(k));
+       }))
+    ios |= write_line(lun, line);
   ios |= korv::io::close_unit(lun);
   if (ios != 0) {
     set_pdf_error("Error writing the file: " + file);
@@ -415,8 +440,11 @@ bool Write_PDF_Profile(const PDF_Pattern& pat, std::string_view name, const std:
   ios |= write_line(lun, korv::io::fmt("(a,i6)", "NPOINTS: ", pat.npts));
   ios |= write_line(lun, "Legend_X    Distance(Angstroms)");
   ios |= write_line(lun, "Legend_Y      G(R)");
-  for (int k = 1; k <= pat.npts; ++k)
-    ios |= write_line(lun, korv::io::fmt("(2x,f10.5,3f12.6)", pat.r(k), pat.Gobs(k), pat.Sigma(k), pat.Gcalc(k)));
+  // Gobs, Sigma and Gcalc from column 12, over the last decimal of r.
+  for (const std::string& line : Point_Lines(pat, "(2x,f10.5)", 12, [&](int k) {
+         return korv::io::fmt("(3f12.6)", pat.Gobs(k), pat.Sigma(k), pat.Gcalc(k));
+       }))
+    ios |= write_line(lun, line);
   ios |= korv::io::close_unit(lun);
   if (ios != 0) {
     set_pdf_error("Error writing the file: " + file);

@@ -218,6 +218,18 @@ TEST(PdfPattern, ReadTableAndPatternFromIt) {
   EXPECT_EQ(dims(1), 200);
   EXPECT_EQ(dims(2), 3);
   EXPECT_FLOAT_EQ(table(200, 3), 398.0f);
+  // Records are 100 characters wide: what stands beyond is not read, a
+  // number cut at column 100 keeps its first characters.
+  write_file("wide.dat", "1.5 2.5" + std::string(93, ' ') + "7.25\n2.5" + std::string(96, ' ') + "3.75\n");
+  korv::Array2<float> wide;
+  korv::Vec<int, 2> wide_dims{};
+  pdf::Read_Two_Column_File("wide.dat", wide, wide_dims, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(wide_dims(1), 2);
+  EXPECT_EQ(wide_dims(2), 2);
+  EXPECT_FLOAT_EQ(wide(1, 2), 2.5f);
+  EXPECT_FLOAT_EQ(wide(2, 2), 3.0f);  // "3.75" from column 100: "3"
+  pdf::Read_Two_Column_File("table.dat", table, dims, &ok);
   pdf::PDF_Pattern p = Pattern_Of("table.dat");
   pdf::Pattern_From_Table(p, table, dims, 1.0f, 2.0f, ok);
   ASSERT_TRUE(ok);
@@ -309,6 +321,31 @@ TEST(PdfPattern, WritersNamesAndFields) {
     EXPECT_NEAR(v[3], 4.5, 1e-6);
   }
   EXPECT_FALSE(pdf::Write_Calculated_PDF(p, "no_such_dir/x_gr.dat"));
+
+  // On a grid of 0.01 A the values start over the last decimals of r, which
+  // are 0 there: Gcalc from column 13, Gobs from column 12.
+  for (int k = 1; k <= 3; ++k) p.r(k) = 1.0f + 0.01f * float(k - 1);
+  ASSERT_TRUE(pdf::Write_Calculated_PDF(p, "grid_gr.dat"));
+  lines = read_lines("grid_gr.dat");
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[7], "       1.000     2.250000     0.125000");
+  EXPECT_EQ(lines[8], "       1.010     4.500000     0.125000");
+  ASSERT_TRUE(pdf::Write_PDF_Profile(p, "grid", {"Nickel"}, {"ni_pairs.lst"}));
+  auto prf = read_lines("grid.prf");
+  ASSERT_EQ(prf.size(), 9u);
+  EXPECT_EQ(prf[6], "     1.0000   -1.500000    0.125000    2.250000");
+  EXPECT_EQ(prf[8], "     1.0200   -4.500000    0.125000    6.750000");
+  // One r of 1.0105 A: its 5 would be overwritten in the _gr.dat file (not
+  // in the profile, which drops one decimal only), so there every r keeps
+  // its field whole.
+  p.r(2) = 1.0105f;
+  ASSERT_TRUE(pdf::Write_Calculated_PDF(p, "grid_gr.dat"));
+  lines = read_lines("grid_gr.dat");
+  EXPECT_EQ(lines[7], "       1.00000     2.250000     0.125000");
+  EXPECT_EQ(lines[8], "       1.01050     4.500000     0.125000");
+  ASSERT_TRUE(pdf::Write_PDF_Profile(p, "grid", {"Nickel"}, {"ni_pairs.lst"}));
+  prf = read_lines("grid.prf");
+  EXPECT_EQ(prf[7], "     1.0105   -3.000000    0.125000    4.500000");
 }
 
 }  // namespace pdf_pattern_test

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "korv_chemical_tables.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 
 namespace pdf {
@@ -163,8 +167,18 @@ float Get_Scattering_Power(int radiation, std::string_view label) {
     if (z > 0) korv::Get_Fermi_Length(symbol, b);
     return b;
   }
-  set_pdf_error("Don't understand the radiation type");
-  return 0.0f;
+  // Any other radiation ends the run after Enter; with a failure status,
+  // since nothing was calculated.
+  namespace io = korv::io;
+  io::write_line(io::stdout_unit, "");
+  io::write_line(io::stdout_unit, " Don't understand the radiation type");
+  io::write_line(io::stdout_unit, "");
+  io::write_line(io::stdout_unit, " => Press <enter> to finish ");
+  io::flush_unit(io::stdout_unit);
+  std::string answer;
+  io::read_line(io::stdin_unit, answer);  // the end of input ends the wait as well
+  std::fflush(nullptr);
+  std::exit(1);
 }
 
 bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, float scatt_mean, Pair_Type_Table& kinds) {
@@ -175,7 +189,6 @@ bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, float scatt_mean, P
   for (int s = 1; s <= nat; ++s) {
     const korv::Atom_Type& a = str.Atoms.atom(s);
     b[size_t(s - 1)] = Get_Scattering_Power(radiation, korv::len_trim(a.chem_symbol) > 0 ? a.chem_symbol : a.label);
-    if (PDF_Error_Flag) return false;
   }
   PDF_Error_Flag = before;
   const double mean = scatt_mean;

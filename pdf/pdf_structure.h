@@ -46,15 +46,17 @@ korv::Array2<float> Set_Cartesian_U(const korv::Atom_List_Type& atoms, const kor
 
 // Scattering power of an atom label or element symbol: Z for X-rays
 // (radiation 0), the coherent scattering length for neutrons (1); 0 for an
-// element the tables lack (no Z, no length).  Sets the error pair and
-// returns 0 for another radiation.
+// element the tables lack (no Z, no length).  Another radiation ends the
+// program: " Don't understand the radiation type" between empty lines, the
+// prompt for Enter, one line read, status 1.
 float Get_Scattering_Power(int radiation, std::string_view label);
 
 // Pair kinds of the asymmetric unit: numbered along the upper triangle
 // (1,1), (1,2), ..., (nat,nat); weights b_s b_t / <b>^2, <b> the phase's
 // mean scattering power for the pattern (its Scatt_Mean, from its formula).
-// A pair with an atom of power 0 weighs 0.  Returns false (error pair set)
-// for an unknown radiation or a mean power of 0.
+// A pair with an atom of power 0 weighs 0.  An unknown radiation ends the
+// program as Get_Scattering_Power does; returns false (error pair set) for
+// a mean power of 0.
 bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, float scatt_mean, Pair_Type_Table& kinds);
 
 }  // namespace pdf

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "korv_crystal_metrics.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 #include "pdf_structure.h"
 
@@ -174,13 +179,47 @@ TEST(PdfStructure, PairKinds) {
     EXPECT_EQ(k.pair_weight(4), 0.0f);        // Qq1-Qq1
     EXPECT_GT(k.pair_weight(1), 0.0f);        // Si1-Si1
   }
-  // Another radiation, or a mean power of 0, is refused.
-  pdf::init_err_pdf();
-  EXPECT_FALSE(pdf::Set_Pair_Kinds(s, 2, 10.0f, k));
-  EXPECT_TRUE(pdf::PDF_Error_Flag);
+  // A mean power of 0 is refused.
   pdf::init_err_pdf();
   EXPECT_FALSE(pdf::Set_Pair_Kinds(s, 0, 0.0f, k));
   EXPECT_TRUE(pdf::PDF_Error_Flag);
+}
+
+// A radiation other than X-rays (0) and neutrons (1) ends the program:
+// the message between empty lines, the prompt, one line read.
+TEST(PdfStructureDeathTest, UnknownRadiationEndsTheRun) {
+  pdf::PDF_Structure s;
+  s.Atoms.natoms = 1;
+  s.Atoms.atom = korv::Array1<korv::Atom_Type>(1);
+  s.Atoms.atom(1) = Atom("Si1", 0, 0, 0, 1, 0.5f);
+  korv::set_text(s.Atoms.atom(1).chem_symbol, "Si");
+  const korv::test::Scratch_Dir dir("pdf_radiation");
+  const std::string input = (dir.path / "enter.in").string();
+  const std::string screen = (dir.path / "screen.out").string();
+  std::ofstream(input) << "\n";
+  const struct {
+    const char* what;
+    int radiation;
+    bool table;
+  } cases[] = {{"power, radiation 2", 2, false}, {"power, radiation -1", -1, false}, {"pair kinds, radiation 3", 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(screen.c_str());
+    EXPECT_EXIT(
+        {
+          if (!std::freopen(input.c_str(), "r", stdin) || !std::freopen(screen.c_str(), "w", stdout)) std::exit(99);
+          pdf::Pair_Type_Table k;
+          if (c.table)
+            pdf::Set_Pair_Kinds(s, c.radiation, 14.0f, k);
+          else
+            pdf::Get_Scattering_Power(c.radiation, "Si1");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::ifstream in(screen);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "\n Don't understand the radiation type\n\n => Press <enter> to finish \n");
+  }
 }
 
 // A phase rebuilt from its parameter values: the derivative test moves one

@@ -135,7 +135,9 @@ TEST(LayerfaultStacking, AGivenRunThatCannotFollowMovesTowardsTheStart) {
   e.l_cnt = 5001.0f;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(GETLAY(3));
-  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " => Generating a random sequence of    5001.00000     layers.\n"
+            " ERROR: GETLAY cannot generate    5001 layers (at most 5000).\n");
 }
 
 TEST(LayerfaultStacking, LayerCountDigitsOfFiniteCrystals) {
