@@ -743,41 +743,44 @@ TEST_F(LayerfaultRun, TemplateBesideACifInAFolderWithADot) {
   EXPECT_TRUE(std::filesystem::exists(dir.path / "cif.v2 files" / "graphite.flts"));
 }
 
-// A CIF whose cell no template can hold (an edge of 1e39 reads as
-// infinity, one of 3e9 A) is refused: status 1, no template, no
-// "Cell Infinity" written.
-TEST_F(LayerfaultRun, TemplateFromACellBeyondItsFieldsIsRefused) {
-  for (const char* a : {"1e39", "3e9"}) {
-    const korv::test::Scratch_Dir dir("layerfault_template_cell");
-    korv::test::write_lines((dir.path / "graphite.cif").string(),
-                            {"data_graphite", std::string("_cell_length_a ") + a, "_cell_length_b 2.464",
-                             "_cell_length_c 6.711", "_cell_angle_alpha 90", "_cell_angle_beta 90",
-                             "_cell_angle_gamma 120", "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_",
-                             "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
-                             "_atom_site_fract_z", "_atom_site_occupancy", "C1 C 0 0 0.25 1",
-                             "C2 C 0.33333 0.66667 0.25 1"});
-    const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
-    EXPECT_EQ(r.status, 1) << a << "\n" << r.output;
-    EXPECT_NE(r.output.find("needs edges below 100000 A"), std::string::npos) << r.output;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << a;
-  }
+// A CIF whose cell holds no number (an edge of 1e39 reads as infinity) is
+// refused: status 1, no template, no "Cell Infinity" written.
+TEST_F(LayerfaultRun, TemplateFromACellOfNoNumberIsRefused) {
+  const korv::test::Scratch_Dir dir("layerfault_template_cell");
+  korv::test::write_lines((dir.path / "graphite.cif").string(),
+                          {"data_graphite", "_cell_length_a 1e39", "_cell_length_b 2.464", "_cell_length_c 6.711",
+                           "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
+                           "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_", "_atom_site_label",
+                           "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                           "_atom_site_occupancy", "C1 C 0 0 0.25 1", "C2 C 0.33333 0.66667 0.25 1"});
+  const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("the cell of the CIF file graphite.cif holds a value that is no finite number"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts"));
 }
 
-// Cells the template holds are taken however large or odd: an a of 1500 A
-// (the Cell line's F12.6 field holds it), an alpha of 200 degrees (alpha and
-// beta are not used); the template reads back as a job.
+// Cells are taken however large or odd: an a of 1500 A (the Cell line's
+// F12.6 field holds it), one of 3e9 A (written whole after a blank, so
+// that it reads back), an alpha of 200 degrees (alpha and beta are not
+// used); the template reads back as a job.  A gamma of 180 degrees is
+// written, and the job reader refuses it.
 TEST_F(LayerfaultRun, TemplateFromALargeCellIsWritten) {
   const struct {
-    const char *a, *alpha, *cell;
-  } cases[] = {{"1500", "90", " Cell   1500.000000    2.464000    6.711000      120.00"},
-               {"2.464", "200", " Cell      2.464000    2.464000    6.711000      120.00"}};
+    const char *a, *alpha, *gamma, *cell;
+    bool reads;
+  } cases[] = {{"1500", "90", "120", " Cell   1500.000000    2.464000    6.711000      120.00", true},
+               {"3e9", "90", "120", " Cell   3000000000.000000    2.464000    6.711000      120.00", true},
+               {"2.464", "200", "120", " Cell      2.464000    2.464000    6.711000      120.00", true},
+               {"2.464", "90", "180", " Cell      2.464000    2.464000    6.711000      180.00", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cell);
     const korv::test::Scratch_Dir dir("layerfault_template_large");
     korv::test::write_lines((dir.path / "graphite.cif").string(),
                             {"data_graphite", std::string("_cell_length_a ") + c.a, "_cell_length_b 2.464",
                              "_cell_length_c 6.711", std::string("_cell_angle_alpha ") + c.alpha, "_cell_angle_beta 90",
-                             "_cell_angle_gamma 120", "loop_", "_atom_site_label", "_atom_site_type_symbol",
+                             std::string("_cell_angle_gamma ") + c.gamma, "loop_", "_atom_site_label", "_atom_site_type_symbol",
                              "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
                              "C1 C 0 0 0.25 1", "C2 C 0.33333 0.66667 0.75 1"});
     const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
@@ -785,30 +788,55 @@ TEST_F(LayerfaultRun, TemplateFromALargeCellIsWritten) {
     const std::string text = korv::test::read_file((dir.path / "graphite.flts").string());
     EXPECT_NE(text.find(std::string(c.cell) + "\n"), std::string::npos) << text;
     bool ok = true;
-    read_flts_file((dir.path / "graphite.flts").string(), ok);
-    EXPECT_TRUE(ok) << korv::trimmed(flts.read_error_text);
+    korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file((dir.path / "graphite.flts").string(), ok); });
+    EXPECT_EQ(ok && !flts.read_error, c.reads) << korv::trimmed(flts.read_error_text);
+    if (c.reads) {
+      EXPECT_FLOAT_EQ(model.cell_a, std::stof(c.a));
+    }
   }
 }
 
-// A CIF atom beyond +-1000 (x of -1e39 reads as infinity, 3e9) is refused
-// naming the atom: status 1, no template carrying NaN, the CIF as it was.
-TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
-  for (const char* x : {"-1e39", "3e9"}) {
+// A CIF atom that holds no number (x of -1e39 reads as infinity) is
+// refused naming the atom: status 1, no template carrying NaN, the CIF as
+// it was.  One far outside the cell (x of 3e9) is written whole after a
+// blank, one that fills its F10.5 field after a blank, and the template
+// reads back with it.
+TEST_F(LayerfaultRun, TemplateFromAtomsFarOutsideTheCell) {
+  const struct {
+    const char* x;
+    bool refused;
+    const char* atom;
+  } cases[] = {{"-1e39", true, ""},
+               {"3e9", false, " Atom C           1 -3000000000.00000   0.00000   0.00000   0.00000   1.00000"},
+               {"-1500", false, " Atom C           1 1500.00000   0.00000   0.00000   0.00000   1.00000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
     const korv::test::Scratch_Dir dir("layerfault_template_atom");
     korv::test::write_lines((dir.path / "graphite.cif").string(),
                             {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
                              "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
                              "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_", "_atom_site_label",
                              "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
-                             "_atom_site_occupancy", "C1 C 0 0 0.25 1", std::string("C2 C ") + x + " 0.66667 0.25 1"});
+                             "_atom_site_occupancy", "C1 C 0 0 0.25 1", std::string("C2 C ") + c.x + " 0 0.25 1"});
     const std::string cif = korv::test::read_file((dir.path / "graphite.cif").string());
     const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
-    EXPECT_EQ(r.status, 1) << x << "\n" << r.output;
-    EXPECT_NE(r.output.find("the coordinates of atom C2 in the CIF file graphite.cif lie beyond +-1000"),
-              std::string::npos)
-        << r.output;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << x;
     EXPECT_EQ(korv::test::read_file((dir.path / "graphite.cif").string()), cif);
+    if (c.refused) {
+      EXPECT_EQ(r.status, 1) << r.output;
+      EXPECT_NE(r.output.find("the coordinates of atom C2 in the CIF file graphite.cif are no finite numbers"),
+                std::string::npos)
+          << r.output;
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts"));
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string text = korv::test::read_file((dir.path / "graphite.flts").string());
+    EXPECT_NE(text.find(std::string(c.atom) + "\n"), std::string::npos) << text;
+    bool ok = true;
+    korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file((dir.path / "graphite.flts").string(), ok); });
+    EXPECT_TRUE(ok && !flts.read_error) << korv::trimmed(flts.read_error_text);
+    // both atoms at z = 0.25 in layer 1, placed from its reference atom C2
+    EXPECT_FLOAT_EQ(model.atom_pos(1, 1, 1), -std::stof(c.x));
   }
 }
 
