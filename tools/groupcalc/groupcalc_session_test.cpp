@@ -118,6 +118,28 @@ TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
   EXPECT_EQ(log.find("\\r\\n  5: "), std::string::npos) << log;
 }
 
+// Only a click on a radio button (a change that keeps the focus on it)
+// shows the group again: the focus moving into the group, or a change that
+// moves the focus between two other fields, leaves the views as they are.
+TEST(GroupcalcSession, OnlyARadioClickShowsTheGroupAgain) {
+  const struct {
+    const char* event;
+    bool shown;
+  } cases[] = {{"field 1043 1032 dialog 102", false}, {"field 1008 1043 dialog 102", false},
+               {"field 1032 1032 dialog 102", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    Session s;
+    ASSERT_EQ(s.run(std::string("set 1008 P n m a\nbutton 1009\nbutton 1002\n") + c.event + "\nclose\n"), 0)
+        << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    const std::size_t at = log.find(std::string("<< ") + c.event);
+    ASSERT_NE(at, std::string::npos) << log;
+    // the group view replaces the Wyckoff positions in "Other Information"
+    EXPECT_EQ(log.find("dialog-field 1 1036 = ", at) != std::string::npos, c.shown) << log;
+  }
+}
+
 // The window's close box ends the program (the dialog has no Exit
 // button: 1007 is the label "Space Group:").  The group in a changed
 // setting shows the symbols of the group it came from.
