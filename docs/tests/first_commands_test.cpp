@@ -28,8 +28,6 @@ TEST(FirstCommands, WrongArgumentsAndUnansweredPromptsAreRefusedAndWriteNothing)
     const char* said;
   } cases[] = {
       {"Spinlore given a file", program("tools/spinlore/Spinlore"), {"nosuchfile"}, "", "usage: Spinlore"},
-      {"layerfault without its input", program("stacking/program/layerfault"), {}, "\n",
-       "No structure input file given: nothing done"},
       {"Ciforge given a name without its extension", program("tools/ciforge/Ciforge"), {"mystruct"}, "\n",
        "The name mystruct ends neither in .cif nor in .buf"},
       {"Pairdist, its input ending at the prompt", program("pdf/Pairdist"), {}, "", "No code of a file given"},

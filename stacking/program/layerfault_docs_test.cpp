@@ -1,5 +1,5 @@
 // docs/user/layerfault.md as a user follows it: its worked example runs as
-// written, without PRAVELIN, and gives graphite's two-layer template and a
+// written, naming the suite folder in PRAVELIN itself, and gives graphite's two-layer template and a
 // simulated pattern.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(LayerfaultDocs, WorkedExampleRuns) {
   const auto blocks = korv::test::doc_blocks(std::string(KORV_SOURCE_DIR) + "/docs/user/layerfault.md", "sh");
   ASSERT_EQ(blocks.size(), 1u);
   std::string screen;
-  // A user's shell need not name the suite folder.
+  // The example names the suite folder itself.
   ASSERT_EQ(korv::test::run_doc_example("unset PRAVELIN\n" + blocks[0].text,
                                         std::filesystem::current_path() / "example", KORV_BUILD_DIR, KORV_SOURCE_DIR,
                                         screen),

@@ -332,10 +332,6 @@ void read_layer_sections(bool& ok) {
           ok = false;
           return;
         }
-        // (a layer spans its cells from the lowest to the highest z: z of 2e10
-        // runs for hours, a million cells in a moment)
-        if (!(std::fabs(m.atom_pos(c, k, T)) <= 1.0e6f))
-          return fail(ok, at_line("ERROR: atom coordinates beyond +-1000000", n));
       }
       m.atom_name(k, T) = korv::fixed_text(words(1), 4);
       int number = m.atom_number(k, T);

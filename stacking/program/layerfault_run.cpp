@@ -49,28 +49,14 @@ void both(const std::string& text) {
 
 }  // namespace
 
-std::string sfc_file_name(const std::string& suite_dir, const std::string& exe_dir) {
+std::string sfc_file_name(const std::string& suite_dir) {
   const char sep = korv::io::path_separator();
-  auto in = [sep](const std::string& dir) {
-    const bool ends = dir.back() == sep || dir.back() == '/' || dir.back() == '\\';
-    return ends ? dir + "data.sfc" : dir + sep + "data.sfc";
-  };
   // The suite folder's table when the folder is named, found or not; else
-  // the working directory's; else the one the installation lays out in the
-  // folder "suite" above the program.
+  // the working directory's.
   const std::string dir(korv::trimmed(suite_dir));
-  if (!dir.empty()) return in(dir);
-  if (korv::io::file_exists("data.sfc")) return "data.sfc";
-  // Up from the executable's folder to the root.
-  std::string up(korv::trimmed(exe_dir));
-  while (!up.empty()) {
-    const std::string path = in(up + sep + "suite");
-    if (korv::io::file_exists(path)) return path;
-    const size_t cut = up.find_last_of("/\\");
-    if (cut == std::string::npos || cut == 0) break;
-    up.resize(cut);
-  }
-  return "data.sfc";
+  if (dir.empty()) return "data.sfc";
+  const bool ends = dir.back() == sep || dir.back() == '/' || dir.back() == '\\';
+  return ends ? dir + "data.sfc" : dir + sep + "data.sfc";
 }
 
 std::string file_code_of(const std::string& input_file) {
@@ -208,7 +194,7 @@ int run_layerfault(const std::vector<std::string>& args) {
 
   // Start-up: the scattering-factor file and the command line.
   run.suite_dir = korv::os::get_environment("PRAVELIN");
-  run.sfc_file = sfc_file_name(run.suite_dir, korv::os::executable_directory());
+  run.sfc_file = sfc_file_name(run.suite_dir);
   const bool args_given = !args.empty();
   if (args_given) run.input_file = args[0];
   WRITE_BANNER();
@@ -247,12 +233,6 @@ int run_layerfault(const std::vector<std::string>& args) {
     std::string answer;
     korv::io::read_line(korv::io::stdin_unit, answer);
     run.input_file = std::string(korv::trimmed(korv::adjustl(answer)));
-    if (run.input_file.empty()) {
-      console("");
-      console(" => No structure input file given: nothing done");
-      wait_enter_key();
-      return 1;
-    }
   }
 
   const std::clock_t start = std::clock();
@@ -324,12 +304,13 @@ int run_layerfault(const std::vector<std::string>& args) {
     if (!step(good)) return;
     DUMP(run.input_file, OUT_UNIT);
     CHECK_ATOM_OVERLAPS();
-    if (optimizer) return;  // said after the listing, below
-    if (model.calc_mode == MODE_SIMULATION)
+    if (optimizer)
+      console(" => Problems reading mode : LOCAL_OPTIMIZER is not available; use LMA");
+    else if (model.calc_mode == MODE_SIMULATION)
       RUN_SIMULATION();
     else
       RUN_REFINEMENT();
-    if (model.n_bgr_patt >= 1 && model.calc_mode == MODE_LMA) {
+    if (model.n_bgr_patt >= 1) {
       both(korv::io::fmt("(a,f8.3,a)", " => Percentage area of Main Phase: ", fit.phase_percent(17), " %"));
       for (int j = 1; j <= model.n_bgr_patt; ++j)
         both(korv::io::fmt("(a,i2,a,f8.3,a)", "        \"       \"    of Phase #", j, ": ", fit.phase_percent(j), " %"));
@@ -352,10 +333,9 @@ int run_layerfault(const std::vector<std::string>& args) {
     wait_enter_key();
     return 1;
   }
-  if (run.ok && model.calc_mode == MODE_LOCAL_OPTIMIZER) {
-    console(" => Problems reading mode : LOCAL_OPTIMIZER is not available; use LMA");
-    run.ok = false;
-  }
+  // The local optimizer computes nothing it was asked for: its run, tail
+  // and all, ends abnormally.
+  if (model.calc_mode == MODE_LOCAL_OPTIMIZER) run.ok = false;
 
   // Closing.
   const float elapsed = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);

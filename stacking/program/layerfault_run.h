@@ -29,10 +29,9 @@ struct Run_State {
 extern Run_State run;
 
 // The scattering-factor file: data.sfc in suite_dir (joined with the
-// platform's separator) when it is there; else data.sfc in a folder "suite"
-// of exe_dir or of one of its parents (the suite folder the build lays out
-// beside the programs); else data.sfc in the current directory.
-std::string sfc_file_name(const std::string& suite_dir, const std::string& exe_dir = "");
+// platform's separator), or in the current directory when suite_dir is
+// blank.
+std::string sfc_file_name(const std::string& suite_dir);
 
 // The file code of an input name: up to the first "." of its file part; a
 // "_new" in the file part cuts the code before it.  The folder is kept.

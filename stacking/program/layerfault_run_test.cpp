@@ -267,28 +267,25 @@ TEST_F(LayerfaultRun, ScatteringFileIsFoundUnderTheSuiteDirectory) {
   EXPECT_EQ(sfc_file_name(""), "data.sfc");
   // A suite directory named is the table's, whether it holds one or not.
   EXPECT_EQ(sfc_file_name("/no/such/dir"), std::string("/no/such/dir") + sep + "data.sfc");
-  const std::string build = std::filesystem::path(dir).parent_path().string();
-  EXPECT_EQ(sfc_file_name("/no/such/dir", build), std::string("/no/such/dir") + sep + "data.sfc");
-  // Without the suite directory: the working directory's table, else the
-  // folder "suite" above the executable, as the build lays it out.
-  ASSERT_FALSE(std::filesystem::exists("data.sfc"));
-  EXPECT_EQ(sfc_file_name("", build + sep + "stacking" + sep + "program"), build + sep + "suite" + sep + "data.sfc");
-  EXPECT_EQ(sfc_file_name("", "/no/such/dir/bin"), "data.sfc");
-  korv::test::write_file("data.sfc", "\n");
-  EXPECT_EQ(sfc_file_name("", build + sep + "stacking" + sep + "program"), "data.sfc");
-  std::filesystem::remove("data.sfc");
 }
 
-// The program itself without PRAVELIN finds the table beside its build.
-TEST_F(LayerfaultRun, ProgramFindsTheScatteringTableWithoutTheSuiteVariable) {
+// Without PRAVELIN the program takes data.sfc of the working directory
+// only: without one there it stops with the error naming it, and with a
+// copy there it runs.
+TEST_F(LayerfaultRun, ProgramTakesTheScatteringTableOfTheWorkingDirectoryWithoutTheSuiteVariable) {
   std::vector<std::string> lines = test::close_packed_lines();
   test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
   korv::test::write_lines("nosuite.flts", lines);
-  const std::string exe = LAYERFAULT_EXE;
-  EXPECT_EQ(std::system(("env -u PRAVELIN " + korv::test::shell_quoted(exe) + " nosuite.flts < /dev/null > nosuite.log").c_str()), 0);
-  const std::string log = korv::test::read_file("nosuite.log");
-  EXPECT_EQ(log.find("cannot be opened"), std::string::npos) << log;
+  const std::string run = "env -u PRAVELIN " + korv::test::shell_quoted(LAYERFAULT_EXE) + " nosuite.flts < /dev/null > nosuite.log";
+  ASSERT_FALSE(std::filesystem::exists("data.sfc"));
+  EXPECT_NE(std::system(run.c_str()), 0);
+  std::string log = korv::test::read_file("nosuite.log");
+  EXPECT_NE(log.find(" => ERROR: the scattering-factor file data.sfc cannot be opened"), std::string::npos) << log;
+  std::filesystem::copy_file(std::string(KORV_SUITE_DIR) + "/data.sfc", "data.sfc");
+  EXPECT_EQ(std::system(run.c_str()), 0);
+  log = korv::test::read_file("nosuite.log");
   EXPECT_NE(log.find(" => LAYERFAULT ended normally...."), std::string::npos) << log;
+  std::filesystem::remove("data.sfc");
 }
 
 // Graphite (AB stacking, a = 2.464 A, c = 6.711 A; the 2b and 2c sites of
@@ -380,8 +377,8 @@ TEST_F(LayerfaultRun, GraphiteTemplateTakesTheListedAtoms) {
     EXPECT_GT(peak(hkl[0], hkl[1], hkl[2]), 5e-3 * i002) << hkl[0] << hkl[1] << hkl[2];
 }
 
-// --help and -h: the usage and status 0; no argument answered by a blank
-// line: no listing; a missing file: a listing of the banner only.
+// --help and -h: the usage and status 0, no file written; no argument
+// answered by a blank line and a missing file: a listing of the banner only.
 TEST_F(LayerfaultRun, HelpAndUnreadInputsWriteNoFiles) {
   const std::string exe = korv::test::shell_quoted(LAYERFAULT_EXE);
   const korv::test::Scratch_Dir scratch("layerfault_help");
@@ -392,8 +389,10 @@ TEST_F(LayerfaultRun, HelpAndUnreadInputsWriteNoFiles) {
     const std::string log = korv::test::read_file(log_file);
     EXPECT_EQ(log.rfind("Usage: layerfault", 0), 0u) << log;
   }
-  EXPECT_NE(std::system((cd + "echo | " + exe + " > /dev/null").c_str()), 0);
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
+  EXPECT_NE(std::system((cd + "echo | " + exe + " > /dev/null").c_str()), 0);
+  EXPECT_NE(korv::test::read_file((scratch.path / "1.out").string()).find("LAYERFAULT 2016"), std::string::npos);
+  std::filesystem::remove(scratch.path / "1.out");
   EXPECT_NE(std::system((cd + exe + " missing.flts < /dev/null > " + korv::test::shell_quoted(log_file)).c_str()), 0);
   const std::string log = korv::test::read_file(log_file);
   EXPECT_NE(log.find(" => ERROR in missing.flts: ERROR :  The file missing.flts doesn't exist"), std::string::npos)
@@ -491,7 +490,8 @@ TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
   EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos) << console;
   EXPECT_EQ(console.find(" => Start simulation"), std::string::npos);
   // LOCAL_OPTIMIZER never runs: after its data and the input listing it is
-  // refused, not a normal end.
+  // refused, not a normal end; the common tail still writes the viewer
+  // files the job asks for.
   lines = test::close_packed_lines();
   test::replace_section(lines, "CALCULATION", {"  Simulation", "  Replace_files", "  Powder 30 32 0.02"});
   ASSERT_EQ(run_program(lines, "sim.flts", &console), 0) << console;  // the observed pattern sim.dat
@@ -499,12 +499,34 @@ TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
   test::replace_section(lines, "CALCULATION",
                         {"  Local_optimizer simplex", "  Mxfun 100", "  Eps 0.1", "  Iout 0", "  Acc 0.01"});
   lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 1 11", "  Fformat free", "  Bgrcheb 1", "  100", "  0"});
+  test::replace_line(lines, "  Symm 6/mmm", {"  Symm 6/mmm", "  LVS_CMD SEQ 2 1 2"});
   EXPECT_EQ(run_program(lines, "opt.flts", &console), 1);
+  const size_t refused = console.find(" => Problems reading mode ");
+  EXPECT_NE(refused, std::string::npos) << console;
   EXPECT_NE(console.find("LOCAL_OPTIMIZER is not available"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => Writing LVS and VESTA files of code: opt", refused), std::string::npos) << console;
+  for (const char* f : {"opt1.lvs", "opt1_flts.cif", "opt1_flts.vesta"}) EXPECT_TRUE(std::filesystem::exists(f)) << f;
   EXPECT_NE(console.find(" => LAYERFAULT was terminated abnormally!"), std::string::npos);
   ASSERT_TRUE(std::filesystem::exists("opt1.out")) << console;
   EXPECT_NE(korv::test::read_file("opt1.out").find(" Writing input data parameter read in file opt.flts"),
             std::string::npos);
+}
+
+// An empty answer at the prompt is the name read: the reader's error line,
+// and a listing 1.out of the banner alone.
+TEST_F(LayerfaultRun, EmptyAnswerAtThePromptGoesToTheReader) {
+  korv::io::open_unit_text(korv::io::stdin_unit, "\n\n");
+  int status = -1;
+  const std::string console = korv::test::unit_output(korv::io::stdout_unit, [&] { status = run_layerfault({}); });
+  korv::io::close_unit(korv::io::stdin_unit);
+  EXPECT_EQ(status, 1) << console;
+  EXPECT_NE(console.find(" => Enter the complete name of the structure input file:  => ERROR in : "), std::string::npos)
+      << console;
+  EXPECT_EQ(console.find("LAYERFAULT ended normally"), std::string::npos) << console;
+  ASSERT_TRUE(std::filesystem::exists("1.out")) << console;
+  const std::string listing = korv::test::read_file("1.out");
+  EXPECT_NE(listing.find("LAYERFAULT 2016"), std::string::npos) << listing;
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 23) << listing;
 }
 
 // A failed streak calculation keeps the run failed, also when naming the
@@ -560,7 +582,6 @@ TEST_F(LayerfaultRun, StartsThatWriteNothing) {
   for (const char* f : {"missing1.out", "empty1.out", "empty.out", "cp.out", "1.out"})
     korv::test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
   const std::vector<korv::test::Start_Case> cases = {
-      {"no argument", {}, 1, "Enter the complete name"},
       {"--help", {"--help"}, 0, "Usage: layerfault"},
       {"a job named like its pattern", {"cp.dat"}, 1,
        "the file cp.dat is named like a file the run writes: refused, nothing written"},
@@ -722,41 +743,44 @@ TEST_F(LayerfaultRun, TemplateBesideACifInAFolderWithADot) {
   EXPECT_TRUE(std::filesystem::exists(dir.path / "cif.v2 files" / "graphite.flts"));
 }
 
-// A CIF whose cell no template can hold (an edge of 1e39 reads as
-// infinity, one of 3e9 A) is refused: status 1, no template, no
-// "Cell Infinity" written.
-TEST_F(LayerfaultRun, TemplateFromACellBeyondItsFieldsIsRefused) {
-  for (const char* a : {"1e39", "3e9"}) {
-    const korv::test::Scratch_Dir dir("layerfault_template_cell");
-    korv::test::write_lines((dir.path / "graphite.cif").string(),
-                            {"data_graphite", std::string("_cell_length_a ") + a, "_cell_length_b 2.464",
-                             "_cell_length_c 6.711", "_cell_angle_alpha 90", "_cell_angle_beta 90",
-                             "_cell_angle_gamma 120", "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_",
-                             "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
-                             "_atom_site_fract_z", "_atom_site_occupancy", "C1 C 0 0 0.25 1",
-                             "C2 C 0.33333 0.66667 0.25 1"});
-    const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
-    EXPECT_EQ(r.status, 1) << a << "\n" << r.output;
-    EXPECT_NE(r.output.find("needs edges below 100000 A"), std::string::npos) << r.output;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << a;
-  }
+// A CIF whose cell holds no number (an edge of 1e39 reads as infinity) is
+// refused: status 1, no template, no "Cell Infinity" written.
+TEST_F(LayerfaultRun, TemplateFromACellOfNoNumberIsRefused) {
+  const korv::test::Scratch_Dir dir("layerfault_template_cell");
+  korv::test::write_lines((dir.path / "graphite.cif").string(),
+                          {"data_graphite", "_cell_length_a 1e39", "_cell_length_b 2.464", "_cell_length_c 6.711",
+                           "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
+                           "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_", "_atom_site_label",
+                           "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                           "_atom_site_occupancy", "C1 C 0 0 0.25 1", "C2 C 0.33333 0.66667 0.25 1"});
+  const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("the cell of the CIF file graphite.cif holds a value that is no finite number"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts"));
 }
 
-// Cells the template holds are taken however large or odd: an a of 1500 A
-// (the Cell line's F12.6 field holds it), an alpha of 200 degrees (alpha and
-// beta are not used); the template reads back as a job.
+// Cells are taken however large or odd: an a of 1500 A (the Cell line's
+// F12.6 field holds it), one of 3e9 A (written whole after a blank, so
+// that it reads back), an alpha of 200 degrees (alpha and beta are not
+// used); the template reads back as a job.  A gamma of 180 degrees is
+// written, and the job reader refuses it.
 TEST_F(LayerfaultRun, TemplateFromALargeCellIsWritten) {
   const struct {
-    const char *a, *alpha, *cell;
-  } cases[] = {{"1500", "90", " Cell   1500.000000    2.464000    6.711000      120.00"},
-               {"2.464", "200", " Cell      2.464000    2.464000    6.711000      120.00"}};
+    const char *a, *alpha, *gamma, *cell;
+    bool reads;
+  } cases[] = {{"1500", "90", "120", " Cell   1500.000000    2.464000    6.711000      120.00", true},
+               {"3e9", "90", "120", " Cell   3000000000.000000    2.464000    6.711000      120.00", true},
+               {"2.464", "200", "120", " Cell      2.464000    2.464000    6.711000      120.00", true},
+               {"2.464", "90", "180", " Cell      2.464000    2.464000    6.711000      180.00", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cell);
     const korv::test::Scratch_Dir dir("layerfault_template_large");
     korv::test::write_lines((dir.path / "graphite.cif").string(),
                             {"data_graphite", std::string("_cell_length_a ") + c.a, "_cell_length_b 2.464",
                              "_cell_length_c 6.711", std::string("_cell_angle_alpha ") + c.alpha, "_cell_angle_beta 90",
-                             "_cell_angle_gamma 120", "loop_", "_atom_site_label", "_atom_site_type_symbol",
+                             std::string("_cell_angle_gamma ") + c.gamma, "loop_", "_atom_site_label", "_atom_site_type_symbol",
                              "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
                              "C1 C 0 0 0.25 1", "C2 C 0.33333 0.66667 0.75 1"});
     const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
@@ -764,30 +788,55 @@ TEST_F(LayerfaultRun, TemplateFromALargeCellIsWritten) {
     const std::string text = korv::test::read_file((dir.path / "graphite.flts").string());
     EXPECT_NE(text.find(std::string(c.cell) + "\n"), std::string::npos) << text;
     bool ok = true;
-    read_flts_file((dir.path / "graphite.flts").string(), ok);
-    EXPECT_TRUE(ok) << korv::trimmed(flts.read_error_text);
+    korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file((dir.path / "graphite.flts").string(), ok); });
+    EXPECT_EQ(ok && !flts.read_error, c.reads) << korv::trimmed(flts.read_error_text);
+    if (c.reads) {
+      EXPECT_FLOAT_EQ(model.cell_a, std::stof(c.a));
+    }
   }
 }
 
-// A CIF atom beyond +-1000 (x of -1e39 reads as infinity, 3e9) is refused
-// naming the atom: status 1, no template carrying NaN, the CIF as it was.
-TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
-  for (const char* x : {"-1e39", "3e9"}) {
+// A CIF atom that holds no number (x of -1e39 reads as infinity) is
+// refused naming the atom: status 1, no template carrying NaN, the CIF as
+// it was.  One far outside the cell (x of 3e9) is written whole after a
+// blank, one that fills its F10.5 field after a blank, and the template
+// reads back with it.
+TEST_F(LayerfaultRun, TemplateFromAtomsFarOutsideTheCell) {
+  const struct {
+    const char* x;
+    bool refused;
+    const char* atom;
+  } cases[] = {{"-1e39", true, ""},
+               {"3e9", false, " Atom C           1 -3000000000.00000   0.00000   0.00000   0.00000   1.00000"},
+               {"-1500", false, " Atom C           1 1500.00000   0.00000   0.00000   0.00000   1.00000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
     const korv::test::Scratch_Dir dir("layerfault_template_atom");
     korv::test::write_lines((dir.path / "graphite.cif").string(),
                             {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
                              "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
                              "_symmetry_space_group_name_H-M 'P 63/m m c'", "loop_", "_atom_site_label",
                              "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
-                             "_atom_site_occupancy", "C1 C 0 0 0.25 1", std::string("C2 C ") + x + " 0.66667 0.25 1"});
+                             "_atom_site_occupancy", "C1 C 0 0 0.25 1", std::string("C2 C ") + c.x + " 0 0.25 1"});
     const std::string cif = korv::test::read_file((dir.path / "graphite.cif").string());
     const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
-    EXPECT_EQ(r.status, 1) << x << "\n" << r.output;
-    EXPECT_NE(r.output.find("the coordinates of atom C2 in the CIF file graphite.cif lie beyond +-1000"),
-              std::string::npos)
-        << r.output;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << x;
     EXPECT_EQ(korv::test::read_file((dir.path / "graphite.cif").string()), cif);
+    if (c.refused) {
+      EXPECT_EQ(r.status, 1) << r.output;
+      EXPECT_NE(r.output.find("the coordinates of atom C2 in the CIF file graphite.cif are no finite numbers"),
+                std::string::npos)
+          << r.output;
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts"));
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string text = korv::test::read_file((dir.path / "graphite.flts").string());
+    EXPECT_NE(text.find(std::string(c.atom) + "\n"), std::string::npos) << text;
+    bool ok = true;
+    korv::test::unit_output(korv::io::stdout_unit, [&] { read_flts_file((dir.path / "graphite.flts").string(), ok); });
+    EXPECT_TRUE(ok && !flts.read_error) << korv::trimmed(flts.read_error_text);
+    // both atoms at z = 0.25 in layer 1, placed from its reference atom C2
+    EXPECT_FLOAT_EQ(model.atom_pos(1, 1, 1), -std::stof(c.x));
   }
 }
 

@@ -59,29 +59,25 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
     console(" => ERROR: no cell in the CIF file " + cif_name);
     return false;
   }
-  // An edge too wide for the template's F12.6 field (1e39 reads as
-  // infinity) would be written as stars, a gamma of 180 or more is refused by
-  // the reader: a template no run can read.  Alpha and beta are not used.
-  for (int i = 1; i <= 3; ++i)
-    if (!(cell(i) < 99999.9999995f)) {
-      console(" => ERROR: the cell of the CIF file " + cif_name + " needs edges below 100000 A and a gamma below 180 degrees");
+  // A cell value that is no finite number (1e39 reads as infinity) would be
+  // written as such: a template no run can read.  Alpha and beta are not
+  // used.
+  for (const int i : {1, 2, 3, 6})
+    if (!std::isfinite(cell(i))) {
+      console(" => ERROR: the cell of the CIF file " + cif_name + " holds a value that is no finite number");
       return false;
     }
-  if (!(cell(6) < 180.0f)) {
-    console(" => ERROR: the cell of the CIF file " + cif_name + " needs edges below 100000 A and a gamma below 180 degrees");
-    return false;
-  }
   if (natoms < 1) {
     console(" => ERROR: no atoms in the CIF file " + cif_name);
     return false;
   }
-  // Coordinates beyond +-1000 (1e39 reads as infinity) do not fit the
-  // template's F10.5 fields: written as stars or NaN, it would not read back.
+  // A coordinate that is no finite number (1e39 reads as infinity) would
+  // write NaN; a large one is written whole.
   for (int i = 1; i <= natoms; ++i)
     for (int c = 1; c <= 3; ++c)
-      if (!(std::fabs(atoms.atom(i).x(c)) <= 1000.0f)) {
+      if (!std::isfinite(atoms.atom(i).x(c))) {
         console(" => ERROR: the coordinates of atom " + std::string(korv::trimmed(atoms.atom(i).label)) +
-                " in the CIF file " + cif_name + " lie beyond +-1000");
+                " in the CIF file " + cif_name + " are no finite numbers");
         return false;
       }
   // An occupancy that is no finite number (1e308 reads as infinity) would

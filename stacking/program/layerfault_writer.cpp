@@ -135,7 +135,9 @@ bool WRITE_FLTS_FILE(int unit) {
     put(" ");
   }
   put("!         a            b            c          gamma ");
-  put(" Cell  " + fmt("(3f12.6,f12.2)", e.cell_a, e.cell_b, e.cell_c, e.cell_gamma * e.rad2deg));
+  // 3F12.6, F12.2; a value that fills its field goes whole after a blank
+  put(" Cell  " + korv::io::fixed_apart(e.cell_a, 12, 6) + korv::io::fixed_apart(e.cell_b, 12, 6) +
+      korv::io::fixed_apart(e.cell_c, 12, 6) + korv::io::fixed_apart(e.cell_gamma * e.rad2deg, 12, 2));
   put(std::string(7, ' ') + fmt("(4f12.2)", g(G_CELL_A), g(G_CELL_B), g(G_CELL_C), g(G_CELL_GAMMA)));
   put("!Laue symmetry");
   // The tolerance, in percent, is kept with the symbol.
@@ -164,9 +166,11 @@ bool WRITE_FLTS_FILE(int unit) {
       const double to_fraction = e.atoms_scaled ? 1.0 / e.two_pi : 1.0;
       for (int k = 1; k <= e.layer_n_atoms(d); ++k) {
         const korv::Vec3d& p = e.atom_pos(k, d);
-        put(" Atom " + korv::fixed_text(e.atom_name(k, d), 4) + fmt("(i9)", e.atom_number(k, d)) +
-            fmt("(5f10.5)", p(1) * to_fraction, p(2) * to_fraction, p(3) * to_fraction, e.atom_B(k, d),
-                e.atom_occ(k, d)));
+        // 5F10.5, each value too wide for its field whole after a blank
+        std::string values;
+        for (const double v : {p(1) * to_fraction, p(2) * to_fraction, p(3) * to_fraction, e.atom_B(k, d), e.atom_occ(k, d)})
+          values += korv::io::fixed_apart(v, 10, 5);
+        put(" Atom " + korv::fixed_text(e.atom_name(k, d), 4) + fmt("(i9)", e.atom_number(k, d)) + values);
         put(std::string(19, ' ') + fmt("(5f10.2)", t.atom_code(1, k, d), t.atom_code(2, k, d), t.atom_code(3, k, d),
                                        t.atom_code(4, k, d), t.atom_code(5, k, d)));
       }
@@ -222,7 +226,11 @@ bool WRITE_FLTS_FILE(int unit) {
     put("  ");
     for (int j = 1; j <= n; ++j) {
       put("!layer " + fmt("(i2)", i) + " to layer " + fmt("(i2)", j));
-      put("LT " + fmt("(4f12.6)", e.alpha_ij(i, j), e.Rx_ij(i, j), e.Ry_ij(i, j), e.Rz_ij(i, j)));
+      // 4F12.6, a stacking vector too long for its fields whole after a blank
+      std::string lt;
+      for (const double v : {e.alpha_ij(i, j), e.Rx_ij(i, j), e.Ry_ij(i, j), e.Rz_ij(i, j)})
+        lt += korv::io::fixed_apart(v, 12, 6);
+      put("LT " + lt);
       put(fmt("(f15.2,3f12.2)", t.trans_code(1, j, i), t.trans_code(2, j, i), t.trans_code(3, j, i),
               t.trans_code(4, j, i)));
       put("FW " + fmt("(6f12.6)", e.C11(i, j), e.C22(i, j), e.C33(i, j), e.C12(i, j), e.C13(i, j), e.C23(i, j)));
@@ -246,7 +254,7 @@ bool WRITE_FLTS_FILE(int unit) {
       for (int j = 1; j <= n; ++j) {
         const double v[10] = {e.Rx_ij(i, j), e.Ry_ij(i, j), e.Rz_ij(i, j), e.alpha_ij(i, j), e.C11(i, j),
                               e.C22(i, j),   e.C33(i, j),   e.C12(i, j),   e.C13(i, j),     e.C23(i, j)};
-        row += fmt("(f8.4)", v[kind - 1]);
+        row += korv::io::fixed_apart(v[kind - 1], 8, 4);  // whole after a blank when too wide
       }
       put(row);
     }

@@ -145,7 +145,7 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
                         "                          an experimental Powder Diffraction Pattern       ",
                         "                          or a single crystal list of structure factors    ",
                         "   ----------------------------------------------------------------------- ",
-                        "                  Korvlib extinction checker, version 0.01                 ",
+                        "       Written by the Korv developers, version 0.01, library Korvlib       ",
                         "   ----------------------------------------------------------------------- ", "    ",
                         "   Conditions: "})
     rep.both(l);
@@ -158,9 +158,11 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
   }
   rep.both("                Threshold in %      : " + io::fmt("(f8.2)", threshold_percent));
   rep.both("    ");
-  rep.show(" => Title of the hkl file: " + trim(s.title));
+  // the title as read, its trailing blanks dropped
+  const std::string shown_title = rtrim(s.title);
+  rep.show(" => Title of the hkl file: " + shown_title);
   rep.show("    ");
-  out << " => Title of the hkl file: " << trim(s.title) << "\n\n";
+  out << " => Title of the hkl file: " << shown_title << "\n\n";
   out << " => List of read reflections:\n\n";
   if (s.powder) {
     out << "       h   k   l   Intensity       Sigma      2theta       FWHM  Good?\n";

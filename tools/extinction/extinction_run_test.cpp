@@ -149,6 +149,48 @@ TEST(ExtinspectSettings, ShelxValuesBeyondAFloatEndTheList) {
   EXPECT_FLOAT_EQ(imax, 10.0f);
 }
 
+// Free-format and powder records read h, k, l (and the powder's unused
+// integer) as integers: a record whose index is no integer ends the list,
+// as a list-directed integer read ends it.  The powder title is kept as
+// read, its leading blanks included.
+TEST(ExtinspectSettings, FreeRecordsReadTheirIndicesAsIntegers) {
+  const struct {
+    const char* what;
+    bool powder;
+    std::string text;
+    size_t count;
+  } cases[] = {
+      {"free, all integers", false, "1 0 0 10 1\n2,0,0,5,1\n0 2 0 7 1\n", 3},
+      {"free, a half index", false, "1 0 0 10 1\n1.5 0 0 5 1\n0 2 0 7 1\n", 1},
+      {"free, l of 2.0", false, "1 0 0 10 1\n0 0 2.0 5 1\n", 1},
+      {"powder, all integers", true,
+       "   Pattern  Lambda: 1.54\n5 SPGr: P 1 <-\n1 0 0 1 10 1 10 0.1\n0 1 0 1 10 1 11 0.1\n"
+       "0 0 1 1 10 1 12 0.1\n1 1 0 1 10 1 13 0.1\n1 0 1 1 10 1 14 0.1\n",
+       5},
+      {"powder, an unused real", true,
+       "   Pattern  Lambda: 1.54\n5 SPGr: P 1 <-\n1 0 0 1 10 1 10 0.1\n0 1 0 1.5 10 1 11 0.1\n"
+       "0 0 1 1 10 1 12 0.1\n1 1 0 1 10 1 13 0.1\n1 0 1 1 10 1 14 0.1\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    In_Scratch s;
+    korv::test::write_file(s.path("r.hkl"), c.text);
+    Extinction_Settings x;
+    x.layout = 1;
+    x.powder = c.powder;
+    x.angm = 180.0f;
+    std::vector<Ext_Reflection> list;
+    float imax = 0.0f;
+    std::string title, message;
+    ASSERT_TRUE(Read_Reflections(s.path("r.hkl"), x, list, imax, title, message)) << message;
+    EXPECT_EQ(list.size(), c.count);
+    if (c.powder) {
+      EXPECT_EQ(title, "   Pattern  Lambda: 1.54");
+    }
+  }
+}
+
 // The SHELX records are their fixed fields: a blank line is the record
 // 0 0 0 0 0 and the list goes on; an intensity of 1234567. (F8) is read.
 TEST(ExtinspectSettings, ShelxRecordsAsTheirFixedFieldsGiveThem) {
@@ -496,6 +538,14 @@ TEST(ExtinspectRun, PowderRunNeedsAWavelengthAndRanksByPositions) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.tested, 59);
   EXPECT_EQ(x.title, "Pattern of a cubic F phase  Lambda: 1.5406  CELL: 5.64 5.64 5.64 90 90 90");
+  // The banner's credit line names the maker, the version and the library,
+  // in the frame of the lines around it.
+  {
+    const std::string spg = korv::test::read_file(s.path("fcc.spg"));
+    const std::string credit = "       Written by the Korv developers, version 0.01, library Korvlib       \n";
+    const std::string frame = "   ----------------------------------------------------------------------- \n";
+    EXPECT_NE(spg.find(frame + credit + frame), std::string::npos) << spg;
+  }
   ASSERT_FALSE(r.groups.empty());
   // No good reflection is absent in any group here, so all cubic groups
   // survive; the ones with the fewest positions (F lattices) rank first

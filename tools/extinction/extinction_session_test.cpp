@@ -64,23 +64,27 @@ TEST(ExtinspectSession, ControlFileRunAndBrowse) {
   EXPECT_NE(log.find(" Program finished OK!"), std::string::npos) << log;
 }
 
-// The system item of a browsed CIF's group: a trigonal group selects
-// "Trigonal/Rombohedral", a triclinic one leaves the choice as it was
-// (orthorhombic from lamno3.klf).
+// The system item of a browsed CIF's group: the first three letters of the
+// group's system name select it; a trigonal or triclinic group, whose name
+// selects none, is looked up in the CIF's cell-setting item, and without
+// one the choice stays as it was (orthorhombic from lamno3.klf).
 TEST(ExtinspectSession, BrowsedGroupSelectsItsSystem) {
   const struct {
     const char* group;
+    const char* setting;
     const char* expected;
-    const char* absent;
-  } cases[] = {{"P -1", nullptr, "dialog-field 1 1005 = 4"},
-               {"P 3", "dialog-field 1 1005 = 4", nullptr}};
+  } cases[] = {{"P -1", "", "dialog-field 1 1005 = 2"},
+               {"P 3", "", "dialog-field 1 1005 = 2"},
+               {"P 3", "_symmetry_cell_setting hexagonal\n", "dialog-field 1 1005 = 5"},
+               {"P 3", "_symmetry_cell_setting trigonal\n", "dialog-field 1 1005 = 4"},
+               {"P 6", "", "dialog-field 1 1005 = 5"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + c.setting);
     Session s;
     korv::test::write_file((s.dir.path / "x.cif").string(),
                            std::string("data_x\n_cell_length_a 4.0\n_cell_length_b 4.5\n_cell_length_c 6.0\n"
-                                       "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n"
-                                       "_symmetry_space_group_name_H-M '") +
-                               c.group +
+                                       "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n") +
+                               c.setting + "_symmetry_space_group_name_H-M '" + c.group +
                                "'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                                "_atom_site_fract_z\nA 0 0 0\n");
     ASSERT_EQ(s.run("button 1003\nfile " + (s.dir.path / "x.cif").string() + "\nbutton 1029\n", "lamno3.klf"), 0)
@@ -88,14 +92,10 @@ TEST(ExtinspectSession, BrowsedGroupSelectsItsSystem) {
     const std::string log = s.read("log.txt");
     const size_t browse = log.find("x.cif");
     ASSERT_NE(browse, std::string::npos) << log;
-    const std::string after = log.substr(browse);
-    if (c.expected) {
-      EXPECT_NE(after.find(c.expected), std::string::npos) << c.group << "\n" << log;
-    }
-    if (c.absent) {
-      EXPECT_EQ(after.find(c.absent), std::string::npos) << c.group << "\n" << log;
-    }
-    EXPECT_EQ(after.find("dialog-field 1 1005 = 7"), std::string::npos) << c.group << "\n" << log;
+    // the last choice of the system list after the browse
+    const size_t last = log.rfind("dialog-field 1 1005 = ");
+    ASSERT_NE(last, std::string::npos) << log;
+    EXPECT_EQ(log.substr(last, std::string(c.expected).size()), c.expected) << log;
   }
 }
 
@@ -194,11 +194,17 @@ TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
         EXPECT_NE(s.read("log.txt").find("The file " + file + " cannot be read: " + c.reason), std::string::npos)
             << s.read("log.txt");
       } else {
+        // Started without a control file: the file still fills File and
+        // the blank CodeFile field before its header is skipped.
         const std::string path = (s.dir.path / file).string();
-        EXPECT_EQ(s.run("button 1003\nfile " + path + "\nanswer ok\nbutton 1029\n", "lamno3.klf"), 0)
-            << s.read("out.txt");
-        EXPECT_NE(s.read("log.txt").find("The file " + path + " cannot be read: " + c.reason), std::string::npos)
-            << s.read("log.txt");
+        EXPECT_EQ(s.run("button 1003\nfile " + path + "\nanswer ok\nbutton 1029\n", ""), 0) << s.read("out.txt");
+        const std::string log = s.read("log.txt");
+        const size_t box = log.find("The file " + path + " cannot be read: " + c.reason);
+        EXPECT_NE(box, std::string::npos) << log;
+        const size_t named = log.find("dialog-field 1 1002 = \"" + path + "\"");
+        const size_t code = log.find("dialog-field 1 1008 = \"" + file.substr(0, file.find('.')) + "\"");
+        EXPECT_LT(named, box) << log;
+        EXPECT_LT(code, box) << log;
       }
     }
     EXPECT_FALSE(bad.fifo.opened()) << ext;

@@ -1,6 +1,7 @@
 #include "extinction_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -36,6 +37,21 @@ std::vector<std::string> words(const std::string& s) {
 }
 // The first n reals of s; each finite and within the range of a float (one
 // beyond it would be Infinity in the settings and the form's fields).
+// A free-format record of n values whose first `ints` are integers
+// (Miller indices): a word that is no integer there ends the list, as it
+// ends a list-directed read of an integer.
+bool record(const std::string& s, size_t ints, size_t n, std::array<int, 4>& index, std::vector<double>& out) {
+  const std::vector<std::string> w = words(s);
+  if (w.size() < n) return false;
+  for (size_t k = 0; k < ints; ++k)
+    if (io::read_list_int(w[k], index[k]) != io::io_ok) return false;
+  out.assign(n, 0.0);
+  float held = 0.0f;
+  for (size_t k = ints; k < n; ++k)
+    if (io::read_list_real(w[k], out[k]) != io::io_ok || !korv::Real_To_Float(out[k], held, std::numeric_limits<float>::max()))
+      return false;
+  return true;
+}
 bool reals(const std::string& s, size_t n, std::vector<double>& out) {
   const std::vector<std::string> w = words(s);
   if (w.size() < n) return false;
@@ -280,7 +296,8 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
   std::string line;
   if (s.powder) {
     std::getline(in, line);
-    title = trim(line).substr(0, 80);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    title = line.substr(0, 80);  // as read
     int nref = 0;
     if (!std::getline(in, line) || words(line).empty() || io::read_list_int(words(line)[0], nref) != io::io_ok) {
       message = "Error reading the number of reflections in file " + trim(file);
@@ -292,9 +309,10 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
     }
     for (int l = 1; l <= nref && std::getline(in, line); ++l) {
       std::vector<double> v;
-      if (!reals(line, 8, v)) break;
+      std::array<int, 4> hkl{};
+      if (!record(line, 4, 8, hkl, v)) break;
       Ext_Reflection r;
-      r.h = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+      r.h = {hkl[0], hkl[1], hkl[2]};
       r.intensity = static_cast<float>(v[4]);
       r.sigma = static_cast<float>(v[5]);
       r.tth = static_cast<float>(v[6]);
@@ -327,9 +345,10 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
   if (s.layout == 1) {
     while (std::getline(in, line)) {
       std::vector<double> v;
-      if (!reals(line, 5, v)) break;
+      std::array<int, 4> hkl{};
+      if (!record(line, 3, 5, hkl, v)) break;
       Ext_Reflection r;
-      r.h = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+      r.h = {hkl[0], hkl[1], hkl[2]};
       r.intensity = static_cast<float>(v[3]);
       r.sigma = static_cast<float>(v[4]);
       imax = std::max(imax, r.intensity);

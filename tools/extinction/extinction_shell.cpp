@@ -52,9 +52,6 @@ int system_item(const std::string& name) {
   const char* keys[6] = {"mon", "ort", "tet", "rho", "hex", "cub"};
   for (int i = 0; i < 6; ++i)
     if (n.rfind(keys[i], 0) == 0) return i + 1;
-  // The library names the trigonal system "Trigonal"; a triclinic group
-  // has no item and leaves the choice as it was.
-  if (n == "trigonal") return 4;
   return 0;
 }
 // Single-crystal state: 1026 and 1027 enabled, the powder fields 1009,
@@ -184,10 +181,6 @@ void Browse_Reflection_File() {
   r.flags = gui::file_must_exist;
   std::string name;
   if (!gui::select_file(r, name)) return;
-  if (const std::string why = io::input_file_refusal(name); !why.empty()) {
-    korv::Error_Message("The file " + name + " cannot be read: " + why);
-    return;
-  }
   gui::select_dialog(main_dialog);
   if (const std::string folder(korv::folder_part(name)); !folder.empty()) s.working_directory = folder;
   gui::dialog_put_string(1002, name);
@@ -198,6 +191,12 @@ void Browse_Reflection_File() {
   if (trim(code).empty()) {
     s.code = lower(std::string(korv::before_first_dot(s.reflection_file)));
     gui::dialog_put_string(1008, s.code);
+  }
+  // A file that does not read (a FIFO would never answer) has its header
+  // skipped, with a box naming it.
+  if (const std::string why = io::input_file_refusal(name); !why.empty()) {
+    korv::Error_Message("The file " + name + " cannot be read: " + why);
+    return;
   }
   if (s.cif) {
     gui::dialog_put_option(1024, 3);

@@ -118,9 +118,31 @@ TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
   EXPECT_EQ(log.find("\\r\\n  5: "), std::string::npos) << log;
 }
 
+// Only a click on a radio button (a change that keeps the focus on it)
+// shows the group again: the focus moving into the group, or a change that
+// moves the focus between two other fields, leaves the views as they are.
+TEST(GroupcalcSession, OnlyARadioClickShowsTheGroupAgain) {
+  const struct {
+    const char* event;
+    bool shown;
+  } cases[] = {{"field 1043 1032 dialog 102", false}, {"field 1008 1043 dialog 102", false},
+               {"field 1032 1032 dialog 102", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    Session s;
+    ASSERT_EQ(s.run(std::string("set 1008 P n m a\nbutton 1009\nbutton 1002\n") + c.event + "\nclose\n"), 0)
+        << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    const std::size_t at = log.find(std::string("<< ") + c.event);
+    ASSERT_NE(at, std::string::npos) << log;
+    // the group view replaces the Wyckoff positions in "Other Information"
+    EXPECT_EQ(log.find("dialog-field 1 1036 = ", at) != std::string::npos, c.shown) << log;
+  }
+}
+
 // The window's close box ends the program (the dialog has no Exit
-// button: 1007 is the label "Space Group:").  The group in a tabulated
-// setting shows that setting's symbols.
+// button: 1007 is the label "Space Group:").  The group in a changed
+// setting shows the symbols of the group it came from.
 TEST(GroupcalcSession, CloseEndsTheProgramAndSettingsAreNamed) {
   Session s;
   ASSERT_EQ(s.run("set 1008 P n m a\nbutton 1009\nset 1043 b,c,a;0,0,0\nbutton 1009\nclose @0\n"
@@ -136,11 +158,10 @@ TEST(GroupcalcSession, CloseEndsTheProgramAndSettingsAreNamed) {
   const std::size_t exit = log.find("<< close @0");
   ASSERT_NE(exit, std::string::npos) << log;
   EXPECT_EQ(log.find("<< set 1008 P 1", exit), std::string::npos) << log;
-  // International Tables A, Table 4.3.2.1: P n m a in b,c,a is P m c n.
   const std::size_t go = log.find("<< button 1009", log.find("<< set 1043 b,c,a"));
   ASSERT_NE(go, std::string::npos) << log;
-  EXPECT_NE(log.find("dialog-field 1 1026 = \"P m c n\"", go), std::string::npos) << log;
-  EXPECT_EQ(log.find("From:P n m a"), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1026 = \"From:P n m a\"", go), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1027 = \"From:-P 2ac 2n\"", go), std::string::npos) << log;
   // The group in its own setting holds no generalised symbol: the field
   // is blank; the changed setting has one.
   const std::size_t first = log.find("<< button 1009");

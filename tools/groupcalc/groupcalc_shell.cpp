@@ -135,10 +135,9 @@ int Groupcalc_Main(const std::string& resource_file) {
     if (m.dialog != main_dialog) continue;
     if (m.kind == gui::MessageKind::PushButton) {
       press(s, m.value1);
-    } else if (m.kind == gui::MessageKind::FieldChanged &&
-               (m.value2 == radio_group || chosen_radio() != shown_radio)) {
-      // A click on a radio button: the grid shows the operator set chosen
-      // (each choice is told, the focus moving to the group or kept on it).
+    } else if (m.kind == gui::MessageKind::FieldChanged && m.value1 == radio_group && m.value2 == radio_group) {
+      // A click on a radio button (each new choice is told as a change that
+      // keeps the focus on the group): the grid shows the operator set chosen.
       show_group(s.current);
     }
   }

@@ -75,31 +75,6 @@ std::vector<std::string> Split_Generators(std::string_view field) {
   return gens;
 }
 
-namespace {
-
-// The symbols of a transformed group that is a tabulated setting (P n m a
-// with b,c,a is P m c n): looked up from its operators; a setting the table
-// lacks keeps the "From:" symbols.
-void name_tabulated_setting(korv::Space_Group_Type& g) {
-  korv::Space_Group_Type probe = g;
-  const bool flag = korv::Symm_Error_Flag;
-  korv::get_hallsymb_from_gener(probe);
-  korv::Symm_Error_Flag = flag;
-  const std::string hm = trim(probe.HM_Symbol);
-  if (hm.empty() || hm == "Unknown" || probe.Spg_Number != g.Spg_Number) return;
-  // built from its Hall symbol, the symbol is written as the library writes
-  // a group's (P m c n, not the table's P M C N)
-  korv::Space_Group_Type named;
-  korv::Set_SpaceGroup(trim(probe.Hall_Symbol), named, nullptr, std::nullopt, "HAL");
-  const bool failed = korv::Symm_Error_Flag;
-  korv::Symm_Error_Flag = flag;
-  if (failed || named.Spg_Number != g.Spg_Number) return;
-  g.HM_Symbol = named.HM_Symbol;
-  g.Hall_Symbol = named.Hall_Symbol;
-}
-
-}  // namespace
-
 void Setting_Step_Group(Calculator_State& s, std::string& setting_field, std::vector<std::string>& errors) {
   s.setting = read_setting(setting_field);
   if (is_identity(s.setting)) return;
@@ -128,7 +103,6 @@ void Setting_Step_Group(Calculator_State& s, std::string& setting_field, std::ve
   korv::Set_SpaceGroup(" ", fixed, &s.transformed.SymopSymb, s.transformed.Multiplicity, "FIX");
   s.transformed.Wyckoff = korv::Symm_Error_Flag ? korv::Wyckoff_Type{} : fixed.Wyckoff;
   korv::Symm_Error_Flag = false;
-  name_tabulated_setting(s.transformed);
   s.current = s.transformed;
 }
 

@@ -205,37 +205,27 @@ TEST(GroupcalcGo, SettingsChangeTheGroupOrShowTheMessage) {
   EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
 }
 
-// The symbols of P n m a (62) in its six settings, International Tables
-// Vol. A, Table 4.3.2.1, with the Hall symbols of those settings (P n a m:
-// 2z with 0,0,1/2 and 2x with 1/2,1/2,1/2 give the n glide normal to a,
-// the a glide normal to b, the mirror normal to c, by hand); a shifted
-// origin is no tabulated setting and keeps the symbols it came from.
+// The symbols of P n m a (62) in its settings: a changed setting is the
+// group the library transforms, named from the group it came from (also
+// where the setting is a tabulated one, P m c n for b,c,a), with the number
+// of its type; the identity keeps the group's own symbols.
 TEST(GroupcalcGo, SymbolsOfTheTransformedSetting) {
-  struct Case {
-    const char* setting;
-    const char* hm;
-    const char* hall;
-  };
-  for (const Case& c : std::vector<Case>{{"a,b,c;0,0,0", "P n m a", "-P 2ac 2n"},
-                                         {"b,a,-c;0,0,0", "P m n b", "-P 2bc 2a"},
-                                         {"c,a,b;0,0,0", "P b n m", "-P 2c 2ab"},
-                                         {"-c,b,a;0,0,0", "P c m n", "-P 2n 2ac"},
-                                         {"b,c,a;0,0,0", "P m c n", "-P 2n 2a"},
-                                         {"a,-c,b;0,0,0", "P n a m", "-P 2c 2n"}}) {
-    SCOPED_TRACE(c.setting);
-    const Calculator_State s = state_with("P n m a", c.setting);
+  for (const char* setting : {"a,b,c;0,0,0", "b,a,-c;0,0,0", "c,a,b;0,0,0", "-c,b,a;0,0,0", "b,c,a;0,0,0",
+                              "a,-c,b;0,0,0"}) {
+    SCOPED_TRACE(setting);
+    const bool identity = std::string(setting) == "a,b,c;0,0,0";
+    const Calculator_State s = state_with("P n m a", setting);
     const Group_Display d = Display_Group(s.current, radio_full_list);
-    EXPECT_EQ(d.hm, c.hm);
-    EXPECT_EQ(d.hall, c.hall);
+    EXPECT_EQ(d.hm, identity ? "P n m a" : "From:P n m a");
+    EXPECT_EQ(d.hall, identity ? "-P 2ac 2n" : "From:-P 2ac 2n");
     EXPECT_EQ(d.number, "62");
     // the generalised symbol of a changed setting: centrosymmetric (-) and
     // primitive (P); none in the group's own setting
-    if (std::string(c.setting) == "a,b,c;0,0,0") EXPECT_EQ(d.general_hall, "");
+    if (identity) EXPECT_EQ(d.general_hall, "");
     else EXPECT_EQ(d.general_hall.substr(0, 3), "-P ") << d.general_hall;
   }
   const Calculator_State shifted = state_with("P n m a", "a,b,c;1/8,0,0");
   EXPECT_EQ(Display_Group(shifted.current, radio_full_list).hall, "From:-P 2ac 2n");
-  EXPECT_NE(Display_Group(shifted.current, radio_full_list).hm, "P n m a");
   // In its own setting the group holds no generalised symbol: the field
   // shows it blank.
   for (const char* symbol : {"P 21 21 21", "F m -3 m", "I 41/a m d", "P 1 21/c 1"})

@@ -53,9 +53,12 @@ int main(int argc, char** argv) {
   std::string input, output;
   if (!args.empty()) {
     const std::string a = trim_right(args[0]);
-    if (korv::has_extension(a)) {
+    // A dot anywhere makes the argument the input itself; the report takes
+    // the file's own part of it, so that a dot in a folder name is no
+    // extension of the report.
+    if (a.find('.') != std::string::npos) {
       input = a;
-      output = korv::with_extension(a, ".kup");
+      output = korv::has_extension(a) ? korv::with_extension(a, ".kup") : a + ".kup";
     } else {
       input = a + ".sat";
       output = a + ".kup";

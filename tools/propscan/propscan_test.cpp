@@ -424,6 +424,34 @@ TEST(PropscanProgram, ExampleRunWritesTheReport) {
   EXPECT_EQ(korv::test::read_file((dir.path / "none.kup").string()), "");
 }
 
+// The argument names the input: with a dot anywhere it is the file itself
+// (a dot in a folder name included), else FILE.sat; the report replaces the
+// extension of the file's own name.
+TEST(PropscanProgram, ArgumentNamesTheInput) {
+  korv::test::Scratch_Dir dir("propscan_arguments");
+  std::filesystem::create_directory(dir.path / "d.x");
+  const std::string sat = korv::test::read_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat");
+  const struct {
+    const char* arg;
+    const char* input;
+    const char* report;
+  } cases[] = {
+      {"sample", "sample.sat", "sample.kup"},
+      {"sample.dat", "sample.dat", "sample.kup"},
+      {"run.2.sat", "run.2.sat", "run.2.kup"},
+      {"d.x/k", "d.x/k", "d.x/k.kup"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    korv::test::write_file((dir.path / c.input).string(), sat);
+    const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, {c.arg}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string kup = korv::test::read_file((dir.path / c.report).string());
+    EXPECT_NE(kup.find(" => NO. of observations:    8"), std::string::npos) << kup;
+    std::filesystem::remove(dir.path / c.input);
+  }
+}
+
 // Starts refused before anything is written leave the folder byte for
 // byte as it was; starts whose input is missing or does not read replace
 // the report by an empty one, the rest of the folder as it was.
@@ -590,13 +618,13 @@ TEST(PropscanProgram, BestListStopsAboveTwentyNinePercent) {
 
 // The report is replaced at the start and each line is appended as it is
 // made: a run stopped during a long grid leaves the echo and the special
-// vectors tried so far, without the CPU time.  A code given with folders
-// that hold dots and blanks puts the report beside its input.
+// vectors tried so far, without the CPU time.  An input given with folders
+// that hold dots and blanks puts the report beside it.
 TEST(PropscanProgram, ReportsGrowAsTheRunGoes) {
   korv::test::Scratch_Dir dir("propscan_fault");
   std::filesystem::create_directories(dir.path / "my run.v2");
   std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "my run.v2" / "khalf.sat");
-  const std::string code = "my run.v2/khalf";
+  const std::string code = "my run.v2/khalf.sat";
   ASSERT_EQ(korv::test::run_program(PROPSCAN_EXE, {code}, dir.path).status, 0);
   const std::string complete = korv::test::read_file((dir.path / "my run.v2" / "khalf.kup").string());
   ASSERT_NE(complete.find(" => A probable solution"), std::string::npos);
