@@ -525,6 +525,28 @@ TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
   EXPECT_EQ(at(between, "menu-item 0 40028 \"Print &File\" enabled"), std::string::npos) << between;
 }
 
+// A map read, given on the command line or opened, enables Plot, the
+// Calculations and Edit popups, Save and Print File.
+TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsSaveAndPrint) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
+                         " nacl.inp > /dev/null").c_str()),
+            0);
+  fs::rename(s.dir.path / "nacl.inp", s.dir.path / "nacl.kept");
+  for (const std::string args : {"nacl.bin", ""}) {
+    const std::string script = std::string(args.empty() ? "menu 40026\nfile nacl.bin\n" : "") + "menu 40024\nanswer no\n";
+    ASSERT_EQ(s.run(script, args), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t from = args.empty() ? at(log, "<< file nacl.bin") : 0;
+    ASSERT_NE(from, std::string::npos) << log;
+    for (const char* line : {"menu-item 0 40022 \"&Plot\" enabled", "menu-item 0 40021 \"&Calculations\" enabled",
+                             "menu-item 0 40011 \"&Edit\" enabled", "menu-item 0 40027 \"&Save\" enabled",
+                             "menu-item 0 40028 \"Print &File\" enabled"})
+      EXPECT_NE(at(log, line, from), std::string::npos) << args << ": " << line << "\n" << log.substr(from, 3000);
+  }
+}
+
 // A label of the atom grid takes at most 4 typed characters; a refused one
 // leaves the job's label (read from the file in lower case).
 TEST(DensiviewSession, AtomLabelsTakeFourCharacters) {
