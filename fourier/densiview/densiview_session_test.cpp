@@ -547,6 +547,29 @@ TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsSaveAndPrint) {
   }
 }
 
+// The Search Peaks page: any number of peaks is taken (5000 here; the page
+// has no upper end), and a change of the number leaves the peaks file
+// shown ("nacl.pks": only the check box's change shows "codefil.pks").
+TEST(DensiviewSession, PeaksPageTakesAnyNumberAndItsBoxAloneShowsTheFile) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40033\nmenu 40020\nset 1030 5000\nbutton 1\nmenu 40027\nfile kept.inp\n"
+                  "menu 40020\ncheck 1031 0\ncheck 1031 1\nbutton 1\nmenu 40024\nanswer no\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string kept = s.read("kept.inp");
+  EXPECT_NE(kept.find(" Scan   5000\n"), std::string::npos) << kept;
+  const std::string log = s.read("log.txt");
+  const size_t first = at(log, "<< button 1");
+  ASSERT_NE(first, std::string::npos) << log;
+  const size_t saved = at(log, "<< menu 40027", first);
+  ASSERT_NE(saved, std::string::npos) << log.substr(first);
+  const std::string closed = log.substr(0, saved);
+  EXPECT_NE(at(closed, "1123=\"nacl.pks\""), std::string::npos) << log.substr(first, saved - first);
+  EXPECT_EQ(at(closed, "codefil.pks"), std::string::npos);
+  EXPECT_NE(at(log, "codefil.pks", saved), std::string::npos) << log.substr(saved);
+}
+
 // A label of the atom grid takes at most 4 typed characters; a refused one
 // leaves the job's label (read from the file in lower case).
 TEST(DensiviewSession, AtomLabelsTakeFourCharacters) {
@@ -610,12 +633,13 @@ TEST(DensiviewSession, NewWithABlankReflectionLimitIsRefused) {
   }
 }
 
-// The editor on a map opened directly: a refused OK changes nothing of the
-// job (the title typed before it included); New takes a cell beyond 200 Å
+// The editor on a map opened directly: a refused OK (the cell page's a
+// holds no number) has read the title and the Data Files page into the
+// job, which keep them after Cancel, and leaves the cell; New takes a cell beyond 200 Å
 // and the group of the number typed, its first setting: No. 14 gives
 // P 1 21/c 1 (the first of its settings in the International Tables, Vol.
 // A, Table 4.3.2.1); a number that names no group (0) is refused.
-TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
+TEST(DensiviewSession, ARefusedOkKeepsWhatWasReadBeforeIt) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
   ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " +
@@ -638,7 +662,7 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
   // as fourier took it, in its 80 characters
-  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map" + std::string(53, ' ') + "\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" Title  changed title" + std::string(67, ' ') + "\n"), std::string::npos) << kept;
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
   const std::string mono = s.read("mono.inp");
   EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
