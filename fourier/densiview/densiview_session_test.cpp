@@ -1133,15 +1133,16 @@ TEST(DensiviewSession, AboutBoxInItsColours) {
 }
 
 // The LaMnO3 job's title (79 characters, in mixed case, after "Titl   " on a
-// line of 86) is taken whole by fourier in lower case: the window's title
-// (from the map fourier wrote) and fourier's listing show it so, and so
-// does the Edit dialog's Title page (the front end reads it lower-cased).
+// line of 86) is taken by fourier in lower case as far as the line's 80th
+// column, its first 73 characters: the window's title (from the map
+// fourier wrote) and fourier's listing show it so, and so does the Edit
+// dialog's Title page (the job is the map's).
 TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   Session_Dir s;
   for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
   ASSERT_EQ(s.run("menu 40033\nmenu 40010\nanswer ok\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
-  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
+  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic str";
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
   EXPECT_NE(at(log, "edit 1147 in 1146 \"\" = \"" + lower + "\""), std::string::npos);
@@ -1410,17 +1411,18 @@ TEST(DensiviewSession, AtomLabelsStandBesideTheirDiscs) {
 }
 
 // Save over the control file read writes the job in the front end's layout,
-// edited or not: the title row holds the title read (lower-cased, 79
-// characters and a blank) or the one typed, then the cell row.
+// edited or not: the title row holds the title of the map the start's run
+// wrote (lower-cased, the 73 characters of its line's first 80, in a field
+// of 80) or the one typed, then the cell row.
 TEST(DensiviewSession, SaveWritesTheFrontEndsLayout) {
-  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
+  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic str";
   const struct {
     const char* what;
     const char* edit;
     std::string title;
   } cases[] = {
       {"the title edited", "menu 40010\nset 1147 LaMnO3 at 50 K\nbutton 1\n", "LaMnO3 at 50 K" + std::string(66, ' ')},
-      {"the title page closed with OK", "menu 40010\nbutton 1\n", lower + " "},
+      {"the title page closed with OK", "menu 40010\nbutton 1\n", lower + std::string(7, ' ')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
