@@ -949,10 +949,8 @@ bool command(Program& p, int c) {
       return true;
     }
     case cmd_about:
-      if (gui::dialog_loaded(108) || gui::dialog_load(108)) {
-        gui::select_dialog(108);
-        gui::dialog_show();
-      }
+      // Loaded afresh and shown modal each time.
+      if (gui::dialog_load(108)) gui::dialog_show();
       return true;
     default: return true;
   }

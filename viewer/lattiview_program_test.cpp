@@ -789,11 +789,18 @@ TEST(LattiviewSession, AnUnreadableGroupIsDrawnOn) {
   EXPECT_NE(log.find("gl frame"), std::string::npos) << log;
 }
 
-// Help > About shows dialog 108 captioned "About...".
+// Help > About shows dialog 108 captioned "About...", its bitmap 1054 and
+// its text lines in the group "Authors"; shown twice, it is the same.
 TEST(LattiviewSession, AboutIsCaptionedAbout) {
   Work w;
-  const std::string log = nacl_session(w, "menu 40009\nbutton 1\nmenu 40007\n");
-  EXPECT_NE(log.find("id=108 caption=\"About...\""), std::string::npos) << log;
+  const std::string log = nacl_session(w, "menu 40009\nbutton 1\nmenu 40009\nbutton 1\nmenu 40007\n");
+  const size_t about = log.find("id=108 caption=\"About...\"");
+  ASSERT_NE(about, std::string::npos) << log;
+  EXPECT_NE(log.find("id=108 caption=\"About...\"", about + 1), std::string::npos);
+  const std::string shown = log.substr(about, log.find("<< button 1", about) - about);
+  for (const char* line : {"  picture 1054 \"\" image ", "  group 1045 \"Authors\"\n", "  label 1101 in 1045 ",
+                           "  label 1103 in 1045 "})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
 }
 
 TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
