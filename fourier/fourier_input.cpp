@@ -352,10 +352,9 @@ void Read_Fourier_Input(Fourier_Job& job) {
       Fail(job, "Reading instructions on Input File");
       return;
     }
-    // The first 80 characters count, but for a file name, which is whole,
-    // and a title, which keeps its own 80 after the keyword.
+    // The first 80 characters count, but for a file name, which is whole.
     const std::string key = Key4(Lower(Left_Adjusted(line)));
-    if (line.size() > 80 && key != "file" && key != "four" && key != "titl") line.resize(80);
+    if (line.size() > 80 && key != "file" && key != "four") line.resize(80);
     line = Left_Adjusted(line);
     if (line.empty() || line[0] == '!') continue;
     Step s = Directive(job, line);

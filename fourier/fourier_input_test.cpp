@@ -133,8 +133,8 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
        [](const Fourier_Job& j) { EXPECT_EQ(j.bin_file, std::string(90, 'n') + ".bin"); }},
       {"other directives end at the 80th column", "scan" + std::string(77, ' ') + "5\n",
        "You need indicate the number of peaks to found...", nullptr},
-      {"a title keeps 80 characters after its keyword", "title " + std::string(78, 't') + "CUT\n", "",
-       [](const Fourier_Job& j) { EXPECT_EQ(std::string(korv::trimmed(j.title)), std::string(78, 't') + "cu"); }},
+      {"a title line counts its first 80 characters, the keyword's among them", "title " + std::string(78, 't') + "CUT\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(std::string(korv::trimmed(j.title)), std::string(74, 't')); }},
       {"dist limits ordered", "list dist 3.0 0.8\n", "",
        [](const Fourier_Job& j) {
          EXPECT_FLOAT_EQ(j.dist_min, 0.8f);

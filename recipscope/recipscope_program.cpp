@@ -129,7 +129,7 @@ void Open_Job_File(const std::string& path) {
   for (int c : {40010, 40107, 40112}) enable(c, true);
   Show_Status_Cell(Job.Job_Cells(1));
   Show_Status_SpaceGroup(Job.Job_SpG);
-  Reset_Space_View();
+  Reset_Space_Turn();
   if (Job.Diff_Geometry == -1) {
     enable(40117, true);
     check(40117, true);
@@ -517,7 +517,7 @@ void to_space_view() {
   check(40112, true);
   set_view_toolbar(30103);
   mouse_mode(40118);
-  Reset_Space_View();
+  Reset_Space_Turn();
   Gen_Space_Lattice();
   Set_Reciprocal_Axes();
   scale();
@@ -845,8 +845,6 @@ void Dispatch_Menu_Command(int command) {
       if (result == 0) {
         if (Shell.Plane_Mode) Refresh_Plane_View();
         else if (Shell.Space_Mode) Refresh_Space_View();
-      } else if (Shell.Space_Mode) {
-        draw_space();
       }
       break;
     }

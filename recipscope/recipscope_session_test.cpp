@@ -549,6 +549,46 @@ TEST(RecipscopeSession, BoxLimitsAndCellNets) {
     EXPECT_NE(dialog.find(label), std::string::npos) << label << "\n" << dialog;
 }
 
+// Change d_min and Setting Limits in XYZ cancelled over the 3-D view draw
+// nothing: only their OK draws the view again.
+TEST(RecipscopeSession, CancelledLimitDialogsDrawNothing) {
+  for (const char* command : {"40021", "40025"}) {
+    Session s;
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path("angles.klf") + "\nmenu " + command + "\nbutton 2\nmenu 40113\n"), 0)
+        << s.out;
+    const size_t shown = s.log.find(std::string("<< menu ") + command);
+    ASSERT_NE(shown, std::string::npos) << s.log;
+    const std::string after = s.log.substr(shown, s.log.find("<< menu 40113", shown) - shown);
+    EXPECT_NE(after.find("<< button 2"), std::string::npos) << after;
+    EXPECT_EQ(after.find("draw bitmap"), std::string::npos) << command << "\n" << after.substr(0, 2000);
+  }
+}
+
+// The main toolbar in its groups, Help and Exit each in its own.
+TEST(RecipscopeSession, MainToolbarGroups) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40113\n"), 0) << s.out;
+  EXPECT_NE(s.log.find("toolbar @0 slot 1 id=30101 size=24 [40007 40010:disabled | 40115 | 40107:disabled | 40117 40112 | "
+                       "40108 | 40113]"),
+            std::string::npos)
+      << s.log.substr(0, 3000);
+}
+
+// The cell ranges typed in the unit-cells dialog stay over an Open of the
+// job again and over 3D Visualization: only the turn, zoom and shift
+// start afresh.
+TEST(RecipscopeSession, CellRangesStayOverOpenAnd3DVisualization) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("angles.klf") +
+                             "\nmenu 40109\ncell 1046 1 2 3\ncell 1046 2 2 2\nbutton 1037 dialog 106\n"
+                             "menu 40007\nfile " + s.path("angles.klf") + "\nmenu 40112\nmenu 40109\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  const size_t again = s.log.rfind("<< menu 40109");
+  ASSERT_NE(again, std::string::npos) << s.log;
+  const std::string dialog = s.log.substr(again, s.log.find("<< menu 40113", again) - again);
+  EXPECT_NE(dialog.find("row 2 \"Max\" \"3\" \"2\" \"1\""), std::string::npos) << dialog;
+}
+
 // The local map: observed points around (1 0 0) of a cubic job, a left
 // click on that node and a right click open the child window titled with it
 // and draw its contours; a press in the map draws nothing, a drag in it

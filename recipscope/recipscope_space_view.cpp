@@ -56,6 +56,12 @@ void Reset_Space_View() {
                                       65536 * colours[m - 1][k - 1][2];
 }
 
+void Reset_Space_Turn() {
+  Space_View.view_rotation = Space_View.axes_rotation = identity();
+  Space_View.view_shift = {};
+  Space_View.Zoom_Factor = 1.0f;
+}
+
 void Set_View_Rotation() { Space_View.view_rotation = mat_mul(axes_matrix(Cell_Axes), Plane_Frame_Inverse); }
 void Set_Axes_Rotation() { Space_View.axes_rotation = mat_mul(axes_matrix(Saved_Cell_Axes), Plane_Frame_Inverse); }
 

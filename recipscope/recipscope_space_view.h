@@ -25,6 +25,8 @@ extern Space_View_Type Space_View;
 
 // Identity rotations, no shift or zoom, the start colours.
 void Reset_Space_View();
+// Identity rotations, no shift or zoom; the cell ranges and colours kept.
+void Reset_Space_Turn();
 
 // Draws into Space_View.view_bitmap (made or remade at W x H) and, when window
 // is 0 or more, puts it into that window.

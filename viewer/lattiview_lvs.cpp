@@ -571,9 +571,11 @@ struct Reader {
     if (has(U, "BKG") && read_reals(value(l, "BKG"), 4, v)) s.clear_colour = {v[0], v[1], v[2], v[3]};
     if (has(U, "BOX")) {
       float b[6];
-      if (read_reals(value(l, "BOX"), 6, b))
-        Set_Scene_Box(s, b[0], b[1], b[2], b[3], b[4], b[5]);
-      else
+      if (read_reals(value(l, "BOX"), 6, b)) {
+        const std::string why = Box_Refusal(b[0], b[1], b[2], b[3], b[4], b[5]);
+        if (why.empty()) Set_Scene_Box(s, b[0], b[1], b[2], b[3], b[4], b[5]);
+        else warn(i - 1, why + "; the previous box is kept");
+      } else
         Reset_Scene_Box(s);
     }
     if (has(U, "CELL")) cell_line(l);

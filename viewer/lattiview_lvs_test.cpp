@@ -129,20 +129,32 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
     EXPECT_EQ(rb.warnings.size(), c.a == 4.0f ? 1u : 0u) << c.line;
     EXPECT_NE(LVS_Text(big, Quaternion_Identity()).find(c.saved), std::string::npos) << c.line << "\n" << LVS_Text(big, Quaternion_Identity());
   }
-  // Limits of thousands of cells are held at the box dialog's +-50; those
-  // within stand as given.
-  Scene h;
-  read(h, "CELL 4 4 4 90 90 90\nBOX 0 4294967296 -1e30 1 -1e38 3e9\n");
-  EXPECT_FLOAT_EQ(h.box[0], 0.0f);
-  EXPECT_FLOAT_EQ(h.box[1], 50.0f);
-  EXPECT_FLOAT_EQ(h.box[2], -50.0f);
-  EXPECT_FLOAT_EQ(h.box[3], 1.0f);
-  EXPECT_FLOAT_EQ(h.box[4], -50.0f);
-  EXPECT_FLOAT_EQ(h.box[5], 50.0f);
-  Scene g;
-  read(g, "CELL 4 4 4 90 90 90\nBOX -7.5 12 -20 -19 0 49.5\n");
-  const float given[6] = {-7.5f, 12, -20, -19, 0, 49.5f};
-  for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(g.box[i], given[i]) << i;
+  // A file's box stands as given, beyond the dialog's +-50 too; one of
+  // more cells than 2^31 - 1 (counting the one more on each side) is
+  // refused with a warning and the box before it kept.
+  struct Box_Case {
+    const char* line;
+    float box[6];
+    bool refused;
+  };
+  const Box_Case boxes[] = {
+      {"BOX 0 60 0 1 0 1", {0, 60, 0, 1, 0, 1}, false},
+      {"BOX -7.5 12 -20 -19 0 49.5", {-7.5f, 12, -20, -19, 0, 49.5f}, false},
+      {"BOX 0 1000 0 1000 0 1000", {0, 1000, 0, 1000, 0, 1000}, false},
+      {"BOX 0 1287 0 1287 0 1287", {0, 1287, 0, 1287, 0, 1287}, false},  // 1290^3 cells
+      {"BOX 0 1288 0 1288 0 1288", {0, 2, 0, 2, 0, 2}, true},             // 1291^3
+      {"BOX 0.5 1288.9 0 1287 -0.5 1286.5", {0.5f, 1288.9f, 0, 1287, -0.5f, 1286.5f}, false},
+      {"BOX 0 4294967296 -1e30 1 -1e38 3e9", {0, 2, 0, 2, 0, 2}, true},
+  };
+  for (const Box_Case& c : boxes) {
+    Scene g;
+    const auto r = read(g, std::string("CELL 4 4 4 90 90 90\nBOX 0 2 0 2 0 2\n") + c.line + "\n");
+    for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(g.box[i], c.box[i]) << c.line << " " << i;
+    ASSERT_EQ(r.warnings.size(), c.refused ? 1u : 0u) << c.line;
+    if (c.refused)
+      EXPECT_NE(r.warnings[0].find(":3: the box holds more than 2147483647 cells, too many to draw; the previous box is kept"),
+                std::string::npos) << r.warnings[0];
+  }
 }
 
 // Keywords are words: a label BOX1, a species K, SBOND, POLYS are no

@@ -787,10 +787,10 @@ bool dialog_shown(int dialog) {
   return false;
 }
 
+// Shown as they were left: Open and Reload fill them.
 void show_list_dialog(Program& p, int dialog) {
   if (!gui::dialog_loaded(dialog) && !gui::dialog_load(dialog)) return;
   if (!dialog_shown(dialog)) {
-    Fill_Viewer_Dialogs(p);
     gui::select_dialog(dialog);
     gui::dialog_show(gui::ShowMode::Modeless);
   }
@@ -798,7 +798,7 @@ void show_list_dialog(Program& p, int dialog) {
 }
 
 // The dialogs of the scene's symmetry, box, cell, axes and magnetic
-// operators, beside the view too: filled from the scene when shown; OK
+// operators, beside the view too: filled from the scene after Open; OK
 // applies them and closes (a refused value keeps the dialog open).  The
 // axes and magnetic operators dialogs are neither filled nor read.
 struct Beside_Dialog {
@@ -821,7 +821,6 @@ void show_beside(Program& p, int dialog) {
   const Beside_Dialog* b = beside_dialog(dialog);
   if (!b || (!gui::dialog_loaded(dialog) && !gui::dialog_load(dialog))) return;
   gui::select_dialog(dialog);
-  b->fill(p);
   if (!dialog_shown(dialog)) gui::dialog_show(gui::ShowMode::Modeless);
   select_bar(p);
 }
@@ -950,10 +949,8 @@ bool command(Program& p, int c) {
       return true;
     }
     case cmd_about:
-      if (gui::dialog_load(108)) {
-        gui::dialog_show();
-        gui::dialog_unload(108);
-      }
+      // Loaded afresh and shown modal each time.
+      if (gui::dialog_load(108)) gui::dialog_show();
       return true;
     default: return true;
   }
@@ -1073,12 +1070,8 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     if (field == 1175 && v >= 0 && v <= 128) set.shininess = v;
     if (field >= 1181 && field <= 1183 && v >= 0 && v <= 100) set.specular[static_cast<size_t>(field - 1181)] = v / 100.0f;
   } else if (dialog == 118) {
-    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x) && std::abs(x) <= Lamp_Limit) {
-      // A component that would leave a null direction (the scene unlit) is refused.
-      std::array<float, 3> to = set.light_position;
-      to[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
-      if (to[0] != 0 || to[1] != 0 || to[2] != 0) set.light_position = to;
-    }
+    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x) && std::abs(x) <= Lamp_Limit)
+      set.light_position[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
     if (field >= 1196 && field <= 1198 && track && v >= 0 && v <= 100)
       set.light_diffuse[static_cast<size_t>(field - 1196)] = v / 100.0f;
   } else if (dialog == 120 && track) {
@@ -1094,14 +1087,14 @@ void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
   if (dialog == Control_Bar) {
     Dialog_Field_Changed(p, dialog, field);
   } else if (dialog == 118) {
-    // The lamp's direction: a null one would leave the scene unlit.
+    // The lamp's direction, each component a finite single-precision number.
     if (!gui::dialog_loaded(118)) return;
     gui::select_dialog(118);
     std::array<double, 3> v{};
     bool ok = true;
     for (int i = 0; i < 3; ++i)
       ok = gui::dialog_get_real(1189 + i, v[static_cast<size_t>(i)]) && std::abs(v[static_cast<size_t>(i)]) <= Lamp_Limit && ok;
-    if (ok && (v[0] != 0 || v[1] != 0 || v[2] != 0))
+    if (ok)
       for (int i = 0; i < 3; ++i) p.settings.light_position[static_cast<size_t>(i)] = static_cast<float>(v[static_cast<size_t>(i)]);
     p.redraw = true;
     select_bar(p);
@@ -1256,19 +1249,27 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
 }
 
 void Load_Viewer_Dialogs(Program& p) {
-  for (int d : list_dialogs) gui::dialog_load(d);
+  // Loaded once, for the whole run; the tab pages come with 107 and 112.
+  for (int d : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120}) gui::dialog_load(d);
   Fill_Viewer_Dialogs(p);
 }
 
 void Fill_Viewer_Dialogs(Program& p) {
+  Show_File_Status(p);
+  const auto fill = [&p](int dialog, void (*put)(Program&)) {
+    if (!gui::dialog_loaded(dialog)) return;
+    gui::select_dialog(dialog);
+    put(p);
+  };
+  fill(102, fill_symmetry_dialog);
+  fill(105, fill_cell);
+  fill(103, fill_box);
   if (gui::dialog_loaded(107)) Refresh_Atoms_Dialog(p);
   if (gui::dialog_loaded(112)) Refresh_Bonds_Dialog(p);
   if (gui::dialog_loaded(110)) Refresh_Magnetic_Phase_Dialog(p);
-  for (const auto& b : beside_dialogs)
-    if (gui::dialog_loaded(b.dialog) && dialog_shown(b.dialog)) {
-      gui::select_dialog(b.dialog);
-      b.fill(p);
-    }
+  fill(117, fill_graphics);
+  fill(118, fill_lamp);
+  fill(120, fill_arrows);
   select_bar(p);
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korv_gui.h"
 #include "korv_test_fifo.h"
 #include "lattiview_atoms.h"
 #include "lattiview_lvs.h"
@@ -208,6 +209,51 @@ TEST(LattiviewProgram, AFileWithoutACellKeepsTheCellShown) {
   ASSERT_TRUE(Open_File(p, w.file("other.lvs"), false));
   EXPECT_FLOAT_EQ(p.scene.cell.a, 4.2f);
   EXPECT_FALSE(p.scene.cell.repeat);
+}
+
+// The dialogs are loaded at the start and filled after every Open, shown
+// or not: the Box limits, Lattice parameters and Symmetry dialogs hold the
+// new file's box, cell and group without having been shown.  The
+// continuous re-read then lays the Box limits dialog's limits (the box of
+// the file as it was opened) over the box of the file rewritten since.
+TEST(LattiviewProgram, DialogsFilledAfterOpenAndTheirBoxStandsOverTheReRead) {
+  Work w;
+  namespace gui = korv::gui;
+  gui::init_gui(gui::recording_backend(""));
+  gui::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load(std::string(LATTIVIEW_SOURCE_DIR) + "/lattiview.rc", set, error)) << error;
+  gui::open_main_window(gui::WindowLayout{"Main", 0, 0, 800, 600, 0});
+  Program p;
+  p.has_window = true;
+  Load_Viewer_Dialogs(p);
+  for (int d : {102, 103, 105, 106, 107, 108, 110, 111, 112, 117, 118, 119, 120}) EXPECT_TRUE(gui::dialog_loaded(d)) << d;
+  w.write("s.lvs", "CELL 4.5 5 6 90 100 90\nSPACEG P 21/c\nBOX 0 2 -1 1 0 3\nATOM Fe1 Fe 0 0 0\n");
+  ASSERT_TRUE(Open_File(p, w.file("s.lvs"), false));
+  gui::select_dialog(103);
+  const float box[6] = {0, 2, -1, 1, 0, 3};
+  const int fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};
+  for (int i = 0; i < 6; ++i) {
+    float v = -99;
+    EXPECT_TRUE(gui::dialog_get_real(fields[i], v));
+    EXPECT_FLOAT_EQ(v, box[i]) << fields[i];
+  }
+  gui::select_dialog(105);
+  float a = 0, beta = 0;
+  EXPECT_TRUE(gui::dialog_get_real(1029, a) && gui::dialog_get_real(1037, beta));
+  EXPECT_FLOAT_EQ(a, 4.5f);
+  EXPECT_FLOAT_EQ(beta, 100.0f);
+  gui::select_dialog(102);
+  std::string hall, system;
+  EXPECT_TRUE(gui::dialog_get_string(1057, hall) && gui::dialog_get_string(1059, system));
+  EXPECT_EQ(std::string(korv::trimmed(hall)), "-P 2ybc");
+  EXPECT_EQ(std::string(korv::trimmed(system)), "Monoclinic");
+  w.write("s.lvs", "CELL 4.5 5 6 90 100 90\nSPACEG P 21/c\nBOX 0 5 0 5 0 5\nATOM Fe1 Fe 0 0 0\n");
+  p.Read_Continuous = true;
+  ASSERT_TRUE(Continuous_Step(p));
+  for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(p.scene.box[i], box[i]) << i;
+  gui::finish_gui();
+  gui::resource_use(gui::ResourceSet{});
 }
 
 std::string run_session(const Work& w, const std::string& script, const std::string& file, int& status,
@@ -743,11 +789,18 @@ TEST(LattiviewSession, AnUnreadableGroupIsDrawnOn) {
   EXPECT_NE(log.find("gl frame"), std::string::npos) << log;
 }
 
-// Help > About shows dialog 108 captioned "About...".
+// Help > About shows dialog 108 captioned "About...", its bitmap 1054 and
+// its text lines in the group "Authors"; shown twice, it is the same.
 TEST(LattiviewSession, AboutIsCaptionedAbout) {
   Work w;
-  const std::string log = nacl_session(w, "menu 40009\nbutton 1\nmenu 40007\n");
-  EXPECT_NE(log.find("id=108 caption=\"About...\""), std::string::npos) << log;
+  const std::string log = nacl_session(w, "menu 40009\nbutton 1\nmenu 40009\nbutton 1\nmenu 40007\n");
+  const size_t about = log.find("id=108 caption=\"About...\"");
+  ASSERT_NE(about, std::string::npos) << log;
+  EXPECT_NE(log.find("id=108 caption=\"About...\"", about + 1), std::string::npos);
+  const std::string shown = log.substr(about, log.find("<< button 1", about) - about);
+  for (const char* line : {"  picture 1054 \"\" image ", "  group 1045 \"Authors\"\n", "  label 1101 in 1045 ",
+                           "  label 1103 in 1045 "})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
 }
 
 TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
@@ -781,13 +834,12 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   const std::string lamp = "button 1 dialog 118";
   EXPECT_EQ(line_after(log, lamp, "gl light light0 position"), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
   EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 0.9000 0.4000 0.9000 1.0000");
-  // The second time x and z are set to 0: x acts as the field is left
-  // (0, 0, 1); z = 0 would leave a null direction, refused at OK, so the
-  // first frame after it keeps (0, 0, 1).
+  // The second time x and z are set to 0: each acts as its field is
+  // left, and OK takes the null direction as the spinners give it.
   const size_t second = log.find("<< " + lamp + "\n", log.find("<< " + lamp + "\n") + 1);
   ASSERT_NE(second, std::string::npos);
   const size_t pos = log.find("gl light light0 position", second);
-  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 1.0000 0.0000");
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 0.0000 0.0000");
   // The arrow: shaft 0.10, head kept at 0.27 (5 is below the shaft).
   EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-cylinder 0.1000 0.1000"), "");
   EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-disk 0.0000 0.2700"), "");
@@ -1594,22 +1646,33 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
   EXPECT_NE(log.find("1029 = \"2.8700\"", opened), std::string::npos);
 }
 
+// A dialog shown again is as it was left: a length typed and not applied
+// (Cancel) is still there.
+TEST(LattiviewSession, DialogsShownAgainKeepWhatTheyHeld) {
+  Work w;
+  const std::string log = nacl_session(w, "menu 40021\nset 1029 9\nbutton 2 dialog 105\nmenu 40021\nmenu 40007\n");
+  const size_t again = log.find("<< menu 40021", log.find("<< button 2 dialog 105"));
+  ASSERT_NE(again, std::string::npos) << log;
+  const size_t shown = log.find("real 1029 \"a :\" = ", again);
+  ASSERT_NE(shown, std::string::npos) << log.substr(again);
+  EXPECT_EQ(log.substr(shown, log.find('\n', shown) - shown), "real 1029 \"a :\" = \"9\" format (f10.4)");
+}
+
 // The lamp dialog beside the view: a direction component acts as its field
-// is left (x = 2 drawn before any OK), and zeroing the last non-zero one
-// is refused there and at OK (the lamp starts at (0, 0, 50)).
-TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
+// is left (x = 2 drawn before any OK), and each is taken as the spinner
+// gives it, all three 0 too, as the field is left and at OK (the lamp
+// starts at (0, 0, 50)).
+TEST(LattiviewSession, LampDirectionActsAtOnceAlsoWhenNull) {
   Work w;
   const std::string log = nacl_session(w,
                                        "menu 40026\nset 1189 2\nset 1190 0\nbutton 2 dialog 118\n"
                                        "menu 40026\nset 1189 0\nset 1191 0\nset 1190 0\nbutton 1 dialog 118\nmenu 40007\n");
   EXPECT_EQ(line_after(log, "set 1190 0", "gl light light0 position"), "gl light light0 position 2.0000 0.0000 50.0000 0.0000");
-  const size_t second = log.find("<< set 1191 0");
-  ASSERT_NE(second, std::string::npos);
-  const size_t ok = log.find("<< button 1 dialog 118", second);
+  const size_t ok = log.find("<< button 1 dialog 118", log.find("<< set 1191 0"));
   ASSERT_NE(ok, std::string::npos);
   const size_t pos = log.find("gl light light0 position", ok);
   ASSERT_NE(pos, std::string::npos);
-  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 50.0000 0.0000");
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 0.0000 0.0000");
 }
 
 // Hostile values typed into the lamp's direction: a component that is no

@@ -174,18 +174,34 @@ TEST(LattiviewQt, SplashAndControlBarWindows) {
   const fs::path dir = fs::current_path() / "lattiview_qt_bars";
   std::string error;
   ASSERT_TRUE(start_with_resources(dir, error)) << error;
-  for (int d : {119, 101}) {
+  for (int d : {119, 101, 108}) {
     ASSERT_TRUE(gui::dialog_load(d)) << d;
     gui::dialog_show(gui::ShowMode::Modeless);
   }
   gui::pause_serving(300);
-  const int splash = dialog_window(119), bar = dialog_window(101);
+  const int splash = dialog_window(119), bar = dialog_window(101), about = dialog_window(108);
   ASSERT_GE(splash, 0);
   ASSERT_GE(bar, 0);
+  ASSERT_GE(about, 0);
   const std::string splash_png = (dir / "splash.png").string(), bar_png = (dir / "bar.png").string();
+  const std::string about_png = (dir / "about.png").string();
   EXPECT_TRUE(gui::gui_backend().snapshot(splash, splash_png));
   EXPECT_TRUE(gui::gui_backend().snapshot(bar, bar_png));
+  EXPECT_TRUE(gui::gui_backend().snapshot(about, about_png));
   gui::finish_gui();
+
+  // The About box shows the splash picture (its green spheres) above its text.
+  QImage about_shot(QString::fromStdString(about_png));
+  ASSERT_FALSE(about_shot.isNull());
+  int about_green = 0;
+  for (int y = 0; y < about_shot.height(); ++y)
+    for (int x = 0; x < about_shot.width(); ++x) {
+      QRgb p = about_shot.pixel(x, y);
+      about_green += qGreen(p) > 100 && qRed(p) < qGreen(p) * 3 / 4 && qBlue(p) < qGreen(p) / 2;
+    }
+  EXPECT_GT(about_green, 2000) << "the About box's picture";
+  if (const char* keep = std::getenv("LATTIVIEW_KEEP_ABOUT"))  // to look at it
+    fs::copy_file(about_png, keep, fs::copy_options::overwrite_existing);
 
   QImage shot(QString::fromStdString(splash_png));
   ASSERT_FALSE(shot.isNull());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace lattiview {
 
@@ -19,17 +20,30 @@ void update_centre_and_size(Scene& s) {
     ey *= s.cell.b;
     ez *= s.cell.c;
   }
-  s.size = std::max(static_cast<double>(std::max({ex, ey, ez})), min_scene_size);
+  s.size = static_cast<double>(std::max({ex, ey, ez}));
+  if (s.size == 0) s.size = min_scene_size;  // the projection would have no extent
 }
 
 }  // namespace
 
-void Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi) {
-  const auto held = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -Box_Limit, Box_Limit); };
-  s.box = {held(x_lo), held(x_hi), held(y_lo), held(y_hi), held(z_lo), held(z_hi)};
+std::string Box_Refusal(float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi) {
+  const float v[6] = {x_lo, x_hi, y_lo, y_hi, z_lo, z_hi};
+  for (float x : v)
+    if (!std::isfinite(x)) return "the box limits must be numbers";
+  // The drawing walks the whole cells of the box and one more on each side.
+  double cells = 1;
+  for (int i = 0; i < 3; ++i) cells *= std::max(0.0, std::trunc(double(v[2 * i + 1])) - std::trunc(double(v[2 * i])) + 3);
+  if (cells > Max_Box_Cells) return "the box holds more than 2147483647 cells, too many to draw";
+  return {};
+}
+
+bool Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi) {
+  if (!Box_Refusal(x_lo, x_hi, y_lo, y_hi, z_lo, z_hi).empty()) return false;
+  s.box = {x_lo, x_hi, y_lo, y_hi, z_lo, z_hi};
   s.box_set = true;
   s.box_changed = true;
   update_centre_and_size(s);
+  return true;
 }
 
 void Reset_Scene_Box(Scene& s) {

@@ -170,15 +170,20 @@ struct Scene {
   unsigned atoms_group = 0, bonds_group = 0, polyhedra_group = 0, moments_group = 0;
 };
 
-// The smallest scene extent (A, or fractional units without a cell): a box
-// of zero size still gets a projection.
+// The scene extent (A, or fractional units without a cell) of a box of
+// zero size, which would otherwise give a projection of no extent.
 inline constexpr double min_scene_size = 1.0;
 
-// The box limits (in cells) are held within -Box_Limit ... Box_Limit, the
-// range of the box dialog: beyond it the cells of the box would no longer
-// count in an int and their atoms no longer fit in memory.
+// The range of the box dialog's spinners (in cells).
 inline constexpr float Box_Limit = 50.0f;
-void Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi);
+// The most cells a box may hold: beyond, each atom's copies no longer fit
+// in a display list.
+inline constexpr double Max_Box_Cells = 2147483647.0;
+// Why a box cannot be drawn (a limit that is no finite number, more cells
+// than Max_Box_Cells), or "" for one that can.
+std::string Box_Refusal(float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi);
+// Stores the box as given; false, the box unchanged, for one Box_Refusal names.
+bool Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi);
 void Reset_Scene_Box(Scene& s);
 void Ensure_Scene_Box(Scene& s);
 // False, with the scene's cell unchanged, for lengths or angles that make

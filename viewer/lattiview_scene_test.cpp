@@ -76,9 +76,29 @@ TEST(LattiviewScene, BoxCentreSizeAndTests) {
   EXPECT_FLOAT_EQ(seg[7], 0.0f);
   EXPECT_FLOAT_EQ(seg[10], 1.0f);
   for (int k : {0, 1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17}) EXPECT_EQ(seg[static_cast<size_t>(k)], 0.0f);
-  // A flat box still has an extent for the projection.
-  Set_Scene_Box(s, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
-  EXPECT_GE(s.size, min_scene_size);
+  // The size is the largest edge, also below 1 A (a molecule of H2, 0.74 A
+  // long, in Cartesian coordinates); only a box of no extent at all gets
+  // 1 for its projection.  A limit that is no number is refused.
+  struct Size_Case {
+    float a;  // the cell a, b = 6, c = 7 A; 0: no cell
+    float box[6];
+    double size;
+  };
+  const Size_Case sizes[] = {{0, {0, 0.74f, 0, 0, 0, 0}, 0.74},
+                             {0, {-0.2f, 0.2f, 0, 0.1f, 0, 0.3f}, 0.4},
+                             {7, {0, 0.1f, 0, 0.05f, 0, 0}, 0.7},  // 0.1 x 7 A
+                             {5, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, 1.0},
+                             {5, {0, 60, 0, 1, 0, 1}, 300.0}};
+  for (const Size_Case& c : sizes) {
+    Scene t;
+    if (c.a > 0) Set_Scene_Cell(t, Vec3f{{c.a, 6, 7}}, Vec3f{{90, 90, 90}});
+    ASSERT_TRUE(Set_Scene_Box(t, c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5]));
+    EXPECT_NEAR(t.size, c.size, 1e-5) << c.box[1];
+    EXPECT_FLOAT_EQ(t.box[1], c.box[1]);
+  }
+  EXPECT_FALSE(Set_Scene_Box(s, 0, NAN, 0, 1, 0, 1));
+  EXPECT_FALSE(Set_Scene_Box(s, 0, 1, -INFINITY, 1, 0, 1));
+  EXPECT_FLOAT_EQ(s.box[1], 1.0f) << "the box before is kept";
   Scene fresh;
   EXPECT_TRUE(Point_In_Box(fresh, Vec3f{{1.15f, -0.15f, 0}}));
   EXPECT_TRUE(fresh.box_set);

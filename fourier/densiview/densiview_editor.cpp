@@ -431,19 +431,19 @@ void Reflections_Page(Page_Action a, Page_Data& d) {
   }
 }
 
-void Peaks_Page(Page_Action a, Page_Data& d) {
+void Peaks_Page(Page_Action a, Page_Data& d, int field) {
   gui::select_dialog(109);
   switch (a) {
     case Page_Action::Init: state(1030, false); break;
     case Page_Action::Write:
       gui::dialog_put_check_box(1031, d.job.n_peaks > 0 ? 1 : 0);
-      state(1030, d.job.n_peaks > 0);
       if (d.job.n_peaks > 0) {
         gui::dialog_put_integer(1030, d.job.n_peaks);
         gui::dialog_put_string(1123, d.code + ".pks");
       }
       break;
     case Page_Action::Modify: {
+      if (field != 1031) break;
       int on = 0;
       gui::dialog_get_check_box(1031, on);
       state(1030, on == 1);
@@ -464,7 +464,7 @@ void Peaks_Page(Page_Action a, Page_Data& d) {
   }
 }
 
-void Output_Page(Page_Action a, Page_Data& d) {
+void Output_Page(Page_Action a, Page_Data& d, int field) {
   gui::select_dialog(105);
   const int reals[3] = {1119, 1122, 1126};
   switch (a) {
@@ -476,12 +476,15 @@ void Output_Page(Page_Action a, Page_Data& d) {
       gui::dialog_put_check_box(1064, o == 1 || o == 3 ? 1 : 0);
       gui::dialog_put_check_box(1118, o >= 2 ? 1 : 0);
       for (int i = 0; i < 3; ++i) {
-        state(reals[i], o >= 2);
-        if (o >= 2) gui::dialog_put_real(reals[i], d.job.dist_limits(i + 1), "(f8.3)");
+        if (o == 0) state(reals[i], false);
+        if (o < 2) continue;
+        state(reals[i], true);
+        gui::dialog_put_real(reals[i], d.job.dist_limits(i + 1), "(f8.3)");
       }
       break;
     }
     case Page_Action::Modify: {
+      if (field != 1118) break;
       int geo = 0;
       gui::dialog_get_check_box(1118, geo);
       for (int c : reals) state(c, geo == 1);
@@ -513,8 +516,8 @@ void page(int number, Page_Action a, Page_Data& d, int field = 0) {
     case 106: Fourier_Page(a, d); break;
     case 118: Atoms_Page(a, d); break;
     case 115: Reflections_Page(a, d); break;
-    case 109: Peaks_Page(a, d); break;
-    case 105: Output_Page(a, d); break;
+    case 109: Peaks_Page(a, d, field); break;
+    case 105: Output_Page(a, d, field); break;
     default: break;
   }
 }
@@ -584,10 +587,18 @@ void Input_Data_Dialog(int page_number) {
             if (r.error) break;
             page(p, Page_Action::Read, r);
           }
+          r.job = Edited_Job(d.job, shown.job, r.job);
+          d = r;
+          d.error = false;
           if (!r.error) {
-            r.job = Edited_Job(d.job, shown.job, r.job);
-            d = r;
             done = true;
+          } else {
+            // The title and the pages read before the one that failed
+            // have changed the job, also when the dialog is then cancelled.
+            Job = d.job;
+            Shell.File_Code = d.code;
+            Shell.Working_Directory = d.work_dir;
+            Shell.Listing_File = d.listing;
           }
         } else if (m.value1 == 1082 && on_top == 102) {
           page(102, Page_Action::Button, d);

@@ -525,6 +525,51 @@ TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
   EXPECT_EQ(at(between, "menu-item 0 40028 \"Print &File\" enabled"), std::string::npos) << between;
 }
 
+// A map read, given on the command line or opened, enables Plot, the
+// Calculations and Edit popups, Save and Print File.
+TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsSaveAndPrint) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
+                         " nacl.inp > /dev/null").c_str()),
+            0);
+  fs::rename(s.dir.path / "nacl.inp", s.dir.path / "nacl.kept");
+  for (const std::string args : {"nacl.bin", ""}) {
+    const std::string script = std::string(args.empty() ? "menu 40026\nfile nacl.bin\n" : "") + "menu 40024\nanswer no\n";
+    ASSERT_EQ(s.run(script, args), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t from = args.empty() ? at(log, "<< file nacl.bin") : 0;
+    ASSERT_NE(from, std::string::npos) << log;
+    for (const char* line : {"menu-item 0 40022 \"&Plot\" enabled", "menu-item 0 40021 \"&Calculations\" enabled",
+                             "menu-item 0 40011 \"&Edit\" enabled", "menu-item 0 40027 \"&Save\" enabled",
+                             "menu-item 0 40028 \"Print &File\" enabled"})
+      EXPECT_NE(at(log, line, from), std::string::npos) << args << ": " << line << "\n" << log.substr(from, 3000);
+  }
+}
+
+// The Search Peaks page: any number of peaks is taken (5000 here; the page
+// has no upper end), and a change of the number leaves the peaks file
+// shown ("nacl.pks": only the check box's change shows "codefil.pks").
+TEST(DensiviewSession, PeaksPageTakesAnyNumberAndItsBoxAloneShowsTheFile) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40033\nmenu 40020\nset 1030 5000\nbutton 1\nmenu 40027\nfile kept.inp\n"
+                  "menu 40020\ncheck 1031 0\ncheck 1031 1\nbutton 1\nmenu 40024\nanswer no\n",
+                  "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string kept = s.read("kept.inp");
+  EXPECT_NE(kept.find(" Scan   5000\n"), std::string::npos) << kept;
+  const std::string log = s.read("log.txt");
+  const size_t first = at(log, "<< button 1");
+  ASSERT_NE(first, std::string::npos) << log;
+  const size_t saved = at(log, "<< menu 40027", first);
+  ASSERT_NE(saved, std::string::npos) << log.substr(first);
+  const std::string closed = log.substr(0, saved);
+  EXPECT_NE(at(closed, "1123=\"nacl.pks\""), std::string::npos) << log.substr(first, saved - first);
+  EXPECT_EQ(at(closed, "codefil.pks"), std::string::npos);
+  EXPECT_NE(at(log, "codefil.pks", saved), std::string::npos) << log.substr(saved);
+}
+
 // A label of the atom grid takes at most 4 typed characters; a refused one
 // leaves the job's label (read from the file in lower case).
 TEST(DensiviewSession, AtomLabelsTakeFourCharacters) {
@@ -588,12 +633,13 @@ TEST(DensiviewSession, NewWithABlankReflectionLimitIsRefused) {
   }
 }
 
-// The editor on a map opened directly: a refused OK changes nothing of the
-// job (the title typed before it included); New takes a cell beyond 200 Å
+// The editor on a map opened directly: a refused OK (the cell page's a
+// holds no number) has read the title and the Data Files page into the
+// job, which keep them after Cancel, and leaves the cell; New takes a cell beyond 200 Å
 // and the group of the number typed, its first setting: No. 14 gives
 // P 1 21/c 1 (the first of its settings in the International Tables, Vol.
 // A, Table 4.3.2.1); a number that names no group (0) is refused.
-TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
+TEST(DensiviewSession, ARefusedOkKeepsWhatWasReadBeforeIt) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
   ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " +
@@ -616,7 +662,7 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
   // as fourier took it, in its 80 characters
-  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map" + std::string(53, ' ') + "\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" Title  changed title" + std::string(67, ' ') + "\n"), std::string::npos) << kept;
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
   const std::string mono = s.read("mono.inp");
   EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
@@ -1087,15 +1133,16 @@ TEST(DensiviewSession, AboutBoxInItsColours) {
 }
 
 // The LaMnO3 job's title (79 characters, in mixed case, after "Titl   " on a
-// line of 86) is taken whole by fourier in lower case: the window's title
-// (from the map fourier wrote) and fourier's listing show it so, and so
-// does the Edit dialog's Title page (the front end reads it lower-cased).
+// line of 86) is taken by fourier in lower case as far as the line's 80th
+// column, its first 73 characters: the window's title (from the map
+// fourier wrote) and fourier's listing show it so, and so does the Edit
+// dialog's Title page (the job is the map's).
 TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   Session_Dir s;
   for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
   ASSERT_EQ(s.run("menu 40033\nmenu 40010\nanswer ok\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
-  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
+  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic str";
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
   EXPECT_NE(at(log, "edit 1147 in 1146 \"\" = \"" + lower + "\""), std::string::npos);
@@ -1364,17 +1411,18 @@ TEST(DensiviewSession, AtomLabelsStandBesideTheirDiscs) {
 }
 
 // Save over the control file read writes the job in the front end's layout,
-// edited or not: the title row holds the title read (lower-cased, 79
-// characters and a blank) or the one typed, then the cell row.
+// edited or not: the title row holds the title of the map the start's run
+// wrote (lower-cased, the 73 characters of its line's first 80, in a field
+// of 80) or the one typed, then the cell row.
 TEST(DensiviewSession, SaveWritesTheFrontEndsLayout) {
-  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
+  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic str";
   const struct {
     const char* what;
     const char* edit;
     std::string title;
   } cases[] = {
       {"the title edited", "menu 40010\nset 1147 LaMnO3 at 50 K\nbutton 1\n", "LaMnO3 at 50 K" + std::string(66, ' ')},
-      {"the title page closed with OK", "menu 40010\nbutton 1\n", lower + " "},
+      {"the title page closed with OK", "menu 40010\nbutton 1\n", lower + std::string(7, ' ')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -275,7 +275,7 @@ bool Load_Binary_Map(const std::string& file, bool job_from_map, bool read_peaks
   Graphics.User_Colours_Chosen = false;
   const std::string enl = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0) + ".enl";
   Graphics.Bond_File = enl;  // looked for each time the isosurface starts
-  gui::menu_set_enabled(cmd_plot, true);
+  for (int c : {cmd_plot, popup_calculations, popup_edit, cmd_save, cmd_print_file}) gui::menu_set_enabled(c, true);
   return true;
 }
 
