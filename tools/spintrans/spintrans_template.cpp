@@ -61,20 +61,19 @@ std::string Nuclear_Type(std::string_view symbol) {
   return s;
 }
 
-// v in an Fw.d field; one too wide for it, or filling it to its first
-// column, is written whole after a blank, so that the refinement program
-// reads it back as it was.
-std::string apart(float v, int w, int d) {
+// The values appended to line in Fw.d fields.  One too wide for its field
+// is written whole, and one that fills its field up to a number before it
+// gets a blank between them, so that the refinement program reads every
+// value back as it was (never as stars, never run into another).
+std::string fields(std::string line, std::initializer_list<float> values, int w, int d) {
   const std::string f = "(F" + std::to_string(w) + "." + std::to_string(d) + ")";
-  const std::string t = io::fmt(f, v);
-  if (t.find('*') != std::string::npos) return " " + io::fmt("(F0." + std::to_string(d) + ")", v);
-  return t.empty() || t[0] == ' ' ? t : " " + t;
-}
-
-std::string apart(std::initializer_list<float> values, int w, int d) {
-  std::string t;
-  for (const float v : values) t += apart(v, w, d);
-  return t;
+  for (const float v : values) {
+    std::string t = io::fmt(f, v);
+    if (t.find('*') != std::string::npos) t = io::fmt("(F0." + std::to_string(d) + ")", v);
+    if (!line.empty() && line.back() != ' ' && !t.empty() && t[0] != ' ') line += ' ';
+    line += t;
+  }
+  return line;
 }
 
 }  // namespace
@@ -158,10 +157,10 @@ void Write_Magnetic_PCR_Template(std::string_view stem, int unit, const korv::Ce
   put("   3   0   1   0   1   0   0   0   0  -3   0   0   0   0   0   0   0  ");
   put("!");
   put("! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#  1");
-  put(apart({s.lambda, s.lambda}, 9, 6) + "   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000");
+  put(fields("", {s.lambda, s.lambda}, 9, 6) + "   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000");
   put("!");
   put("!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0");
-  put("  1  0.02  1.00  1.00  1.00  1.00" + apart({s.thmin, s.step, s.thmax}, 12, 4) + "    0.000  0.000");
+  put(fields("  1  0.02  1.00  1.00  1.00  1.00", {s.thmin, s.step, s.thmax}, 12, 4) + "    0.000  0.000");
   put("!");
   put("!2Theta/TOF/E(Kev)   Background  for Pattern#   1");
   for (const char* t : {"      2.00", "     20.00", "     40.00", "     80.00", "    100.00", "    130.00"})
@@ -227,11 +226,12 @@ void Write_Magnetic_PCR_Template(std::string_view stem, int unit, const korv::Ce
     const bool magnetic = a.moment > 0.001f;
     const std::string type = magnetic ? korv::Get_Magnetic_Form_Label(korv::fixed_text(a.scatt_symbol, 6))
                                       : Nuclear_Type(a.scatt_symbol);
-    put(io::fmt("(A6,1X,A4,3X,I4,1X,I2)", field(a.label, 6), field(type, 4), 1, 0) + " " +
-        apart({a.x(1), a.x(2), a.x(3), a.biso, a.occ}, 10, 5) + io::fmt("(2I5,2X,A)", magnetic ? 1 : 0, 0, "  # "));
+    put(fields(io::fmt("(A6,1X,A4,3X,I4,1X,I2)", field(a.label, 6), field(type, 4), 1, 0) + " ",
+               {a.x(1), a.x(2), a.x(3), a.biso, a.occ}, 10, 5) +
+        io::fmt("(2I5,2X,A)", magnetic ? 1 : 0, 0, "  # "));
     put(io::fmt("(22X,5F10.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
     if (magnetic) {
-      put("  " + apart({a.skr(1, 1), a.skr(2, 1), a.skr(3, 1), a.ski(1, 1), a.ski(2, 1), a.ski(3, 1), 0.0f}, 10, 5) +
+      put(fields("  ", {a.skr(1, 1), a.skr(2, 1), a.skr(3, 1), a.ski(1, 1), a.ski(2, 1), a.ski(3, 1), 0.0f}, 10, 5) +
           " <-MagPar");
       put(io::fmt("(2X,7F10.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
     }
@@ -241,11 +241,11 @@ void Write_Magnetic_PCR_Template(std::string_view stem, int unit, const korv::Ce
   put(io::fmt("(G12.5,5F10.5,I8)", 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0));
   put(io::fmt("(F12.5,5F10.3)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
   put("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
-  put(apart({s.u, s.v, s.w, s.x, s.y}, 11, 6) + "   0.000000   0.000000    0");
+  put(fields("", {s.u, s.v, s.w, s.x, s.y}, 11, 6) + "   0.000000   0.000000    0");
   put("      0.000      0.000      0.000      0.000      0.000      0.000      0.000");
   put("!     a          b         c        alpha      beta       gamma      #Cell Info");
-  put(apart({cell.cell_len(1), cell.cell_len(2), cell.cell_len(3), cell.cell_ang(1), cell.cell_ang(2), cell.cell_ang(3)},
-            11, 6) +
+  put(fields("", {cell.cell_len(1), cell.cell_len(2), cell.cell_len(3), cell.cell_ang(1), cell.cell_ang(2), cell.cell_ang(3)},
+             11, 6) +
       "         #");
   put(io::fmt("(6F11.5)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
   put("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");

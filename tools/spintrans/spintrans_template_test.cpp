@@ -183,16 +183,16 @@ TEST(SpintransTemplate, SettingsFillTheWavelengthRangeAndProfileLines) {
   EXPECT_EQ(after(e, "!  Scale"), "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0");
   EXPECT_EQ(after(e, "!     a "), "   4.000000   4.000000   4.000000  90.000000  90.000000  90.000000         #");
   EXPECT_EQ(d.size(), e.size());
-  // Values too wide for their fields, or filling them to the first column,
-  // written whole after a blank: never stars, never run into the field
-  // before.
+  // Values too wide for their fields written whole, and a blank between
+  // two numbers that fill their fields: never stars, never one number run
+  // into another.
   const std::vector<std::string> w = written(f, Read_Pcr_Settings_Text("lambda 100\nthrange 5 0.05 1e9\nuvwxy 1 2 3 4 4294967296\n"));
   EXPECT_EQ(after(w, "! Lambda1"),
-            " 100.000000 100.000000   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000");
+            "100.000000 100.000000   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000");
   EXPECT_EQ(after(w, "!NCY"), "  1  0.02  1.00  1.00  1.00  1.00      5.0000      0.0500 1000000000.0000    0.000  0.000");
   EXPECT_EQ(after(w, "!       U"),
             "   1.000000   2.000000   3.000000   4.000000 4294967296.000000   0.000000   0.000000    0");
-  EXPECT_EQ(after(written(f, Read_Pcr_Settings_Text("lambda 99.5\n")), "! Lambda1").substr(0, 20), " 99.500000 99.500000");
+  EXPECT_EQ(after(written(f, Read_Pcr_Settings_Text("lambda 99.5\n")), "! Lambda1").substr(0, 19), "99.500000 99.500000");
 }
 
 TEST(SpintransTemplate, MarkerAtomsAndMomentLines) {
