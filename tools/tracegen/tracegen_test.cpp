@@ -282,6 +282,29 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   EXPECT_FLOAT_EQ(r.random_box, 0.35f);
   EXPECT_EQ(r.pattern_file, job.pattern_file);
   EXPECT_EQ(std::string(korv::trimmed(rs.atoms.atom(1).label)), "Sr_long_label");
+  // Numbers are read up to column 80: a value that ends there is read, one
+  // past it is not (the wavelength's default; SupCel's last item missing).
+  const struct {
+    std::string line;
+    float lambda;
+    bool supercell;
+  } columns[] = {
+      {"Lambda" + std::string(71, ' ') + "2.5", 2.5f, false},          // columns 78-80
+      {"Lambda" + std::string(72, ' ') + "2.5", 2.0f, false},          // columns 79-81: "2."
+      {"Lambda" + std::string(74, ' ') + "2.5", 1.56f, false},         // columns 81-83
+      {"SupCel" + std::string(67, ' ') + "2 2 2 Y", 3.0f, true},      // columns 74-80
+      {"SupCel" + std::string(68, ' ') + "2 2 2 Y", 3.0f, false},     // the Y in column 81
+  };
+  for (const auto& c : columns) {
+    korv::test::write_file("c.klf", "Cell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\n" + c.line + "\nAtom Sr Sr 0.5 0.5 0.5 0.4 1\n");
+    Pattern_Job cj;
+    Set_Default_Job(cj);
+    cj.lambda = 3.0f;
+    cj.file_name = "c.klf";
+    ASSERT_TRUE(Read_Job_File(cj, rs, message)) << message;
+    EXPECT_FLOAT_EQ(cj.lambda, c.lambda) << c.line.size();
+    EXPECT_EQ(cj.supercell, c.supercell) << c.line.size();
+  }
   // keywords: one blank after Title, a value that is no number, a line after the atoms
   korv::test::write_file("k.klf", "Title x y\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nLambda   abc\n"
                                   "Atom Sr Sr 0.5 0.5 0.5 0.4 1\nBackgd 99\n");
