@@ -519,12 +519,7 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
     }
     const bool buffer = buf != std::string::npos;
     const std::string stem = first.substr(0, buffer ? buf : cif);
-    int irf_type = 0;
-    if (args.size() > 1 && io::read_list_int(args[1].substr(0, 25), irf_type) != io::io_ok) {
-      io::write_line(screen, " => Bad number for the IRF file !");
-      return 1;
-    }
-    const std::string irf_file = args.size() > 2 ? args[2].substr(0, 512) : std::string();
+    // The buffer is read first; the IRF type is taken after it.
     inputs = {first};
     if (buffer) {
       Read_Buffer_List(first, screen);
@@ -532,6 +527,12 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
     } else {
       Ciforge_State.Phase_Files = {first};
     }
+    int irf_type = 0;
+    if (args.size() > 1 && io::read_list_int(args[1].substr(0, 25), irf_type) != io::io_ok) {
+      io::write_line(screen, " => Bad number for the IRF file !");
+      return 1;
+    }
+    const std::string irf_file = args.size() > 2 ? args[2].substr(0, 512) : std::string();
     Set_One_Pattern_Job(stem, buffer ? first : stem, irf_type, irf_file, first);
     if (Ciforge_State.Error) return error_end();
   }

@@ -87,6 +87,7 @@ korv::test::Program_Run ciforge(const std::vector<std::string>& args, const fs::
 
 TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
   korv::test::write_file("x.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  korv::test::write_file("l.buf", "x.cif\nx.cif\n");
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -94,12 +95,21 @@ TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
     std::vector<std::string> lines;  // each on the screen
     bool pcr;                        // x.pcr written (empty after a failure)
     int status;
+    std::vector<std::string> absent{};  // none on the screen
   };
   const std::vector<Case> cases = {
       {"no argument", {}, "", {" => The program should be invoked with the name of a CIF file or a buffer file!"}, false, 1},
       {"case-sensitive extension", {"A.CIF"}, "",
        {" => The program should be invoked with the name of a CIF file or a buffer file!"}, false, 1},
       {"bad IRF type", {"x.cif", "two"}, "", {" => Bad number for the IRF file !"}, false, 1},
+      // the buffer is read before the IRF type is taken
+      {"a buffer and a bad IRF type", {"l.buf", "two"}, "",
+       {" => Phase #  1  file: x.cif", " => Phase #  2  file: x.cif", " => TOTAL number of phases:   2",
+        " => Bad number for the IRF file !"},
+       false, 1},
+      {"a missing buffer and a bad IRF type", {"none.buf", "two"}, "",
+       {" => ERROR:  Error opening the file: none.buf", " => Program finished in error ..."}, false, 1,
+       {" => Bad number for the IRF file !"}},
       {".buf before .cif", {"a.cif.buf"}, "",
        {" => ERROR:  Error opening the file: a.cif.buf", " => Program finished in error ..."}, false, 1},
       {"-file and nothing", {"-file"}, "Ciforge -file ",
@@ -118,6 +128,7 @@ TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
     fs::remove("x.pcr");
     const Ciforge_Run r = run(c.args, c.whole);
     for (const std::string& l : c.lines) EXPECT_TRUE(r.has(l)) << l << "\n" << screen_text(r);
+    for (const std::string& l : c.absent) EXPECT_FALSE(r.has(l)) << l << "\n" << screen_text(r);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(fs::exists("x.pcr"), c.pcr);
     if (c.pcr && c.status != 0) {

@@ -8,10 +8,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "gintegrax_shell.h"
 #include "korv_gui.h"
+#include "korv_gui_resource.h"
+#include "korv_io_units.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "korv_os.h"
 
@@ -19,6 +22,23 @@ namespace korv::gui {
 namespace gintegrax_qt_test {
 
 namespace fs = std::filesystem;
+
+// The texts that go with the commands of the toolbar and the menu: those
+// of New, Save, Print, Exit, Run and the listing's view; Open has none.
+TEST(GintegraxResources, CommandTexts) {
+  ResourceSet set;
+  std::string error;
+  std::string text;
+  ASSERT_EQ(korv::io::read_file_text(GINTEGRAX_RESOURCES, text), korv::io::io_ok);
+  ASSERT_TRUE(resource_parse(text, GINTEGRAX_RESOURCES, set, error)) << error;
+  const std::map<int, std::string> want = {{40002, "New Data"},
+                                           {40005, "Save a Integrax File"},
+                                           {40006, "Print a Integrax File"},
+                                           {40007, "Quit of the Program"},
+                                           {40008, "Run a calculation task"},
+                                           {gintegrax::cmd_view_out, "View the final Output Information"}};
+  EXPECT_EQ(set.strings, want);
+}
 
 TEST_F(GuiQt, GintegraxShowsTheBundledJob) {
   const fs::path dir = fs::current_path() / "gintegrax_qt";

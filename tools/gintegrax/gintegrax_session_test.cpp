@@ -27,7 +27,13 @@ struct Session {
     fs::create_directories(job);
     fs::create_directories(bin);
     fs::create_directories(suite);
+    fs::create_directories(dir.path / ".pvs");
     fs::copy_file(fs::path(GINTEGRAX_EXAMPLES) / "job.red", job / "job.red");
+    settings("Prefix = env\n");  // no display: integrax runs in place of a console window
+  }
+  // The toolbar's settings file in the session's $HOME.
+  void settings(const std::string& text) const {
+    korv::test::write_file((dir.path / ".pvs" / "tpv.set").string(), text);
   }
   // integrax's stand-in: its arguments, folder and the job it found; a
   // listing; the exit status asked for.
@@ -47,8 +53,8 @@ struct Session {
     korv::test::write_file((dir.path / "script.txt").string(), script);
     std::vector<std::string> all = {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<std::pair<std::string, std::string>> vars = {{"PATH", bin.string() + ":/usr/bin:/bin"},
-                                                             {"PRAVELIN", suite.string()}};
+    std::vector<std::pair<std::string, std::string>> vars = {
+        {"PATH", bin.string() + ":/usr/bin:/bin"}, {"PRAVELIN", suite.string()}, {"HOME", dir.path.string()}};
     vars.insert(vars.end(), env.begin(), env.end());
     const korv::test::Program_Run r = korv::test::run_program(GINTEGRAX_EXE, all, dir.path, vars);
     korv::test::write_file((dir.path / "out.txt").string(), r.output);
@@ -206,6 +212,35 @@ TEST(GintegraxSession, FailingAndMissingIntegrax) {
                      ":/usr/bin:/bin) and $PRAVELIN (" + s.suite.string() + ")"),
             std::string::npos)
       << log;
+}
+
+// integrax runs in a console window of its own: the terminal of the
+// settings' Prefix line (a stand-in that notes its arguments and runs
+// them), and its input is that terminal's; a terminal that cannot be
+// started is said.
+TEST(GintegraxSession, IntegraxRunsInTheConsoleOfTheSettings) {
+  Session s;
+  s.fake_integrax(0);
+  const fs::path term = s.bin / "my term";
+  korv::test::write_file(term.string(), "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + (s.dir.path / "term.txt").string() +
+                                            "\"\nshift\nexec \"$@\" < /dev/null\n");
+  fs::permissions(term, fs::perms::owner_all);
+  s.settings("! the toolbar's settings\nVESTA = vesta\nPrefix = \"" + term.string() + "\" -e\n");
+  ASSERT_EQ(s.run("menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  const std::string said = s.read(s.dir.path / "term.txt");
+  EXPECT_EQ(said.rfind("-e|sh|-c|", 0), 0u) << said;
+  EXPECT_NE(said.find("|integrax|" + (s.bin / "integrax").string() + "|job|"), std::string::npos) << said;
+  EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "job|" + s.job.string() + "\n");
+  EXPECT_NE(s.log().find("Integrax Text Editor"), std::string::npos) << s.log();
+  // A terminal that is not there.
+  s.settings("Prefix = " + (s.bin / "no-term").string() + " -e\n");
+  fs::remove(s.job / "job.out");
+  ASSERT_EQ(s.run("menu 40008\nanswer ok\nclose\n", s.job_arg()), 0);
+  EXPECT_NE(s.log().find("The program integrax could not be run in a console window (" + (s.bin / "no-term").string() +
+                         " -e)"),
+            std::string::npos)
+      << s.log();
+  EXPECT_FALSE(fs::exists(s.job / "job.out"));
 }
 
 TEST(GintegraxSession, ChecksOfTheForm) {

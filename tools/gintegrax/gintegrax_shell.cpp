@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include <unistd.h>
 
 #include "gintegrax_job.h"
 #include "korv_gui.h"
@@ -371,6 +375,20 @@ void Handle_Push_Button(int value) {
   }
 }
 
+std::string Console_Prefix(const std::string& settings_file) {
+  std::istringstream in;
+  korv::io::open_settings_stream(settings_file, in);
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos || line[a] == '!' || line.compare(a, 5, "Prefi") != 0) continue;
+    const size_t eq = line.find('=');
+    const std::string prefix = eq == std::string::npos ? std::string() : rtrim(line.substr(eq + 1));
+    const size_t b = prefix.find_first_not_of(" \t");
+    return b == std::string::npos ? "xterm -e" : prefix.substr(b);
+  }
+  return "xterm -e";
+}
+
 std::string Integrax_Program(std::string& where) {
   const char* path = std::getenv("PATH");
   const std::string dirs = path ? path : "";
@@ -407,19 +425,30 @@ void Run_Integrax() {
   bool before = false, after = false;
   const fs::file_time_type t0 = written_at(listing, before);
   gui::set_status_text(0, 4, code + " (integrax running)");
-  const os::ProcessResult p = os::start_process_in({program, code}, os::current_directory(),
-                                                   os::process_wait | os::process_no_input,
-                                                   [] { gui::serve_events(); });
+  // integrax runs in a console window of its own, the terminal of the
+  // settings, which is its input too; its status is kept in a file, since
+  // the terminal's own is not integrax's.
+  std::error_code ec;
+  const fs::path status = fs::temp_directory_path(ec) / ("gintegrax-" + std::to_string(::getpid()) + ".status");
+  fs::remove(status, ec);
+  std::vector<std::string> args = os::split_command_line(Shell.console_prefix);
+  args.insert(args.end(), {"sh", "-c", "\"$1\" \"$2\"; echo $? > \"$3\"", "integrax", program, code, status.string()});
+  const os::ProcessResult p =
+      os::start_process_in(args, os::current_directory(), os::process_wait, [] { gui::serve_events(); });
+  std::string status_text;
+  const bool ran = korv::io::read_file_text(status.string(), status_text) == korv::io::io_ok && !blank(status_text);
+  fs::remove(status, ec);
   show_status();
   gui::select_dialog(job_dialog);
   const fs::file_time_type t1 = written_at(listing, after);
   const bool fresh = after && (!before || t1 != t0);
-  if (!p.started) {
-    error_box("The program integrax could not be started: " + p.error);
+  if (!p.started || !ran) {
+    error_box("The program integrax could not be run in a console window (" + Shell.console_prefix + ")" +
+              (p.started ? std::string() : ": " + p.error));
     return;
   }
-  if (p.exit_code != 0) {
-    error_box("The program integrax ended with status " + std::to_string(p.exit_code) + " on " + code + ".red");
+  if (const int exit_code = std::atoi(status_text.c_str()); exit_code != 0) {
+    error_box("The program integrax ended with status " + std::to_string(exit_code) + " on " + code + ".red");
     if (fresh) Show_Result_File(listing);
     return;
   }
@@ -538,6 +567,9 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
   show_status();
   const char* suite = std::getenv("PRAVELIN");
   Shell.suite_directory = suite ? suite : "";
+  const char* home = std::getenv("HOME");
+  Shell.settings_file = std::string(home ? home : "") + "/.pvs/tpv.set";
+  Shell.console_prefix = Console_Prefix(Shell.settings_file);
   gui::dialog_load(job_dialog);
   // the domain grid's first rows carry their labels before anything is loaded
   for (int i = 1; i <= 5; ++i) gui::grid_row_label(Domain_Grid, i, domain_label(i));

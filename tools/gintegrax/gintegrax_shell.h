@@ -21,6 +21,8 @@ struct Shell_State {
   std::string start_directory;
   std::string working_directory;  // the job's folder, ending with the separator
   std::string suite_directory;    // $PRAVELIN
+  std::string console_prefix;     // the terminal integrax runs in (Prefix of tpv.set)
+  std::string settings_file;      // $HOME/.pvs/tpv.set
   int command_status = 0;         // 0 success, 1 a form check failed, -1 a read or write failed
   bool quit_request = false;
 };
@@ -34,6 +36,10 @@ void Handle_Field_Change(int changed, int focus);
 
 void Handle_Push_Button(int value);
 void Handle_Menu_Command(int command);
+
+// The terminal command of the line "Prefix = ..." of the toolbar's
+// settings file ("env" runs in none), "xterm -e" without one.
+std::string Console_Prefix(const std::string& settings_file);
 
 // integrax on PATH, else in $PRAVELIN; blank when in neither (where holds
 // the places looked in).

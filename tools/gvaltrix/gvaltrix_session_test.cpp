@@ -446,6 +446,56 @@ TEST(GvaltrixSession, TheStartGridsAreLabelled) {
   }
 }
 
+// File/New puts empty lists into the form: their grids are disabled and
+// keep their rows (those of the form, or of the job before), while a
+// count set to 0 by hand leaves three atom rows and two of the others.
+TEST(GvaltrixSession, EmptyListsDisableTheirGridsOnly) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40005\nscreen\nclose\n", {}), 0) << s.read(s.dir.path / "out.txt");
+  std::string log = s.log();
+  const size_t shown = log.rfind("grid 1013 \"\"");
+  ASSERT_NE(shown, std::string::npos) << log;
+  for (const char* grid : {"grid 1013 ", "grid 1015 ", "grid 1033 "}) {
+    const size_t at = log.find(grid, shown - 10);
+    ASSERT_NE(at, std::string::npos) << grid << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(std::string(grid) == "grid 1013 " ? "rows 6 disabled" : "rows 7 disabled"), std::string::npos)
+        << line;
+  }
+  for (const char* resized : {"grid 1 1013 rows", "grid 1 1015 rows", "grid 1 1033 rows"})
+    EXPECT_EQ(log.find(resized), std::string::npos) << resized << log;
+  // The job's 4 atoms, then File/New: the atom grid keeps its 4 rows.
+  ASSERT_EQ(s.run("menu 40005\nscreen\nclose\n", s.job_arg()), 0);
+  log = s.log();
+  EXPECT_EQ(log.find("grid 1 1013 rows 3"), std::string::npos) << log;
+  // The spinner set to 0: three atom rows.
+  ASSERT_EQ(s.run("set 1020 0\nclose\n", s.job_arg()), 0);
+  EXPECT_NE(s.log().find("grid 1 1013 rows 3"), std::string::npos) << s.log();
+}
+
+// The result files asked for before any run: each named in its box, the
+// restraints file as the job names it, blank in a job without one.
+TEST(GvaltrixSession, ResultFilesNotThereAreNamed) {
+  Session s;
+  const struct {
+    const char* script;
+    const char* said;
+  } cases[] = {
+      {"menu 40007\nanswer ok\n", "\"The file lamno3.bvs does not exist!\""},
+      {"menu 40014\nanswer ok\n", "\"The file lamno3_sum.bvs does not exist!\""},
+      {"menu 40010\nanswer ok\n", "\"The file  does not exist!\""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(s.run(std::string(c.script) + "close\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    EXPECT_NE(s.log().find(c.said), std::string::npos) << c.said << s.log();
+  }
+  // The restraints file the job names.
+  korv::test::write_file((s.job / "named.klf").string(),
+                         s.read(s.job / "lamno3.klf") + "RESTRAINTS\nRESTR_FILE my_restraints.tpcr\n");
+  ASSERT_EQ(s.run("menu 40010\nanswer ok\nclose\n", {(s.job / "named.klf").string()}), 0);
+  EXPECT_NE(s.log().find("\"The file my_restraints.tpcr does not exist!\""), std::string::npos) << s.log();
+}
+
 // A job file that is not there: the box says so in its own words.
 TEST(GvaltrixSession, AMissingJobFileIsSaid) {
   Session s;

@@ -85,7 +85,9 @@ void fill_grid(const Grid_Spec& g, const std::vector<std::string>& rows) {
     gui::dialog_range_integer(g.spinner, c ? std::min(c->minimum, 0) : 0, n);
     gui::dialog_put_integer(g.spinner, n);
   }
-  show_rows(g, n);
+  // An empty list only disables its grid, whose rows stay as they are.
+  if (n > 0) show_rows(g, n);
+  else gui::dialog_set_enabled(g.grid, false);
   for (int r = 1; r <= n; ++r) gui::grid_put_cell(g.grid, 1, r, rows[static_cast<size_t>(r - 1)]);
 }
 
@@ -424,8 +426,10 @@ void Run_VESTA() {
   if (!p.started) error_box("VESTA could not be started: " + p.error + " (VESTA = " + path + " in " + Settings.settings_file + ")");
 }
 
-void View_Text_File(const std::string& extension, const std::string& file_name) {
-  const std::string name = file_name.empty() ? trim(Job.code) + "." + extension : trim(file_name);
+void View_Text_File(const std::string& extension) { View_Text_File(extension, trim(Job.code) + "." + extension); }
+
+void View_Text_File(const std::string&, const std::string& file_name) {
+  const std::string name = trim(file_name);
   if (!exists(name)) {
     info_box("The file " + name + " does not exist!");
     return;

@@ -48,7 +48,10 @@ void Import_CIF_File();
 std::string Valtrix_Program();
 void Run_Valtrix();
 void Run_VESTA();
-void View_Text_File(const std::string& extension, const std::string& file_name = "");
+// CODE.extension in the text window, or the file named (as named, a blank
+// name too: "The file  does not exist!").
+void View_Text_File(const std::string& extension);
+void View_Text_File(const std::string& extension, const std::string& file_name);
 
 int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resource_file);
 

@@ -1,6 +1,7 @@
 #include "rigidconv_convert.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "korv_crystal_metrics_cell.h"
@@ -28,6 +29,21 @@ std::string field(const std::string& s, size_t w) {
   std::string t = s.substr(0, std::min(s.size(), w));
   t.resize(w, ' ');
   return t;
+}
+
+// The values appended to line in Fw.d fields.  The blocks go into a
+// control file: a value too wide for its field is written whole, and one
+// that fills its field up to a number before it gets a blank between them,
+// so that the refinement program reads every value back as it was.
+std::string fields(std::string line, std::initializer_list<float> values, int w, int d) {
+  const std::string f = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
+  for (const float v : values) {
+    std::string t = io::fmt(f, v);
+    if (t.find('*') != std::string::npos) t = io::fmt("(f0." + std::to_string(d) + ")", v);
+    if (!line.empty() && line.back() != ' ' && !t.empty() && t[0] != ' ') line += ' ';
+    line += t;
+  }
+  return line;
 }
 
 // The frame points span a frame: a cell was read and P1 - P3, P2 - P3 are
@@ -231,15 +247,16 @@ void Write_Rigid_Body_Blocks(int lun, const Molecule_Forms& forms) {
       if (i == 1) {
         const float bval = i <= frac.atom_count ? frac.biso(i) : m.biso(i);
         const float occ = i <= frac.atom_count ? frac.occ(i) : m.occ(i);
-        io::write_fmt(lun, "(a4,1x,a4,2x,6f9.5,2f9.3,i3)", label, type, fx(1, i), fx(2, i), fx(3, i), bval, occ, b.p6,
-                      m.angles(2), m.angles(1), 0);
+        std::string first = fields(label + " " + type + "  ", {fx(1, i), fx(2, i), fx(3, i), bval, occ, b.p6}, 9, 5);
+        io::write_line(lun, fields(first, {m.angles(2), m.angles(1)}, 9, 3) + io::fmt("(i3)", 0));
         io::write_fmt(lun, "(11x,8f9.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-        io::write_fmt(lun, "(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", m.coords(1, i), m.coords(2, i), m.coords(3, i),
-                      m.centre(1), m.centre(2), m.centre(3), m.angles(3), 0.0f, 1, b.kind);
+        std::string third = fields(fields("  ", {m.coords(1, i)}, 9, 5), {m.coords(2, i), m.coords(3, i)}, 9, 3);
+        third = fields(fields(third, {m.centre(1), m.centre(2), m.centre(3)}, 9, 5), {m.angles(3), 0.0f}, 9, 3);
+        io::write_line(lun, third + io::fmt("(2i6)", 1, b.kind));
         io::write_fmt(lun, "(2x,7f9.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         continue;
       }
-      std::string line = io::fmt("(a4,1x,a4,2x,5f9.5)", label, type, fx(1, i), fx(2, i), fx(3, i), m.biso(i), m.occ(i));
+      std::string line = fields(label + " " + type + "  ", {fx(1, i), fx(2, i), fx(3, i), m.biso(i), m.occ(i)}, 9, 5);
       if (b.code == 4)
         line += io::fmt("(8x,3i4)", m.connectivity(1, i), m.connectivity(2, i), m.connectivity(3, i)) +
                 std::string(7, ' ');
@@ -248,7 +265,7 @@ void Write_Rigid_Body_Blocks(int lun, const Molecule_Forms& forms) {
       line += io::fmt("(i3)", 0);
       io::write_line(lun, line);
       io::write_fmt(lun, "(11x,5f9.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-      io::write_fmt(lun, "(2x,f9.5,2f9.3)", m.coords(1, i), m.coords(2, i), m.coords(3, i));
+      io::write_line(lun, fields(fields("  ", {m.coords(1, i)}, 9, 5), {m.coords(2, i), m.coords(3, i)}, 9, 3));
       io::write_fmt(lun, "(2x,3f9.2)", 0.0f, 0.0f, 0.0f);
     }
   }

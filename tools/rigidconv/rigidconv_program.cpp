@@ -238,8 +238,7 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
     io::write_line(screen, free_form(" => No molecule is loaded!... program interrupted!"));
     return 1;
   }
-  // The blocks are made in memory first: a value that its field cannot
-  // hold is refused before anything is written.
+  // The text is made in memory first and written whole at the end.
   if (io::open_unit_memory(output_unit) != io::io_ok) {
     io::write_line(screen, " => The output file " + names.output + " cannot be written");
     return 1;
@@ -263,13 +262,6 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   const bool converted = Convert_Molecules(output_unit, data.molecules, data.cell, data.cell_given, screen);
   const std::string text = io::memory_contents(output_unit);
   io::close_unit(output_unit);
-  if (const size_t stars = text.find("****"); stars != std::string::npos) {
-    const size_t from = text.rfind('\n', stars) == std::string::npos ? 0 : text.rfind('\n', stars) + 1;
-    const std::string line = trim(text.substr(from, text.find('\n', stars) - from));
-    io::write_line(screen, " => A value of " + names.input + " is beyond what its field can hold (\"" +
-                               line.substr(0, 100) + "\"): refused, nothing written");
-    return 1;
-  }
   std::string reason;
   if (!io::write_file_replacing(names.output, text, reason)) {
     io::write_line(screen, " => The output file " + names.output + " could not be written completely: " + reason);

@@ -295,31 +295,41 @@ TEST(RigidconvProgram, InputsThatAreNoFilesAreRefused) {
                                        [](const std::string& name) { return std::vector<std::string>{name}; });
 }
 
-// Values that the blocks' fields cannot hold (a coordinate of 2^32, a cell
-// edge of 3e9 A) are refused with status 1; the output, emptied when the
-// input was opened, stays empty.
-TEST(RigidconvProgram, ValuesBeyondTheirFieldsAreRefused) {
+// Values that the blocks' fields cannot hold are written whole, so that
+// the control file they go into reads them back: a coordinate of
+// 123456.5 in its F9.5 field, and a cell edge of 3e9 A, which puts C1
+// r = 0.139 * 3e9 = 4.17e8 A from the frame's origin.
+TEST(RigidconvProgram, ValuesBeyondTheirFieldsAreWrittenWhole) {
   const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
   const struct {
     const char* what;
     const char* from;
     const char* to;
+    const char* title;  // of the block
+    size_t row;         // of its first atom's four
+    std::string line;   // the start of that row
   } cases[] = {
-      {"a coordinate of 2^32", "C1     C    0.63900", "C1     C    4294967296"},
-      {"a cell edge of 3e9", "CELL   10.0", "CELL   3e9"},
+      {"a coordinate of 123456.5", "C1     C    0.63900", "C1     C    123456.5",
+       " => Spherical internal coordinates r,the,phi", 0, "C1   C     123456.50000  0.50000  0.50000  1.50000"},
+      {"a cell edge of 3e9", "CELL   10.0", "CELL   3e9", " => Spherical internal coordinates r,the,phi", 2,
+       "  417000000.00000   90.000    0.000  0.50000"},
+      {"a cell edge of 3e9", "CELL   10.0", "CELL   3e9", " => Cartesian internal coordinates xc,yc,zc", 2,
+       "  417000000.00000    0.000    0.000  0.50000"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     korv::test::Scratch_Dir dir("rigidconv_fields");
     std::string job = klf;
-    ASSERT_NE(job.find(c.from), std::string::npos) << c.what;
+    ASSERT_NE(job.find(c.from), std::string::npos);
     job.replace(job.find(c.from), std::string(c.from).size(), c.to);
     korv::test::write_file((dir.path / "benzene.klf").string(), job);
-    korv::test::write_file((dir.path / "benzene.tpcr").string(), "an older result\n");
     const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
-    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
-    EXPECT_NE(r.output.find("is beyond what its field can hold"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Program finished"), std::string::npos) << r.output;
-    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), "") << c.what;
+    EXPECT_NE(r.output.find(" => Program finished ... see output file: benzene.tpcr"), std::string::npos) << r.output;
+    const std::vector<std::string> block =
+        rigid_block(korv::test::read_lines((dir.path / "benzene.tpcr").string()), c.title);
+    ASSERT_GT(block.size(), c.row) << r.output;
+    EXPECT_EQ(block[c.row].substr(0, c.line.size()), c.line);
+    for (const std::string& l : block) EXPECT_EQ(l.find('*'), std::string::npos) << l;
   }
 }
 

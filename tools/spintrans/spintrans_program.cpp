@@ -65,12 +65,11 @@ bool Is_Buffer_File(std::string_view name) {
 
 namespace {
 
-// What of the structure read the control file's fields cannot hold (a
-// field of stars or Infinity there, which pv2k refuses): cell edges and
-// angles (F11.6), coordinates, Biso, occupancies and moments (F10.5), each
-// finite and below 1000 in size.  Empty when everything fits.
+// What of the structure read is no finite number (Infinity or NaN, which
+// no field of the control file holds and pv2k refuses): cell edges and
+// angles, coordinates, Biso, occupancies and moments.  Empty when all are.
 std::string Unfit_Structure_Value(const korv::Cell_Type& cell, const korv::Magnetic_Atom_List_Type& atoms) {
-  const auto fits = [](float v) { return std::isfinite(v) && std::fabs(v) < 1000.0f; };
+  const auto fits = [](float v) { return std::isfinite(v); };
   for (int i = 1; i <= 3; ++i)
     if (!fits(cell.cell_len(i)) || !fits(cell.cell_ang(i))) return "the cell";
   for (int i = 1; i <= atoms.natoms; ++i) {
@@ -119,7 +118,7 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
   const std::string unfit = Unfit_Structure_Value(cell, atoms);
   if (!unfit.empty()) {
     io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
-    io::write_line(screen, " => A value of " + unfit + " is not finite or does not fit the control file's fields");
+    io::write_line(screen, " => A value of " + unfit + " is not finite");
     bad.push_back(names.mcif);
     io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
     io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");

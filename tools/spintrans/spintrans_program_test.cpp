@@ -146,6 +146,39 @@ TEST_F(SpintransReadBack, MnF2ControlFileReadsBackWithItsGroupAndMoments) {
   EXPECT_FLOAT_EQ(Job.Atoms(2).Values(2), 0.305f);
 }
 
+// Values too wide for their fields of the control file (a moment of 3e9,
+// a coordinate of -2147483648, a cell edge of 1000, a wavelength of 100 A
+// from inst_pcr.inf): the file is written, and the refinement program's
+// reader takes them back as they were.
+TEST_F(SpintransReadBack, ValuesBeyondTheFieldsReadBackWhole) {
+  const fs::path dir = fs::current_path();
+  std::string text = korv::test::read_file(SPINTRANS_EXAMPLES "/mnf2.mcif");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"Mn1 0.0 0.0 5.0", "Mn1 0.0 0.0 3e9"},
+           {"F1  F1-  0.30500 0.30500", "F1  F1-  0.30500 -2147483648"},
+           {"_cell_length_a     4.873", "_cell_length_a     1000"}}) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  korv::test::write_file((dir / "big.mcif").string(), text);
+  korv::test::write_file((dir / "inst_pcr.inf").string(), "lambda 100\n");
+  const Exe_Run r = run_in(dir, "big");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(screen_has(r, " => Input mCIF file: big.mcif treated correctly!")) << r.screen;
+  const std::string pcr = korv::test::read_file((dir / "big.pcr").string());
+  EXPECT_EQ(pcr.find('*'), std::string::npos) << pcr;
+  ::setenv("PRAVELIN", KORV_SUITE, 1);
+  ASSERT_TRUE(read_text(pcr)) << message(1) << " | " << message(2) << "\n" << pcr;
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Pattern_Lambda(1), 100.0f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Pattern_Lambda(2), 100.0f);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(1), 1000.0f);
+  ASSERT_GE(Job.Atoms.size(), 2);
+  EXPECT_FLOAT_EQ(Job.Atoms(1).Values(8), 3e9f);
+  EXPECT_FLOAT_EQ(Job.Atoms(2).Values(1), 0.305f);
+  EXPECT_FLOAT_EQ(Job.Atoms(2).Values(2), -2147483648.0f);
+}
+
 TEST(SpintransProgram, GroupOfTheExampleAgreesWithSpglib) {
   if (!fs::exists("/usr/bin/python3") ||
       std::system("/usr/bin/python3 -c 'import spglib; spglib.get_magnetic_symmetry_dataset' > /dev/null 2>&1") != 0)
@@ -286,10 +319,10 @@ TEST(SpintransProgram, InputsThatAreNoFilesAreRefused) {
   }
 }
 
-// Mutated copies of the example whose values no field of the control file
-// holds: refused naming the file and what does not fit, no control file,
-// the CIF as it was.
-TEST(SpintransProgram, ValuesBeyondTheFieldsAreRefused) {
+// Mutated copies of the example whose values are no finite number:
+// refused naming the file and the value, no control file, the CIF as it
+// was.
+TEST(SpintransProgram, ValuesBeyondAnyNumberAreRefused) {
   korv::test::Scratch_Dir dir("spintrans_fields");
   const std::string clean = korv::test::read_file(SPINTRANS_EXAMPLES "/mnf2.mcif");
   const struct {
@@ -299,8 +332,6 @@ TEST(SpintransProgram, ValuesBeyondTheFieldsAreRefused) {
       {"a moment of 1e308", "Mn1 0.0 0.0 5.0", "Mn1 0.0 0.0 1e308", "A value of atom Mn1 is not finite"},
       {"a moment of NaN (the reader's refusal)", "Mn1 0.0 0.0 5.0", "Mn1 0.0 0.0 NaN",
        "Error reading magnetic moment #1 of Mn1"},
-      {"a moment of 3e9", "Mn1 0.0 0.0 5.0", "Mn1 0.0 0.0 3e9", "A value of atom Mn1 is not finite"},
-      {"a coordinate of -2147483648", "F1  F1-  0.30500", "F1  F1-  -2147483648", "A value of atom F1 is not finite"},
       {"a Biso of 1e39", "1.0 0.55", "1.0 1e39", "A value of atom F1 is not finite"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <vector>
 
@@ -60,13 +61,27 @@ std::string Nuclear_Type(std::string_view symbol) {
   return s;
 }
 
+// The values appended to line in Fw.d fields.  One too wide for its field
+// is written whole, and one that fills its field up to a number before it
+// gets a blank between them, so that the refinement program reads every
+// value back as it was (never as stars, never run into another).
+std::string fields(std::string line, std::initializer_list<float> values, int w, int d) {
+  const std::string f = "(F" + std::to_string(w) + "." + std::to_string(d) + ")";
+  for (const float v : values) {
+    std::string t = io::fmt(f, v);
+    if (t.find('*') != std::string::npos) t = io::fmt("(F0." + std::to_string(d) + ")", v);
+    if (!line.empty() && line.back() != ' ' && !t.empty() && t[0] != ' ') line += ' ';
+    line += t;
+  }
+  return line;
+}
+
 }  // namespace
 
 Pcr_Settings Read_Pcr_Settings_Text(std::string_view text) {
   Pcr_Settings s;
   const Pcr_Settings d;
   std::istringstream in{std::string(text)};
-  int line_no = 0;
   for (std::string raw; std::getline(in, raw);) {
     std::string line = raw.substr(0, std::min<size_t>(raw.size(), 180));
     for (char& c : line) {
@@ -74,37 +89,22 @@ Pcr_Settings Read_Pcr_Settings_Text(std::string_view text) {
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     const size_t a = line.find_first_not_of(' ');
-    if (a == std::string::npos) {
-      ++line_no;
-      continue;
-    }
+    if (a == std::string::npos) continue;
     line.erase(0, a);
     const size_t blank = line.find(' ');
     const std::string key = line.substr(0, std::min<size_t>(std::min(blank, line.size()), 15));
     const std::string values = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     std::vector<float> v;
-    ++line_no;
-    // Values that the control file's fields cannot hold count as unread,
-    // and the user is told which line went back to the defaults.
-    const auto read = [&](size_t n, std::string_view format) {
-      if (!free_numbers(values, n, v)) return false;
-      for (float x : v)
-        if (io::fmt(format, x).find('*') != std::string::npos) {
-          s.warnings.push_back("line " + std::to_string(line_no) + ": the " + key +
-                               " values do not fit the control file's fields: the defaults are used");
-          return false;
-        }
-      return true;
-    };
+    const auto read = [&](size_t n) { return free_numbers(values, n, v); };
     if (key == "lambda") {
-      s.lambda = read(1, "(F9.6)") ? v[0] : d.lambda;
+      s.lambda = read(1) ? v[0] : d.lambda;
     } else if (key == "thrange") {
-      const bool ok = read(3, "(F12.4)");
+      const bool ok = read(3);
       s.thmin = ok ? v[0] : d.thmin;
       s.step = ok ? v[1] : d.step;
       s.thmax = ok ? v[2] : d.thmax;
     } else if (key == "uvwxy") {
-      const bool ok = read(5, "(F11.6)");
+      const bool ok = read(5);
       s.u = ok ? v[0] : d.u;
       s.v = ok ? v[1] : d.v;
       s.w = ok ? v[2] : d.w;
@@ -157,11 +157,10 @@ void Write_Magnetic_PCR_Template(std::string_view stem, int unit, const korv::Ce
   put("   3   0   1   0   1   0   0   0   0  -3   0   0   0   0   0   0   0  ");
   put("!");
   put("! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#  1");
-  put(io::fmt("(2F9.6,A)", s.lambda, s.lambda,
-              "   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000"));
+  put(fields("", {s.lambda, s.lambda}, 9, 6) + "   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000");
   put("!");
   put("!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0");
-  put(io::fmt("(A,3F12.4,A)", "  1  0.02  1.00  1.00  1.00  1.00", s.thmin, s.step, s.thmax, "    0.000  0.000"));
+  put(fields("  1  0.02  1.00  1.00  1.00  1.00", {s.thmin, s.step, s.thmax}, 12, 4) + "    0.000  0.000");
   put("!");
   put("!2Theta/TOF/E(Kev)   Background  for Pattern#   1");
   for (const char* t : {"      2.00", "     20.00", "     40.00", "     80.00", "    100.00", "    130.00"})
@@ -227,12 +226,13 @@ void Write_Magnetic_PCR_Template(std::string_view stem, int unit, const korv::Ce
     const bool magnetic = a.moment > 0.001f;
     const std::string type = magnetic ? korv::Get_Magnetic_Form_Label(korv::fixed_text(a.scatt_symbol, 6))
                                       : Nuclear_Type(a.scatt_symbol);
-    put(io::fmt("(A6,1X,A4,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", field(a.label, 6), field(type, 4), 1, 0, a.x(1),
-                a.x(2), a.x(3), a.biso, a.occ, magnetic ? 1 : 0, 0, "  # "));
+    put(fields(io::fmt("(A6,1X,A4,3X,I4,1X,I2)", field(a.label, 6), field(type, 4), 1, 0) + " ",
+               {a.x(1), a.x(2), a.x(3), a.biso, a.occ}, 10, 5) +
+        io::fmt("(2I5,2X,A)", magnetic ? 1 : 0, 0, "  # "));
     put(io::fmt("(22X,5F10.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
     if (magnetic) {
-      put(io::fmt("(2X,7F10.5,A)", a.skr(1, 1), a.skr(2, 1), a.skr(3, 1), a.ski(1, 1), a.ski(2, 1), a.ski(3, 1), 0.0f,
-                  " <-MagPar"));
+      put(fields("  ", {a.skr(1, 1), a.skr(2, 1), a.skr(3, 1), a.ski(1, 1), a.ski(2, 1), a.ski(3, 1), 0.0f}, 10, 5) +
+          " <-MagPar");
       put(io::fmt("(2X,7F10.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
     }
   }
@@ -241,11 +241,12 @@ void Write_Magnetic_PCR_Template(std::string_view stem, int unit, const korv::Ce
   put(io::fmt("(G12.5,5F10.5,I8)", 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0));
   put(io::fmt("(F12.5,5F10.3)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
   put("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
-  put(io::fmt("(5F11.6,A)", s.u, s.v, s.w, s.x, s.y, "   0.000000   0.000000    0"));
+  put(fields("", {s.u, s.v, s.w, s.x, s.y}, 11, 6) + "   0.000000   0.000000    0");
   put("      0.000      0.000      0.000      0.000      0.000      0.000      0.000");
   put("!     a          b         c        alpha      beta       gamma      #Cell Info");
-  put(io::fmt("(6F11.6,3X,A)", cell.cell_len(1), cell.cell_len(2), cell.cell_len(3), cell.cell_ang(1), cell.cell_ang(2),
-              cell.cell_ang(3), "      #"));
+  put(fields("", {cell.cell_len(1), cell.cell_len(2), cell.cell_len(3), cell.cell_ang(1), cell.cell_ang(2), cell.cell_ang(3)},
+             11, 6) +
+      "         #");
   put(io::fmt("(6F11.5)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
   put("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
   put(io::fmt("(8F9.5)", 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));

@@ -16,20 +16,20 @@ namespace spintrans_template_test {
 
 using namespace spintrans;
 
-// Values the control file's fields cannot hold (Y = 2^32 in an F11.6
-// field) go back to the defaults with a warning naming the line, so that
-// no field of stars is written.
-TEST(SpintransSettings, ValuesBeyondTheirFieldsGoBackToTheDefaults) {
+// Values too wide for the control file's fields (Y = 2^32 in an F11.6
+// field, a wavelength of 100 A in F9.6) are taken as read.
+TEST(SpintransSettings, ValuesBeyondTheirFieldsAreTakenAsRead) {
   const Pcr_Settings s = Read_Pcr_Settings_Text("lambda 2.4522\n\nuvwxy 0.1 -0.2 0.3 0.01 4294967296\nthrange 5 0.05 1e9\n");
   EXPECT_FLOAT_EQ(s.lambda, 2.4522f);
-  EXPECT_FLOAT_EQ(s.u, Pcr_Settings{}.u);
-  EXPECT_FLOAT_EQ(s.y, Pcr_Settings{}.y);
-  EXPECT_FLOAT_EQ(s.thmax, Pcr_Settings{}.thmax);
-  ASSERT_EQ(s.warnings.size(), 2u);
-  EXPECT_EQ(s.warnings[0], "line 3: the uvwxy values do not fit the control file's fields: the defaults are used");
-  EXPECT_EQ(s.warnings[1].substr(0, 22), "line 4: the thrange va");
-  EXPECT_TRUE(Read_Pcr_Settings_Text("lambda 99.5\n").warnings.empty());   // F9.6 holds 99.500000
-  EXPECT_EQ(Read_Pcr_Settings_Text("lambda 100\n").warnings.size(), 1u);  // and not 100.000000
+  EXPECT_FLOAT_EQ(s.u, 0.1f);
+  EXPECT_FLOAT_EQ(s.y, 4294967296.0f);
+  EXPECT_FLOAT_EQ(s.thmin, 5.0f);
+  EXPECT_FLOAT_EQ(s.thmax, 1e9f);
+  EXPECT_TRUE(s.warnings.empty());
+  EXPECT_FLOAT_EQ(Read_Pcr_Settings_Text("lambda 99.5\n").lambda, 99.5f);
+  EXPECT_FLOAT_EQ(Read_Pcr_Settings_Text("lambda 100\n").lambda, 100.0f);
+  EXPECT_FLOAT_EQ(Read_Pcr_Settings_Text("lambda 1000\n").lambda, 1000.0f);
+  EXPECT_TRUE(Read_Pcr_Settings_Text("lambda 1000\n").warnings.empty());
 }
 
 // An endless device as inst_pcr.inf (a link to /dev/zero in the working
@@ -183,6 +183,16 @@ TEST(SpintransTemplate, SettingsFillTheWavelengthRangeAndProfileLines) {
   EXPECT_EQ(after(e, "!  Scale"), "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0");
   EXPECT_EQ(after(e, "!     a "), "   4.000000   4.000000   4.000000  90.000000  90.000000  90.000000         #");
   EXPECT_EQ(d.size(), e.size());
+  // Values too wide for their fields written whole, and a blank between
+  // two numbers that fill their fields: never stars, never one number run
+  // into another.
+  const std::vector<std::string> w = written(f, Read_Pcr_Settings_Text("lambda 100\nthrange 5 0.05 1e9\nuvwxy 1 2 3 4 4294967296\n"));
+  EXPECT_EQ(after(w, "! Lambda1"),
+            "100.000000 100.000000   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000");
+  EXPECT_EQ(after(w, "!NCY"), "  1  0.02  1.00  1.00  1.00  1.00      5.0000      0.0500 1000000000.0000    0.000  0.000");
+  EXPECT_EQ(after(w, "!       U"),
+            "   1.000000   2.000000   3.000000   4.000000 4294967296.000000   0.000000   0.000000    0");
+  EXPECT_EQ(after(written(f, Read_Pcr_Settings_Text("lambda 99.5\n")), "! Lambda1").substr(0, 19), "99.500000 99.500000");
 }
 
 TEST(SpintransTemplate, MarkerAtomsAndMomentLines) {

@@ -68,8 +68,8 @@ std::string shown(double v) {
 bool Check_Pattern_Job(const Pattern_Job& j, const Job_Structure& s, std::string& message, long max_atoms) {
   message.clear();
   if (!(j.step > 0.0f)) message = "The step of the pattern must be above 0";
-  else if (!(j.tth_max < 180.0f) || !(j.tth_max > j.tth_min))
-    message = "The range of the pattern must end below 180 degrees (2theta min < 2theta max < 180)";
+  else if (!((j.tth_max - j.tth_min) / j.step + 1.02f >= 1.0f))
+    message = "The range of the pattern holds no point (2theta max is below 2theta min)";
   else if (!(j.lambda > 0.0f)) message = "The wavelength must be above 0";
   else if (!(j.lorentzian_size > 0.0f) || !(j.gaussian_size > 0.0f)) message = "The Lorentzian and Gaussian sizes must be above 0";
   else if (s.atoms.natoms < 1) message = "No atoms was defined!";
@@ -99,8 +99,9 @@ bool Check_Pattern_Job(const Pattern_Job& j, const Job_Structure& s, std::string
               ": give a smaller cell, a longer wavelength or a lower 2theta max";
     return false;
   }
-  // the Gaussian width must be real over the whole range
-  for (double tth = j.tth_min; tth <= j.tth_max + 1e-6; tth += std::max(0.5, static_cast<double>(j.step)))
+  // the Gaussian width must be real over the whole range where a
+  // reflection can stand (below 2theta = 180)
+  for (double tth = j.tth_min; tth <= j.tth_max + 1e-6 && tth < 180.0; tth += std::max(0.5, static_cast<double>(j.step)))
     if (hg2_at(j, tth / 2) < 0.0) {
       message = "U, V, W give a negative Gaussian width (HG^2 < 0) at 2theta " + f(static_cast<float>(tth), 8, 2);
       return false;

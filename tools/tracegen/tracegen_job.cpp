@@ -29,8 +29,10 @@ std::string ltrim(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a);
 }
 std::string from_column(const std::string& s, size_t c) { return c - 1 < s.size() ? s.substr(c - 1) : std::string(); }
+// The numbers of a keyword line from column c up to column 80.
+std::string columns(const std::string& s, size_t c) { return from_column(s, c).substr(0, 81 - c); }
 bool reals(const std::string& text, size_t n, std::vector<double>& out) {
-  std::string t = text.substr(0, 80);
+  std::string t = text;
   for (char& c : t)
     if (c == ',') c = ' ';
   std::istringstream in(t);
@@ -208,25 +210,25 @@ bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
         const std::string t = trim(from_column(raw, 8));
         job.radiation = !t.empty() && (t[0] == 'N' || t[0] == 'n') ? 1 : 0;
       } else if (key == "LAMBDA") {
-        job.lambda = reals(from_column(u, 7), 1, v) ? static_cast<float>(v[0]) : 1.56f;
+        job.lambda = reals(columns(u, 7), 1, v) ? static_cast<float>(v[0]) : 1.56f;
       } else if (key == "UVWX") {
-        if (reals(from_column(u, 7), 4, v)) {
+        if (reals(columns(u, 7), 4, v)) {
           job.u = static_cast<float>(v[0]), job.v = static_cast<float>(v[1]);
           job.w = static_cast<float>(v[2]), job.x = static_cast<float>(v[3]);
         } else {
           job.u = 0.02f, job.v = -0.02f, job.w = 0.12f, job.x = 0.0015f;
         }
       } else if (key == "PATTERN") {
-        if (reals(from_column(u, 8), 3, v)) {
+        if (reals(columns(u, 8), 3, v)) {
           job.tth_min = static_cast<float>(v[0]), job.step = static_cast<float>(v[1]);
           job.tth_max = static_cast<float>(v[2]);
         } else {
           job.tth_min = 1.0f, job.step = 0.05f, job.tth_max = 140.0f;
         }
       } else if (key == "BACKGD") {
-        job.background = reals(from_column(u, 7), 1, v) ? static_cast<float>(v[0]) : 20.0f;
+        job.background = reals(columns(u, 7), 1, v) ? static_cast<float>(v[0]) : 20.0f;
       } else if (key == "SIZE_LG") {
-        if (reals(from_column(u, 8), 2, v)) {
+        if (reals(columns(u, 8), 2, v)) {
           job.lorentzian_size = static_cast<float>(v[0]), job.gaussian_size = static_cast<float>(v[1]);
         } else {
           job.lorentzian_size = job.gaussian_size = 4900.0f;
@@ -234,7 +236,7 @@ bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
       } else if (key == "REFLIST") {
         job.reflection_list = true;
       } else if (key == "SUPCEL") {
-        std::istringstream in(from_column(u, 7).substr(0, 74));
+        std::istringstream in(columns(u, 7));
         std::string a, b, c, flag;
         int n1 = 0, n2 = 0, n3 = 0;
         if (in >> a >> b >> c >> flag && io::read_list_int(a, n1) == io::io_ok && io::read_list_int(b, n2) == io::io_ok &&
@@ -244,7 +246,7 @@ bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
           if (flag[0] == 'Y') job.atom_list = true;
         }
       } else if (key == "RANDOMB") {
-        job.random_box = reals(from_column(u, 8), 1, v) ? static_cast<float>(v[0]) : 0.5f;
+        job.random_box = reals(columns(u, 8), 1, v) ? static_cast<float>(v[0]) : 0.5f;
       } else if (key == "POWFILE") {
         job.pattern_file = trim(from_column(raw, 8)).substr(0, 80);
         if (job.pattern_file.empty()) job.pattern_file = trim(job.file_code) + "_tracegen.dat";

@@ -1,5 +1,5 @@
 // Tracegen: the powder diffraction pattern of a crystal structure.
-// Tracegen [--record SCRIPT LOG] [JOB.klf]
+// Tracegen [--record SCRIPT LOG]
 #include <string>
 #include <vector>
 
@@ -9,7 +9,7 @@
 namespace gui = korv::gui;
 
 int main(int argc, char** argv) {
-  return gui::windowed_main(argc, argv, "Tracegen", "Tracegen [--record SCRIPT LOG] [JOB.klf]",
+  return gui::windowed_main(argc, argv, "Tracegen", "Tracegen [--record SCRIPT LOG]",
                             "Calculates the powder pattern of a structure (File > Template writes an SrTiO3 job), writes\n"
                             "it and its listing, and starts curvidex-2006 on the pattern.\n",
                             "tracegen.rc", gui::program_display,

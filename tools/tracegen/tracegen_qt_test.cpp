@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,6 +42,26 @@ void enter_template_folder(const fs::path& dir, std::string& home) {
   ASSERT_TRUE(tracegen::Write_Lines("SrTiO3_Template.klf", tracegen::Template_Lines(job), why)) << why;
 }
 
+// File > Open posted before the program starts, its file dialog answered
+// with the template job of the current folder.
+void open_template_by_menu() {
+  auto* timer = new QTimer();
+  GuiQt::pending_timers().push_back(timer);
+  QObject::connect(timer, &QTimer::timeout, [timer] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    timer->stop();
+    d->selectFile(QString::fromStdString((fs::current_path() / "SrTiO3_Template.klf").string()));
+    if (QLineEdit* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText("SrTiO3_Template.klf");
+    static_cast<QDialog*>(d)->accept();
+  });
+  timer->start(20);
+  Message m;
+  m.kind = MessageKind::Command;
+  m.value1 = tracegen::cmd_open;
+  post_message(m);
+}
+
 TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
   std::string home;
   enter_template_folder(fs::current_path() / "tracegen_qt", home);
@@ -56,7 +77,8 @@ TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
         bottom = w->frameGeometry().y() + need;
       }
   });
-  EXPECT_EQ(tracegen::Tracegen_Main({"SrTiO3_Template.klf"}, TRACEGEN_RESOURCES), 0);
+  open_template_by_menu();
+  EXPECT_EQ(tracegen::Tracegen_Main({}, TRACEGEN_RESOURCES), 0);
   korv::os::change_directory(home);
   ASSERT_TRUE(taken);
   // 768 less a title bar: at most 740 needed; the window at y = 125
@@ -110,7 +132,8 @@ TEST_F(GuiQt, TracegenExitEndsWithoutAQuestion) {
     });
     timer->start(20);
   });
-  EXPECT_EQ(tracegen::Tracegen_Main({"SrTiO3_Template.klf"}, TRACEGEN_RESOURCES), 0);
+  open_template_by_menu();
+  EXPECT_EQ(tracegen::Tracegen_Main({}, TRACEGEN_RESOURCES), 0);
   korv::os::change_directory(home);
   EXPECT_TRUE(edited);
   EXPECT_EQ(asked.toStdString(), "");

@@ -31,17 +31,34 @@ struct Session {
     fs::permissions(fake, fs::perms::owner_all);
   }
   // Tracegen in the scratch folder on a recorded script; its exit status.
-  int run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env = {}) const {
+  int run(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env = {},
+          const std::vector<std::string>& more = {}) const {
     korv::test::write_file((dir.path / "script.txt").string(), script);
     std::vector<std::pair<std::string, std::string>> vars = {{"TRACEGEN_SEED", "3"}, {"PRAVELIN", suite.string()}};
     vars.insert(vars.end(), env.begin(), env.end());
-    const korv::test::Program_Run r = korv::test::run_program(TRACEGEN_EXE, {"--record", "script.txt", "log.txt"},
-                                                              dir.path, vars);
+    std::vector<std::string> args = {"--record", "script.txt", "log.txt"};
+    args.insert(args.end(), more.begin(), more.end());
+    const korv::test::Program_Run r = korv::test::run_program(TRACEGEN_EXE, args, dir.path, vars);
     korv::test::write_file((dir.path / "out.txt").string(), r.output);
     return r.status;
   }
   std::string read(const std::string& n) const { return korv::test::read_file((dir.path / n).string()); }
 };
+
+// A job named on the command line is not opened: the form starts empty
+// and File > Open gives the job.
+TEST(TracegenSession, AJobOnTheCommandLineIsNotOpened) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() + "\nmenu 40008\n"), 0)
+      << s.read("out.txt");
+  ASSERT_EQ(s.run("screen\nmenu 40008\n", {}, {"SrTiO3_Template.klf"}), 0) << s.read("out.txt");
+  std::string log = s.read("log.txt");
+  EXPECT_EQ(log.find("P m -3 m"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nbox "), std::string::npos) << log;
+  ASSERT_EQ(s.run("menu 40002\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() + "\nmenu 40008\n"), 0);
+  log = s.read("log.txt");
+  EXPECT_NE(log.find("dialog-field 1 1013 = \"P m -3 m\""), std::string::npos) << log;
+}
 
 TEST(TracegenSession, TemplateCalculationPlotAndResults) {
   Session s;

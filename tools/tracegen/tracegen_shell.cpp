@@ -493,7 +493,7 @@ bool Handle_Menu_Command(int command) {
   return true;
 }
 
-int Tracegen_Main(const std::vector<std::string>& args, const std::string& resource_file) {
+int Tracegen_Main(const std::vector<std::string>&, const std::string& resource_file) {
   State = Tracegen_State{};
   if (const char* s = std::getenv("TRACEGEN_SEED")) State.seed = std::strtoull(s, nullptr, 10);
   static gui::ResourceSet set;
@@ -507,15 +507,8 @@ int Tracegen_Main(const std::vector<std::string>& args, const std::string& resou
   gui::dialog_show(gui::ShowMode::ClientArea);
   Set_Menu_Field_States(false);
   gui::dialog_set_enabled(1044, false);
-  // a job named on the command line is opened (its folder becomes the
-  // current directory)
-  if (!args.empty()) {
-    const fs::path p(args[0]);
-    if (p.has_parent_path()) os::change_directory(p.parent_path().string());
-    State.job.file_name = p.filename().string();
-    State.job.file_code = Code_Of(State.job.file_name);
-    read_job();
-  }
+  // The program takes no job from its command line: File > Open or
+  // Template gives it one.
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (bool go_on = true; go_on;) {
     const gui::Message m = gui::wait_message();

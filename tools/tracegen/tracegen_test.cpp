@@ -92,22 +92,40 @@ TEST(Tracegen, TemplateJobPatternAndItsFile) {
   for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(listing[i], head[i]) << i;
 }
 
-// A range that starts below 0: the points there hold the background only
-// (the first peak, 100, stands at 23.07 degrees).
-TEST(Tracegen, ARangeFromBelowZero) {
+// Ranges beyond the usual: one that starts below 0 (its points there hold
+// the background only: the first peak, 100, stands at 23.07 degrees), ones
+// that end at or past 180 degrees (every value finite, the last point at
+// 2theta max), and one of a single point.
+TEST(Tracegen, RangesBelowZeroPast180AndOfOnePoint) {
   In_Scratch sc;
-  Pattern_Job job;
-  Job_Structure s;
-  ASSERT_TRUE(template_job(job, s));
-  job.tth_min = -10.0f;
-  Calculation c;
-  std::string message;
-  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
-  ASSERT_EQ(c.pattern.npts, 3001);  // int(150 / 0.05 + 1.02)
-  EXPECT_FLOAT_EQ(c.pattern.x(1), -10.0f);
-  for (int i = 1; i <= 400; ++i) {
-    EXPECT_TRUE(std::isfinite(c.pattern.ycalc(i))) << c.pattern.x(i);
-    EXPECT_LT(c.pattern.ycalc(i), 0.05f) << c.pattern.x(i);
+  const struct {
+    float from, to;
+    int points;  // int((to - from) / 0.05 + 1.02)
+    int background;  // the first points that hold the background only
+  } cases[] = {
+      {-10.0f, 140.0f, 3001, 400},
+      {1.0f, 180.0f, 3581, 0},
+      {1.0f, 200.0f, 3981, 0},
+      {10.0f, 10.0f, 1, 0},
+  };
+  for (const auto& r : cases) {
+    SCOPED_TRACE(std::to_string(r.from) + " to " + std::to_string(r.to));
+    Pattern_Job job;
+    Job_Structure s;
+    ASSERT_TRUE(template_job(job, s));
+    job.tth_min = r.from;
+    job.tth_max = r.to;
+    job.max_stl = Max_Sin_Theta_Over_Lambda(job);
+    Calculation c;
+    std::string message;
+    ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+    ASSERT_EQ(c.pattern.npts, r.points);
+    EXPECT_FLOAT_EQ(c.pattern.x(1), r.from);
+    EXPECT_NEAR(c.pattern.x(r.points), r.to, 1e-3);
+    for (int i = 1; i <= c.pattern.npts; ++i) EXPECT_TRUE(std::isfinite(c.pattern.ycalc(i))) << c.pattern.x(i);
+    for (int i = 1; i <= r.background; ++i) EXPECT_LT(c.pattern.ycalc(i), 0.05f) << c.pattern.x(i);
+    const std::vector<std::string> lines = korv::test::read_lines("SrTiO3_Template_tracegen.dat");
+    EXPECT_EQ(lines.size(), 2u + static_cast<size_t>((r.points + 7) / 8));
   }
 }
 
@@ -264,6 +282,29 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   EXPECT_FLOAT_EQ(r.random_box, 0.35f);
   EXPECT_EQ(r.pattern_file, job.pattern_file);
   EXPECT_EQ(std::string(korv::trimmed(rs.atoms.atom(1).label)), "Sr_long_label");
+  // Numbers are read up to column 80: a value that ends there is read, one
+  // past it is not (the wavelength's default; SupCel's last item missing).
+  const struct {
+    std::string line;
+    float lambda;
+    bool supercell;
+  } columns[] = {
+      {"Lambda" + std::string(71, ' ') + "2.5", 2.5f, false},          // columns 78-80
+      {"Lambda" + std::string(72, ' ') + "2.5", 2.0f, false},          // columns 79-81: "2."
+      {"Lambda" + std::string(74, ' ') + "2.5", 1.56f, false},         // columns 81-83
+      {"SupCel" + std::string(67, ' ') + "2 2 2 Y", 3.0f, true},      // columns 74-80
+      {"SupCel" + std::string(68, ' ') + "2 2 2 Y", 3.0f, false},     // the Y in column 81
+  };
+  for (const auto& c : columns) {
+    korv::test::write_file("c.klf", "Cell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\n" + c.line + "\nAtom Sr Sr 0.5 0.5 0.5 0.4 1\n");
+    Pattern_Job cj;
+    Set_Default_Job(cj);
+    cj.lambda = 3.0f;
+    cj.file_name = "c.klf";
+    ASSERT_TRUE(Read_Job_File(cj, rs, message)) << message;
+    EXPECT_FLOAT_EQ(cj.lambda, c.lambda) << c.line.size();
+    EXPECT_EQ(cj.supercell, c.supercell) << c.line.size();
+  }
   // keywords: one blank after Title, a value that is no number, a line after the atoms
   korv::test::write_file("k.klf", "Title x y\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nLambda   abc\n"
                                   "Atom Sr Sr 0.5 0.5 0.5 0.4 1\nBackgd 99\n");
@@ -295,8 +336,8 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
     void (*change)(Pattern_Job&);
   };
   for (const Bad& b : std::vector<Bad>{{"step 0", [](Pattern_Job& j) { j.step = 0; }},
-                                       {"2theta 180", [](Pattern_Job& j) { j.tth_max = 180; }},
-                                       {"an empty range", [](Pattern_Job& j) { j.tth_max = j.tth_min; }},
+                                       {"2theta max a step below 2theta min",
+                                        [](Pattern_Job& j) { j.tth_max = j.tth_min - j.step; }},
                                        {"size 0", [](Pattern_Job& j) { j.gaussian_size = 0; }},
                                        {"HG^2 < 0", [](Pattern_Job& j) { j.u = 0, j.v = 0, j.w = -1; }},
                                        {"supercell 0", [](Pattern_Job& j) { j.supercell = true, j.n1 = 0; }},
@@ -315,6 +356,9 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   // (4/3 pi (2 sin 70 / 0.05)^3 59.55 A^3), a supercell of 25^3 cells of at
   // most 3 x 48 atoms (2.25e6)
   for (const Bad& b : std::vector<Bad>{{"2theta min -10", [](Pattern_Job& j) { j.tth_min = -10.0f; }},
+                                       {"2theta 180", [](Pattern_Job& j) { j.tth_max = 180; }},
+                                       {"2theta 200", [](Pattern_Job& j) { j.tth_max = 200; }},
+                                       {"one point", [](Pattern_Job& j) { j.tth_max = j.tth_min; }},
                                        {"step 5e-5", [](Pattern_Job& j) { j.step = 5e-5f; }},
                                        {"wavelength 0.05", [](Pattern_Job& j) { j.lambda = 0.05f; }},
                                        {"supercell 25 cubed",

@@ -91,8 +91,17 @@ std::string Code_Of_Argument(const std::string& argument) {
   std::string code = argument;
   const size_t name = korv::file_part_start(code);
   for (const char* extension : {".klf", ".cif"})
-    if (const size_t k = code.find(extension, name); k != std::string::npos && k > name) code.resize(k);
+    if (const size_t k = code.find(extension, name); k != std::string::npos) code.resize(k);
   return trim(code);
+}
+
+std::string Show_Text_File(const std::string& path, int console) {
+  if (std::string why = io::input_file_refusal(path); !why.empty()) return why;
+  const int st = io::read_file_records(path, [&](std::string_view line) {
+    io::write_line(console, line);
+    return true;
+  });
+  return st == io::io_ok ? std::string() : io::iostat_text(st);
 }
 
 std::string Unreadable_Reason(const std::string& path) {
@@ -503,27 +512,13 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   }
 
   // The summary on the console, copied here: read only when it is a
-  // regular file, and at most its first megabyte (a summary is a few kB).
+  // regular file.
   const bool summed = klf && charges && !maps && !korv::BondValence_Error_Flag;
   if (summed) {
     const std::string sum = code + "_sum.bvs";
-    if (const std::string why = io::input_file_refusal(sum); !why.empty()) {
+    if (const std::string why = Show_Text_File(sum, console); !why.empty()) {
       both(console, rep, " => The summary " + sum + " cannot be read back: " + why);
       failed = error_end = true;
-    } else {
-      size_t shown = 0;
-      constexpr size_t most = size_t{1} << 20;
-      const int st = io::read_file_records(sum, [&](std::string_view line) {
-        shown += line.size() + 1;
-        if (shown > most) return false;
-        io::write_line(console, line);
-        return true;
-      });
-      if (shown > most) io::write_line(console, " => ... (the rest of " + sum + " is in the file)");
-      if (st != io::io_ok) {
-        both(console, rep, " => The summary " + sum + " cannot be read back: " + io::iostat_text(st));
-        failed = error_end = true;
-      }
     }
   }
 

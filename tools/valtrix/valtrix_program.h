@@ -15,6 +15,10 @@ namespace valtrix {
 // its file part (dots of folders never count).
 std::string Code_Of_Argument(const std::string& argument);
 
+// Copies the text file path, every line of it, to the console unit; the
+// reason when it cannot be read, else empty.
+std::string Show_Text_File(const std::string& path, int console);
+
 // Why path cannot be read as an input ("No such file or directory", "a
 // device, not a regular file" and the other refusals of
 // io::input_file_refusal, ...); empty when it can.

@@ -510,8 +510,32 @@ TEST(ValtrixProgram, CodesOfArguments) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"nacl", "nacl"},           {"nacl.klf", "nacl"},         {"nacl.cif", "nacl"},
       {"a.klf.old", "a"},         {"runs.klf/nacl", "runs.klf/nacl"}, {"my run.v2/nacl.cif", "my run.v2/nacl"},
-      {"x.cif.d/y.klf", "x.cif.d/y"}, {"  nacl  ", "nacl"}};
+      {"x.cif.d/y.klf", "x.cif.d/y"}, {"  nacl  ", "nacl"},
+      // an extension at the start of the name: the code is what comes before
+      {".klf", ""},               {"runs/.cif", "runs/"},       {"runs/.klf.cif", "runs/"}};
   for (const auto& [argument, code] : cases) EXPECT_EQ(Code_Of_Argument(argument), code) << argument;
+}
+
+// The summary shown on the console line for line, a large one whole (lines
+// of 80 characters past the second megabyte).
+TEST(ValtrixProgram, SummaryShownWhole) {
+  korv::test::Scratch_Dir dir("valtrix_summary");
+  for (const int lines : {0, 1, 3, 30000}) {
+    std::string text;
+    for (int k = 1; k <= lines; ++k) text += "    Atom" + std::to_string(k) + std::string(80 - 8 - std::to_string(k).size(), '.') + "\n";
+    const std::string file = (dir.path / ("s" + std::to_string(lines) + "_sum.bvs")).string();
+    korv::test::write_file(file, text);
+    const int lun = 73;
+    ASSERT_EQ(korv::io::open_unit_memory(lun), korv::io::io_ok);
+    EXPECT_EQ(Show_Text_File(file, lun), "") << lines;
+    EXPECT_EQ(korv::io::memory_contents(lun), text) << lines;
+    korv::io::close_unit(lun);
+  }
+  const int lun = 73;
+  ASSERT_EQ(korv::io::open_unit_memory(lun), korv::io::io_ok);
+  EXPECT_NE(Show_Text_File((dir.path / "none_sum.bvs").string(), lun), "");
+  EXPECT_EQ(korv::io::memory_contents(lun), "");
+  korv::io::close_unit(lun);
 }
 
 // Starts that fail, each beside older results: the folder is left byte for
