@@ -151,9 +151,10 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
     const auto r = read(g, std::string("CELL 4 4 4 90 90 90\nBOX 0 2 0 2 0 2\n") + c.line + "\n");
     for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(g.box[i], c.box[i]) << c.line << " " << i;
     ASSERT_EQ(r.warnings.size(), c.refused ? 1u : 0u) << c.line;
-    if (c.refused)
+    if (c.refused) {
       EXPECT_NE(r.warnings[0].find(":3: the box holds more than 2147483647 cells, too many to draw; the previous box is kept"),
                 std::string::npos) << r.warnings[0];
+    }
   }
 }
 
