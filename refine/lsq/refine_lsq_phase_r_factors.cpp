@@ -42,38 +42,28 @@ struct Free_Intensity {
   double obs = 0.0, calc = 0.0;
 };
 
-// The new intensities of the phase's visited reflections: each is
-// multiplied by sum_i w_i phi_i (y_i - b_i) / sum_i w_i phi_i yc_i over its
-// points and its wavelength components (yc the Bragg part, w the weights of
-// the fit).  The step minimises a separable majorant of the weighted sum of
-// squares of the fit (H. Lantéri, M. Roche, C. Aime, Inverse Problems 18
-// (2002) 1397; D. D. Lee, H. S. Seung, Nature 401 (1999) 788), so it never
-// raises chi2, and an isolated peak takes its least-squares intensity in one
-// step; overlapped peaks share by their calculated intensities (A. Le Bail,
+// The new intensities of the phase's visited reflections, in their order:
+// each is multiplied by sum_i w_i phi_i (y_i - b_i) / sum_i w_i phi_i yc_i
+// over its points (yc the Bragg part, w the weights of the fit), and a
+// second wavelength component takes the new intensity of its first.  The
+// step minimises a separable majorant of the weighted sum of squares of the
+// fit (H. Lantéri, M. Roche, C. Aime, Inverse Problems 18 (2002) 1397;
+// D. D. Lee, H. S. Seung, Nature 401 (1999) 788), so it never raises chi2,
+// and an isolated peak takes its least-squares intensity in one step;
+// overlapped peaks share by their calculated intensities (A. Le Bail,
 // H. Duroy, J. L. Fourquet, Mat. Res. Bull. 23 (1988) 447).  A ratio never
 // goes below Min_Free_Intensity_Ratio: at zero a reflection under the
 // background would never take its share again.
-void Update_Free_Intensities(std::vector<Free_Intensity>& free, int nR, korv::Array2<float>& FF, int n) {
+void Update_Free_Intensities(const std::vector<Free_Intensity>& free, int nR, korv::Array2<float>& FF, int n) {
   for (int r = 1; r <= nR; ++r) {
-    Free_Intensity& f = free[static_cast<size_t>(r)];
-    if (!f.visited || f.partner == 0) continue;
-    Free_Intensity& first = free[static_cast<size_t>(f.partner)];
-    if (!first.visited) {
-      f.partner = 0;  // its first component was passed over: its own ratio
+    const Free_Intensity& f = free[static_cast<size_t>(r)];
+    if (!f.visited) continue;
+    if (f.partner != 0) {
+      FF(r, n) = FF(f.partner, n);
       continue;
     }
-    first.obs += f.obs;
-    first.calc += f.calc;
-  }
-  for (int r = 1; r <= nR; ++r) {
-    const Free_Intensity& f = free[static_cast<size_t>(r)];
-    if (!f.visited || f.partner != 0) continue;
     const double ratio = f.calc > 1.0e-8 ? std::max(f.obs, 1.0e-8) / f.calc : 1.0;
     FF(r, n) *= std::max(static_cast<float>(ratio), Min_Free_Intensity_Ratio);
-  }
-  for (int r = 1; r <= nR; ++r) {
-    const Free_Intensity& f = free[static_cast<size_t>(r)];
-    if (f.visited && f.partner != 0) FF(r, n) = FF(f.partner, n);
   }
 }
 
@@ -226,8 +216,8 @@ void reflection_terms(const Phase_Pass& pp, int r) {
   out.sum_o = sum_o;
   out.free_num = free_num;
   out.free_den = free_den;
-  // free intensities: both wavelength components of a reflection share one
-  // ratio, of their observed to calculated sums
+  // free intensities: a second wavelength component takes the intensity of
+  // its first (the same indices and propagation vector, searched backwards)
   if (pp.free_phase && pat.Uni == 0 && code.w >= 2) {
     for (int q = r - 1; q >= 1; --q) {
       const auto c2 = Unpack_Reflection_Code(ra.IREFS(q, n));

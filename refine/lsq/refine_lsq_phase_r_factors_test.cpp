@@ -217,16 +217,38 @@ TEST(PhaseRFactors, FreeIntensitiesTakeTheWeightsOfTheFit) {
   EXPECT_FLOAT_EQ(q.job.Patterns(1).Phase(1).R_Bragg, -1.0f);
 }
 
-// The two wavelength components of one reflection (reflection 2 the second
-// component of reflection 1, Uni 0) share one ratio of their summed
-// sums: (30 + 15) / (15 + 15).
-TEST(PhaseRFactors, WavelengthComponentsShareTheirRatio) {
-  Fixture f;
-  f.job.Phases(1).Jbt = 2;
-  f.ra.IREFS(2, 1) = Pack_Reflection_Code(1, 0, 0, 2, 1);
-  Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
-  EXPECT_FLOAT_EQ(f.ra.FF(1, 1), 15.0f);
-  EXPECT_FLOAT_EQ(f.ra.FF(2, 1), 15.0f);
+// A second wavelength component (Uni 0) takes the new intensity of its first
+// component, which keeps its own ratio 30 / 15 (a ratio of the two
+// components' summed sums would give both (30 + 15) / (15 + 15)); a first
+// component in an excluded region keeps its intensity (12) and the second
+// copies it (its own ratio would give 10).  Another propagation vector is another reflection: its own ratio 1.
+TEST(PhaseRFactors, SecondWavelengthTakesItsFirstComponentsIntensity) {
+  struct Case {
+    const char* what;
+    bool exclude_first;
+    int ihkl2;
+    float ff1_start, ff1, ff2;
+  } cases[] = {
+      {"first component refined", false, 0, 10.0f, 20.0f, 20.0f},
+      {"first component excluded", true, 0, 12.0f, 12.0f, 12.0f},
+      {"another propagation vector", false, 1, 10.0f, 20.0f, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.job.Phases(1).Jbt = 2;
+    f.ra.IREFS(2, 1) = Pack_Reflection_Code(1, 0, 0, 2, 1);
+    f.ra.IHKL(2, 1) = c.ihkl2;
+    f.ra.FF(1, 1) = c.ff1_start;
+    if (c.exclude_first) {
+      auto& pat = f.job.Patterns(1);
+      pat.Nex = 1;
+      pat.LowT(1) = 3.5f, pat.HighT(1) = 4.5f;
+    }
+    Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
+    EXPECT_FLOAT_EQ(f.ra.FF(1, 1), c.ff1);
+    EXPECT_FLOAT_EQ(f.ra.FF(2, 1), c.ff2);
+  }
 }
 
 TEST(PhaseRFactors, ListingAndSpecialPhases) {
