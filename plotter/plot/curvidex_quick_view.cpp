@@ -83,7 +83,7 @@ bool Read_File(const std::string& name) {
 
 namespace {
 
-constexpr int Blue = 65536 * 255, Green = 256 * 128;
+constexpr int Difference_Blue = 65536 * 255, Tick_Green = 256 * 128;
 constexpr float Text_W = 0.013333f, Text_H = 0.04f;  // the texts' size, fractions of the window
 
 std::string Scale_Number(double v, int decimals) {
@@ -190,12 +190,12 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
       gui::draw_colour(p.Ydif_Colour);
       gui::plot_markers(x, d);
     } else {
-      gui::draw_colour(Blue);
+      gui::draw_colour(Difference_Blue);
       gui::plot_polyline(x, d);
     }
   }
   // Reflection ticks, one row a phase below the difference.
-  gui::draw_colour(Green);
+  gui::draw_colour(Tick_Green);
   const int nref = std::min({info.nref, info.refl_pos.size(), info.refl_phase.size()});
   for (int j = 1; j <= nref; ++j) {
     const float at = info.refl_pos(j);
