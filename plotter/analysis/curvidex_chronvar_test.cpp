@@ -146,7 +146,10 @@ TEST_F(Chronvar, PositionAndVarianceSlopesHoldTheVariance) {
     }
     Fit_Peak& f = j.Fit_Peaks(1);
     f.width = c.shift;
-    f.flags[0] = f.flags[1] = f.flags[2] = 1;
+    // Position, intensity and variance shift free, nothing else (whatever
+    // a test before left in the job).
+    for (int q = 0; q < 6; ++q) f.flags[q] = q < 3 ? 1 : 0;
+    for (int b = 1; b <= 3; ++b) j.background_flags(b) = 0;
     TOF_Build_Parameter_Vector();
     TOF_Set_Up_Model();
     ASSERT_TRUE(Select_Fit_Points(Profile_Store.pattern(1), j.x_init, j.x_fin));
