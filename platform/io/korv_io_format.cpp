@@ -1470,6 +1470,18 @@ std::string fixed_or_whole(double v, int w, int d) {
   return " " + fmt("(f0." + dd + ")", v);
 }
 
+std::string append_fixed_fields(std::string line, std::initializer_list<float> values, int w, int d) {
+  const std::string dd = std::to_string(d);
+  const std::string f = "(f" + std::to_string(w) + "." + dd + ")";
+  for (const float v : values) {
+    std::string t = fmt(f, v);
+    if (t.find('*') != std::string::npos) t = fmt("(f0." + dd + ")", v);
+    if (!line.empty() && line.back() != ' ' && !t.empty() && t[0] != ' ') line += ' ';
+    line += t;
+  }
+  return line;
+}
+
 std::string fixed_apart(double v, int w, int d) {
   std::string t = fixed_or_whole(v, w, d);
   if (!t.empty() && t[0] != ' ') t.insert(t.begin(), ' ');

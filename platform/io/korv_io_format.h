@@ -124,6 +124,11 @@ std::string fixed_or_whole(double v, int w, int d);
 // never runs into the field before it.
 std::string fixed_apart(double v, int w, int d);
 
+// The values appended to line in Fw.d fields for a file read back: a value
+// too wide for its field is written whole (F0.d), and a blank goes between
+// two numbers only where they would run into each other.
+std::string append_fixed_fields(std::string line, std::initializer_list<float> values, int w, int d);
+
 template <class... A>
 int write_fmt(int unit, std::string_view format, const A&... a) {
   const FmtArg args[] = {FmtArg(a)..., FmtArg(0)};

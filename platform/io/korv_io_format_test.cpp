@@ -45,6 +45,16 @@ TEST(FormatWrite, FixedApart) {
   for (const auto& c : cases) EXPECT_EQ(fixed_apart(c.v, c.w, c.d), c.text) << c.v;
 }
 
+// Fields appended to a line: a value that fits stays in its field, one too
+// wide for it is written whole, and a blank goes in only where two numbers
+// would touch (after "Co" the label's own blank serves).
+TEST(FormatWrite, AppendFixedFields) {
+  EXPECT_EQ(append_fixed_fields("Co  ", {0.5f, 12.25f}, 9, 5), "Co    0.50000 12.25000");
+  EXPECT_EQ(append_fixed_fields("Co  ", {3.0e9f}, 9, 3), "Co  3000000000.000");
+  EXPECT_EQ(append_fixed_fields("", {1.0f, 3.0e9f, 2.0f}, 9, 3), "    1.000 3000000000.000    2.000");
+  EXPECT_EQ(append_fixed_fields("x", {123.456f}, 7, 3), "x 123.456");
+}
+
 // A message writes a value too wide for its I or F field whole after a
 // blank; the same write to a file keeps the stars a reader refuses.
 TEST(FormatWrite, MessagesWriteWideValuesWhole) {

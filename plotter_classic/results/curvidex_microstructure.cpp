@@ -213,15 +213,7 @@ void lecture_mic_file(curvidex_params& p, const Report_Sinks& out,
   const std::string name = trim(r.file_to_read);
   // The reading box while the file is read; closed again when it fails, so
   // that no box without a button outlasts the read.
-  const bool boxed = reading_box && !batch_mode(p);
-  struct Wait_Box {
-    const std::function<void(const std::string&)>& show;
-    bool open;
-    ~Wait_Box() {
-      if (open) show("close");
-    }
-  } wait{reading_box, boxed};
-  if (boxed) reading_box("read");
+  Reading_Box wait(p, reading_box);
   std::vector<std::string> lines;
   if (!korv::io::file_exists(name) || !load_lines(name, lines)) {
     box(out, Message_Title, "! ERROR OPENING THE " + name + " FILE !");
@@ -266,10 +258,7 @@ void lecture_mic_file(curvidex_params& p, const Report_Sinks& out,
   v.x.x_space = 0;
   if (!v.command.read_ok) return restore();
   // Read: the processing box stays until the plot is drawn.
-  if (boxed) {
-    reading_box("process");
-    wait.open = false;
-  }
+  wait.processed();
   std::string short_name, dir;
   get_name_directory(name, short_name, dir);
   p.store.data_file_features(c).short_name = short_name;

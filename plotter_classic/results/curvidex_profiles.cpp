@@ -1349,14 +1349,7 @@ void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Prof
   // every way out of a failed read, so that no box without a button
   // outlasts it; a good read turns it to the processing box, which the
   // plot closes.
-  struct Wait_Box {
-    const Profile_Io& io;
-    bool open;
-    ~Wait_Box() {
-      if (open) io.reading_box("close");
-    }
-  } wait{io, !batch_mode(p) && static_cast<bool>(io.reading_box)};
-  if (wait.open) io.reading_box("read");
+  Reading_Box wait(p, io.reading_box);
   v.command.read_ok = false;
   if (r.format_to_read == 100) {
     read_fit_profile(p, name, out);
@@ -1443,10 +1436,7 @@ void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Prof
     box(out, Message_Title + name, "Problem reading the data file: erroneous format ?");
     return;
   }
-  if (wait.open) {
-    io.reading_box("process");
-    wait.open = false;
-  }
+  wait.processed();
   std::string short_name, dir;
   get_name_directory(p.store.data_file_features(1).full_path, short_name, dir);
   if (!dir.empty()) v.dirs.data_dir = dir;

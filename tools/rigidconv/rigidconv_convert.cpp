@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <string>
 
 #include "korv_crystal_metrics_cell.h"
@@ -31,19 +32,10 @@ std::string field(const std::string& s, size_t w) {
   return t;
 }
 
-// The values appended to line in Fw.d fields.  The blocks go into a
-// control file: a value too wide for its field is written whole, and one
-// that fills its field up to a number before it gets a blank between them,
-// so that the refinement program reads every value back as it was.
+// The values appended to line in Fw.d fields, a value too wide for its
+// field written whole (the refinement program reads the file back).
 std::string fields(std::string line, std::initializer_list<float> values, int w, int d) {
-  const std::string f = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
-  for (const float v : values) {
-    std::string t = io::fmt(f, v);
-    if (t.find('*') != std::string::npos) t = io::fmt("(f0." + std::to_string(d) + ")", v);
-    if (!line.empty() && line.back() != ' ' && !t.empty() && t[0] != ' ') line += ' ';
-    line += t;
-  }
-  return line;
+  return io::append_fixed_fields(std::move(line), values, w, d);
 }
 
 // The frame points span a frame: a cell was read and P1 - P3, P2 - P3 are

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <utility>
 #include <sstream>
 #include <vector>
 
@@ -61,19 +62,10 @@ std::string Nuclear_Type(std::string_view symbol) {
   return s;
 }
 
-// The values appended to line in Fw.d fields.  One too wide for its field
-// is written whole, and one that fills its field up to a number before it
-// gets a blank between them, so that the refinement program reads every
-// value back as it was (never as stars, never run into another).
+// The values appended to line in Fw.d fields, a value too wide for its
+// field written whole (the refinement program reads the file back).
 std::string fields(std::string line, std::initializer_list<float> values, int w, int d) {
-  const std::string f = "(F" + std::to_string(w) + "." + std::to_string(d) + ")";
-  for (const float v : values) {
-    std::string t = io::fmt(f, v);
-    if (t.find('*') != std::string::npos) t = io::fmt("(F0." + std::to_string(d) + ")", v);
-    if (!line.empty() && line.back() != ' ' && !t.empty() && t[0] != ' ') line += ' ';
-    line += t;
-  }
-  return line;
+  return io::append_fixed_fields(std::move(line), values, w, d);
 }
 
 }  // namespace

@@ -344,16 +344,22 @@ void set_result_file(curvidex_params& p) {
   p.state.results.format_to_read = p.state.command.format_code;
 }
 
+// The reading box of the result file to read: "read" or "process" shows
+// it titled with the file, anything else closes it.
+std::function<void(const std::string&)> result_reading_box(curvidex_params& p) {
+  return [&p](const std::string& m) {
+    m == "read" || m == "process" ? create_reading_data_box(p, m, p.state.results.file_to_read)
+                                  : close_reading_data_box(p);
+  };
+}
+
 void read_profile_file(curvidex_params& p) {
   p.state.kind.profile_file_shown = false;
   set_result_file(p);
   Profile_Io io;
   io.report = sinks(p);
   io.select_plot_type = select_plot_type;
-  io.reading_box = [&p](const std::string& m) {
-    m == "read" || m == "process" ? create_reading_data_box(p, m, p.state.results.file_to_read)
-                                  : close_reading_data_box(p);
-  };
+  io.reading_box = result_reading_box(p);
   lecture_rietveld_file(p, session().settings, io);
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
   // A peak fit's profile file: what is shown is a fit's result, on the
@@ -364,10 +370,7 @@ void read_profile_file(curvidex_params& p) {
 void read_microstructure_file(curvidex_params& p) {
   p.state.kind.profile_file_shown = false;
   set_result_file(p);
-  lecture_mic_file(p, sinks(p), [&p](const std::string& m) {
-    m == "read" || m == "process" ? create_reading_data_box(p, m, p.state.results.file_to_read)
-                                  : close_reading_data_box(p);
-  });
+  lecture_mic_file(p, sinks(p), result_reading_box(p));
   if (p.state.command.read_ok) p.state.files.current_file_name = p.state.results.file_to_read;
 }
 
@@ -1114,10 +1117,7 @@ void open_microstructure(Curvidex_Session& s, int code) {
   log_line(p, code == 105 ? "> Open a .MIC file (created by Pravelin)" : "> Open a .IPC file (created by Curvidex)");
   Microstructure_Io io;
   io.report = sinks(p);
-  io.reading_box = [&p](const std::string& m) {
-    m == "read" || m == "process" ? create_reading_data_box(p, m, p.state.results.file_to_read)
-                                  : close_reading_data_box(p);
-  };
+  io.reading_box = result_reading_box(p);
   // The filter's description is the settings table's row of the code.
   const int row = code == 105 ? 1 : 4;
   const std::string label =
