@@ -419,10 +419,12 @@ TEST(GsasBanks, RalfAltBankAndTheBinTypeChecks) {
   }
   Data_Job j3;
   Data_Job::file(1, "nobank", ".dat", "1\n2\n3\n4\n5\n6\n7\nBANK 1 1 1 CONST 1 1 0 0\n", 12);
-  // the refusal says where the BANK line was looked for and what is read
-  EXPECT_EQ(stop_text(1),
-            "=> Error in the input GSAS-file: BANK not found! (looked for in the first 7 lines; read are the STD, ESD "
-            "and ALT layouts of CONST bins, and RALF bins in ALT)");
+  // a BANK line after the first seven lines is not looked for
+  EXPECT_EQ(stop_text(1), "=> Error in the input GSAS-file: BANK not found!");
+  // a file that ends within them stops the same way
+  Data_Job j4;
+  Data_Job::file(1, "shortheading", ".dat", "1\n2\n", 12);
+  EXPECT_EQ(stop_text(1), "=> Error in the input GSAS-file: BANK not found!");
 }
 
 TEST(GsasBanks, RalfBankReadByTheBankReaderItself) {

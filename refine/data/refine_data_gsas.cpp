@@ -26,9 +26,7 @@ Gsas_Bank_Items Last_Bank;
 
 // The BANK line is looked for in the first Bank_Lines lines of a bank.
 constexpr int Bank_Lines = 7;
-const std::string Bank_Missing = " => Error in the input GSAS-file: BANK not found! (looked for in the first " +
-                                 std::to_string(Bank_Lines) +
-                                 " lines; read are the STD, ESD and ALT layouts of CONST bins, and RALF bins in ALT)";
+const std::string Bank_Missing = " => Error in the input GSAS-file: BANK not found!";
 
 }  // namespace
 

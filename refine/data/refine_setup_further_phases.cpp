@@ -209,11 +209,10 @@ void magnetic_atoms(int ph) {
     }
     out(line);
     out(codes);
-    // A magnetic atom marks its propagation vector (the first when none is given).
-    if (a.Mag != 0) {
-      const int k = a.Vek == 0 ? 1 : a.Vek;
-      if (k >= 0 && k <= Max_Kvectors) f.Magnetic_K_Flag(k) = 1;
-    }
+    // A magnetic atom marks its propagation vector; a number outside the
+    // table (an opposite vector, negative) marks none.
+    if (a.Mag != 0 && a.Vek >= f.Magnetic_K_Flag.lbound() && a.Vek <= f.Magnetic_K_Flag.ubound())
+      f.Magnetic_K_Flag(a.Vek) = 1;
   }
 }
 

@@ -281,6 +281,25 @@ TEST(FurtherPhaseAtoms, MagneticHeadersAndSecondLines) {
   }
 }
 
+// A magnetic atom marks the vector its Ikv names, 0 included; a non-magnetic
+// atom marks none, and a negative number (outside the table) marks none.
+TEST(FurtherPhaseAtoms, MagneticAtomMarksItsOwnVector) {
+  struct Case {
+    int mag, vek;
+    int marked;  // index of the one flag set, -1 for none
+  };
+  const Case cases[] = {{1, 0, 0}, {1, 2, 2}, {2, 1, 1}, {0, 2, -1}, {1, -1, -1}};
+  for (const Case& c : cases) {
+    make_job(1, "P 1", {{"Fe1", "MFE3", 0.1f, 0.2f, 0.3f}});
+    Job.Atoms(1).Mag = c.mag;
+    Job.Atoms(1).Vek = c.vek;
+    (void)capture([] { List_Further_Phase_Atoms(1, Setup_Hooks{}); });
+    SCOPED_TRACE(c.mag * 10 + c.vek);
+    const korv::Array1<int>& f = Job.Phases(1).Magnetic_K_Flag;
+    for (int k = f.lbound(); k <= f.ubound(); ++k) EXPECT_EQ(f(k), k == c.marked ? 1 : 0) << k;
+  }
+}
+
 // Rigid bodies: two first atoms of their molecules (label number one), one
 // free atom.  Cry 3 converts the annealing limits of the shared angle once.
 TEST(FurtherPhaseAtoms, RigidBodyAnglesAndTheirAnnealingLimits) {
