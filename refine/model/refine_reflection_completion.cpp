@@ -246,8 +246,8 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
         const float lw = pat.Pattern_Values(Pattern_Slot_Bank) * d;
         const float da = v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * lw;
         const float db = v(Slot_Beta0) + irf.Beta0_i;
-        wd.alpha = (da > 0.0f ? 1.0f / da : 0.0f) + ra.ALFI(i, p);
-        wd.beta = (db > 0.0f ? 1.0f / db : 0.0f) + ra.BETI(i, p);
+        wd.alpha = (da != 0.0f ? 1.0f / da : 0.0f) + ra.ALFI(i, p);
+        wd.beta = (db != 0.0f ? 1.0f / db : 0.0f) + ra.BETI(i, p);
       } else if (npr == 10) {
         const auto& g = pat.Pattern_Values;
         const float nx = 0.5f * korv::erfcc((g(Pattern_Slot_Wcross) + pat.Pcr.IRF_Wcross) *

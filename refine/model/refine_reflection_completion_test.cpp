@@ -205,6 +205,44 @@ TEST(CompleteReflection, TimeOfFlightWidthsOfTheExponentials) {
   EXPECT_NEAR(f.ra.REFS(1, 6, 1), 0.11 + 0.003 / (d * d * d * d), 1e-6);
 }
 
+// Npr 13: alpha = 1/(Alpha0 + Alpha1 lambda), beta = 1/Beta0 with
+// lambda = 2 sin(theta) d, whatever the sign of the denominators (as the
+// profile of each cycle forms them); a denominator of 0 gives 0.
+TEST(CompleteReflection, TimeOfFlightModeratorConstants) {
+  struct Case {
+    float alpha0, alpha1, beta0;
+    double alpha, beta;
+  };
+  // d = 2 (200 of a = 4), 2 sin(theta) of the bank 0.5: lambda = 1.
+  const Case cases[] = {
+      {0.1f, 0.4f, 0.25f, 1.0 / 0.5, 4.0},
+      {-0.5f, 0.2f, -0.25f, 1.0 / -0.3, -4.0},
+      {-0.4f, 0.4f, 0.0f, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha0);
+    Reflection_List_Fixture f(1, 20);
+    f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+    auto& pat = f.job.Patterns(1);
+    pat.Uni = 1;
+    pat.Thmin = 1000.0f;
+    pat.Thmax = 60000.0f;
+    pat.Pattern_Lambda(1) = 1.0f;
+    pat.Dtt1 = 10000.0f;
+    pat.Pattern_Values(9) = 0.5f;  // the bank's 2 sin(theta)
+    auto& pp = pat.Phase(1);
+    pp.Npr = 13;
+    auto& v = pp.Params.Values;
+    v(14) = c.alpha0;
+    v(36) = c.alpha1;
+    v(35) = c.beta0;
+    int n = 0;
+    ASSERT_EQ(Complete_Reflection(1, 1, candidate(f, 2, 0, 0), n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+    EXPECT_NEAR(f.ra.REFS(1, 5, 1), c.alpha, 1e-5);
+    EXPECT_NEAR(f.ra.REFS(1, 6, 1), c.beta, 1e-5);
+  }
+}
+
 // Energy dispersive, a Gaussian function (Npr 5): H^2 = W + V E0 + U E0^2 in
 // E0 = Dtt1/d.
 TEST(CompleteReflection, EnergyWidthsInTheEnergyOfTheReflection) {
