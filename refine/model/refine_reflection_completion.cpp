@@ -177,7 +177,6 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
       if (e[0] == c.h && e[1] == c.k && e[2] == c.l && e[3] == c.j) {
         ra.SPEC_REF(i, p) = true;
         ra.ICOD(i, p) = c.code_base + 5 * (r - 1) + 1;
-        break;
       }
     }
     float f = 1.0f;

@@ -272,8 +272,9 @@ TEST(CompleteReflection, SpecialReflectionsGetTheirCodes) {
   f.two_theta(10.0f, 120.0f, 1.54056f);
   f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
   auto& pp = f.job.Patterns(1).Phase(1);
-  pp.Nsp_Ref = 3;
-  pp.Special_Reflections = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}};
+  // 100 is listed twice: each entry is compared, the last equal one holds.
+  pp.Nsp_Ref = 4;
+  pp.Special_Reflections = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 0, 0, 0}};
   const auto hooks = Default_Reflection_Hooks();
   int n = 0;
   const int hkl[4][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}};
@@ -283,7 +284,7 @@ TEST(CompleteReflection, SpecialReflectionsGetTheirCodes) {
     Complete_Reflection(1, 1, c, n, hooks, f.job, f.ra);
   }
   ASSERT_EQ(n, 4);
-  const int want[4] = {41, 46, 51, 0};  // base + 1, 6, 11; 200 is not special
+  const int want[4] = {56, 46, 51, 0};  // base + 16, 6, 11; 200 is not special
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(f.ra.SPEC_REF(i, 1), i <= 3);
     EXPECT_EQ(f.ra.ICOD(i, 1), want[i - 1]);
