@@ -188,8 +188,8 @@ void Pattern_Contribution_Dialog(int n) {
     fill(k);
     if (first == 0 && job.Patterns(k).Phase(n).Contribution != 0) first = k;
   }
-  // Page k into p and more: its kind, shape and list when changed since
-  // filled, or when the page did not show the pattern's values; the special
+  // Page k into p and more: its kind and shape when changed since filled,
+  // or when the page did not show the pattern's values; its list; the special
   // control; a factor when changed.  False when a factor holds no number
   // (that item then keeps its value).
   auto read_page = [&](int k, refine::Pattern_Phase_Type& p, int& more) {
@@ -204,7 +204,10 @@ void Pattern_Contribution_Dialog(int n) {
     p.Contribution = 1;
     if (changed(jtyp_group)) p.Jtyp = Contribution_Jtyp(option(jtyp_group));
     if (changed(shape_list)) p.Npr = Peak_Shape_Npr(option(shape_list));
-    if (changed(irf_list)) p.Irf = Contribution_Irf(option(irf_list));
+    // the list's code whenever the list shows the pattern's (an Irf of -4,
+    // shown as the integrated intensities, goes back as 4); a code the list
+    // has no entry for is kept while the list is left alone
+    if (changed(irf_list) || Contribution_Irf_Entry(p.Irf) > 0) p.Irf = Contribution_Irf(option(irf_list));
     more = check(more_box) != 0 ? 1 : 0;  // one item of the phase: the last page stored decides
     if (check(more_box) == 0) return good;
     const bool integrated = option(irf_list) == integrated_entry;

@@ -1,6 +1,6 @@
 // The pattern contribution dialog on the LaMnO3 job's phases (one pattern,
 // both phases contributing, special control off) and on jobs of more
-// patterns: OK untouched (every page filled, Irf -4 kept), the tables of
+// patterns: OK untouched (every page filled, an Irf of -4 stored as 4), the tables of
 // kinds and reflection lists, what OK stores from every page, the special
 // control, the pages beyond the patterns, and Cancel.
 #include <gtest/gtest.h>
@@ -50,6 +50,8 @@ TEST(QuillboxContribution, TablesOfKindsAndReflectionLists) {
   EXPECT_EQ(Contribution_Jtyp_Entry(-2), 0);
 }
 
+// OK untouched keeps every pattern as it was, but for the Irf of -4 of
+// pattern 2: its list shows the integrated intensities, whose code is 4.
 TEST(QuillboxContribution, OkUntouchedKeepsEveryPattern) {
   for (bool more : {false, true}) {
     SCOPED_TRACE(more);
@@ -62,6 +64,8 @@ TEST(QuillboxContribution, OkUntouchedKeepsEveryPattern) {
                                                in(2).Brind = 0.123456f;
                                              },
                                              &before);
+    EXPECT_EQ(in(2).Irf, 4);
+    before.Patterns(2).Phase(1).Irf = 4;
     EXPECT_TRUE(refine::Job == before);
     // the pages of patterns 4 to 7 are off; the phase's number in the caption
     // pages 4 to 7 off, and the page of pattern 2 (the one the phase contributes to) on top
@@ -85,6 +89,34 @@ TEST(QuillboxContribution, OkStoresWhatChangedOnEveryPage) {
   EXPECT_EQ(in(2).Irf, 3);
   EXPECT_EQ(in(2).Npr, 13);  // untouched
   EXPECT_EQ(in(3).Contribution, 0);
+}
+
+// A reflection list the page shows goes back as the code of its entry,
+// on OK and on leaving the page: an Irf of -4 becomes 4 whatever else the
+// page was given; the other codes of the list stay as they were.
+TEST(QuillboxContribution, TheListShownIsStoredByItsCode) {
+  struct Case {
+    int irf;
+    const char* script;
+    int stored;
+  } cases[] = {{-4, "button 1\n", 4},
+               {-4, "tab 1170 2\nbutton 2\n", 4},
+               {-4, "select 1301 2\nfield 1301 1307\nbutton 1\n", 4},
+               {-4, "check 1568 1\nfield 1568 1568\nbutton 1\n", 4},
+               {-1, "button 1\n", -1},
+               {3, "tab 1170 2\nbutton 2\n", 3},
+               {4, "button 1\n", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.irf) + " " + c.script);
+    Editor_Scratch s;
+    contribution_run(s, c.script, [&c] {
+      test::Set_Pattern_Count(2);
+      refine::Job.Options.Single_Layout = false;
+      in(1).Contribution = 1;
+      in(1).Irf = c.irf;
+    });
+    EXPECT_EQ(in(1).Irf, c.stored);
+  }
 }
 
 // A page left for another goes into the job at once: Cancel afterwards keeps
@@ -222,7 +254,7 @@ TEST(QuillboxContribution, APageOfNoContributionShowsItsDefaults) {
   EXPECT_EQ(refine::Job.Phases(1).More, 0);
   EXPECT_EQ(in(2).Contribution, 0);
   EXPECT_EQ(in(2).Npr, 13) << "nothing else of pattern 2 stored";
-  EXPECT_EQ(in(2).Irf, -4);
+  EXPECT_EQ(in(2).Irf, 4) << "its -4 stored as 4 when its page, on top at the opening, was left";
 }
 
 // Every refusal of a script expected, and every expected one met.

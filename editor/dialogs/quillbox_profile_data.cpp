@@ -251,7 +251,10 @@ void Pattern_Data_File_Dialog(int p) {
       gui::select_dialog(file_page);
       gui::dialog_get_string(name_field, text);
       text = std::string(trimmed(text));
-      const size_t dot = korv::extension_dot(text);
+      // the last dot of the name itself, a leading one too (".xy" is all
+      // extension); a dot of a folder starts no extension
+      size_t dot = text.rfind('.');
+      if (dot != std::string::npos && dot < korv::folder_part(text).size()) dot = std::string::npos;
       if (dot != std::string::npos) {
         korv::set_text(q.Data_File_Name, text.substr(0, dot));
         korv::set_text(q.Data_File_Ext, text.substr(dot, 6));

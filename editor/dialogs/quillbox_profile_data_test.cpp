@@ -122,11 +122,6 @@ TEST(QuillboxProfileData, ChosenValuesAreStoredOnOkOnly) {
          EXPECT_EQ(pattern().Job, -3);
          EXPECT_EQ(pattern().Npr, 0);
        }},
-      {"name", "set 1099 run.v2.xye\nbutton 1\n",
-       [] {
-         EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "run.v2");
-         EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".xye");
-       }},
       {"range", "set 1165 5\nset 1166 120.5\nset 1167 0.025\nbutton 1\n",
        [] {
          EXPECT_FLOAT_EQ(pattern().Thmin, 5.0f);
@@ -148,6 +143,32 @@ TEST(QuillboxProfileData, ChosenValuesAreStoredOnOkOnly) {
     const std::string log = profile_run(s, c.script);
     c.check();
     EXPECT_EQ(count_of(log, "Some fields are undefined"), std::string(c.name) == "refused" ? 1 : 0) << log;
+  }
+}
+
+// The name typed is split at its last point: the name before it, the
+// extension (at most 6 characters) from it on; a leading point too.  A
+// point of a folder splits nothing: such a name, as one without a point,
+// keeps the extension the pattern had.
+TEST(QuillboxProfileData, TheNameIsSplitAtItsLastPoint) {
+  struct Case {
+    const char *typed, *name, *ext;  // ext null: the one the pattern had
+  } cases[] = {{"run.v2.xye", "run.v2", ".xye"},
+               {".xy", "", ".xy"},
+               {"sub/.xy", "sub/", ".xy"},
+               {"run.xrdmlx", "run", ".xrdml"},
+               {"data.v2/run.dat", "data.v2/run", ".dat"},
+               {"data.v2/run", "data.v2/run", nullptr},
+               {"run", "run", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    profile_run(s, std::string("set 1099 ") + c.typed + "\nbutton 1\n", {}, &before);
+    const std::string had(korv::trimmed(before.Patterns(1).Data_File_Ext));
+    ASSERT_FALSE(had.empty());
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), c.name);
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), c.ext ? c.ext : had);
   }
 }
 

@@ -164,8 +164,13 @@ bool store_points(Points_Scratch& s) {
       a.Pattern_Values(13 + i) = h;
     else
       ok = false;
-    // a point that stays refined keeps its parameter number (a constraint)
-    if (!spline) Grid_Get_Code(points_grid, 3, i, w);
+    // linear interpolation: the box alone, 1.0 or 0 (no parameter number
+    // of a point is kept, the points may have moved or been imported)
+    if (!spline) {
+      int box = 0;
+      gui::grid_get_cell_check(points_grid, 3, i, box);
+      w = box == 1 ? 1.0f : 0.0f;
+    }
     a.Pattern_Codes(13 + i) = w;
   }
   if (gui::info_error() != 0 || !ok) {

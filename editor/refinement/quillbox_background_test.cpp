@@ -140,7 +140,7 @@ TEST(QuillboxBackground, CoefficientsThatReadAreStoredBeforeTheBox) {
 }
 
 TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
-  {  // OK untouched: the shared code 251 stays (no reset to 1.0)
+  {  // OK untouched: the shared code 251 becomes 1.0, nothing else changes
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = background_run(s, "button 1030\nbutton 1125\nbutton 1\nbutton 1\n", ten_points, &before);
@@ -148,6 +148,8 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("integer 1200 \"Number of Points:\" = \"10\" range 2..1000"), std::string::npos) << log;
+    EXPECT_EQ(refine::Job.Patterns(1).Pattern_Codes(14), 1.0f);
+    before.Patterns(1).Pattern_Codes(14) = 1.0f;
     EXPECT_TRUE(refine::Job == before);
   }
   {  // a height switched on gets 1.0, one switched off 0; a position typed
@@ -193,6 +195,33 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
         background_run(s, "button 1030\nbutton 1125\nset 1200 5\nselect 1198 2\nbutton 1\nbutton 1\n", ten_points);
     EXPECT_EQ(count_of(log, "points as minimum"), 0) << log;
     EXPECT_EQ(Signed_Nba(1), -5) << log;
+  }
+}
+
+// In linear interpolation OK stores each height's code as its box alone,
+// exactly 1.0 or 0, whatever parameter number it held; cubic splines keep
+// the codes as they are.
+TEST(QuillboxBackground, LinearPointsStoreTheirBoxesAsOneOrZero) {
+  struct Case {
+    float code2, code3;
+    const char* script;
+    float stored2, stored3;
+  } cases[] = {{251.0f, 251.0f, "", 1.0f, 1.0f},
+               {-251.5f, 31.0f, "", 1.0f, 1.0f},
+               {251.0f, 0.0f, "cellcheck 1201 3 3 1\n", 1.0f, 1.0f},
+               {251.0f, 251.0f, "cellcheck 1201 3 2 0\n", 0.0f, 1.0f},
+               {251.0f, 251.0f, "button 1343\nbutton 1342\n", 1.0f, 1.0f},
+               {251.0f, 251.0f, "set 1200 10\nselect 1198 2\n", 251.0f, 251.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    background_run(s, std::string("button 1030\nbutton 1125\n") + c.script + "button 1\nbutton 1\n", [&c] {
+      ten_points();
+      refine::Job.Patterns(1).Pattern_Codes(15) = c.code2;
+      refine::Job.Patterns(1).Pattern_Codes(16) = c.code3;
+    });
+    EXPECT_EQ(refine::Job.Patterns(1).Pattern_Codes(15), c.stored2);
+    EXPECT_EQ(refine::Job.Patterns(1).Pattern_Codes(16), c.stored3);
   }
 }
 
