@@ -170,6 +170,7 @@ bool Import_SHELX_File(const std::string& path) {
   korv::Cell_Type cell;
   korv::Space_Group_Type spg;
   korv::Atom_List_Type list;
+  korv::Init_Err_Structure_Files();  // the reader leaves the pair to its caller
   korv::Read_Shelx_File(lines, n, cell, spg, list);
   if (structure_error("SHELX", file)) return false;
   if (spg.Multiplicity < 1) {

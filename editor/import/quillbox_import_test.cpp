@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "korv_structure_files.h"
 #include "korv_test_fifo.h"
 #include "korv_text.h"
 #include "quillbox_import.h"
@@ -153,6 +154,10 @@ TEST(QuillboxImport, ShelxLatticeAndSymmetryGiveTheGroupAndTheInsWins) {
   Editor_Scratch s;
   copy_import(s, "zns.ins");
   copy_import(s, "zns.res");
+  // A failure an earlier read left in the structure-file error pair is not
+  // this import's.
+  korv::StructFiles_Error_Flag = true;
+  korv::set_text(korv::StructFiles_Error_Message, "an earlier failure");
   const std::string log = import_run(s, 40017, "zns.res");
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   // LATT -4 (F, no inversion) with the -4 3 m generators: group 216, order 96

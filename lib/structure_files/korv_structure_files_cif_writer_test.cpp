@@ -446,6 +446,7 @@ TEST(CifWriter, RowsKeepEveryColumnWithoutScatteringSymbols) {
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
+  Init_Err_Structure_Files();
   Read_Shelx_File(lines, 7, cell, spg, atoms);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   ASSERT_EQ(atoms.natoms, 2);

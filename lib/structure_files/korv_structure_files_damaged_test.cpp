@@ -44,6 +44,7 @@ TEST(ShelxDamaged, ErrorsNameTheLineAndKeepTheAtomsRead) {
                                                         c.latt, "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02", c.atom,
                                                         "C3 1 0.4 0.1 0.2 11.0 0.02", "HKLF 4", "END"});
     Structure s;
+    Init_Err_Structure_Files();
     Read_Shelx_File(lines, lines.size(), s.cell, s.spg, s.atoms);
     if (c.line == 0) {
       ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
@@ -71,6 +72,7 @@ TEST(ShelxDamaged, ContinuedInstructionIsNoAtom) {
                                                       "LATT -1", "SFAC C =", "  Nb O", "UNIT 1 1 1",
                                                       "C1 1 0.1 0.2 0.3 11.0 0.02", "END"});
   Structure s;
+  Init_Err_Structure_Files();
   Read_Shelx_File(lines, lines.size(), s.cell, s.spg, s.atoms);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   ASSERT_EQ(s.atoms.natoms, 1);
@@ -105,6 +107,7 @@ TEST(ShelxDamaged, ImpossibleCellsAreRefused) {
     const Array1<std::string> lines =
         test::line_array({"TITL bad cell", cell, "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02", "END"});
     Structure s;
+    Init_Err_Structure_Files();
     Read_Shelx_File(lines, lines.size(), s.cell, s.spg, s.atoms);
     EXPECT_TRUE(StructFiles_Error_Flag);
     EXPECT_TRUE(names(StructFiles_Error_Message, 2)) << StructFiles_Error_Message;

@@ -118,10 +118,12 @@ float decode_value(float v, int n_fvar, const Array1<float>& fvar) {
 }
 
 // An occupation: above 10 and below 20 fixed (10 subtracted), from -10 to
-// 10 as read, beyond those a free-variable reference decoded as above.
+// 10 as read, and between -20 and -10 as read too (no free variable 1 is
+// referred to there); beyond those a free-variable reference decoded as
+// above.
 float decode_occupation(float v, int n_fvar, const Array1<float>& fvar) {
   if (v > 10.0f && v < 20.0f) return v - 10.0f;
-  if (v >= -10.0f && v <= 10.0f) return v;
+  if (v > -20.0f && v <= 10.0f) return v;
   return decode_value(v, n_fvar, fvar);
 }
 
@@ -370,7 +372,22 @@ void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, in
 
 void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& cell, Space_Group_Type& spg,
                      Atom_List_Type& atoms, char frame) {
-  Init_Err_Structure_Files();
+  // The error pair is the caller's: a failure it left standing stays (and
+  // the atoms are then read but not completed), unless this file gives a
+  // failure of its own, which the pair then reports.
+  const bool standing = StructFiles_Error_Flag;
+  const std::string standing_message = StructFiles_Error_Message;
+  StructFiles_Error_Flag = false;
+  struct Restore {
+    bool flag;
+    const std::string& message;
+    ~Restore() {
+      if (flag && !StructFiles_Error_Flag) {
+        StructFiles_Error_Flag = true;
+        StructFiles_Error_Message = message;
+      }
+    }
+  } restore{standing, standing_message};
   atoms = Atom_List_Type{};
   spg = Space_Group_Type{};
   int n_end = std::min(nlines, lines.size());
@@ -450,6 +467,7 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
 
   // The atoms from where the searches left the range (the FVAR line).
   Read_Shelx_Atoms(lines, n_ini, n_end, nfvar, fvar, elem, cell, atoms);
+  if (standing) return;
   for (int i = 1; i <= atoms.natoms; ++i) {
     Atom_Type& a = atoms.atom(i);
     a.mult = get_multip_pos(a.x, spg);

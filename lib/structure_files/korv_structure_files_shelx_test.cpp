@@ -25,6 +25,7 @@ Structure read_fixture(const std::string& name) {
   Load_File_Lines(std::string(KORV_TEST_DATA_DIR) + "/" + name, fl);
   EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   Structure s;
+  Init_Err_Structure_Files();
   Read_Shelx_File(fl.line, fl.nlines, s.cell, s.spg, s.atoms);
   EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   return s;
@@ -145,21 +146,26 @@ TEST(ShelxFile, MissingCellIsAnError) {
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
+  Init_Err_Structure_Files();
   Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
   EXPECT_TRUE(StructFiles_Error_Flag);
   EXPECT_EQ(atoms.natoms, 0);
   // A CELL line without the wavelength (6 numbers) is not a cell either.
+  Init_Err_Structure_Files();
   lines(1) = fixed_text("CELL 5 5 5 90 90 90", 256);
+  Init_Err_Structure_Files();
   Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
   EXPECT_TRUE(StructFiles_Error_Flag);
+  Init_Err_Structure_Files();
 }
 
 // A coordinate too large to be a coded value (10m + p) is kept as read; it
 // must not be taken for a reference to a free variable far out of range.
 // Coded occupations and U: above 10 and below 20 fixed (15.0 gives 5.0),
-// from -10 to 10 as read (5.5 stays 5.5), references beyond (-21 with
-// fv(2) = 0.6 gives 0.4, -26 gives -4 (1 - fv(3)), -20.0 gives 0, -10.25
-// gives -0.25); a U of 10.05 is fixed, -6.0 and 6.0 stay as read.
+// from -20 to 10 as read (5.5 stays 5.5, -10.25 and -15.0 refer to no free
+// variable and stay), references beyond (-21 with fv(2) = 0.6 gives 0.4,
+// -26 gives -4 (1 - fv(3)), -20.0 gives 0); a U of 10.05 is fixed, -6.0 and
+// 6.0 stay as read.
 TEST(ShelxFile, CodedOccupationsAndUOfEachRange) {
   const struct {
     const char* occ;
@@ -168,7 +174,8 @@ TEST(ShelxFile, CodedOccupationsAndUOfEachRange) {
   } cases[] = {
       {"15.0", "0.02", 5.0, 0.02},   {"5.5", "0.02", 5.5, 0.02},    {"-5.5", "0.02", -5.5, 0.02},
       {"-21.0", "0.02", 0.4, 0.02},  {"-26.0", "0.02", -3.0, 0.02}, {"-20.0", "0.02", 0.0, 0.02},
-      {"-10.25", "0.02", -0.25, 0.02}, {"11.0", "10.05", 1.0, 0.05}, {"11.0", "-6.0", 1.0, -6.0},
+      {"-10.25", "0.02", -10.25, 0.02}, {"-15.0", "0.02", -15.0, 0.02}, {"-19.5", "0.02", -19.5, 0.02},
+      {"-10.0", "0.02", -10.0, 0.02}, {"11.0", "10.05", 1.0, 0.05}, {"11.0", "-6.0", 1.0, -6.0},
       {"11.0", "6.0", 1.0, 6.0},     {"11.0", "21.0", 1.0, 0.6},
   };
   for (const auto& c : cases) {
@@ -179,6 +186,7 @@ TEST(ShelxFile, CodedOccupationsAndUOfEachRange) {
     Cell_Type cell;
     Space_Group_Type spg;
     Atom_List_Type atoms;
+    Init_Err_Structure_Files();
     Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
     ASSERT_EQ(atoms.natoms, 1);
     EXPECT_NEAR(atoms.atom(1).occ, c.want_occ, 1e-5);
@@ -193,6 +201,7 @@ TEST(ShelxFile, HugeCodedValuesAreNotFreeVariableReferences) {
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
+  Init_Err_Structure_Files();
   Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
   ASSERT_EQ(atoms.natoms, 1);
   EXPECT_FLOAT_EQ(atoms.atom(1).x(1), 0.1f);
@@ -218,6 +227,7 @@ TEST(ShelxFile, IntegersOutOfRangeKeepTheirDefaults) {
   EXPECT_NE(StructFiles_Error_Message.find("LATT (line 4)"), std::string::npos) << StructFiles_Error_Message;
   Init_Err_Structure_Files();
   lines(4) = "LATT 1";
+  Init_Err_Structure_Files();
   Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_EQ(spg.Multiplicity, 2);
@@ -246,11 +256,72 @@ TEST(ShelxFile, EarlierSymmetryErrorIsNotTaken) {
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
+  Init_Err_Structure_Files();
   Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_EQ(spg.Multiplicity, 2);  // P -1
   ASSERT_EQ(atoms.natoms, 1);
   EXPECT_EQ(atoms.atom(1).mult, 2);
+}
+
+// The error pair belongs to the caller: a failure it left standing stays,
+// and the atoms of the file are then read (decoded, riders and equivalent
+// U of anisotropic atoms set) but not completed: no multiplicity, no Biso
+// for an isotropic atom, U left as U. Without it they are completed (P -1:
+// 2 general positions; Biso = 8 pi^2 U).  A failure of the file itself
+// replaces the standing one.
+TEST(ShelxFile, FailureLeftStandingByTheCallerStaysAndAtomsAreNotCompleted) {
+  const std::vector<std::string> good = {"TITL p-1",
+                                         "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0",
+                                         "LATT 1",
+                                         "SFAC C",
+                                         "C1 1 0.1 0.2 0.3 11.0 0.02",
+                                         "C2 1 0.3 0.2 0.1 11.0 0.03 0.04 =",
+                                         "   0.05 0.0 0.0 0.0",
+                                         "END"};
+  const struct {
+    bool standing;
+    int mult;
+    double biso1;
+    const char* u_type2;
+  } cases[] = {{false, 2, eight_pi2 * 0.02, "beta"}, {true, 0, 0.0, "u_ij"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.standing ? "standing failure" : "no failure");
+    Init_Err_Structure_Files();
+    if (c.standing) {
+      StructFiles_Error_Flag = true;
+      set_text(StructFiles_Error_Message, "earlier failure");
+    }
+    Array1<std::string> lines = as_lines(good);
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+    EXPECT_EQ(StructFiles_Error_Flag, c.standing);
+    if (c.standing) {
+      EXPECT_EQ(trimmed(StructFiles_Error_Message), "earlier failure");
+    }
+    EXPECT_EQ(spg.Multiplicity, 2);
+    ASSERT_EQ(atoms.natoms, 2);
+    EXPECT_NEAR(atoms.atom(1).occ, 1.0, 1e-6);
+    EXPECT_EQ(atoms.atom(1).mult, c.mult);
+    EXPECT_NEAR(atoms.atom(1).biso, c.biso1, 1e-5);
+    EXPECT_EQ(atoms.atom(2).u_type, c.u_type2);
+    EXPECT_NEAR(atoms.atom(2).u_eq, 0.04, 1e-6);  // (0.03 + 0.04 + 0.05) / 3
+    EXPECT_NEAR(atoms.atom(2).biso, eight_pi2 * 0.04, 1e-4);
+  }
+  // A file without its cell reports that, standing failure or not.
+  Init_Err_Structure_Files();
+  StructFiles_Error_Flag = true;
+  set_text(StructFiles_Error_Message, "earlier failure");
+  Array1<std::string> lines = as_lines({"TITL no cell", "LATT 1", "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02"});
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_NE(StructFiles_Error_Message.find("No CELL instruction"), std::string::npos) << StructFiles_Error_Message;
+  Init_Err_Structure_Files();
 }
 
 TEST(ShelxItems, InstructionsAreFirstWordsOnly) {

@@ -107,6 +107,7 @@ TEST(ShelxWriter, AtomsAndRoundTrip) {
   Cell_Type cell;
   Space_Group_Type back;
   Atom_List_Type read;
+  Init_Err_Structure_Files();
   Read_Shelx_File(fl.line, fl.nlines, cell, back, read);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_NEAR(cell.cell_len(1), 5.6402, 1e-4);

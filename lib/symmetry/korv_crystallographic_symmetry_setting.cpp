@@ -860,9 +860,10 @@ int system_by_name(const std::string& name) {
 }
 
 // Operator text of an integral rotation and a translation.  The fractions
-// of get_symsymbi stop at 24ths; a translation of a finer cell (1/110 of a
-// cell of 110 points) is written exactly as n/d, so that the generator read
-// back is the operator.
+// of get_symsymbi stop at 24ths and finer values get four decimals, which
+// the group builder does not take back as the operator (-x+0.8776 for
+// 43/49 builds a centre at 11/24); a translation of a finer cell (1/110 of a
+// cell of 110 points, 43/49 of one of 49) is written exactly as n/d.
 std::string op_text(const Mat3i& r, const Vec3f& t) {
   std::string s = blank_text(40);
   bool fine = false;
@@ -1098,11 +1099,8 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     --ng;
   }
 
-  // Completion.  The name the group builder found (whatever the order of
-  // the operators) stands where the Hall-symbol writer, which reads them in
-  // their order, finds no tabulated setting.
-  const bool tabulated = SpaceGn.Spg_Number > 0 && text_equal(SpaceGn.Setting_Type, "Tabulated Setting");
-  const std::string built_hm = SpaceGn.HM_Symbol, built_choice = SpaceGn.Setting_Choice;
+  // Completion: the name "From(...)", then whatever the Hall-symbol writer
+  // finds for the rebuilt operators.
   const std::string hm = have_lat ? "From(" + packed + ") Lat:" + std::string(*Lat) : "From(" + packed + ")";
   set_text(SpaceGn.HM_Symbol, hm);
   {
@@ -1116,10 +1114,6 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       Symm_Error_Flag = false;
       Symm_Error_Message = message;
     }
-  }
-  if (tabulated && text_equal(SpaceGn.HM_Symbol, "Unknown")) {
-    SpaceGn.HM_Symbol = built_hm;
-    SpaceGn.Setting_Choice = built_choice;
   }
   set_text(SpaceGn.Setting_Type, setting);
 }

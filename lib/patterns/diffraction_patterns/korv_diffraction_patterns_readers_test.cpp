@@ -132,6 +132,21 @@ TEST(PatternReaders, TableOfFormats) {
          EXPECT_NEAR(p.x_max, 10.06f, 1e-5f);
          EXPECT_EQ(trimmed(p.experiment_kind), "xrays_cw");
        }},
+      // A blank-separated data line is read whole: 35 counts on one line
+      // are 35 points, the last at 10 + 34 * 0.1.
+      {"UXD line of 35 counts", "wide.uxd",
+       [] {
+         std::string t = "_START=10\n_STEPSIZE=0.1\n_COUNTS\n";
+         for (int i = 1; i <= 35; ++i) t += " " + std::to_string(i);
+         return t + "\n";
+       }(),
+       "SOCABIM", false,
+       [](const Diffraction_Pattern& p) {
+         ASSERT_EQ(p.npts, 35);
+         EXPECT_FLOAT_EQ(p.y(31), 31.0f);
+         EXPECT_FLOAT_EQ(p.y(35), 35.0f);
+         EXPECT_NEAR(p.x(35), 13.4f, 1e-4f);
+       }},
       // Keys the single pattern does not take are ignored, a temperature
       // that is no number too.
       {"UXD with scan keys the pattern ignores", "keys.uxd",
