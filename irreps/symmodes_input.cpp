@@ -475,9 +475,12 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
         if (job.Num_Sites > Max_Sites) continue;
         job.Atoms_Given = true;
       } else {
+        // Past the limit the sites are counted, not stored: the report
+        // then ends with the limit.
         if (job.Num_Sites >= Max_Sites) {
-          message = " => Too many sites: at most 250 (" + trim(line) + ")";
-          return false;
+          ++job.Num_Sites;
+          job.Too_Many_Sites = true;
+          continue;
         }
         const int site = ++job.Num_Sites;
         const std::string rest = words_after(line, 1);

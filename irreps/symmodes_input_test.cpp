@@ -246,17 +246,31 @@ TEST(SymmodesInput, SublatticeAndRepresentationsBlock) {
 }
 
 TEST(SymmodesInput, SiteLimitAndFiveCharacterLabels) {
-  // 251 sites from ATOM lines in P1: the report ends with the limit and no
-  // atom list; the atoms are not given.
-  std::vector<std::string> lines = {"SPGR P 1", "KVEC 0 0 0 GM", "BASIR AXIAL"};
-  for (int i = 0; i < 251; ++i) lines.push_back("ATOM A A 0.001 0.002 " + std::to_string(0.003 * i));
-  auto r = input_read(lines);
-  ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_TRUE(job.Too_Many_Sites);
-  EXPECT_FALSE(job.Atoms_Given);
-  EXPECT_TRUE(input_has(r, " => Too many sites! Diminish the input number of atoms!"));
-  EXPECT_TRUE(input_has(r, " => The number of sites is limited to: 250"));
-  EXPECT_FALSE(input_has(r, " => List of atoms within a primitive unit cell: "));
+  // 251 sites in P1, from ATOM lines, from one-position SUBL blocks, or
+  // 250 ATOM lines and one SUBL: the report ends with the limit and no atom
+  // list; the atoms are not given.
+  enum Kind { atoms, sublattices, mixed };
+  Input_Run r;
+  for (const Kind kind : {atoms, sublattices, mixed}) {
+    std::vector<std::string> lines = {"SPGR P 1", "KVEC 0 0 0 GM", "BASIR AXIAL"};
+    for (int i = 0; i < 251; ++i) {
+      const std::string z = std::to_string(0.003 * i);
+      if (kind == atoms || (kind == mixed && i < 250)) {
+        lines.push_back("ATOM A A 0.001 0.002 " + z);
+      } else {
+        lines.push_back("SUBL S" + std::to_string(i + 1) + " 1");
+        lines.push_back("At   0.001 0.002 " + z);
+      }
+    }
+    r = input_read(lines);
+    ASSERT_TRUE(r.ok) << kind << r.message;
+    EXPECT_TRUE(job.Too_Many_Sites) << kind;
+    EXPECT_FALSE(job.Atoms_Given) << kind;
+    EXPECT_TRUE(input_has(r, " => No. of sites:  251")) << kind;
+    EXPECT_TRUE(input_has(r, " => Too many sites! Diminish the input number of atoms!")) << kind;
+    EXPECT_TRUE(input_has(r, " => The number of sites is limited to: 250")) << kind;
+    EXPECT_FALSE(input_has(r, " => List of atoms within a primitive unit cell: ")) << kind;
+  }
   // A five-character label that splits keeps its five characters: ABCDE,
   // then ABCD2.
   r = input_read({"SPGR P 21/c", "KVEC 0.3 0 0 SM", "ATOM ABCDE X 0.1 0.2 0.3"});

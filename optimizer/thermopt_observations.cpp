@@ -283,7 +283,7 @@ void Read_Profile_Observations(const std::string& filename, int nref) {
   clear_error(Obs_Error, Obs_Error_Message);
   Obs_Profile = Observed_Profile_Type{};
   std::string name(trimmed(filename));
-  name = with_default_extension(name, "spr");
+  if (name.find('.') == std::string::npos) name += ".spr";
   int lun = 0;
   get_logunit(lun);
   if (lun < 0 || io::open_unit(lun, name, {io::FileStatus::Old, io::FileAction::Read}) != 0) {

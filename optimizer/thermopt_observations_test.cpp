@@ -158,7 +158,8 @@ TEST_F(ObsFixture, ProfilePointsWeightsAndLimit) {
   text += "3 0 12 13 70.0 6.0 0 0 10.2\n" + wline({1, 1});
   write("prof.spr", text);
   Obs_Max_Reflections = 12;
-  Read_Profile_Observations((dir / "prof").string());
+  const korv::test::Current_Folder here(dir);
+  Read_Profile_Observations("prof");  // no dot in the name: ".spr" added
   ASSERT_FALSE(Obs_Error) << Obs_Error_Message;
   ASSERT_EQ(Obs_Profile.npoints, 2);
   EXPECT_EQ(Obs_Profile.point(1).nref, 9);
@@ -168,6 +169,34 @@ TEST_F(ObsFixture, ProfilePointsWeightsAndLimit) {
   EXPECT_FLOAT_EQ(Obs_Profile.point(2).weight(2), 12.5f);
   EXPECT_FLOAT_EQ(Obs_Profile.sum_yobs, 150.0f);
   EXPECT_FLOAT_EQ(Obs_Profile.mean_variance, 4.0f);  // (4 + 2 + 6) / 3
+}
+
+// The profile file's name: used as given when it holds a dot anywhere (a
+// folder "run.1" included), with ".spr" added only when it holds none.
+TEST_F(ObsFixture, ProfileNameWithADotUsedAsGiven) {
+  std::filesystem::create_directories(dir / "run.1");
+  write("run.1/name", "title\n1 0\nskip\nskip\n1 0 1 0 10.0 1.0 0 0 5.0\n");
+  write("run.1/name.spr", "title\n1 0\nskip\nskip\n1 0 1 0 20.0 1.0 0 0 5.0\n");
+  write("plain.spr", "title\n1 0\nskip\nskip\n1 0 1 0 30.0 1.0 0 0 5.0\n");
+  write("plain", "title\n1 0\nskip\nskip\n1 0 1 0 40.0 1.0 0 0 5.0\n");
+  const korv::test::Current_Folder here(dir);
+  struct Case {
+    std::string given;
+    float yobs;
+  };
+  const Case cases[] = {{(dir / "run.1/name").string(), 10.0f}, {"run.1/name", 10.0f}, {"run.1/name.spr", 20.0f},
+                        {"plain", 30.0f},                       {"plain.spr", 30.0f}};
+  for (const Case& c : cases) {
+    Obs_Max_Reflections = 0;
+    Read_Profile_Observations(c.given);
+    ASSERT_FALSE(Obs_Error) << c.given << ": " << Obs_Error_Message;
+    ASSERT_EQ(Obs_Profile.npoints, 1) << c.given;
+    EXPECT_FLOAT_EQ(Obs_Profile.sum_yobs, c.yobs) << c.given;
+  }
+  Read_Profile_Observations("run.1/none");
+  EXPECT_TRUE(Obs_Error);
+  EXPECT_NE(Obs_Error_Message.find(" Error reading the profile intensity file: run.1/none"), std::string::npos);
+  EXPECT_EQ(Obs_Error_Message.find("none.spr"), std::string::npos) << Obs_Error_Message;
 }
 
 // A point whose reflections lie outside the list read before is refused,

@@ -123,6 +123,34 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_EQ(s.read("log.txt").find("File not found"), std::string::npos) << s.read("log.txt");
 }
 
+// New after a file with one atom disables the atoms grid and leaves its
+// row; a count of 0 typed in gives it three empty rows, disabled.
+TEST(GsymmodesSession, NoAtomsDisableTheGrid) {
+  Session_Dir s;
+  fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
+  ASSERT_EQ(s.run("menu 40005\nclose\n", "lamno3.smb"), 0) << s.read("out.txt");
+  std::string log = s.read("log.txt");
+  size_t fresh = log.find("<< menu 40005");
+  ASSERT_NE(fresh, std::string::npos) << log;
+  std::string after = log.substr(fresh);
+  EXPECT_NE(after.find("dialog-field 1 1013 = \"\" disabled"), std::string::npos) << after;
+  EXPECT_EQ(after.find("grid 1 1013 rows"), std::string::npos) << after;
+  EXPECT_NE(after.find("grid 1013 row 1 \"Atom #1\" \"Mn\" \"0.00000\" \"0.00000\" \"0.50000\""), std::string::npos)
+      << after;
+  EXPECT_EQ(after.find("grid 1013 row 2 "), std::string::npos) << after;
+  ASSERT_EQ(s.run("set 1020 0\nclose\n", "lamno3.smb"), 0) << s.read("out.txt");
+  log = s.read("log.txt");
+  fresh = log.find("<< set 1020 0");
+  ASSERT_NE(fresh, std::string::npos) << log;
+  after = log.substr(fresh);
+  EXPECT_NE(after.find("grid 1 1013 rows 3"), std::string::npos) << after;
+  EXPECT_NE(after.find("dialog-field 1 1013 = \"\" disabled"), std::string::npos) << after;
+  EXPECT_NE(after.find("grid 1013 row 1 \"Atom #1\" \"\" \"\" \"\" \"\"\n  grid 1013 row 2 \"\" \"\" \"\" \"\" \"\"\n"
+                       "  grid 1013 row 3 \"\" \"\" \"\" \"\" \"\"\n"),
+            std::string::npos)
+      << after;
+}
+
 // Run shows the listing symmodes wrote, which it names by the file's name
 // up to the first dot: lamno3.v2.smb gives lamno3.bsr.
 TEST(GsymmodesSession, RunShowsTheListingSymmodesNamed) {

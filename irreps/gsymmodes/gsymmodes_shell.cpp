@@ -206,7 +206,9 @@ void Fill_Main_Dialog() {
   gui::dialog_put_check_box(1027, d.short_output ? 1 : 0);
   const int n = static_cast<int>(d.atoms.size());
   gui::dialog_put_integer(1020, n);
-  show_atom_rows(n);
+  // No atoms: the grid is only disabled, its rows left as they are.
+  if (n == 0) gui::dialog_set_enabled(1013, false);
+  else show_atom_rows(n);
   for (int r = 1; r <= n; ++r) {
     const Smb_Atom& a = d.atoms[static_cast<size_t>(r - 1)];
     gui::grid_put_cell(1013, 1, r, a.label);

@@ -6,6 +6,7 @@
 
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_xspace.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_os.h"
@@ -140,13 +141,20 @@ std::string Adopt_Control_File(const std::string& chosen, const std::function<bo
 }
 
 void Run_And_Load_Profile(const std::vector<std::string>& args, const std::string& setting,
-                          const std::vector<std::string>& profile_files, int& result, std::string& message) {
+                          const std::vector<std::string>& profile_files, int& result, std::string& message,
+                          bool set_titles) {
   result = -1;
+  // Each failure is told in its box; the caller's "Error loading PRF file
+  // ..." follows.
+  auto fail = [&](const std::string& why) {
+    message = why;
+    korv::Error_Message(why);
+  };
   const auto start = fs::file_time_type::clock::now();
   const korv::os::ProcessResult run = korv::os::start_process(args, korv::os::process_wait, korv::gui::serve_events);
   if (!run.started) {
-    message = "The program " + (args.empty() ? std::string() : args.front()) + " could not be started: check " +
-              setting + " in the preferences";
+    fail("The program " + (args.empty() ? std::string() : args.front()) + " could not be started: check " + setting +
+         " in the preferences");
     return;
   }
   // A failing status is named; the profile file the run left is still read.
@@ -162,17 +170,25 @@ void Run_And_Load_Profile(const std::vector<std::string>& args, const std::strin
     }
   }
   if (chosen.empty()) {
-    message = "PRF File not found";
+    fail("PRF File not found");
     return;
   }
-  if (!Store_Has_Room(message)) return;
+  std::string full;
+  if (!Store_Has_Room(full)) {
+    fail(full);
+    return;
+  }
   const int k = ++Profile_Store.nperfiles;
   bool failed = true;
   std::string why(256, ' ');
   Read_PRF_File(chosen, Profile_Store.pattern(k), Profile_Store.profile(k), failed, why, Plv_Read_Options);
+  // The plot takes the variable the profile file names, whether or not the
+  // file was read whole; a file that names none leaves it as it was.
+  const std::string variable = trim(Profile_Store.pattern(k).scattering_variable);
+  if (set_titles && !variable.empty()) Set_XSpace_Titles(variable);
   if (failed) {
     --Profile_Store.nperfiles;
-    message = korv::trimmed(why).substr(0, 8) == "ERROR 00" ? "PRF File not found" : "Unknown PRF Format";
+    fail(korv::trimmed(why).substr(0, 8) == "ERROR 00" ? "PRF File not found" : "Unknown PRF Format");
     return;
   }
   result = 0;
@@ -238,7 +254,7 @@ void Run_PDF_Calculation(std::string& klf_file, int& result, std::string& messag
   klf_file = bare_name(trim(klf_file));
   const std::string prf = korv::with_extension(klf_file, ".prf");
   Run_And_Load_Profile(Pairdist_Arguments(klf_file), "the console prefix and Pairdist in the suite directory", {prf},
-                       result, message);
+                       result, message, true);
 }
 
 }  // namespace curvidex

@@ -38,12 +38,16 @@ std::vector<std::string> Pairdist_Arguments(const std::string& klf_file);
 std::string Adopt_Control_File(const std::string& chosen, const std::function<bool(const std::string&)>& yes);
 
 // Starts args and waits; then loads the first of profile_files written
-// since the start as a new profile.  result 0 when loaded; -1 with the
-// message otherwise: the program not found (named with its setting), the run
-// ending with a non-zero status, no profile file newer than the start, a
-// profile file that cannot be read, a full store.
+// since the start as a new profile.  result 0 when loaded; -1 otherwise,
+// with the message shown in an error box: the program not found (named
+// with its setting), no profile file newer than the start ("PRF File not
+// found"), a profile file that cannot be read ("Unknown PRF Format"), a full
+// store.  A run ending with a non-zero status is told in a box of its own.
+// set_titles: the plot's variable and axis titles are set from the profile
+// file's variable once it has been read, before its outcome is examined.
 void Run_And_Load_Profile(const std::vector<std::string>& args, const std::string& setting,
-                          const std::vector<std::string>& profile_files, int& result, std::string& message);
+                          const std::vector<std::string>& profile_files, int& result, std::string& message,
+                          bool set_titles = false);
 
 // The names the run dialogs start from, kept for the run of the program:
 // the last control file (its code and ".pcr") and the last data file.

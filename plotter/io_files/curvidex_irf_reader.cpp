@@ -42,10 +42,9 @@ int reals(std::string_view s, float* out, int want) {
   return n;
 }
 
-// The numbers of a bare line through GETNUM, with room for all its words;
-// -1 when a word is not a number, unless leading, when the count of the
-// numbers before that word is given.
-int bare_numbers(std::string_view line, korv::Array1<float>& v, bool leading = false) {
+// The numbers of a bare line through GETNUM, with room for all its words:
+// the count of the numbers before the first word that is not a number.
+int bare_numbers(std::string_view line, korv::Array1<float>& v) {
   int words = 0;
   bool in = false;
   for (char c : line) {
@@ -59,7 +58,6 @@ int bare_numbers(std::string_view line, korv::Array1<float>& v, bool leading = f
   korv::Error_Pair_Guard guard{korv::String_Error_Flag, korv::String_Error_Message};
   korv::String_Error_Flag = false;
   korv::GETNUM(line, v, iv, n);
-  if (korv::String_Error_Flag && !leading) return -1;
   return n;
 }
 
@@ -113,7 +111,7 @@ void Read_IRF_File(std::string_view name_in, int& status) {
     std::string rest = line.substr(ir);
     korv::cutst(rest);
     korv::Array1<float> v;
-    if (bare_numbers(korv::trimmed(rest), v, true) == 1) r.Ireso = korv::Clamped_Int(v(1), -2147483647, 2147483647, 0);
+    if (bare_numbers(korv::trimmed(rest), v) == 1) r.Ireso = korv::Clamped_Int(v(1), -2147483647, 2147483647, 0);
   }
   korv::Array1<float> nums;
   while (io::read_line(lun, line) == io::io_ok) {

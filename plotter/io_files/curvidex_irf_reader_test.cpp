@@ -172,4 +172,35 @@ TEST_F(IrfReader, NamesWithDotsAndTheResolutionType) {
       << gui::recording_log();
 }
 
+// A bare line counts the numbers before its first word that is not a
+// number; a line that begins with such a word has none and is passed over.
+TEST_F(IrfReader, BareLinesCountTheNumbersBeforeAWord) {
+  struct Case {
+    const char* lines;
+    size_t rows3;
+    int rows6, single;
+  };
+  const Case cases[] = {{"0.1 0.2 0.3 ! three\n1 2 3 4 5 6 ! six\n7 8 9\n", 2, 1, 0},
+                        {"5 banks\n", 0, 0, 5},
+                        {"1 2 3 4 5 6 end\n1 2 3 4 5 6\n", 0, 2, 0},
+                        {"1 2 x 3\n", 0, 0, 0},
+                        {"x 1 2 3\n", 0, 0, 0}};
+  for (const Case& c : cases) {
+    put("bare.irf", std::string("Title\n") + c.lines);
+    int status = -1;
+    Read_IRF_File(here("bare.irf"), status);
+    ASSERT_EQ(status, 0) << c.lines;
+    EXPECT_EQ(IRF_Info.Rows3.size(), c.rows3) << c.lines;
+    EXPECT_EQ(IRF_Info.Rows6_Count, c.rows6) << c.lines;
+    EXPECT_EQ(IRF_Info.Has_Rows6, c.rows6 > 0 ? 1 : 0) << c.lines;
+    EXPECT_EQ(IRF_Info.Single_Value, c.single) << c.lines;
+  }
+  put("bare.irf", "Title\n0.1 0.2 0.3 ! three\n7 8 9\n");
+  int status = -1;
+  Read_IRF_File(here("bare.irf"), status);
+  ASSERT_EQ(IRF_Info.Rows3.size(), 2u);
+  EXPECT_FLOAT_EQ(IRF_Info.Rows3[0][2], 0.3f);
+  EXPECT_FLOAT_EQ(IRF_Info.Rows3[1][0], 7.0f);
+}
+
 }  // namespace curvidex_irf_reader_test

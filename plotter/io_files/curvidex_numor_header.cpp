@@ -42,7 +42,7 @@ bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>&
   for (const std::string& name : names) {
     const std::string path = trim(dir) + io::path_separator() + trim(name);
     std::string read_path = path, unpacked, copy;
-    const bool z = korv::extension_of(path) == ".Z";
+    const bool z = path.find(".Z") != std::string::npos;
     if (z && !Unpack_Numor(path, unpacked, copy)) continue;
     if (z) read_path = unpacked;
     if (powder) {

@@ -83,4 +83,24 @@ TEST_F(NumorHeader, InstrumentWithoutAHeaderReader) {
   EXPECT_EQ(read_all(here("hdr2/list.tmp")), "");
 }
 
+// A numor whose path holds ".Z" (a folder "run.Zr") is unpacked first: with
+// no temporary folder it is passed over with the box, the others shown.
+TEST_F(NumorHeader, NumorWithZInItsPathGoesToTheUnpacker) {
+  start("answer ok\n");
+  fs::remove_all(here("hdr4"));
+  fs::create_directories(here("hdr4/run.Zr"));
+  fs::create_directories(here("hdr4/run"));
+  fs::copy_file(Numors + "/px5_102576.num", here("hdr4/run.Zr/102576"));
+  fs::copy_file(Numors + "/px5_102576.num", here("hdr4/run/102576"));
+  const std::string keep = korv::Temp_Directory;
+  korv::Temp_Directory = "";
+  EXPECT_TRUE(Write_Numor_Headers(here("hdr4/run.Zr"), {"102576"}, "PX5", here("hdr4/zr.tmp")));
+  EXPECT_TRUE(Write_Numor_Headers(here("hdr4/run"), {"102576"}, "PX5", here("hdr4/plain.tmp")));
+  korv::Temp_Directory = keep;
+  EXPECT_NE(gui::recording_log().find("No temporary directory was found in your system"), std::string::npos)
+      << gui::recording_log();
+  EXPECT_EQ(read_all(here("hdr4/zr.tmp")), "");
+  EXPECT_NE(read_all(here("hdr4/plain.tmp")).find("Header Information about the NUMOR:"), std::string::npos);
+}
+
 }  // namespace curvidex_numor_header_test

@@ -186,12 +186,14 @@ void Clean_Unpacked(const std::string& unpacked, const std::string& copy) {
 
 void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,
                         bool record_full_path) {
-  Clear_All_Profiles();
-  Current_XSpace = korv::fixed_text("----", 20);
+  // The store's content is replaced; its variable and flags stay as they are.
+  Profile_Store.nperfiles = 0;
   for (const std::string& name : names) {
     const std::string path = trim(dir) + io::path_separator() + trim(name);
     std::string read_path = path, unpacked, copy;
-    const bool z = korv::extension_of(path) == ".Z";
+    // A run of the range is compressed when its name has ".Z"; a chosen
+    // file when its path holds ".Z" anywhere.
+    const bool z = (record_full_path ? trim(name) : path).find(".Z") != std::string::npos;
     if (z && !Unpack_Numor(path, unpacked, copy)) continue;
     if (z) read_path = unpacked;
     korv::Powder_Numor_Type numor;

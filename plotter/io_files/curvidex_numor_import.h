@@ -32,9 +32,12 @@ bool Unpack_Numor(const std::string& path, std::string& unpacked, std::string& c
 // Deletes the unpacked file and the copy.
 void Clean_Unpacked(const std::string& unpacked, const std::string& copy);
 
-// Reads the numors at dir/names into the store, emptied first: each one
-// read, checked and merged as a profile.  record_full_path: the profile's
-// file name is the full path (range import), else the bare name.  A numor
+// Reads the numors at dir/names into the store from place 1 on (its count
+// set to 0, its scattering variable and flags left as they are): each one
+// read, checked and merged as a profile.  record_full_path: the range
+// import, whose profiles are named by their full path and whose runs are
+// unpacked when their names have ".Z"; else the bare name, and a numor is
+// unpacked when its path holds ".Z".  A numor
 // the library cannot read (a missing run of a range) ends the import with
 // its message: the profiles read before it stay, nothing is purged.
 void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +63,6 @@ struct NumorImport : curvidex_test_dir::Plotter_Test {
 // Uniform_Profiles is left as it was.
 TEST_F(NumorImport, RangeWithAMissingRunEndsAtIt) {
   begin("answer ok\n");
-  Set_XSpace_Titles("TOF");  // the import starts afresh
   Uniform_Profiles = false;
   Import_Numor_Files(here("data/px5"), {Numor_File_Name(102576, false), Numor_File_Name(102577, false),
                                         Numor_File_Name(102578, false)},
@@ -120,6 +120,69 @@ TEST_F(NumorImport, CompressedNumorUnpacked) {
   EXPECT_EQ(Profile_Store.nperfiles, 0);
   EXPECT_EQ(gui::recording_log().find("Check the Compression program"), std::string::npos);
   EXPECT_FALSE(fs::exists(here("tmp/009000.Z")));
+}
+
+// An import sets the count to 0 and leaves the plot's variable: into a
+// 2theta plot the numors come in, into a TOF or integrated-intensity plot
+// each one is refused by the merge rule, and into a d-spacing plot they are
+// converted with their own wavelength.
+TEST_F(NumorImport, ImportKeepsThePlotsVariable) {
+  struct Case {
+    const char* xspace;
+    int stored;
+    const char* message;
+  };
+  const Case cases[] = {{"2theta", 2, ""},
+                        {"TOF", 0, "Present space: TOF, file in 2theta,"},
+                        {"mono", 0, "Present space: Integrated Intensity, file in 2theta,"},
+                        {"d-space", 2, ""}};
+  for (const Case& c : cases) {
+    begin("answer ok\nanswer ok\n");
+    Profile_Store.nperfiles = 3;  // the profiles the import replaces
+    Set_XSpace_Titles(c.xspace);
+    Import_Numor_Files(here("data/px5"), {"102576", "102577"}, "PX5", true);
+    EXPECT_EQ(Profile_Store.nperfiles, c.stored) << c.xspace << gui::recording_log();
+    EXPECT_EQ(t(Current_XSpace), c.xspace);
+    if (*c.message) {
+      EXPECT_NE(gui::recording_log().find(c.message), std::string::npos) << gui::recording_log();
+    }
+  }
+  // In d-spacing the run's first point is lambda / (2 sin theta) of its
+  // last 2theta (d rises as 2theta falls).
+  begin("answer ok\n");
+  Set_XSpace_Titles("2theta");
+  Import_Numor_Files(here("data/px5"), {"102576"}, "PX5", true);
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  const float two_theta = Profile_Store.pattern(1).x(Profile_Store.pattern(1).npts);
+  const float lambda = Profile_Store.pattern(1).conv(1);
+  Set_XSpace_Titles("d-space");
+  Import_Numor_Files(here("data/px5"), {"102576"}, "PX5", true);
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  EXPECT_NEAR(Profile_Store.pattern(1).x(1), lambda / (2.0 * std::sin(two_theta * 3.14159265358979 / 360.0)), 1e-4);
+}
+
+// A chosen numor whose path holds ".Z" anywhere (a folder "run.Zr") goes
+// through the compression program, which leaves a file it cannot unpack
+// as it was; a run of the range is unpacked only when its name has ".Z".
+TEST_F(NumorImport, ChosenNumorWithZInItsPathUnpacked) {
+  begin("answer ok\n");
+  fs::create_directories(here("data/px5/run.Zr"));
+  fs::copy_file(here("data/px5/102576"), here("data/px5/run.Zr/102576"));
+  std::ofstream(here("unpack me.sh")) << "echo \"$1\" >> \"$TMPDIR_SEEN\"\n";
+  setenv("TMPDIR_SEEN", here("seen.txt").c_str(), 1);
+  korv::set_text(Plot_Preferences.Compression_Program, "sh \"" + here("unpack me.sh") + "\"");
+  Import_Numor_Files(here("data/px5/run.Zr"), {"102576"}, "PX5", false);
+  EXPECT_EQ(Profile_Store.nperfiles, 1) << gui::recording_log();
+  EXPECT_EQ(t(Profile_Store.profile(1).file_name), "102576");
+  EXPECT_FALSE(fs::exists(here("tmp/102576")));
+  Import_Numor_Files(here("data/px5/run.Zr"), {"102576"}, "PX5", true);
+  EXPECT_EQ(Profile_Store.nperfiles, 1) << gui::recording_log();
+  unsetenv("TMPDIR_SEEN");
+  std::ifstream seen(here("seen.txt"));
+  std::string given, more;
+  std::getline(seen, given);
+  EXPECT_EQ(given, "102576");
+  EXPECT_FALSE(std::getline(seen, more)) << "the range's run is not unpacked: " << more;
 }
 
 // Dialog 180: the groups of the resource, each group's two types and the

@@ -107,20 +107,17 @@ bool Transform(Transform_Dialog dialog, bool& manual, korv::Array1<int>& selecti
 // A run starts from an empty store, so that its profile becomes profile 1.
 void Before_Run() { Set_Mode_None(); }
 
-// After a run: its profile alone in a new plot, in its own scattering
-// variable; a run that failed or was cancelled says "Error loading PRF
-// file ..." (and why, when it has a reason of its own), and the plot
-// stays empty.
+// After a run: its profile alone in the plot emptied for it; a run that
+// failed (its reason already shown) or was cancelled says "Error loading
+// PRF file ...", and the plot stays empty.
 bool After_Run(int result, std::string& message) {
   Profile_Store_Type& st = Profile_Store;
   if (result != 0) {
-    const std::string why = Trimmed(message);
-    korv::Error_Message("Error loading PRF file ..." + (why != "Cancelled" && !why.empty() ? "\r" + why : std::string()));
+    korv::Error_Message("Error loading PRF file ...");
     message = "Cancelled";  // shown
     Plot_ReMake();
     return false;
   }
-  Set_Mode_None();
   st.nperfiles = 1;
   Set_Mode_Single();
   bool failed = false;

@@ -212,8 +212,9 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   // store was emptied for the run, so the plot is empty.
   const size_t status3 = log.find("ended with status 3\"");
   ASSERT_NE(status3, std::string::npos) << log;
-  EXPECT_NE(log.find("text=\"Error loading PRF file ...\\rPRF File not found\"", status3), std::string::npos) << log;
-  EXPECT_EQ(log.find("text=\"PRF File not found\""), std::string::npos) << log;
+  const size_t not_found = log.find("text=\"PRF File not found\"", status3);
+  ASSERT_NE(not_found, std::string::npos) << log;
+  EXPECT_NE(log.find("text=\"Error loading PRF file ...\"", not_found), std::string::npos) << log;
   const size_t last = log.rfind("part 5 ");
   ASSERT_NE(last, std::string::npos);
   EXPECT_EQ(log.compare(last, 13, "part 5 \"none\""), 0) << log.substr(last, 40);
@@ -272,6 +273,43 @@ TEST(CurvidexAnalysisSession, ARunsProfileIsShownInItsOwnVariable) {
   const std::string after = log.substr(ran);
   EXPECT_NE(after.find("\"2theta (deg)\""), std::string::npos) << after.substr(0, 3000);
   EXPECT_EQ(after.find("\"d-spacing ("), std::string::npos);
+}
+
+// Run Radialix: the plot takes the variable of the profile file Pairdist
+// left, with that variable's own axis titles (not the file's legends),
+// before the profile is merged; a run whose profile file is missing says
+// "PRF File not found" in a box, then "Error loading PRF file ..." in
+// another.
+TEST(CurvidexAnalysisSession, PdfRunSetsThePlotsVariableFromItsProfile) {
+  const Program_Run run("curvidex_pdf_titles", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const fs::path& work = run.work;
+  // The profile in reciprocal-lattice units: its heading names them, and
+  // the reader gives it the legends of that variable.
+  std::string prf = korv::test::read_file((work / "lamno3.prf").string()), rlu;
+  {
+    std::istringstream in(prf);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) rlu += (n == 6 ? " r.l.u.\tYobs\tYcal" : line) + "\n";
+  }
+  korv::test::write_file((work / "rlu.prf").string(), rlu);
+  korv::test::write_file((work / "Rlu.klf").string(), "TITLE Rlu\n");
+  korv::test::write_file((work / "Gone.klf").string(), "TITLE Gone\n");
+  korv::test::write_file((work / "Pairdist").string(),
+                         "#!/bin/sh\n[ \"$1\" = Rlu.klf ] && cp rlu.prf Rlu.prf\nexit 0\n");
+  fs::permissions(work / "Pairdist", fs::perms::owner_all, fs::perm_options::add);
+  const std::string log = run("answer ok\n" + console_refinement + "menu 40207\nfile " + (work / "Rlu.klf").string() +
+                                  "\nmenu 40207\nfile " + (work / "Gone.klf").string() +
+                                  "\nanswer ok\nanswer ok\nmenu 40005\n",
+                              "", "PRAVELIN=" + korv::test::shell_quoted(work.string()));
+  const size_t first = log.find("<< menu 40207"), second = log.find("<< menu 40207", first + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  const std::string shown = log.substr(first, second - first), gone = log.substr(second);
+  EXPECT_EQ(count_of(shown, "title=\"Error Message\""), 0u) << shown;
+  EXPECT_NE(shown.find(" \"r.l.u.\" size="), std::string::npos) << shown.substr(shown.size() > 3000 ? shown.size() - 3000 : 0);
+  EXPECT_EQ(shown.find("\"Reciprocal Lattice Units (r.l.u.)\""), std::string::npos);
+  const size_t not_found = gone.find("text=\"PRF File not found\"");
+  ASSERT_NE(not_found, std::string::npos) << gone;
+  EXPECT_NE(gone.find("text=\"Error loading PRF file ...\"", not_found), std::string::npos) << gone;
 }
 
 // Once for real: the suite's console refinement program on the LaMnO3
