@@ -551,9 +551,7 @@ TEST(Pv2kSingleCrystal, RigidBodyModeAndModulatedPhasesRefine) {
       EXPECT_NEAR(v[c.first], c.want1, 1e-5) << lines[i + c.line_after];
       EXPECT_NEAR(v[c.first + 2], c.want2, 1e-5) << lines[i + c.line_after];
     }
-    if (c.jbt != -6) {
-      EXPECT_NEAR(scale_of(written), 100.0, 0.1);
-    }
+    EXPECT_NEAR(scale_of(written), 100.0, 0.1);
   }
 }
 

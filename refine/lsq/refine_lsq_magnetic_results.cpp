@@ -482,7 +482,7 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
     if (at.Vek != 0) {
       int vn = at.Vek;
       if (vn < 0) vn = std::abs(vn) + (ph.Nvk_Sign_Flag == "Y" ? ph.Nvk / 2 : 1);
-      if (vn >= 0 && vn <= ph.Magnetic_K_Flag.size() && ph.Magnetic_K_Flag(vn) == 1) imaginary = false;
+      if (vn >= ph.Magnetic_K_Flag.lbound() && vn <= ph.Magnetic_K_Flag.ubound() && ph.Magnetic_K_Flag(vn) == 1) imaginary = false;
     }
     auto& v = at.Values;
     // rule M on each slot

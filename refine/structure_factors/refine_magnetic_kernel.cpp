@@ -231,6 +231,7 @@ bool set_time_reversal_form(int ph, float sf_mult, int sf_mult2, bool no_atom_co
   }
   k.N_Ops = nops;
   k.MagMat = 1;
+  k.Centre_Listed = centric;
   finish_phase(k, P, sf_mult, sf_mult2, no_atom_codes);
   return true;
 }

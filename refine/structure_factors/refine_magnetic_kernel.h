@@ -38,6 +38,7 @@ struct Magnetic_Kernel_Phase {
   std::vector<float> M;   // 9 per (operator, matrix): at 9 (8 (op-1) + m-1) + 3 (j-1) + (i-1)
   std::vector<float> Ph;  // phase (cycles) per (operator, matrix): at 8 (op-1) + m-1
   int Inversion_Time_Reversal = 1;  // of operator Nsym + 1 (-1: anti-centrosymmetric)
+  bool Centre_Listed = false;       // the time-reversal form lists 2 Nsym operators
   std::vector<char> K_Equiv;        // (k), k = 0..Nvk: k equivalent to -k
   float Sf_Mult = 1.0f;
   int Sf_Mult2 = 1;

@@ -167,6 +167,7 @@ struct Op_Table {
   int Mat = 1;
   float Sf = 1.0f, Sf2 = 1.0f;
   bool No_Codes = false;
+  bool Acentric = false;  // sine sums whatever the phase's Cen
   bool Nuclear = true;    // the nuclear part is computed here
   bool Electrons = true;  // electrons scatter by Mott-Bethe (else the X-ray factor as it is)
   int Angle_Form = -1;    // 1: every moment by magnitude and angles; -1: by slot 12
@@ -195,6 +196,22 @@ void modes_magnetic(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Ma
     K.Sf = MK->Sf_Mult;
     K.Sf2 = static_cast<float>(MK->Sf_Mult2);
     K.No_Codes = MK->No_Atom_Codes;
+    if (MK->Centre_Listed) {
+      // The time-reversal form of a centric group lists the operators the
+      // centre generates after the reduced set.  With the centre's sign +1
+      // their terms are the complex conjugates of the first half, which the
+      // cosine sums of the reduced set and the centric multiplier already
+      // count; with -1 the magnetic terms change sign as well, so every
+      // operator is summed with its sine part and the amplitude halved (the
+      // general magnetic kernel's form for such a centre).
+      if (MK->Inversion_Time_Reversal > 0) {
+        K.Op_Count = std::min(K.Op_Count, Job.Phases(ph).Nsym);
+      } else {
+        K.Acentric = true;
+        K.Sf *= 0.5f;
+        K.Sf2 *= 0.25f;
+      }
+    }
   } else if (CK) {
     K.Op_Count = CK->Nsym;
     K.R = CK->R.data();
@@ -228,7 +245,7 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
   const bool nuclear = K.Nuclear && (ik == 0 || ik == 2) && !P.Pcr.Mag_Only;
   const bool magnetic = ik != 0 && K.Mag_Op_Matrix != nullptr;
   const bool derivs = !o.Value_Only && derivatives_wanted(no_codes);
-  const bool acentric = c.Cen == 1;
+  const bool acentric = c.Cen == 1 || K.Acentric;
   const float s2 = c.Stl2;
 
   const korv::Mat3i* Dr = o.Dom_Rot;

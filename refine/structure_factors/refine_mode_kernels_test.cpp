@@ -278,7 +278,9 @@ TEST_F(ModeKernels, DisplaciveAmplitudeDerivativesMatchCentralDifferences) {
 struct Direct {
   double Fn2 = 0, Fm2 = 0;
 };
-Direct direct_sum(const double h[3], bool nuclear, bool magnetic) {
+// centre_sign: the time reversal of the inversion (-1 reverses the moments
+// of the last four operators).
+Direct direct_sum(const double h[3], bool nuclear, bool magnetic, int centre_sign = 1) {
   const double s2 = stl2(h);
   cd F = 0, M[3] = {0, 0, 0};
   for (int j = 1; j <= Job.Phases(1).Nat; ++j) {
@@ -305,7 +307,9 @@ Direct direct_sum(const double h[3], bool nuclear, bool magnetic) {
     const double T = std::exp(-at.Values(4) * s2);
     const double b = Species.Species_Fp(j, 1);
     const double p = P_mag * occ * T * mn3_j0(s2);
-    for (const Op& o : Pnma_Ops) {
+    for (int n = 0; n < 8; ++n) {
+      const Op& o = Pnma_Ops[n];
+      const double tr = n >= 4 ? centre_sign : 1;
       double ph = 0;
       for (int i = 0; i < 3; ++i) {
         double y = o.t[i];
@@ -316,7 +320,7 @@ Direct direct_sum(const double h[3], bool nuclear, bool magnetic) {
       F += b * occ * T * e;
       if (at.N_t == 1)
         for (int i = 0; i < 3; ++i)
-          for (int k = 0; k < 3; ++k) M[i] += p * double(o.m[3 * i + k]) * mom[k] * e;
+          for (int k = 0; k < 3; ++k) M[i] += tr * p * double(o.m[3 * i + k]) * mom[k] * e;
     }
   }
   Direct d;
@@ -380,6 +384,48 @@ TEST_F(ModeKernels, ModesMagneticPhaseMatchesADirectSumOverItsOperators) {
         }
       }
     }
+}
+
+// The same group by the time reversal of each operator of P n m a (the
+// reader's form without listed operators): the centric multipliers 2 and 4
+// of a phase without magnetic matrices, the inversion's sign +1 (Pn'ma')
+// or -1 (its moments reversed by the centre).
+TEST_F(ModeKernels, TimeReversalFormOfACentricGroupGivesTheDirectSum) {
+  for (const int centre : {1, -1}) {
+    build(-6, 2);
+    auto& ph = Job.Phases(1);
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    ms = Pcr_Magnetic_Symmetry_Type{};
+    ASSERT_EQ(ph.Nsym, 4);
+    // the sign of each reduced operator: m = TR det(R) R
+    for (int s = 1; s <= 4; ++s) {
+      const auto& R = ph.SpG.SymOp(s).Rotation;
+      int tr = 0;
+      for (const Op& o : Pnma_Ops) {
+        bool same = true;
+        for (int e = 0; e < 9; ++e) same = same && o.r[e] == R(e / 3 + 1, e % 3 + 1);
+        if (same) tr = o.m[0] == korv::determ_a_i(R) * o.r[0] ? 1 : -1;
+      }
+      ASSERT_NE(tr, 0) << s;
+      ms.Time_Reversal(s) = tr;
+    }
+    ms.Time_Reversal(5) = centre;
+    ms.N_Time_Reversal = 5;
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
+    magnetic_modes(modes());
+    set_amplitudes(amps());
+    for (const auto& h : Reflections) {
+      Kernel_Call c = call(h, 2);
+      c.Iref = 1;
+      Modes_Magnetic_Options o;
+      o.Ik = 2;
+      float fn = -1, fm = -1;
+      Struct_Factor_Modes_Magnetic(c, fn, fm, o);
+      const Direct d = direct_sum(h, true, true, centre);
+      EXPECT_NEAR(fn, d.Fn2, 1e-4 * d.Fn2 + 1e-6) << "centre " << centre << " h " << h[0] << h[1] << h[2];
+      EXPECT_NEAR(fm, d.Fm2, 1e-4 * d.Fm2 + 1e-6) << "centre " << centre << " h " << h[0] << h[1] << h[2];
+    }
+  }
 }
 
 TEST_F(ModeKernels, MagneticModesEqualTheSameMomentsGivenDirectly) {
