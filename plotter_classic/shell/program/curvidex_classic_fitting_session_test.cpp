@@ -392,13 +392,13 @@ TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
   EXPECT_EQ(counts[3], 1);
 }
 
-// "Reload data file" on the profile file a job-file fit shows reads the
-// data file of the fit again (the GSAS file, its type asked) in place of
-// the profile; the fit by the mouse that follows (Y graduations 0 ..
-// 20000 over pixels 692 .. 119) is an ordinary one on the data shown: the
-// data file is not read a second time, its files carry its name and its
-// position is the job's within their errors.
-TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
+// "Reload data file" on the profile file a job-file fit shows puts the
+// data back in place of the profile from the copy taken when the GSAS file
+// was read (the file is not read again: its type is not asked); the fit by
+// the mouse that follows (Y graduations 0 .. 20000 over pixels 692 .. 119)
+// is an ordinary one on the data shown: the data file is not read, its
+// files carry its name and its position is the job's within their errors.
+TEST_F(CurvidexFitting, ReloadOnTheProfileShownPutsTheDataBack) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
   const auto px = [](double x) {
@@ -417,8 +417,8 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
   const size_t reload = l.find("<< menu 613"), fit = l.rfind("<< button 1");
   ASSERT_NE(reload, std::string::npos);
   ASSERT_NE(fit, std::string::npos);
-  EXPECT_NE(l.find(gsas, reload), std::string::npos) << l.substr(reload, 3000);
-  EXPECT_EQ(l.find(gsas, fit), std::string::npos);
+  EXPECT_NE(l.find(gsas), std::string::npos) << l;  // the first read asks it
+  EXPECT_EQ(l.find(gsas, reload), std::string::npos) << l.substr(reload, 3000);
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
   const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
   ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF") << l;
