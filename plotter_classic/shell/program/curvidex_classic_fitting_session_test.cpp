@@ -352,6 +352,32 @@ TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
       << run;
 }
 
+// Reload data file on a fit's profile file that names no data file, opened
+// first (no pattern read, so no copy to put back): the program is reset all
+// the same, its plot gone, where nothing is read.
+TEST_F(CurvidexFitting, ReloadWithoutADataFileStillResets) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     shell_quoted(data) + " 11"),
+            0)
+      << out();
+  const std::string plv = (job() / "FAP_PF.PLV").string();
+  std::vector<std::string> lines = korv::test::split_lines(read(plv));
+  ASSERT_GE(lines.size(), 3u);
+  lines[1] = " => Data file name: ";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  korv::test::write_file(plv, text);
+  ASSERT_EQ(curvidex("menu 613\n" + std::string(quit), shell_quoted(plv) + " 100"), 0) << out();
+  const std::string l = log();
+  const size_t reload = l.find("<< menu 613");
+  ASSERT_NE(reload, std::string::npos) << l;
+  const std::string after = l.substr(reload, l.find("<< ", reload + 3) - reload);
+  EXPECT_NE(after.find("menu-item 0 130 \"&Print\" disabled"), std::string::npos) << after.substr(0, 2000);
+  EXPECT_EQ(after.find("draw window 0 polyline"), std::string::npos);
+}
+
 // A fit's profile file opened (on the command line, code 100) is a fit's
 // result shown like the one a fit loads: "Reload data file" reads the data
 // file it names, all its 5753 points; "Profile fitting", greyed while the
