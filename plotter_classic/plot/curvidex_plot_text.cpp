@@ -29,9 +29,11 @@ void close_text_window(int& window) {
 }
 
 void show_text_window(int& window, const std::string& title, float left, float top, float width, float height,
-                      const std::vector<std::string>& lines, int wrap_columns, const std::vector<int>& colours) {
+                      const std::vector<std::string>& lines, int wrap_columns, const std::vector<int>& colours,
+                      const std::string& font_face) {
   close_text_window(window);
   gui::LineWindowOptions o;
+  if (!font_face.empty()) o.font_face = font_face;
   o.title = utf8_text(title);
   o.left = left, o.top = top, o.width = width, o.height = height;
   o.wrap_columns = wrap_columns;

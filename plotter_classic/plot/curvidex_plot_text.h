@@ -15,10 +15,11 @@ std::string left_adjusted(const std::string& t);
 bool is_blank(const std::string& t);
 
 // Opens a text window (the kit's line window) placed in fractions of the
-// screen with the lines, closing the one of the same handle first.
+// screen with the lines, closing the one of the same handle first; in the
+// kit's fixed-pitch face of 8 points unless a face is named.
 void show_text_window(int& window, const std::string& title, float left, float top, float width, float height,
                       const std::vector<std::string>& lines, int wrap_columns = 160,
-                      const std::vector<int>& colours = {});
+                      const std::vector<int>& colours = {}, const std::string& font_face = {});
 void close_text_window(int& window);
 
 // The loaded and added patterns that the drawing loop runs over.

@@ -246,7 +246,7 @@ void write_filenames_in_a_window(curvidex_params& p, bool option_on) {
     lines.push_back(right_trimmed(b + right_trimmed(left_adjusted(p.store.data_file_features(i).short_name))));
     colours.push_back(i == 1 ? 255 * 65536 : 0);
   }
-  show_text_window(p.plot.file_names_window, "Filenames", 0.01f, 0.01f, 0.35f, 0.30f, lines, 160, colours);
+  show_text_window(p.plot.file_names_window, "Filenames", 0.01f, 0.01f, 0.35f, 0.30f, lines, 160, colours, "courier");
 }
 
 }  // namespace curvidex_classic

@@ -167,6 +167,12 @@ TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
   // The list of loaded files: three heading lines, then one a file.
   write_filenames_in_a_window(p, true);
   EXPECT_EQ(gui::line_window_text(p.plot.file_names_window), "\n> List of data filenames :\n");
+  {
+    const gui::WindowRecord* w = gui::find_window(p.plot.file_names_window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->text.font_face, "courier");
+    EXPECT_EQ(w->text.font_points, 8);
+  }
   put_pattern(p, 1, {1.0f}, {1.0f});
   p.store.data_file_features(1).short_name = "run1.dat";
   write_filenames_in_a_window(p, true);

@@ -138,10 +138,13 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
 
   const int first_slot = multi ? 1 : sel.nb_patterns;
   int read = 0;
+  bool warned = false;
+  size_t after_counts = 0;  // the line after the last intensities read
   for (const Scan_Range& sc : scans) {
     const int slot = first_slot + read;
     if (slot > p.dims.Max_Patterns) {
       max_patterns_warning(p, cb);
+      warned = true;
       break;
     }
     // Start and end of the scan, then its counting time and the
@@ -182,6 +185,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     std::string_view values;
     const std::string_view tag = "<intensities unit=\"counts\">";
     if (const size_t i = line_with(lines, tag, b, sc.end); i != sc.end) {
+      after_counts = i + 1;
       const std::string_view l = lines[i];
       const size_t from = l.find(tag) + tag.size();
       values = l.substr(from, l.find('<', from) == std::string_view::npos ? std::string_view::npos
@@ -239,6 +243,10 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     if (!multi) break;
   }
   if (read == 0) return;
+  // A full store with more of the file after the last scan (its closing
+  // lines): the next scan is looked for in a slot there is not.
+  if (multi && !warned && first_slot + read > p.dims.Max_Patterns && after_counts < lines.size())
+    max_patterns_warning(p, cb);
   if (multi) {
     sel.nb_patterns = read;
     sel.nb_files_on_screen = read;

@@ -115,10 +115,36 @@ TEST(CurvidexXrdml, MultiScanFillsSlotsFromOne) {
   EXPECT_EQ(t.p.store.data_file_features(3).short_name, "scan_#3");
   EXPECT_TRUE(t.p.plot.wavelength_known);  // the cursor reads d and Q
   EXPECT_FLOAT_EQ(t.p.plot.display_wavelength, 1.540598f);
-  Xrdml small(2);
-  ASSERT_TRUE(small.read(text, 58));
-  EXPECT_EQ(small.p.state.selection.nb_patterns, 2);
-  EXPECT_EQ(small.last_box(), "Curvidex warning:|!! Max_Patterns =   2 in Curvidex.set !!");
+  // A store of fewer slots than scans keeps the first ones; a store of
+  // exactly as many is read whole and warned too, the closing lines of the
+  // file being taken for the start of one more scan.  Only a file that ends
+  // with the last scan's intensities is not warned.
+  const std::string closed = head() + scan(10, 20, 11, 100) + scan(10, 20, 11, 400);
+  const std::string bare = closed.substr(0, closed.rfind("</intensities>\n") + 15);
+  const struct {
+    const char* what;
+    int store;
+    std::string text;
+    int patterns;
+    const char* warning;
+  } cases[] = {
+      {"three scans, two slots", 2, text, 2, "!! Max_Patterns =   2 in Curvidex.set !!"},
+      {"three scans, three slots", 3, text, 3, "!! Max_Patterns =   3 in Curvidex.set !!"},
+      {"three scans, four slots", 4, text, 3, ""},
+      {"two scans, two slots, the file ends at the counts", 2, bare, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Xrdml w(c.store);
+    w.p.state.dirs.log_enabled = true;
+    ASSERT_TRUE(w.read(c.text, 58)) << w.last_box();
+    EXPECT_EQ(w.p.state.selection.nb_patterns, c.patterns);
+    const std::string warning = c.warning;
+    EXPECT_EQ(w.last_box(), warning.empty() ? "" : "Curvidex warning:|" + warning);
+    const std::vector<std::string> logged = warning.empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{" => WARNING: " + warning, " "};
+    EXPECT_EQ(w.log, logged);
+  }
 }
 
 // The elements are found by their tags alone: scans written without the

@@ -72,10 +72,11 @@ int digits(int n) {
   return d;
 }
 
-// The stem and extension of a series' data file: the extension is the last
-// dot's of the file part (the folder's dots and blanks stay in the stem).
+// The stem and extension of a series' data file: the extension runs from
+// the first dot of the file part, six characters at most (the folder's dots
+// and blanks stay in the stem).
 void split_data_word(std::string_view word, Series_Names& s) {
-  const std::size_t dot = korv::extension_dot(word);
+  const std::size_t dot = word.find('.', korv::file_part_start(word));
   if (dot == std::string_view::npos) {
     s.Stem = std::string(word);
     s.Ext = ".dat";

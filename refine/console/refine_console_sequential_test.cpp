@@ -206,6 +206,35 @@ TEST(SequentialRuns, OrderStartValueAndFinalPrompt) {
   }
 }
 
+// The data word is cut at the first dot of its file name: the number goes
+// before it, and the extension runs from it, six characters at most.
+TEST(SequentialRuns, StemAndExtensionOfTheDataWord) {
+  struct Case {
+    const char* what;
+    std::string word;
+    std::vector<std::string> files;
+    std::vector<std::string> names;
+    const char* stem;
+  } cases[] = {
+      {"two dots", "yy.v2.x", {"yy1.v2.x", "yy2.v2.x", "yy.v21.x", "yy.v22.x"}, {"yy1.v2.x", "yy2.v2.x"}, "yy"},
+      {"one dot", "yy.xy", {"yy1.xy", "yy2.xy"}, {"yy1.xy", "yy2.xy"}, "yy"},
+      {"no dot", "yy", {"yy1.dat", "yy2.dat"}, {"yy1.dat", "yy2.dat"}, "yy"},
+      {"long extension", "yy.abcdefg", {"yy1.abcde", "yy2.abcde"}, {"yy1.abcde", "yy2.abcde"}, "yy"},
+      {"dotted folder", "d.x/yy.v2.x", {"d.x/yy1.v2.x", "d.x/yy2.v2.x", "d.x/yy.v21.x"}, {"d.x/yy1.v2.x", "d.x/yy2.v2.x"},
+       "d.x/yy"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    In_Directory d("stem_" + std::to_string(++k));
+    std::filesystem::create_directory("d.x");
+    const Series_Run r = run_series("xx " + c.word + " 1 2 n n n n n n", c.files);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(names_of(r.runs), c.names);
+    EXPECT_TRUE(contains(r.log, std::string("\n => Analysis of data files of code: ") + c.stem + "\n")) << r.log;
+  }
+}
+
 TEST(SequentialRuns, TemperatureFileAfterTheFlags) {
   In_Directory d("temperature");
   const Series_Run r = run_series("xx yy 1 1 y n n n y -temp temps.txt", {"yy1.dat"}, "\n");

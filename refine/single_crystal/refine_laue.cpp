@@ -1,6 +1,7 @@
 #include "refine_laue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -45,16 +46,24 @@ constexpr int lun = 15;
   throw Run_Abort{text};  // not reached: the box ends the run
 }
 
-// The values of a free-format line (blanks or commas between them); false
-// when fewer than n read.
-bool free_values(const std::string& line, int n, double* v) {
+// The values of a free-format line (blanks or commas between them), the
+// first `integers` of them integers (an item such as 1.5 is no integer);
+// false when fewer than n read.
+bool free_values(const std::string& line, int n, int integers, double* v) {
   std::string t = line;
   std::replace(t.begin(), t.end(), ',', ' ');
   const char* c = t.c_str();
   for (int i = 0; i < n; ++i) {
     char* end = nullptr;
-    v[i] = std::strtod(c, &end);
-    if (end == c) return false;
+    if (i < integers) {
+      errno = 0;
+      const long x = std::strtol(c, &end, 10);
+      if (end == c || errno != 0 || (*end != '\0' && *end != ' ' && *end != '\t')) return false;
+      v[i] = static_cast<double>(x);
+    } else {
+      v[i] = std::strtod(c, &end);
+      if (end == c) return false;
+    }
     c = end;
   }
   return true;
@@ -138,11 +147,11 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
       Show_Message(" => Reading Laue intensities from file " + name);
       const int set = static_cast<int>(f) + 1;
       while (io::read_line(lun, line) == io::io_ok) {
-        const std::string t(korv::adjustl(line));
-        // a blank line cannot be read with all its values: it ends the list
-        if (!t.empty() && (t[0] == '!' || t[0] == '#')) continue;
+        // a comment line has its mark in the first column; a blank line
+        // cannot be read with all its values: it ends the list
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
         double v[15] = {};
-        if (!free_values(line.substr(0, std::min<size_t>(line.size(), 200)), nval, v)) break;
+        if (!free_values(line.substr(0, std::min<size_t>(line.size(), 200)), nval, 3 + (nvk != 0 ? 1 : 0), v)) break;
         // a value that is no finite (single-precision) number: the line is
         // not read and ends the file's list
         bool readable = true;

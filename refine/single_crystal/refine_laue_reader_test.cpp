@@ -253,8 +253,11 @@ TEST_F(Laue_Read, SpotsLinkedInTheirOwnPhase) {
 // fuzzer, such indices overflowed the packing) stop the run naming the file
 // and the line, where ending the list would drop the spots after it.
 TEST_F(Laue_Read, UnreadableLinesEndTheListAndUnpackableIndicesStop) {
-  // a blank line too: it cannot be read with all its values
-  for (const char* bad : {"2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 50.0 2.0 0 2.5 0 0 1e39 0 0\n", "\n", "   \n"}) {
+  // a blank line too: it cannot be read with all its values; so cannot an
+  // index that is no integer, nor a comment whose mark is not in column 1
+  for (const char* bad : {"2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 50.0 2.0 0 2.5 0 0 1e39 0 0\n", "\n", "   \n",
+                          "1.5 0 2 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0.0 50.0 2.0 0 2.5 0 0 1.5 0 0\n",
+                          "2,0,1e1,50.0,2.0,0,2.5,0,0,1.5,0,0\n", "  ! an indented comment\n", " # another\n"}) {
     SCOPED_TRACE(bad);
     Reset_Laue_Read_Marks();
     Job.Patterns(1).Laue.Laue_Files = {
@@ -362,6 +365,13 @@ TEST_F(Laue_Read, SpotOfAnUnknownPropagationVectorIsKeptExcluded) {
         << out;
     EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NObs, c.icod == 0 ? 1 : 2);
   }
+  // the vector number is an integer: 1.0 makes the line unreadable, which
+  // ends the file's list
+  Reset_Laue_Read_Marks();
+  Job.Patterns(1).Laue.Laue_Files = {
+      file("w", "1 0 0 0 100.0 5.0 0 5.0 0 0 1.5 0 0\n2 0 0 1.0 50.0 2.0 0 2.5 0 0 1.5 0 0\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
 }
 
 // A spot absent in I m -3 m stays in use (ICOD -1) when the phase has

@@ -25,11 +25,13 @@
 #include "refine_magnetic_basis.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
+#include "refine_profile_kernel.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_setup.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
+#include "refine_shell_state.h"
 #include "refine_small_job_test_fixture.h"
 
 namespace refine {
@@ -135,6 +137,22 @@ class SX_Domains : public ::testing::Test {
     return (fp - fm) / (2.0 * h);
   }
 };
+
+// The phase types that call no kernel write nothing on the screen or in
+// the listing here: 2, 3, -2, -3, -4 and types beyond 15.
+TEST_F(SX_Domains, PhaseTypesWithoutAKernelWriteNoMessage) {
+  std::vector<std::string> screen;
+  Installed_Services.Show_Message = [&](std::string_view t) { screen.emplace_back(t); };
+  for (int jbt : {2, 3, -2, -3, -4, 16, -20}) {
+    SCOPED_TRACE(jbt);
+    Install_Profile_Structure_Factor();  // a new run: each phase could be told once
+    Job.Phases(1).Jbt = jbt;
+    screen.clear();
+    f2();
+    EXPECT_TRUE(screen.empty()) << screen.front();
+  }
+  Installed_Services.Show_Message = nullptr;
+}
 
 // Without a domain set, Chir_frac 0 gives exactly the first chirality and 1
 // the opposite one; in between the mixture, with d/dChir_frac = F(-) -

@@ -365,7 +365,7 @@ float other_value(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value
         break;
     }
   }
-  return Reflection_F2_By_Kernel(p, g, ph, H, s2, kv);
+  return Reflection_F2_By_Kernel_Quietly(p, g, ph, H, s2, kv);
 }
 
 // One line of the domain listing (_mdom.hkl, headed by the run set-up) for

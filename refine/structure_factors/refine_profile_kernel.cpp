@@ -28,7 +28,9 @@ std::vector<int> refused_phases;
 
 }  // namespace
 
-float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec) {
+namespace {
+
+float kernel_f2(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec, bool tell_no_kernel) {
   const Refine_Phase_Type& ph = Job.Phases(p);
   Kernel_Choice_Input in;
   in.Jbt = ph.Jbt;
@@ -45,7 +47,7 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
     if (j == 2 || j == 3) return Run_Arrays.FF(u, t);  // profile matching keeps its intensity
     // A phase type without a kernel gives no intensity rather than a value
     // left from elsewhere.
-    bool told = false;
+    bool told = !tell_no_kernel;
     for (int q : refused_phases) told = told || q == p;
     if (!told) {
       refused_phases.push_back(p);
@@ -147,6 +149,16 @@ float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float
   if (u >= 1 && u <= mi.extent(1) && t >= 1 && t <= mi.extent(2))
     mi(u, t) = (mag1 ? f1 : 0.0f) + (mag2 ? f2 : 0.0f) + mode_mag;
   return f1 + f2 + mode_mag;
+}
+
+}  // namespace
+
+float Reflection_F2_By_Kernel(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec) {
+  return kernel_f2(t, u, p, hkl, s2, kvec, true);
+}
+
+float Reflection_F2_By_Kernel_Quietly(int t, int u, int p, const korv::Vec3f& hkl, float s2, int kvec) {
+  return kernel_f2(t, u, p, hkl, s2, kvec, false);
 }
 
 bool Reflection_F2_Shared(int t, int p) {

@@ -38,6 +38,7 @@
 #include "curvidex_linear_fit.h"
 #include "curvidex_log.h"
 #include "curvidex_plot_text.h"
+#include "curvidex_readers.h"
 #include "curvidex_rescale.h"
 #include "curvidex_resolution.h"
 #include "curvidex_search_dialogs.h"
@@ -1733,9 +1734,9 @@ void profile_fitting_command(curvidex_params& p) {
   grey_menu_items(p, {125});  // no session saved while peaks are entered
 }
 
-// 613: the data file of the fit read again after a reset of the store;
-// the wavelengths, the resolution type and file (read again) and the
-// fitted ranges kept across the reset.
+// 613: after a reset of the store, pattern 1 as first read (or the data
+// file of the fit read again); the wavelengths, the resolution type and
+// file (read again) and the fitted ranges kept across the reset.
 void reload_data_file(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   Data_Kind_State& kind = p.state.kind;
@@ -1751,7 +1752,6 @@ void reload_data_file(curvidex_params& p) {
   const bool isis = kind.isis_data_loaded, series = kind.scan_series_loaded;
   if (isis) file = names.isis_file_name;
   if (series) file = names.raw_file_name;
-  if (blank(file)) return;
   const int selected = p.state.selection.selected_pattern;
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
   const int ireso = p.arith.IRESO;
@@ -1810,7 +1810,13 @@ void reload_data_file(curvidex_params& p) {
   if (isis) names.isis_file_name = file;
   if (series) names.raw_file_name = file, p.state.selection.selected_pattern = selected;
   p.state.command.read_ok = false;
-  if (const auto read = session().routines.readers.lecture_fichier) read(p);
+  // Pattern 1 comes back from its copy as first read; the file is read
+  // again for ISIS data or a scan series, and where no pattern has been
+  // read since the start (a fit's profile file opened first).
+  if (!isis && !series && p.readers.first_copy_points > 0)
+    fetchruns_file_features(p, session().settings);
+  else if (!blank(file))
+    if (const auto read = session().routines.readers.lecture_fichier) read(p);
   p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
   p.arith.IRESO = ireso;
   if (!p.state.command.read_ok) return;

@@ -352,6 +352,32 @@ TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
       << run;
 }
 
+// Reload data file on a fit's profile file that names no data file, opened
+// first (no pattern read, so no copy to put back): the program is reset all
+// the same, its plot gone, where nothing is read.
+TEST_F(CurvidexFitting, ReloadWithoutADataFileStillResets) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     shell_quoted(data) + " 11"),
+            0)
+      << out();
+  const std::string plv = (job() / "FAP_PF.PLV").string();
+  std::vector<std::string> lines = korv::test::split_lines(read(plv));
+  ASSERT_GE(lines.size(), 3u);
+  lines[1] = " => Data file name: ";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  korv::test::write_file(plv, text);
+  ASSERT_EQ(curvidex("menu 613\n" + std::string(quit), shell_quoted(plv) + " 100"), 0) << out();
+  const std::string l = log();
+  const size_t reload = l.find("<< menu 613");
+  ASSERT_NE(reload, std::string::npos) << l;
+  const std::string after = l.substr(reload, l.find("<< ", reload + 3) - reload);
+  EXPECT_NE(after.find("menu-item 0 130 \"&Print\" disabled"), std::string::npos) << after.substr(0, 2000);
+  EXPECT_EQ(after.find("draw window 0 polyline"), std::string::npos);
+}
+
 // A fit's profile file opened (on the command line, code 100) is a fit's
 // result shown like the one a fit loads: "Reload data file" reads the data
 // file it names, all its 5753 points; "Profile fitting", greyed while the
@@ -392,13 +418,13 @@ TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
   EXPECT_EQ(counts[3], 1);
 }
 
-// "Reload data file" on the profile file a job-file fit shows reads the
-// data file of the fit again (the GSAS file, its type asked) in place of
-// the profile; the fit by the mouse that follows (Y graduations 0 ..
-// 20000 over pixels 692 .. 119) is an ordinary one on the data shown: the
-// data file is not read a second time, its files carry its name and its
-// position is the job's within their errors.
-TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
+// "Reload data file" on the profile file a job-file fit shows puts the
+// data back in place of the profile from the copy taken when the GSAS file
+// was read (the file is not read again: its type is not asked); the fit by
+// the mouse that follows (Y graduations 0 .. 20000 over pixels 692 .. 119)
+// is an ordinary one on the data shown: the data file is not read, its
+// files carry its name and its position is the job's within their errors.
+TEST_F(CurvidexFitting, ReloadOnTheProfileShownPutsTheDataBack) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
   const auto px = [](double x) {
@@ -417,8 +443,8 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownReadsTheDataFile) {
   const size_t reload = l.find("<< menu 613"), fit = l.rfind("<< button 1");
   ASSERT_NE(reload, std::string::npos);
   ASSERT_NE(fit, std::string::npos);
-  EXPECT_NE(l.find(gsas, reload), std::string::npos) << l.substr(reload, 3000);
-  EXPECT_EQ(l.find(gsas, fit), std::string::npos);
+  EXPECT_NE(l.find(gsas), std::string::npos) << l;  // the first read asks it
+  EXPECT_EQ(l.find(gsas, reload), std::string::npos) << l.substr(reload, 3000);
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
   const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
   ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF") << l;

@@ -151,10 +151,20 @@ void reinitialisation(Curvidex_Session& s) {
   const std::string settings_file =
       p.state.dirs.settings_file_chosen ? p.state.dirs.settings_file_name : start_settings_file(p);
   p.state.dirs.settings_file_chosen = false;
+  // The copy of pattern 1 as first read outlives the reset (Reload data
+  // file puts it back); the work arrays are sized anew.
+  const Work_Arrays copy = p.work;
   deallocate_arrays(p);
   get_dimensions_arrays(p.dims, settings_file);
   std::string failed = allocate_arrays(p);
   if (failed.empty()) failed = allocate_tmp_arrays(p);
+  if (failed.empty()) {
+    const int n = std::min({p.readers.first_copy_points, copy.tmp_X.size(), copy.tmp_Y.size(), copy.tmp_sigY.size(),
+                            p.work.tmp_X.size()});
+    for (int i = 1; i <= n; ++i)
+      p.work.tmp_X(i) = copy.tmp_X(i), p.work.tmp_Y(i) = copy.tmp_Y(i), p.work.tmp_sigY(i) = copy.tmp_sigY(i);
+    p.readers.first_copy_points = std::max(n, 0);
+  }
   if (!failed.empty()) {
     // As at the start: the array named, every array released, the program stopped.
     write_err(p, failed, curvidex_box);
