@@ -32,15 +32,11 @@ constexpr int atoms_grid = 1353, aniso_grid = 1354, sash_grid = 1355, count_fiel
 constexpr int refine_positions = 1269, refine_biso = 1509, refine_baniso = 1510, fix_all = 1343;
 const std::string value_format = "(f10.5)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
-// x, y, z, Biso and Occ; the coordinates take any finite value (the writer
-// widens a field that would not hold it)
+// x, y, z, Biso and Occ take any finite value (the writer widens a field
+// that would not hold it)
 constexpr const char* item_names[5] = {"X", "Y", "Z", "Biso", "Occ"};
 constexpr double unbounded = std::numeric_limits<double>::infinity();
-const Value_Range item_ranges[5] = {{-unbounded, unbounded, false, false},
-                                    {-unbounded, unbounded, false, false},
-                                    {-unbounded, unbounded, false, false},
-                                    {-100.0, 1000.0, false, false},
-                                    {-1000.0, 10000.0, false, false}};
+const Value_Range any_finite = {-unbounded, unbounded, false, false};
 
 bool uses_bvs(const refine::Refine_Phase_Type& ph) { return Uses_Bond_Valence_Species(ph); }
 
@@ -246,7 +242,7 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
     bool ok = true;
     korv::set_text(a.Label, Cell_Text(atoms_grid, 1, i));
     korv::set_text(a.Typ, Cell_Text(atoms_grid, 2, i));
-    std::string why;  // the first cell of the row that is no number or out of its range
+    std::string why;  // the first cell of the row that is no finite number
     const bool locked_b = i <= s.rows && s.kinds[static_cast<size_t>(i - 1)] == 2;
     for (int k = 1; k <= 5; ++k) {
       const std::string cell = std::string(item_names[k - 1]) + " of atom " + std::to_string(i);
@@ -257,7 +253,7 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
         ok = false;
         if (why.empty()) why = cell + " is not a number.";
       } else if (why.empty()) {
-        why = Range_Refusal(cell, a.Values(k), item_ranges[k - 1]);
+        why = Range_Refusal(cell, a.Values(k), any_finite);
       }
       Grid_Get_Code(atoms_grid, item_columns[k - 1] + 1, i, a.Codes(k));
     }
