@@ -174,6 +174,32 @@ TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
   }
 }
 
+// A new count resizes the anisotropic grid only: what was typed there for
+// an atom that stays is stored at OK, the count lowered or raised.
+TEST(QuillboxAtomDialogs, ANewCountKeepsTheTypedAnisotropicCells) {
+  std::string row5 = "cell 1353 1 5 N5\ncell 1353 2 5 N\n";
+  for (int c : {3, 5, 7, 9, 11}) row5 += "cell 1353 " + std::to_string(c) + " 5 0.5\n";
+  const struct {
+    const char* count;
+    std::string after;
+    int nat;
+  } cases[] = {{"set 1356 3\n", "", 3}, {"set 1356 5\n", row5, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    Editor_Scratch s;
+    const std::string log = atoms_run(s, "button 1030\nbutton 1034\ncell 1353 13 1 Anisotropic\ncell 1354 1 1 0.0123\n"
+                                         "cell 1354 11 1 -0.0045\ncellcheck 1354 12 1 1\n" + std::string(c.count) + c.after +
+                                         "button 1\nbutton 1\n");
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    ASSERT_EQ(refine::Job.Phases(1).Nat, c.nat);
+    const refine::Refine_Atom_Type& a = refine::Job.Atoms(1);
+    EXPECT_EQ(a.N_t, 2);
+    EXPECT_EQ(a.Values(13), 0.0123f);
+    EXPECT_EQ(a.Values(18), -0.0045f);
+    EXPECT_NE(a.Codes(18), 0.0f);
+  }
+}
+
 // A count lowered to 1 deletes row 2 only; raised again to 2, the row that
 // moved up (O3) is cleared: OK then finds it undefined and stores nothing.
 TEST(QuillboxAtomDialogs, ARaisedCountClearsTheNewRow) {

@@ -166,8 +166,56 @@ void show_kind_cells(Crystal_Scratch& s) {
   for (int i = 1; i <= s.rows; ++i) lock_b(i, s.kinds[static_cast<size_t>(i - 1)] == 2);
 }
 
+// The cells of grids 1354 and 1355 as shown, by the atom row and the line
+// of the atom each grid row belongs to.
+using Row_Texts = std::map<std::pair<int, int>, std::vector<std::string>>;
+
+std::vector<std::string> row_cells(int grid, int row, int columns) {
+  std::vector<std::string> v;
+  std::string text;
+  for (int c = 1; c <= columns && gui::grid_get_cell(grid, c, row, text); ++c) v.push_back(text);
+  return v;
+}
+
+Row_Texts shown_rows(Crystal_Scratch& s) {
+  Row_Texts t;
+  int r = 0, q = 0;
+  for (int i = 1; i <= s.rows; ++i) {
+    const int k = s.kinds[static_cast<size_t>(i - 1)];
+    if (k == 2 || is_form_factor(k)) {
+      ++r;
+      t[{i, 0}] = row_cells(aniso_grid, r, 28);
+    }
+    if (!is_sash_row(s, i)) continue;
+    for (int line = 1; line <= 3; ++line) {
+      ++q;
+      t[{i, line}] = row_cells(sash_grid, q, 19);
+    }
+  }
+  return t;
+}
+
+// Puts back the cells of the atom rows up to last where their rows still stand.
+void restore_rows(Crystal_Scratch& s, const Row_Texts& t, int last) {
+  int r = 0, q = 0;
+  const auto put = [&](int grid, int atom, int line, int row) {
+    const auto it = t.find({atom, line});
+    if (atom > last || it == t.end()) return;
+    for (size_t c = 0; c < it->second.size(); ++c) gui::grid_put_cell(grid, static_cast<int>(c) + 1, row, it->second[c]);
+  };
+  for (int i = 1; i <= s.rows; ++i) {
+    const int k = s.kinds[static_cast<size_t>(i - 1)];
+    if (k == 2 || is_form_factor(k)) put(aniso_grid, i, 0, ++r);
+    if (!is_sash_row(s, i)) continue;
+    for (int line = 1; line <= 3; ++line) put(sash_grid, i, line, ++q);
+  }
+}
+
+// A new count resizes the grids: the rows of the atoms that stay keep what
+// they show, typed or not.
 void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
   const int old = s.rows;
+  const Row_Texts typed = shown_rows(s);
   if (n <= 0) {
     gui::grid_rows(atoms_grid, 0);
     s.rows = 0;
@@ -219,6 +267,7 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
     if (bvs) gui::grid_cell_state(atoms_grid, 14, i, gui::field_enabled);
   fill_aniso_grid(s);
   fill_sash_grid(s);
+  restore_rows(s, typed, std::min(n, old));
 }
 
 // OK: every cell read into copies; false (nothing stored) on a cell without
