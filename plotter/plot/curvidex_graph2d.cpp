@@ -419,17 +419,6 @@ void Drawn_Tick_Row(int row, float& top, float& bottom) {
   const size_t j = static_cast<size_t>(std::clamp(row, 1, Max_Tick_Rows) - 1);
   top = s.diff_base + s.tick_top[j];
   bottom = s.diff_base + s.tick_bottom[j];
-  const gui::DrawState& d = gui::draw_state();
-  const float range = s.plot_ymax - s.plot_ymin;
-  const float pixels = static_cast<float>(d.target.height) * (s.area_y2 - s.area_y1);
-  if (!(range > 0) || !(pixels > 0) || !(s.tick_unit > 0)) return;
-  const float per_pixel = range / pixels;                 // plot units of one pixel
-  const float gap = s.tick_unit / per_pixel;              // rows one tick unit apart
-  const float high = (top - bottom) / per_pixel;
-  if (gap >= 3.0f || high <= 3.0f) return;
-  const float pull = std::min(0.5f * (3.0f - gap), 0.5f * (high - 3.0f)) * per_pixel;
-  top -= pull;
-  bottom += pull;
 }
 
 // The title and the two axis titles about the frame x1..x2 by y1..y2 (window
@@ -573,8 +562,6 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
     }
   }
   gui::draw_line_style(gui::LineStyle::Solid, 1);
-  // 9. Refinement curves and ticks (before the texts, so numbers stay on top).
-  if (s.prf_shown && n >= 1) Refinement_Curves(n, xmin, xmax);
   gui::plot_clip(false);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
   // Markers at the plot's edges reach past it: the margins are painted
@@ -586,7 +573,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   gui::draw_rectangle(s.window_x0, s.window_y0, f.x1 - 1.0f, s.window_height);
   gui::draw_rectangle(f.x2 + 1.0f, s.window_y0, s.window_width, s.window_height);
   gui::draw_fill(gui::FillMode::Outline);
-  // 5.-8. Y scale, negative numbers hidden, x scale, title and labels.
+  // 4.-8. Y scale, negative numbers hidden, x scale, title and labels.
   Scale(f, true, ymin, ymax);
   if (s.prf_shown && p.Hide_Negative) {
     // the window y of data y = 0; above the frame's bottom, the numbers of
@@ -601,6 +588,13 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   }
   Scale(f, false, xmin, xmax);
   if (n >= 1) Title_And_Labels(n, f);
+  // 9. Refinement curves and ticks, inside the frame.
+  if (s.prf_shown && n >= 1) {
+    gui::plot_clip(true);
+    Refinement_Curves(n, xmin, xmax);
+    gui::plot_clip(false);
+    gui::draw_line_style(gui::LineStyle::Solid, 1);
+  }
   // 10. Centre target.
   if (s.view_target_centre) {
     gui::draw_colour(0);
