@@ -174,6 +174,32 @@ TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
   }
 }
 
+// A new count resizes the anisotropic grid only: what was typed there for
+// an atom that stays is stored at OK, the count lowered or raised.
+TEST(QuillboxAtomDialogs, ANewCountKeepsTheTypedAnisotropicCells) {
+  std::string row5 = "cell 1353 1 5 N5\ncell 1353 2 5 N\n";
+  for (int c : {3, 5, 7, 9, 11}) row5 += "cell 1353 " + std::to_string(c) + " 5 0.5\n";
+  const struct {
+    const char* count;
+    std::string after;
+    int nat;
+  } cases[] = {{"set 1356 3\n", "", 3}, {"set 1356 5\n", row5, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    Editor_Scratch s;
+    const std::string log = atoms_run(s, "button 1030\nbutton 1034\ncell 1353 13 1 Anisotropic\ncell 1354 1 1 0.0123\n"
+                                         "cell 1354 11 1 -0.0045\ncellcheck 1354 12 1 1\n" + std::string(c.count) + c.after +
+                                         "button 1\nbutton 1\n");
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    ASSERT_EQ(refine::Job.Phases(1).Nat, c.nat);
+    const refine::Refine_Atom_Type& a = refine::Job.Atoms(1);
+    EXPECT_EQ(a.N_t, 2);
+    EXPECT_EQ(a.Values(13), 0.0123f);
+    EXPECT_EQ(a.Values(18), -0.0045f);
+    EXPECT_NE(a.Codes(18), 0.0f);
+  }
+}
+
 // A count lowered to 1 deletes row 2 only; raised again to 2, the row that
 // moved up (O3) is cleared: OK then finds it undefined and stores nothing.
 TEST(QuillboxAtomDialogs, ARaisedCountClearsTheNewRow) {
@@ -265,7 +291,7 @@ TEST(QuillboxAtomDialogs, GrownRowsAreStoredAndAnEmptyCellRefusesTheOk) {
   EXPECT_TRUE(refine::Job.Atoms(6) == before.Atoms(5));  // the magnetic Mn moved by one
 }
 
-TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
+TEST(QuillboxAtomDialogs, ACellWithoutAFiniteNumberIsNamed) {
   // each refused with the cell named; Cancel, then Save: the file as it was
   struct Case {
     const char *cell, *named;
@@ -273,8 +299,8 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
   const Case cases[] = {
       {"3 2 nan", "X of atom 2 is not a number."},
       {"7 2 -1e39", "Z of atom 2 is not a number."},  // beyond what a single-precision value holds
-      {"9 1 1000", "Biso of atom 1 = 1000: it must be above -100 and below 1000."},
-      {"11 2 -1000", "Occ of atom 2 = -1000: it must be above -1000 and below 10000."},
+      {"9 1 inf", "Biso of atom 1 is not a number."},
+      {"11 2 -1e39", "Occ of atom 2 is not a number."},
   };
   const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
@@ -290,9 +316,10 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
   }
 }
 
-// A coordinate far outside the cell is taken as typed, and the saved atom
-// line holds it whole (no stars), so the file reads back with it.
-TEST(QuillboxAtomDialogs, ACoordinateFarOutsideTheCellIsStoredAndSavedWhole) {
+// A coordinate far outside the cell, a Biso or an occupancy too wide for
+// its field is taken as typed, and the saved atom line holds it whole (no
+// stars), so the file reads back with it.
+TEST(QuillboxAtomDialogs, AValueTooWideForItsFieldIsStoredAndSavedWhole) {
   struct Case {
     const char* cell;
     int item, atom;
@@ -303,6 +330,11 @@ TEST(QuillboxAtomDialogs, ACoordinateFarOutsideTheCellIsStoredAndSavedWhole) {
       {"3 1 1500.25", 1, 1, 1500.25f, "1500.25000"},
       {"5 3 123456.5", 2, 3, 123456.5f, "123456.50000"},
       {"7 2 -2500.5", 3, 2, -2500.5f, "-2500.50000"},
+      {"9 1 1000", 4, 1, 1000.0f, "1000.00000"},
+      {"9 2 -100", 4, 2, -100.0f, "-100.00000"},
+      {"9 3 25000.5", 4, 3, 25000.5f, "25000.50000"},
+      {"11 1 10000", 5, 1, 10000.0f, "10000.00000"},
+      {"11 2 -1000", 5, 2, -1000.0f, "-1000.00000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);

@@ -32,15 +32,11 @@ constexpr int atoms_grid = 1353, aniso_grid = 1354, sash_grid = 1355, count_fiel
 constexpr int refine_positions = 1269, refine_biso = 1509, refine_baniso = 1510, fix_all = 1343;
 const std::string value_format = "(f10.5)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
-// x, y, z, Biso and Occ; the coordinates take any finite value (the writer
-// widens a field that would not hold it)
+// x, y, z, Biso and Occ take any finite value (the writer widens a field
+// that would not hold it)
 constexpr const char* item_names[5] = {"X", "Y", "Z", "Biso", "Occ"};
 constexpr double unbounded = std::numeric_limits<double>::infinity();
-const Value_Range item_ranges[5] = {{-unbounded, unbounded, false, false},
-                                    {-unbounded, unbounded, false, false},
-                                    {-unbounded, unbounded, false, false},
-                                    {-100.0, 1000.0, false, false},
-                                    {-1000.0, 10000.0, false, false}};
+const Value_Range any_finite = {-unbounded, unbounded, false, false};
 
 bool uses_bvs(const refine::Refine_Phase_Type& ph) { return Uses_Bond_Valence_Species(ph); }
 
@@ -170,8 +166,56 @@ void show_kind_cells(Crystal_Scratch& s) {
   for (int i = 1; i <= s.rows; ++i) lock_b(i, s.kinds[static_cast<size_t>(i - 1)] == 2);
 }
 
+// The cells of grids 1354 and 1355 as shown, by the atom row and the line
+// of the atom each grid row belongs to.
+using Row_Texts = std::map<std::pair<int, int>, std::vector<std::string>>;
+
+std::vector<std::string> row_cells(int grid, int row, int columns) {
+  std::vector<std::string> v;
+  std::string text;
+  for (int c = 1; c <= columns && gui::grid_get_cell(grid, c, row, text); ++c) v.push_back(text);
+  return v;
+}
+
+Row_Texts shown_rows(Crystal_Scratch& s) {
+  Row_Texts t;
+  int r = 0, q = 0;
+  for (int i = 1; i <= s.rows; ++i) {
+    const int k = s.kinds[static_cast<size_t>(i - 1)];
+    if (k == 2 || is_form_factor(k)) {
+      ++r;
+      t[{i, 0}] = row_cells(aniso_grid, r, 28);
+    }
+    if (!is_sash_row(s, i)) continue;
+    for (int line = 1; line <= 3; ++line) {
+      ++q;
+      t[{i, line}] = row_cells(sash_grid, q, 19);
+    }
+  }
+  return t;
+}
+
+// Puts back the cells of the atom rows up to last where their rows still stand.
+void restore_rows(Crystal_Scratch& s, const Row_Texts& t, int last) {
+  int r = 0, q = 0;
+  const auto put = [&](int grid, int atom, int line, int row) {
+    const auto it = t.find({atom, line});
+    if (atom > last || it == t.end()) return;
+    for (size_t c = 0; c < it->second.size(); ++c) gui::grid_put_cell(grid, static_cast<int>(c) + 1, row, it->second[c]);
+  };
+  for (int i = 1; i <= s.rows; ++i) {
+    const int k = s.kinds[static_cast<size_t>(i - 1)];
+    if (k == 2 || is_form_factor(k)) put(aniso_grid, i, 0, ++r);
+    if (!is_sash_row(s, i)) continue;
+    for (int line = 1; line <= 3; ++line) put(sash_grid, i, line, ++q);
+  }
+}
+
+// A new count resizes the grids: the rows of the atoms that stay keep what
+// they show, typed or not.
 void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
   const int old = s.rows;
+  const Row_Texts typed = shown_rows(s);
   if (n <= 0) {
     gui::grid_rows(atoms_grid, 0);
     s.rows = 0;
@@ -223,6 +267,7 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
     if (bvs) gui::grid_cell_state(atoms_grid, 14, i, gui::field_enabled);
   fill_aniso_grid(s);
   fill_sash_grid(s);
+  restore_rows(s, typed, std::min(n, old));
 }
 
 // OK: every cell read into copies; false (nothing stored) on a cell without
@@ -246,7 +291,7 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
     bool ok = true;
     korv::set_text(a.Label, Cell_Text(atoms_grid, 1, i));
     korv::set_text(a.Typ, Cell_Text(atoms_grid, 2, i));
-    std::string why;  // the first cell of the row that is no number or out of its range
+    std::string why;  // the first cell of the row that is no finite number
     const bool locked_b = i <= s.rows && s.kinds[static_cast<size_t>(i - 1)] == 2;
     for (int k = 1; k <= 5; ++k) {
       const std::string cell = std::string(item_names[k - 1]) + " of atom " + std::to_string(i);
@@ -257,7 +302,7 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
         ok = false;
         if (why.empty()) why = cell + " is not a number.";
       } else if (why.empty()) {
-        why = Range_Refusal(cell, a.Values(k), item_ranges[k - 1]);
+        why = Range_Refusal(cell, a.Values(k), any_finite);
       }
       Grid_Get_Code(atoms_grid, item_columns[k - 1] + 1, i, a.Codes(k));
     }

@@ -147,6 +147,16 @@ bool read_kinds(Modes_Scratch& s);
 // down stay, past the count); a higher one clears and heads its last row.
 void set_atom_rows(Modes_Scratch& s, int n) {
   const int old = s.rows;
+  // the anisotropic rows as shown, by their atom, kept for the atoms that stay
+  std::map<int, std::pair<int, std::vector<std::string>>> shown_rows;
+  for (int i = 1, r = 0; i <= old; ++i) {
+    if (aniso_pairs(kind_of(s, i)) <= 0) continue;
+    ++r;
+    std::vector<std::string> cells;
+    std::string text;
+    for (int c = 1; c <= 28 && gui::grid_get_cell(aniso_grid, c, r, text); ++c) cells.push_back(text);
+    shown_rows[i] = {kind_of(s, i), std::move(cells)};
+  }
   if (n <= 0) {
     gui::grid_rows(atom_grid, 0);
     s.rows = 0;
@@ -178,6 +188,14 @@ void set_atom_rows(Modes_Scratch& s, int n) {
   if (s.bvs)
     for (int i = 1; i <= n; ++i) gui::grid_cell_state(atom_grid, 14, i, gui::field_enabled);
   fill_aniso_grid(s);
+  for (int i = 1, r = 0; i <= n; ++i) {
+    if (aniso_pairs(kind_of(s, i)) <= 0) continue;
+    ++r;
+    const auto it = shown_rows.find(i);
+    if (i > old || it == shown_rows.end() || it->second.first != kind_of(s, i)) continue;
+    for (size_t c = 0; c < it->second.second.size(); ++c)
+      gui::grid_put_cell(aniso_grid, static_cast<int>(c) + 1, r, it->second.second[c]);
+  }
   gui::dialog_field_state(vector_grid, gui::field_disabled);  // still read on OK
 }
 

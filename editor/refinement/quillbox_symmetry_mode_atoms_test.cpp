@@ -224,6 +224,22 @@ TEST(QuillboxSymmetryModeAtoms, AtomCountGrowsAndShrinksWithPhaseTwoIntact) {
   }
 }
 
+// A new count resizes the anisotropic grid only: the cells typed there for
+// an atom that stays are stored at OK.
+TEST(QuillboxSymmetryModeAtoms, ANewCountKeepsTheTypedAnisotropicCells) {
+  for (const char* count : {"set 1356 3\n", "set 1356 2\n"}) {
+    SCOPED_TRACE(count);
+    Editor_Scratch s;
+    const std::string log = modes_run(s, "cell 1028 13 1 Anisotropic\ncell 1064 1 1 0.0123\ncell 1064 11 1 -0.0045\n" +
+                                             std::string(count) + "button 1\n");
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const refine::Refine_Atom_Type& a = refine::Job.Atoms(1);
+    EXPECT_EQ(a.N_t, 2);
+    EXPECT_EQ(a.Values(13), 0.0123f);
+    EXPECT_EQ(a.Values(18), -0.0045f);
+  }
+}
+
 // A count set to 0 disables the modes grid, and a new count does not enable
 // it again; a lower count deletes the one row after it, and a higher one
 // clears and heads its last row only, leaving its kind as the row shows it.

@@ -47,6 +47,23 @@ int Shift_Class_Entry(int mods) {
   return 0;
 }
 
+namespace {
+
+// The columns grid 1412 has now: those up to the first hidden one.
+int class_grid_columns() {
+  const gui::DialogRecord* d = gui::find_dialog(class_page);
+  if (!d) return 0;
+  for (const gui::Control& c : d->controls)
+    if (c.id == class_grid) {
+      int n = 0;
+      while (n < static_cast<int>(c.grid.columns.size()) && c.grid.columns[static_cast<size_t>(n)].state != gui::field_hidden) ++n;
+      return n;
+    }
+  return 0;
+}
+
+}  // namespace
+
 void Set_Shift_Columns(int mods) {
   const std::vector<Shift_Coefficient> c = Shift_Class_Coefficients(mods);
   if (c.empty()) return;
@@ -198,10 +215,8 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
         for (int r = 1; r <= max_rules; ++r) Grid_Restatus(rules_grid, 6, r, status, "(f12.5)");
       } else if (on && page == 3) {
         gui::select_dialog(class_page);
-        int e = 0;
-        gui::dialog_get_option(class_list, e);
-        const int n = static_cast<int>(Shift_Class_Coefficients(Shift_Class_Code(e)).size());
-        for (int k = 0; k < n; ++k) Grid_Restatus(class_grid, 2 * k + 1, 1, status, "(f12.5)");
+        // every value column the grid has, chosen class or not (a blank cell is passed over)
+        for (int c = 1; c <= class_grid_columns(); c += 2) Grid_Restatus(class_grid, c, 1, status, "(f12.5)");
       }
       gui::info_error();
     }

@@ -153,6 +153,31 @@ TEST(QuillboxHklShifts, TheClassPageWithNoClassChosenStoresNothing) {
   EXPECT_TRUE(refine::Job == before);
 }
 
+// Refine All and Fix All on the class page with no class chosen act on
+// every value column the grid has (the twelve of the opening layout).
+TEST(QuillboxHklShifts, RefineAllWithNoClassChosenTakesEveryColumnOfTheGrid) {
+  for (const char* button : {"1342", "1343"}) {
+    SCOPED_TRACE(button);
+    Editor_Scratch s;
+    const std::string log = shifts_run(s, std::string("button 1030\nbutton 1383\ntab 1204 3\ncell 1412 1 1 0.5\n"
+                                                      "cell 1412 11 1 0.25\ncellcheck 1412 12 1 ") +
+                                              (button[3] == '2' ? "0" : "1") + "\nbutton " + button + "\nbutton 2\nbutton 1\n",
+                                          [] {
+                                            refine::Job.Phases(1).Sol = 1;
+                                            refine::Job.Phases(1).ModS = -1;
+                                            refine::Job.Phases(1).Shift_Axis = {{0.0f, 0.0f, 1.0f, 0.0f}};
+                                          });
+    const size_t at = log.find(std::string("<< button ") + button);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string after = log.substr(at, log.find("<< button 2", at) - at);
+    const std::string code = button[3] == '2' ? "\"1\"" : "\"0\"";
+    EXPECT_NE(after.find("1412 cell 1 1 = \"0.50000\""), std::string::npos) << after;
+    EXPECT_NE(after.find("1412 cell 2 1 = " + code), std::string::npos) << after;
+    EXPECT_NE(after.find("1412 cell 11 1 = \"0.25000\""), std::string::npos) << after;
+    EXPECT_NE(after.find("1412 cell 12 1 = " + code), std::string::npos) << after;
+  }
+}
+
 // Shifts out of use: the global shifts are not shown, the axis grid takes
 // no input, the coefficient grid has the six second-order columns; ticking
 // the box and pressing OK untyped finds the shifts undefined and stays open.

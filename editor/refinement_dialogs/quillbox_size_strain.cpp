@@ -33,10 +33,11 @@ const char* const value_format = "(f14.5)";
 // Str by the options of combo box 1413.
 constexpr int str_of_option[] = {0, 1, 2, -1, 3};
 
+// A Str the list does not offer shows the resource's first option.
 int option_of_str(int str) {
   for (int k = 0; k < 5; ++k)
     if (str_of_option[k] == str) return k + 1;
-  return 0;
+  return 1;
 }
 
 int option(int combo) {
@@ -77,18 +78,21 @@ void show_plain(Dialog_State& s, int grid, int column, int row, float value, con
   s.shown.keep(grid, column, row);
 }
 
-// The additional strain parameters: five for Str 0, twelve (headed Str1 ..
-// Str12) otherwise, each from slot 20 + k when fill (the page in use at
-// opening); a new layout leaves the cells as they are.
-void layout_additional(Dialog_State& s, int str, bool fill = false) {
+// The additional strain parameters, laid out once at opening: for the page
+// in use, five for Str 0, twelve (headed Str1 .. Str12) otherwise, each from
+// slot 20 + k; for a page not in use, the resource's nine pairs Str4 .. Str12.
+void layout_additional(Dialog_State& s, int str, bool in_use) {
   gui::select_dialog(additional_page);
   gui::grid_row_label(additional_grid, 1, "Coefficents");
+  if (!in_use) {
+    show_pairs(additional_grid, 9, additional_pairs);
+    return;
+  }
   const int n = str == 0 ? 5 : additional_pairs;
   show_pairs(additional_grid, n, additional_pairs);
-  for (int k = 1; k <= additional_pairs; ++k)
-    gui::grid_column_title(additional_grid, 2 * k - 1, "Str" + std::to_string(str == 0 ? k + 3 : k));
-  if (fill)
-    for (int k = 1; k <= n; ++k) show_coded(s, additional_grid, k, 20 + k);
+  if (str != 0)
+    for (int k = 1; k <= additional_pairs; ++k) gui::grid_column_title(additional_grid, 2 * k - 1, "Str" + std::to_string(k));
+  for (int k = 1; k <= n; ++k) show_coded(s, additional_grid, k, 20 + k);
 }
 
 const Laue_Class_Type* class_of(const std::vector<Laue_Class_Type>& classes, int option) {
@@ -114,14 +118,12 @@ void Fill_Strain_Page(Dialog_State& s) {
   } else {
     gui::dialog_field_state(mixing_grid, gui::field_disabled);
   }
-  gui::dialog_put_option(strain_combo, 0);
+  gui::dialog_put_option(strain_combo, 1);
   int page = 0;
-  if (str == 0 && model == 0) gui::dialog_put_option(strain_combo, 1);
   if (str == 0 && model == 7) gui::dialog_put_option(strain_combo, 2), page = axial_page;
   if (str == 0 && model >= 9) gui::dialog_put_option(strain_combo, 3), page = additional_page;
-  if ((std::abs(str) == 1 && model == 0) || str == 3) gui::dialog_put_option(strain_combo, 3), page = additional_page;
+  if ((std::abs(str) == 1 && model == 0) || std::abs(str) == 3) gui::dialog_put_option(strain_combo, 3), page = additional_page;
   if (std::abs(str) == 1 && model != 0) gui::dialog_put_option(strain_combo, 4), page = quartic_page;
-  if (str == 2) gui::dialog_put_option(strain_combo, 1);
   const int sub = page == axial_page ? 1 : page == additional_page ? 2 : page == quartic_page ? 3 : 0;
   // Str 3: the additional parameters' page is shown, and stays disabled until a model is chosen
   tab_pages(strain_tab, 3, std::abs(str) == 3 ? 0 : sub);
@@ -150,9 +152,8 @@ void Fill_Size_Page(Dialog_State& s) {
   const refine::Refine_Phase_Type& ph = *s.ph;
   const int str = ph.Str, sm = ph.Size_Model;
   gui::select_dialog(size_page);
-  gui::dialog_put_option(size_combo, 0);
+  gui::dialog_put_option(size_combo, 1);
   int page = 0;
-  if (sm == 0) gui::dialog_put_option(size_combo, 1);
   if (sm == 1 || sm == -1) gui::dialog_put_option(size_combo, 2), page = platelet_page;
   if (sm >= -9 && sm <= -2) gui::dialog_put_option(size_combo, 3), page = rules_page;
   if (sm >= 15 && sm <= 22) gui::dialog_put_option(size_combo, 4), page = harmonic_page;
@@ -437,7 +438,6 @@ void Size_Strain_Dialog(int phase, int pattern) {
         const int o = option(model_combo);
         gui::select_dialog(size_page);
         gui::dialog_tab_enable(size_tab, 4, o >= 3);
-        if (o >= 1) layout_additional(s, str_of_option[o - 1]);
       } else if (m.dialog == strain_page && on(strain_combo)) {
         const int o = option(strain_combo);
         const int sub = o >= 2 && o <= 4 ? o - 1 : 0;

@@ -98,7 +98,7 @@ TEST(QuillboxSizeStrain, OkUntouchedKeepsEveryModel) {
     int str, strain, size;
   };
   for (const Case& k : {Case{0, 0, 0}, Case{0, 7, 1}, Case{0, 9, -3}, Case{1, 0, 17}, Case{1, 2, 0}, Case{-1, 14, 22},
-                        Case{2, 0, 0}, Case{3, 0, 0}, Case{4, 3, 0}, Case{0, 8, 40}, Case{1, -2, -1}}) {
+                        Case{2, 0, 0}, Case{3, 0, 0}, Case{1, -2, -1}}) {
     SCOPED_TRACE(std::to_string(k.str) + " " + std::to_string(k.strain) + " " + std::to_string(k.size));
     Editor_Scratch s;
     refine::Job_Model_Type before;
@@ -113,9 +113,72 @@ TEST(QuillboxSizeStrain, OkUntouchedKeepsEveryModel) {
   }
 }
 
-// A choice made in the formulation list lays the additional parameters out
-// again and leaves their cells as they are: a cell emptied stays empty, so
-// OK refuses it, whether the focus only moved or a new formulation came.
+// A formulation, strain model or size model the lists do not offer opens
+// at their first option ("Strain/Size parameters according to selected
+// models", "None"), and OK untouched stores what they show: Str 0, models
+// 0, and for Str 4 the zeros of the Str1 .. Str3 cells.
+TEST(QuillboxSizeStrain, AValueTheListsDoNotOfferOpensAtTheFirstOption) {
+  struct Case {
+    int str, strain, size;
+    int str_stored, strain_stored, size_stored;
+    const char* options;  // the combo boxes as the dialog closes
+    bool zeros;           // Str1 .. Str3 shown and stored as 0
+  };
+  const Case cases[] = {
+      {4, 3, 0, 0, 0, 0, "1413=1 1208=1 1310=1", true},
+      {0, 8, 40, 0, 0, 0, "1413=1 1208=1 1310=1", false},
+      {0, 8, 0, 0, 0, 0, "1413=1 1208=1 1310=1", false},
+      {1, 2, 23, 1, 2, 0, "1413=2 1208=1 1310=4", false},
+      {-3, 0, 0, 0, 9, 0, "1413=1 1208=1 1310=3", true},  // |Str| 3: the additional page, five pairs at Str 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain) + " " + std::to_string(c.size));
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "", [c] { model(c.str, c.strain, c.size); }, &before);
+    EXPECT_EQ(count_of(log.substr(0, log.find("<< close\n")), "\nbox "), 0) << log;
+    EXPECT_NE(log.find(std::string("values ") + c.options), std::string::npos) << log;
+    EXPECT_NE(log.find(" 1255=1 "), std::string::npos) << log;
+    EXPECT_EQ(ph().Str, c.str_stored);
+    EXPECT_EQ(ph().Strain_Model, c.strain_stored);
+    EXPECT_EQ(ph().Size_Model, c.size_stored);
+    for (int k = 18; k <= 20; ++k)
+      EXPECT_EQ(v().Values(k), c.zeros ? 0.0f : before.Patterns(1).Phase(1).Params.Values(k)) << k;
+  }
+}
+
+// A choice made in the formulation list enables the general size page and
+// changes nothing else until OK: the additional parameters keep the layout
+// of the opening, so that twelve pairs asked of a grid of five are refused,
+// and five taken from a grid of twelve are stored.
+TEST(QuillboxSizeStrain, ANewFormulationKeepsTheAdditionalLayoutUntilOk) {
+  {
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "select 1413 2\nbutton 1\nanswer ok\nbutton 2\n", [] { model(0, 9, 0); }, &before);
+    const size_t from = log.find("<< select 1413 2");
+    const std::string after = log.substr(from, log.find("<< button 1\n", from) - from);
+    EXPECT_EQ(after.find("1398"), std::string::npos) << after;
+    EXPECT_EQ(count_of(log, "Additional Strain Parameters are undefined"), 1) << log;
+    // the formulation and the model set before the failing read stay
+    EXPECT_EQ(ph().Str, 1);
+    EXPECT_EQ(ph().Strain_Model, 0);
+  }
+  {
+    Editor_Scratch s;
+    const std::string log = run(s, "select 1413 1\ncell 1398 9 1 0.5\n", [] { model(1, 0, 0); });
+    const size_t from = log.find("<< select 1413 1");
+    const std::string after = log.substr(from, log.find("<< cell 1398", from) - from);
+    EXPECT_EQ(after.find("1398"), std::string::npos) << after;
+    EXPECT_EQ(count_of(log.substr(0, log.find("<< close\n")), "\nbox "), 0) << log;
+    EXPECT_EQ(ph().Str, 0);
+    EXPECT_EQ(ph().Strain_Model, 9);
+    EXPECT_EQ(v().Values(25), 0.5f);
+  }
+}
+
+// A cell of the additional parameters emptied stays empty, so OK refuses
+// it, whether the focus only moved or a new formulation came.
 TEST(QuillboxSizeStrain, ANewFormulationLeavesTheAdditionalCellsAsTheyAre) {
   for (const char* picks : {"select 1413 2\n", "select 1413 5\nselect 1413 2\n"}) {
     SCOPED_TRACE(picks);

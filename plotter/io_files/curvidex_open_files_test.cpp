@@ -264,6 +264,22 @@ TEST_F(OpenFiles, ProfileFileAndItsReplacement) {
   EXPECT_EQ(t(Recent_Files(1)), here("tof.prf"));
 }
 
+// A single-crystal profile file with no reflection line is an empty
+// profile: it takes its place without a message.
+TEST_F(OpenFiles, AnEmptySingleCrystalProfileFileIsLoaded) {
+  begin("");
+  {
+    std::ofstream f(here("sx0.prf"));
+    f << "Title: sx\n Sin(theta)/lambda  Fobs  Fcalc  sigma\n";
+  }
+  Open_Prf_File(here("sx0.prf"));
+  ASSERT_EQ(Profile_Store.nperfiles, 1) << log();
+  EXPECT_TRUE(Profile_Store.PRF_Loaded);
+  EXPECT_EQ(Profile_Store.pattern(1).npts, 0);
+  EXPECT_EQ(t(Profile_Store.profile(1).kind), "PRF");
+  EXPECT_EQ(log().find("Error Message"), std::string::npos) << log();
+}
+
 // A profile file joins data of another variable without a question: the
 // axis titles are the profile file's.
 TEST_F(OpenFiles, ProfileFileBesideDataOfAnotherVariable) {

@@ -194,22 +194,12 @@ std::string Utf8_Of(std::string_view text) {
   return out;
 }
 
-// Draws text at (x, y) in window units, first shrinking its size so that it
-// lies inside lo..hi along x.
-void Fitted_Text(float x, float y, std::string_view text, gui::TextJustify justify, float width, float height,
-                 float lo, float hi) {
+// Draws text at (x, y) in window units at the size given, justified there.
+void Sized_Text(float x, float y, std::string_view text, gui::TextJustify justify, float width, float height) {
   gui::draw_text_size(width, height);
   gui::draw_text_style(justify);
-  const float w = Text_Width(text);
-  if (w > hi - lo && w > 0) {
-    const float f = (hi - lo) / w;
-    gui::draw_text_size(width * f, height * f);
-  }
-  const float wf = Text_Width(text);
-  float left = justify == gui::TextJustify::Left ? x : (justify == gui::TextJustify::Right ? x - wf : x - wf / 2);
-  left = std::clamp(left, lo, std::max(lo, hi - wf));
+  gui::draw_text(x, y, text);
   gui::draw_text_style(gui::TextJustify::Left);
-  gui::draw_text(left, y, text);
 }
 
 std::string Number_Text(double v, int decimals) {
@@ -225,10 +215,6 @@ gui::TextJustify Justify_Of(int position) {
 struct Frame {
   float x1, y1, x2, y2;  // plot area in window units
 };
-
-// The y scale's numbers lie between this fraction of the window's width and
-// the frame; the y-axis title stands left of it.
-constexpr float Y_Numbers_Left = 0.06f;
 
 Frame Plot_Frame() {
   const Plot_State_Type& s = Plot_State;
@@ -255,11 +241,10 @@ void Scale(const Frame& f, bool y_axis, float lo, float hi) {
     const std::string number = Number_Text(v, t.decimals);
     if (y_axis) {
       gui::draw_line(f.x1, g, f.x1 + 0.012f * s.window_width, g);
-      Fitted_Text(f.x1 - 0.008f * s.window_width, g - 0.35f * char_h, number, gui::TextJustify::Right, tw, th,
-                  Y_Numbers_Left * s.window_width, f.x1);
+      Sized_Text(f.x1 - 0.008f * s.window_width, g - 0.35f * char_h, number, gui::TextJustify::Right, tw, th);
     } else {
       gui::draw_line(g, f.y1, g, f.y1 + 0.015f * s.window_height);
-      Fitted_Text(g, f.y1 - 1.4f * char_h, number, gui::TextJustify::Centre, tw, th, 0.0f, s.window_width);
+      Sized_Text(g, f.y1 - 1.4f * char_h, number, gui::TextJustify::Centre, tw, th);
     }
   }
 }
@@ -383,8 +368,8 @@ void Legend(int n) {
     gui::draw_fill(gui::FillMode::Solid);
     gui::draw_rectangle(x, y, x + 0.015f * s.window_width, y + 0.012f * s.window_height);
     gui::draw_fill(gui::FillMode::Outline);
-    Fitted_Text(x + 0.02f * s.window_width, y, text, gui::TextJustify::Left, Font_Width_From_Size(p.Legend_Size),
-                Font_Height_From_Size(p.Legend_Size), x + 0.02f * s.window_width, 0.995f * s.window_width);
+    Sized_Text(x + 0.02f * s.window_width, y, text, gui::TextJustify::Left, Font_Width_From_Size(p.Legend_Size),
+               Font_Height_From_Size(p.Legend_Size));
   };
   for (int i = 1; i <= n; ++i)
     entry(i, p.Curve_Styles[static_cast<size_t>((i - 1) % 12)].Line_Colour, Trimmed(Profile_Store.profile(i).file_name));
@@ -419,17 +404,6 @@ void Drawn_Tick_Row(int row, float& top, float& bottom) {
   const size_t j = static_cast<size_t>(std::clamp(row, 1, Max_Tick_Rows) - 1);
   top = s.diff_base + s.tick_top[j];
   bottom = s.diff_base + s.tick_bottom[j];
-  const gui::DrawState& d = gui::draw_state();
-  const float range = s.plot_ymax - s.plot_ymin;
-  const float pixels = static_cast<float>(d.target.height) * (s.area_y2 - s.area_y1);
-  if (!(range > 0) || !(pixels > 0) || !(s.tick_unit > 0)) return;
-  const float per_pixel = range / pixels;                 // plot units of one pixel
-  const float gap = s.tick_unit / per_pixel;              // rows one tick unit apart
-  const float high = (top - bottom) / per_pixel;
-  if (gap >= 3.0f || high <= 3.0f) return;
-  const float pull = std::min(0.5f * (3.0f - gap), 0.5f * (high - 3.0f)) * per_pixel;
-  top -= pull;
-  bottom += pull;
 }
 
 // The title and the two axis titles about the frame x1..x2 by y1..y2 (window
@@ -443,9 +417,8 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
   if (p.Title_Position != 1) {
     Text_Font(Text_Style(p, Plot_Text::Title));
     const float x = p.Title_Position == 2 ? f.x1 : (p.Title_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
-    Fitted_Text(x, f.y2 + 0.04f * s.window_height, title, Justify_Of(p.Title_Position),
-                Font_Width_From_Size(p.Title_Size), Font_Height_From_Size(p.Title_Size),
-                0.01f * s.window_width, 0.99f * s.window_width);
+    Sized_Text(x, f.y2 + 0.04f * s.window_height, title, Justify_Of(p.Title_Position),
+               Font_Width_From_Size(p.Title_Size), Font_Height_From_Size(p.Title_Size));
   }
   if (p.Label_Y_Position != 1) {
     static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
@@ -459,12 +432,7 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
     const float aspect = t.height > 0 ? static_cast<float>(t.width) / static_cast<float>(t.height) *
                                             (s.window_height / s.window_width)
                                       : 1.0f;
-    float along = Text_Width(label) * aspect;
-    if (along > f.y2 - f.y1 && along > 0) {
-      const float k = (f.y2 - f.y1) / along;
-      gui::draw_text_size(tw * k, th * k);
-      along = Text_Width(label) * aspect;
-    }
+    const float along = Text_Width(label) * aspect;
     float y = code[0] == 'T' ? f.y2 - along : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2) - 0.5f * along);
     y = std::max(y, f.y1 - 0.1f * s.window_height);
     gui::draw_text_angle(code[1] == 'V' ? 0.0f : 90.0f);
@@ -476,9 +444,8 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
   if (p.Label_X_Position != 1) {
     Text_Font(Text_Style(p, Plot_Text::Label_X));
     const float x = p.Label_X_Position == 2 ? f.x1 : (p.Label_X_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
-    Fitted_Text(x, f.y1 - 0.11f * s.window_height, Utf8_Of(x_title), Justify_Of(p.Label_X_Position),
-                Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size),
-                0.01f * s.window_width, 0.99f * s.window_width);
+    Sized_Text(x, f.y1 - 0.11f * s.window_height, Utf8_Of(x_title), Justify_Of(p.Label_X_Position),
+               Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size));
   }
 }
 
@@ -573,8 +540,6 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
     }
   }
   gui::draw_line_style(gui::LineStyle::Solid, 1);
-  // 9. Refinement curves and ticks (before the texts, so numbers stay on top).
-  if (s.prf_shown && n >= 1) Refinement_Curves(n, xmin, xmax);
   gui::plot_clip(false);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
   // Markers at the plot's edges reach past it: the margins are painted
@@ -586,7 +551,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   gui::draw_rectangle(s.window_x0, s.window_y0, f.x1 - 1.0f, s.window_height);
   gui::draw_rectangle(f.x2 + 1.0f, s.window_y0, s.window_width, s.window_height);
   gui::draw_fill(gui::FillMode::Outline);
-  // 5.-8. Y scale, negative numbers hidden, x scale, title and labels.
+  // 4.-8. Y scale, negative numbers hidden, x scale, title and labels.
   Scale(f, true, ymin, ymax);
   if (s.prf_shown && p.Hide_Negative) {
     // the window y of data y = 0; above the frame's bottom, the numbers of
@@ -601,6 +566,13 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   }
   Scale(f, false, xmin, xmax);
   if (n >= 1) Title_And_Labels(n, f);
+  // 9. Refinement curves and ticks, inside the frame.
+  if (s.prf_shown && n >= 1) {
+    gui::plot_clip(true);
+    Refinement_Curves(n, xmin, xmax);
+    gui::plot_clip(false);
+    gui::draw_line_style(gui::LineStyle::Solid, 1);
+  }
   // 10. Centre target.
   if (s.view_target_centre) {
     gui::draw_colour(0);
@@ -632,8 +604,8 @@ void Plot_Corner_Label() {
   gui::draw_colour(65536 * 255);
   gui::draw_text_font(101);
   const std::string text = Trimmed(Program_Identity.prog_name) + " " + Trimmed(Program_Identity.prog_version);
-  Fitted_Text(s.window_width - 0.01f * (s.window_width - s.window_x0), s.window_y0 + 0.02f * (s.window_height - s.window_y0),
-              text, gui::TextJustify::Right, 0.006f, 0.015f, s.window_x0, s.window_width);
+  Sized_Text(s.window_width - 0.01f * (s.window_width - s.window_x0), s.window_y0 + 0.02f * (s.window_height - s.window_y0),
+             text, gui::TextJustify::Right, 0.006f, 0.015f);
 }
 
 }  // namespace curvidex

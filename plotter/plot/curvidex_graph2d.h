@@ -35,10 +35,7 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log = false);
 
 // The drawn ends of tick row (1-based) in plot units: the row's top and
-// bottom above diff_base, each pulled in so that the rows stand at least
-// three pixels apart on the current drawing (rows one tick unit apart would
-// touch at the plot's size and read as one row); never under three pixels
-// high.  Called with the plot area and units of the view set.
+// bottom above diff_base.
 void Drawn_Tick_Row(int row, float& top, float& bottom);
 
 // A new plot image of the main window's size as the target, in window

@@ -256,13 +256,11 @@ TEST_F(Lamno3_Plot, CalculatedCurveLineStyles) {
   }
 }
 
-// Both phases' rows seen apart: the magnetic phase (Laue class mmm of the
-// same cell) has a reflection beside every nuclear one, so where the
-// nuclear row has a tick the magnetic row has one too; the two must stand
-// as two runs of tick pixels with at least two pixels of ground between
-// them, both between the lowest observed pixel and the difference curve's
-// zero line (diff_base; its (010) spike at 11.5 degrees reaches higher).
-TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
+// Both phases' rows: each tick runs over its phase's row as the layout
+// gives it (the nuclear row above the magnetic one), the two rows between
+// the lowest observed pixel and the difference curve's zero line
+// (diff_base; its (010) spike at 11.5 degrees reaches higher).
+TEST_F(Lamno3_Plot, BothTickRowsStandBetweenPatternAndDifference) {
   Plot_Preferences.Legend_Position = 1;  // no key
   Plot_Current_Mode();
   const Plot_State_Type& s = Plot_State;
@@ -272,26 +270,39 @@ TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   const int fx1 = 120, fx2 = 680, fy1 = 75, fy2 = 425;
   auto at = [&](int x, int y) { return im.pixels[static_cast<size_t>(y * im.width + x)]; };
-  int lowest_observed = fy1, tick_top = fy2, tick_bottom = fy1;
-  int two_runs = 0, narrow = 0;
+  auto pixel_row = [&](float y) {
+    return static_cast<int>(std::lround(fy2 - (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (fy2 - fy1)));
+  };
+  // the rows' pixel lines, row 1 above row 2
+  const int top1 = pixel_row(s.diff_base + s.tick_top[0]), bottom1 = pixel_row(s.diff_base + s.tick_bottom[0]);
+  const int top2 = pixel_row(s.diff_base + s.tick_top[1]), bottom2 = pixel_row(s.diff_base + s.tick_bottom[1]);
+  int lowest_observed = fy1, tick_top = fy2, tick_bottom = fy1, row1 = 0, row2 = 0;
   for (int x = fx1 + 1; x < fx2; ++x) {
-    std::vector<std::pair<int, int>> runs;
+    bool in1 = false, in2 = false;
     for (int y = fy1 + 1; y < fy2; ++y) {
       const int c = at(x, y);
       if (c == p.Curve_Styles[0].Line_Colour) lowest_observed = std::max(lowest_observed, y);
       if (c != p.Reflections_Colour) continue;
       tick_top = std::min(tick_top, y);
       tick_bottom = std::max(tick_bottom, y);
-      if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
-      else runs.push_back({y, y});
+      in1 = in1 || (y > top1 && y < bottom1);
+      in2 = in2 || (y > top2 && y < bottom2);
     }
-    if (runs.size() == 2) {
-      ++two_runs;
-      if (runs[1].first - runs[0].second - 1 < 2) ++narrow;
-    }
+    row1 += in1;
+    row2 += in2;
   }
-  EXPECT_GT(two_runs, 100) << "columns with a tick of each row";
-  EXPECT_EQ(narrow, 0) << "rows less than two pixels apart";
+  EXPECT_GT(row1, 50) << "columns with a tick of row 1";
+  EXPECT_GT(row2, 10) << "columns with a tick of row 2";
+  // the ticks run from diff_base + tick_top of row 1 down to diff_base +
+  // tick_bottom of row 2, as the layout gives them
+  EXPECT_NEAR(tick_top, top1, 1);
+  EXPECT_NEAR(tick_bottom, bottom2, 1);
+  for (int row : {1, 2}) {  // the ends the marks of the reflections take too, not pulled in
+    float top = 0, bottom = 0;
+    Drawn_Tick_Row(row, top, bottom);
+    EXPECT_FLOAT_EQ(top, s.diff_base + s.tick_top[static_cast<size_t>(row - 1)]) << row;
+    EXPECT_FLOAT_EQ(bottom, s.diff_base + s.tick_bottom[static_cast<size_t>(row - 1)]) << row;
+  }
   EXPECT_LT(lowest_observed, tick_top);
   const int zero_line =
       static_cast<int>(std::lround(fy2 - (s.diff_base - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (fy2 - fy1)));
@@ -378,6 +389,42 @@ TEST_F(Lamno3_Plot, TicksOnlyForTheRowsThereAre) {
   int ticks = 0;
   for (int p : im.pixels) ticks += p == Plot_Preferences.Reflections_Colour;
   EXPECT_EQ(ticks, 0);
+}
+
+// The refinement curves and ticks come after the title, both scales and
+// the axis labels, and before the frame.
+TEST_F(Lamno3_Plot, RefinementCurvesFollowTheTextsOfTheAxes) {
+  const size_t from = gui::recording_log().size();
+  Plot_Current_Mode();
+  const std::string log = gui::recording_log().substr(from);
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  const size_t title = log.find("\"LaMnO3 at 50 K"), x_label = log.find("\"2theta (deg)\"");
+  const size_t y_numbers = log.find("\"6000\""), x_numbers = log.find("\"160\"");
+  const size_t calculated = log.find("colour=" + std::to_string(p.Ycalc_Colour) + " style=solid", log.find("polyline n=1286"));
+  const size_t tick = log.find(",396 colour=" + std::to_string(p.Reflections_Colour) + " style=solid");
+  const size_t frame = log.rfind(" rectangle 120,425 680,75");
+  for (size_t at : {title, x_label, y_numbers, x_numbers, calculated, tick, frame}) ASSERT_NE(at, std::string::npos) << log;
+  for (size_t text : {title, x_label, y_numbers, x_numbers}) {
+    EXPECT_LT(text, calculated);
+    EXPECT_LT(text, tick);
+  }
+  EXPECT_LT(tick, frame);
+}
+
+// The title, longer than the window is wide, is written at its size
+// (thousandths of the 800 x 500 image: 20 gives 16 x 20 pixels), centred on
+// the frame; the labels at theirs (15 gives 12 x 15).
+TEST_F(Lamno3_Plot, TextsKeepTheirSizesWhateverTheirLength) {
+  ASSERT_EQ(Plot_Preferences.Title_Size, 20);
+  ASSERT_EQ(Plot_Preferences.Label_X_Size, 15);
+  const size_t from = gui::recording_log().size();
+  Plot_Current_Mode();
+  const std::string log = gui::recording_log().substr(from);
+  EXPECT_NE(log.find(" text 400,55 \"LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure\" "
+                     "size=16x20 centre"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" text 400,480 \"2theta (deg)\" size=12x15 centre"), std::string::npos) << log;
 }
 
 TEST_F(Lamno3_Plot, TitleCutBeforeTheCell) {

@@ -574,24 +574,39 @@ TEST(CurvidexAnalysisSession, RunItoCopiesItsInputAndRunDicvolTakesTheFile) {
   EXPECT_EQ(when_written(work / "dicvol.args"), w + "fap peaks.dic|");
 }
 
+// The lines a started program appends to a file, once there are n of them
+// (the programs run on while the plotter goes on), sorted.
+std::vector<std::string> lines_when_written(const fs::path& file, size_t n) {
+  std::vector<std::string> lines;
+  for (int k = 0; k < 50; ++k) {
+    lines.clear();
+    if (fs::exists(file)) {
+      std::istringstream in(korv::test::read_file(file.string()));
+      for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    if (lines.size() >= n) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 // Help > the suite's documents: each in its viewer (the text editor or the
 // web navigator, firefox by default, here scripts on the PATH that record their arguments) on
-// the file of the suite's Docs folder; a document that is not there is
-// named in a box and nothing is started.
-TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
+// the file of the suite's Docs folder, whether or not the file is there.
+TEST(CurvidexAnalysisSession, HelpDocumentsOpenInTheirViewers) {
   const Program_Run run("curvidex_help_documents", CURVIDEX_EXAMPLES, "FAP.XRA");
   const fs::path& work = run.work;
   const fs::path suite = run.dir / "suite", docs = suite / "Docs", bin = run.dir / "bin";
   fs::create_directories(docs);
   fs::create_directories(bin);
   for (const char* p : {"gedit", "firefox"}) {
-    korv::test::write_file((bin / p).string(), std::string("#!/bin/sh\nprintf '%s|' \"$@\" >> ") + p + ".args\n");
+    korv::test::write_file((bin / p).string(), std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" >> ") + p + ".args\n");
     fs::permissions(bin / p, fs::perms::owner_all, fs::perm_options::add);
   }
   korv::test::write_file((docs / "pravelin.ins").string(), "guide\n");
   korv::test::write_file((docs / "pv_frame.htm").string(), "<html></html>\n");
-  const std::string log = run("answer ok\nmenu 40082\nmenu 40084\nmenu 40076\nanswer ok\nmenu 40121\nanswer ok\n"
-                              "menu 40156\nanswer ok\nmenu 40005\n",
+  const std::string log = run("answer ok\nmenu 40082\nmenu 40084\nmenu 40076\nmenu 40121\nmenu 40156\nmenu 40005\n",
                               "", "PRAVELIN=" + korv::test::shell_quoted(suite.string()) + " PATH=" +
                               korv::test::shell_quoted(bin.string()) + ":\"$PATH\"");
   // The menu items in their texts.
@@ -600,10 +615,12 @@ TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
                            "item 40156 \"PVnews HTML\""})
     EXPECT_NE(log.find(item), std::string::npos) << item;
   const std::string d = docs.string() + "/";
-  EXPECT_EQ(when_written(work / "gedit.args"), d + "pravelin.ins|");
-  EXPECT_EQ(when_written(work / "firefox.args"), d + "pv_frame.htm|");
-  for (const char* missing : {"curvidex-2006_news.txt", "pv2k.inf", "Pravelin_News.htm"})
-    EXPECT_NE(log.find("text=\"" + d + missing + " does not exist\""), std::string::npos) << missing;
+  // the documents not there (the news, pv2k.inf, Pravelin_News.htm) too, and no box
+  EXPECT_EQ(lines_when_written(work / "gedit.args", 3),
+            (std::vector<std::string>{d + "curvidex-2006_news.txt", d + "pravelin.ins", d + "pv2k.inf"}));
+  EXPECT_EQ(lines_when_written(work / "firefox.args", 2),
+            (std::vector<std::string>{d + "Pravelin_News.htm", d + "pv_frame.htm"}));
+  EXPECT_EQ(log.find("does not exist"), std::string::npos) << log;
 }
 
 // The page's peak road, step by step as a user takes it: Background >

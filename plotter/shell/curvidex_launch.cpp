@@ -64,19 +64,10 @@ std::string Choose_File(const char* filter, const char* title) {
 // The programs a document opens with.
 enum class Viewer { Text_Editor, Web_Navigator, Pdf_Reader };
 
-// A document of the suite's Docs folder in its viewer; a box names the
-// file when it is not there (the suite's documents are not bundled).
+// A document of the suite's Docs folder in its viewer (a document that is
+// not there is the viewer's to report).
 bool Open_Document(const std::string& name, Viewer viewer) {
-  if (Plot_Config.pravelin_path.empty()) {
-    Missing_Box(name, "pravelin_path (the suite directory)");
-    return false;
-  }
   const std::string path = Plot_Config.pravelin_path + Plot_Config.sep + "Docs" + Plot_Config.sep + name;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, path + " does not exist", "Curvidex-2006");
-    return false;
-  }
   switch (viewer) {
     case Viewer::Text_Editor:
       return Run_Configured(Program_Setting(Plot_Preferences.Text_Editor, Plot_Config.text_editor), "text_editor",

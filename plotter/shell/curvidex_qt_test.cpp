@@ -173,23 +173,17 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   EXPECT_GT(columns[0].size(), 50u);
   EXPECT_GT(columns[1].size(), 10u);
   EXPECT_NE(columns[0], columns[1]);
-  // The magnetic row has a tick beside every nuclear one: the two rows must
-  // stand apart on the screen, as two runs of tick pixels with ground between.
-  int two_runs = 0, narrow = 0;
-  for (int x = p.frame_x1 + 1; x < p.frame_x2; ++x) {
-    std::vector<std::pair<int, int>> runs;
-    for (int y = p.frame_y1 + 1; y < p.frame_y2; ++y) {
-      const QRgb c = p.image.pixel(x, y) & 0xffffff;
-      if (c != (ticks & 0xffffff)) continue;
-      if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
-      else runs.push_back({y, y});
-    }
-    if (runs.size() != 2) continue;
-    ++two_runs;
-    if (runs[1].first - runs[0].second - 1 < 2) ++narrow;
-  }
-  EXPECT_GT(two_runs, 100);
-  EXPECT_EQ(narrow, 0);
+  // The ticks run from the top of row 1 to the bottom of row 2, as the
+  // layout gives the rows.
+  int tick_top = p.frame_y2, tick_bottom = p.frame_y1;
+  for (int x = p.frame_x1 + 1; x < p.frame_x2; ++x)
+    for (int y = p.frame_y1 + 1; y < p.frame_y2; ++y)
+      if ((p.image.pixel(x, y) & 0xffffff) == (ticks & 0xffffff)) {
+        tick_top = std::min(tick_top, y);
+        tick_bottom = std::max(tick_bottom, y);
+      }
+  EXPECT_NEAR(tick_top, row_of(s.diff_base + s.tick_top[0]), 2);
+  EXPECT_NEAR(tick_bottom, row_of(s.diff_base + s.tick_bottom[1]), 2);
   // With the key at the right: the profile's entry, none of a phase.
   Plot_Preferences.Legend_Position = 4;
   Plot_ReMake();

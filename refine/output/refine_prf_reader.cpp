@@ -234,9 +234,11 @@ std::string kvec_text(const Profile_Info_Type& prf, int v, int ph) {
   return s;
 }
 
-// Checks the propagation-vector number of a reflection against its phase.
+// Checks the propagation-vector number of a reflection against the vectors
+// held: a phase of the file and a number within the largest count (one
+// beyond its own phase's count names a vector left at zero).
 bool kvec_fits(const Profile_Info_Type& prf, int v, int ph) {
-  return v >= 0 && ph >= 1 && ph <= prf.nphases && v <= prf.nvk(ph);
+  return v >= 0 && ph >= 1 && ph <= prf.nphases && ph <= prf.kvec.extent(3) && v <= prf.kvec.extent(2);
 }
 
 // ---- column layout -------------------------------------------------------
@@ -699,7 +701,7 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
 
 // ---- single-crystal layout -----------------------------------------------
 
-void read_single_crystal(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& prf, std::string& msg,
+void read_single_crystal(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& prf, std::string& /*msg*/,
                          bool& failed) {
   // Records up to the first that does not read.
   const size_t start = f.next;
@@ -709,10 +711,6 @@ void read_single_crystal(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Ty
     v.clear();
     if (!free_values(f.rec[start + static_cast<size_t>(n)], v, 8)) break;
     ++n;
-  }
-  if (n < 1) {
-    msg = with_line("ERROR: no reflection in the single-crystal profile file", static_cast<int>(start) + 1);
-    return;
   }
   allocate_points(pat, n, false, true);
   allocate_reflections(prf, n);
@@ -732,11 +730,14 @@ void read_single_crystal(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Ty
     prf.refl_pos(i) = pat.x(i);
     set_label(prf.refl_label(i), " (" + hkl_text(h, k, l) + ") ph:" + fmt_i(1, 2));
   }
-  pat.x_min = *std::min_element(pat.x.begin(), pat.x.end());
-  pat.x_max = *std::max_element(pat.x.begin(), pat.x.end());
-  y_ranges_all(pat);
-  set_text(pat.scattering_variable, "mono");
-  set_text(prf.kind, "MONO");
+  // no record after line 2: an empty profile, its kind left as it was
+  if (n >= 1) {
+    pat.x_min = *std::min_element(pat.x.begin(), pat.x.end());
+    pat.x_max = *std::max_element(pat.x.begin(), pat.x.end());
+    y_ranges_all(pat);
+    set_text(pat.scattering_variable, "mono");
+    set_text(prf.kind, "MONO");
+  }
   failed = false;
 }
 

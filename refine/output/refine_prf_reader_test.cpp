@@ -372,6 +372,38 @@ TEST(PrfReaderFixed, ShiftCodesAndTof) {
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(msg(r), "ERROR: propagation vector 1 of reflection 2 beyond the 0 of phase 10");
 
+  // Two phases holding two vectors and one: a phase-2 reflection naming
+  // vector 2 is labelled with the zeros of the vector list, one naming
+  // vector 3 (beyond every phase's count) is refused.
+  struct Vector_Case {
+    const char* numbers;
+    const char* label2;  // blank: refused
+    const char* message;
+  };
+  const Vector_Case vector_cases[] = {
+      {"  1  1", " (  1  0  2) ph: 2, nvk[ 0.1000 0.2000 0.3000]    Lambda:  1", ""},
+      {"  2  2", " (  1  0  2) ph: 2, nvk[ 0.0000 0.0000 0.0000]    Lambda:  1", ""},
+      {"  2  3", "", "ERROR: propagation vector 3 of reflection 2 beyond the 1 of phase 2"},
+  };
+  char codes2[64];
+  std::snprintf(codes2, sizeof codes2, "%10d%10d", code1, 2 * (1 << 27) + low);
+  for (const Vector_Case& c : vector_cases) {
+    SCOPED_TRACE(c.numbers);
+    put("fixed2k.prf", "t\n3111   1.0000   0.0000\n  10.100  10.000 0.05000       8       0\n"
+                       "  2      3   1.54056   1.54439   0.02000   0.00000   0.00000\n    1    1    2    1\n"
+                       "10.0000 50.0000 12.0000 \n10.0000 40.0000 12.0000 \n" + std::string(codes2) +
+                           "\n  10.020  10.070\n       0\n   0.50000   0.00000   0.25000\n"
+                           "   0.00000   0.50000   0.00000\n   0.10000   0.20000   0.30000\n" + c.numbers + "\n");
+    r = read("fixed2k.prf");
+    EXPECT_EQ(msg(r), c.message);
+    EXPECT_EQ(r.failed, c.label2[0] == '\0');
+    if (!r.failed) {
+      EXPECT_EQ(label(r, 1), c.numbers[2] == '1' ? " (  1  0  2) ph: 1, nvk[ 0.5000 0.0000 0.2500]    Lambda:  1"
+                                                 : " (  1  0  2) ph: 1, nvk[ 0.0000 0.5000 0.0000]    Lambda:  1");
+      EXPECT_EQ(label(r, 2), c.label2);
+    }
+  }
+
   put("fixtof.prf", "t\n3111   1.0000   0.0000\n2001.000********10.00000       8       1\n"
                     "  1      2   0.00000   0.00000   5.000005000.00000  -2.00000\n    0    0\n"
                     "10.0000 50.0000 \n10.0000 40.0000 \n\n\n       0\n");
@@ -405,9 +437,14 @@ TEST(PrfReaderOther, SingleCrystalPeakFittingAndPairs) {
   EXPECT_FLOAT_EQ(r.pat.y_max, 21.0f);
   EXPECT_FLOAT_EQ(r.pat.y_min, 9.0f);
   put("sx0.prf", "Title: sx\n Sin(theta)/lambda  Fobs  Fcalc  sigma\n");
+  // no record after line 2: an empty profile, loaded without a message
   r = read("sx0.prf");
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(msg(r), "ERROR: no reflection in the single-crystal profile file (line 3)");
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(msg(r), "");
+  EXPECT_EQ(r.pat.npts, 0);
+  EXPECT_EQ(r.prf.nref, 0);
+  EXPECT_EQ(korv::trimmed(r.pat.scattering_variable), "");
+  EXPECT_EQ(korv::trimmed(r.prf.kind), "PRF");
 
   // Peak-fitting: 2 peaks of 4 points; the second peak line has no '('.
   const std::string plv_head = "Title: fit\nwhatever\n Scattering Variable: Distance\n Npoints: 4\n Npeaks: 2\n x y yc d b\n";
