@@ -232,6 +232,69 @@ TEST(GroupcalcGo, SymbolsOfTheTransformedSetting) {
     EXPECT_EQ(Display_Group(state_with(symbol).current, radio_full_list).general_hall, "") << symbol;
 }
 
+// The special positions after a setting: x' = Q (x - p), Q = P^-1 (ITA
+// Vol. A, Sect. 5.1), by hand.  P n m a in b,c,a: r = x a + y b + z c =
+// y a' + z b' + x c', so 4c x,1/4,z is 1/4,z,x; an origin at (1/4,0,0)
+// gives x - 1/4 (x+3/4); 2a,b,c halves x and doubles the multiplicity;
+// -a,-b,c turns 1/4 into -1/4 (3/4).  Every site's first position, with
+// its free parameters given values, has an orbit of the site's
+// multiplicity in the transformed group.
+TEST(GroupcalcWyckoff, PositionsCarriedThroughTheSetting) {
+  struct Site {
+    char letter;
+    int multiplicity;
+    const char* first;
+  };
+  struct Case {
+    const char* group;
+    const char* setting;
+    std::vector<Site> sites;
+  };
+  const Case cases[] = {
+      {"P n m a", "b,c,a;0,0,0", {{'a', 4, "0,0,0"}, {'b', 4, "0,1/2,0"}, {'c', 4, "1/4,z,x"}}},
+      {"P n m a", "a,b,c;1/4,0,0", {{'a', 4, "3/4,0,0"}, {'b', 4, "3/4,0,1/2"}, {'c', 4, "x+3/4,1/4,z"}}},
+      {"P n m a", "2a,b,c;0,0,0", {{'a', 8, "0,0,0"}, {'c', 8, "x/2,1/4,z"}}},
+      {"P n m a", "-a,-b,c;0,0,0", {{'a', 4, "0,0,0"}, {'c', 4, "-x,3/4,z"}}},
+      {"F m -3 m", "a,b,c;1/2,1/2,1/2", {{'a', 4, "1/2,1/2,1/2"}, {'b', 4, "0,0,0"}, {'c', 8, "3/4,3/4,3/4"}}},
+      {"P 4/m", "a,b,c;0,0,1/2", {{'a', 1, "0,0,1/2"}, {'b', 1, "0,0,0"}, {'g', 2, "0,0,z+1/2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " in " + c.setting);
+    const Calculator_State standard = state_with(c.group);
+    const Calculator_State s = state_with(c.group, c.setting);
+    const korv::Space_Group_Type& g = s.current;
+    ASSERT_EQ(g.Wyckoff.Num_Orbit, standard.current.Wyckoff.Num_Orbit);
+    for (const Site& e : c.sites) {
+      const korv::Wyckoff_Orbit_Type& w = g.Wyckoff.Orbit(e.letter - 'a' + 1);
+      EXPECT_EQ(w.Multiplicity, e.multiplicity) << e.letter;
+      EXPECT_EQ(korv::trimmed(w.Positions(1).view()), e.first) << e.letter;
+    }
+    const korv::Vec3f free{{0.113f, 0.237f, 0.361f}};
+    korv::Array2<float> orb(3, g.Multiplicity);
+    for (int k = 1; k <= g.Wyckoff.Num_Orbit; ++k) {
+      const korv::Wyckoff_Orbit_Type& w = g.Wyckoff.Orbit(k);
+      EXPECT_EQ(w.Num_Positions, standard.current.Wyckoff.Orbit(k).Num_Positions) << k;
+      const std::string text(korv::trimmed(w.Positions(1).view()));
+      bool integral = true;  // x/2 does not read as an integral operator
+      for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (std::string_view("xyz").find(text[i]) != std::string_view::npos && text[i + 1] == '/') integral = false;
+      if (!integral) continue;
+      korv::Mat3i rot{};
+      korv::Vec3f tr{};
+      korv::read_xsym(text, 1, rot, &tr, false);
+      korv::Vec3f x{};
+      for (int i = 1; i <= 3; ++i)
+        x(i) = tr(i) + static_cast<float>(rot(i, 1)) * free(1) + static_cast<float>(rot(i, 2)) * free(2) +
+               static_cast<float>(rot(i, 3)) * free(3);
+      int mult = 0;
+      korv::get_orbit(x, g, mult, orb);
+      EXPECT_EQ(mult, w.Multiplicity) << text;
+    }
+    EXPECT_EQ(lines_of(Wyckoff_Text(g)).at(0), "Special Wyckoff Positions for " +
+                                                   std::string(korv::trimmed(g.HM_Symbol)));
+  }
+}
+
 TEST(GroupcalcGenerators, SplittingTheList) {
   struct Case {
     const char* field;
