@@ -264,7 +264,7 @@ TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
       SCOPED_TRACE(file);
       if (std::string(ext) == ".klf") {
         EXPECT_EQ(s.run("answer ok\n", file), 1) << s.read("out.txt");
-        EXPECT_NE(s.read("log.txt").find("The file " + file + " cannot be read: " + c.reason), std::string::npos)
+        EXPECT_NE(s.read("log.txt").find("Error opening the file: " + file + " (" + c.reason + ")"), std::string::npos)
             << s.read("log.txt");
       } else {
         // Started without a control file: the file still fills File and
