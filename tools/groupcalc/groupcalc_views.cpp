@@ -49,10 +49,15 @@ void place(std::string& line, std::size_t col, std::string_view item, std::size_
   line.replace(col - 1, width, field);
 }
 
+// The field is read as 90 characters.
+std::string_view setting_part(std::string_view setting_field) {
+  return setting_field.substr(0, std::min<std::size_t>(setting_field.size(), 90));
+}
+
 // The setting text of the field, blanks removed; a blank field is filled.
 std::string read_setting(std::string& setting_field) {
-  if (blank(setting_field)) setting_field = identity_setting;
-  return korv::pack_string(setting_field);
+  if (blank(setting_part(setting_field))) setting_field = identity_setting;
+  return korv::pack_string(setting_part(setting_field));
 }
 
 bool is_identity(const std::string& setting) { return setting.compare(0, 11, identity_setting) == 0; }
@@ -323,10 +328,12 @@ bool Orbit_Text(const korv::Space_Group_Type& g, std::string_view position_field
 Command_Result Metrics_Data(Calculator_State& s, std::string_view lengths_field, std::string_view angles_field,
                             std::string& setting_field, std::string& text) {
   const std::size_t n = 40;  // the fields are read as 40 characters
+  std::string setting(setting_part(setting_field));
   const helixgrp::Metrics_Outcome m =
       helixgrp::Read_Metrics_Cell(lengths_field.substr(0, std::min(n, lengths_field.size())),
-                                  angles_field.substr(0, std::min(n, angles_field.size())), setting_field, s.cell,
-                                  text, text_capacity, false);
+                                  angles_field.substr(0, std::min(n, angles_field.size())), setting, s.cell, text,
+                                  text_capacity, false);
+  if (setting != setting_part(setting_field)) setting_field = setting;  // a blank field filled
   Command_Result r;
   r.display = m.reported;
   r.errors = m.errors;

@@ -203,6 +203,16 @@ TEST(GroupcalcGo, SettingsChangeTheGroupOrShowTheMessage) {
   EXPECT_TRUE(r.display);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
+  // The field is read as 90 characters: "b,c,a" of its first 90 has no
+  // origin part; 90 blanks are the blank field, filled with the identity.
+  setting = std::string(85, ' ') + "b,c,a;0,0,0";
+  const Command_Result cut = Go(s, "P n m a", setting);
+  ASSERT_EQ(cut.errors.size(), 1u);
+  EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
+  setting = std::string(90, ' ') + "b,c,a;0,0,0";
+  EXPECT_TRUE(Go(s, "P n m a", setting).errors.empty());
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
+  EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
 }
 
 // The symbols of P n m a (62) in its settings: a changed setting is the
@@ -424,6 +434,13 @@ TEST(GroupcalcMetrics, FieldsSettingsAndMessages) {
   r = Metrics_Data(s, "4 5 6", "90 100 90", setting, text);
   EXPECT_TRUE(r.display);
   EXPECT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(lines_of(text)[1], "         a =       4.0000      b =       5.0000      c =       6.0000");
+  // The setting field is read as 90 characters: 90 blanks are a blank
+  // field, filled with the identity, and what follows them is not read.
+  setting = std::string(90, ' ') + "b,c,a;0,0,0";
+  r = Metrics_Data(s, "4 5 6", "90 100 90", setting, text);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
   EXPECT_EQ(lines_of(text)[1], "         a =       4.0000      b =       5.0000      c =       6.0000");
 }
 
