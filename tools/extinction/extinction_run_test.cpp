@@ -222,7 +222,7 @@ TEST(ExtinspectSettings, EndlessDevicesAreRefusedWithTheirName) {
   x.control_file = s.path("endless.klf");
   std::string message;
   EXPECT_FALSE(Read_Control_Keys(x, message));
-  EXPECT_EQ(message, "The file " + s.path("endless.klf") + " " + refused);
+  EXPECT_EQ(message, "Error opening the file: " + s.path("endless.klf") + " (a device, not a regular file)");
   const struct {
     bool powder;
     int layout;

@@ -113,6 +113,58 @@ TEST(ExtinspectSession, ANumberTooWideForItsFieldIsShownWhole) {
   EXPECT_EQ(log.find("****\""), std::string::npos) << log;
 }
 
+// The cell field: the first length in F8.4 as it is (whole when wider),
+// a later one that fills its eight columns after a blank; Run reads the six
+// numbers back.
+TEST(ExtinspectSession, CellFieldOfTheControlFile) {
+  const struct {
+    const char* cell;
+    const char* shown;
+  } cases[] = {{"100 7 8 90 90 90", "100.0000  7.0000  8.0000  90.000  90.000  90.000"},
+               {"1234.5 7 8 90 90 120", "1234.5000  7.0000  8.0000  90.000  90.000 120.000"},
+               {"5.5 123.4567 150.5 90 90 90", "  5.5000 123.4567 150.5000  90.000  90.000  90.000"},
+               {"5.7327 7.67381 5.53544 90 90 90", "  5.7327  7.6738  5.5354  90.000  90.000  90.000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Session s;
+    korv::test::write_file((s.dir.path / "c.klf").string(),
+                           std::string("SYST O\nFILE lamno3.hkl\nHKL_ 1\nCELL ") + c.cell + "\n");
+    ASSERT_EQ(s.run("button 1028\nanswer ok\nbutton 1029\n", "c.klf"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_NE(log.find(std::string("dialog-field 1 1020 = \"") + c.shown + "\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("Bad Cell Parameters!"), std::string::npos) << log;
+  }
+}
+
+// Browse: a powder file's text after "CELL:" goes into the cell field as
+// the line holds it; a CIF browsed after it sets the CIF format and leaves
+// the fields' states as they were (the powder fields enabled).
+TEST(ExtinspectSession, BrowsedPowderCellTextAndCifAfterIt) {
+  Session s;
+  korv::test::write_file((s.dir.path / "pw.hkl").string(),
+                         "Pattern of LaMnO3  Lambda: 1.5406   CELL:  5.5 5.6 7.7 90 90 90\nSPGr: P n m a <-\n");
+  korv::test::write_file((s.dir.path / "x.cif").string(),
+                         "data_x\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 6.0\n_cell_angle_alpha 90\n"
+                         "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 4/m m m'\n"
+                         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                         "A 0 0 0\n");
+  ASSERT_EQ(s.run("button 1003\nfile " + (s.dir.path / "pw.hkl").string() + "\nbutton 1003\nfile " +
+                      (s.dir.path / "x.cif").string() + "\nbutton 1029\n",
+                  "lamno3.klf"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("dialog-field 1 1020 = \"  5.5 5.6 7.7 90 90 90\""), std::string::npos) << log;
+  ASSERT_NE(log.find("dialog-field 1 1024 = 3"), std::string::npos) << log;
+  const size_t end = log.find("close dialog");
+  for (const char* field : {"1010", "1015", "1027"}) {
+    const size_t at = log.rfind(std::string("dialog-field 1 ") + field + " =", end);  // the last state shown
+    ASSERT_NE(at, std::string::npos) << field << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(line.find("disabled") != std::string::npos, std::string(field) == "1027") << line;
+  }
+}
+
 // The system list: the six systems and a blank item.  Monoclinic lists
 // number 14 once, in its first surviving setting.  The blank item tests
 // no setting.  The cell is shown as 3F8.4 and 3F8.3.
@@ -179,6 +231,27 @@ TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
   EXPECT_NE(s.read("log.txt").find("Illegal crystal system: X"), std::string::npos) << s.read("log.txt");
 }
 
+// The two thresholds hold 0 to 3.4028e38: a negative intensity threshold is
+// an input error at Run (the warning box, no run, no report); 0 is taken.
+// The sigma field is a spin box, which takes no value outside its range.
+TEST(ExtinspectSession, ANegativeThresholdIsAnInputError) {
+  struct Case {
+    const char* set;
+    bool runs;
+  };
+  for (const Case& c : {Case{"set 1012 -5", false}, Case{"set 1012 -0.01", false},
+                        Case{"set 1012 0", true}, Case{"set 1027 0", true}}) {
+    SCOPED_TRACE(c.set);
+    Session s;
+    ASSERT_EQ(s.run(std::string(c.set) + "\nbutton 1028\nanswer ok\nbutton 1029\n", "lamno3.klf"), 0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(log.find("Please, Check your Input Information. Try again!") != std::string::npos, !c.runs) << log;
+    EXPECT_EQ(log.find("PROGRAM EXTINSPECT") != std::string::npos, c.runs) << log;
+    EXPECT_EQ(fs::exists(s.dir.path / "lamno3.spg"), c.runs);
+  }
+}
+
 // Control and reflection files that are no regular files, or whose first
 // byte does not read, at start-up and with Browse: refused in a box naming
 // the file and why, the FIFO never opened (it hung the program).
@@ -191,7 +264,7 @@ TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
       SCOPED_TRACE(file);
       if (std::string(ext) == ".klf") {
         EXPECT_EQ(s.run("answer ok\n", file), 1) << s.read("out.txt");
-        EXPECT_NE(s.read("log.txt").find("The file " + file + " cannot be read: " + c.reason), std::string::npos)
+        EXPECT_NE(s.read("log.txt").find("Error opening the file: " + file + " (" + c.reason + ")"), std::string::npos)
             << s.read("log.txt");
       } else {
         // Started without a control file: the file still fills File and

@@ -95,8 +95,10 @@ void Init_Settings(Extinction_Settings& s) {
 bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
   std::filesystem::path p(s.control_file);
   if (p.is_relative() && !s.working_directory.empty()) p = std::filesystem::path(s.working_directory) / p;
+  // A file that is not there, or not one to read (a folder, a FIFO that
+  // would never answer, a device): the message names it, and why.
   if (const std::string why = io::input_file_refusal(p.string()); !why.empty()) {
-    message = "The file " + trim(s.control_file) + " cannot be read: " + why;
+    message = "Error opening the file: " + trim(s.control_file) + " (" + why + ")";
     s.error = 1;
     return false;
   }
@@ -108,7 +110,7 @@ bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
     return false;
   }
   if (read != io::io_ok) {
-    message = "The file " + trim(s.control_file) + " cannot be read: " + io::iostat_text(read);
+    message = "Error opening the file: " + trim(s.control_file) + " (" + io::iostat_text(read) + ")";
     s.error = 1;
     return false;
   }

@@ -81,11 +81,12 @@ void Put_Dialog_Values() {
   gui::dialog_put_string(1008, s.code);
   gui::dialog_put_string(1018, s.title);
   if (s.cell_len(1) > 0.1f || s.cell_len(2) > 0.1f || s.cell_len(3) > 0.1f)
-    // 3F8.4 and 3F8.3; a value that fills its field goes whole after a
-    // blank, so that Run reads the six numbers back
-    gui::dialog_put_string(1020, io::fixed_apart(s.cell_len(1), 8, 4) + io::fixed_apart(s.cell_len(2), 8, 4) +
-                                     io::fixed_apart(s.cell_len(3), 8, 4) + io::fixed_apart(s.cell_ang(1), 8, 3) +
-                                     io::fixed_apart(s.cell_ang(2), 8, 3) + io::fixed_apart(s.cell_ang(3), 8, 3));
+    // 3F8.4 and 3F8.3; a value too wide for its field is written whole, and
+    // one that fills its field after another gets a blank before it, so
+    // that Run reads the six numbers back
+    gui::dialog_put_string(1020, io::append_fixed_fields(io::append_fixed_fields("", {s.cell_len(1), s.cell_len(2),
+                                                                                      s.cell_len(3)}, 8, 4),
+                                                         {s.cell_ang(1), s.cell_ang(2), s.cell_ang(3)}, 8, 3));
   else
     gui::dialog_put_string(1020, "");
   if (s.lambda > 0.05f) gui::dialog_put_real(1022, s.lambda, "(f12.4)");
@@ -201,8 +202,6 @@ void Browse_Reflection_File() {
   if (s.cif) {
     gui::dialog_put_option(1024, 3);
     s.powder = false;
-    s.layout = 2;
-    single_crystal_state(true);
     korv::Cell_Type cell;
     korv::Space_Group_Type g;
     korv::Atom_List_Type atoms;
@@ -255,7 +254,11 @@ void Browse_Reflection_File() {
       gui::dialog_put_real(1022, w, "(f12.4)");
     }
   }
-  if (const size_t at = line.find("CELL:"); at != std::string::npos) gui::dialog_put_string(1020, trim(line.substr(at + 5)));
+  if (const size_t at = line.find("CELL:"); at != std::string::npos) {
+    std::string cell = line.substr(at + 5);  // as the line holds it, without a CR line end
+    if (!cell.empty() && cell.back() == '\r') cell.pop_back();
+    gui::dialog_put_string(1020, cell);
+  }
   if (io::get_line(in, line) != io::io_ok) return;
   const size_t a = line.find("SPGr:"), b = line.find("<-");
   if (a != std::string::npos && b != std::string::npos && b > a) {

@@ -12,6 +12,7 @@
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_crystallographic_symmetry_symel.h"
 #include "korv_io_format.h"
+#include "korv_math_3d_eigen.h"
 #include "korv_reflections_utilities_search.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_string_utilities_fractions.h"
@@ -48,10 +49,15 @@ void place(std::string& line, std::size_t col, std::string_view item, std::size_
   line.replace(col - 1, width, field);
 }
 
+// The field is read as 90 characters.
+std::string_view setting_part(std::string_view setting_field) {
+  return setting_field.substr(0, std::min<std::size_t>(setting_field.size(), 90));
+}
+
 // The setting text of the field, blanks removed; a blank field is filled.
 std::string read_setting(std::string& setting_field) {
-  if (blank(setting_field)) setting_field = identity_setting;
-  return korv::pack_string(setting_field);
+  if (blank(setting_part(setting_field))) setting_field = identity_setting;
+  return korv::pack_string(setting_part(setting_field));
 }
 
 bool is_identity(const std::string& setting) { return setting.compare(0, 11, identity_setting) == 0; }
@@ -73,6 +79,64 @@ std::vector<std::string> Split_Generators(std::string_view field) {
     }
   }
   return gens;
+}
+
+korv::Wyckoff_Type Transformed_Wyckoff(const korv::Wyckoff_Type& w, const korv::Mat3f& Mat,
+                                       const korv::Vec3f& Origin, int num_latt) {
+  korv::Wyckoff_Type out;
+  korv::Mat3f P, Q;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) P(i, j) = Mat(j, i);
+  int fail = 0;
+  korv::matrix_inverse(P, Q, fail);
+  if (fail != 0) return out;
+  // Exact in 1/24 where the value is a multiple of it within rounding.
+  const auto clean = [](double v) {
+    const double k = std::round(v * 24.0);
+    return std::fabs(v * 24.0 - k) < 1.0e-3 ? k / 24.0 : v;
+  };
+  const auto carry = [&](std::string_view text, std::string& result) {
+    korv::Mat3i a{};
+    korv::Vec3f b{};
+    korv::read_xsym(text, 1, a, &b, false);
+    korv::Mat3f qa;
+    korv::Vec3f t;
+    for (int i = 1; i <= 3; ++i) {
+      double ti = 0.0;
+      for (int j = 1; j <= 3; ++j) {
+        double e = 0.0;
+        for (int k = 1; k <= 3; ++k) e += static_cast<double>(Q(i, k)) * a(k, j);
+        qa(i, j) = static_cast<float>(clean(e));
+        ti += static_cast<double>(Q(i, j)) * (static_cast<double>(b(j)) - static_cast<double>(Origin(j)));
+      }
+      ti = clean(ti - std::floor(ti));
+      if (ti >= 1.0) ti -= 1.0;
+      t(i) = static_cast<float>(ti);
+    }
+    result.assign(40, ' ');
+    korv::get_symsymbr(qa, t, result);
+  };
+  const int sites = std::clamp(w.Num_Orbit, 0, korv::Max_Wyckoff_Orbits);
+  out.Num_Orbit = sites;
+  out.Orbit.reserve_orbits(sites);
+  std::string text;
+  for (int k = 1; k <= sites; ++k) {
+    const korv::Wyckoff_Orbit_Type& from = w.Orbit(k);
+    korv::Wyckoff_Orbit_Type& to = out.Orbit(k);
+    to.Site = from.Site;
+    const int np = std::clamp(from.Num_Positions, 0, korv::Max_Orbit_Positions);
+    to.Num_Positions = np;
+    to.Multiplicity = num_latt * np;
+    if (from.Representative.c[0] != '\0' && korv::len_trim(from.Representative.view()) > 0) {
+      carry(from.Representative.view(), text);
+      to.Representative = text;
+    }
+    for (int p = 1; p <= np; ++p) {
+      carry(from.Positions(p).view(), text);
+      to.Positions(p) = text;
+    }
+  }
+  return out;
 }
 
 void Setting_Step_Group(Calculator_State& s, std::string& setting_field, std::vector<std::string>& errors) {
@@ -97,12 +161,9 @@ void Setting_Step_Group(Calculator_State& s, std::string& setting_field, std::ve
     errors.push_back(trim(korv::Symm_Error_Message));
     return;
   }
-  // The special positions of the transformed group, when it is a tabulated
-  // setting, come from the table through its full operator list.
-  korv::Space_Group_Type fixed;
-  korv::Set_SpaceGroup(" ", fixed, &s.transformed.SymopSymb, s.transformed.Multiplicity, "FIX");
-  s.transformed.Wyckoff = korv::Symm_Error_Flag ? korv::Wyckoff_Type{} : fixed.Wyckoff;
-  korv::Symm_Error_Flag = false;
+  // The standard setting's special positions, in the new axes.
+  s.transformed.Wyckoff =
+      Transformed_Wyckoff(s.current.Wyckoff, s.setting_matrix, s.setting_origin, s.transformed.Num_Latt);
   s.current = s.transformed;
 }
 
@@ -267,10 +328,12 @@ bool Orbit_Text(const korv::Space_Group_Type& g, std::string_view position_field
 Command_Result Metrics_Data(Calculator_State& s, std::string_view lengths_field, std::string_view angles_field,
                             std::string& setting_field, std::string& text) {
   const std::size_t n = 40;  // the fields are read as 40 characters
+  std::string setting(setting_part(setting_field));
   const helixgrp::Metrics_Outcome m =
       helixgrp::Read_Metrics_Cell(lengths_field.substr(0, std::min(n, lengths_field.size())),
-                                  angles_field.substr(0, std::min(n, angles_field.size())), setting_field, s.cell,
-                                  text, text_capacity, false);
+                                  angles_field.substr(0, std::min(n, angles_field.size())), setting, s.cell, text,
+                                  text_capacity, false);
+  if (setting != setting_part(setting_field)) setting_field = setting;  // a blank field filled
   Command_Result r;
   r.display = m.reported;
   r.errors = m.errors;

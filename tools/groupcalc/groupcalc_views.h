@@ -62,6 +62,16 @@ Command_Result Group_From_Generators(Calculator_State& s, std::string_view gener
 // its transformed copy when every routine succeeds; failures add messages.
 void Setting_Step_Group(Calculator_State& s, std::string& setting_field, std::vector<std::string>& errors);
 
+// The special positions w of a group carried into the cell and origin of a
+// setting (Mat and Origin as get_transf gives them, the rows of Mat the new
+// axes): each position x = A u + b becomes x' = Q (A u + b - Origin) with
+// Q = P^-1 and P = Mat transposed (International Tables Vol. A, Sect. 5.1),
+// written with the same free parameters, its translation reduced to [0, 1).
+// The multiplicity is num_latt (centrings of the new cell, null one
+// included) times the number of positions.  A singular Mat gives none.
+korv::Wyckoff_Type Transformed_Wyckoff(const korv::Wyckoff_Type& w, const korv::Mat3f& Mat,
+                                       const korv::Vec3f& Origin, int num_latt);
+
 // Operators shown for a radio button: the general multiplicity, the reduced
 // set, or the reduced set with its inverted copies (acentric: the reduced set).
 int Operator_Count(const korv::Space_Group_Type& g, int radio);

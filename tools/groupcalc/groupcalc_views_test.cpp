@@ -203,6 +203,16 @@ TEST(GroupcalcGo, SettingsChangeTheGroupOrShowTheMessage) {
   EXPECT_TRUE(r.display);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
+  // The field is read as 90 characters: "b,c,a" of its first 90 has no
+  // origin part; 90 blanks are the blank field, filled with the identity.
+  setting = std::string(85, ' ') + "b,c,a;0,0,0";
+  const Command_Result cut = Go(s, "P n m a", setting);
+  ASSERT_EQ(cut.errors.size(), 1u);
+  EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
+  setting = std::string(90, ' ') + "b,c,a;0,0,0";
+  EXPECT_TRUE(Go(s, "P n m a", setting).errors.empty());
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
+  EXPECT_EQ(korv::trimmed(s.current.HM_Symbol), "P n m a");
 }
 
 // The symbols of P n m a (62) in its settings: a changed setting is the
@@ -230,6 +240,69 @@ TEST(GroupcalcGo, SymbolsOfTheTransformedSetting) {
   // shows it blank.
   for (const char* symbol : {"P 21 21 21", "F m -3 m", "I 41/a m d", "P 1 21/c 1"})
     EXPECT_EQ(Display_Group(state_with(symbol).current, radio_full_list).general_hall, "") << symbol;
+}
+
+// The special positions after a setting: x' = Q (x - p), Q = P^-1 (ITA
+// Vol. A, Sect. 5.1), by hand.  P n m a in b,c,a: r = x a + y b + z c =
+// y a' + z b' + x c', so 4c x,1/4,z is 1/4,z,x; an origin at (1/4,0,0)
+// gives x - 1/4 (x+3/4); 2a,b,c halves x and doubles the multiplicity;
+// -a,-b,c turns 1/4 into -1/4 (3/4).  Every site's first position, with
+// its free parameters given values, has an orbit of the site's
+// multiplicity in the transformed group.
+TEST(GroupcalcWyckoff, PositionsCarriedThroughTheSetting) {
+  struct Site {
+    char letter;
+    int multiplicity;
+    const char* first;
+  };
+  struct Case {
+    const char* group;
+    const char* setting;
+    std::vector<Site> sites;
+  };
+  const Case cases[] = {
+      {"P n m a", "b,c,a;0,0,0", {{'a', 4, "0,0,0"}, {'b', 4, "0,1/2,0"}, {'c', 4, "1/4,z,x"}}},
+      {"P n m a", "a,b,c;1/4,0,0", {{'a', 4, "3/4,0,0"}, {'b', 4, "3/4,0,1/2"}, {'c', 4, "x+3/4,1/4,z"}}},
+      {"P n m a", "2a,b,c;0,0,0", {{'a', 8, "0,0,0"}, {'c', 8, "x/2,1/4,z"}}},
+      {"P n m a", "-a,-b,c;0,0,0", {{'a', 4, "0,0,0"}, {'c', 4, "-x,3/4,z"}}},
+      {"F m -3 m", "a,b,c;1/2,1/2,1/2", {{'a', 4, "1/2,1/2,1/2"}, {'b', 4, "0,0,0"}, {'c', 8, "3/4,3/4,3/4"}}},
+      {"P 4/m", "a,b,c;0,0,1/2", {{'a', 1, "0,0,1/2"}, {'b', 1, "0,0,0"}, {'g', 2, "0,0,z+1/2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " in " + c.setting);
+    const Calculator_State standard = state_with(c.group);
+    const Calculator_State s = state_with(c.group, c.setting);
+    const korv::Space_Group_Type& g = s.current;
+    ASSERT_EQ(g.Wyckoff.Num_Orbit, standard.current.Wyckoff.Num_Orbit);
+    for (const Site& e : c.sites) {
+      const korv::Wyckoff_Orbit_Type& w = g.Wyckoff.Orbit(e.letter - 'a' + 1);
+      EXPECT_EQ(w.Multiplicity, e.multiplicity) << e.letter;
+      EXPECT_EQ(korv::trimmed(w.Positions(1).view()), e.first) << e.letter;
+    }
+    const korv::Vec3f free{{0.113f, 0.237f, 0.361f}};
+    korv::Array2<float> orb(3, g.Multiplicity);
+    for (int k = 1; k <= g.Wyckoff.Num_Orbit; ++k) {
+      const korv::Wyckoff_Orbit_Type& w = g.Wyckoff.Orbit(k);
+      EXPECT_EQ(w.Num_Positions, standard.current.Wyckoff.Orbit(k).Num_Positions) << k;
+      const std::string text(korv::trimmed(w.Positions(1).view()));
+      bool integral = true;  // x/2 does not read as an integral operator
+      for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (std::string_view("xyz").find(text[i]) != std::string_view::npos && text[i + 1] == '/') integral = false;
+      if (!integral) continue;
+      korv::Mat3i rot{};
+      korv::Vec3f tr{};
+      korv::read_xsym(text, 1, rot, &tr, false);
+      korv::Vec3f x{};
+      for (int i = 1; i <= 3; ++i)
+        x(i) = tr(i) + static_cast<float>(rot(i, 1)) * free(1) + static_cast<float>(rot(i, 2)) * free(2) +
+               static_cast<float>(rot(i, 3)) * free(3);
+      int mult = 0;
+      korv::get_orbit(x, g, mult, orb);
+      EXPECT_EQ(mult, w.Multiplicity) << text;
+    }
+    EXPECT_EQ(lines_of(Wyckoff_Text(g)).at(0), "Special Wyckoff Positions for " +
+                                                   std::string(korv::trimmed(g.HM_Symbol)));
+  }
 }
 
 TEST(GroupcalcGenerators, SplittingTheList) {
@@ -361,6 +434,13 @@ TEST(GroupcalcMetrics, FieldsSettingsAndMessages) {
   r = Metrics_Data(s, "4 5 6", "90 100 90", setting, text);
   EXPECT_TRUE(r.display);
   EXPECT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(lines_of(text)[1], "         a =       4.0000      b =       5.0000      c =       6.0000");
+  // The setting field is read as 90 characters: 90 blanks are a blank
+  // field, filled with the identity, and what follows them is not read.
+  setting = std::string(90, ' ') + "b,c,a;0,0,0";
+  r = Metrics_Data(s, "4 5 6", "90 100 90", setting, text);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
   EXPECT_EQ(lines_of(text)[1], "         a =       4.0000      b =       5.0000      c =       6.0000");
 }
 

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 
 namespace propscan {
 
@@ -83,6 +85,16 @@ bool numbers(const std::string& text, std::vector<float>& v) {
     v.push_back(x);
   }
   return true;
+}
+
+// The first n items of a text read in free format as integers (blanks or
+// commas between them): a value with a point or an exponent (1.5, 8.0), or
+// fewer than n values, does not read.
+bool integers(const std::string& text, int* v, size_t n) {
+  std::string t = text;
+  for (char& c : t)
+    if (c == '\t' || c == '\r') c = ' ';
+  return korv::io::read_list_ints(t, std::span<int>(v, n)) == korv::io::io_ok;
 }
 
 constexpr float deg = 0.017453292f;
@@ -265,18 +277,17 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         s.tolerance = has_tol ? t : 0.3f;
       }
     } else if (key == "2THETA_LIST" || key == "D*_LIST" || key == "Q_LIST" || key == "D_LIST" || key == "TOF_LIST") {
-      std::vector<float> c;
-      if (!numbers(rest, c) || c.empty() || c[0] != std::floor(c[0]) || c[0] < 0.0f) {
+      int count = 0;
+      if (!integers(rest, &count, 1)) {
         message = " => Error reading the number of observation in " + key;
         return false;
       }
       // A list of no observations leaves nothing to index.
-      if (c[0] == 0.0f) {
+      if (count <= 0) {
         message = " => The list " + key + " holds no observation" + at_line;
         return false;
       }
-      int count = 0;
-      if (!korv::Real_To_Int(c[0], count, 1, Max_Observations)) {
+      if (count > Max_Observations) {
         message = " => Too many observations in " + key + ": at most " + std::to_string(Max_Observations) + at_line;
         return false;
       }
@@ -356,9 +367,12 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
     } else if (key == "NSOL") {
       // only a value that cannot be read gives 10
       s.nsol = 10;
-      if (numbers(rest, v) && !v.empty() && !korv::Real_To_Int(v[0], s.nsol, -Max_Solutions, Max_Solutions)) {
-        message = " => NSOL above " + std::to_string(Max_Solutions) + at_line;
-        return false;
+      if (int m = 0; integers(rest, &m, 1)) {
+        if (m > Max_Solutions || m < -Max_Solutions) {
+          message = " => NSOL above " + std::to_string(Max_Solutions) + at_line;
+          return false;
+        }
+        s.nsol = m;
       }
     } else if (key == "K_COMMENSURATE") {
       s.commensurate_only = true;
@@ -370,23 +384,28 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
       }
       for (int j = 1; j <= 6; ++j) s.k_box(j) = v[static_cast<size_t>(j - 1)];
     } else if (key == "K_DIV") {
-      if (!numbers(rest, v) || v.size() < 3) {
+      int d[3] = {0, 0, 0};
+      if (!integers(rest, d, 3)) {
         message = " => Error reading number of divisions of k-vector ranges";
         return false;
       }
-      for (int j = 1; j <= 3; ++j)
-        if (!korv::Real_To_Int(v[static_cast<size_t>(j - 1)], s.divisions(j), -Max_Divisions, Max_Divisions)) {
+      for (int j = 1; j <= 3; ++j) {
+        if (d[j - 1] > Max_Divisions || d[j - 1] < -Max_Divisions) {
           message =
               " => A number of divisions in K_DIV out of range: at most " + std::to_string(Max_Divisions) + at_line;
           return false;
         }
+        s.divisions(j) = d[j - 1];
+      }
       div_line = static_cast<int>(i + 1);
     } else if (key == "HARMONIC") {
-      if (!numbers(rest, v) || v.empty()) {
+      int h = 0;
+      if (!integers(rest, &h, 1)) {
         message = " => Error reading the HARMONIC value";
         return false;
       }
-      if (!korv::Real_To_Int(v[0], s.harmonic, -Max_Harmonic, Max_Harmonic)) {
+      s.harmonic = h;
+      if (h > Max_Harmonic || h < -Max_Harmonic) {
         message = " => A HARMONIC order beyond " + std::to_string(Max_Harmonic) + at_line;
         return false;
       }

@@ -16,12 +16,12 @@ inline constexpr int Max_Observations = 80;
 inline constexpr int Max_Solutions = 6000;
 inline constexpr int Max_Positions = 50000;
 inline constexpr int Max_Matches = 24;
-// The grid's loops count in int and its size in long long: divisions below
-// the largest int (2147483520, the largest whole real below 2^31, since
-// they are read as reals), and a grid whose count a long long holds.
-inline constexpr int Max_Divisions = 2147483520;
+// The grid's loops count in int (0..n, so n + 1 must be an int) and its size
+// in long long: divisions below the largest int, and a grid whose count a
+// long long holds.
+inline constexpr int Max_Divisions = 2147483646;
 inline constexpr long long Max_Grid_Points = 9000000000000000000LL;
-inline constexpr int Max_Harmonic = 2147483520;  // |n| of HARMONIC, an int
+inline constexpr int Max_Harmonic = 2147483647;  // |n| of HARMONIC, an int
 
 enum class Output_Mode { Long, Short, None };
 

@@ -225,6 +225,61 @@ TEST(PropscanSearch, BestStartsAtThirty) {
 
 // Counts and divisions read as reals: accepted up to their limits, refused
 // beyond them with the line, however large the number written.
+// The counts, NSOL, K_DIV and HARMONIC are integers read in free format: a
+// value with a point or an exponent does not read (the count, K_DIV and
+// HARMONIC say so; NSOL is then 10).
+TEST(PropscanInput, IntegerArgumentsReadAsIntegers) {
+  struct Case {
+    std::string line;
+    const char* message;  // empty: accepted
+    int nsol, harmonic, divisions;
+  };
+  const Case cases[] = {
+      {"K_DIV 20.5 20 20", " => Error reading number of divisions of k-vector ranges", 0, 0, 0},
+      {"K_DIV 20 20.0 20", " => Error reading number of divisions of k-vector ranges", 0, 0, 0},
+      {"K_DIV 20 20 2e1", " => Error reading number of divisions of k-vector ranges", 0, 0, 0},
+      {"K_DIV 20 20", " => Error reading number of divisions of k-vector ranges", 0, 0, 0},
+      {"K_DIV 20,30,40", "", 10, 0, 20},
+      {"HARMONIC 1.5", " => Error reading the HARMONIC value", 0, 0, 0},
+      {"HARMONIC 2.", " => Error reading the HARMONIC value", 0, 0, 0},
+      {"HARMONIC -2", "", 10, -2, 200},
+      {"NSOL 1.5", "", 10, 0, 200},
+      {"NSOL 4E0", "", 10, 0, 200},
+      {"NSOL 7", "", 7, 0, 200},
+      {"2THETA_LIST 1.0", " => Error reading the number of observation in 2THETA_LIST", 0, 0, 0},
+      {"D_LIST 1.5", " => Error reading the number of observation in D_LIST", 0, 0, 0},
+      {"D_LIST 1e0", " => Error reading the number of observation in D_LIST", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Sat_Settings s;
+    std::string message;
+    const bool list = c.line.find("_LIST") != std::string::npos;
+    std::vector<std::string> lines = {"CELL 5 5 5 90 90 90", c.line};
+    if (list) lines.push_back("2.0");
+    else lines.insert(lines.end(), {"D_LIST 1", "2.0"});
+    const bool ok = Read_Sat_Lines(lines, s, message);
+    EXPECT_EQ(ok, std::string(c.message).empty()) << message;
+    if (!ok) {
+      EXPECT_EQ(message, c.message);
+      continue;
+    }
+    EXPECT_EQ(s.nsol, c.nsol);
+    EXPECT_EQ(s.harmonic, c.harmonic);
+    EXPECT_EQ(s.divisions(1), c.divisions);
+  }
+  // Eight observations: the count 8 reads, 8.0 does not.
+  Sat_Settings s;
+  std::string message;
+  std::vector<std::string> lines = {"CELL 5 5 5 90 90 90", "2THETA_LIST 8"};
+  for (int i = 1; i <= 8; ++i) lines.push_back(std::to_string(10 + i));
+  ASSERT_TRUE(Read_Sat_Lines(lines, s, message)) << message;
+  EXPECT_EQ(s.dstar.size(), 8u);
+  lines[1] = "2THETA_LIST 8.0";
+  EXPECT_FALSE(Read_Sat_Lines(lines, s, message));
+  EXPECT_EQ(message, " => Error reading the number of observation in 2THETA_LIST");
+}
+
 TEST(PropscanInput, CountsAndDivisionsHaveLimits) {
   struct Case {
     std::string line;
@@ -235,18 +290,18 @@ TEST(PropscanInput, CountsAndDivisionsHaveLimits) {
   const Case cases[] = {
       {"NSOL 6000", true, ""},
       {"NSOL 6001", false, " => NSOL above 6000 (line 2)"},
-      {"NSOL 1e31", false, " => NSOL above 6000 (line 2)"},
+      {"NSOL -6001", false, " => NSOL above 6000 (line 2)"},
       // orders and grids of any size an int counts
       {"HARMONIC -99", true, ""},
       {"HARMONIC 100", true, ""},
-      {"HARMONIC -2147483520", true, ""},
-      {"HARMONIC 2147483647", false, " => A HARMONIC order beyond 2147483520 (line 2)"},
-      {"HARMONIC 1e13", false, " => A HARMONIC order beyond 2147483520 (line 2)"},
+      {"HARMONIC -2147483647", true, ""},
+      {"HARMONIC 2147483647", true, ""},
+      {"HARMONIC -2147483648", false, " => A HARMONIC order beyond 2147483647 (line 2)"},
       {"K_DIV 0 0 10000000", true, ""},
       {"K_DIV 0 0 " + top, true, ""},
-      {"K_DIV 0 0 2147483647", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
-      {"K_DIV 0 0 1e31", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
-      {"K_DIV 0 0 -1e31", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
+      {"K_DIV 0 0 2147483646", true, ""},
+      {"K_DIV 0 0 2147483647", false, " => A number of divisions in K_DIV out of range: at most 2147483646 (line 2)"},
+      {"K_DIV 0 0 -2147483647", false, " => A number of divisions in K_DIV out of range: at most 2147483646 (line 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -259,7 +314,7 @@ TEST(PropscanInput, CountsAndDivisionsHaveLimits) {
     }
   }
   // Observation counts: 80 is the most, a huge count is no overflow.
-  for (const char* count : {"81", "1e13", "3e9"}) {
+  for (const char* count : {"81", "2147483647"}) {
     Sat_Settings s;
     std::string message;
     EXPECT_FALSE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", std::string("D_LIST ") + count, "1"}, s, message)) << count;
@@ -512,14 +567,14 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
     const char* said;
   };
   const Case cases[] = {
-      {"a grid whose count overflows", "K_DIV  20 20 20", "K_DIV  2e9 2e9 2e9",
+      {"a grid whose count overflows", "K_DIV  20 20 20", "K_DIV  2000000000 2000000000 2000000000",
        " => K_DIV gives a grid of 2000000001 x 2000000001 x 2000000001 k points: at most 9000000000000000000 (line 9)"},
-      {"divisions beyond an int", "K_DIV  20 20 20", "K_DIV  20 1e31 20",
-       " => A number of divisions in K_DIV out of range: at most 2147483520 (line 9)"},
-      {"huge NSOL", "K_DIV  20 20 20", "K_DIV  20 20 20\nNSOL 1e31", " => NSOL above 6000 (line 10)"},
-      {"huge HARMONIC", "K_DIV  20 20 20", "HARMONIC 1e13\nK_DIV  20 20 20",
-       " => A HARMONIC order beyond 2147483520 (line 9)"},
-      {"huge observation count", "2THETA_LIST  8", "2THETA_LIST  1e13",
+      {"divisions whose loop would not end", "K_DIV  20 20 20", "K_DIV  20 2147483647 20",
+       " => A number of divisions in K_DIV out of range: at most 2147483646 (line 9)"},
+      {"huge NSOL", "K_DIV  20 20 20", "K_DIV  20 20 20\nNSOL 6001", " => NSOL above 6000 (line 10)"},
+      {"HARMONIC of no size", "K_DIV  20 20 20", "HARMONIC -2147483648\nK_DIV  20 20 20",
+       " => A HARMONIC order beyond 2147483647 (line 9)"},
+      {"huge observation count", "2THETA_LIST  8", "2THETA_LIST  81",
        " => Too many observations in 2THETA_LIST: at most 80 (line 10)"},
       // the expected R-factor sum(tol / d*) beyond a float (Infinity was listed)
       {"tolerance of 1e38 degrees", "CWTOL  2.4500 0.05", "CWTOL  2.4500 1e38",
