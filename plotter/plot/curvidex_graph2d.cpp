@@ -194,12 +194,22 @@ std::string Utf8_Of(std::string_view text) {
   return out;
 }
 
-// Draws text at (x, y) in window units at the size given, justified there.
-void Sized_Text(float x, float y, std::string_view text, gui::TextJustify justify, float width, float height) {
+// Draws text at (x, y) in window units, first shrinking its size so that it
+// lies inside lo..hi along x.
+void Fitted_Text(float x, float y, std::string_view text, gui::TextJustify justify, float width, float height,
+                 float lo, float hi) {
   gui::draw_text_size(width, height);
   gui::draw_text_style(justify);
-  gui::draw_text(x, y, text);
+  const float w = Text_Width(text);
+  if (w > hi - lo && w > 0) {
+    const float f = (hi - lo) / w;
+    gui::draw_text_size(width * f, height * f);
+  }
+  const float wf = Text_Width(text);
+  float left = justify == gui::TextJustify::Left ? x : (justify == gui::TextJustify::Right ? x - wf : x - wf / 2);
+  left = std::clamp(left, lo, std::max(lo, hi - wf));
   gui::draw_text_style(gui::TextJustify::Left);
+  gui::draw_text(left, y, text);
 }
 
 std::string Number_Text(double v, int decimals) {
@@ -215,6 +225,10 @@ gui::TextJustify Justify_Of(int position) {
 struct Frame {
   float x1, y1, x2, y2;  // plot area in window units
 };
+
+// The y scale's numbers lie between this fraction of the window's width and
+// the frame; the y-axis title stands left of it.
+constexpr float Y_Numbers_Left = 0.06f;
 
 Frame Plot_Frame() {
   const Plot_State_Type& s = Plot_State;
@@ -241,10 +255,11 @@ void Scale(const Frame& f, bool y_axis, float lo, float hi) {
     const std::string number = Number_Text(v, t.decimals);
     if (y_axis) {
       gui::draw_line(f.x1, g, f.x1 + 0.012f * s.window_width, g);
-      Sized_Text(f.x1 - 0.008f * s.window_width, g - 0.35f * char_h, number, gui::TextJustify::Right, tw, th);
+      Fitted_Text(f.x1 - 0.008f * s.window_width, g - 0.35f * char_h, number, gui::TextJustify::Right, tw, th,
+                  Y_Numbers_Left * s.window_width, f.x1);
     } else {
       gui::draw_line(g, f.y1, g, f.y1 + 0.015f * s.window_height);
-      Sized_Text(g, f.y1 - 1.4f * char_h, number, gui::TextJustify::Centre, tw, th);
+      Fitted_Text(g, f.y1 - 1.4f * char_h, number, gui::TextJustify::Centre, tw, th, 0.0f, s.window_width);
     }
   }
 }
@@ -368,8 +383,8 @@ void Legend(int n) {
     gui::draw_fill(gui::FillMode::Solid);
     gui::draw_rectangle(x, y, x + 0.015f * s.window_width, y + 0.012f * s.window_height);
     gui::draw_fill(gui::FillMode::Outline);
-    Sized_Text(x + 0.02f * s.window_width, y, text, gui::TextJustify::Left, Font_Width_From_Size(p.Legend_Size),
-               Font_Height_From_Size(p.Legend_Size));
+    Fitted_Text(x + 0.02f * s.window_width, y, text, gui::TextJustify::Left, Font_Width_From_Size(p.Legend_Size),
+                Font_Height_From_Size(p.Legend_Size), x + 0.02f * s.window_width, 0.995f * s.window_width);
   };
   for (int i = 1; i <= n; ++i)
     entry(i, p.Curve_Styles[static_cast<size_t>((i - 1) % 12)].Line_Colour, Trimmed(Profile_Store.profile(i).file_name));
@@ -417,8 +432,9 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
   if (p.Title_Position != 1) {
     Text_Font(Text_Style(p, Plot_Text::Title));
     const float x = p.Title_Position == 2 ? f.x1 : (p.Title_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
-    Sized_Text(x, f.y2 + 0.04f * s.window_height, title, Justify_Of(p.Title_Position),
-               Font_Width_From_Size(p.Title_Size), Font_Height_From_Size(p.Title_Size));
+    Fitted_Text(x, f.y2 + 0.04f * s.window_height, title, Justify_Of(p.Title_Position),
+                Font_Width_From_Size(p.Title_Size), Font_Height_From_Size(p.Title_Size),
+                0.01f * s.window_width, 0.99f * s.window_width);
   }
   if (p.Label_Y_Position != 1) {
     static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
@@ -432,7 +448,12 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
     const float aspect = t.height > 0 ? static_cast<float>(t.width) / static_cast<float>(t.height) *
                                             (s.window_height / s.window_width)
                                       : 1.0f;
-    const float along = Text_Width(label) * aspect;
+    float along = Text_Width(label) * aspect;
+    if (along > f.y2 - f.y1 && along > 0) {
+      const float k = (f.y2 - f.y1) / along;
+      gui::draw_text_size(tw * k, th * k);
+      along = Text_Width(label) * aspect;
+    }
     float y = code[0] == 'T' ? f.y2 - along : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2) - 0.5f * along);
     y = std::max(y, f.y1 - 0.1f * s.window_height);
     gui::draw_text_angle(code[1] == 'V' ? 0.0f : 90.0f);
@@ -444,8 +465,9 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
   if (p.Label_X_Position != 1) {
     Text_Font(Text_Style(p, Plot_Text::Label_X));
     const float x = p.Label_X_Position == 2 ? f.x1 : (p.Label_X_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
-    Sized_Text(x, f.y1 - 0.11f * s.window_height, Utf8_Of(x_title), Justify_Of(p.Label_X_Position),
-               Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size));
+    Fitted_Text(x, f.y1 - 0.11f * s.window_height, Utf8_Of(x_title), Justify_Of(p.Label_X_Position),
+                Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size),
+                0.01f * s.window_width, 0.99f * s.window_width);
   }
 }
 
@@ -604,8 +626,8 @@ void Plot_Corner_Label() {
   gui::draw_colour(65536 * 255);
   gui::draw_text_font(101);
   const std::string text = Trimmed(Program_Identity.prog_name) + " " + Trimmed(Program_Identity.prog_version);
-  Sized_Text(s.window_width - 0.01f * (s.window_width - s.window_x0), s.window_y0 + 0.02f * (s.window_height - s.window_y0),
-             text, gui::TextJustify::Right, 0.006f, 0.015f);
+  Fitted_Text(s.window_width - 0.01f * (s.window_width - s.window_x0), s.window_y0 + 0.02f * (s.window_height - s.window_y0),
+              text, gui::TextJustify::Right, 0.006f, 0.015f, s.window_x0, s.window_width);
 }
 
 }  // namespace curvidex

@@ -411,22 +411,6 @@ TEST_F(Lamno3_Plot, RefinementCurvesFollowTheTextsOfTheAxes) {
   EXPECT_LT(tick, frame);
 }
 
-// The title, longer than the window is wide, is written at its size
-// (thousandths of the 800 x 500 image: 20 gives 16 x 20 pixels), centred on
-// the frame; the labels at theirs (15 gives 12 x 15).
-TEST_F(Lamno3_Plot, TextsKeepTheirSizesWhateverTheirLength) {
-  ASSERT_EQ(Plot_Preferences.Title_Size, 20);
-  ASSERT_EQ(Plot_Preferences.Label_X_Size, 15);
-  const size_t from = gui::recording_log().size();
-  Plot_Current_Mode();
-  const std::string log = gui::recording_log().substr(from);
-  EXPECT_NE(log.find(" text 400,55 \"LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure\" "
-                     "size=16x20 centre"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find(" text 400,480 \"2theta (deg)\" size=12x15 centre"), std::string::npos) << log;
-}
-
 TEST_F(Lamno3_Plot, TitleCutBeforeTheCell) {
   EXPECT_EQ(Plot_State.plot_title.find("CELL:"), std::string::npos);
   EXPECT_EQ(Plot_State.plot_title.rfind("LaMnO3 at 50 K", 0), 0u) << Plot_State.plot_title;

@@ -92,12 +92,20 @@ std::string Scale_Number(double v, int decimals) {
   return b;
 }
 
-// Text at (x, y) in window units at the view's size, justified there.
-void Sized_Text(float x, float y, const std::string& text, gui::TextJustify justify) {
+// Text at (x, y) in window units, justified; shrunk where it would not fit
+// between lo and hi along x, so that nothing of it is cut at the window's edge.
+void Text_Within(float x, float y, const std::string& text, gui::TextJustify justify, float lo, float hi) {
   gui::draw_text_size(Text_W, Text_H);
-  gui::draw_text_style(justify);
-  gui::draw_text(x, y, text);
+  float w = gui::text_extent(text).x;
+  if (w > hi - lo && w > 0) {
+    const float k = (hi - lo) / w;
+    gui::draw_text_size(Text_W * k, Text_H * k);
+    w = gui::text_extent(text).x;
+  }
+  float left = justify == gui::TextJustify::Left ? x : (justify == gui::TextJustify::Right ? x - w : x - 0.5f * w);
+  left = std::clamp(left, lo, std::max(lo, hi - w));
   gui::draw_text_style(gui::TextJustify::Left);
+  gui::draw_text(left, y, text);
 }
 
 // The x scale along the bottom of the frame, then the y scale along its left
@@ -114,7 +122,7 @@ void Quick_View_Scales(float x1, float y1, float x2, float y2, float xmin, float
     const float g = x1 + static_cast<float>((v - xmin) / (xmax - xmin)) * (x2 - x1);
     if (g < x1 - 0.5f || g > x2 + 0.5f) continue;
     gui::draw_line(g, y1, g, y1 + 0.015f * s.window_height);
-    Sized_Text(g, y1 - 1.3f * char_h, Scale_Number(v, tx.decimals), gui::TextJustify::Centre);
+    Text_Within(g, y1 - 1.3f * char_h, Scale_Number(v, tx.decimals), gui::TextJustify::Centre, 0.0f, s.window_width);
   }
   const gui::AxisTicks ty = gui::nice_ticks(ymin, ymax, 6);
   for (int k = 0; k < ty.count; ++k) {
@@ -122,7 +130,8 @@ void Quick_View_Scales(float x1, float y1, float x2, float y2, float xmin, float
     const float g = y1 + static_cast<float>((v - ymin) / (ymax - ymin)) * (y2 - y1);
     if (g < y1 - 0.5f || g > y2 + 0.5f) continue;
     gui::draw_line(x1, g, x1 + 0.012f * s.window_width, g);
-    Sized_Text(x1 - 0.008f * s.window_width, g - 0.35f * char_h, Scale_Number(v, ty.decimals), gui::TextJustify::Right);
+    Text_Within(x1 - 0.008f * s.window_width, g - 0.35f * char_h, Scale_Number(v, ty.decimals), gui::TextJustify::Right,
+                0.06f * s.window_width, x1);
   }
 }
 
@@ -221,14 +230,16 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   gui::draw_rectangle(x1, y1, x2, y2);
   // Title, scales and axis labels.
   Text_Font(Text_Style_Type{p.Title_Colour, 1, p.Title_Font, p.Title_Style, 0});
-  Sized_Text(0.5f * (x1 + x2), y2 + 0.04f * s.window_height, Trimmed(pat.title), gui::TextJustify::Centre);
+  Text_Within(0.5f * (x1 + x2), y2 + 0.04f * s.window_height, Trimmed(pat.title), gui::TextJustify::Centre,
+              0.01f * s.window_width, 0.99f * s.window_width);
   Quick_View_Scales(x1, y1, x2, y2, xmin, xmax, ymin, ymax);
   const std::string v = Trimmed(pat.scattering_variable);
   std::string x_label, y_label;
   if (v == "2theta") x_label = "2Theta", y_label = "Intensity (arb. units)";
   else if (v == "TOF") x_label = "TOF (usec)", y_label = "Intensity (arb. units)";
   else if (v == "mono") x_label = "Intensity (arb. units)", y_label = "Fcalc. - Fobs.";
-  Sized_Text(x2, y1 - 2.6f * Text_H * s.window_height, x_label, gui::TextJustify::Right);
+  Text_Within(x2, y1 - 2.6f * Text_H * s.window_height, x_label, gui::TextJustify::Right, 0.01f * s.window_width,
+              0.99f * s.window_width);
   if (!y_label.empty()) {
     gui::draw_text_size(Text_W, Text_H);
     // Written upwards, centred on the frame's height: its length along y in
@@ -237,7 +248,12 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
     const float aspect = t.height > 0 ? static_cast<float>(t.width) / static_cast<float>(t.height) *
                                             (s.window_height / s.window_width)
                                       : 1.0f;
-    const float along = gui::text_extent(y_label).x * aspect;
+    float along = gui::text_extent(y_label).x * aspect;
+    if (along > y2 - y1 && along > 0) {
+      const float k = (y2 - y1) / along;
+      gui::draw_text_size(Text_W * k, Text_H * k);
+      along = gui::text_extent(y_label).x * aspect;
+    }
     gui::draw_text_style(gui::TextJustify::Left);
     gui::draw_text_angle(90.0f);
     gui::draw_text(0.045f * s.window_width, 0.5f * (y1 + y2) - 0.5f * along, y_label);

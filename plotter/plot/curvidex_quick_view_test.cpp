@@ -178,14 +178,6 @@ TEST_F(Quick_View_Window, EachKindOfFileIsDrawnWithItsCurvesTicksAndLabels) {
     const std::string log = gui::recording_log().substr(from);
     EXPECT_NE(log.find("\"" + std::string(c.x_label) + "\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"" + std::string(c.y_label) + "\""), std::string::npos) << log;
-    // every text at the one size, the title longer than the window too
-    const auto size_of = [&](const std::string& text) {
-      const size_t at = log.find(" text ", log.rfind("\n", log.find("\"" + text + "\"")));
-      const size_t sz = log.find(" size=", at);
-      return at == std::string::npos || sz == std::string::npos ? std::string() : log.substr(sz, log.find(' ', sz + 1) - sz);
-    };
-    EXPECT_NE(size_of(c.x_label), "");
-    EXPECT_EQ(size_of(Trimmed(Quick_View.qv_pattern.title)), size_of(c.x_label)) << "[" << Quick_View.qv_pattern.title << "]";
     EXPECT_NE(log.find("shape=circle"), std::string::npos) << log;
     const Quick_View_Picture pic(Quick_View.qv_bitmap);
     EXPECT_GT(pic.count(Red, true), 0);
