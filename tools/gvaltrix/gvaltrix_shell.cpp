@@ -184,11 +184,7 @@ std::map<std::string, std::string> Read_Toolbar_Settings(const std::string& sett
 }
 
 void Read_Command_Line_Code(const std::vector<std::string>& args) {
-  if (args.empty()) {
-    error_box("VESTA could not be started: the VESTA line names no program (VESTA = " + path + " in " +
-              Settings.settings_file + ")");
-    return;
-  }
+  if (args.empty()) return;
   const std::string& a = args[0];
   if (!korv::has_extension(a)) return;
   // The job's folder becomes the current directory, so that the job's files
