@@ -282,6 +282,25 @@ TEST(RigidconvProgram, MoleculesWithoutAFrameWhoseFormsFail) {
   }
 }
 
+// A Z-matrix in a frame whose Cartesian form cannot be made (atom 4 on
+// references that lie on one line): each conversion passes through it and
+// fails, so the spherical and fractional forms are empty as well and are
+// neither reported nor written as blocks; the Z-matrix form, the molecule
+// itself, stays.
+TEST(RigidconvProgram, AFrameWhoseConversionsAllFailWritesNoEmptyForm) {
+  const Rigid_Run r = rigid_convert({"CELL 5 5 5 90 90 90", "MOLE 4 z zmatrix", "A1 C 0 0 0 0 0 0",
+                                     "A2 C 1.5 0 0 1 0 0", "A3 C 1.5 180 0 2 1 0", "A4 C 1.5 109 120 3 2 1",
+                                     "xyz_frame 0.2 0 0 0 0.2 0 0 0 0"});
+  EXPECT_EQ(r.output.find('\0'), std::string::npos);
+  EXPECT_EQ(r.output.find("Number of atoms:   0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => ERROR for Molecule # 1\n   Error in Zmatrix_to_Cartesian: degenerate reference atoms"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find(" => Spherical internal coordinates r,the,phi"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(" => Cartesian internal coordinates xc,yc,zc"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => Z-matrix type: distance - bond angle - torsion angle"), std::string::npos) << r.output;
+}
+
 // The screen lines of molecules without a frame are list-directed: a
 // leading blank before the text, the number in a field of 12.
 TEST(RigidconvProgram, ScreenLinesOfMoleculesWithoutAFrame) {
