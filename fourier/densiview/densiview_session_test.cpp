@@ -547,6 +547,37 @@ TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsSaveAndPrint) {
   }
 }
 
+// Fourier Program after a map is read: off after the map of a run on the
+// control file (started on it, or the command), on after a map given on the
+// command line, off after a map opened.
+TEST(DensiviewSession, FourierProgramAfterAMapRead) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
+                         " nacl.inp > /dev/null").c_str()),
+            0);
+  const struct {
+    const char* what;
+    std::string script, args;
+    const char* state;
+  } cases[] = {
+      {"started on the control file", "", "nacl.inp", "disabled"},
+      {"the control file opened and run", "menu 40026\nfile nacl.inp\nmenu 40005\n", "", "disabled"},
+      {"started on the map", "", "nacl.bin", "enabled"},
+      {"the map opened", "menu 40026\nfile nacl.bin\n", "", "disabled"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(s.run(c.script + "menu 40024\nanswer no\n", c.args), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t end = at(log, "<< menu 40024");
+    ASSERT_NE(end, std::string::npos) << c.what << "\n" << log;
+    const size_t last = log.rfind("menu-item 0 40005 \"Fourier Program\" ", end);
+    ASSERT_NE(last, std::string::npos) << c.what << "\n" << log;
+    EXPECT_EQ(log.substr(last + 36, std::string(c.state).size()), c.state) << c.what << "\n" << log.substr(last, 80);
+    EXPECT_NE(at(log, "id=30102"), std::string::npos) << c.what << ": no map shown\n" << log;
+  }
+}
+
 // The Search Peaks page: any number of peaks is taken (5000 here; the page
 // has no upper end), and a change of the number leaves the peaks file
 // shown ("nacl.pks": only the check box's change shows "codefil.pks").

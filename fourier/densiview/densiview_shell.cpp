@@ -276,14 +276,18 @@ bool Load_Binary_Map(const std::string& file, bool job_from_map, bool read_peaks
   const std::string enl = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0) + ".enl";
   Graphics.Bond_File = enl;  // looked for each time the isosurface starts
   for (int c : {cmd_plot, popup_calculations, popup_edit, cmd_save, cmd_print_file}) gui::menu_set_enabled(c, true);
+  // The map of a run on the control file leaves Fourier Program off; a map
+  // given as the input leaves it on (Open turns it off after this).
+  gui::menu_set_enabled(cmd_run, Shell.Input_Kind != 0);
   return true;
 }
 
 namespace {
 
 // Loads the input Load_Command_Line_File found: a control file into the
-// job, a map into the model.  False on failure (its box shown).
-bool load_input() {
+// job, a map into the model (opened: by Open, else from the command line).
+// False on failure (its box shown).
+bool load_input(bool opened) {
   switch (Shell.Input_Kind) {
     case 0: {
       Edit_Job scratch = Job;
@@ -340,7 +344,7 @@ bool load_input() {
     }
     default: return false;
   }
-  gui::menu_set_enabled(cmd_run, false);
+  if (opened) gui::menu_set_enabled(cmd_run, false);
   gui::menu_set_enabled(cmd_output, true);
   job_menus(true);
   return true;
@@ -366,7 +370,7 @@ void Open_Fourier_File() {
   Load_Command_Line_File(name);
   Draw_Start_Screen();
   if (Shell.Error) return;
-  if (!load_input()) return;
+  if (!load_input(true)) return;
   if (Shell.Input_Kind != 0) show_graphics();
 }
 
@@ -614,7 +618,7 @@ int Densiview_Main(const std::vector<std::string>& args, const std::string& reso
         calculations_menu(true);
         job_menus(true);
         run_and_show(true);
-      } else if (load_input()) {
+      } else if (load_input(false)) {
         show_graphics();
       }
     }

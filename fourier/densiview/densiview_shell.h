@@ -55,7 +55,8 @@ void Run_Fourier();
 // failure has a message) on failure.  The map's job becomes the editor's
 // job unless job_from_map is false (a map of the control file just run:
 // the job stays as read from that file).  Without read_peaks the atoms
-// stay the map's own, its peak section unread.
+// stay the map's own, its peak section unread.  Fourier Program is left
+// off after the map of a control file, on after a map given as the input.
 bool Load_Binary_Map(const std::string& file, bool job_from_map = true, bool read_peaks = true);
 void View_Fourier_Output();
 void Print_Text_File();

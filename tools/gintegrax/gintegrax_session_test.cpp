@@ -98,6 +98,13 @@ TEST(GintegraxSession, RunStartsIntegraxOnTheJobAsLastSaved) {
   // Its listing is shown, then the job file; the missing .rej is named.
   EXPECT_NE(log.find("Integrax Text Editor"), std::string::npos) << log;
   EXPECT_NE(log.find("The file job.rej does not exist!"), std::string::npos) << log;
+  // The wait cursor while integrax runs, the normal one before its listing
+  // is shown; the status bar keeps the code.
+  const size_t run = log.find("<< menu 40008"), wait = log.find("cursor wait\n", run),
+               arrow = log.find("cursor arrow\n", wait), shown = log.find("Integrax Text Editor", run);
+  ASSERT_NE(wait, std::string::npos) << log.substr(run);
+  EXPECT_LT(arrow, shown) << log.substr(run);
+  EXPECT_EQ(log.find("integrax running"), std::string::npos) << log;
 }
 
 // Save, then Run, on the user's file: the file integrax reads keeps the
@@ -328,6 +335,8 @@ TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
   EXPECT_NE(log.find("status 0 part 4 \"a\""), std::string::npos) << log;
   EXPECT_NE(log.find("The file a.red does not exist!"), std::string::npos) << log;
   EXPECT_NE(log.find("Version: July - 2010"), std::string::npos) << log;
+  // the program's name in the box's 12-point face, bold
+  EXPECT_NE(log.find("label 1046 \"GUI Integrax Program\" bold"), std::string::npos) << log;
   // The manual is the suite's Html/integrax.html (missing here: named).
   EXPECT_NE(log.find((s.suite / "Html" / "integrax.html").string()), std::string::npos) << log;
 }

@@ -424,7 +424,7 @@ void Run_Integrax() {
   const std::string listing = rtrim(Job.output_stem) + ".out";
   bool before = false, after = false;
   const fs::file_time_type t0 = written_at(listing, before);
-  gui::set_status_text(0, 4, code + " (integrax running)");
+  gui::wait_cursor(true);
   // integrax runs in a console window of its own, the terminal of the
   // settings, which is its input too; its status is kept in a file, since
   // the terminal's own is not integrax's.
@@ -438,6 +438,7 @@ void Run_Integrax() {
   std::string status_text;
   const bool ran = korv::io::read_file_text(status.string(), status_text) == korv::io::io_ok && !blank(status_text);
   fs::remove(status, ec);
+  gui::wait_cursor(false);
   show_status();
   gui::select_dialog(job_dialog);
   const fs::file_time_type t1 = written_at(listing, after);

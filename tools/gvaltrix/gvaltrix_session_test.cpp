@@ -60,7 +60,9 @@ struct Session {
     fs::create_symlink(VALTRIX_EXE, suite / "valtrix");
   }
   fs::path vesta_program() const { return dir.path / "vesta bin" / "my vesta"; }
-  void fake_vesta() const {
+  // The VESTA line of the settings: the program's path, or what line
+  // makes of it (a command line with quotes).
+  void fake_vesta(const std::string& line = "") const {
     fs::create_directories(vesta_program().parent_path());
     // Written aside and renamed, so that a waiting test never reads it half made.
     const std::string note = (dir.path / "vesta.txt").string();
@@ -68,7 +70,8 @@ struct Session {
                                                          "mv \"" + note + ".part\" \"" + note + "\"\n");
     fs::permissions(vesta_program(), fs::perms::owner_all);
     korv::test::write_file((home / ".pvs" / "tpv.set").string(),
-                           "! toolbar settings\n  vesta = not this one\n  VESTA = " + vesta_program().string() + "\n");
+                           "! toolbar settings\n  vesta = not this one\n  VESTA = " +
+                               (line.empty() ? vesta_program().string() : line) + "\n");
   }
   // gvaltrix in the job's folder on a recorded script; its exit status.
   int run(const std::string& script, const std::vector<std::string>& args,
@@ -126,6 +129,30 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   for (int i = 0; i < 200 && !fs::exists(s.dir.path / "vesta.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(s.read(s.dir.path / "vesta.txt"), "lamno3_str.vesta|");
+}
+
+// A VESTA line that holds a double quote is a command line: the program
+// and its arguments as the quotes group them, the file after them.
+TEST(GvaltrixSession, AQuotedVestaLineIsACommandLine) {
+  const struct {
+    const char* what;
+    std::string quoted_line;  // VESTA is the path of the stand-in
+    std::string got;
+  } cases[] = {
+      {"the path in quotes", "\"VESTA\"", "lamno3_str.vesta|"},
+      {"the path in quotes, options after it", "\"VESTA\" -nogui \"a b\"", "-nogui|a b|lamno3_str.vesta|"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.fake_valtrix();
+    std::string line = c.quoted_line;
+    line.replace(line.find("VESTA"), 5, s.vesta_program().string());
+    s.fake_vesta(line);
+    ASSERT_EQ(s.run("menu 40002\nclose @2\nmenu 40015\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    for (int i = 0; i < 200 && !fs::exists(s.dir.path / "vesta.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(s.read(s.dir.path / "vesta.txt"), c.got) << c.what << "\n" << s.log();
+  }
 }
 
 // While the report is shown the main window serves no command: the two

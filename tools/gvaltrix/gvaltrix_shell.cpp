@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -414,15 +416,24 @@ void Run_Valtrix() {
 }
 
 void Run_VESTA() {
-  std::string path = trim(Settings.vesta_path);
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+  const std::string path = trim(Settings.vesta_path);
   const std::string file = trim(Job.code) + "_str.vesta";
   if (!exists(file)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "The file: " + file + " does not exist!",
                      "Info_Message");
     return;
   }
-  const os::ProcessResult p = os::start_process({path, file}, 0);
+  // A path without quotes is the program (blanks and all); one with them
+  // is a command line, split as the quotes group it, the file after it.
+  std::vector<std::string> args = {path};
+  if (path.find('"') != std::string::npos) args = os::split_command_line(path);
+  if (args.empty()) {
+    error_box("VESTA could not be started: the VESTA line names no program (VESTA = " + path + " in " +
+              Settings.settings_file + ")");
+    return;
+  }
+  args.push_back(file);
+  const os::ProcessResult p = os::start_process(args, 0);
   if (!p.started) error_box("VESTA could not be started: " + p.error + " (VESTA = " + path + " in " + Settings.settings_file + ")");
 }
 

@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korv_crystal_metrics_cell.h"
 #include "korv_geometry_rotations.h"
@@ -71,6 +72,7 @@ void convert(F&& f, int code, Molecule_Forms& forms, std::string& failure) {
   f();
   if (korv::Molecule_Error_Flag) {
     forms.Failed_Form = code;
+    forms.failed_forms |= 1u << code;
     failure = korv::Molecule_Error_Message;
   }
 }
@@ -79,6 +81,17 @@ void convert(F&& f, int code, Molecule_Forms& forms, std::string& failure) {
 void copy_into(korv::Molecule_Type& form, const korv::Molecule_Type& m) {
   korv::Init_Molecule(form, m.atom_count);
   form = m;
+}
+
+// The error lines of molecule n: each message below the head, in the file
+// and on the screen.
+void error_lines(int lun, int screen, int n, const std::vector<std::string>& failures) {
+  io::write_fmt(lun, "(/,a,i2)", " => ERROR for Molecule #", n);
+  for (const std::string& f : failures) io::write_line(lun, "   " + rtrim(f));
+  io::write_line(lun, "");
+  io::write_fmt(screen, "(/,a,i2)", " => ERROR for Molecule #", n);
+  for (const std::string& f : failures) io::write_line(screen, "    " + rtrim(f));
+  io::write_line(screen, "");
 }
 
 bool frame_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cell, Molecule_Forms& forms,
@@ -131,45 +144,53 @@ bool frame_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cel
     convert([&] { korv::Zmatrix_to_Fractional(m, cell, &forms.fractional); }, 1, forms, failure);
     convert([&] { korv::Zmatrix_to_Cartesian(m, &forms.cartesian); }, 3, forms, failure);
   }
-  if (forms.Failed_Form != 0) {
-    io::write_fmt(lun, "(/,a,i2)", " => ERROR for Molecule #", n);
-    io::write_line(lun, "   " + rtrim(failure));
-    io::write_line(lun, "");
-    io::write_fmt(screen, "(/,a,i2)", " => ERROR for Molecule #", n);
-    io::write_line(screen, "    " + rtrim(failure));
-    io::write_line(screen, "");
-  }
+  if (forms.Failed_Form != 0) error_lines(lun, screen, n, {failure});
   io::write_fmt(lun, "(/,a,i2)", " => OUTPUT MOLECULE #", n);
   const korv::Molecule_Type* order[4] = {&forms.spherical, &forms.fractional, &forms.cartesian, &forms.zmatrix};
   const int codes[4] = {2, 1, 3, 4};
   for (int i = 0; i < 4; ++i)
-    if (codes[i] != forms.Failed_Form) korv::Write_Molecule(*order[i], lun);
+    if (codes[i] != forms.Failed_Form && (forms.failed_forms & (1u << codes[i])) == 0)
+      korv::Write_Molecule(*order[i], lun);
   Write_Rigid_Body_Blocks(lun, forms);
   return forms.Failed_Form == 0;
 }
 
-void plain_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cell, bool cell_given,
+// A molecule without a frame: its forms by the cell, or as a Z-matrix
+// without one.  A conversion that fails leaves its form empty (a record of
+// no atoms and of zero bytes for a name): that form is not reported, the
+// failure is said instead.  False when one failed.
+bool plain_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cell, bool cell_given,
                   Molecule_Forms& forms, int screen) {
   korv::Molecule_Type& m = in.molecule;
   forms = Molecule_Forms{};
+  std::vector<std::string> failures;
+  auto convert_form = [&failures](auto&& f) {
+    korv::Init_Err_Molecule();
+    f();
+    if (!korv::Molecule_Error_Flag) return true;
+    failures.push_back(korv::Molecule_Error_Message);
+    return false;
+  };
+  std::vector<const korv::Molecule_Type*> reports;
   if (cell_given) {
     io::write_line(screen, free_form(" => Transformation to Z-matrix of molecule #", n));
-    korv::Init_Err_Molecule();
-    korv::Fractional_to_Cartesian(m, cell, &forms.cartesian);
-    korv::Fractional_to_Zmatrix(m, cell, &forms.zmatrix);
+    const bool cartesian = convert_form([&] { korv::Fractional_to_Cartesian(m, cell, &forms.cartesian); });
+    const bool zmatrix = convert_form([&] { korv::Fractional_to_Zmatrix(m, cell, &forms.zmatrix); });
     copy_into(forms.fractional, m);
-    korv::Write_Molecule(forms.fractional, lun);
-    korv::Write_Molecule(forms.cartesian, lun);
-    korv::Write_Molecule(forms.zmatrix, lun);
+    reports.push_back(&forms.fractional);
+    if (cartesian) reports.push_back(&forms.cartesian);
+    if (zmatrix) reports.push_back(&forms.zmatrix);
   } else {
     io::write_line(screen, free_form(" => Transformation from Z-matrix to cartesian of molecule #", n));
-    korv::Init_Err_Molecule();
-    korv::Zmatrix_to_Spherical(m, &forms.spherical);
-    korv::Zmatrix_to_Cartesian(m, &forms.cartesian);
-    korv::Write_Molecule(m, lun);
-    korv::Write_Molecule(forms.spherical, lun);
-    korv::Write_Molecule(forms.cartesian, lun);
+    const bool spherical = convert_form([&] { korv::Zmatrix_to_Spherical(m, &forms.spherical); });
+    const bool cartesian = convert_form([&] { korv::Zmatrix_to_Cartesian(m, &forms.cartesian); });
+    reports.push_back(&m);
+    if (spherical) reports.push_back(&forms.spherical);
+    if (cartesian) reports.push_back(&forms.cartesian);
   }
+  if (!failures.empty()) error_lines(lun, screen, n, failures);
+  for (const korv::Molecule_Type* r : reports) korv::Write_Molecule(*r, lun);
+  return failures.empty();
 }
 
 }  // namespace
@@ -197,7 +218,7 @@ bool Convert_Molecules(int lun, std::vector<Input_Molecule>& molecules, const ko
     } else {
       io::write_line(screen, free_form(" => No XYZ_Frame instruction has been given for molecule #", n));
     }
-    plain_branch(lun, n, in, cell, cell_given, forms, screen);
+    all = plain_branch(lun, n, in, cell, cell_given, forms, screen) && all;
   }
   return all;
 }
@@ -225,7 +246,7 @@ void Write_Rigid_Body_Blocks(int lun, const Molecule_Forms& forms) {
   };
   const korv::Molecule_Type& frac = forms.fractional;
   for (const Block& b : blocks) {
-    if (b.code == forms.Failed_Form) continue;
+    if (b.code == forms.Failed_Form || (forms.failed_forms & (1u << b.code)) != 0) continue;
     const korv::Molecule_Type& m = *b.form;
     io::write_line(lun, "");
     io::write_line(lun, b.title);

@@ -26,6 +26,9 @@ struct Input_Molecule {
 struct Molecule_Forms {
   korv::Molecule_Type fractional, spherical, cartesian, zmatrix;
   int Failed_Form = 0;
+  // A bit (1 << code) for every form whose conversion failed: an earlier
+  // failure than Failed_Form's also leaves its form empty, and out.
+  unsigned failed_forms = 0;
 };
 
 // All conversions and the body of the output file (unit lun); messages of

@@ -233,11 +233,80 @@ TEST(RigidconvProgram, MoleculesThatGetNoBlocks) {
   EXPECT_EQ(zblocks, 1u);
 }
 
+// A molecule without a frame whose conversions cannot be made (no cell for
+// one that is no Z-matrix, a cell for one that is not fractional): the forms
+// that failed are not reported (a record of no atoms whose name is zero
+// bytes), the failures are said in the file and on the screen.
+TEST(RigidconvProgram, MoleculesWithoutAFrameWhoseFormsFail) {
+  const struct {
+    const char* what;
+    std::vector<std::string> input;
+    std::vector<std::string> failures;  // empty: every form made
+  } cases[] = {
+      {"fractional, no cell",
+       {"MOLE 2 m fractional", "C1 C 0.1 0.2 0.3", "C2 C 0.2 0.2 0.3"},
+       {"Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates",
+        "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix"}},
+      {"cartesian, no cell",
+       {"MOLE 2 m cartesian", "C1 C 0 0 0", "C2 C 1.5 0 0"},
+       {"Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates",
+        "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix"}},
+      {"Z-matrix, a cell",
+       {"CELL 5 5 5 90 90 90", "MOLE 2 m zmatrix", "A1 C", "A2 C 1.5"},
+       {"Error in Fractional_to_Cartesian: the input molecule is not in fractional coordinates",
+        "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates"}},
+      {"Z-matrix, no cell", {"MOLE 2 m zmatrix", "A1 C", "A2 C 1.5"}, {}},
+  };
+  for (const auto& c : cases) {
+    korv::io::open_unit_memory(rigid_screen);
+    korv::io::open_unit_memory(rigid_out);
+    Input_Data d = Read_Input_Lines(c.input, rigid_screen);
+    ASSERT_EQ(d.molecules.size(), 1u) << c.what;
+    const bool converted = Convert_Molecules(rigid_out, d.molecules, d.cell, d.cell_given, rigid_screen);
+    const std::string screen = korv::io::memory_contents(rigid_screen), output = korv::io::memory_contents(rigid_out);
+    korv::io::close_unit(rigid_screen);
+    korv::io::close_unit(rigid_out);
+    EXPECT_EQ(output.find('\0'), std::string::npos) << c.what;
+    EXPECT_EQ(output.find("Number of atoms:   0"), std::string::npos) << c.what << "\n" << output;
+    EXPECT_NE(output.find(" =>  MOLECULE of name :  m"), std::string::npos) << c.what << "\n" << output;
+    EXPECT_EQ(converted, c.failures.empty()) << c.what;
+    if (c.failures.empty()) {
+      EXPECT_EQ(output.find(" => ERROR for Molecule #"), std::string::npos) << c.what << "\n" << output;
+      EXPECT_NE(output.find("CARTESIAN"), std::string::npos) << c.what << "\n" << output;
+      continue;
+    }
+    std::string said = "\n => ERROR for Molecule # 1\n", shown = said;
+    for (const std::string& f : c.failures) said += "   " + f + "\n", shown += "    " + f + "\n";
+    EXPECT_NE(output.find(said + "\n"), std::string::npos) << c.what << "\n" << output;
+    EXPECT_NE(screen.find(shown + "\n"), std::string::npos) << c.what << "\n" << screen;
+  }
+}
+
+// A Z-matrix in a frame whose Cartesian form cannot be made (atom 4 on
+// references that lie on one line): each conversion passes through it and
+// fails, so the spherical and fractional forms are empty as well and are
+// neither reported nor written as blocks; the Z-matrix form, the molecule
+// itself, stays.
+TEST(RigidconvProgram, AFrameWhoseConversionsAllFailWritesNoEmptyForm) {
+  const Rigid_Run r = rigid_convert({"CELL 5 5 5 90 90 90", "MOLE 4 z zmatrix", "A1 C 0 0 0 0 0 0",
+                                     "A2 C 1.5 0 0 1 0 0", "A3 C 1.5 180 0 2 1 0", "A4 C 1.5 109 120 3 2 1",
+                                     "xyz_frame 0.2 0 0 0 0.2 0 0 0 0"});
+  EXPECT_EQ(r.output.find('\0'), std::string::npos);
+  EXPECT_EQ(r.output.find("Number of atoms:   0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => ERROR for Molecule # 1\n   Error in Zmatrix_to_Cartesian: degenerate reference atoms"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find(" => Spherical internal coordinates r,the,phi"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(" => Cartesian internal coordinates xc,yc,zc"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => Z-matrix type: distance - bond angle - torsion angle"), std::string::npos) << r.output;
+}
+
 // The screen lines of molecules without a frame are list-directed: a
 // leading blank before the text, the number in a field of 12.
 TEST(RigidconvProgram, ScreenLinesOfMoleculesWithoutAFrame) {
-  Rigid_Run r = rigid_convert({"CELL 5 5 5 90 90 90", "MOLE 1 one fractional", "C1 C 0.1 0.2 0.3",
-                               "MOLE 1 two fractional", "O1 O 0.3 0.2 0.1"});
+  Rigid_Run r = rigid_convert({"CELL 5 5 5 90 90 90", "MOLE 3 one fractional", "C1 C 0.1 0.2 0.3", "C2 C 0.3 0.2 0.3",
+                               "C3 C 0.3 0.4 0.3", "MOLE 3 two fractional", "O1 O 0.3 0.2 0.1", "H1 H 0.5 0.2 0.1",
+                               "H2 H 0.3 0.4 0.1"});
   std::vector<std::string> said = korv::test::split_lines(r.screen);
   EXPECT_EQ(said, (std::vector<std::string>{
                       "  => No XYZ_Frame instruction has been given for molecule #           1",

@@ -185,10 +185,7 @@ int Run_Spintrans(const std::vector<std::string>& args, int screen) {
         io::write_line(screen, " => Treating file: " + n.mcif);
         Treat_Magnetic_CIF(n, bad, screen, args[0]);
       }
-      if (entries.empty()) {
-        io::write_line(screen, " => The buffer file: " + rtrim(args[0]) + " lists no file!");
-        status = 1;
-      }
+      if (entries.empty()) status = 1;  // no control file made
       io::write_line(screen, io::fmt("(A,I4)", " => The total number of treated files is: ",
                                      static_cast<int>(entries.size())));
       if (!bad.empty()) {

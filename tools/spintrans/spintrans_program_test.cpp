@@ -299,12 +299,16 @@ TEST(SpintransProgram, FailedStartsWriteNothing) {
       {"--help", {"--help"}, 0, "usage: Spintrans"},
       {"a missing input", {"missing"}, 1, "Error found in treating the input mCIF file: missing.mcif"},
       {"an empty input", {"empty"}, 1, "Error found in treating the input mCIF file: empty.mcif"},
-      {"an empty buffer", {"nothing.buf"}, 1, "The buffer file: nothing.buf lists no file!"},
+      {"an empty buffer", {"nothing.buf"}, 1, " => The total number of treated files is:    0"},
       // two blank lines: two entries .mcif, both bad
       {"a buffer of blank lines", {"blanks.buf"}, 1, " => The number of bad files is:    2"},
       {"a missing buffer", {"absent.buf"}, 1, "The buffer file: absent.buf cannot be opened!"},
   };
   korv::test::expect_starts_keep_folder(SPINTRANS_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE}});
+  // An empty buffer: the total line alone, then the prompt.
+  const korv::test::Program_Run empty = run_exe(dir.path, {"nothing.buf"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.output, " => The total number of treated files is:    0\n\n => Press <enter> to finish \n") << empty.output;
 }
 
 // Inputs that are no regular files (a FIFO, a folder, an endless device):

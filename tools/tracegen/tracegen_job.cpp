@@ -120,19 +120,36 @@ std::vector<std::string> Job_File_Lines(const Pattern_Job& job, const Job_Struct
   return l;
 }
 
+namespace {
+
+// The reader's key: the first seven characters of the line, upper-cased and
+// left-adjusted, trailing blanks ignored.
+std::string reader_key(const std::string& line) { return trim(korv::u_case(ltrim(line)).substr(0, 7)); }
+bool starts_atoms(const std::string& line) { return korv::u_case(ltrim(line)).rfind("ATOM", 0) == 0; }
+bool program_keyword(const std::string& key) {
+  for (const char* k : {"TITLE", "JOBTYPE", "LAMBDA", "UVWX", "PATTERN", "BACKGD", "SIZE_LG", "REFLIST", "SUPCEL",
+                        "RANDOMB", "POWFILE"})
+    if (key == k) return true;
+  return false;
+}
+
+}  // namespace
+
 std::vector<korv::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines) {
   std::vector<korv::Line_Key> keys;
   keys.reserve(lines.size());
+  bool atoms = false;  // the program's keywords are read only before the first atom line
   for (const std::string& line : lines) {
     const std::string u = korv::u_case(trim(line));
     const std::string word = u.substr(0, u.find_first_of(" \t"));
+    atoms = atoms || starts_atoms(line);
     korv::Line_Key k;
     if (word == "ATOM") {
       k = {word, korv::Field_Lines::repeated};
-    } else if (word == "TITLE" || word == "CELL" || word == "SPGR" || word == "JOBTYPE" || word == "LAMBDA" ||
-               word == "UVWX" || word == "PATTERN" || word == "BACKGD" || word == "SIZE_LG" || word == "REFLIST" ||
-               word == "SUPCEL" || word == "RANDOMB" || word == "POWFILE") {
+    } else if (word == "CELL" || word == "SPGR") {
       k.name = word;
+    } else if (!atoms && program_keyword(reader_key(line))) {
+      k.name = reader_key(line);
     }
     keys.push_back(std::move(k));
   }
@@ -144,7 +161,21 @@ std::vector<std::string> Saved_Job_File_Lines(const Pattern_Job& job, const Job_
   if (job.file_lines.empty()) return now;
   // Each field is compared in the file's own text, so that every line the
   // program writes has its layout; the user's comments stay where they were.
-  return korv::Kept_Lines(job.file_lines, job.file_lines, now, Job_Line_Keys);
+  std::vector<std::string> out = korv::Kept_Lines(job.file_lines, job.file_lines, now, Job_Line_Keys);
+  // A keyword line of the job that came to stand after the first atom line
+  // (after a cell line the file had there) goes before it, where it is read.
+  size_t first_atom = std::find_if(out.begin(), out.end(), starts_atoms) - out.begin();
+  for (const std::string& line : now) {
+    if (starts_atoms(line) || !program_keyword(reader_key(line))) continue;
+    if (std::find(out.begin(), out.begin() + static_cast<long>(first_atom), line) != out.begin() + static_cast<long>(first_atom))
+      continue;
+    const auto late = std::find(out.begin() + static_cast<long>(first_atom), out.end(), line);
+    if (late == out.end()) continue;
+    out.erase(late);
+    out.insert(out.begin() + static_cast<long>(first_atom), line);
+    ++first_atom;
+  }
+  return out;
 }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines, std::string& why) {

@@ -427,6 +427,68 @@ TEST(Tracegen, SavingKeepsTheUsersLinesOrNothingAtAll) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "POWfile " + std::string(korv::trimmed(templ.pattern_file))), lines.end());
 }
 
+// The job's keyword lines are saved before the first atom line, where the
+// reader takes them: a keyword line of the file standing after the atoms
+// (never read) stays as the user wrote it, and the values saved come back.
+TEST(Tracegen, SavedKeywordsStandWhereTheyAreRead) {
+  In_Scratch sc;
+  const std::string atom = "Atom Sr Sr 0.5 0.5 0.5 0.4 1\n";
+  const struct {
+    const char* what;
+    std::string file;
+    std::string kept;  // a line of the file that is never read, kept as it is
+  } cases[] = {
+      {"a Backgd line after the atom, no Size_LG line",
+       "Title  e5\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nPattern 10 0.05 120\n" + atom + "Backgd 55.0\n",
+       "Backgd 55.0"},
+      {"the cell after the atoms, no keyword at all", atom + "Cell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\n", ""},
+      {"a title line of one blank, a lambda after the atoms",
+       "Title one blank\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\n" + atom + "Lambda 2.0\nAtom Ti Ti 0 0 0 0.3 1\n",
+       "Lambda 2.0"},
+  };
+  for (const auto& c : cases) {
+    korv::test::write_file("e5.klf", c.file);
+    Pattern_Job job;
+    Set_Default_Job(job);
+    job.file_name = "e5.klf";
+    job.file_code = "e5";
+    Job_Structure s;
+    std::string message;
+    ASSERT_TRUE(Read_Job_File(job, s, message)) << c.what << ": " << message;
+    job.title = "saved title";
+    job.radiation = 0;
+    job.lambda = 1.2345f;
+    job.background = 33.0f;
+    job.lorentzian_size = 1000.0f;
+    job.tth_max = 100.0f;
+    job.reflection_list = true;
+    job.supercell = true;
+    job.n1 = 2, job.n2 = 1, job.n3 = 3;
+    job.random_box = 0.25f;
+    std::string why;
+    ASSERT_TRUE(Save_Job_File(job, s, why)) << c.what << ": " << why;
+    const std::string text = korv::test::read_file("e5.klf");
+    if (!c.kept.empty()) {
+      EXPECT_NE(text.find(c.kept + "\n"), std::string::npos) << c.what << "\n" << text;
+    }
+    Pattern_Job r;
+    Set_Default_Job(r);
+    r.file_name = "e5.klf";
+    Job_Structure rs;
+    ASSERT_TRUE(Read_Job_File(r, rs, message)) << c.what << ": " << message;
+    EXPECT_EQ(r.title, "saved title") << c.what << "\n" << text;
+    EXPECT_EQ(r.radiation, 0) << c.what;
+    EXPECT_FLOAT_EQ(r.lambda, 1.2345f) << c.what << "\n" << text;
+    EXPECT_FLOAT_EQ(r.background, 33.0f) << c.what << "\n" << text;
+    EXPECT_FLOAT_EQ(r.lorentzian_size, 1000.0f) << c.what << "\n" << text;
+    EXPECT_FLOAT_EQ(r.tth_max, 100.0f) << c.what;
+    EXPECT_TRUE(r.reflection_list && r.supercell) << c.what << "\n" << text;
+    EXPECT_EQ(r.n3, 3) << c.what;
+    EXPECT_FLOAT_EQ(r.random_box, 0.25f) << c.what;
+    EXPECT_EQ(rs.atoms.natoms, s.atoms.natoms) << c.what;
+  }
+}
+
 // Codes and extensions by the file part; a result named like the job file
 // is refused before anything is written.
 TEST(Tracegen, NamesOfJobsAndOutputsNamedLikeTheJob) {
