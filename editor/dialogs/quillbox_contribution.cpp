@@ -183,11 +183,7 @@ void Pattern_Contribution_Dialog(int n) {
     valued[k] = fill_page(job.Patterns(k).Phase(n), ph);
     for (int c : page_controls) shown[{k, c}] = value_of(page, c);
   };
-  int first = 0;
-  for (int k = 1; k <= pages; ++k) {
-    fill(k);
-    if (first == 0 && job.Patterns(k).Phase(n).Contribution != 0) first = k;
-  }
+  for (int k = 1; k <= pages; ++k) fill(k);
   // Page k into p and more: its kind and shape when changed since filled,
   // or when the page did not show the pattern's values; its list; the special
   // control; a factor when changed.  False when a factor holds no number
@@ -224,11 +220,7 @@ void Pattern_Contribution_Dialog(int n) {
     return good;
   };
   gui::select_dialog(contribution_dialog);
-  int on_top = 1;
-  if (first > 1) {
-    gui::dialog_tab_on_top(tab, first);
-    on_top = first;
-  }
+  int on_top = 1;  // the first page shows first
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   gui::enable_message(gui::MessageKind::TabChanged, true);

@@ -67,10 +67,17 @@ TEST(QuillboxContribution, OkUntouchedKeepsEveryPattern) {
     EXPECT_EQ(in(2).Irf, 4);
     before.Patterns(2).Phase(1).Irf = 4;
     EXPECT_TRUE(refine::Job == before);
-    // the pages of patterns 4 to 7 are off; the phase's number in the caption
-    // pages 4 to 7 off, and the page of pattern 2 (the one the phase contributes to) on top
-    EXPECT_NE(log.find("pages 216 217 218 219(disabled) 220(disabled) 221(disabled) 222(disabled) = 2"),
+    // the pages of patterns 4 to 7 are off, the first page on top (the
+    // phase contributes to pattern 2 only), and pattern 2's page filled
+    // with its values (the Ikeda-Carpenter shape, entry 14); the phase's
+    // number in the caption
+    EXPECT_NE(log.find("pages 216 217 218 219(disabled) 220(disabled) 221(disabled) 222(disabled) = 1"),
               std::string::npos) << log;
+    const size_t page2 = log.find("page 217 \"Pattern 2\"");
+    ASSERT_NE(page2, std::string::npos) << log;
+    const size_t shape = log.find("combo 1307 ", page2);
+    ASSERT_NE(shape, std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.find('\n', shape) - 5, 5), " = 14") << log.substr(shape, 80);
     EXPECT_NE(log.find("Pattern Contribution Information for Phase   1"), std::string::npos);
   }
 }
@@ -254,7 +261,7 @@ TEST(QuillboxContribution, APageOfNoContributionShowsItsDefaults) {
   EXPECT_EQ(refine::Job.Phases(1).More, 0);
   EXPECT_EQ(in(2).Contribution, 0);
   EXPECT_EQ(in(2).Npr, 13) << "nothing else of pattern 2 stored";
-  EXPECT_EQ(in(2).Irf, 4) << "its -4 stored as 4 when its page, on top at the opening, was left";
+  EXPECT_EQ(in(2).Irf, -4) << "its page cleared stores nothing but the contribution";
 }
 
 // Every refusal of a script expected, and every expected one met.

@@ -29,8 +29,19 @@ constexpr int mode_group = 1198, count_field = 1200, points_grid = 1201;
 constexpr int refine_all = 1342, fix_all = 1343, import_button = 1506;
 constexpr int coefficient_grids[4] = {1106, 1197, 1042, 1043};
 const std::string point_format = "(f12.3)", coefficient_format = "(g12.5)";
-// A cubic spline needs more points than the coefficient kinds' codes (-1 .. -5)
-constexpr int min_spline_points = 5, min_linear_points = 2;
+// The switch to cubic splines asks for 5 points; a spline is stored as
+// Nba = -n, and -1 .. -5 are the coefficient kinds (and Fourier filtering),
+// so OK stores a spline of 6 points or more only.
+constexpr int min_spline_points = 5, min_stored_spline_points = 6, min_linear_points = 2;
+
+// Why a spline of n points cannot be stored: what Nba = -n would read as.
+std::string short_spline_refusal(int n) {
+  const char* kinds[] = {"Fourier filtering", "the 12-coefficient polynomial",
+                         "the 18-coefficient Fourier-cosine series", "the 24-coefficient Chebychev polynomial"};
+  std::string why = "A cubic-spline background needs at least 6 points";
+  if (n >= 2 && n <= 5) why += ": Nba -" + std::to_string(n) + " is " + kinds[n - 2];
+  return why + ".";
+}
 
 refine::Refine_Pattern_Type& pattern(int p) { return refine::Job.Patterns(p); }
 
@@ -138,8 +149,8 @@ bool store_points(Points_Scratch& s) {
     korv::Error_Message("You need 2 points as minimum");
     return false;
   }
-  if (spline && n < min_spline_points) {
-    korv::Error_Message("You need 5 points as minimum");
+  if (spline && n < min_stored_spline_points) {
+    korv::Error_Message(short_spline_refusal(n));
     return false;
   }
   if (n > refine::Max_Bkg_Points) {

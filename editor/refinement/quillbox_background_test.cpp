@@ -169,7 +169,8 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
     const std::string log = background_run(
         s, "button 1030\nbutton 1125\nset 1200 4\nselect 1198 2\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n", ten_points,
         &before);
-    EXPECT_GE(count_of(log, "You need 5 points as minimum"), 1) << log;
+    EXPECT_EQ(count_of(log, "You need 5 points as minimum"), 1) << log;
+    EXPECT_EQ(count_of(log, "A cubic-spline background needs at least 6 points: Nba -4"), 1) << log;
     EXPECT_EQ(count_of(log, "You need 6"), 0) << log;
     EXPECT_EQ(refine::Job.Patterns(1).Nba, 10);
     EXPECT_EQ(refine::Job.Patterns(1).Bkg_Sign, 1);
@@ -189,12 +190,49 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
     EXPECT_EQ(a.Pattern_Values(13 + 4), 77.25f);
     EXPECT_EQ(a.Nba, 10);
   }
-  {  // five points are enough for the splines
+}
+
+// Six points on a cubic spline (Nba -6).
+void six_spline_points() {
+  ten_points();
+  refine::Job.Patterns(1).Nba = 6;
+  refine::Job.Patterns(1).Bkg_Sign = -1;
+}
+
+// A spline is stored as Nba = -n and -2 .. -5 are other backgrounds: OK
+// stores a spline of 6 points or more, and refuses fewer saying what the
+// code would be; the switch to splines asks for 5 as before.
+TEST(QuillboxBackground, SplinesOfFewerThanSixPointsAreNotStored) {
+  struct Case {
+    bool spline_job;
+    const char* script;
+    const char* switch_box;  // the switch's refusal, or nullptr
+    const char* ok_box;      // OK's refusal, or nullptr
+    int stored;              // Signed_Nba afterwards
+  } cases[] = {
+      {true, "set 1200 5\nbutton 1\nanswer ok\nbutton 2\n", nullptr,
+       "A cubic-spline background needs at least 6 points: Nba -5 is the 24-coefficient Chebychev polynomial.", -6},
+      {true, "set 1200 7\ncell 1201 1 7 70\ncell 1201 2 7 407\nbutton 1\n", nullptr, nullptr, -7},
+      {false, "set 1200 5\nselect 1198 2\nbutton 1\nanswer ok\nbutton 2\n", nullptr,
+       "A cubic-spline background needs at least 6 points: Nba -5 is the 24-coefficient Chebychev polynomial.", 10},
+      {false, "set 1200 4\nselect 1198 2\nanswer ok\nbutton 1\nanswer ok\nbutton 2\n", "You need 5 points as minimum",
+       "A cubic-spline background needs at least 6 points: Nba -4 is the 18-coefficient Fourier-cosine series.", 10},
+      {false, "set 1200 3\nselect 1198 2\nanswer ok\nbutton 1\nanswer ok\nbutton 2\n", "You need 5 points as minimum",
+       "A cubic-spline background needs at least 6 points: Nba -3 is the 12-coefficient polynomial.", 10},
+      {false, "set 1200 6\nselect 1198 2\nbutton 1\n", nullptr, nullptr, -6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
     Editor_Scratch s;
-    const std::string log =
-        background_run(s, "button 1030\nbutton 1125\nset 1200 5\nselect 1198 2\nbutton 1\nbutton 1\n", ten_points);
-    EXPECT_EQ(count_of(log, "points as minimum"), 0) << log;
-    EXPECT_EQ(Signed_Nba(1), -5) << log;
+    refine::Job_Model_Type before;
+    const std::string log = background_run(s, std::string("button 1030\nbutton 1125\n") + c.script + "button 1\n",
+                                           c.spline_job ? six_spline_points : ten_points, &before);
+    EXPECT_EQ(count_of(log, "You need 5 points as minimum"), c.switch_box ? 1 : 0) << log;
+    EXPECT_EQ(count_of(log, c.ok_box ? c.ok_box : "A cubic-spline background needs"), c.ok_box ? 1 : 0) << log;
+    EXPECT_EQ(Signed_Nba(1), c.stored) << log;
+    if (c.ok_box) {  // the positions are the job's still
+      for (int i = 1; i <= 6; ++i) EXPECT_EQ(refine::Job.Patterns(1).Bkg_Pos(i), before.Patterns(1).Bkg_Pos(i));
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_kept_lines.h"
+#include "korv_string_utilities_numbers.h"
 
 namespace gsymmodes {
 
@@ -105,12 +106,18 @@ Smb_Line smb_line(const std::string& raw) {
 
 bool is_group_line(const Smb_Line& l) { return l.key == "SPGR" || (!l.w.empty() && upper(l.w[0]) == "GEN"); }
 
-// An ATOM line the reader takes: a label, a name and three numbers.
+// An ATOM line the reader takes: a label, a name, then exactly three numbers
+// before the first word that is none (a comment may follow them).
 bool atom_of(const Smb_Line& l, Smb_Atom& a) {
-  if (l.key != "ATOM" || l.w.size() != 6) return false;
-  const std::vector<float> v = numbers_of(l.w, 3);
-  if (v.size() != 3) return false;
-  a = Smb_Atom{l.w[1], korv::Vec3f{{v[0], v[1], v[2]}}};
+  if (l.key != "ATOM" || l.w.size() < 3) return false;
+  std::string rest = l.line;
+  for (int k = 0; k < 3; ++k) korv::cutst(rest);
+  korv::Array1<float> v(4, 0.0f);
+  korv::Array1<int> iv(4, 0);
+  int count = 0;
+  korv::GETNUM(rest, v, iv, count);
+  if (count != 3) return false;
+  a = Smb_Atom{l.w[1], korv::Vec3f{{v(1), v(2), v(3)}}};
   return true;
 }
 
@@ -159,9 +166,9 @@ void read_smb_lines(const std::vector<std::string>& lines, Smb_Data_Type& d) {
         }
       }
     } else if (l.key == "BASI") {
-      const std::string u = upper(l.line);
-      d.polar = u.find("AXIAL") != std::string::npos ? 0 : 1;
-      d.in_cell = u.find("CEL") != std::string::npos;
+      // the options as written: symmodes reads "axial" as no option
+      d.polar = l.line.find("AXIAL") != std::string::npos ? 0 : 1;
+      d.in_cell = l.line.find("CEL") != std::string::npos;
     } else if (l.key == "ATOM") {
       Smb_Atom a;
       if (atom_of(l, a)) d.atoms.push_back(a);

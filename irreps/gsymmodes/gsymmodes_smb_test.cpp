@@ -58,7 +58,7 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(smb_written()[2], "SPGR  -P 2ac 2n");
   // Read back: the short output is on after every read, a file without
   // SHORT_OUTPUT included, and more than ten atoms are all kept.
-  std::vector<std::string> file = {"TITLE  A title ", "SPGR P 21/c", "KVEC 0.5 0 0.25 X", "basir polar cel"};
+  std::vector<std::string> file = {"TITLE  A title ", "SPGR P 21/c", "KVEC 0.5 0 0.25 X", "basir polar CEL"};
   for (int i = 1; i <= 12; ++i) file.push_back("ATOM O" + std::to_string(i) + " O 0.1 0.2 0." + std::to_string(i));
   file.push_back("ATOM Bad O 0.1 0.2");  // two numbers: skipped
   file.push_back("KVEC 0.1 0.2 X");      // not three numbers: k kept
@@ -82,6 +82,52 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(Smb_Data.atoms[12].label, "Mn");
   EXPECT_FLOAT_EQ(Smb_Data.atoms[12].x(2), 2147483648.0f);
   EXPECT_FLOAT_EQ(Smb_Data.atoms[11].x(3), 0.12f);
+}
+
+// BASIR's options are looked for as written (the keyword alone is read in
+// any case): symmodes takes "axial" in lower case for no option, so the
+// form shows polar vectors and a save writes "BASIR".  The numbers of an
+// ATOM line are those before its first word that is no number: exactly
+// three give the atom, a comment after them included.
+TEST(SmbFile, BasirOptionsAsWrittenAndAtomNumbersUpToTheFirstWord) {
+  struct Case {
+    const char* line;
+    int polar;
+    bool in_cell;
+    size_t atoms;
+  } cases[] = {
+      {"BASIR axial", 1, false, 1},
+      {"BASIR axial cel", 1, false, 1},
+      {"basir AXIAL CEL", 0, true, 1},
+      {"BASIR AXIAL", 0, false, 1},
+      {"ATOM Mn Mn 0 0 0.5 ! the B site", 1, false, 1},
+      {"ATOM Mn Mn 0 0 0.5 Occ 1.0", 1, false, 1},
+      {"atom Mn Mn 0 0 0.5", 1, false, 1},
+      {"ATOM Mn Mn 0 0 0.5 1.0", 1, false, 0},
+      {"ATOM Mn Mn 0 0 ! 0.5", 1, false, 0},
+      {"ATOM Mn Mn +0.5 0 0", 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const bool is_atom = std::string(c.line).substr(0, 4) != "BASI" && std::string(c.line).substr(0, 4) != "basi";
+    std::vector<std::string> file = {"SPGR P n m a", "KVEC 0 0 0 GM"};
+    if (is_atom) file.push_back("BASIR");
+    file.push_back(c.line);
+    if (!is_atom) file.push_back("ATOM Mn Mn 0 0 0.5");
+    smb_job();
+    Read_Smb_File(file);
+    EXPECT_EQ(Smb_Data.polar, c.polar);
+    EXPECT_EQ(Smb_Data.in_cell, c.in_cell);
+    ASSERT_EQ(Smb_Data.atoms.size(), c.atoms);
+    if (c.atoms == 1) {
+      EXPECT_EQ(Smb_Data.atoms[0].label, "Mn");
+      EXPECT_FLOAT_EQ(Smb_Data.atoms[0].x(3), 0.5f);
+    }
+    bool loaded = false;
+    const std::vector<std::string> saved = Merged_Smb_Lines(file, loaded);
+    const std::string basir = c.polar == 0 ? (c.in_cell ? "BASIR AXIAL CEL" : "BASIR AXIAL") : "BASIR";
+    EXPECT_NE(std::find(saved.begin(), saved.end(), basir), saved.end());
+  }
 }
 
 // A k component beyond 10 is read as written, from 2^24 on too (symmodes
