@@ -2,6 +2,7 @@
 // global-search settings, the names of the varied parameters, the hole
 // check of the normal matrix, points without counts, the point capacity and
 // the scale adjustment, and the calculation mode of every pattern.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -276,10 +277,16 @@ void Check_Normal_Matrix_Holes() {
   }
   for (int ph = 1; ph <= nph(); ++ph) {
     const Refine_Phase_Type& f = Job.Phases(ph);
-    if (f.N_Domains != 0 && f.Magdom_Index >= 1 && f.Magdom_Index <= static_cast<int>(Job.Magnetic_Domains.size())) {
+    // a phase with a magnetic domain record (MAGDOM lines); the numbers are
+    // held as reals
+    if (f.Magdom_Index >= 1 && f.Magdom_Index <= static_cast<int>(Job.Magnetic_Domains.size())) {
       const Magdom_Refine_Type& d = Job.Magnetic_Domains[static_cast<std::size_t>(f.Magdom_Index - 1)];
-      for (int id = 1; id <= korv::Max_Mag_Domains; ++id)
-        for (int k = 1; k <= 2; ++k) mark(static_cast<int>(std::lround(d.Lpop(k, id))));
+      const int nd = std::clamp(d.Domain.domain_count, 0, korv::Max_Mag_Domains);
+      for (int id = 1; id <= nd; ++id)
+        for (int k = 1; k <= 2; ++k) {
+          const float x = d.Lpop(k, id);
+          if (x >= 1.0f && x <= static_cast<float>(n) && std::trunc(x) == x) mark(static_cast<int>(x));
+        }
     }
   }
   for (int k : Codeword_State.Site_Held_Numbers) mark(k);

@@ -365,4 +365,47 @@ TEST(HoleCheck, AtomsOfEveryPhaseBeforeThePropagationVectors) {
   Run_Arrays.Param.N_Refined = 0;
 }
 
+// A magnetic domain population (a MAGDOM line) carries its refined number in
+// the phase's domain record, whether or not the phase has twin domains
+// (N_Domains 0 here): parameter 3 as the first population of domain 1, or
+// only as the second (chirality) population, is found; a number used nowhere
+// stops the run.
+TEST(HoleCheck, MagneticDomainPopulationsAreSearched) {
+  struct Case {
+    const char* what;
+    int pop;  // 1 or 2: which population of domain 1 carries parameter 3; 0 none
+    bool hole;
+  };
+  for (const Case& c : {Case{"first population", 1, false}, Case{"chirality population", 2, false},
+                        Case{"used nowhere", 0, true}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 1));
+    Run_Dimensions.NPATT = 1;
+    Job.Options.Nph = 1;
+    auto& ph = Job.Phases(1);
+    ph.Nat = 1;
+    ph.N_Domains = 0;
+    Job.Atoms(1).Numbers(1) = 1;
+    Job.Atoms(1).Numbers(2) = 2;
+    Job.Magnetic_Domains.assign(1, Magdom_Refine_Type{});
+    ph.Magdom_Index = 1;
+    auto& md = Job.Magnetic_Domains[0];
+    md.Domain.domain_count = 2;
+    md.Domain.chirality = c.pop == 2;
+    if (c.pop != 0) md.Lpop(c.pop, 1) = 3.0f, md.Mpop(c.pop, 1) = 1.0f;
+    Codeword_State.Site_Held_Numbers.clear();
+    Run_Arrays.Param.N_Refined = 3;
+    std::string stop;
+    try {
+      Check_Normal_Matrix_Holes();
+    } catch (const Run_Abort& e) {
+      stop = e.message;
+    }
+    EXPECT_EQ(stop, c.hole ? " Hole(s) in the Normal Matrix" : "");
+    EXPECT_EQ(Setup_State.Refined_Atom_Param_Count[1], 2);
+    Run_Arrays.Param.N_Refined = 0;
+    Job.Magnetic_Domains.clear();
+  }
+}
+
 }  // namespace refine_setup_conditions_test

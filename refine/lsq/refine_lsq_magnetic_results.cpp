@@ -495,8 +495,9 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
     }
     for (int j = last + 1; j <= 15; ++j) shift(j) = sig(j) = 0.0f;
     auto t = [&](int j) { return std::array<float, 3>{v(j), shift(j), sig(j)}; };
-    // rule L
-    if (kind == Cone) {
+    // the atom's lines: cone, Hel 2, basis functions (|Jbt| 1), then the
+    // rest; chosen by the phase itself, not by the header above them
+    if (aJ == 5) {
       if (listing) {
         if (i == 1)
           put(u.out, "(1x,a,2x,9f10.6,/,9x,6f10.6)", at.Label, v(6), shift(6), sig(6), v(7), shift(7), sig(7), v(8),
@@ -514,7 +515,7 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
       }
       continue;
     }
-    if (kind == Helix2) {
+    if (ph.Hel == 2) {
       if (listing)
         put(u.out, "(1x,a,9f10.6,/,9x,9f10.6)", at.Label, v(6), shift(6), sig(6), v(7), shift(7), sig(7), v(8),
             shift(8), sig(8), v(9), shift(9), sig(9), v(10), shift(10), sig(10), v(12), shift(12), sig(12));
@@ -523,7 +524,7 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
             sig(8), sig(9), sig(10), sig(12));
       continue;
     }
-    if (kind == Basis) {
+    if (aJ == 1 && ph.Isy == -2) {
       const int cs[10] = {6, 7, 8, 9, 10, 11, 13, 14, 15, 12};
       if (listing) {
         std::vector<io::FmtArg> items{io::FmtArg(at.Label)};
@@ -564,7 +565,7 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
       Show_Message(text);
     }
     const int s = k - 1;
-    if (kind == Spherical) {
+    if (spherical == 1) {
       if (listing)
         put(u.out, "(1x,a,2x,3(3f8.3,1x),3f7.4)", at.Label, v(6), shift(6), sig(6), v(7), shift(7), sig(7), v(8),
             shift(8), sig(8), v(12), shift(12), sig(12));

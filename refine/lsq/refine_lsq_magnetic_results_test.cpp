@@ -563,4 +563,76 @@ TEST(MagneticResults, SphericalMomentLines) {
 }
 
 
+// The atom's lines follow the phase (cone, Hel 2, basis functions of a
+// |Jbt| 1 phase, then the rest) while the header above them follows the
+// header's own order: a Jbt 1 phase with Hel 2 lists the Hel 2 values
+// under the components header, a Jbt -1 phase with Isy -2 its basis
+// coefficients under the spherical header, and a Jbt 10 phase with Isy -2
+// its moment in crystal-axis components under the basis header.  Slot 6
+// refined with sigma 0.02 throughout; in the 4 x 4 x 6 cell the moment
+// (2, 0, 1) has M = sqrt(5) = 2.2361 and sigma(M) = 2 x 0.02 / M = 0.0179.
+TEST(MagneticResults, AtomLinesFollowThePhaseNotTheHeader) {
+  struct Case {
+    const char* name;
+    int jbt, isy, hel, spherical;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"Jbt 1, Hel 2",
+       1,
+       0,
+       2,
+       0,
+       {"", " ==> MAGNETIC MOMENT PARAMETERS:", "",
+        "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     MPhas   sMPhas", "",
+        // 1X, A6, 6(1X, F9.4) / 9X, 6(1X, F9.4): slots 6 to 10 and 12, then their sigmas
+        " Fe1       2.0000    0.5000   30.0000   45.0000   60.0000    0.1250",
+        "             0.0200    0.0000    0.0000    0.0000    0.0000    0.0000"}},
+      {"Jbt -1, Isy -2",
+       -1,
+       -2,
+       0,
+       1,
+       {"", " ==> MAGNETIC MOMENT PARAMETERS:", "",
+        "  Name        Mom     sMo     Phi     sPhi     Tet     sTet     MPhas   sMPhas",
+        "          Mx      sMx      My      sMy      Mz      sMz", "",
+        "   Fe1    C1=   2.0000( 200) C2=   0.5000(   0) C3=  30.0000(   0)",
+        "          C4=  45.0000(   0) C5=  60.0000(   0) C6=   0.0000(   0)",
+        "          C7=  -0.2500(   0) C8=   0.0000(   0) C9=   0.0000(   0)",
+        "          Phase/2pi=   0.1250(   0)"}},
+      {"Jbt 10, Isy -2",
+       10,
+       -2,
+       0,
+       0,
+       {"", "", " ==>  COEFFICIENTS OF BASIS VECTORS:", "",
+        "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients", "        C1:0    C2:1", "",
+        " Fe1      2.000( 20)   0.000(  0)   1.000(  0)    2.2361( 178)    0.1250(   0)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto job = magnetic_job(1);
+    auto& ph = job.Phases(1);
+    ph.Jbt = c.jbt, ph.Isy = c.isy, ph.Hel = c.hel;
+    ph.N_Bas = 2;
+    ph.Real_Imag_Ind(1) = 0, ph.Real_Imag_Ind(2) = 1;
+    auto& at = job.Atoms(1);
+    korv::set_text(at.Label, "Fe1");
+    at.N_t = 1;
+    at.Values(6) = 2.0f, at.Values(12) = 0.125f, at.Values(13) = -0.25f;
+    if (c.jbt == 10) {
+      at.Values(8) = 1.0f;
+    } else {
+      at.Values(7) = 0.5f, at.Values(8) = 30.0f, at.Values(9) = 45.0f, at.Values(10) = 60.0f;
+    }
+    at.Numbers(6) = 1, at.Codes(6) = 1.0f;
+    set_solution({0.0}, {0.0004});
+    Shift_Results.units = Results_Units{-1, 42, -1};
+    const auto sum = rtrim(
+        korv::test::unit_lines(42, [&] { Magnetic_Shifts_Results(1, 1, 0, c.spherical, true, true, false, job); }));
+    EXPECT_EQ(sum, c.want);
+  }
+}
+
+
 }  // namespace refine_lsq_magnetic_results_test

@@ -361,6 +361,23 @@ TEST_F(RunSetup, HoleCheckListsEveryMissingParameter) {
   EXPECT_TRUE(shown);
 }
 
+// A magnetic phase with two MAGDOM domains and the first population refined
+// (codeword 71: the seventh parameter) and no twin domains: the population
+// is a parameter of the matrix, listed by its name, and the set-up goes on.
+TEST_F(RunSetup, RefinedMagneticDomainPopulationIsNoHole) {
+  std::string pcr = korv::test::read_file(fixture("cycles_lamno3_magnetic.pcr"));
+  pcr = edited(pcr, "       6    !Number of refined parameters", "       7    !Number of refined parameters");
+  pcr = edited(pcr, "LaMnO3 magnetic Pn'ma'\n",
+               "LaMnO3 magnetic Pn'ma'\nCOMMANDS\nMAGDOM  u,v,w :   0.60000   71.00\n"
+               "MAGDOM  -u,v,w :   0.40000    0.00\nEND COMMANDS\n");
+  ASSERT_TRUE(read_job(pcr)) << korv::FindFMT_Messages.txt(1);
+  ASSERT_EQ(Job.Phases(2).Magdom_Index, 1);
+  EXPECT_EQ(Job.Phases(2).N_Domains, 0);
+  EXPECT_EQ(stop_of_setup(), "");
+  EXPECT_EQ(Run_Arrays.Param.N_Refined, 7);
+  EXPECT_TRUE(has_line_starting(listing(), "      ->  Parameter number    7   -> Symbolic Name:       Pop_MagD_1_ph2"));
+}
+
 // A point without counts gets intensity 1 and variance 1e6, once listed.
 TEST_F(RunSetup, ZeroCountPointsAreRepaired) {
   std::string data = korv::test::read_file(fixture("LaMnO3_50k.gsas"));
