@@ -118,13 +118,21 @@ float decode_value(float v, int n_fvar, const Array1<float>& fvar) {
 }
 
 // An occupation: above 10 and below 20 fixed (10 subtracted), from -10 to
-// 10 as read, and between -20 and -10 as read too (no free variable 1 is
-// referred to there); beyond those a free-variable reference decoded as
-// above.
+// 10 as read, 20 and above decoded as above.  Below -10 it refers to free
+// variable m, 10m < |v| < 10(m+1), m from 2 to n_fvar: p (1 - fv(m)) with
+// p = |v| - 10m (-25.5 with fv(2) = 0.6 gives 2.2).  |v| = 10m gives p = 0,
+// an empty site, where the value as read would be no occupation; any other
+// value (m = 1, no free variable m) stays as read.
 float decode_occupation(float v, int n_fvar, const Array1<float>& fvar) {
   if (v > 10.0f && v < 20.0f) return v - 10.0f;
-  if (v > -20.0f && v <= 10.0f) return v;
-  return decode_value(v, n_fvar, fvar);
+  if (v >= -10.0f && v <= 10.0f) return v;
+  if (v > 10.0f) return decode_value(v, n_fvar, fvar);
+  const float a = -v;
+  if (!(a < 1.0e6f)) return v;
+  const int m = static_cast<int>(std::floor(a / 10.0f));
+  if (m < 2 || m > n_fvar || m > fvar.size()) return v;
+  const float p = a - 10.0f * static_cast<float>(m);
+  return p * (1.0f - fvar(m));
 }
 
 // An isotropic U that is no rider: above 10 and below 20 fixed, 20 and
@@ -139,8 +147,7 @@ std::string species_symbol(const std::string& s) {
   std::string t(trimmed(s));
   std::string r = blank_text(2);
   if (!t.empty()) r[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-  if (t.size() > 1 && std::isalpha(static_cast<unsigned char>(t[1])))
-    r[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[1])));
+  if (t.size() > 1) r[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[1])));
   return r;
 }
 
@@ -210,17 +217,18 @@ void Read_Shelx_Latt(const Array1<std::string>& lines, int& n_ini, int n_end, in
   std::string rest;
   int k = find_instruction(lines, n_ini, n_end, "LATT", rest);
   if (!k) return;
-  // With exactly one number the code is its integer value (0 and
-  // magnitudes beyond 7 add no centring); otherwise the code stays 1.  A
-  // number beyond the integers has no integer value: refused.
-  if (!numbers_of(rest, v, n) || n != 1) return;
-  if (!(std::isfinite(v(1)) && std::fabs(v(1)) < 2.0e9f)) {
+  // A line whose numbers read moves the range, whatever their count; with
+  // exactly one number the code is its integer value (0 and magnitudes
+  // beyond 7 add no centring), otherwise it stays 1.  A number beyond the
+  // integers has no integer value: refused.
+  if (!numbers_of(rest, v, n)) return;
+  if (n == 1 && !(std::isfinite(v(1)) && std::fabs(v(1)) < 2.0e9f)) {
     set_structfiles_error(" => LATT" + at_line(k) + " of the SHELX file is no lattice code: " +
                           std::string(slice(trimmed(rest), 1, 40)));
     return;
   }
   n_ini = k;
-  latt = static_cast<int>(v(1));
+  if (n == 1) latt = static_cast<int>(v(1));
 }
 
 void Read_Shelx_Symm(const Array1<std::string>& lines, int& n_ini, int n_end, int& n_symm, Array1<std::string>& symm) {
@@ -250,9 +258,10 @@ void Read_Shelx_Content(const Array1<std::string>& lines, int& n_ini, int n_end,
   int n = 0;
   std::string rest;
   int k = find_instruction(lines, n_ini, n_end, "UNIT", rest);
-  if (k && numbers_of(rest, v, n) && n >= 1) {
+  if (k && numbers_of(rest, v, n)) {
     n_ini = k;
-    for (int i = 1; i <= std::min(shelx_max_species, cont->size()); ++i) (*cont)(i) = v(i);
+    if (n >= 1)
+      for (int i = 1; i <= std::min(shelx_max_species, cont->size()); ++i) (*cont)(i) = v(i);
   }
 }
 
@@ -263,8 +272,9 @@ void Read_Shelx_Fvar(const Array1<std::string>& lines, int& n_ini, int n_end, in
   int n = 0;
   std::string rest;
   const int k = find_instruction(lines, n_ini, n_end, "FVAR", rest);
-  if (!k || !numbers_of(rest, v, n) || n < 1) return;
+  if (!k || !numbers_of(rest, v, n)) return;
   n_ini = k;
+  if (n < 1) return;
   n_fvar = n;
   for (int i = 1; i <= std::min(fvar.size(), v.size()); ++i) fvar(i) = v(i);
 }

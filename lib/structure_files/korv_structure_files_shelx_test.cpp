@@ -163,9 +163,11 @@ TEST(ShelxFile, MissingCellIsAnError) {
 // must not be taken for a reference to a free variable far out of range.
 // Coded occupations and U: above 10 and below 20 fixed (15.0 gives 5.0),
 // from -20 to 10 as read (5.5 stays 5.5, -10.25 and -15.0 refer to no free
-// variable and stay), references beyond (-21 with fv(2) = 0.6 gives 0.4,
-// -26 gives -4 (1 - fv(3)), -20.0 gives 0); a U of 10.05 is fixed, -6.0 and
-// 6.0 stay as read.
+// variable and stay), below that free variable m with 10m < |occ| < 10(m+1)
+// and p = |occ| - 10m, p (1 - fv(m)): with fv(2) = 0.6 and fv(3) = 0.25,
+// -21 gives 1 x 0.4, -25.5 5.5 x 0.4 = 2.2, -26 6 x 0.4 = 2.4, -31
+// 1 x 0.75, -36 6 x 0.75 = 4.5; -20.0 and -30.0 give 0, -45 (no fv(4))
+// stays.  A U of 10.05 is fixed, -6.0 and 6.0 stay as read.
 TEST(ShelxFile, CodedOccupationsAndUOfEachRange) {
   const struct {
     const char* occ;
@@ -173,7 +175,9 @@ TEST(ShelxFile, CodedOccupationsAndUOfEachRange) {
     double want_occ, want_u;
   } cases[] = {
       {"15.0", "0.02", 5.0, 0.02},   {"5.5", "0.02", 5.5, 0.02},    {"-5.5", "0.02", -5.5, 0.02},
-      {"-21.0", "0.02", 0.4, 0.02},  {"-26.0", "0.02", -3.0, 0.02}, {"-20.0", "0.02", 0.0, 0.02},
+      {"-21.0", "0.02", 0.4, 0.02},  {"-26.0", "0.02", 2.4, 0.02},  {"-20.0", "0.02", 0.0, 0.02},
+      {"-25.5", "0.02", 2.2, 0.02},  {"-31.0", "0.02", 0.75, 0.02}, {"-36.0", "0.02", 4.5, 0.02},
+      {"-30.0", "0.02", 0.0, 0.02},  {"-45.0", "0.02", -45.0, 0.02},
       {"-10.25", "0.02", -10.25, 0.02}, {"-15.0", "0.02", -15.0, 0.02}, {"-19.5", "0.02", -19.5, 0.02},
       {"-10.0", "0.02", -10.0, 0.02}, {"11.0", "10.05", 1.0, 0.05}, {"11.0", "-6.0", 1.0, -6.0},
       {"11.0", "6.0", 1.0, 6.0},     {"11.0", "21.0", 1.0, 0.6},
@@ -391,6 +395,65 @@ TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
   Read_Shelx_Fvar(none, n_ini, 1, nfv, fv);
   EXPECT_EQ(nfv, 1);
   EXPECT_FLOAT_EQ(fv(15), 1.0f);
+}
+
+// A LATT line whose numbers read moves the range whatever their count
+// (the code stays 1 without exactly one number), and so do FVAR and UNIT
+// lines without numbers; a line whose numbers do not read (three where
+// there is room for two) leaves it.  SYMM lines before a LATT line that
+// moved the range are not read: P -1 or C 1 (2 positions), not P 1 2/m 1 (4).
+TEST(ShelxItems, InstructionLinesThatReadMoveTheRange) {
+  const struct {
+    const char* latt;
+    int code, n_ini, mult;
+  } cases[] = {
+      {"LATT -7", -7, 3, 2}, {"LATT 1 2", 1, 3, 2}, {"LATT", 1, 3, 2}, {"LATT 1 2 3", 1, 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.latt);
+    Array1<std::string> lines = as_lines({"CELL 0.71073 5.0 6.0 7.0 90.0 100.0 90.0", "SYMM -X,Y,-Z", c.latt,
+                                          "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.02", "END"});
+    int n_ini = 1, latt = 0;
+    Read_Shelx_Latt(lines, n_ini, lines.size(), latt);
+    EXPECT_EQ(latt, c.code);
+    EXPECT_EQ(n_ini, c.n_ini);
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Init_Err_Structure_Files();
+    Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+    EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_EQ(spg.Multiplicity, c.mult);
+  }
+  Array1<std::string> lines = as_lines({"CELL 1 5 6 7 90 90 90", "SFAC C", "UNIT", "FVAR", "C1 1 0.1 0.2 0.3"});
+  int n_ini = 1, nel = 0, nfv = 0;
+  Array1<std::string> elem(15, blank_text(4));
+  Array1<float> cont(15), fv(15);
+  Read_Shelx_Content(lines, n_ini, lines.size(), nel, elem, &cont);
+  EXPECT_EQ(n_ini, 3);
+  EXPECT_FLOAT_EQ(cont(1), 0.0f);
+  Read_Shelx_Fvar(lines, n_ini, lines.size(), nfv, fv);
+  EXPECT_EQ(n_ini, 4);
+  EXPECT_EQ(nfv, 1);
+  EXPECT_FLOAT_EQ(fv(1), 1.0f);
+}
+
+// The chemical symbol of an atom is the first two characters of its SFAC
+// word, the first in upper case and the second in lower case.
+TEST(ShelxFile, ChemicalSymbolsAreTheFirstTwoCharactersOfTheSfacWord) {
+  Array1<std::string> lines =
+      as_lines({"CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "SFAC Fe CU Na+ O2- c", "C1 1 0.1 0.2 0.3 11.0 0.02",
+                "C2 2 0.1 0.2 0.3 11.0 0.02", "C3 3 0.1 0.2 0.3 11.0 0.02", "C4 4 0.1 0.2 0.3 11.0 0.02",
+                "C5 5 0.1 0.2 0.3 11.0 0.02", "END"});
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Init_Err_Structure_Files();
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  const char* want[] = {"Fe", "Cu", "Na", "O2", "C "};
+  ASSERT_EQ(atoms.natoms, 5);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(atoms.atom(i).chem_symbol, want[i - 1]) << i;
 }
 
 // Each search starts at the instruction found before it: a LATT line

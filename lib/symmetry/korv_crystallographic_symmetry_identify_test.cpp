@@ -649,10 +649,11 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
     int points;            // lattice points of the new cell: |det| (P 1)
     bool by_texts = true;  // translations of the new cell written exactly in operator texts
     int conventional = 1;  // points of the conventional centring among them
+    bool smaller = false;  // less than one point: only the real rotations refuse it
   };
   const Case cases[] = {
       {Mat3f::from_rows({{1000000, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
-      {Mat3f::from_rows({{1.0e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
+      {Mat3f::from_rows({{1.0e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0, true, 1, true},
       {Mat3f::from_rows({{200, 0, 0}, {0, 1, 0}, {0, 0, 1}}), false, 0},
       // (0,1/2,1/2), (1/2,0,1/2), (1/2,1/2,0) among them: F.
       {Mat3f::from_rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), true, 64, true, 4},
@@ -682,8 +683,8 @@ TEST(SettingChange, DeterminantsBeyondACellChangeAreRefused) {
     if (!c.by_texts) continue;
     Space_Group_Type h;
     similar_transf_sg(c.m, Vec3f{}, p1, h);
-    EXPECT_EQ(Symm_Error_Flag, !c.ok) << Symm_Error_Message;
-    if (c.ok) {
+    EXPECT_EQ(Symm_Error_Flag, !c.ok && !c.smaller) << Symm_Error_Message;
+    if (c.ok || c.smaller) {
       EXPECT_EQ(h.Multiplicity, c.conventional);
     }
   }

@@ -955,7 +955,10 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     set_symm_error("Inversion Matrix Failed on: similar_SG");
     return;
   }
-  if (!cell_change_determinant_in_range(det, SpaceG.Num_Latt)) {
+  // A new cell of more lattice points than a group holds would overflow the
+  // centring list; a smaller cell (|det| below 1) searches no points and is
+  // built from what survives.
+  if (std::fabs(static_cast<double>(det)) * std::max(SpaceG.Num_Latt, 1) > Max_Latt_Vectors + 1.0e-3) {
     set_symm_error(determinant_error("similar_transf_sg", det));
     return;
   }
@@ -1103,18 +1106,9 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   // finds for the rebuilt operators.
   const std::string hm = have_lat ? "From(" + packed + ") Lat:" + std::string(*Lat) : "From(" + packed + ")";
   set_text(SpaceGn.HM_Symbol, hm);
-  {
-    // A Hall symbol of more than four generators (a -3m group in cubic axes
-    // with its centre off the origin) names no tabulated group: the group
-    // built stands, under the name written above.
-    const bool before = Symm_Error_Flag;
-    const std::string message = Symm_Error_Message;
-    get_hallsymb_from_gener(SpaceGn);
-    if (!before && Symm_Error_Flag && text_equal(Symm_Error_Message, " Error in generators")) {
-      Symm_Error_Flag = false;
-      Symm_Error_Message = message;
-    }
-  }
+  // Its failure (" Error in generators") stays in the error pair for the
+  // caller, with the group built under the name written above.
+  get_hallsymb_from_gener(SpaceGn);
   set_text(SpaceGn.Setting_Type, setting);
 }
 

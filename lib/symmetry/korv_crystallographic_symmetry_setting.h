@@ -23,9 +23,10 @@
 // columns generate, so the work is linear in N.  The list holds at most
 // Max_Latt_Vectors - 1 vectors; a larger cell is an error.  A change whose
 // new cell would hold more than Max_Latt_Vectors lattice points of the group
-// (|det P| times its Num_Latt) or whose |det P| is below 1/Max_Latt_Vectors
-// is refused by Setting_Change_NonConv and similar_transf_sg before any
-// search (" <routine>: determinant ... out of range ...").
+// (|det P| times its Num_Latt) is refused by Setting_Change_NonConv and
+// similar_transf_sg before any search (" <routine>: determinant ... out of
+// range ..."), and so by Setting_Change_NonConv one whose |det P| is below
+// 1/Max_Latt_Vectors.
 #pragma once
 
 #include <optional>

@@ -470,6 +470,32 @@ TEST(SimilarTransfSg, NewCells) {
   EXPECT_EQ(n.Lattice_Letter, "C");
 }
 
+// A new cell smaller than the old one by more than 192 (|det| below 1/192)
+// holds no lattice point to search: the group is built from the operators
+// that survive.  Diagonal matrices keep every diagonal rotation and, here,
+// every translation (0 or 1/2 along the unchanged axes), so the group comes
+// back under its own number.
+TEST(SimilarTransfSg, CellsOfLessThanOneLatticePointAreBuilt) {
+  const struct {
+    const char* group;
+    float a, b, c;  // the new edges in units of the old
+    int number, mult;
+  } cases[] = {
+      {"P -1", 0.004f, 1, 1, 2, 2},
+      {"P 1 21/c 1", 0.005f, 1, 1, 14, 4},
+      {"P m m m", 0.1f, 0.1f, 0.1f, 47, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    Space_Group_Type n;
+    similar_transf_sg(rows({{c.a, 0, 0}, {0, c.b, 0}, {0, 0, c.c}}), Vec3f{}, space_group(c.group), n);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Spg_Number, c.number);
+    EXPECT_EQ(n.Multiplicity, c.mult);
+    EXPECT_EQ(n.Num_Latt, 1);
+  }
+}
+
 // Only transformed operators with translations inside the window of the
 // crystal system, and axes where that system puts them, generate the new
 // group; the others are left out without an error.  By hand:
@@ -554,7 +580,10 @@ bool holds_every_operator(const Space_Group_Type& a, const Space_Group_Type& b) 
 // The rebuilt group is named by the Hall symbol of its operators: R 3 in
 // rhombohedral axes ("P 3*") is found, R 3 c and R -3 m there are not (their
 // Hall symbols need the face-diagonal two-folds) and stay number 0, until
-// identify_tabulated_setting names them.
+// identify_tabulated_setting names them.  The one with its centre off the
+// origin needs more than four generators for its Hall symbol: the Hall-symbol
+// writer fails with " Error in generators", which stays in the error pair,
+// and the group keeps the name "From(...)".
 TEST(SimilarTransfSg, GroupsInOtherAxesKeepTheOperatorsOnTheirAxes) {
   struct Case {
     const char* symbol;                // a tabulated group, or none
@@ -563,12 +592,13 @@ TEST(SimilarTransfSg, GroupsInOtherAxesKeepTheOperatorsOnTheirAxes) {
     int kept;                          // order of the result
     int number;                        // number of the rebuilt group
     int by_operators;                  // tabulated number by its operators, 0 for none
+    const char* error = "";            // the error left for the caller
   };
   const Case cases[] = {
       {"R 3:R", {}, 3, 3, 146, 146},
       {"R 3 c:R", {}, 6, 6, 0, 161},
       {"R -3 m:R", {}, 12, 12, 0, 166},
-      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 12, 0, 167},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 12, 0, 167, " Error in generators"},
       {nullptr, {"z,x,y", "-y,-x,-z", "-x,-y,-z"}, 12, 12, 0, 166},
       {nullptr, {"x,x-y,-z", "x,y,-z"}, 4, 2, -1, -1},
       {nullptr, {"x,z,y", "-x,-y,-z"}, 4, 2, -1, -1},
@@ -587,7 +617,11 @@ TEST(SimilarTransfSg, GroupsInOtherAxesKeepTheOperatorsOnTheirAxes) {
     ASSERT_EQ(g.Multiplicity, c.order);
     Space_Group_Type n;
     similar_transf_sg(unit, Vec3f{}, g, n);
-    EXPECT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(Symm_Error_Flag, *c.error != '\0') << Symm_Error_Message;
+    if (Symm_Error_Flag) {
+      EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), std::string(trimmed(c.error)));
+      EXPECT_EQ(std::string(trimmed(n.HM_Symbol)).substr(0, 5), "From(");
+    }
     EXPECT_EQ(n.Multiplicity, c.kept);
     EXPECT_TRUE(holds_every_operator(n, g));
     EXPECT_EQ(std::string(trimmed(n.Setting_Type)), "a'=a, b'=b, c'=c  -> Origin: (0,0,0)");

@@ -362,7 +362,8 @@ TEST(GsasBanks, StdBankLineByJobKind) {
 }
 
 // Stray bytes padding the title record (a real file has them) reach the
-// listing as blanks, and the bank is read as usual.
+// listing as blanks where they are control bytes, as they stand otherwise,
+// and the bank is read as usual.
 TEST(GsasBanks, StrayBytesOfTheTitleAreListedAsBlanks) {
   Data_Job job;
   const std::string title = std::string("lamno LaMnO3 50K") + "\x82X" + std::string(1, '\0') + "\xf0\x9b\xbf";
@@ -372,10 +373,10 @@ TEST(GsasBanks, StrayBytesOfTheTitleAreListedAsBlanks) {
   Read_Intensity_Data(1);
   EXPECT_EQ(pat.NPTS, 20);
   const std::string& out = Data_Job::listing();
-  EXPECT_NE(out.find("    lamno LaMnO3 50K X"), std::string::npos);
+  EXPECT_NE(out.find("    lamno LaMnO3 50K\x82X \xf0\x9b\xbf"), std::string::npos) << out;
   for (char ch : out) {
     const auto u = static_cast<unsigned char>(ch);
-    EXPECT_TRUE(ch == '\n' || (u >= 32 && u <= 126)) << static_cast<int>(u);
+    EXPECT_TRUE(ch == '\n' || (u >= 32 && u != 127)) << static_cast<int>(u);
   }
 }
 
@@ -425,6 +426,28 @@ TEST(GsasBanks, RalfAltBankAndTheBinTypeChecks) {
   Data_Job j4;
   Data_Job::file(1, "shortheading", ".dat", "1\n2\n", 12);
   EXPECT_EQ(stop_text(1), "=> Error in the input GSAS-file: BANK not found!");
+}
+
+// The heading records are echoed as they stand but for the control bytes
+// (0-31 and 127), shown as blanks: a Latin-1 letter of a title stays.
+TEST(GsasBanks, HeadingEchoBlanksOnlyControlBytes) {
+  const struct {
+    std::string title, shown;
+  } cases[] = {
+      {"Fe\xe9 oxide at 300 K", "    Fe\xe9 oxide at 300 K\n"},
+      {"T\x01i\x7ft\x1b[1mle\tend|", "    T i t [1mle end|\n"},
+      {"\xa0\xff~ !", "    \xa0\xff~ !\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Data_Job job;
+    data::File.lines = {c.title, "BANK 1 3 1 CONST 1000 100 0 0", " 1    10 1    20 1    30"};
+    data::File.next = 0;
+    data::File.open = true;
+    Read_GSAS_Bank(1);
+    EXPECT_EQ(Job.Patterns(1).NPTS, 3);
+    EXPECT_TRUE(contains(Data_Job::listing(), " => Heading of GSAS file:\n" + c.shown)) << Data_Job::listing();
+  }
 }
 
 TEST(GsasBanks, RalfBankReadByTheBankReaderItself) {

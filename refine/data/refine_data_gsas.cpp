@@ -48,11 +48,11 @@ void Read_GSAS_Bank(int p) {
   for (int k = 1; !Keep_Data_Open; ++k) {
     if (k > Bank_Lines || next_line(line) != io::io_ok) stop_at_line(Bank_Missing);
     const std::string l80(columns(line, 1, 80));
-    // Title records are often padded with stray bytes; the listing shows
-    // them as blanks so that it stays a text file.
+    // Control bytes of a title record (an escape sequence, a NUL) would
+    // reach the terminal that shows the listing: they are echoed as blanks.
     std::string shown = l80;
     for (char& ch : shown)
-      if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = ' ';
+      if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) == 127) ch = ' ';
     listing("    " + shown);
     if (begins(l80, "BANK")) {
       bank = l80;
