@@ -168,7 +168,7 @@ void Fill_Size_Page(Dialog_State& s) {
   else if (page == 0)
     gui::dialog_field_state(platelet_grid, gui::field_disabled);
   gui::select_dialog(rules_page);
-  for (int i = 1; i <= std::clamp(-sm, 0, max_rules); ++i) {
+  for (int i = 1; page == rules_page && i <= -sm; ++i) {
     for (int k = 1; k <= 5; ++k)
       gui::grid_put_cell_integer(rules_grid, k, i, static_cast<int>(std::lround(ph.Size_Line_Values(k, i))));
     Show_Value_Code(s.shown, rules_grid, 6, i, s.v->Values(50 + i), Code_Status(s.v->Codes(50 + i)), value_format);
@@ -429,7 +429,11 @@ void Size_Strain_Dialog(int phase, int pattern) {
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
-    if (m.kind == gui::MessageKind::CloseRequest) break;
+    // the close box does nothing; a script that has ended can send nothing more
+    if (m.kind == gui::MessageKind::CloseRequest) {
+      if (gui::input_ended()) break;
+      continue;
+    }
     if (m.kind == gui::MessageKind::FieldChanged) {
       gui::select_dialog(m.dialog);
       // a choice made in a list (the focus only moving into or out of it changes nothing)

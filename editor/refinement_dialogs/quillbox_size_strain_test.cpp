@@ -241,6 +241,33 @@ TEST(QuillboxSizeStrain, TheSizeModelsPageComesLast) {
   }
 }
 
+// The close box (or Escape) leaves the dialog open: the cell typed after
+// it is stored by the OK that follows.
+TEST(QuillboxSizeStrain, TheCloseRequestIsIgnored) {
+  Editor_Scratch s;
+  const std::string log = run(s, "close\ncell 1385 1 1 0.75\n", [] { model(0, 0, 0); });
+  EXPECT_EQ(count_of(log, "close dialog 198"), 0) << log;
+  EXPECT_EQ(v().Values(18), 0.75f) << log;
+}
+
+// The rules grid shows the job's rules only for a rules model (-9 .. -2):
+// a needle vector (-1) or another model leaves it empty.
+TEST(QuillboxSizeStrain, TheRulesGridIsFilledOnlyForARulesModel) {
+  struct Case {
+    int size;
+    bool filled;
+  } cases[] = {{-2, true}, {-9, true}, {-1, false}, {0, false}, {17, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Editor_Scratch s;
+    const std::string log = run(s, "button 2\n", [c] {
+      model(0, 0, c.size);
+      for (int k = 1; k <= 5; ++k) ph().Size_Line_Values(k, 1) = static_cast<float>(k + 6);
+    });
+    EXPECT_EQ(log.find("grid 1387 row 1 \"\" \"7\" \"8\" \"9\" \"10\" \"11\"") != std::string::npos, c.filled) << log;
+  }
+}
+
 TEST(QuillboxSizeStrain, WhatOkStores) {
   {  // Str 0 with Strain-Model 12: five additional parameters, stored as 9
     Editor_Scratch s;

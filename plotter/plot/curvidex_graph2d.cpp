@@ -531,24 +531,6 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
         if (reduced) gui::plot_polyline(reduced_x, reduced_y);
         else Curve_Line(x, v, xmin, xmax);
       }
-      if (p.Show_Excluded) {
-        const int colour = p.Excluded_Colour;
-        for (int j = 1; j <= std::min(info.n_excl, info.excl_min.size()); ++j) {
-          int first = 0, last = 0;
-          if (!Excluded_Region_Points(x, info.excl_min(j), info.excl_max(j), xmin, xmax, first, last)) continue;
-          const std::span<const float> ex = x.subspan(first - 1, last - first + 1);
-          const std::span<const float> ey(v.data() + first - 1, ex.size());
-          gui::draw_colour(colour);
-          if (c.Marker_Type > 1) {
-            gui::draw_line_style(gui::LineStyle::Solid, 1);
-            Curve_Markers(ex, ey, xmin, xmax);
-          }
-          if (!mono && c.Line_Style != -1) {
-            gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Width);
-            Curve_Line(ex, ey, xmin, xmax);
-          }
-        }
-      }
     }
     if (Draw_Ycalc(i) && Holds(pat.ycalc, npts)) {
       gui::draw_colour(p.Ycalc_Colour);
@@ -559,6 +541,26 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
       gui::draw_colour(p.Ycalc_Colour);
       gui::draw_line_style(Line_Of_Style(p.Ycalc_Line_Style), p.Ycalc_Line_Width);
       Curve_Line(x, Values_Of(pat.background, npts, log), xmin, xmax);
+    }
+    // The excluded regions' points over the calculated and background lines.
+    if (p.Show_Excluded && Holds(pat.y, npts)) {
+      const std::span<const float> v = Values_Of(pat.y, npts, log);
+      const int colour = p.Excluded_Colour;
+      for (int j = 1; j <= std::min(info.n_excl, info.excl_min.size()); ++j) {
+        int first = 0, last = 0;
+        if (!Excluded_Region_Points(x, info.excl_min(j), info.excl_max(j), xmin, xmax, first, last)) continue;
+        const std::span<const float> ex = x.subspan(first - 1, last - first + 1);
+        const std::span<const float> ey(v.data() + first - 1, ex.size());
+        gui::draw_colour(colour);
+        if (c.Marker_Type > 1) {
+          gui::draw_line_style(gui::LineStyle::Solid, 1);
+          Curve_Markers(ex, ey, xmin, xmax);
+        }
+        if (!mono && c.Line_Style != -1) {
+          gui::draw_line_style(Line_Of_Style(c.Line_Style), c.Line_Width);
+          Curve_Line(ex, ey, xmin, xmax);
+        }
+      }
     }
   }
   gui::draw_line_style(gui::LineStyle::Solid, 1);

@@ -196,6 +196,40 @@ TEST_F(Lamno3_Plot, ExcludedRegionInItsOwnColour) {
   }
 }
 
+// With its calculated and background curves shown, a profile's excluded
+// region is drawn over them: both lines of 3..6 degrees come before the
+// region's points in the excluded-region colour, in every curve style.
+TEST_F(Lamno3_Plot, ExcludedRegionOverTheCalculatedAndBackgroundLines) {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Legend_Position = 1;
+  p.Show_Excluded = true;
+  p.Excluded_Colour = 10 + 256 * 200 + 65536 * 90;
+  p.Ycalc_Colour = 40 + 256 * 30 + 65536 * 220;
+  Draw_Ycalc(1) = true;
+  Draw_Bgr(1) = true;
+  const std::string excluded = "colour=" + std::to_string(p.Excluded_Colour);
+  struct Case {
+    int marker_type, line_style;
+  } cases[] = {{1, 0}, {3, 0}, {3, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.marker_type) + " " + std::to_string(c.line_style));
+    p.Curve_Styles[0].Marker_Type = c.marker_type;
+    p.Curve_Styles[0].Line_Style = c.line_style;
+    const size_t from = gui::recording_log().size();
+    plot_graph2d(1, 3.0f, 6.0f, 0.0f, 2000.0f);
+    const std::string log = gui::recording_log().substr(from);
+    const size_t overlay = log.find(excluded);
+    ASSERT_NE(overlay, std::string::npos) << log.substr(0, 3000);
+    int lines = 0;
+    const std::string own = "colour=" + std::to_string(p.Ycalc_Colour);
+    for (size_t at = log.find("polyline"); at < overlay; at = log.find("polyline", at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      lines += line.find(own) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 2) << log.substr(0, 3000);
+  }
+}
+
 // "Hide negative values" covers, left of the frame, the strip from 0.9 of
 // the frame's bottom to 0.9 of the height of y = 0 (the y scale's numbers
 // of negative values), before the x scale and the axis titles are written.

@@ -459,8 +459,9 @@ std::vector<double> positions(const std::string& text) {
 // (found on the PATH) and waits for it: DICVOL06 here sleeps before it
 // writes its arguments, which are there when the session ends.  One that
 // cannot be started (TREOR90, ITO15) is named in a box; ITO15's peaks are
-// copied to ito_inp.dat first.  Run Ito names ITO15 as missing from the
-// suite folder.  Satellites detection opens its dialog on a profile file.
+// copied to ito_inp.dat first.  Run Ito shows its file dialog, then names
+// ITO15 as missing from the suite folder.  Satellites detection opens its
+// dialog on a profile file.
 TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
   const Program_Run run("curvidex_peak_files_session", CURVIDEX_EXAMPLES, "FAP.XRA");
   const fs::path& work = run.work;
@@ -477,7 +478,7 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
           "menu 40191\nbutton 1\nfile " + w + "fap.inp\nanswer yes\nanswer ok\n"
           "menu 40160\nbutton 1\nfile " + w + "fap.ito\nanswer yes\nanswer ok\n"
           "menu 40177\nbutton 1\nfile " + w + "fap.sat\nanswer yes\nanswer ok\n"
-          "menu 40192\nanswer ok\n"
+          "menu 40192\nfile " + w + "fap.ito\nanswer ok\n"
           "menu 40097\nmenu 40095\nmenu 40225\nfile " + w + "fap.dic\n"  // peaks off, fit on: Edit PIK-file
           "menu 40005\n",
           "", "PRAVELIN=" + korv::test::shell_quoted(work.string()) + " PATH=" +
@@ -504,6 +505,11 @@ TEST(CurvidexAnalysisSession, PeaksSavedForTheOutsidePrograms) {
   EXPECT_EQ(korv::test::read_file(w + "dicvol.args"), w + "fap.dic\n");
   EXPECT_NE(log.find("TREOR90 is not part of this suite, and \\\"treor90\\\" cannot be started"), std::string::npos);
   EXPECT_EQ(count_of(log, "ITO15 is not part of this suite"), 2u) << "after Save and for Run Ito";
+  // Run Ito: its file dialog first, then the box naming the missing program.
+  const size_t run_ito = log.find("<< menu 40192\n");
+  ASSERT_NE(run_ito, std::string::npos);
+  EXPECT_LT(log.find("title=\"Run ITO15 program\"", run_ito), log.find("ITO15 is not part of this suite", run_ito))
+      << log.substr(run_ito, 1500);
   EXPECT_EQ(korv::test::read_file(w + "ito_inp.dat"), korv::test::read_file(w + "fap.ito"));
   EXPECT_NE(log.find("PROPSCAN is not found: no \\\"propscan\\\" is in the suite folder"), std::string::npos);
   // Edit PIK-file: a file dialog, then the editor on the file.

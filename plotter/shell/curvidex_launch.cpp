@@ -223,13 +223,17 @@ bool Launch_Command(int command) {
   };
   // Propscan is a console program of the suite; the indexing programs are
   // started from the suite folder.
+  // The file first; a program missing from the suite folder is named when
+  // it is to be started.
   auto run_chosen = [&](const Peak_Program& p) {
-    if (p.slot != Propscan.slot && !Program_Present(p, "")) return;
     const std::string file = Choose_File(p.filter, p.title);
     if (file.empty()) return;
     if (p.slot == Propscan.slot) console(p.slot, {file});
-    else if (p.slot != Ito.slot) Run_Suite_Program(p.slot, {file});
-    else if (Copy_To_Ito_Input(file)) Run_Suite_Program(p.slot, {Ito_Input});
+    else if (p.slot != Ito.slot) {
+      if (Program_Present(p, "")) Run_Suite_Program(p.slot, {file});
+    } else if (Copy_To_Ito_Input(file) && Program_Present(p, "")) {
+      Run_Suite_Program(p.slot, {Ito_Input});
+    }
   };
   // The peak list written (its dialog, then the file), then the program
   // offered on the input written: the indexing programs by their names
