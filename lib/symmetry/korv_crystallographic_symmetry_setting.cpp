@@ -1036,15 +1036,15 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     if (ng < gen.size()) set_text(gen(++ng), op_text(r, wn));
   }
 
-  // Crystal system of the list (the system of the input name when the list
-  // gives none).
+  // Crystal system of the list (triclinic for an empty list; the system of
+  // the input name when a rotation of the list is none of the lattice's).
   int system = 0;
   bool rhombohedral = false;
   {
     Array1<Mat3i> rots(std::max(ng, 1));
     for (int i = 1; i <= ng; ++i) read_xsym(gen(i), 1, rots(i), nullptr, false);
     std::string fam = blank_text(1);
-    if (ng >= 1) get_crystal_system_r_op(ng, rots, system, fam);
+    get_crystal_system_r_op(ng, rots, system, fam);
     if (system < 1 || system > 7) system = system_by_name(sysname);
     rhombohedral = system == 5 && rhombohedral_axes(rots, ng);
   }

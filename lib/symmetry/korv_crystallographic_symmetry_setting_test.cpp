@@ -501,6 +501,9 @@ TEST(SimilarTransfSg, CellsOfLessThanOneLatticePointAreBuilt) {
 // group; the others are left out without an error.  By hand:
 //  - P 1 21/c 1 with the origin at (0,1/8,0): the screw keeps (0,1/2,1/2),
 //    the centre moves to (0,3/4,0), outside the monoclinic window: P 1 21 1;
+//  - P 1 21/c 1 with the origin at (1/8,0,0): the screw gets (3/4,1/2,1/2)
+//    and leaves no generator, so the list is triclinic and its window
+//    (0,1) keeps the centre at -1/8, translation (3/4,0,0): P -1;
 //  - P 1 2 1 with the origin at (1/16,0,0): the 2-fold gets 7/8: P 1;
 //  - P 1 m 1 with b' = b+c, c' = -b+c: the mirror becomes x,z,y, off the
 //    monoclinic axes, and b = (b'-c')/2 makes the cell A: A 1;
@@ -523,6 +526,7 @@ TEST(SimilarTransfSg, OperatorsOutsideTheWindowsOrAxesAreLeftOut) {
   };
   const Case cases[] = {
       {"P 1 21/c 1", unit, Vec3f{{0, 0.125f, 0}}, nullptr, 2, "P"},
+      {"P 1 21/c 1", unit, Vec3f{{0.125f, 0, 0}}, nullptr, 2, "P"},
       {"P 1 2 1", unit, Vec3f{{0.0625f, 0, 0}}, nullptr, 1, "P"},
       {"P 1 m 1", rows({{1, 0, 0}, {0, 1, 1}, {0, -1, 1}}), Vec3f{}, nullptr, 2, "A"},
       {"P 1", rows({{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{}, nullptr, 1, "P"},
