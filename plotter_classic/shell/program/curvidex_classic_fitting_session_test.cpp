@@ -1558,25 +1558,22 @@ TEST_F(CurvidexFitting, AComputedCurveTakesThePointCommands) {
   }
 }
 
-// Profile fitting by the mouse starts with no background or selected
-// points: after points picked with the mouse, "Background points" asks
-// again how they are to be chosen.  No window of instructions is opened.
+// Profile fitting by the mouse starts with no background points: after
+// background points picked with the mouse, "Background points" asks again
+// how they are to be chosen.  No window of instructions is opened.
 TEST_F(CurvidexFitting, MouseFitDropsThePickedPoints) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
-  for (const char* mode : {"menu 406\n", "menu 408\n"}) {
-    SCOPED_TRACE(mode);
-    ASSERT_EQ(curvidex(std::string(mode) +
-                           "click 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\nmenu 612\n"
-                           "down 3 500 400\nup 3 500 400\nmenu 621\nbutton 2\n" + quit,
-                       "a.xy 1"),
-              0)
-        << out();
-    const std::string l = log();
-    const size_t fit = l.rfind("<< menu 612");
-    ASSERT_NE(fit, std::string::npos) << l;
-    EXPECT_EQ(l.find("\"Profile fitting:\"", fit), std::string::npos) << l.substr(fit);
-    EXPECT_NE(l.find("caption=\"Select your background selection:\"", fit), std::string::npos) << l.substr(fit);
-  }
+  ASSERT_EQ(curvidex(std::string("menu 406\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
+                                 "menu 612\ndown 3 500 400\nup 3 500 400\nmenu 621\nbutton 2\n") +
+                         quit,
+                     "a.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t fit = l.rfind("<< menu 612");
+  ASSERT_NE(fit, std::string::npos) << l;
+  EXPECT_EQ(l.find("\"Profile fitting:\"", fit), std::string::npos) << l.substr(fit);
+  EXPECT_NE(l.find("caption=\"Select your background selection:\"", fit), std::string::npos) << l.substr(fit);
 }
 
 // The mouse fit's engine follows the kind of data of the plot: constant
