@@ -90,7 +90,10 @@ std::vector<std::string> help_section(const std::string& path, const std::string
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     if (l.size() > 120) l.resize(120);
-    const std::string a = left_adjusted(l);
+    // The markers compared over their own length, a short line padded
+    // with blanks: a marker's trailing blanks match the line's end.
+    std::string a = left_adjusted(l);
+    if (a.size() < std::max(start.size(), end.size())) a.resize(std::max(start.size(), end.size()), ' ');
     if (!inside) {
       if (a.compare(0, start.size(), start) != 0) continue;
       inside = true;

@@ -12,6 +12,7 @@
 #include "curvidex_peak_modes.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_texts.h"
+#include "korv_test_files.h"
 #include "korv_gui.h"
 
 namespace curvidex_texts_test {
@@ -68,7 +69,7 @@ struct CurvidexTexts : ::testing::Test {
   void SetUp() override {
     gui::init_gui(gui::recording_backend(""));
     gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
-    dir = fs::temp_directory_path() / "curvidex texts";  // a blank in the path
+    dir = korv::test::scratch_directory("curvidex texts");
     fs::remove_all(dir);
     fs::create_directories(dir / "docs");
     std::ofstream(dir / "docs" / "curvidex.ins") << "Curvidex help\r\n"
@@ -94,6 +95,21 @@ TEST_F(CurvidexTexts, SectionsOfTheHelpFile) {
   EXPECT_EQ(help_section(path, "6.9 Profile fitting", "6.10 Reload"),
             (std::vector<std::string>{"  6.9 Profile fitting", "  Peaks fitted by least squares."}));
   EXPECT_TRUE(help_section(path, "9.9 None", "x").empty());
+  // A marker's trailing blanks match the end of a line that ends at its
+  // last letter, as start and as end.
+  {
+    const std::string ins = (dir / "short.ins").string();
+    korv::test::write_file(ins, "1.1 intro\n  1.2  open\n  Opens a file.\n4.4 Select background\nmore\n");
+    const struct {
+      const char* start;
+      const char* end;
+      std::vector<std::string> shown;
+    } cases[] = {{"1.2  open ", "4.4 Select background ", {"  1.2  open", "  Opens a file."}},
+                 {"1.1 intro ", "1.2  open ", {"1.1 intro"}},
+                 {"1.1 intro", "1.2  opens", {"1.1 intro", "  1.2  open", "  Opens a file.", "4.4 Select background",
+                                               "more"}}};
+    for (const auto& c : cases) EXPECT_EQ(help_section(ins, c.start, c.end), c.shown) << c.start << "|" << c.end;
+  }
   // Two sections one after the other: one window, with the second.
   curvidex_ins_text(p, "4.1 Automatic peak search", "4.4 Select background ");
   const int first = p.plot.help_window;

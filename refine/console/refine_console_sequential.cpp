@@ -141,6 +141,20 @@ bool ask(std::string_view prompt, std::string& answer) {
   return true;
 }
 
+// A yes-or-no answer: its first character as typed ("y" or "Y" for yes).
+bool ask_yes(std::string_view prompt) {
+  std::string answer;
+  Console_Prompt(prompt);
+  Console_Read(answer);
+  return !answer.empty() && yes(answer[0]);
+}
+
+// A number that does not read stops the series with the question it answers.
+bool number_error(std::string_view which, std::string_view answer) {
+  Console_Line("  ==> The " + std::string(which) + " cannot be read: " + std::string(trimmed(answer)));
+  return false;
+}
+
 bool ask_series(Series& s) {
   std::string a;
   ask("  ==> Code of the starting *.pcr file (xx for xx.pcr): ", a);
@@ -151,17 +165,13 @@ bool ask_series(Series& s) {
   ask("                               (<cr> =" + shown + "): ", a);
   split_data_word(a.empty() ? s.Code : a, s.Names);
   ask("  ==> Number of the starting *.dat file: ", a);
-  if (!read_integer(a, s.First)) return command_error(a);
+  if (!read_integer(a, s.First)) return number_error("number of the starting file", a);
   ask("  ==> Number of the     last *.dat file: ", a);
-  if (!read_integer(a, s.Last)) return command_error(a);
-  ask("  ==> Do you want to save PRF files (<cr>=n)?: ", a);
-  s.Save_Prf = !a.empty() && yes(a[0]);
-  ask("  ==> Do you want to save HKL files of each phase (<cr>=n)?: ", a);
-  s.Save_Hkl = !a.empty() && yes(a[0]);
-  ask("  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ", a);
-  s.Save_Mic = !a.empty() && yes(a[0]);
-  ask("  ==> Do you want to save DIS files of each phase (<cr>=n)?: ", a);
-  s.Save_Dis = !a.empty() && yes(a[0]);
+  if (!read_integer(a, s.Last)) return number_error("number of the last file", a);
+  s.Save_Prf = ask_yes("  ==> Do you want to save PRF files (<cr>=n)?: ");
+  s.Save_Hkl = ask_yes("  ==> Do you want to save HKL files of each phase (<cr>=n)?: ");
+  s.Save_Mic = ask_yes("  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ");
+  s.Save_Dis = ask_yes("  ==> Do you want to save DIS files of each phase (<cr>=n)?: ");
   return true;
 }
 

@@ -404,5 +404,31 @@ TEST(SequentialRuns, InteractiveForm) {
     EXPECT_TRUE(contains(r.screen, prompt)) << prompt;
 }
 
+// The yes-or-no answers are read from their first character as typed (a
+// leading blank is no "y"); a number that does not read stops the series
+// with the question it answers.
+TEST(SequentialRuns, InteractiveAnswersAsTyped) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    bool prf;
+    const char* screen;
+  } cases[] = {
+      {"y", "xx\n\n1\n2\ny\n\n\n\n", true, " => Normal end...Details in xx.log file\n"},
+      {"blank y", "xx\n\n1\n2\n y\n\n\n\n", false, " => Normal end...Details in xx.log file\n"},
+      {"first unreadable", "xx\n\nabc\n", false, "  ==> The number of the starting file cannot be read: abc\n"},
+      {"last unreadable", "xx\n\n1\n2x\n", false, "  ==> The number of the last file cannot be read: 2x\n"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    In_Directory d("answers_" + std::to_string(++k));
+    const Series_Run r = run_series("", {"xx1.dat", "xx2.dat"}, c.typed, rewrite_and_write_outputs());
+    EXPECT_TRUE(contains(r.screen, c.screen)) << r.screen;
+    EXPECT_FALSE(contains(r.screen, "Error in command line")) << r.screen;
+    EXPECT_EQ(korv::io::file_exists("xx1.prf"), c.prf);
+  }
+}
+
 
 }  // namespace refine_console_sequential_test

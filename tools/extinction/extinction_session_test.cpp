@@ -165,6 +165,32 @@ TEST(ExtinspectSession, BrowsedPowderCellTextAndCifAfterIt) {
   }
 }
 
+// Browse: the wavelength of a powder file's "Lambda:" or of a CIF goes into
+// the wavelength field whatever its size (F12.4, F12.5).
+TEST(ExtinspectSession, BrowsedWavelengthOfAnySize) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* shown;
+  } cases[] = {
+      {"pw.hkl", "Pattern  Lambda: 1.5406   CELL:  5.5 5.6 7.7 90 90 90\nSPGr: P n m a <-\n", "1.5406"},
+      {"pw.hkl", "Pattern  Lambda: 2500000.5   CELL:  5.5 5.6 7.7 90 90 90\nSPGr: P n m a <-\n", "2500000.5000"},
+      {"x.cif", "data_x\n_diffrn_radiation_wavelength 150000.25\n_cell_length_a 4.0\n", "150000.25000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Session s;
+    korv::test::write_file((s.dir.path / c.name).string(), c.text);
+    ASSERT_EQ(s.run("button 1003\nfile " + (s.dir.path / c.name).string() + "\nbutton 1029\n", "lamno3.klf"), 0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t at = log.rfind("dialog-field 1 1022 =", log.find("close dialog"));
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(std::string("= \"") + c.shown + "\""), std::string::npos) << line;
+  }
+}
+
 // The system list: the six systems and a blank item.  Monoclinic lists
 // number 14 once, in its first surviving setting.  The blank item tests
 // no setting.  The cell is shown as 3F8.4 and 3F8.3.

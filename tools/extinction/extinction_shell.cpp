@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <sstream>
 
@@ -223,7 +224,7 @@ void Browse_Reflection_File() {
     double w = 0;
     std::istringstream in(wave);
     std::string first;
-    if (in >> first && io::read_list_real(first, w) == io::io_ok && korv::Real_To_Float(w, s.lambda, 1.0e6)) {
+    if (in >> first && io::read_list_real(first, w) == io::io_ok && korv::Real_To_Float(w, s.lambda, std::numeric_limits<float>::max())) {
       gui::dialog_put_real(1022, w, "(f12.5)");
     }
     return;
@@ -250,7 +251,7 @@ void Browse_Reflection_File() {
     std::istringstream l(line);
     std::string word;
     double w = 0;
-    if (l >> word && io::read_list_real(word, w) == io::io_ok && korv::Real_To_Float(w, s.lambda, 1.0e6)) {
+    if (l >> word && io::read_list_real(word, w) == io::io_ok && korv::Real_To_Float(w, s.lambda, std::numeric_limits<float>::max())) {
       gui::dialog_put_real(1022, w, "(f12.4)");
     }
   }

@@ -65,9 +65,10 @@ std::string left(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a);
 }
 
-// Free-format numbers (blanks or commas between them); false on a word that
-// is no number.
-bool numbers(const std::string& text, std::vector<float>& v) {
+// The first `needed` free-format numbers of a text (blanks or commas between
+// them); false on a word among them that is no number.  Items after them are
+// not read.
+bool numbers(const std::string& text, std::vector<float>& v, size_t needed) {
   std::string t = text;
   for (char& c : t)
     if (c == ',' || c == '\t' || c == '\r') c = ' ';
@@ -75,7 +76,7 @@ bool numbers(const std::string& text, std::vector<float>& v) {
   v.clear();
   // The numbers a free-format read takes from the front of the line; a
   // word that is no number ends them (what follows is not read).
-  for (std::string w; in >> w;) {
+  for (std::string w; v.size() < needed && in >> w;) {
     char* end = nullptr;
     const float x = std::strtof(w.c_str(), &end);
     const bool word = end == w.c_str() && !std::isdigit(static_cast<unsigned char>(w[0])) && w[0] != '.' &&
@@ -120,6 +121,22 @@ Metric metric_of(const korv::Vec<float, 6>& c) {
   m.G13 = (ca * cg - cb) / (a * cc * u);
   m.G23 = (cb * cg - ca) / (b * cc * u);
   return m;
+}
+
+// A cell whose reciprocal metric can be formed: no edge of 0, and a volume
+// factor 1 - cos2(alpha) - cos2(beta) - cos2(gamma) + 2 cos(alpha) cos(beta)
+// cos(gamma) that is not 0 (to single-precision rounding), as it is for an
+// angle of 0 or 180 degrees.
+bool reciprocal_cell_exists(const korv::Vec<float, 6>& c) {
+  for (int j = 1; j <= 3; ++j)
+    if (c(j) == 0.0f) return false;
+  const float ca = std::cos(c(4) * deg), cb = std::cos(c(5) * deg), cg = std::cos(c(6) * deg);
+  const float u = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+  if (!(std::abs(u) > 1.0e-6f)) return false;
+  const Metric m = metric_of(c);
+  for (float g : {m.G11, m.G22, m.G33, m.G12, m.G13, m.G23})
+    if (!std::isfinite(g)) return false;
+  return true;
 }
 
 bool centring_allows(int lattice, int h, int k, int l) {
@@ -241,17 +258,17 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
       const size_t at = sym.empty() ? std::string::npos : letters.find(sym[0]);
       if (at != std::string::npos) s.lattice = static_cast<int>(at) + 1;
     } else if (key == "CELL") {
-      if (!numbers(rest, v) || v.size() < 6) {
+      if (!numbers(rest, v, 6) || v.size() < 6) {
         message = " => Error reading the cell parameters";
         return false;
       }
       for (int j = 1; j <= 6; ++j) s.cell(j) = v[static_cast<size_t>(j - 1)];
-      // the metric divides by the edges and needs angles inside 0-180 degrees
-      for (int j = 1; j <= 3; ++j)
-        if (s.cell(j) == 0.0f || !std::isfinite(s.cell(j)) || !(s.cell(j + 3) > 0.0f && s.cell(j + 3) < 180.0f)) {
-          message = " => Impossible cell parameters (line " + std::to_string(i + 1) + ")";
-          return false;
-        }
+      // The reciprocal metric divides by the edges and by the volume factor
+      // (zero for an angle of 0 or 180 degrees).
+      if (!reciprocal_cell_exists(s.cell)) {
+        message = " => Impossible cell parameters (line " + std::to_string(i + 1) + ")";
+        return false;
+      }
       s.cell_given = true;
     } else if (key == "CWTOL" || key == "TOFTOL") {
       std::string items = rest;  // items separated by blanks or commas
@@ -303,7 +320,7 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
           return false;
         }
         std::vector<float> one;
-        if (!numbers(file[i + static_cast<size_t>(j)], one) || one.empty()) {
+        if (!numbers(file[i + static_cast<size_t>(j)], one, 1) || one.empty()) {
           message = " => Error reading value " + std::to_string(j) + " of " + key + " (line " +
                     std::to_string(i + 1 + static_cast<size_t>(j)) + ")";
           return false;
@@ -377,7 +394,7 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
     } else if (key == "K_COMMENSURATE") {
       s.commensurate_only = true;
     } else if (key == "K_RANGE") {
-      if (!numbers(rest, v) || v.size() < 6 ||
+      if (!numbers(rest, v, 6) || v.size() < 6 ||
           std::any_of(v.begin(), v.begin() + 6, [](float x) { return !std::isfinite(x); })) {
         message = " => Error reading the k-vectors range values";
         return false;

@@ -115,8 +115,11 @@ TEST(PropscanInput, RefusalsNameTheirCause) {
   };
   const Case cases[] = {
       {{"CELL 5 5 5 90 90", "D_LIST 1", "1"}, " => Error reading the cell parameters"},
-      // cells no crystal has (alpha of 1e38 was listed as stars)
-      {{"CELL 5 5 5 1e38 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
+      // no reciprocal cell: an edge of 0, an angle of 0 or 180 degrees, angles
+      // that leave no volume (60, 60, 120), an edge beyond the reals
+      {{"CELL 5 5 5 0 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
+      {{"CELL 5 5 5 60 60 120", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
+      {{"CELL 5 5 5 90 90 540", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
       {{"CELL 5 5 5 90 90 90", "K_RANGE 0 0.5 0 Infinity 0 0.5", "D_LIST 1", "1"},
        " => Error reading the k-vectors range values"},
       {{"TITLE x", "CELL 5 0 5 90 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 2)"},
@@ -157,6 +160,47 @@ TEST(PropscanInput, RefusalsNameTheirCause) {
       << message;
   EXPECT_EQ(s.tolerance, 0.0f);
   EXPECT_EQ(s.nsol, -3);
+}
+
+// Angles outside 0 .. 180 degrees form their metric as their cosines give
+// it: 200 degrees as 160, -90 as 90, 1e38 as any other angle.  The search
+// on such a cell finds what it finds on the cell of the same cosines.
+TEST(PropscanInput, AnglesBeyondAHalfTurnFormTheirCell) {
+  const struct {
+    const char* cell;
+    const char* same;  // a cell of the same cosines
+  } cases[] = {{"CELL 5 6 7 90 90 200", "CELL 5 6 7 90 90 160"},
+               {"CELL 5 6 7 -90 90 90", "CELL 5 6 7 90 90 90"},
+               {"CELL 5 6 7 90 -100 90", "CELL 5 6 7 90 100 90"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Sat_Settings s, t;
+    std::string message;
+    ASSERT_TRUE(Read_Sat_Lines({c.cell, "K_COMMENSURATE", "D_LIST 2", "3.1", "2.2"}, s, message)) << message;
+    ASSERT_TRUE(Read_Sat_Lines({c.same, "K_COMMENSURATE", "D_LIST 2", "3.1", "2.2"}, t, message)) << message;
+    const Prop_Run a = prop_search(s), b = prop_search(t);
+    EXPECT_GT(b.r.parents, 0);
+    EXPECT_EQ(a.r.parents, b.r.parents);
+  }
+  Sat_Settings s;
+  std::string message;
+  EXPECT_TRUE(Read_Sat_Lines({"CELL 5 5 5 1e38 90 90", "D_LIST 1", "1"}, s, message)) << message;
+}
+
+// A keyword reads the values it needs and no further: what follows them
+// (a word beginning with a digit, a sign or a point) is not read.
+TEST(PropscanInput, ValuesReadUpToThoseNeeded) {
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5.43 7.66 5.38 90 90 90 1st", "K_RANGE 0 0.5 0 0.25 0 0.5 -x", "D_LIST 2",
+                              "2.0 1x", "1.5 .ref"},
+                             s, message))
+      << message;
+  EXPECT_FLOAT_EQ(s.cell(3), 5.38f);
+  EXPECT_FLOAT_EQ(s.k_box(4), 0.25f);
+  ASSERT_EQ(s.dstar.size(), 2u);
+  EXPECT_FLOAT_EQ(s.dstar[0], 0.5f);
+  EXPECT_FLOAT_EQ(s.dstar[1], 1.0f / 1.5f);
 }
 
 // Negative values are converted as written (no division by zero follows):

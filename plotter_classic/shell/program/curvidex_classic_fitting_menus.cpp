@@ -68,6 +68,12 @@ namespace gui = korv::gui;
 
 bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
 
+// 2theta and single-crystal scans go to the constant-wavelength fit, time
+// of flight and energy to the time-of-flight one.
+bool constant_wavelength_fit(const curvidex_params& p) {
+  return p.state.x.two_theta_data || p.state.x.single_crystal_data;
+}
+
 // The fit set up with the mouse: its model, the entry's clicks, the
 // requests the parameter dialog leaves, the outputs asked and the
 // resolution loaded; the result window and the peaks of the last fit.
@@ -619,13 +625,17 @@ void change_x_space(curvidex_params& p, int target) {
   file_infos_again(p);
 }
 
-// The computed curve of 601-603 and 605-607 shown in the plot.
+// The computed curve of 601-603 and 605-607 shown in the plot; the point
+// commands 417-419 then act on it.
 void show_calculated(curvidex_params& p, bool trace) {
   if (p.state.selection.calc_pattern != 1) return;
   const int slot = p.state.selection.nb_patterns + 1;
   if (trace && slot <= p.store.trace_pattern.size()) p.store.trace_pattern(slot) = 1;
   program_redraw(p);
+  p.state.modes.peak_list_active = false;
+  p.state.modes.background_list_active = true;
   modification_menus(p);
+  enable_menu_items(p, {113, 117});
 }
 
 // A count (iterations, points of a window) asked with its caption:
@@ -1709,7 +1719,7 @@ void tof_pelvar_procedure(curvidex_params& p) {
 // peak its top and a point at half height; the right button validates.
 void profile_fitting_command(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
-  const bool tof = p.state.x.tof_data;
+  const bool tof = !constant_wavelength_fit(p);
   if (m.fit_result_shown && !fit_data_shown(p)) m.fit_result_shown = false, m.previous_peaks = m.previous_tof_lines = 0;
   if (m.fit_result_shown || m.auto_peaks_found) {
     tof ? tof_pelvar_procedure(p) : cwl_pelvar_procedure(p, "");
@@ -1718,6 +1728,7 @@ void profile_fitting_command(curvidex_params& p) {
   Mode_State& modes = p.state.modes;
   modes.background_mode = modes.points_mode = modes.integration_mode = false;
   modes.add_peaks_mode = modes.remove_peaks_mode = false;
+  modes.nb_selected_points = modes.nb_background_points = 0;
   m.entry = CW_Mouse_Entry{};
   m.cw.npeaks = 0;
   m.tof.npeaks = 0;
@@ -1726,10 +1737,6 @@ void profile_fitting_command(curvidex_params& p) {
   new_status(p);
   fit_status(p, "Mouse: Left: select left background / Right: Valid & exit");
   modification_menus(p);
-  show_text_window(m.instruction_window, "Profile fitting:", 0.0f, 0.0f, 0.3f, 0.2f,
-                   {" Left button: the left, then the right end of the background line;",
-                    "  then for each peak its top and a point at half height.",
-                    " Right button: the peaks entered go to the parameters dialog."});
   program_redraw(p);
   grey_menu_items(p, {125});  // no session saved while peaks are entered
 }
@@ -1888,7 +1895,7 @@ int last_search_doublet() { return kept().search.doublet_search; }
 void install_mouse_fit(curvidex_params& p, const Plot_Canvas& canvas, const Mouse_Hooks& hooks) {
   constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
   // The canvas copied for the call: a redraw from the callback replaces it.
-  const auto proc = p.state.x.tof_data ? tof_pelvar_proc : cwl_pelvar_proc;
+  const auto proc = constant_wavelength_fit(p) ? cwl_pelvar_proc : tof_pelvar_proc;
   gui::mouse_watch(canvas.window, events, [&p, canvas, &hooks, proc](const gui::MouseEvent& e) {
     const Plot_Canvas c = canvas;
     proc(p, c, e, hooks);

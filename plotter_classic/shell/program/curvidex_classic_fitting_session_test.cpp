@@ -1534,6 +1534,76 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
   EXPECT_EQ(log().find("difference_curve"), std::string::npos) << log();
 }
 
+// A computed curve (a sum, an average, a derivative) becomes the list the
+// point commands act on: "Cancel display" is offered at once and drops it.
+TEST_F(CurvidexFitting, AComputedCurveTakesThePointCommands) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n40.0 14\n50.0 20\n60.0 24\n70.0 30\n");
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n40.0 2\n50.0 3\n60.0 2\n70.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  const struct {
+    const char* actions;
+    const char* files;
+  } cases[] = {{"menu 601\n", "two.buf 1"}, {"menu 603\n", "two.buf 1"}, {"menu 605\n", "a.xy 1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 419\n" + quit, c.files), 0) << out();
+    const std::string l = log();
+    const size_t cancel = l.rfind("<< menu 419");
+    ASSERT_NE(cancel, std::string::npos) << l;
+    EXPECT_EQ(l.find("refused", cancel), std::string::npos) << l.substr(cancel);
+    const size_t item = l.rfind("menu-item 0 419 ", cancel);
+    ASSERT_NE(item, std::string::npos) << l;
+    EXPECT_EQ(l.substr(item, l.find('\n', item) - item),
+              "menu-item 0 419 \"Cancel display of peaks/background points\" enabled unchecked");
+  }
+}
+
+// Profile fitting by the mouse starts with no background points: after
+// background points picked with the mouse, "Background points" asks again
+// how they are to be chosen.  No window of instructions is opened.
+TEST_F(CurvidexFitting, MouseFitDropsThePickedPoints) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  ASSERT_EQ(curvidex(std::string("menu 406\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
+                                 "menu 612\ndown 3 500 400\nup 3 500 400\nmenu 621\nbutton 2\n") +
+                         quit,
+                     "a.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t fit = l.rfind("<< menu 612");
+  ASSERT_NE(fit, std::string::npos) << l;
+  EXPECT_EQ(l.find("\"Profile fitting:\"", fit), std::string::npos) << l.substr(fit);
+  EXPECT_NE(l.find("caption=\"Select your background selection:\"", fit), std::string::npos) << l.substr(fit);
+}
+
+// The mouse fit's engine follows the kind of data of the plot: constant
+// wavelength for 2theta, time of flight for times of flight and for
+// energies.  The second click (the right background end) asks for the
+// intensity in the one, the intensity and position in the other.
+TEST_F(CurvidexFitting, MouseFitEngineFollowsTheKindOfData) {
+  const std::string cgf = (job() / "kind.cgf").string();
+  const struct {
+    const char* kind;
+    const char* status;
+  } cases[] = {{"1  0", "Mouse: Left : select intensity / Right: cancel"},
+               {"1  1", "Mouse: Left: select intensity and position / Right: cancel"},
+               {"1  2", "Mouse: Left: select intensity and position / Right: cancel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string points;
+    for (int i = 0; i <= 40; ++i) points += " " + std::to_string(10 + i) + ".0 " + std::to_string(100 + (i % 7)) + ".0\n";
+    korv::test::write_file(cgf, std::string("# X SPACE:           ") + c.kind +
+                                    "\n# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :    41\n"
+                                    "#   DATA: X Y \n" + points + "# END OF FILE\n");
+    ASSERT_EQ(curvidex("menu 112\nfile " + cgf + "\nmenu 612\nclick 200 650\nclick 800 650\n" + quit), 0) << out();
+    const std::string l = log();
+    const size_t second = l.rfind("<< click 800 650");
+    ASSERT_NE(second, std::string::npos) << l;
+    const std::string after = l.substr(second, l.find("\n<< ", second + 1) - second);
+    EXPECT_NE(after.find(std::string("\"") + c.status + "\""), std::string::npos) << after.substr(0, 800);
+  }
+}
+
 // Derivative, smoothing and Fourier filtering of one pattern, 10 to 50 by
 // 0.5: the derivative of y = 100 + 50 sin(2 pi x / 40) is 50 (2 pi / 40)
 // cos(2 pi x / 40); the smoothing (a symmetric kernel of unit sum) leaves a
