@@ -152,7 +152,11 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   }
   if (error != 0) return 1;
   if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit && !o.result_shown);
-  if (!tof_output_files(job, pts, code, o.data_name)) {
+  // The refined job names the format of the pattern loaded last (a job
+  // file's own Inst where no load gave one, so that the file reads back).
+  TOF_Job refined = job;
+  if (p.readers.last_PV_Format != -99) refined.Inst = p.readers.last_PV_Format;
+  if (!tof_output_files(refined, pts, code, o.data_name)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.new or " + code + "_TOF.prf";
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
   }

@@ -1155,6 +1155,7 @@ void engine_window(int& handle, const char* title, float left, const std::vector
     gui::LineWindowOptions o;
     o.title = title;
     o.left = left, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
+    o.wrap_columns = 0;  // a peak table's row stays one line: the window scrolls sideways
     handle = gui::line_window_open(o);
   }
   if (handle >= 0)
@@ -1609,9 +1610,8 @@ bool run_mouse_tof_fit(curvidex_params& p, bool curves = true) {
   job.fit = m.tof;
   job.fit.model.Npeak = job.fit.npeaks;
   job.format_code = p.state.command.format_code;
-  // The instrument code of the job file is the last loaded pattern's.
-  const int last = p.state.selection.nb_patterns;
-  job.Inst = last >= 1 && last <= p.store.PV_Format.size() ? p.store.PV_Format(last) : inst_of_format(job.format_code);
+  // (the run writes the last loaded pattern's format number as its Inst)
+  job.Inst = inst_of_format(job.format_code);
   job.Cont = 0;
   CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
   o.make_plots = curves;
