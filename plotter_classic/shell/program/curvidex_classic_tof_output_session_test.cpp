@@ -473,4 +473,37 @@ TEST_F(CurvidexTofOutputSession, RefitAppendsAndItsJobFileRunsAgain) {
   EXPECT_EQ(head[5], 10);
 }
 
+// A job file of two jobs of the (400) line, the second giving Inst 3: both
+// fit the data file read for the first (Inst 10, X, Y, sigma columns), so
+// the refined job file, written anew by the second, names the data's
+// format, 10, as the pattern loaded last gives it.
+TEST_F(CurvidexTofOutputSession, JobFileFitNamesTheFormatOfTheDataLoaded) {
+  const double d = 10.251218 / 4.0;
+  char shape[200];
+  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n0 0\n", 0.132504624 / d,
+                0.111601941 + 0.002727321 / std::pow(d, 4));
+  const auto one = [&](int inst, int cont) {
+    return "TITLE: NAC (400)\n56000 60500 2 1 30 " + std::to_string(inst) + " 1 " + std::to_string(cont) +
+           " 0 0 0 0\n22600.248\n" + std::string(shape) +
+           "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n";
+  };
+  korv::test::write_file((job() / "nac.pik").string(), one(10, 1) + one(3, 0));
+  ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\nanswer ok\n" +
+                         quit,
+                     shell_quoted(data) + " 1"),
+            0)
+      << out();
+  const std::string l = log();
+  // Both jobs reported, in the result window and in "_PF.REF".
+  const std::vector<std::string> w = window_lines(l, "Time of flight data profile refinement: ");
+  EXPECT_EQ(std::count(w.begin(), w.end(), " Output files:"), 2) << l;
+  EXPECT_EQ(korv::test::split_lines(read(job() / "nac_400_PF.REF")).size(), 10u);
+  const std::vector<std::string> f = korv::test::split_lines(read(job() / "nac_400_PF.new"));
+  ASSERT_GE(f.size(), 3u) << l;
+  std::vector<double> v;
+  ASSERT_EQ(record(f[2], {F(15, 4), F(15, 4), I(6), I(6), I(6), I(6), I(6), I(6), I(6), I(6), I(6), I(6)}, v), "");
+  EXPECT_EQ(v[5], 10);  // Inst
+  EXPECT_EQ(v[7], 0);   // Cont of the second job
+}
+
 }  // namespace curvidex_classic_tof_output_session_test
