@@ -2,10 +2,12 @@
 #include "curvidex_tof_files.h"
 #include "curvidex_format.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_file_names.h"
 
@@ -133,6 +135,11 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
+  // The files the job opens at its start, whatever way it ends: "_PF.REF"
+  // made when new, the refined job file replaced by an empty one.
+  std::string reason;
+  if (!std::filesystem::exists(code + "_PF.REF")) korv::io::write_file_replacing(code + "_PF.REF", "", reason);
+  korv::io::write_file_replacing(code + "_PF.new", "", reason);
   for (const std::string& line : tof_out_header(f, o.data_name)) curvidex_classic::write_fmt(lun, "(a)", line);
   if (s.log)
     for (const std::string& line : tof_log_header(f, o.data_name)) s.log(line);

@@ -506,4 +506,28 @@ TEST_F(CurvidexTofOutputSession, JobFileFitNamesTheFormatOfTheDataLoaded) {
   EXPECT_EQ(v[7], 0);   // Cont of the second job
 }
 
+// A job with no data point in its range (1000 to 2000 microseconds) ends
+// without a result, after its start made its files: the listing with its
+// head, "_PF.REF" new and empty, the refined job file replaced by an empty
+// one (the earlier one is not taken for this job's), no profile file.
+TEST_F(CurvidexTofOutputSession, JobWithoutResultLeavesTheFilesItsStartMade) {
+  korv::test::write_file((job() / "nac_400_PF.new").string(), "an earlier job\n");
+  korv::test::write_file((job() / "none.pik").string(),
+                         "TITLE: NAC, no line\n1000 2000 2 1 30 10 1 0 0 0 0 0\n22600.248\n0.05 0\n0.11 0\n0 0\n"
+                         "0 0\n11000 1\n0 0\n1000 400 1\n2000 400 1\n1500 600000 0 0 0 0  1 1 0 0 0 0\n");
+  ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "none.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     shell_quoted(data) + " 1"),
+            0)
+      << out();
+  EXPECT_EQ(window_lines(log(), "Time of flight data profile refinement: ").size(), 0u) << log();
+  ASSERT_TRUE(fs::exists(job() / "nac_400_PF.REF"));
+  EXPECT_EQ(read(job() / "nac_400_PF.REF"), "");
+  ASSERT_TRUE(fs::exists(job() / "nac_400_PF.new"));
+  EXPECT_EQ(read(job() / "nac_400_PF.new"), "");
+  EXPECT_FALSE(fs::exists(job() / "nac_400_TOF.prf"));
+  const std::vector<std::string> o = korv::test::split_lines(read(job() / "nac_400_PF.OUT"));
+  ASSERT_GT(o.size(), 10u);
+  EXPECT_EQ(o[8], " => TITLE: nac_400.xye");
+}
+
 }  // namespace curvidex_classic_tof_output_session_test
