@@ -1264,7 +1264,10 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
       tof_profile_fitting,
       [](curvidex_params& q, const TOF_Job& job, const TOF_Run_Result& r, const CW_Report_Names& n) {
         kept().fit.tof.LSQ_conditions.constrained = job.fit.LSQ_conditions.constrained;
-        tof_plv_output_window(q, job, r, n);
+        // A result on screen (a fit by the mouse) is followed by two empty lines.
+        CW_Report_Names names = n;
+        names.refit = kept().fit.fit_result_shown;
+        tof_plv_output_window(q, job, r, names);
       });
 }
 

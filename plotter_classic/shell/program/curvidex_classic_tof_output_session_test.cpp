@@ -464,6 +464,12 @@ TEST_F(CurvidexTofOutputSession, RefitAppendsAndItsJobFileRunsAgain) {
     EXPECT_EQ(ref[at + 2].rfind("!    TOF-Bragg", 0), 0u);
     position[t] = numbers(ref[at + 3]).at(0);
   }
+  // The job file's report, after the two results shown, after two empty lines too.
+  const auto third = std::find(w.begin() + 33, w.end(), " Data file            : " + data);
+  ASSERT_NE(third, w.end());
+  EXPECT_EQ(*(third - 3), "    . nac_400_PF.ref:  refined profile parameters (positions, intensities, H ... )");
+  EXPECT_EQ(*(third - 2), "");
+  EXPECT_EQ(*(third - 1), "");
   const double sigma = numbers(ref[4]).at(0);
   EXPECT_NEAR(position[1], position[0], sigma);
   EXPECT_NEAR(position[2], position[1], sigma);
@@ -497,6 +503,10 @@ TEST_F(CurvidexTofOutputSession, JobFileFitNamesTheFormatOfTheDataLoaded) {
   // Both jobs reported, in the result window and in "_PF.REF".
   const std::vector<std::string> w = window_lines(l, "Time of flight data profile refinement: ");
   EXPECT_EQ(std::count(w.begin(), w.end(), " Output files:"), 2) << l;
+  // No result was on screen: the second report follows the first at once.
+  const auto second = std::find(w.begin() + 1, w.end(), " Data file            : " + data);
+  ASSERT_NE(second, w.end());
+  EXPECT_EQ(*(second - 1), "    . nac_400_PF.ref:  refined profile parameters (positions, intensities, H ... )");
   EXPECT_EQ(korv::test::split_lines(read(job() / "nac_400_PF.REF")).size(), 10u);
   const std::vector<std::string> f = korv::test::split_lines(read(job() / "nac_400_PF.new"));
   ASSERT_GE(f.size(), 3u) << l;
