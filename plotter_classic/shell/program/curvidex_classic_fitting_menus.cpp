@@ -1224,10 +1224,11 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
   if (r.irf_written) cwl_irf_created(fit_services(p), names.fit_file_name);
 }
 
-// The report of a time-of-flight job.
-void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run_Result& r,
+// The report of a time-of-flight job, in its window alone (not in the log).
+void tof_plv_output_window(curvidex_params&, const TOF_Job& job, const TOF_Run_Result& r,
                            const CW_Report_Names& names) {
-  write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
+  engine_window(kept().fit.fit_text_window, "Time of flight data profile refinement: ", 0.5f,
+                tof_report_lines(job, r, names));
 }
 
 // 614, 615: the jobs of a chosen job file fitted, each reported.

@@ -540,4 +540,17 @@ TEST_F(CurvidexTofOutputSession, JobWithoutResultLeavesTheFilesItsStartMade) {
   EXPECT_EQ(o[8], " => TITLE: nac_400.xye");
 }
 
+// With the log on, the program's log holds the fit's start (its head and
+// starting model) and its convergence, not the result window's report.
+TEST_F(CurvidexTofOutputSession, TheLogHoldsTheRunNotTheReport) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(mouse_fit(""), 0) << out();
+  const std::string run = read(pvs() / "curvidex.log");
+  EXPECT_NE(run.find(" => Number of background points :     2\n"), std::string::npos) << run;
+  EXPECT_NE(run.find(" => Profile fitting:  Convergence Reached !\n"), std::string::npos) << run;
+  EXPECT_EQ(run.find("! TOF(init)    TOF(fin)    No. of Peaks"), std::string::npos) << run;
+  EXPECT_EQ(run.find(" Output files:"), std::string::npos) << run;
+  EXPECT_EQ(run.find("Rp(%)"), std::string::npos) << run;
+}
+
 }  // namespace curvidex_classic_tof_output_session_test
