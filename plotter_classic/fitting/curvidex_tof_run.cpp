@@ -28,7 +28,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   const TOF_Peak_Fit_Model_Type& m = job.fit.model;
   add(curvidex_classic::fmt("(a,2f12.4,i9)", "! TOF(init)    TOF(fin)    No. of Peaks ", m.TOF_init, m.TOF_fin, job.fit.npeaks));
   // The refined job file from its d-to-TOF line on.
-  std::istringstream in(tof_new_file_text(job, title));
+  std::istringstream in(tof_new_file_text(job, title, false));
   std::string line;
   for (int k = 1; std::getline(in, line); ++k)
     if (k >= 4) add(line);
