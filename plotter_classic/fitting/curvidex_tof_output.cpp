@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "curvidex_widths.h"
@@ -20,6 +21,20 @@ std::string trim_right(std::string s) {
   return s;
 }
 
+// A field of a file the program reads back: a value too wide for its field
+// is written whole after a blank (whole), else as the field of asterisks.
+std::string int_field(int v, int w, bool whole) {
+  const std::string f = fmt("(i" + std::to_string(w) + ")", v);
+  return !whole || f.find('*') == std::string::npos ? f : " " + std::to_string(v);
+}
+std::string real_field(float v, int w, int d, bool whole) {
+  const std::string f = fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  if (!whole || f.find('*') == std::string::npos) return f;
+  char text[64];
+  std::snprintf(text, sizeof text, " %.*f%s", d, static_cast<double>(v), d == 0 ? "." : "");
+  return text;
+}
+
 }  // namespace
 
 bool tof_output_files(const TOF_Job& job, const Fit_Points& pts, const std::string& code, const std::string& title) {
@@ -28,33 +43,36 @@ bool tof_output_files(const TOF_Job& job, const Fit_Points& pts, const std::stri
          korv::io::write_file_replacing(code + "_TOF.prf", tof_prf_text(job.fit, pts, title), reason);
 }
 
-std::string tof_new_file_text(const TOF_Job& job, const std::string& title) {
+std::string tof_new_file_text(const TOF_Job& job, const std::string& title, bool whole) {
   const TOF_Fit_Context& f = job.fit;
   const TOF_Peak_Fit_Model_Type& m = f.model;
   const korv::LSQ_State_Vector_Type& s = f.LSQ_state;
   const korv::LSQ_Conditions_Type& c = f.LSQ_conditions;
   std::string t = "TITLE: " + title + "\n";
   t += "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
-  t += fmt("(2f15.4,10i6)", m.TOF_init, m.TOF_fin, m.Nbac, f.npeaks, c.max_cycles, job.Inst, 1, job.Cont,
-           c.weighting, c.corr_threshold, 0, static_cast<int>(std::lround(c.max_change_pct))) +
-       "\n";
-  t += fmt("(f14.6)", m.Dtt1) + "  <=  d to T.O.F. coefficient\n";
+  t += real_field(m.TOF_init, 15, 4, whole) + real_field(m.TOF_fin, 15, 4, whole);
+  for (const int k : {m.Nbac, f.npeaks, c.max_cycles, job.Inst, 1, job.Cont, c.weighting, c.corr_threshold, 0,
+                      static_cast<int>(std::lround(c.max_change_pct))})
+    t += int_field(k, 6, whole);
+  t += "\n" + real_field(m.Dtt1, 14, 6, whole) + "  <=  d to T.O.F. coefficient\n";
   t += "!  Global Profile Parameters:\n";
   const char* comments[6] = {" <= Global-Alpha &  Flag  ", " <= Global-Beta  &   ''   ", " <= Sig-2        &   ''   ",
                              " <= Sig-1        &   ''   ", " <= Sig-0        &   ''   ", " <= Global-Eta   &   ''   "};
   for (int i = 1; i <= 6; ++i)
-    t += fmt("(f14.4,4x,i2)", s.values(i), static_cast<int>(s.codes(i))) + "     " + comments[i - 1] + "\n";
+    t += real_field(s.values(i), 14, 4, whole) + "    " + int_field(s.codes(i), 2, whole) + "     " + comments[i - 1] +
+         "\n";
   t += "!  Background Parameters:\n!       TOF        Background   Flag \n";
   for (int k = 1; k <= m.Nbac; ++k)
-    t += fmt("(2f14.4,i6)", m.bkg_pos(k), s.values(6 + k), static_cast<int>(s.codes(6 + k))) + "\n";
+    t += real_field(m.bkg_pos(k), 14, 4, whole) + real_field(s.values(6 + k), 14, 4, whole) +
+         int_field(s.codes(6 + k), 6, whole) + "\n";
   t += "!  Reflection Parameters:\n";
   t += "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta     Shift-Eta   Flags\n";
   for (int j = 1; j <= f.npeaks; ++j) {
     const int b = m.Nbac + 7 + 6 * (j - 1);
     std::string line;
-    for (int q = 0; q < 6; ++q) line += fmt("(f14.4)", s.values(b + q));
+    for (int q = 0; q < 6; ++q) line += real_field(s.values(b + q), 14, 4, whole);
     line += "  ";
-    for (int q = 0; q < 6; ++q) line += fmt("(i2)", static_cast<int>(s.codes(b + q)));
+    for (int q = 0; q < 6; ++q) line += int_field(s.codes(b + q), 2, whole);
     t += line + "\n";
   }
   return t;
@@ -69,16 +87,19 @@ std::string tof_prf_text(const TOF_Fit_Context& f, const Fit_Points& pts, const 
   const float d = ymin - 0.2f * (ymax - ymin);
   const int mark = static_cast<int>(ymin - 0.1f * (ymax - ymin));
   const int dec = ymax < 100.0f ? 4 : ymax < 1000.0f ? 3 : ymax < 10000.0f ? 2 : ymax < 100000.0f ? 1 : 0;
-  const std::string y = "(f8." + std::to_string(dec) + ")";
+  // (read back at once as the profile shown: every value whole)
+  const auto y = [dec](float v) { return real_field(v, 8, dec, true); };
   std::string t = "TITLE: " + title + "\n";
-  t += fmt("(i3,i7,5f12.5,i5)", 1, pts.n, 1.0f, 1.0f, 0.0f, f.model.Dtt1, 0.0f, 1) + "\n";
+  t += int_field(1, 3, true) + int_field(pts.n, 7, true) + fmt("(3f12.5)", 1.0f, 1.0f, 0.0f) +
+       real_field(f.model.Dtt1, 12, 5, true) + fmt("(f12.5,i5)", 0.0f, 1) + "\n";
   t += fmt("(3i5)", f.npeaks, 0, 0) + "\n";
   t += " T.O.F.\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK\n";
   for (int i = 1; i <= pts.n; ++i) {
-    t += fmt("(f12.4)", pts.x(i)) + "\t" + fmt(y, pts.y(i)) + "\t" + fmt(y, pts.yc(i)) + "\t" +
-         fmt(y, pts.y(i) - pts.yc(i) + d) + "\t" + fmt(y, backa_tof(f, pts.x(i)));
+    t += real_field(pts.x(i), 12, 4, true) + "\t" + y(pts.y(i)) + "\t" + y(pts.yc(i)) + "\t" +
+         y(pts.y(i) - pts.yc(i) + d) + "\t" + y(backa_tof(f, pts.x(i)));
     if (i <= f.npeaks)
-      t += "\t" + fmt("(f12.4)", f.LSQ_state.values(f.model.Nbac + 7 + 6 * (i - 1))) + "\t" + fmt("(i8)", mark) +
+      t += "\t" + real_field(f.LSQ_state.values(f.model.Nbac + 7 + 6 * (i - 1)), 12, 4, true) + "\t" +
+           int_field(mark, 8, true) +
            "\t(" + fmt("(3i3)", 0, 0, 0) + ")\t" + fmt("(i3)", 0);
     t += "\n";
   }

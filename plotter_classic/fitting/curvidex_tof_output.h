@@ -12,10 +12,13 @@
 
 namespace curvidex_classic {
 
-// The refined job file: the job's own Inst code, Jobt 1, Constr 0.
-std::string tof_new_file_text(const TOF_Job& job, const std::string& title);
+// The refined job file: the job's Inst code, Jobt 1, Constr 0.  whole: a
+// value too wide for its field written whole after a blank (the file),
+// else as the field of asterisks (the result window's copy).
+std::string tof_new_file_text(const TOF_Job& job, const std::string& title, bool whole = true);
 
-// The profile file of the fitted points.
+// The profile file of the fitted points (a value too wide for its field
+// written whole after a blank).
 std::string tof_prf_text(const TOF_Fit_Context& f, const Fit_Points& pts, const std::string& title);
 
 // Both files of a job beside the data: code + "_PF.new" and code +

@@ -134,4 +134,40 @@ TEST(CurvidexTofOutput, ProfileFileFoundInAnyCase) {
   fs::remove_all(dir);
 }
 
+// Values too wide for their fields (an intensity of 2.0E9 in F14.4,
+// counts of 2.0E7 in F8.0): the refined job file and the profile file,
+// which the program reads back, hold them whole after a blank; the
+// result window's copy of the job shows the field of asterisks.
+TEST(CurvidexTofOutput, ValuesTooWideAreWrittenWholeInTheFiles) {
+  TOF_Job job = nac_job();
+  const int intensity = job.fit.model.Nbac + 8;
+  job.fit.LSQ_state.values(intensity) = 2.0e9f;
+  const std::vector<std::string> lines = split(tof_new_file_text(job, "t"));
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[17].substr(14, 16), " 2000000000.0000") << lines[17];
+  std::vector<TOF_Job> again;
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(lines, again, error)) << error;
+  EXPECT_FLOAT_EQ(again[0].fit.LSQ_state.values(intensity), 2.0e9f);
+  EXPECT_EQ(split(tof_new_file_text(job, "t", false))[17].substr(14, 14), std::string(14, '*'));
+
+  Fit_Points pts;
+  pts.n = 2;
+  pts.x = korv::Array1<float>(2, 0.0f);
+  pts.y = pts.x;
+  pts.yc = pts.x;
+  pts.x(1) = 57000.0f;
+  pts.x(2) = 57004.0f;
+  pts.y(1) = 2.0e7f;
+  pts.y(2) = 1.0f;
+  const std::vector<std::string> prf = split(tof_prf_text(job.fit, pts, "t"));
+  ASSERT_EQ(prf.size(), 6u);
+  EXPECT_EQ(prf[4].find('*'), std::string::npos) << prf[4];
+  std::istringstream in(prf[4]);
+  std::string x, yobs;
+  std::getline(in, x, '\t');
+  std::getline(in, yobs, '\t');
+  EXPECT_EQ(yobs, " 20000000.");
+}
+
 }  // namespace curvidex_tof_output_test

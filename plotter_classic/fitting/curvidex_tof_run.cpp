@@ -2,10 +2,12 @@
 #include "curvidex_tof_files.h"
 #include "curvidex_format.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_file_names.h"
 
@@ -26,7 +28,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   const TOF_Peak_Fit_Model_Type& m = job.fit.model;
   add(curvidex_classic::fmt("(a,2f12.4,i9)", "! TOF(init)    TOF(fin)    No. of Peaks ", m.TOF_init, m.TOF_fin, job.fit.npeaks));
   // The refined job file from its d-to-TOF line on.
-  std::istringstream in(tof_new_file_text(job, title));
+  std::istringstream in(tof_new_file_text(job, title, false));
   std::string line;
   for (int k = 1; std::getline(in, line); ++k)
     if (k >= 4) add(line);
@@ -133,6 +135,11 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
   korv::io::open_unit(lun, code + "_PF.OUT", replace);
+  // The files the job opens at its start, whatever way it ends: "_PF.REF"
+  // made when new, the refined job file replaced by an empty one.
+  std::string reason;
+  if (!std::filesystem::exists(code + "_PF.REF")) korv::io::write_file_replacing(code + "_PF.REF", "", reason);
+  korv::io::write_file_replacing(code + "_PF.new", "", reason);
   for (const std::string& line : tof_out_header(f, o.data_name)) curvidex_classic::write_fmt(lun, "(a)", line);
   if (s.log)
     for (const std::string& line : tof_log_header(f, o.data_name)) s.log(line);
@@ -152,7 +159,11 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   }
   if (error != 0) return 1;
   if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit && !o.result_shown);
-  if (!tof_output_files(job, pts, code, o.data_name)) {
+  // The refined job names the format of the pattern loaded last (a job
+  // file's own Inst where no load gave one, so that the file reads back).
+  TOF_Job refined = job;
+  if (p.readers.last_PV_Format != -99) refined.Inst = p.readers.last_PV_Format;
+  if (!tof_output_files(refined, pts, code, o.data_name)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.new or " + code + "_TOF.prf";
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
   }

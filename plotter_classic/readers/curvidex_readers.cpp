@@ -552,6 +552,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     return;
   }
 
+  if (sel.nb_patterns >= 1 && sel.nb_patterns <= p.store.PV_Format.size())
+    r.last_PV_Format = p.store.PV_Format(sel.nb_patterns);
   // A reader of several patterns leaves as many entries of the file list.
   if ((code >= 51 && code <= 53) || code == 56 || code == 58 || r.multi_column_read || (code == 57 && r.scan_replot))
     p.plot.nb_file_entries = sel.nb_patterns;

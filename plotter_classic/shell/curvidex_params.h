@@ -604,6 +604,9 @@ struct Reader_State {
   bool legends_locked = false, x_legend_user = false, single_crystal_toolbar = false;
   bool same_wavelength = true;
   float common_wavelength = 0.0f;
+  // The format number of the pattern a load left last (-99 before any),
+  // kept across resets: the instrument code of a time-of-flight fit's job.
+  int last_PV_Format = -99;
   std::string buffer_title;
   Data_File_Features_Type current_file;
   // Copy of pattern 1 as first read (its arrays are Work_Arrays' tmp_X, tmp_Y, tmp_sigY).

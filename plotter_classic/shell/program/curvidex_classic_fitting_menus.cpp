@@ -1165,6 +1165,7 @@ void engine_window(int& handle, const char* title, float left, const std::vector
     gui::LineWindowOptions o;
     o.title = title;
     o.left = left, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
+    o.wrap_columns = 0;  // a peak table's row stays one line: the window scrolls sideways
     handle = gui::line_window_open(o);
   }
   if (handle >= 0)
@@ -1233,10 +1234,11 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
   if (r.irf_written) cwl_irf_created(fit_services(p), names.fit_file_name);
 }
 
-// The report of a time-of-flight job.
-void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run_Result& r,
+// The report of a time-of-flight job, in its window alone (not in the log).
+void tof_plv_output_window(curvidex_params&, const TOF_Job& job, const TOF_Run_Result& r,
                            const CW_Report_Names& names) {
-  write_fit_window(p, "Time of flight data profile refinement: ", tof_report_lines(job, r, names));
+  engine_window(kept().fit.fit_text_window, "Time of flight data profile refinement: ", 0.5f,
+                tof_report_lines(job, r, names));
 }
 
 // 614, 615: the jobs of a chosen job file fitted, each reported.
@@ -1273,7 +1275,10 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
       tof_profile_fitting,
       [](curvidex_params& q, const TOF_Job& job, const TOF_Run_Result& r, const CW_Report_Names& n) {
         kept().fit.tof.LSQ_conditions.constrained = job.fit.LSQ_conditions.constrained;
-        tof_plv_output_window(q, job, r, n);
+        // A result on screen (a fit by the mouse) is followed by two empty lines.
+        CW_Report_Names names = n;
+        names.refit = kept().fit.fit_result_shown;
+        tof_plv_output_window(q, job, r, names);
       });
 }
 
@@ -1619,9 +1624,8 @@ bool run_mouse_tof_fit(curvidex_params& p, bool curves = true) {
   job.fit = m.tof;
   job.fit.model.Npeak = job.fit.npeaks;
   job.format_code = p.state.command.format_code;
-  // The instrument code of the job file is the last loaded pattern's.
-  const int last = p.state.selection.nb_patterns;
-  job.Inst = last >= 1 && last <= p.store.PV_Format.size() ? p.store.PV_Format(last) : inst_of_format(job.format_code);
+  // (the run writes the last loaded pattern's format number as its Inst)
+  job.Inst = inst_of_format(job.format_code);
   job.Cont = 0;
   CW_Run_Options o = mouse_run_options(p, m.previous_tof_lines);
   o.make_plots = curves;

@@ -2114,7 +2114,7 @@ TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
   // The peak table's first line: position, d, intensity, variance, ...
   const size_t head = l.find("line @2 \"!    TOF-Bragg          d(A)");
   ASSERT_NE(head, std::string::npos) << l;
-  const size_t row = l.find("line @2 \"", l.find('\n', l.find("line @2", head + 10)));
+  const size_t row = l.find("line @2 \"", l.find('\n', head));
   ASSERT_NE(row, std::string::npos);
   std::istringstream in(l.substr(row + 9));
   double t0 = 0.0, d = 0.0, intensity = 0.0, variance = 0.0;
