@@ -342,19 +342,44 @@ TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
 }
 
 TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
-  Session s;
-  korv::test::write_file((s.job / "bad.red").string(), "TITLE bad\nKVEC a b c\n");
-  ASSERT_EQ(s.run("menu 40003\nfile " + (s.job / "bad.red").string() + "\nanswer ok\nexpect-refused\nmenu 40008\nclose\n", s.job_arg()), 0)
-      << s.read(s.dir.path / "out.txt");
-  const std::string log = s.log();
-  const size_t open = log.find("<< file ");
-  ASSERT_NE(open, std::string::npos) << log;
-  EXPECT_NE(log.find("Error reading the propagation vector!", open), std::string::npos) << log;
-  EXPECT_NE(log.find("menu-item 0 40008 \"&Run\" disabled", open), std::string::npos) << log;
-  EXPECT_NE(log.find("menu-item 0 40006 \"&Print\" disabled", open), std::string::npos) << log;
-  EXPECT_NE(log.find("<< menu 40008 (refused: menu item 40008 \"&Run\" disabled) expected", open), std::string::npos)
-      << log;
-  EXPECT_NE(log.find("status 0 part 4 \"bad\"", open), std::string::npos) << log;
+  // A job that does not read and files that are no regular files: each
+  // failed Open disables Save, Print and Run and shows the chosen path's
+  // folder and code in the status bar.
+  struct Case {
+    std::string name, said;
+  };
+  const std::vector<Case> cases = {
+      {"bad.red", "Error reading the propagation vector!"},
+      {"device.red", "cannot be read: a device, not a regular file)"},
+      {"folder.x.red", "cannot be read: a folder, not a regular file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const fs::path other = s.dir.path / "other dir";
+    fs::create_directories(other);
+    korv::test::write_file((other / "bad.red").string(), "TITLE bad\nKVEC a b c\n");
+    fs::create_symlink("/dev/zero", other / "device.red");
+    fs::create_directories(other / "folder.x.red");
+    ASSERT_EQ(s.run("menu 40003\nfile " + (other / c.name).string() +
+                        "\nanswer ok\nexpect-refused\nmenu 40008\nexpect-refused\nmenu 40006\nexpect-refused\n"
+                        "menu 40005\nclose\n",
+                    s.job_arg(), {korv::test::time_limit(30)}),
+              0)
+        << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    const size_t open = log.find("<< file ");
+    ASSERT_NE(open, std::string::npos) << log;
+    EXPECT_NE(log.find(c.said, open), std::string::npos) << log;
+    for (const char* item : {"40005 \"&Save\"", "40006 \"&Print\"", "40008 \"&Run\""}) {
+      EXPECT_NE(log.find(std::string("menu-item 0 ") + item + " disabled", open), std::string::npos) << item << log;
+      EXPECT_NE(log.find(std::string("(refused: menu item ") + item + " disabled) expected", open), std::string::npos)
+          << item << log;
+    }
+    EXPECT_NE(log.find("status 0 part 2 \"" + other.string() + "/\"", open), std::string::npos) << log;
+    const std::string code = c.name.substr(0, c.name.find('.'));
+    EXPECT_NE(log.find("status 0 part 4 \"" + code + "\"", open), std::string::npos) << log;
+  }
 }
 
 // The working directory of the status bar as the argument gives it, and

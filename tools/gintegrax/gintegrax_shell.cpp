@@ -494,13 +494,16 @@ void Handle_Menu_Command(int command) {
       // leaves the form as it was and the job empty.
       Reset_Job();
       if (!gui::select_file(r, name)) break;
-      if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
+      take_path_apart(name);
+      // A file that is no regular file (a FIFO would hang the read) fails
+      // like one that does not read; the file is read by its bare name in
+      // its folder, the current directory now.
+      if (const std::string why = korv::io::input_file_refusal(Job.job_file_name); !why.empty()) {
         error_box("Open procedure was impossible for the Input Integrax File! (the file " + name + " cannot be read: " +
                   why + ")");
-        break;
-      }
-      take_path_apart(name);
-      if (read_job_file()) {
+        Shell.command_status = -1;
+        enable_job_commands(false);
+      } else if (read_job_file()) {
         Fill_Job_Dialog();
         enable_job_commands(true);
       } else {

@@ -246,7 +246,7 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   if (!data.cell_given) io::write_line(screen, " => No cell given! ... program interrupted!");
   const std::string dashes = "  " + std::string(70, '-');
   const std::string title = "  PROGRAM Rigidconv: Conversion of molecules to rigid bodies for Pravelin";
-  const std::string version = std::string(18, ' ') + "(Pravelin suite, December 2026)";
+  const std::string version = std::string(18, ' ') + "(TMW-KXT, December 2026)";
   const std::string blank18(18, ' ');
   for (const std::string& l : {dashes, title, dashes, version, blank18})
     io::write_line(output_unit, l);

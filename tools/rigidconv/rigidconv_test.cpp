@@ -3,9 +3,11 @@
 // blocks (no cell, points on a line, a failed form).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ Rigid_Run rigid_convert(const std::vector<std::string>& input) {
 TEST(RigidconvNames, FromTheCommandLineOrThePrompts) {
   struct Case {
     std::vector<std::string> args;
-    const char *input, *output;
+    std::string input, output;
   };
   const Case cases[] = {
       {{"benzene"}, "benzene.klf", "benzene.tpcr"},
@@ -74,6 +76,10 @@ TEST(RigidconvNames, FromTheCommandLineOrThePrompts) {
       {{"my.jobs\\benzene"}, "my.jobs\\benzene", "my.tpcr"},
       {{"run 1.v2/Müller.cell.klf"}, "run 1.v2/Müller.cell.klf", "run 1.tpcr"},
       {{"jobs/Müller.cell.klf"}, "jobs/Müller.cell.klf", "jobs/Müller.tpcr"},
+      // Names longer than 150 characters are taken whole.
+      {{std::string(160, 'd') + "/benzene"}, std::string(160, 'd') + "/benzene.klf",
+       std::string(160, 'd') + "/benzene.tpcr"},
+      {{"b.klf", std::string(200, 'o') + ".txt"}, "b.klf", std::string(200, 'o') + ".tpcr"},
   };
   std::istringstream none;
   korv::io::open_unit_memory(rigid_screen);
@@ -172,6 +178,35 @@ TEST(RigidconvProgram, BenzeneBlocksFollowItsGeometry) {
 // The cell and the frame lines are read in free format: their six and nine
 // numbers, whatever follows them on the line (a comment), with commas or
 // blanks between them; a line whose first numbers do not read is skipped.
+// The banner heads the file and the screen: dashes, title, dashes, the
+// version line (the authors' initials and laboratory, then the date, in
+// parentheses after 18 blanks) and 18 blanks.
+TEST(RigidconvProgram, BannerHeadsTheFileAndTheScreen) {
+  korv::test::Scratch_Dir dir("rigidconv_banner");
+  fs::copy_file(fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf", dir.path / "benzene.klf");
+  const korv::test::Program_Run run = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string dashes = "  " + std::string(70, '-');
+  const std::string title = "  PROGRAM Rigidconv: Conversion of molecules to rigid bodies for Pravelin";
+  const std::regex version(R"( {18}\([A-Z]{2,4}-[A-Z]{3}, (January|February|March|April|May|June|July|August|September|October|November|December) [0-9]{4}\))");
+  auto expect_banner = [&](const std::vector<std::string>& l, size_t from) {
+    ASSERT_GE(l.size(), from + 5);
+    EXPECT_EQ(l[from], dashes);
+    EXPECT_EQ(l[from + 1], title);
+    EXPECT_EQ(l[from + 2], dashes);
+    EXPECT_TRUE(std::regex_match(l[from + 3], version)) << l[from + 3];
+    EXPECT_EQ(l[from + 4], std::string(18, ' '));
+  };
+  const std::vector<std::string> file = korv::test::read_lines((dir.path / "benzene.tpcr").string());
+  expect_banner(file, 0);
+  ASSERT_GE(file.size(), 6u);
+  EXPECT_EQ(file[5], "  Information about the unit cell and reference frames: ");
+  const std::vector<std::string> screen = korv::test::split_lines(run.output);
+  const auto at = std::find(screen.begin(), screen.end(), dashes);
+  ASSERT_NE(at, screen.end()) << run.output;
+  expect_banner(screen, static_cast<size_t>(at - screen.begin()));
+}
+
 TEST(RigidconvProgram, CellAndFrameLinesReadTheirNumbersOnly) {
   const std::vector<std::string> molecule = {"MOLE 2 pair Fractional", "A1 C 0.50 0.50 0.50 0 0 0 1.0 1.0",
                                              "A2 C 0.60 0.50 0.50 0 0 0 1.0 1.0"};
