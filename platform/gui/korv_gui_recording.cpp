@@ -734,8 +734,7 @@ std::string refusal_of(const std::string& verb, int win, const std::vector<int>&
     if (state != field_enabled)
       return cell + (state == field_read_only ? " read-only" : state == field_hidden ? " hidden" : " disabled");
     const GridColumn& col = c->grid.columns[static_cast<size_t>(n[1] - 1)];
-    if (col.kind == ControlKind::EditField && col.max_length > 0)
-      return cell + " takes at most " + std::to_string(col.max_length) + " characters";
+    if (const std::string why = detail::cell_refusal(col, text); !why.empty()) return cell + " " + why;
     return cell + " takes no " + quoted(text);
   }
   if (verb == "track")
