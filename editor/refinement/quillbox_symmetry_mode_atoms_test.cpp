@@ -292,6 +292,25 @@ TEST(QuillboxSymmetryModeAtoms, LabelsTakeSixCharacters) {
   }
 }
 
+// In a bond-valence phase the Species cells take a species from 0 to 16:
+// 17 typed is refused and leaves the cell, 16 is taken and stored at OK.
+TEST(QuillboxSymmetryModeAtoms, ASpeciesCellTakesZeroToSixteen) {
+  Editor_Scratch s;
+  const auto bond_valence = [] {
+    refine::Refine_Phase_Type& ph = refine::Job.Phases(1);
+    ph.Jdi = 3;
+    ph.Bond_Valence_Calc = "BVS";
+  };
+  const std::string log = modes_run(s, "expect-refused\ncell 1028 14 1 17\ncell 1028 14 2 16\n", nullptr, bond_valence);
+  EXPECT_NE(log.find("<< cell 1028 14 1 17 (refused: cell 14,1 of grid 1028 holds a whole number in 0..16) expected\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("<< cell 1028 14 2 16\n"), std::string::npos) << log;
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_EQ(refine::Job.Atoms(1).Spc, 0);
+  EXPECT_EQ(refine::Job.Atoms(2).Spc, 16);
+}
+
 TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
   {  // Mn2 made anisotropic: B 0 and locked, a 14-column grid headed B11 ..
     Editor_Scratch s;
