@@ -460,6 +460,10 @@ end
   EXPECT_EQ(dialog_show(), 1);
   const std::string log = recording_log();
   EXPECT_TRUE(take_recording_refusals().empty());
+  EXPECT_NE(log.find(" columns \"Atom\":text \"Species\":integer[0..16] \"Occupancy\":real(f6.3)[0..1] "
+                     "\"Count\":integer \"x\":real rows 20\n"),
+            std::string::npos)
+      << log;
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(lines[i]);
     if (cases[i].refusal)
