@@ -292,6 +292,43 @@ TEST(QuillboxSymmetryModeAtoms, LabelsTakeSixCharacters) {
   }
 }
 
+// Typed cells hold their column's range: in a bond-valence phase a Species
+// from 0 to 16, and an LVS output flag from 0 to 2; a value beyond is
+// refused and leaves the cell, the ends are taken and stored at OK.  A flag
+// of -2 that the job holds is shown and kept.
+TEST(QuillboxSymmetryModeAtoms, RangedCellsTakeOnlyTheirColumnsValues) {
+  Editor_Scratch s;
+  const auto bond_valence = [] {
+    refine::Refine_Phase_Type& ph = refine::Job.Phases(1);
+    ph.Jdi = 3;
+    ph.Bond_Valence_Calc = "BVS";
+    ph.Modes.Mode_Selection = {-2, 0, 1};
+  };
+  const struct {
+    const char* line;
+    const char* refusal;  // nullptr: taken
+  } typed[] = {
+      {"cell 1028 14 1 17", "cell 14,1 of grid 1028 holds a whole number in 0..16"},
+      {"cell 1028 14 2 16", nullptr},
+      {"cell 1066 4 1 3", "cell 4,1 of grid 1066 holds a whole number in 0..2"},
+      {"cell 1066 4 2 -1", "cell 4,2 of grid 1066 holds a whole number in 0..2"},
+      {"cell 1066 4 3 2", nullptr},
+  };
+  std::string script;
+  for (const auto& t : typed) script += std::string(t.refusal ? "expect-refused\n" : "") + t.line + "\n";
+  refine::Job_Model_Type before;
+  const std::string log = modes_run(s, script, &before, bond_valence);
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.line);
+    const std::string seen = std::string("<< ") + t.line + (t.refusal ? std::string(" (refused: ") + t.refusal + ") expected" : "");
+    EXPECT_NE(log.find(seen + "\n"), std::string::npos) << log;
+  }
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_EQ(refine::Job.Atoms(1).Spc, before.Atoms(1).Spc);
+  EXPECT_EQ(refine::Job.Atoms(2).Spc, 16);
+  EXPECT_EQ(refine::Job.Phases(1).Modes.Mode_Selection, (std::vector<int>{-2, 0, 2}));
+}
+
 TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
   {  // Mn2 made anisotropic: B 0 and locked, a 14-column grid headed B11 ..
     Editor_Scratch s;

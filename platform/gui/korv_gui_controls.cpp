@@ -453,11 +453,10 @@ bool dialog_user_cell(int window, int grid, int column, int row, std::string_vie
   if (col.kind == ControlKind::CheckBox && text != "0" && text != "1") return false;
   if (col.kind == ControlKind::ComboBox && std::find(col.items.begin(), col.items.end(), text) == col.items.end())
     return false;
-  if (col.kind == ControlKind::EditField && col.max_length > 0 && text_characters(text) > static_cast<size_t>(col.max_length))
-    return false;
+  if (!cell_refusal(col, text).empty()) return false;
   dialog_user_focus(window, dialog, grid, column, row);
   const bool toggled = c->notify && col.kind == ControlKind::CheckBox && g.cell(column, row)->text != text;
-  g.cell(column, row)->text = std::string(text);
+  g.cell(column, row)->text = held_cell_text(col, text);
   // A notifying grid reports a check box set or cleared as a change in the
   // cell that has the focus: the cell left and the cell entered the same.
   if (toggled) {

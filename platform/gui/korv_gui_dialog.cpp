@@ -313,6 +313,46 @@ std::string field_refusal(const Control& c, std::string_view text) {
   return {};
 }
 
+namespace {
+// A ranged grid column as the plain field of its kind and range.
+Control column_field(const GridColumn& col) {
+  Control c;
+  c.kind = col.kind;
+  c.max_length = col.max_length;
+  c.minimum = col.minimum;
+  c.maximum = col.maximum;
+  c.real_minimum = col.real_minimum;
+  c.real_maximum = col.real_maximum;
+  return c;
+}
+}  // namespace
+
+std::string cell_refusal(const GridColumn& col, std::string_view text) {
+  if (col.kind == ControlKind::EditField && col.max_length > 0 && text_characters(text) > static_cast<size_t>(col.max_length))
+    return "takes at most " + std::to_string(col.max_length) + " characters";
+  if (!col.ranged) return {};
+  const Control c = column_field(col);
+  if (col.kind == ControlKind::IntegerField) {
+    long v = 0;
+    if (field_integer(c, text, v) == 0) return {};
+    return "holds a whole number in " + std::to_string(col.minimum) + ".." + std::to_string(col.maximum);
+  }
+  if (col.kind == ControlKind::RealField) {
+    double v = 0;
+    if (field_real(c, text, v) == 0) return {};
+    std::string lo, hi;
+    if (!format_real(col.real_minimum, {}, lo)) lo = "-inf";
+    if (!format_real(col.real_maximum, {}, hi)) hi = "inf";
+    return "holds a number in " + lo + ".." + hi;
+  }
+  return {};
+}
+
+std::string held_cell_text(const GridColumn& col, std::string_view text) {
+  if (!col.ranged) return std::string(text);
+  return held_text(column_field(col), text);
+}
+
 std::string held_text(const Control& c, std::string_view text) {
   long v = 0;
   if (c.kind == ControlKind::IntegerField && field_integer(c, text, v) == 0) return std::to_string(v);

@@ -133,6 +133,14 @@ int field_real(const Control& c, std::string_view text, double& value);
 // field and a real spinner hold only a number within their range, an edit
 // field with a length no more characters than that.
 std::string field_refusal(const Control& c, std::string_view text);
+// The same for a grid column's cell editor ("" when it takes text): a text
+// column of a length no more characters, a ranged integer column a whole
+// number and a ranged real column a number within the range, as the field
+// of that kind and range holds; a column without a range takes any text.
+std::string cell_refusal(const GridColumn& col, std::string_view text);
+// The text such a cell holds once it has taken text: a ranged integer
+// column's number as the field's spin box writes it, else the text itself.
+std::string held_cell_text(const GridColumn& col, std::string_view text);
 // The text the screen's control holds once it has taken text (one that
 // field_refusal lets through): an integer field its number as its spin box
 // writes it ("7" for " 007"), any other field the text itself.

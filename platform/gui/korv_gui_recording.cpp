@@ -261,6 +261,17 @@ std::string items_text(const std::vector<std::string>& items, const std::vector<
   return s;
 }
 
+// A ranged integer or real column's range, as the dump writes it: "[0..16]".
+std::string column_range(const GridColumn& col) {
+  if (!col.ranged) return {};
+  if (col.kind == ControlKind::IntegerField)
+    return "[" + std::to_string(col.minimum) + ".." + std::to_string(col.maximum) + "]";
+  std::string lo, hi;
+  if (!detail::format_real(col.real_minimum, {}, lo)) lo = "-inf";
+  if (!detail::format_real(col.real_maximum, {}, hi)) hi = "inf";
+  return "[" + lo + ".." + hi + "]";
+}
+
 std::string grid_row_text(const GridRecord& g, int r) {
   std::string s = "row " + std::to_string(r) + " " + quoted(g.row_labels[static_cast<size_t>(r - 1)]);
   for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) s += " " + quoted(g.cell(c, r)->text);
@@ -322,7 +333,8 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
         line += " columns";
         for (const GridColumn& col : c.grid.columns)
           line += " " + quoted(col.title) + ":" + kind_of_column(col.kind) + col.format +
-                  (col.max_length > 0 ? "(" + std::to_string(col.max_length) + ")" : std::string());
+                  (col.max_length > 0 ? "(" + std::to_string(col.max_length) + ")" : std::string()) +
+                  column_range(col);
         line += " rows " + std::to_string(c.grid.rows);
         if (!c.grid.row_labels_shown) line += " no-row-labels";
         break;
@@ -734,8 +746,7 @@ std::string refusal_of(const std::string& verb, int win, const std::vector<int>&
     if (state != field_enabled)
       return cell + (state == field_read_only ? " read-only" : state == field_hidden ? " hidden" : " disabled");
     const GridColumn& col = c->grid.columns[static_cast<size_t>(n[1] - 1)];
-    if (col.kind == ControlKind::EditField && col.max_length > 0)
-      return cell + " takes at most " + std::to_string(col.max_length) + " characters";
+    if (const std::string why = detail::cell_refusal(col, text); !why.empty()) return cell + " " + why;
     return cell + " takes no " + quoted(text);
   }
   if (verb == "track")

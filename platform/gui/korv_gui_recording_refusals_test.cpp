@@ -380,6 +380,108 @@ end
   }
 }
 
+// A grid's integer and real columns of a template with a range hold what
+// the plain field of that kind and range holds: a typed value outside the
+// range (or none) is refused naming the cell and the range, and the cell
+// keeps its value; the ends are taken, an integer as its spin box writes
+// it.  A column without a range takes any text, and what the program puts
+// (a value outside the range too) stays and reads back whole.
+struct GuiRecordingRangedColumns : fixture::Recording_Test {};
+
+TEST_F(GuiRecordingRangedColumns, ATypedValueOutsideAColumnsRangeIsRefused) {
+  constexpr const char* rc = R"RC(
+dialog 620 "Atoms"
+  grid 20 "" template 621 rows 20
+  button 1 "OK"
+end
+dialog 621
+  edit 1 "Atom"
+  integer 2 "Species" range 0 16
+  real 3 "Occupancy" format "(f6.3)" range 0 1
+  integer 4 "Count"
+  real 5 "x"
+end
+)RC";
+  struct Case {
+    int column;
+    const char* typed;
+    const char* refusal;  // nullptr: taken
+    const char* held;     // the cell's text after it (refused: the program's fill)
+  };
+  // Each case in a row of its own, the program's fill "9" or "0.500" before.
+  const Case cases[] = {
+      {2, "7", nullptr, "7"},
+      {2, "16", nullptr, "16"},
+      {2, "0", nullptr, "0"},
+      {2, "\" 012 \"", nullptr, "12"},
+      {2, "17", "holds a whole number in 0..16", "9"},
+      {2, "-1", "holds a whole number in 0..16", "9"},
+      {2, "3.5", "holds a whole number in 0..16", "9"},
+      {2, "12x", "holds a whole number in 0..16", "9"},
+      {2, "\"\"", "holds a whole number in 0..16", "9"},
+      {2, "2147483648", "holds a whole number in 0..16", "9"},
+      {3, "0.25", nullptr, "0.25"},
+      {3, "1", nullptr, "1"},
+      {3, "0.000", nullptr, "0.000"},
+      {3, "1.001", "holds a number in 0..1", "0.500"},
+      {3, "-0.25", "holds a number in 0..1", "0.500"},
+      {3, "nan", "holds a number in 0..1", "0.500"},
+      {4, "99999", nullptr, "99999"},
+      {4, "abc", nullptr, "abc"},
+      {5, "1e6", nullptr, "1e6"},
+  };
+  std::vector<std::string> lines, refusals;
+  std::string script;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    lines.push_back("cell 20 " + std::to_string(c.column) + " " + std::to_string(i + 1) + " " + c.typed);
+    refusals.push_back(c.refusal ? "cell " + std::to_string(c.column) + "," + std::to_string(i + 1) + " of grid 20 " +
+                                       c.refusal
+                                 : std::string());
+    script += std::string(c.refusal ? "expect-refused\n" : "") + lines.back() + "\n";
+  }
+  start(script + "button 1\n");
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse(rc, "ranged.rc", set, error)) << error;
+  resource_use(set);
+  ASSERT_TRUE(dialog_load(620));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    if (cases[i].column == 2) {
+      ASSERT_TRUE(grid_put_cell_integer(20, 2, row, 9));
+    } else if (cases[i].column == 3) {
+      ASSERT_TRUE(grid_put_cell_real(20, 3, row, 0.5));
+    }
+  }
+  // The program's own values outside the ranges stay and read back whole.
+  ASSERT_TRUE(grid_put_cell_integer(20, 2, 20, 40));
+  ASSERT_TRUE(grid_put_cell_real(20, 3, 20, 2.5));
+  EXPECT_EQ(dialog_show(), 1);
+  const std::string log = recording_log();
+  EXPECT_TRUE(take_recording_refusals().empty());
+  EXPECT_NE(log.find(" columns \"Atom\":text \"Species\":integer[0..16] \"Occupancy\":real(f6.3)[0..1] "
+                     "\"Count\":integer \"x\":real rows 20\n"),
+            std::string::npos)
+      << log;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(lines[i]);
+    if (cases[i].refusal)
+      EXPECT_NE(log.find("<< " + lines[i] + " (refused: " + refusals[i] + ") expected\n"), std::string::npos) << log;
+    else
+      EXPECT_NE(log.find("<< " + lines[i] + "\n"), std::string::npos) << log;
+    std::string text;
+    EXPECT_TRUE(grid_get_cell(20, cases[i].column, static_cast<int>(i) + 1, text));
+    EXPECT_EQ(text, cases[i].held);
+  }
+  int n = 0;
+  EXPECT_TRUE(grid_get_cell_integer(20, 2, 20, n));
+  EXPECT_EQ(n, 40);
+  double x = 0;
+  EXPECT_TRUE(grid_get_cell_real(20, 3, 20, x));
+  EXPECT_EQ(x, 2.5);
+}
+
 // An integer field without arrows ("no-spin") is typed only: the dump
 // names it, a step of its arrows is refused, and a typed value is told as
 // the focus moves in and later leaves, never as a change in place; an

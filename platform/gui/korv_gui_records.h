@@ -210,6 +210,13 @@ struct GridColumn {
   int width = 0;            // dialog units, 0 the grid's choice
   int state = field_enabled;
   int max_length = 0;       // a text column: the most characters the user may type (0 no limit)
+  // An integer or real column's range from its template ("range LO HI"):
+  // what the user types is held to it, what the program puts is not.
+  bool ranged = false;
+  int minimum = std::numeric_limits<int>::min();
+  int maximum = std::numeric_limits<int>::max();
+  double real_minimum = -std::numeric_limits<double>::infinity();
+  double real_maximum = std::numeric_limits<double>::infinity();
 };
 
 // A cell: its text (a check-box cell "0" or "1"; a combo cell the item),

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -682,6 +684,13 @@ struct Reader {
           col.items = t.items;
           col.width = t.width;
           col.max_length = t.max_length;
+          col.minimum = t.minimum;
+          col.maximum = t.maximum;
+          col.real_minimum = t.real_minimum;
+          col.real_maximum = t.real_maximum;
+          col.ranged = (t.kind == ControlKind::IntegerField &&
+                        (t.minimum != std::numeric_limits<int>::min() || t.maximum != std::numeric_limits<int>::max())) ||
+                       (t.kind == ControlKind::RealField && (std::isfinite(t.real_minimum) || std::isfinite(t.real_maximum)));
           if (t.kind == ControlKind::Label || t.kind == ControlKind::GroupBox) continue;
           if (t.kind != ControlKind::EditField && t.kind != ControlKind::IntegerField &&
               t.kind != ControlKind::RealField && t.kind != ControlKind::CheckBox && t.kind != ControlKind::ComboBox)

@@ -49,6 +49,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QDoubleSpinBox>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QLocale>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -339,15 +342,32 @@ class EventFilter : public QObject {
 };
 
 // A grid's editors: a text column with a length takes no more characters
-// than that (the table's "korv_lengths", one a column, 0 no limit).
+// than that (the table's "korv_lengths", one a column, 0 no limit); a ranged
+// integer or real column only a number in its range, as its plain field
+// (the table's "korv_ranges", one a column: empty, or kind, low and high).
 class GridDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     const QVariantList lengths = this->parent() ? this->parent()->property("korv_lengths").toList() : QVariantList();
-    if (auto* e = qobject_cast<QLineEdit*>(editor); e && index.column() < lengths.size() && lengths[index.column()].toInt() > 0)
+    const QVariantList ranges = this->parent() ? this->parent()->property("korv_ranges").toList() : QVariantList();
+    auto* e = qobject_cast<QLineEdit*>(editor);
+    if (e && index.column() < lengths.size() && lengths[index.column()].toInt() > 0)
       e->setMaxLength(lengths[index.column()].toInt());
+    if (e && index.column() < ranges.size()) {
+      const QVariantList r = ranges[index.column()].toList();
+      if (r.size() == 3 && r[0].toInt() == static_cast<int>(ControlKind::IntegerField)) {
+        e->setValidator(new QIntValidator(r[1].toInt(), r[2].toInt(), e));
+      } else if (r.size() == 3) {
+        auto* v = new QDoubleValidator(r[1].toDouble(), r[2].toDouble(), 1000, e);
+        v->setNotation(QDoubleValidator::ScientificNotation);
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        v->setLocale(c);
+        e->setValidator(v);
+      }
+    }
     return editor;
   }
 };
@@ -772,6 +792,14 @@ void fill_grid(QTableWidget* t, const GridRecord& g) {
   QVariantList lengths;
   for (const GridColumn& c : g.columns) lengths << (c.kind == ControlKind::EditField ? c.max_length : 0);
   t->setProperty("korv_lengths", lengths);
+  QVariantList ranges;
+  for (const GridColumn& c : g.columns) {
+    QVariantList r;
+    if (c.ranged && c.kind == ControlKind::IntegerField) r << static_cast<int>(c.kind) << c.minimum << c.maximum;
+    else if (c.ranged && c.kind == ControlKind::RealField) r << static_cast<int>(c.kind) << c.real_minimum << c.real_maximum;
+    ranges << QVariant(r);
+  }
+  t->setProperty("korv_ranges", ranges);
   for (int r = 1; r <= g.rows; ++r) {
     const std::string& l = g.row_labels[static_cast<size_t>(r - 1)];
     labels << (l.empty() ? QString::number(r) : qstr(l));

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QIntValidator>
+#include <QDoubleValidator>
 #include <QTimer>
 
 #include <cstdlib>
@@ -392,6 +394,121 @@ TEST_F(GuiQt, TypedTextStopsAtTheLengthOfAFieldAndOfAGridColumn) {
   EXPECT_TRUE(grid_get_cell(20, 2, 1, text));
   EXPECT_EQ(text, "a longer note");
   dialog_unload(343);
+}
+
+// Typed into the real window, a grid's integer and real columns of a range
+// take only a number in it, as the plain field of that kind does: the cell
+// editor's validator holds the range (a key that would leave it is not
+// taken, a number beyond it is not given to the cell), and a text that
+// reaches the record outside the range is refused, the cell showing the
+// record's value again.  A column without a range takes what is typed.
+TEST_F(GuiQt, AGridColumnOfARangeTakesOnlyANumberInIt) {
+  test::Scratch_Dir dir{"gui_qt_ranged_columns"};
+  struct Resources_Dropped {
+    ~Resources_Dropped() { resource_use(ResourceSet{}); }
+  } dropped;
+  ResourceSet set;
+  std::string error;
+  const std::string path = (dir.path / "ranged.rc").string();
+  std::ofstream(path) << "dialog 345 \"Atoms\"\n"
+                         "  grid 20 \"\" template 346 rows 6\n"
+                         "  button 1 \"OK\"\n"
+                         "end\n"
+                         "dialog 346\n"
+                         "  integer 1 \"Species\" range 0 16\n"
+                         "  real 2 \"Occupancy\" format \"(f6.3)\" range 0 1\n"
+                         "  integer 3 \"Count\"\n"
+                         "end\n";
+  ASSERT_TRUE(resource_load(path, set, error)) << error;
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(345));
+  for (int r = 1; r <= 6; ++r) {
+    ASSERT_TRUE(grid_put_cell_integer(20, 1, r, 9));
+    ASSERT_TRUE(grid_put_cell_real(20, 2, r, 0.5));
+  }
+  struct Typed {
+    int column, row;
+    QString keys;
+    std::string held;  // the record's cell after Return
+  };
+  const Typed typed[] = {
+      {1, 1, "16", "16"},    // the top of the range
+      {1, 2, "0", "0"},      // its bottom
+      {1, 3, "17", "9"},     // beyond the range: not given to the cell
+      {1, 4, "-3", "3"},     // no minus in 0..16
+      {2, 1, "0.25", "0.25"},
+      {2, 2, "1.5", "0.500"},  // beyond the range: not given to the cell
+      {3, 1, "99999", "99999"},
+  };
+  auto type = [](QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &press);
+    }
+  };
+  struct Seen {
+    std::vector<std::pair<double, double>> bounds;  // of each editor's validator (none: 1, 0)
+    QString shown_after_refusal;
+  } seen;
+  later(
+      0,
+      [&] {
+        QWidget* top = shown_dialog(345);
+        QTableWidget* grid = nullptr;
+        for (QWidget* w : top->findChildren<QWidget*>())
+          if (w->property("korv_control").toInt() == 20) grid = qobject_cast<QTableWidget*>(w);
+        if (!grid) return;
+        for (const Typed& t : typed) {
+          grid->setCurrentCell(t.row - 1, t.column - 1);
+          grid->editItem(grid->item(t.row - 1, t.column - 1));
+          QLineEdit* editor = nullptr;
+          for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+          if (!editor) {
+            seen.bounds.emplace_back(-1, -1);
+            continue;
+          }
+          if (const auto* v = qobject_cast<const QIntValidator*>(editor->validator()))
+            seen.bounds.emplace_back(v->bottom(), v->top());
+          else if (const auto* d = qobject_cast<const QDoubleValidator*>(editor->validator()))
+            seen.bounds.emplace_back(d->bottom(), d->top());
+          else
+            seen.bounds.emplace_back(1, 0);
+          editor->selectAll();
+          type(editor, t.keys);
+          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+          QApplication::sendEvent(editor, &enter);
+          QApplication::processEvents();
+          if (editor->isVisible()) {  // a text the validator does not accept stays in the editor
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(editor, &escape);
+            QApplication::processEvents();
+          }
+        }
+        // A text reaching the cell past the editor: the record refuses it.
+        grid->item(4, 0)->setText("40");
+        QApplication::processEvents();
+        seen.shown_after_refusal = grid->item(4, 0)->text();
+      },
+      [] { return shown_dialog(345) != nullptr; });
+  later(50, [&] { post_message(message(MessageKind::PushButton, 1, 345, shown_dialog(345)->property("korv_id").toInt())); });
+  EXPECT_EQ(dialog_show(), 1);
+  ASSERT_EQ(seen.bounds.size(), std::size(typed));
+  for (size_t i = 0; i < std::size(typed); ++i) {
+    SCOPED_TRACE(typed[i].keys.toStdString());
+    const std::pair<double, double> want = typed[i].column == 1   ? std::pair<double, double>(0, 16)
+                                           : typed[i].column == 2 ? std::pair<double, double>(0, 1)
+                                                                  : std::pair<double, double>(1, 0);
+    EXPECT_EQ(seen.bounds[i], want);
+    std::string text;
+    EXPECT_TRUE(grid_get_cell(20, typed[i].column, typed[i].row, text));
+    EXPECT_EQ(text, typed[i].held);
+  }
+  EXPECT_EQ(seen.shown_after_refusal, "9");
+  std::string text;
+  EXPECT_TRUE(grid_get_cell(20, 1, 5, text));
+  EXPECT_EQ(text, "9");
+  dialog_unload(345);
 }
 
 }  // namespace korv_gui_qt_changes_test
