@@ -452,8 +452,10 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
     }
     // Placed at the top, centre or bottom of the axis by the first letter;
     // written across ("V"), turned to read downwards ("R", Rot-) or upwards
-    // ("9", Rot+).  Turned, its glyphs stand in the band left of x0 either way.
-    const float x0 = 0.035f * s.window_width;
+    // ("9", Rot+).  Turned, its glyphs stand in the band left of x0 either
+    // way, one text height in from the window's edge at least.
+    const float across = gui::text_extent(label).y / aspect;
+    const float x0 = std::max(0.035f * s.window_width, 1.2f * across);
     gui::draw_text_style(gui::TextJustify::Left);
     if (code[1] == 'V') {
       const float h = gui::text_extent(label).y;
@@ -462,7 +464,6 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
       gui::draw_text(x0, y, label);
     } else {
       const bool down = code[1] == 'R';
-      const float across = gui::text_extent(label).y / aspect;
       float y = 0.0f;
       if (down) y = code[0] == 'T' ? f.y2 : (code[0] == 'B' ? f.y1 + along : 0.5f * (f.y1 + f.y2) + 0.5f * along);
       else y = code[0] == 'T' ? f.y2 - along : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2) - 0.5f * along);

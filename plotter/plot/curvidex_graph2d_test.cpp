@@ -536,4 +536,27 @@ TEST_F(Lamno3_Plot, YNumbersShrinkOnlyWhereTheWindowIsTooNarrow) {
   }
 }
 
+// A short y-axis title in a large size, turned either way, keeps its
+// glyphs inside the window: one text height in from the left edge.
+TEST_F(Lamno3_Plot, LargeTurnedYTitleStaysInTheWindow) {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Label_Y_Size = 60;  // 60 px high in the 500 px window
+  for (int position : {3, 4}) {
+    SCOPED_TRACE(position);
+    p.Label_Y_Position = position;
+    const size_t from = gui::recording_log().size();
+    Draw_Plot_Titles(180.0f, 120.0f, 1020.0f, 680.0f, "", "", "I");
+    const std::string log = gui::recording_log().substr(from);
+    const size_t at = log.find("\"I\"");
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t start = log.rfind("text ", at);
+    const std::string line = log.substr(start, log.find('\n', at) - start);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "text %d,%d", &x, &y), 2) << line;
+    ASSERT_EQ(std::sscanf(line.substr(line.find(" size=")).c_str(), " size=%dx%d", &w, &h), 2) << line;
+    const int left = position == 3 ? x : x - h;  // Rot- stands right of its anchor, Rot+ left of it
+    EXPECT_GE(left, 0) << line;
+  }
+}
+
 }  // namespace curvidex_graph2d_test
