@@ -192,7 +192,6 @@ void Fill_Size_Page(Dialog_State& s) {
 // A strain or size model choice the control file cannot hold with Str.
 const char* mismatch(int str, int strain_option, int size_option) {
   if (strain_option == 2 && str != 0) return "The axial vector of microstrains needs the formulation by selected models";
-  if (strain_option == 3 && str == 2) return "The general size formulation has no strain parameters";
   if (strain_option == 4 && std::abs(str) != 1) return "The quartic broadening model needs a general strain formulation";
   if (size_option >= 2 && (str == 2 || str == 3)) return "This size model does not go with the formulation chosen";
   return nullptr;

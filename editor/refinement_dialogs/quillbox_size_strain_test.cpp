@@ -285,6 +285,18 @@ TEST(QuillboxSizeStrain, WhatOkStores) {
     EXPECT_EQ(v().Values(32), 0.75f);
     EXPECT_EQ(ph().Strain_Model, 0);
   }
+  {  // the general size formulation with the additional strain parameters:
+     // Strain-Model 0 and the twelve pairs at 21-32, as for Str 1
+    Editor_Scratch s;
+    std::string fill = "select 1413 3\ncell 1398 23 1 0.75\n";
+    for (int k = 1; k <= 6; ++k) fill += "cell 1394 " + std::to_string(2 * k - 1) + " 1 0." + std::to_string(k) + "\n";
+    const std::string log = run(s, fill, [] { model(1, 0, 0); });
+    EXPECT_EQ(count_of(log.substr(0, log.find("<< close\n")), "\nbox "), 0) << log;
+    EXPECT_EQ(ph().Str, 2);
+    EXPECT_EQ(ph().Strain_Model, 0);
+    EXPECT_EQ(v().Values(32), 0.75f);
+    EXPECT_EQ(v().Values(56), 0.6f);
+  }
   {  // Str 3: the general parameters' page on top, disabled; OK still stores what it shows
     Editor_Scratch s;
     refine::Job_Model_Type before;

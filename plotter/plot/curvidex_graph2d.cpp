@@ -226,10 +226,6 @@ struct Frame {
   float x1, y1, x2, y2;  // plot area in window units
 };
 
-// The y scale's numbers lie between this fraction of the window's width and
-// the frame; the y-axis title stands left of it.
-constexpr float Y_Numbers_Left = 0.06f;
-
 Frame Plot_Frame() {
   const Plot_State_Type& s = Plot_State;
   return {s.area_x1 * s.window_width, s.area_y1 * s.window_height, s.area_x2 * s.window_width,
@@ -256,7 +252,7 @@ void Scale(const Frame& f, bool y_axis, float lo, float hi) {
     if (y_axis) {
       gui::draw_line(f.x1, g, f.x1 + 0.012f * s.window_width, g);
       Fitted_Text(f.x1 - 0.008f * s.window_width, g - 0.35f * char_h, number, gui::TextJustify::Right, tw, th,
-                  Y_Numbers_Left * s.window_width, f.x1);
+                  0.0f, f.x1);
     } else {
       gui::draw_line(g, f.y1, g, f.y1 + 0.015f * s.window_height);
       Fitted_Text(g, f.y1 - 1.4f * char_h, number, gui::TextJustify::Centre, tw, th, 0.0f, s.window_width);
@@ -454,12 +450,26 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
       gui::draw_text_size(tw * k, th * k);
       along = Text_Width(label) * aspect;
     }
-    float y = code[0] == 'T' ? f.y2 - along : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2) - 0.5f * along);
-    y = std::max(y, f.y1 - 0.1f * s.window_height);
-    gui::draw_text_angle(code[1] == 'V' ? 0.0f : 90.0f);
-    if (code[1] == 'V') y = 0.5f * (f.y1 + f.y2);
+    // Placed at the top, centre or bottom of the axis by the first letter;
+    // written across ("V"), turned to read downwards ("R", Rot-) or upwards
+    // ("9", Rot+).  Turned, its glyphs stand in the band left of x0 either
+    // way, one text height in from the window's edge at least.
+    const float across = gui::text_extent(label).y / aspect;
+    const float x0 = std::max(0.035f * s.window_width, 1.2f * across);
     gui::draw_text_style(gui::TextJustify::Left);
-    gui::draw_text(0.035f * s.window_width, y, label);
+    if (code[1] == 'V') {
+      const float h = gui::text_extent(label).y;
+      const float y = code[0] == 'T' ? f.y2 - h : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2 - h));
+      gui::draw_text_angle(0.0f);
+      gui::draw_text(x0, y, label);
+    } else {
+      const bool down = code[1] == 'R';
+      float y = 0.0f;
+      if (down) y = code[0] == 'T' ? f.y2 : (code[0] == 'B' ? f.y1 + along : 0.5f * (f.y1 + f.y2) + 0.5f * along);
+      else y = code[0] == 'T' ? f.y2 - along : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2) - 0.5f * along);
+      gui::draw_text_angle(down ? -90.0f : 90.0f);
+      gui::draw_text(down ? x0 - across : x0, y, label);
+    }
     gui::draw_text_angle(0.0f);
   }
   if (p.Label_X_Position != 1) {

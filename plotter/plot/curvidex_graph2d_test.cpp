@@ -450,4 +450,113 @@ TEST_F(Lamno3_Plot, TitleCutBeforeTheCell) {
   EXPECT_EQ(Plot_State.plot_title.rfind("LaMnO3 at 50 K", 0), 0u) << Plot_State.plot_title;
 }
 
+// The y-axis title by its position code: the first letter puts it at the
+// top, centre or bottom of the frame (75..425 px of the 800 x 500 window),
+// the second writes it across (V), turned to read downwards (R, Rot-) or
+// upwards (9, Rot+).  Its span along the axis in pixels: from the anchor
+// down for Rot-, up for Rot+; one text height for a title written across.
+TEST_F(Lamno3_Plot, YTitlePlacedAndTurnedByItsCode) {
+  struct Case {
+    int position;
+    const char* code;
+  } cases[] = {{2, "TV"}, {3, "TR"}, {4, "T9"}, {5, "CV"}, {6, "CR"}, {7, "C9"}, {8, "BV"}, {9, "BR"}, {10, "B9"}};
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Legend_Position = 1;
+  const std::string title = "\"Intensity (arb. units)\"";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    p.Label_Y_Position = c.position;
+    const size_t from = gui::recording_log().size();
+    plot_graph2d(1, Plot_State.view_xmin, Plot_State.view_xmax, Plot_State.view_ymin, Plot_State.view_ymax);
+    const std::string log = gui::recording_log().substr(from);
+    const size_t at = log.find(title);
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 3000);
+    const size_t start = log.rfind("text ", at);
+    const std::string line = log.substr(start, log.find('\n', at) - start);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "text %d,%d", &x, &y), 2) << line;
+    ASSERT_EQ(std::sscanf(line.substr(line.find(" size=")).c_str(), " size=%dx%d", &w, &h), 2) << line;
+    const int length = 22 * w;  // the recording backend's metrics: one width a character
+    float top = 0, bottom = 0;  // pixels, y from the window's top
+    if (c.code[1] == 'V') {
+      EXPECT_EQ(line.find("angle="), std::string::npos) << line;
+      top = static_cast<float>(y - h), bottom = static_cast<float>(y);
+    } else if (c.code[1] == 'R') {
+      EXPECT_NE(line.find("angle=-90"), std::string::npos) << line;
+      top = static_cast<float>(y), bottom = static_cast<float>(y + length);
+    } else {
+      EXPECT_NE(line.find("angle=90"), std::string::npos) << line;
+      top = static_cast<float>(y - length), bottom = static_cast<float>(y);
+    }
+    const float expected = c.code[0] == 'T' ? 75.0f : (c.code[0] == 'B' ? 425.0f : 250.0f);
+    const float got = c.code[0] == 'T' ? top : (c.code[0] == 'B' ? bottom : 0.5f * (top + bottom));
+    EXPECT_NEAR(got, expected, 1.5f) << line;
+    // turned either way, the glyphs stand in one band left of the y numbers
+    if (c.code[1] != 'V') {
+      EXPECT_NEAR(c.code[1] == 'R' ? x + h : x, 28.0f, 1.5f) << line;
+    }
+  }
+}
+
+// The y scale's numbers keep their size where they fit between the window's
+// left edge and the frame (120 px of the 800 x 500 window, 12 px a
+// character at size 15): seven digits keep it; thirteen are written smaller,
+// wholly inside the window.
+TEST_F(Lamno3_Plot, YNumbersShrinkOnlyWhereTheWindowIsTooNarrow) {
+  struct Case {
+    float ymax;
+    const char* number;
+    bool smaller;
+  } cases[] = {{8e6f, "\"6000000\"", false}, {8e12f, "\"6000000000000\"", true}};
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Legend_Position = 1;
+  p.Label_Y_Position = 1;
+  p.Scale_Y_Size = 15;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const size_t from = gui::recording_log().size();
+    plot_graph2d(1, Plot_State.view_xmin, Plot_State.view_xmax, 0.0f, c.ymax);
+    const std::string log = gui::recording_log().substr(from);
+    const size_t at = log.find(c.number);
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 3000);
+    const size_t start = log.rfind("text ", at);
+    const std::string line = log.substr(start, log.find('\n', at) - start);
+    int x = 0, y = 0, w = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "text %d,%d", &x, &y), 2) << line;
+    ASSERT_EQ(std::sscanf(line.substr(line.find(" size=")).c_str(), " size=%d", &w), 1) << line;
+    const int digits = static_cast<int>(std::string(c.number).size()) - 2;
+    if (c.smaller) {
+      EXPECT_LT(w, 12) << line;
+      EXPECT_GE(x, 0) << line;
+      EXPECT_LE(x + digits * w, 120 + 1) << line;
+    } else {
+      EXPECT_EQ(w, 12) << line;
+      EXPECT_LE(x + digits * w, 120) << line;
+    }
+  }
+}
+
+// A short y-axis title in a large size, turned either way, keeps its
+// glyphs inside the window: one text height in from the left edge.
+TEST_F(Lamno3_Plot, LargeTurnedYTitleStaysInTheWindow) {
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Label_Y_Size = 60;  // 60 px high in the 500 px window
+  for (int position : {3, 4}) {
+    SCOPED_TRACE(position);
+    p.Label_Y_Position = position;
+    const size_t from = gui::recording_log().size();
+    Draw_Plot_Titles(180.0f, 120.0f, 1020.0f, 680.0f, "", "", "I");
+    const std::string log = gui::recording_log().substr(from);
+    const size_t at = log.find("\"I\"");
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t start = log.rfind("text ", at);
+    const std::string line = log.substr(start, log.find('\n', at) - start);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "text %d,%d", &x, &y), 2) << line;
+    ASSERT_EQ(std::sscanf(line.substr(line.find(" size=")).c_str(), " size=%dx%d", &w, &h), 2) << line;
+    const int left = position == 3 ? x : x - h;  // Rot- stands right of its anchor, Rot+ left of it
+    EXPECT_GE(left, 0) << line;
+  }
+}
+
 }  // namespace curvidex_graph2d_test

@@ -131,7 +131,7 @@ void Quick_View_Scales(float x1, float y1, float x2, float y2, float xmin, float
     if (g < y1 - 0.5f || g > y2 + 0.5f) continue;
     gui::draw_line(x1, g, x1 + 0.012f * s.window_width, g);
     Text_Within(x1 - 0.008f * s.window_width, g - 0.35f * char_h, Scale_Number(v, ty.decimals), gui::TextJustify::Right,
-                0.06f * s.window_width, x1);
+                0.0f, x1);
   }
 }
 

@@ -276,7 +276,7 @@ void Install_Analysis_Routines() {
     korv::gui::FileRequest rq;
     rq.filter = "Select a KLF file (*.klf)|*.klf|";
     rq.title = "Run Radialix program";
-    rq.flags = korv::gui::file_change_dir;
+    rq.flags = korv::gui::file_change_dir | korv::gui::file_append_ext;
     std::string klf;
     if (!korv::gui::select_file(rq, klf)) return false;
     Before_Run();

@@ -552,31 +552,37 @@ std::string when_written(const fs::path& file) {
   return fs::exists(file) ? korv::test::read_file(file.string()) : std::string();
 }
 
-// Ext. Applications > Run Ito on a chosen file: ITO15 of the suite folder
-// started on ito_inp.dat, a copy of that file in the current folder (an
-// older ito_inp.dat replaced); Run Dicvol on a file whose name has blanks
-// passes it as one argument.  The programs are scripts that record what
-// they were given, so the program's own start routine is the one used.
+// Ext. Applications > Run Ito on a chosen file of a subfolder: that folder
+// becomes the current one, so ITO15 of the suite folder starts there on
+// ito_inp.dat, a copy of the file beside it (an older ito_inp.dat
+// replaced), and the start folder gets none; Run Dicvol on a name with
+// blanks typed without its extension takes the filter's ".dic" and passes
+// the file as one argument, started in the file's folder.  The programs are
+// scripts that record what they were given and where, so the program's own
+// start routine is the one used.
 TEST(CurvidexAnalysisSession, RunItoCopiesItsInputAndRunDicvolTakesTheFile) {
   const Program_Run run("curvidex_run_ito", CURVIDEX_EXAMPLES, "FAP.XRA");
   const fs::path& work = run.work;
+  const fs::path sub = work / "ito peaks";
+  fs::create_directories(sub);
   const fs::path suite = run.dir / "suite";
   fs::create_directories(suite);
   korv::test::write_file((suite / "ito15").string(),
                          "#!/bin/sh\nprintf '%s|' \"$@\" > ito.args\ncat ito_inp.dat >> ito.args\n");
   korv::test::write_file((suite / "dicvol06").string(), "#!/bin/sh\nprintf '%s|' \"$@\" > dicvol.args\n");
   for (const char* p : {"ito15", "dicvol06"}) fs::permissions(suite / p, fs::perms::owner_all, fs::perm_options::add);
-  korv::test::write_file((work / "fap peaks.ito").string(), "FAP peaks for ITO\n 25.806 100.0\n");
-  korv::test::write_file((work / "ito_inp.dat").string(), "an older input, longer than the new one\n\n\n");
+  korv::test::write_file((sub / "fap peaks.ito").string(), "FAP peaks for ITO\n 25.806 100.0\n");
+  korv::test::write_file((sub / "ito_inp.dat").string(), "an older input, longer than the new one\n\n\n");
   korv::test::write_file((work / "fap peaks.dic").string(), "FAP peaks for DICVOL\n");
   const std::string w = work.string() + "/";
-  const std::string log = run("answer ok\nmenu 40192\nfile " + w + "fap peaks.ito\nmenu 40188\nfile " + w +
-                                  "fap peaks.dic\nmenu 40005\n",
+  const std::string log = run("answer ok\nmenu 40192\nfile " + (sub / "fap peaks.ito").string() + "\nmenu 40188\nfile " +
+                                  w + "fap peaks\nmenu 40005\n",
                               "", "PRAVELIN=" + korv::test::shell_quoted(suite.string()));
   EXPECT_NE(log.find("title=\"Run ITO15 program\" filter=\"Select ITO15 file (*.ito)|*.ito|\""), std::string::npos)
       << log.substr(0, 3000);
-  EXPECT_EQ(when_written(work / "ito.args"), "ito_inp.dat|FAP peaks for ITO\n 25.806 100.0\n");
-  EXPECT_EQ(korv::test::read_file(w + "ito_inp.dat"), "FAP peaks for ITO\n 25.806 100.0\n");
+  EXPECT_EQ(when_written(sub / "ito.args"), "ito_inp.dat|FAP peaks for ITO\n 25.806 100.0\n");
+  EXPECT_EQ(korv::test::read_file((sub / "ito_inp.dat").string()), "FAP peaks for ITO\n 25.806 100.0\n");
+  EXPECT_FALSE(fs::exists(work / "ito_inp.dat"));
   EXPECT_EQ(when_written(work / "dicvol.args"), w + "fap peaks.dic|");
 }
 

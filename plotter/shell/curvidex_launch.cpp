@@ -52,10 +52,14 @@ std::string Absolute(const std::string& name) {
   return ec ? name : p.lexically_normal().string();
 }
 
+// An open dialog whose chosen file's folder becomes the current one (the
+// programs started on the file start there); a name typed without an
+// extension gets the filter's.
 std::string Choose_File(const char* filter, const char* title) {
   gui::FileRequest rq;
   rq.filter = filter;
   rq.title = title;
+  rq.flags = gui::file_change_dir | gui::file_append_ext;
   std::string name;
   if (!gui::select_file(rq, name)) return {};
   return Absolute(name);
