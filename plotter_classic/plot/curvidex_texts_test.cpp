@@ -164,6 +164,27 @@ TEST(CurvidexAbout, ReleaseAuthorsAndContact) {
   EXPECT_EQ(logged[2], "");
 }
 
+// The guides of the suite's own programs come with the installation: the
+// Help items open them in the editor instead of saying they do not exist.
+TEST_F(CurvidexTexts, InstalledGuidesOpen) {
+  p.state.dirs.program_dir = KORV_SUITE;
+  s.editor_program.command = "/usr/bin/editor";
+  for (const char* name : {"SuperCell.inf", "Symmodes.inf", "Integrax.inf"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> started, boxes;
+    Text_Hooks h;
+    h.start = [&](const std::vector<std::string>& a) {
+      started = a;
+      return true;
+    };
+    h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+    EXPECT_TRUE(edit_user_guide(p, s, name, h));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], std::string(KORV_SUITE) + "/docs/" + name);
+  }
+}
+
 TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
   std::ofstream(dir / "docs" / "curvidex.new") << "news\n";
   s.editor_program.command = "/usr/bin/editor";
