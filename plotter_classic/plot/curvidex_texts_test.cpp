@@ -183,6 +183,19 @@ TEST_F(CurvidexTexts, InstalledGuidesOpen) {
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[1], std::string(KORV_SUITE) + "/docs/" + name);
   }
+  // The refinement program's guide, from the suite folder, long enough for
+  // the control-file place it opens at.
+  p.state.dirs.suite_dir = KORV_SUITE;
+  std::vector<std::string> boxes;
+  Text_Hooks h;
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  pravelin_ins_affichage(p, h);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const gui::WindowRecord* w = gui::find_window(p.plot.refinement_guide_window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->title, std::string("Pravelin user's guide: ") + KORV_SUITE + "/docs/pravelin.ins");
+  EXPECT_EQ(w->text.scroll_line, 492);
+  EXPECT_GE(std::count(w->text.text.begin(), w->text.text.end(), '\n'), 492);
 }
 
 TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
