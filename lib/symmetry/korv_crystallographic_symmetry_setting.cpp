@@ -955,20 +955,19 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     set_symm_error("Inversion Matrix Failed on: similar_SG");
     return;
   }
-  // A new cell of more lattice points than a group holds would overflow the
-  // centring list; a smaller cell (|det| below 1) searches no points and is
-  // built from what survives.
-  if (std::fabs(static_cast<double>(det)) * std::max(SpaceG.Num_Latt, 1) > Max_Latt_Vectors + 1.0e-3) {
-    set_symm_error(determinant_error("similar_transf_sg", det));
-    return;
-  }
-
   // Lattice letter of the new cell.
   const bool have_lat = Lat.has_value() && !Lat->empty();
   char letter = 'P';
   if (have_lat) {
     letter = (*Lat)[0];
   } else {
+    // A new cell of more lattice points than a group holds would overflow
+    // the centring search; a smaller cell (|det| below 1) searches no points
+    // and is built from what survives.  A given letter searches nothing.
+    if (std::fabs(static_cast<double>(det)) * std::max(SpaceG.Num_Latt, 1) > Max_Latt_Vectors + 1.0e-3) {
+      set_symm_error(determinant_error("similar_transf_sg", det));
+      return;
+    }
     Array2<float> list;
     int n = 0;
     std::string l = blank_text(1);

@@ -496,6 +496,42 @@ TEST(SimilarTransfSg, CellsOfLessThanOneLatticePointAreBuilt) {
   }
 }
 
+// A given lattice letter runs no centring search, so a cell of more lattice
+// points than a group holds is built from the letter.  The scalar matrix 6I
+// (216 points) keeps every rotation and divides each translation by 6, by
+// hand: P m m m has none and stays P m m m; the screw and glide of
+// P 1 21/c 1 get twelfths, outside the monoclinic window, and only the
+// centre at the origin is left: P -1; P 1 2/m 1 under 10I with "C" is
+// C 1 2/m 1.  Without a letter the search would overflow and is refused.
+TEST(SimilarTransfSg, AGivenLetterBuildsCellsOfAnyDeterminant) {
+  const struct {
+    const char* group;
+    float scale;
+    const char* lat;
+    int number, mult;
+  } cases[] = {
+      {"P m m m", 6, "P", 47, 8},
+      {"P 1 21/c 1", 6, "P", 2, 2},
+      {"P 1 2/m 1", 10, "C", 12, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " Lat " + c.lat);
+    Space_Group_Type n;
+    similar_transf_sg(rows({{c.scale, 0, 0}, {0, c.scale, 0}, {0, 0, c.scale}}), Vec3f{}, space_group(c.group), n,
+                      std::nullopt, std::string_view(c.lat));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Spg_Number, c.number);
+    EXPECT_EQ(n.Multiplicity, c.mult);
+    EXPECT_EQ(std::string(trimmed(n.Lattice_Letter)), std::string(1, c.lat[0]));
+  }
+  Space_Group_Type n;
+  similar_transf_sg(rows({{6, 0, 0}, {0, 6, 0}, {0, 0, 6}}), Vec3f{}, space_group("P m m m"), n);
+  EXPECT_TRUE(Symm_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(Symm_Error_Message)),
+            " similar_transf_sg: determinant 216 of the change of cell out of range (at most 192 lattice points per cell)");
+  EXPECT_EQ(n.Multiplicity, 0);
+}
+
 // Only transformed operators with translations inside the window of the
 // crystal system, and axes where that system puts them, generate the new
 // group; the others are left out without an error.  By hand:

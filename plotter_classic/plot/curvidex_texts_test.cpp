@@ -164,6 +164,40 @@ TEST(CurvidexAbout, ReleaseAuthorsAndContact) {
   EXPECT_EQ(logged[2], "");
 }
 
+// The guides of the suite's own programs come with the installation: the
+// Help items open them in the editor instead of saying they do not exist.
+TEST_F(CurvidexTexts, InstalledGuidesOpen) {
+  p.state.dirs.program_dir = KORV_SUITE;
+  s.editor_program.command = "/usr/bin/editor";
+  for (const char* name : {"SuperCell.inf", "Symmodes.inf", "Integrax.inf"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> started, boxes;
+    Text_Hooks h;
+    h.start = [&](const std::vector<std::string>& a) {
+      started = a;
+      return true;
+    };
+    h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+    EXPECT_TRUE(edit_user_guide(p, s, name, h));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], std::string(KORV_SUITE) + "/docs/" + name);
+  }
+  // The refinement program's guide, from the suite folder, long enough for
+  // the control-file place it opens at.
+  p.state.dirs.suite_dir = KORV_SUITE;
+  std::vector<std::string> boxes;
+  Text_Hooks h;
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  pravelin_ins_affichage(p, h);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const gui::WindowRecord* w = gui::find_window(p.plot.refinement_guide_window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->title, std::string("Pravelin user's guide: ") + KORV_SUITE + "/docs/pravelin.ins");
+  EXPECT_EQ(w->text.scroll_line, 492);
+  EXPECT_GE(std::count(w->text.text.begin(), w->text.text.end(), '\n'), 492);
+}
+
 TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
   std::ofstream(dir / "docs" / "curvidex.new") << "news\n";
   s.editor_program.command = "/usr/bin/editor";

@@ -1,8 +1,10 @@
 // Sequential mode of the console program.
 #include "refine_console_sequential.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "korv_file_names.h"
@@ -253,6 +255,13 @@ std::string padded_to(std::string s, std::size_t columns) {
   return s;
 }
 
+// text written from column `column` + 1 on, over whatever the line holds
+// there (a tab edit): a longer line keeps only what lies beyond the text.
+std::string written_at(std::string line, std::size_t column, const std::string& text) {
+  line = padded_to(std::move(line), column);
+  return line.replace(column, std::min(text.size(), line.size() - column), text);
+}
+
 }  // namespace
 
 std::string Series_File_Name(const Series_Names& s, int m) {
@@ -335,12 +344,11 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages, bool* stopp
     const Run_Job_Values job = stages.Job_Values ? stages.Job_Values() : Run_Job_Values{};
     const std::string chi2 = ": Chi2 = " + io::fmt("(e12.3)", job.Chi2);
     if (multi) {
-      Console_Line(padded_to("      ## Pravelin processing sequential multi_pattern file number: " +
-                                 io::fmt("(i3)", Run_Count),
-                             71) +
-                   chi2);
+      Console_Line(written_at("      ## Pravelin processing sequential multi_pattern file number: " +
+                                  io::fmt("(i3)", Run_Count),
+                              71, chi2));
     } else {
-      Console_Line(padded_to("      ## Pravelin processing " + name + s.Names.Ext, 69) + chi2);
+      Console_Line(written_at("      ## Pravelin processing " + name + s.Names.Ext, 69, chi2));
     }
     korv::os::delete_file(s.Code + ".out");
     korv::os::delete_file(s.Code + ".sum");

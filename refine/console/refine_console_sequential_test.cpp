@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +95,33 @@ std::function<void()> rewrite_and_write_outputs(int nph = 1, int npatt = 1) {
     }
     for (int i = 1; i <= npatt; ++i) write_file("xx_" + std::to_string(i) + ".prf", "multi prf");
   };
+}
+
+// ": Chi2 = " stands from column 70 whatever the length of the data name:
+// a longer name is written over from there on, and what lies beyond the
+// chi-square (column 91 on) stays.
+TEST(SequentialRuns, ChiSquareFromColumn70AfterLongNames) {
+  for (const std::size_t stem : {std::size_t{40}, std::size_t{45}, std::size_t{70}}) {
+    SCOPED_TRACE(stem);
+    In_Directory d("series_long_" + std::to_string(stem));
+    Console_Fixture f("\n");
+    write_file("xx.pcr", "start\n");
+    const std::string base(stem, 'q');
+    write_file(base + "1.xy", "1\n");
+    std::vector<Recorded_Run> runs;
+    Sequential_Mode = 1;
+    const int status = Sequential_Runs("xx " + base + ".xy 1 1 n n n n n",
+                                       Recording_Stages(runs, rewrite_and_write_outputs(), 1, 1, 1.5f));
+    Message_Unit = 6;
+    korv::io::close_unit(Log_Unit);
+    EXPECT_EQ(status, 0);
+    const std::string named = "      ## Pravelin processing " + base + "1.xy";
+    std::string want = named;
+    want.resize(std::max<std::size_t>(want.size(), 90), ' ');
+    want.replace(69, 21, ": Chi2 =    0.150E+01");
+    if (named.size() <= 90) want.resize(90);
+    EXPECT_TRUE(contains(Console_Fixture::screen(), "\n" + want + "\n")) << Console_Fixture::screen();
+  }
 }
 
 TEST(SequentialRuns, SeriesWithPrfCopiesAndFinalPrompt) {

@@ -16,6 +16,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -284,6 +285,61 @@ TEST_F(SX_Domains, DomainListingOfTheFirstCycleReadsBack) {
   EXPECT_NEAR(total, 0.7 * F[0] + 0.3 * F[1] + 0.2 * F[2] + 0.1 * F[3], 1e-5 * total);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i + 1], F[i], 6e-5) << i;
   std::remove(name.c_str());
+}
+
+// Every listing line of a phase with a domain set carries the fields of
+// all its domains (and of the opposite chirality when the set has it),
+// whatever the reflection: the satellite first, then a fundamental of a
+// crystal+magnetic phase without a magnetic part (every value zero, not the
+// satellite's), then one with "Mag" (the first-chirality domain values,
+// weighted to the magnetic part, the opposite ones zero).
+TEST_F(SX_Domains, DomainListingLinesCarryEveryDomainField) {
+  Two_Domains(true);
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
+  for (int a = 1; a <= 2; ++a) Species.Atom_Species(a, 1) = 2;
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  Run_Arrays.ICOD(1, 1) = 1;
+  const korv::test::Scratch_Dir dir("sx-mdom");
+  const std::string name = (dir.path / "lines_mdom.hkl").string();
+  ASSERT_EQ(korv::io::open_unit(Mdom_Unit, name, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}), 0);
+  Job.Patterns(1).Hkl = 10;
+  Current_Cycle = 1;
+  ASSERT_GT(f2(), 0.05f);  // the satellite
+  Run_Arrays.IHKL(1, 1) = 0;
+  H = korv::Vec3f{{1.0f, 1.0f, 0.0f}};
+  s2 = float((1.0 / (A * A) + 1.0 / (B * B)) / 4.0);
+  ph.Pcr.Mag_Word = 0;
+  f2();
+  ph.Pcr.Mag_Word = 1;
+  f2();
+  const float m = Run_Arrays.Mag_Int(1, 1);
+  korv::io::close_unit(Mdom_Unit);
+  Current_Cycle = 0;
+  Job.Patterns(1).Hkl = 0;
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 3u);
+  float v[3][5] = {};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(lines[k].size(), 3u * 7u + 5u * 10u);
+    float h[3] = {};
+    ASSERT_EQ(korv::io::read_fmt(lines[k], "(3f7.2,5f10.4)", h[0], h[1], h[2], v[k][0], v[k][1], v[k][2], v[k][3],
+                                 v[k][4]),
+              0);
+  }
+  EXPECT_GT(v[0][1], 0.01f);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(v[1][i], 0.0f) << i;
+  ASSERT_GT(m, 1e-3f);
+  EXPECT_NEAR(v[2][0], m, 6e-5);
+  EXPECT_NEAR(v[2][0], 0.7 * v[2][1] + 0.3 * v[2][2], 2e-4);
+  EXPECT_EQ(v[2][3], 0.0f);
+  EXPECT_EQ(v[2][4], 0.0f);
 }
 
 // A Laue pass writes the same domain listing in its first cycle: one line

@@ -370,17 +370,23 @@ float other_value(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value
 
 // One line of the domain listing (_mdom.hkl, headed by the run set-up) for
 // a phase with a domain set, in the first cycle of a pattern with Hkl 10:
-// H, the population-weighted magnetic total, the value of every domain and,
-// when the set has chirality, of every opposite-chirality domain.
+// H, the population-weighted magnetic total, the value of every domain of
+// the set and, when the set has chirality, of every opposite-chirality
+// domain.  A value the reflection's evaluation did not compute (a
+// fundamental, a modulated phase, the opposite chirality of a magnetic
+// fundamental) is written as zero, never as the previous reflection's.
 void write_domain_line(int p, int ph, const korv::Vec3f& H) {
-  if (!has_domain_set(Job.Phases(ph)) || Job.Patterns(p).Hkl != 10 || Current_Cycle != 1 ||
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  if (!has_domain_set(phase) || Job.Patterns(p).Hkl != 10 || Current_Cycle != 1 ||
       !korv::io::unit_connected(Mdom_Unit))
     return;
+  const korv::Magnetic_Domain_Type& d = Job.Magnetic_Domains[static_cast<size_t>(phase.Magdom_Index - 1)].Domain;
+  const int nd = std::clamp(d.domain_count, 0, korv::Max_Mag_Domains);
   const Domain_Results& r = Last_Domains;
   std::string l = korv::io::fmt("(3f7.2,f10.4)", H(1), H(2), H(3), r.total);
-  for (int i = 0; i < r.nd; ++i) l += korv::io::fmt("(f10.4)", r.F1[i]);
-  if (r.chirality)
-    for (int i = 0; i < r.nd; ++i) l += korv::io::fmt("(f10.4)", r.F2[i]);
+  for (int i = 0; i < nd; ++i) l += korv::io::fmt("(f10.4)", i < r.nd ? r.F1[i] : 0.0f);
+  if (d.chirality)
+    for (int i = 0; i < nd; ++i) l += korv::io::fmt("(f10.4)", i < r.nd && r.chirality ? r.F2[i] : 0.0f);
   korv::io::write_line(Mdom_Unit, l);
 }
 
@@ -429,8 +435,7 @@ float sx_dispatch(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value
   const Refine_Phase_Type& phase = Job.Phases(ph);
   const int kv = ra.IHKL(g, p);
   const int jbt = std::abs(phase.Jbt);
-  Last_Domains.nd = 0;
-  Last_Domains.total = 0.0;
+  Last_Domains = Domain_Results{};
   float F = 0.0f;
   if (jbt == 10 && phase.Pattern(p).itypd == 2) {
     // flipping ratios: the ratio itself (the kernel keeps the magnetic part)
@@ -473,8 +478,7 @@ float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2) {
 }
 
 void SX_Clear_Domain_Results() {
-  Last_Domains.nd = 0;
-  Last_Domains.total = 0.0;
+  Last_Domains = Domain_Results{};
 }
 
 void SX_Domain_Listing_Line(int p, int ph, const korv::Vec3f& H) { write_domain_line(p, ph, H); }

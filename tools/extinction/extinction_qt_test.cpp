@@ -1,9 +1,13 @@
 // extinspect on the Qt backend with the LaMnO3 control file: after Run the
-// Info window holds the list of groups; both windows are photographed and
-// must show text.
+// Info window holds the list of groups; it and the main dialog (a window
+// of its own) are photographed and must show text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QWidget>
 #include <QTimer>
 
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "korv_os.h"
+#include "korv_test_files.h"
 
 namespace korv::gui {
 namespace extinction_qt_test {
@@ -37,7 +42,18 @@ TEST_F(GuiQt, ExtinspectRunsLaMnO3) {
       timer->stop();
       timer->deleteLater();
       pause_serving(300);
-      taken = gui_backend().snapshot(id, info_shot) && gui_backend().snapshot(0, dialog_shot);
+      taken = gui_backend().snapshot(id, info_shot);
+      // the main dialog, a window of its own (modeless at the default place)
+      bool dialog_taken = false;
+      for (QWidget* d : QApplication::topLevelWidgets()) {
+        if (!d->isVisible() || d->windowTitle() != "Extinspect Program") continue;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        dialog_taken = buffer.open(QIODevice::WriteOnly) && d->grab().save(&buffer, "PNG");
+        if (dialog_taken)
+          korv::test::write_file(dialog_shot, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+      }
+      taken = taken && dialog_taken;
       Message m;
       m.kind = MessageKind::PushButton;
       m.value1 = 1029;

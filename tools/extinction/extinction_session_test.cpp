@@ -47,6 +47,11 @@ TEST(ExtinspectSession, ControlFileRunAndBrowse) {
             0)
       << s.read("out.txt");
   const std::string log = s.read("log.txt");
+  // the main dialog is shown modeless at the default position
+  EXPECT_NE(log.find("dialog 1 id=102 caption=\"Extinspect Program\" default=1 cancel=2 mode=modeless"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("mode=client-area"), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1005 = 2"), std::string::npos) << log;  // orthorhombic from the file
   EXPECT_NE(log.find("Number of Space Group tested: 247"), std::string::npos) << log;
   const std::string spg = s.read("lamno3.spg");

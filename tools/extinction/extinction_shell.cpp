@@ -298,7 +298,7 @@ int Extinspect_Main(const std::vector<std::string>& args, const std::string& res
     }
   }
   gui::dialog_load(main_dialog);
-  gui::dialog_show(gui::ShowMode::ClientArea);
+  gui::dialog_show(gui::ShowMode::Modeless);
   Put_Dialog_Values();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (bool go_on = true; go_on;) {

@@ -273,9 +273,16 @@ void coloured_tics_command(Curvidex_Session& s) {
 void equi_f2_command(Curvidex_Session& s) {
   toggle(s, s.p.state.drawing.equi_f2_line, "> Plot the y = x line", "> Don't plot the y = x line");
 }
+// The user's copy of the switch follows, so that a profile plot (which
+// redraws with that copy) shows or hides its names too.
 void file_names_command(Curvidex_Session& s) {
-  toggle(s, s.p.state.drawing.write_filenames, "> Write files names on screen", "> Don't write files names on screen",
-         803);
+  bool& flag = s.p.state.drawing.write_filenames;
+  flag = !flag;
+  log_line(s, flag ? "> Write files names on screen" : "> Don't write files names on screen");
+  s.p.window.menu_item_state[803] = flag ? gui::menu_checked : 0;
+  apply_menu_states(s.p, s.p.window.main_window);
+  s.settings.write_prf_file_names = flag;
+  if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
 }
 void negative_graduations_command(Curvidex_Session& s) {
   toggle(s, s.settings.write_negative_y_graduations, "> Write Y negative graduations",

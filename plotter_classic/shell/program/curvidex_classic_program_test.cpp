@@ -366,6 +366,27 @@ TEST_F(CurvidexProgram, PlotToggles) {
   EXPECT_EQ(redraws, 3);
 }
 
+// Filename (ON/OFF) sets the user's copy of the switch, the one a profile
+// plot is redrawn with, to the new state, whatever the copy held before.
+TEST_F(CurvidexProgram, FileNamesToggleSetsTheProfilePlotSwitch) {
+  const struct {
+    bool names, prf_copy;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.names) + " " + std::to_string(c.prf_copy));
+    Curvidex_Session s;
+    s.routines.modules.dessin = count_redraw;
+    s.p.state.drawing.write_filenames = c.names;
+    s.settings.write_prf_file_names = c.prf_copy;
+    EXPECT_TRUE(rw_control(s, 803));
+    EXPECT_EQ(s.p.state.drawing.write_filenames, !c.names);
+    EXPECT_EQ(s.settings.write_prf_file_names, !c.names);
+    EXPECT_EQ(s.p.window.menu_item_state.at(803), c.names ? 0 : gui::menu_checked);
+    EXPECT_TRUE(rw_control(s, 803));
+    EXPECT_EQ(s.settings.write_prf_file_names, c.names);
+  }
+}
+
 // 2theta data to Q (Q = 4 pi sin(theta) / lambda) and Q again: each time
 // the plot is drawn and the reflection list, a 2theta list, is greyed.
 // Data of no declared kind are converted as 2theta data.
