@@ -516,6 +516,66 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
             std::string::npos);
 }
 
+// A molecule that does not read (an atom line cut short, a NUL byte in one
+// of its lines) ends the molecules there: those read before it are
+// converted.  A NUL byte in a line that is neither a molecule's, nor a
+// frame or a cell, is of no account.
+TEST(RigidconvProgram, AMoleculeThatDoesNotReadKeepsThoseBeforeIt) {
+  const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
+  const std::string h6 = "H6     H    0.62400  0.28523  0.50000   0 0 0   3.0  1.0\n";
+  const std::string frame = "XYZ_FRAME  0.5 0.5 0.6   0.639 0.5 0.5   0.5 0.5 0.5\n";
+  ASSERT_NE(klf.find("MOLE"), std::string::npos);
+  const std::string second =
+      korv::test::replaced_once(klf.substr(klf.find("MOLE")), "Benzene  Fractional", "Second  Fractional");
+  ASSERT_NE(second.find(h6 + frame), std::string::npos);
+  const std::string cut_second = klf + second.substr(0, second.find(h6)) + "H6  ";
+  std::string nul_second = klf + second;
+  nul_second[klf.size() + second.find("0.37962  0.50000") + 7] = '\0';
+  std::string nul_first = klf + second;
+  nul_first[nul_first.find("0.37962  0.50000") + 7] = '\0';
+  std::string nul_comment = klf + "! a note\n";
+  nul_comment[klf.size() + 3] = '\0';
+  const struct {
+    const char* what;
+    std::string job;
+    const char* said;  // on the screen ("" nothing said)
+    int status;
+    int molecules;  // converted
+  } cases[] = {
+      {"the second's last atom line cut", cut_second,
+       "line 33 (\"H6\") holds fewer coordinates than its atom of Second needs", 0, 1},
+      {"a NUL byte in the second's atom line", nul_second, "  Error in read_molecule: line 26 holds a NUL byte", 0, 1},
+      {"a NUL byte in the first's atom line", nul_first, "  Error in read_molecule: line 12 holds a NUL byte", 1, 0},
+      {"a NUL byte in a comment line", nul_comment, "", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::Scratch_Dir dir("rigidconv_second");
+    korv::test::write_file((dir.path / "benzene.klf").string(), c.job);
+    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    if (*c.said) {
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(r.output.find("NUL") != std::string::npos, std::string(c.said).find("NUL") != std::string::npos)
+        << r.output;
+    const std::string tpcr = korv::test::read_file((dir.path / "benzene.tpcr").string());
+    if (c.molecules == 0) {
+      EXPECT_NE(r.output.find(" => No molecule is loaded!... program interrupted!"), std::string::npos) << r.output;
+      EXPECT_EQ(tpcr, "");
+      continue;
+    }
+    EXPECT_NE(r.output.find(" => Number of molecules read:  1\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("        Name of molecule # 1: Benzene\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Second"), r.output.rfind("Second needs")) << r.output;  // not converted
+    EXPECT_NE(r.output.find(" => Program finished ... see output file: benzene.tpcr\n"), std::string::npos)
+        << r.output;
+    // The first molecule's three blocks are written.
+    for (const char* title : {" => Spherical internal coordinates r,the,phi", " => Cartesian internal coordinates xc,yc,zc"})
+      EXPECT_FALSE(rigid_block(korv::test::split_lines(tpcr), title).empty()) << title << "\n" << tpcr;
+  }
+}
+
 // The output is emptied when the input is opened; a full disk, or a kill
 // while the blocks are written, leaves it empty (or, killed, gives the
 // complete new one).

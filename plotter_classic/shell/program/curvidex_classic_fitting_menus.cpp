@@ -1172,13 +1172,6 @@ void engine_window(int& handle, const char* title, float left, const std::vector
     for (const std::string& line : lines) gui::line_window_write(handle, line);
 }
 
-// The lines of a fit's report in the result window of its engine and in
-// the log.
-void write_fit_window(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
-  engine_window(kept().fit.fit_text_window, title, 0.5f, lines);
-  for (const std::string& line : lines) program_log(p, line);
-}
-
 // The intrinsic profile components of a fit f (a resolution loaded and
 // ".IPC" asked, on 2theta data): their lines for the window, the file
 // "_PF.IPC" beside the data (headed only when new) and its message.
@@ -1230,7 +1223,8 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
   lines.insert(lines.end(), ipc.begin(), ipc.end());
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());
-  write_fit_window(p, "Constant wavelength data profile refinement:", lines);
+  // The report goes to its window alone; the log has the run's own lines.
+  engine_window(kept().fit.fit_text_window, "Constant wavelength data profile refinement:", 0.5f, lines);
   if (r.irf_written) cwl_irf_created(fit_services(p), names.fit_file_name);
 }
 

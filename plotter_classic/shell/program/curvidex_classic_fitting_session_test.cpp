@@ -1960,6 +1960,37 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   EXPECT_EQ(counts[3], 1);
 }
 
+// With the log on, a constant-wavelength fit by the mouse logs its run (the
+// starting model, the convergence) while its report (the refined model,
+// the peak table, the agreement factors, the output files) goes to the
+// result window alone.
+TEST_F(CurvidexFitting, TheLogHoldsTheFitsRunNotItsReport) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\n") + quit, "line.xy 1"),
+            0)
+      << out();
+  const std::string report = window_lines(log(), "Constant wavelength data profile refinement:");
+  ASSERT_FALSE(report.empty()) << log();
+  const std::string run = read(pvs() / "curvidex.log");
+  const struct {
+    const char* line;
+    bool in_log;
+  } cases[] = {
+      {"\n => Parameter  U        :", true},
+      {"\n => Profile fitting:  Convergence Reached !\n", true},
+      {"\n => Parameter  U            :", false},
+      {"\n!   Position      Sigma     Intensity       Sigma     Shf_FWHM", false},
+      {"\n!     Rp(%)    Rwp(%)     Rexp(%)       Chi2", false},
+      {"\n Output files:", false},
+      {"\n    . line_PF.new:  input file with refined parameters", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run.find(c.line) != std::string::npos, c.in_log) << c.line << "\n" << run;
+  // The report is whole in its window.
+  EXPECT_NE(log().find(report + " Output files:\""), std::string::npos) << log();
+}
+
 // "Profile fitting" by the mouse on a measured line: the fluorapatite
 // (002) K-alpha doublet of FAP.XRA zoomed to 25.5 .. 26.3 (the frame's
 // graduations, pixels 153.6 .. 870.4), background ends clicked at 25.56
