@@ -118,11 +118,6 @@ Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
   const int n = static_cast<int>(file.size());
   korv::Array1<std::string> lines(n);
   for (int i = 1; i <= n; ++i) {
-    if (file[static_cast<size_t>(i - 1)].find('\0') != std::string::npos) {
-      io::write_line(screen, "  Error in read_molecule: line " + std::to_string(i) + " holds a NUL byte (no text)");
-      d.refused = true;
-      return d;
-    }
     lines(i) = file[static_cast<size_t>(i - 1)].substr(0, 132);
   }
   int at = 1;

@@ -32,8 +32,8 @@ struct Input_Data {
 };
 
 // The molecules (at most 10) with their frames, and the cell, of the lines
-// of an input file; messages on the screen unit.  A NUL byte in a line, or
-// an atom line without the coordinates its atom needs, refuses the file.
+// of an input file; messages on the screen unit.  An atom line without the
+// coordinates its atom needs refuses the file.
 Input_Data Read_Input_Lines(const std::vector<std::string>& lines, int screen);
 
 // The whole run; the exit status (0 after a normal end).

@@ -468,8 +468,8 @@ TEST(RigidconvProgram, CoordinatesThatAreNoNumberAreRefused) {
 }
 
 // Lines that do not read: an atom line cut short ("H6" alone at the end of
-// the file once read as an atom at 0, 0, 0) or a NUL byte in a line are
-// refused with the line, status 1, the older result kept.  A conversion
+// the file once read as an atom at 0, 0, 0) is refused with the line,
+// status 1, the older result emptied.  A conversion
 // that fails (a Cartesian molecule whose first atom is off the origin has
 // no Z-matrix) leaves that form out and ends with status 1.
 TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
@@ -478,8 +478,6 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
   const std::string frame = "XYZ_FRAME  0.5 0.5 0.6   0.639 0.5 0.5   0.5 0.5 0.5\n";
   ASSERT_NE(klf.find(h6 + frame), std::string::npos);
   const std::string cut = klf.substr(0, klf.find(h6)) + "H6  ";
-  std::string nul = klf;
-  nul[nul.find("0.37962  0.50000") + 7] = '\0';
   const std::string two_coordinates = korv::test::replaced_once(
       klf, "C2     C    0.56950  0.62038  0.50000   0 0 0   1.5  1.0", "C2     C    0.56950  0.62038");
   const struct {
@@ -489,7 +487,6 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
   } cases[] = {
       {"an atom line cut at the end", cut, "line 19 (\"H6\") holds fewer coordinates than its atom of Benzene needs"},
       {"an atom line of two coordinates", two_coordinates, "line 9 (\"C2     C    0.56950  0.62038\") holds fewer"},
-      {"a NUL byte in an atom line", nul, "line 12 holds a NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -514,6 +511,38 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
       << r.output;
   EXPECT_NE(korv::test::read_file((dir.path / "off.tpcr").string()).find(" => ERROR for Molecule # 1"),
             std::string::npos);
+}
+
+// A NUL byte is text like any other: in a line the program ignores (the
+// title, a comment) it changes nothing, and the run converts the molecule
+// as it does without it.
+TEST(RigidconvProgram, NulByteInAnIgnoredLineChangesNothing) {
+  const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
+  korv::test::Scratch_Dir clean_dir("rigidconv_nul_clean");
+  korv::test::write_file((clean_dir.path / "benzene.klf").string(), klf);
+  ASSERT_EQ(korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, clean_dir.path).status, 0);
+  const std::string clean = korv::test::read_file((clean_dir.path / "benzene.tpcr").string());
+  using namespace std::string_literals;
+  const struct {
+    const char *what, *from;
+    std::string to;
+  } cases[] = {
+      {"the title", "TITLE  Benzene", "TITLE  Ben\0zene"s},
+      {"a comment", "! Benzene (C-C", "! Ben\0zene (C-C"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string job = klf;
+    ASSERT_NE(job.find(c.from), std::string::npos);
+    job.replace(job.find(c.from), std::string(c.from).size(), c.to);
+    ASSERT_NE(job.find('\0'), std::string::npos);
+    korv::test::Scratch_Dir dir("rigidconv_nul");
+    korv::test::write_file((dir.path / "benzene.klf").string(), job);
+    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(" => Program finished ... see output file: benzene.tpcr"), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), clean);
+  }
 }
 
 // The output is emptied when the input is opened; a full disk, or a kill
