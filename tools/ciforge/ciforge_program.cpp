@@ -538,10 +538,6 @@ int Run_Ciforge(const std::vector<std::string>& args, std::string_view whole_lin
   }
 
   const int nph = static_cast<int>(Ciforge_State.Phase_Files.size());
-  if (nph == 0) {
-    fail("No phase file to read");
-    return error_end();
-  }
   Job.Options.Nph = nph;
   for (int i = 1; i <= nph; ++i) {
     Extract_Phase(i, Ciforge_State.Phase_Files[static_cast<size_t>(i - 1)]);

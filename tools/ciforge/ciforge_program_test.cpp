@@ -197,7 +197,6 @@ TEST_F(CiforgeRun, TheIrfFileOfTheCommandLineIsRead) {
 TEST_F(CiforgeRun, FailedRunsEmptyTheControlFileOnceTheArgumentsAreRead) {
   korv::test::write_file("x.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
   korv::test::write_file("empty.cif", "");
-  korv::test::write_file("empty.buf", "");
   korv::test::write_file("x.buf", "x.cif\nmissing.cif\n");
   struct Case {
     const char* what;
@@ -210,7 +209,6 @@ TEST_F(CiforgeRun, FailedRunsEmptyTheControlFileOnceTheArgumentsAreRead) {
       {"a missing CIF", {"nosuch.cif"}, "nosuch.pcr",
        " => ERROR: The file nosuch.cif contains nothing: nosuch.cif does not exist", ""},
       {"an empty CIF", {"empty.cif"}, "empty.pcr", " => ERROR: The file empty.cif contains nothing", ""},
-      {"an empty list", {"empty.buf"}, "empty.pcr", " => ERROR: No phase file to read", ""},
       {"a bad IRF type", {"x.cif", "two"}, "x.pcr", " => Bad number for the IRF file !", older},
       {"a missing list", {"none.buf"}, "none.pcr", " => ERROR:  Error opening the file: none.buf", older},
       {"a list naming a file that is not there", {"x.buf"}, "x.pcr",
@@ -224,6 +222,28 @@ TEST_F(CiforgeRun, FailedRunsEmptyTheControlFileOnceTheArgumentsAreRead) {
     EXPECT_TRUE(r.has(c.line)) << screen_text(r);
     EXPECT_EQ(korv::test::read_file(c.pcr), c.after);
     EXPECT_FALSE(fs::exists(c.pcr + ".tmp"));
+  }
+}
+
+// An empty list gives a job without a phase: Nph 0 on the job line, the
+// pattern's blocks written; an older control file is replaced.
+TEST_F(CiforgeRun, EmptyListGivesAJobWithoutPhases) {
+  {
+    korv::test::write_file("empty.buf", "");
+    korv::test::write_file("empty.pcr", "an older job\n");
+    const Ciforge_Run r = run({"empty.buf"});
+    EXPECT_EQ(r.status, 0) << screen_text(r);
+    EXPECT_TRUE(r.has(" => TOTAL number of phases:   0")) << screen_text(r);
+    EXPECT_TRUE(r.has(" => Program finished normally ...")) << screen_text(r);
+    const std::string pcr = korv::test::read_file("empty.pcr");
+    EXPECT_EQ(pcr.rfind("COMM  Phases extracted from file: empty.buf\n", 0), 0u) << pcr;
+    const size_t head = pcr.find("!Job Npr Nph");
+    ASSERT_NE(head, std::string::npos) << pcr;
+    std::istringstream job_line(pcr.substr(pcr.find('\n', head) + 1));
+    int job = -1, npr = -1, nph = -1;
+    job_line >> job >> npr >> nph;
+    EXPECT_EQ(nph, 0) << pcr;
+    EXPECT_NE(pcr.find("Background coefficients/codes  for Pattern#  1"), std::string::npos) << pcr;
   }
 }
 

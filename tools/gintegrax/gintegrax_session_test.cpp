@@ -344,14 +344,17 @@ TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
 TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
   // A job that does not read and files that are no regular files: each
   // failed Open disables Save, Print and Run and shows the chosen path's
-  // folder and code in the status bar.
+  // folder and code in the status bar.  A missing file, typed without its
+  // extension, gets ".red" and is asked about; confirmed, it fails in the
+  // reader.
   struct Case {
-    std::string name, said;
+    std::string typed, name, said, answers = "answer ok\n";
   };
   const std::vector<Case> cases = {
-      {"bad.red", "Error reading the propagation vector!"},
-      {"device.red", "cannot be read: a device, not a regular file)"},
-      {"folder.x.red", "cannot be read: a folder, not a regular file)"},
+      {"bad.red", "bad.red", "Error reading the propagation vector!"},
+      {"device.red", "device.red", "cannot be read: a device, not a regular file)"},
+      {"folder.x.red", "folder.x.red", "cannot be read: a folder, not a regular file)"},
+      {"nothere", "nothere.red", "Cannot Found the Input Integrax File!", "answer yes\nanswer ok\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,8 +364,8 @@ TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
     korv::test::write_file((other / "bad.red").string(), "TITLE bad\nKVEC a b c\n");
     fs::create_symlink("/dev/zero", other / "device.red");
     fs::create_directories(other / "folder.x.red");
-    ASSERT_EQ(s.run("menu 40003\nfile " + (other / c.name).string() +
-                        "\nanswer ok\nexpect-refused\nmenu 40008\nexpect-refused\nmenu 40006\nexpect-refused\n"
+    ASSERT_EQ(s.run("menu 40003\nfile " + (other / c.typed).string() + "\n" + c.answers +
+                        "expect-refused\nmenu 40008\nexpect-refused\nmenu 40006\nexpect-refused\n"
                         "menu 40005\nclose\n",
                     s.job_arg(), {korv::test::time_limit(30)}),
               0)
@@ -377,8 +380,38 @@ TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
           << item << log;
     }
     EXPECT_NE(log.find("status 0 part 2 \"" + other.string() + "/\"", open), std::string::npos) << log;
+    if (c.typed != c.name) {
+      EXPECT_NE(log.find((other / c.name).string() + "\\r\\ndoes not exist. Use this name?", open), std::string::npos)
+          << log;
+    }
     const std::string code = c.name.substr(0, c.name.find('.'));
     EXPECT_NE(log.find("status 0 part 4 \"" + code + "\"", open), std::string::npos) << log;
+  }
+}
+
+// Browse... asks about a missing reflection file and gives a name typed
+// without extension the filter's (".hkl"); No opens the dialog again.
+TEST(GintegraxSession, BrowseAsksAboutAMissingReflectionFile) {
+  Session s;
+  korv::test::write_file((s.job / "there.int").string(), "1 0 0 10.0 1.0\n");
+  struct Case {
+    std::string script, field;
+  };
+  const std::vector<Case> cases = {
+      {"file " + (s.job / "refl").string() + "\nanswer yes\n", (s.job / "refl.hkl").string()},
+      {"file " + (s.job / "refl").string() + "\nanswer no\nfile " + (s.job / "there.int").string() + "\n",
+       (s.job / "there.int").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ASSERT_EQ(s.run("button 1012\n" + c.script + "close\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    const size_t browse = log.find("<< button 1012");
+    ASSERT_NE(browse, std::string::npos) << log;
+    EXPECT_NE(log.find((s.job / "refl.hkl").string() + "\\r\\ndoes not exist. Use this name?", browse),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("1011 = \"" + c.field + "\"", browse), std::string::npos) << log;
   }
 }
 

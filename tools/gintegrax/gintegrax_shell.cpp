@@ -366,7 +366,10 @@ void Handle_Push_Button(int value) {
     gui::FileRequest r;
     r.title = "Select Reflections Files";
     r.filter = Hkl_Filter;
-    r.flags = 0;
+    // A missing file is asked about, a name without extension gets the
+    // filter's; the current directory stays the job's folder, where Run
+    // and the views look for the job's files.
+    r.flags = gui::file_prompt | gui::file_append_ext;
     std::string name;
     if (!gui::select_file(r, name)) return;
     gui::select_dialog(job_dialog);
@@ -488,7 +491,9 @@ void Handle_Menu_Command(int command) {
       gui::FileRequest r;
       r.title = "Open Integrax Files";
       r.filter = Red_Filter;
-      r.flags = gui::file_must_exist;
+      // A missing file is asked about and then fails in the reader; the
+      // chosen folder becomes current when the path is taken apart.
+      r.flags = gui::file_prompt | gui::file_append_ext;
       std::string name;
       // The job is reset before the file is chosen: a cancelled dialog
       // leaves the form as it was and the job empty.
