@@ -194,8 +194,8 @@ std::string Utf8_Of(std::string_view text) {
   return out;
 }
 
-// Draws text at (x, y) in window units, first shrinking its size so that it
-// lies inside lo..hi along x.
+}  // namespace
+
 void Fitted_Text(float x, float y, std::string_view text, gui::TextJustify justify, float width, float height,
                  float lo, float hi) {
   gui::draw_text_size(width, height);
@@ -217,6 +217,8 @@ std::string Number_Text(double v, int decimals) {
   std::snprintf(b, sizeof b, "%.*f", decimals, std::abs(v) < 1e-12 ? 0.0 : v);
   return b;
 }
+
+namespace {
 
 gui::TextJustify Justify_Of(int position) {
   return position == 2 ? gui::TextJustify::Left : (position == 4 ? gui::TextJustify::Right : gui::TextJustify::Centre);

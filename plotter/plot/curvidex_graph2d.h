@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "curvidex_preferences.h"
@@ -24,6 +25,14 @@ float Font_Height_From_Size(int size);
 korv::gui::MarkerShape Marker_Of_Type(int type);
 korv::gui::LineStyle Line_Of_Style(int style);
 void Text_Font(const Text_Style_Type& t);
+
+// Text at (x, y) in window units at the size width by height, justified
+// there, written smaller where it would not lie inside lo..hi along x and
+// moved within it, so that nothing of it is cut at the window's edge.
+void Fitted_Text(float x, float y, std::string_view text, korv::gui::TextJustify justify, float width, float height,
+                 float lo, float hi);
+// A scale number with the decimals of its ticks (no "-0").
+std::string Number_Text(double v, int decimals);
 
 // The title and the two axis titles about the frame x1..x2 by y1..y2 (window
 // units), each in its preferences' colour, font, style and size and placed by

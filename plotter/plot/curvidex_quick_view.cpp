@@ -86,28 +86,6 @@ namespace {
 constexpr int Difference_Blue = 65536 * 255, Tick_Green = 256 * 128;
 constexpr float Text_W = 0.013333f, Text_H = 0.04f;  // the texts' size, fractions of the window
 
-std::string Scale_Number(double v, int decimals) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%.*f", decimals, std::abs(v) < 1e-12 ? 0.0 : v);
-  return b;
-}
-
-// Text at (x, y) in window units, justified; shrunk where it would not fit
-// between lo and hi along x, so that nothing of it is cut at the window's edge.
-void Text_Within(float x, float y, const std::string& text, gui::TextJustify justify, float lo, float hi) {
-  gui::draw_text_size(Text_W, Text_H);
-  float w = gui::text_extent(text).x;
-  if (w > hi - lo && w > 0) {
-    const float k = (hi - lo) / w;
-    gui::draw_text_size(Text_W * k, Text_H * k);
-    w = gui::text_extent(text).x;
-  }
-  float left = justify == gui::TextJustify::Left ? x : (justify == gui::TextJustify::Right ? x - w : x - 0.5f * w);
-  left = std::clamp(left, lo, std::max(lo, hi - w));
-  gui::draw_text_style(gui::TextJustify::Left);
-  gui::draw_text(left, y, text);
-}
-
 // The x scale along the bottom of the frame, then the y scale along its left
 // side: tick marks inside the frame and their numbers outside it.
 void Quick_View_Scales(float x1, float y1, float x2, float y2, float xmin, float xmax, float ymin, float ymax) {
@@ -122,7 +100,8 @@ void Quick_View_Scales(float x1, float y1, float x2, float y2, float xmin, float
     const float g = x1 + static_cast<float>((v - xmin) / (xmax - xmin)) * (x2 - x1);
     if (g < x1 - 0.5f || g > x2 + 0.5f) continue;
     gui::draw_line(g, y1, g, y1 + 0.015f * s.window_height);
-    Text_Within(g, y1 - 1.3f * char_h, Scale_Number(v, tx.decimals), gui::TextJustify::Centre, 0.0f, s.window_width);
+    Fitted_Text(g, y1 - 1.3f * char_h, Number_Text(v, tx.decimals), gui::TextJustify::Centre, Text_W, Text_H, 0.0f,
+                s.window_width);
   }
   const gui::AxisTicks ty = gui::nice_ticks(ymin, ymax, 6);
   for (int k = 0; k < ty.count; ++k) {
@@ -130,8 +109,8 @@ void Quick_View_Scales(float x1, float y1, float x2, float y2, float xmin, float
     const float g = y1 + static_cast<float>((v - ymin) / (ymax - ymin)) * (y2 - y1);
     if (g < y1 - 0.5f || g > y2 + 0.5f) continue;
     gui::draw_line(x1, g, x1 + 0.012f * s.window_width, g);
-    Text_Within(x1 - 0.008f * s.window_width, g - 0.35f * char_h, Scale_Number(v, ty.decimals), gui::TextJustify::Right,
-                0.0f, x1);
+    Fitted_Text(x1 - 0.008f * s.window_width, g - 0.35f * char_h, Number_Text(v, ty.decimals), gui::TextJustify::Right,
+                Text_W, Text_H, 0.0f, x1);
   }
 }
 
@@ -230,16 +209,16 @@ void Draw_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   gui::draw_rectangle(x1, y1, x2, y2);
   // Title, scales and axis labels.
   Text_Font(Text_Style_Type{p.Title_Colour, 1, p.Title_Font, p.Title_Style, 0});
-  Text_Within(0.5f * (x1 + x2), y2 + 0.04f * s.window_height, Trimmed(pat.title), gui::TextJustify::Centre,
-              0.01f * s.window_width, 0.99f * s.window_width);
+  Fitted_Text(0.5f * (x1 + x2), y2 + 0.04f * s.window_height, Trimmed(pat.title), gui::TextJustify::Centre, Text_W,
+              Text_H, 0.01f * s.window_width, 0.99f * s.window_width);
   Quick_View_Scales(x1, y1, x2, y2, xmin, xmax, ymin, ymax);
   const std::string v = Trimmed(pat.scattering_variable);
   std::string x_label, y_label;
   if (v == "2theta") x_label = "2Theta", y_label = "Intensity (arb. units)";
   else if (v == "TOF") x_label = "TOF (usec)", y_label = "Intensity (arb. units)";
   else if (v == "mono") x_label = "Intensity (arb. units)", y_label = "Fcalc. - Fobs.";
-  Text_Within(x2, y1 - 2.6f * Text_H * s.window_height, x_label, gui::TextJustify::Right, 0.01f * s.window_width,
-              0.99f * s.window_width);
+  Fitted_Text(x2, y1 - 2.6f * Text_H * s.window_height, x_label, gui::TextJustify::Right, Text_W, Text_H,
+              0.01f * s.window_width, 0.99f * s.window_width);
   if (!y_label.empty()) {
     gui::draw_text_size(Text_W, Text_H);
     // Written upwards, centred on the frame's height: its length along y in
