@@ -57,6 +57,9 @@ struct CurvidexFitting : curvidex_classic_test::Session {
   // The bundled job file's two jobs run on FAP.XRA, named relative to the
   // folder on the command line.
   int bundled_jobs() const;
+  // The FAP (102) doublet written to fap.pik and fitted through that job
+  // file on FAP.XRA, which the command line opens as format 11.
+  int fap_doublet_fitted() const;
 };
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
@@ -148,6 +151,13 @@ std::string doublet_job(const char* title, double lo, double hi, double start, b
                 "  %.2f 300 1\n  %.2f 300 1\n  %.2f 500 0 0  1 1 0 0\n",
                 title, lo, hi, cont ? 1 : 0, lo, hi, start);
   return b;
+}
+
+int CurvidexFitting::fap_doublet_fitted() const {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                  shell_quoted(data) + " 11");
 }
 
 // "Fit with CWL .PIK/.NEW": the two jobs of the job file run on the pattern
@@ -337,12 +347,8 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
 // Reload data file on a fit's profile file logs the data file it reads
 // again: the GSAS file (code 11) the profile names.
 TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
-  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
-                     shell_quoted(data) + " 11"),
-            0)
-      << out();
+  ASSERT_EQ(fap_doublet_fitted(), 0) << out();
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   const std::string plv = (job() / "FAP_PF.PLV").string();
   ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), shell_quoted(plv) + " 100"), 0) << out();
@@ -356,12 +362,8 @@ TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
 // first (no pattern read, so no copy to put back): the program is reset all
 // the same, its plot gone, where nothing is read.
 TEST_F(CurvidexFitting, ReloadWithoutADataFileStillResets) {
-  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
-                     shell_quoted(data) + " 11"),
-            0)
-      << out();
+  ASSERT_EQ(fap_doublet_fitted(), 0) << out();
   const std::string plv = (job() / "FAP_PF.PLV").string();
   std::vector<std::string> lines = korv::test::split_lines(read(plv));
   ASSERT_GE(lines.size(), 3u);
@@ -386,12 +388,8 @@ TEST_F(CurvidexFitting, ReloadWithoutADataFileStillResets) {
 // FitOnTheProfileShownReadsItsDataFile) reads that data file and writes
 // under its name.
 TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
-  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
-                     shell_quoted(data) + " 11"),
-            0)
-      << out();
+  ASSERT_EQ(fap_doublet_fitted(), 0) << out();
   const std::string plv = (job() / "FAP_PF.PLV").string();
   ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), shell_quoted(plv) + " 100"), 0) << out();
   std::vector<int> counts = last_plot_counts();
