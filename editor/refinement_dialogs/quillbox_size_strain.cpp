@@ -279,8 +279,9 @@ bool read_all(Dialog_State& s, refine::Refine_Phase_Type& ph, refine::Phase_Patt
       k = i;
     }
     gui::info_error();
+    // a single rule keeps the model: -1 would make it a needle vector
+    if (k != 1) ph.Size_Model = -k;
     if (k < 2) return fail("Incorrect number of rules");
-    ph.Size_Model = -k;
   }
   if (size_option == 4) {
     gui::select_dialog(harmonic_page);

@@ -313,17 +313,25 @@ TEST(QuillboxSizeStrain, WhatOkStores) {
     EXPECT_EQ(ph().Size_Line_Values(4, 3), 2.0f);
     EXPECT_EQ(v().Values(53), 0.5f);
   }
-  {  // one rule is not enough: a box; the row read is stored, the size
-     // model stays (-1 would be a needle vector)
-    Editor_Scratch s;
-    refine::Job_Model_Type before;
-    const std::string log = run(s, "tab 1208 2\nselect 1255 3\ncell 1387 1 1 1\ncell 1387 2 1 0\ncell 1387 3 1 0\n"
-                                   "cell 1387 4 1 2\ncell 1387 5 1 0\ncell 1387 6 1 0.5\nbutton 1\nanswer ok\nbutton 2\n",
-                                [] {}, &before);
-    EXPECT_EQ(count_of(log, "Incorrect number of rules"), 1) << log;
-    EXPECT_EQ(ph().Size_Model, before.Phases(1).Size_Model);
-    EXPECT_EQ(ph().Size_Line_Values(4, 1), 2.0f);
-    EXPECT_EQ(v().Values(51), 0.5f);
+  {  // fewer than two rules: a box, the rows read stored; no complete row
+     // stores Size-Model 0, a single one keeps the model (-1 would be a needle vector)
+    struct Case {
+      int rows, size, stored;
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{0, 17, 0}, Case{0, -1, 0}, Case{1, 1, 1}, Case{1, 17, 17}, Case{1, -1, -1}}) {
+      SCOPED_TRACE(std::to_string(c.rows) + " row(s), Size-Model " + std::to_string(c.size));
+      Editor_Scratch s;
+      std::string fill = "tab 1208 2\nselect 1255 3\n";
+      if (c.rows == 1)
+        fill += "cell 1387 1 1 1\ncell 1387 2 1 0\ncell 1387 3 1 0\ncell 1387 4 1 2\ncell 1387 5 1 0\ncell 1387 6 1 0.5\n";
+      const std::string log = run(s, fill + "button 1\nanswer ok\nbutton 2\n", [&c] { model(0, 0, c.size); });
+      EXPECT_EQ(count_of(log, "Incorrect number of rules"), 1) << log;
+      EXPECT_EQ(ph().Size_Model, c.stored);
+      if (c.rows == 1) {
+        EXPECT_EQ(ph().Size_Line_Values(4, 1), 2.0f);
+        EXPECT_EQ(v().Values(51), 0.5f);
+      }
+    }
   }
   {  // a refused OK leaves the steps before the failure stored: the axial
      // vector and Str1, read before the platelets' vector, stay after Cancel
