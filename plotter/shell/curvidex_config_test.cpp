@@ -145,19 +145,39 @@ TEST_F(Scratch_Environment, ExitFilesOnAFullDiskStayAsTheyWere) {
   EXPECT_EQ(korv::test::read_file(mlf.string()), "old.prf\n-\n-\n-\n-\n");
 }
 
-// A last job without an extension in a folder with a dot has no job file
-// of another extension: the dot of the folder is not the job's.
-TEST_F(Scratch_Environment, JobFileOfAJobWithoutExtension) {
-  fs::create_directories(dir / "j.doe");
+// The job file of another extension: the job up to the last dot of its
+// file name; a job whose only dots are its folders' keeps its whole name
+// (the folder's dot would name a file beside the folder); no dot at all,
+// a blank job or a file that is not there give no name.
+TEST_F(Scratch_Environment, JobFileOfAnotherExtension) {
+  const fs::path jobs = dir / "j.doe";
+  fs::create_directories(jobs);
   write(dir / "j.sum", "");  // what the folder's dot would point to
-  write(dir / "j.doe" / "lamno3.sum", "");
-  Plot_Config.last_job = (dir / "j.doe" / "lamno3").string();
-  EXPECT_EQ(Job_File(".sum"), "");
-  Plot_Config.last_job = (dir / "j.doe" / "lamno3.pcr").string();
-  EXPECT_EQ(Job_File(".sum"), (dir / "j.doe" / "lamno3.sum").string());
-  // The lattiview file of the job: its name and "1.lvs".
-  write(dir / "j.doe" / "lamno31.lvs", "");
-  EXPECT_EQ(Job_File("1.lvs"), (dir / "j.doe" / "lamno31.lvs").string());
+  write(dir / "j1.lvs", "");
+  write(jobs / "lamno3.sum", "");
+  write(jobs / "lamno31.lvs", "");
+  fs::current_path(jobs);
+  struct Case {
+    std::string job, ext, file;
+  };
+  const Case cases[] = {
+      {"", ".sum", ""},
+      {"    ", ".sum", ""},
+      {"lamno3", ".sum", ""},  // no dot anywhere
+      {(jobs / "lamno3.pcr").string(), ".sum", (jobs / "lamno3.sum").string()},
+      {(jobs / "lamno3.pcr").string(), "1.lvs", (jobs / "lamno31.lvs").string()},
+      {"lamno3.pcr", ".sum", (jobs / "lamno3.sum").string()},
+      {(jobs / "lamno3").string(), ".sum", (jobs / "lamno3.sum").string()},
+      {(jobs / "lamno3").string() + "  ", ".sum", (jobs / "lamno3.sum").string()},
+      {(jobs / "lamno3").string(), "1.lvs", (jobs / "lamno31.lvs").string()},
+      {(jobs / "lamno3").string(), ".klf", ""},
+      {(jobs / "other").string(), ".sum", ""},
+      {(jobs / "other.pcr").string(), ".sum", ""},
+  };
+  for (const Case& c : cases) {
+    Plot_Config.last_job = c.job;
+    EXPECT_EQ(Job_File(c.ext), c.file) << "\"" << c.job << "\" " << c.ext;
+  }
 }
 
 TEST_F(Scratch_Environment, NoSuiteDirectoryReadsNoSettings) {

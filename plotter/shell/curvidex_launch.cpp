@@ -186,9 +186,13 @@ bool Run_Configured(const std::string& command, const std::string& setting, cons
 
 std::string Job_File(const std::string& ext) {
   const std::string& job = Plot_Config.last_job;
-  if (Trimmed(job).empty() || !korv::has_extension(job)) return {};
-  // The job up to its last "." and the extension as given ("1.lvs" too).
-  const std::string name = job.substr(0, job.rfind('.')) + ext;
+  const size_t dot = job.rfind('.');
+  if (Trimmed(job).empty() || dot == std::string::npos) return {};
+  // The job up to its last "." and the extension as given ("1.lvs" too);
+  // a job whose only dots are its folders' keeps its whole name, so that
+  // the file is the job's and not one beside a folder.
+  const std::string name =
+      (dot < korv::folder_part(job).size() ? Trimmed(job) : job.substr(0, dot)) + ext;
   std::error_code ec;
   return fs::exists(name, ec) ? Absolute(name) : std::string();
 }
