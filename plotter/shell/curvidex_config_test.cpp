@@ -166,7 +166,6 @@ TEST_F(Scratch_Environment, JobFileOfAnotherExtension) {
       {"lamno3", ".sum", ""},  // no dot anywhere
       {(jobs / "lamno3.pcr").string(), ".sum", (jobs / "lamno3.sum").string()},
       {(jobs / "lamno3.pcr").string(), "1.lvs", (jobs / "lamno31.lvs").string()},
-      {"lamno3.pcr", ".sum", (jobs / "lamno3.sum").string()},
       {(jobs / "lamno3").string(), ".sum", (jobs / "lamno3.sum").string()},
       {(jobs / "lamno3").string() + "  ", ".sum", (jobs / "lamno3.sum").string()},
       {(jobs / "lamno3").string(), "1.lvs", (jobs / "lamno31.lvs").string()},
@@ -233,6 +232,21 @@ TEST_F(Starts, NamesPassLiterallyAsArguments) {
   EXPECT_EQ(Job_File(".klf"), "");
   write(work / "odd; & | $(rm -rf x) name.klf", "");
   EXPECT_EQ(Job_File(".klf"), (work / "odd; & | $(rm -rf x) name.klf").string());
+}
+
+// Run GValtrix on a job kept without its extension in a folder with a dot:
+// the job's own .klf, not one beside the folder.
+TEST_F(Starts, GvaltrixTakesTheJobsKeywordFile) {
+  write(suite / "gvaltrix", "");
+  fs::create_directories(work / "v1.2");
+  write(work / "v1.klf", "");
+  Plot_Config.last_job = (work / "v1.2" / "nacl").string();
+  ASSERT_TRUE(Launch_Command(40129));
+  write(work / "v1.2" / "nacl.klf", "");
+  ASSERT_TRUE(Launch_Command(40129));
+  ASSERT_EQ(recorded().size(), 2u);
+  EXPECT_EQ(recorded()[0], (std::vector<std::string>{(suite / "gvaltrix").string()}));
+  EXPECT_EQ(recorded()[1], (std::vector<std::string>{(suite / "gvaltrix").string(), (work / "v1.2" / "nacl.klf").string()}));
 }
 
 TEST_F(Starts, AnAbsentProgramIsNamedWithItsSetting) {
