@@ -1955,13 +1955,18 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 606:
       program_log(p, "> Plot smoothed curve");
       if (!one_file) return true;
-      if (data) calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out);
+      if (!data) return true;
+      calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out);
+      // A cancelled dialog ends the command: the plot and the lists stay.
+      if (p.dialogs.dialog_accepted != 1) return true;
       show_calculated(p, true);
       return true;
     case 607:
       program_log(p, "> Plot Fourier filtered curve");
       if (!one_file) return true;
-      if (data) calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out);
+      if (!data) return true;
+      calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out);
+      if (p.dialogs.dialog_accepted != 1) return true;
       show_calculated(p, true);
       return true;
     case 604:
