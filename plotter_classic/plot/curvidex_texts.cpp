@@ -82,10 +82,10 @@ void plot_3d_options(curvidex_params& p, const Plot_Settings_Type& s, char sign)
   d.write_filenames = false;
 }
 
-std::vector<std::string> help_section(const std::string& path, const std::string& start, const std::string& end) {
+namespace {
+
+std::vector<std::string> help_section_of(std::istringstream& in, const std::string& start, const std::string& end) {
   std::vector<std::string> out;
-  std::istringstream in;
-  korv::io::open_text_stream(path, in);
   bool inside = false;
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -106,11 +106,28 @@ std::vector<std::string> help_section(const std::string& path, const std::string
   return out;
 }
 
+}  // namespace
+
+std::vector<std::string> help_section(const std::string& path, const std::string& start, const std::string& end) {
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
+  return help_section_of(in, start, end);
+}
+
 void curvidex_ins_text(curvidex_params& p, const std::string& start, const std::string& end) {
   const std::string path = docs_path(p.state.dirs.program_dir, "curvidex.ins");
   close_text_window(p.plot.help_window);
   if (!std::filesystem::exists(path)) return;
-  show_text_window(p.plot.help_window, "Curvidex.ins: " + path, 0.4f, 0.05f, 0.57f, 0.4f, help_section(path, start, end));
+  // The window opens before the file is read; a file that cannot be read
+  // (a folder of that name, one without read permission) closes it again.
+  std::istringstream in;
+  const bool readable = korv::io::open_text_stream(path, in) == korv::io::io_ok;
+  show_text_window(p.plot.help_window, "Curvidex.ins: " + path, 0.4f, 0.05f, 0.57f, 0.4f,
+                   readable ? help_section_of(in, start, end) : std::vector<std::string>{});
+  if (!readable) {
+    close_text_window(p.plot.help_window);
+    return;
+  }
   gui::text_scroll_to(p.plot.help_window, 1, 1);
   gui::window_flash(p.plot.help_window);
 }

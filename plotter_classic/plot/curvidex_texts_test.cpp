@@ -117,10 +117,20 @@ TEST_F(CurvidexTexts, SectionsOfTheHelpFile) {
   EXPECT_EQ(gui::find_window(first) == nullptr || first == p.plot.help_window, true);
   EXPECT_EQ(gui::line_window_text(p.plot.help_window), "  6.9 Profile fitting\n  Peaks fitted by least squares.");
   EXPECT_NE(gui::find_window(p.plot.help_window)->title.find("Curvidex.ins: "), std::string::npos);
-  // No file: the window closed, no message.
-  p.state.dirs.program_dir = (dir / "none").string();
-  curvidex_ins_text(p, "4.1", "4.4");
-  EXPECT_EQ(p.plot.help_window, -1);
+  // No file, or one that cannot be read (a folder of that name): the
+  // window closed, no message.
+  fs::create_directories(dir / "folder" / "docs" / "curvidex.ins");
+  for (const char* program_dir : {"none", "folder"}) {
+    SCOPED_TRACE(program_dir);
+    curvidex_ins_text(p, "6.9 Profile fitting", "6.10 Reload");
+    const int shown = p.plot.help_window;
+    ASSERT_NE(gui::find_window(shown), nullptr);
+    p.state.dirs.program_dir = (dir / program_dir).string();
+    curvidex_ins_text(p, "4.1", "4.4");
+    EXPECT_EQ(p.plot.help_window, -1);
+    EXPECT_EQ(gui::find_window(shown), nullptr);
+    p.state.dirs.program_dir = dir.string();
+  }
 }
 
 // The bundled help text holds every section the program asks for.

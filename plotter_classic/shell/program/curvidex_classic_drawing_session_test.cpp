@@ -125,6 +125,30 @@ TEST_F(CurvidexDrawing, ComputedCurvesWithoutRoomEndSilently) {
   }
 }
 
+// Smoothing or filtering cancelled while an earlier computed curve is
+// hidden (the derivative, unticked in Select files) ends the command: no
+// redraw, and the derivative stays hidden at the next redraw (Filename).
+TEST_F(CurvidexDrawing, CancelledSmoothingLeavesTheComputedCurveAsItWas) {
+  std::string line;
+  for (int i = 0; i <= 40; ++i) line += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(20.0 + 3.0 * i) + "\n";
+  korv::test::write_file((job() / "line.xy").string(), line);
+  for (const char* command : {"menu 606", "menu 607"}) {
+    SCOPED_TRACE(command);
+    ASSERT_EQ(curvidex(std::string("menu 605\nmenu 113\ncheck 2 0\nbutton 3\n") + command + "\nbutton 4\nmenu 803\n" +
+                           quit,
+                       "line.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    const size_t cancel = l.find("<< button 4\n", l.find(std::string("<< ") + command + "\n"));
+    ASSERT_NE(cancel, std::string::npos) << l;
+    const std::string after = l.substr(cancel, l.find("<< menu 803", cancel) - cancel);
+    EXPECT_EQ(after.find("rectangle 153,122 870,696 solid"), std::string::npos) << after.substr(0, 800);
+    EXPECT_EQ(after.find("menu-item"), std::string::npos) << after.substr(0, 800);
+    EXPECT_EQ(last_redraw(log(), "menu 803").curves.size(), 1u) << l.substr(cancel, 3000);
+  }
+}
+
 // Offset X,Y curve by curve on two files: a Y offset of 100 answered for
 // a, the dialog of b cancelled: a's values move (10 -> 110) and b's stay,
 // and the plot is not redrawn after the cancel; confirmed for both, it is.

@@ -412,6 +412,7 @@ void single_peak(curvidex_params& p, const char* mode) {
     CW_Report_Names names;
     names.fit_file_name = o.fit_file_name;
     names.chosen_name = o.data_name;
+    names.refit = m.fit_result_shown;  // a result on screen: the report is set apart
     names.lambda1 = q.readers.lambda1, names.lambda2 = q.readers.lambda2;
     cwl_plv_output_window(q, c, r, names, false, false, {});
     if (q.state.command.command_file_mode) return;
@@ -1254,7 +1255,10 @@ Job_File_Outcome cwl_profile_fitting_start(curvidex_params& p) {
         m.create_irf = job.IRF != 0;
         CW_Fit_Context f = job.fit;
         const std::vector<std::string> ipc = ipc_report(q, f, n.fit_file_name, n.lambda1);
-        cwl_plv_output_window(q, job.fit, r, n, m.create_irf, m.create_ipc, ipc);
+        // A result on screen: the report is set apart by the rule.
+        CW_Report_Names names = n;
+        names.refit = m.fit_result_shown;
+        cwl_plv_output_window(q, job.fit, r, names, m.create_irf, m.create_ipc, ipc);
       });
 }
 Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
@@ -1955,13 +1959,18 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 606:
       program_log(p, "> Plot smoothed curve");
       if (!one_file) return true;
-      if (data) calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out);
+      if (!data) return true;
+      calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out);
+      // A cancelled dialog ends the command: the plot and the lists stay.
+      if (p.dialogs.dialog_accepted != 1) return true;
       show_calculated(p, true);
       return true;
     case 607:
       program_log(p, "> Plot Fourier filtered curve");
       if (!one_file) return true;
-      if (data) calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out);
+      if (!data) return true;
+      calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out);
+      if (p.dialogs.dialog_accepted != 1) return true;
       show_calculated(p, true);
       return true;
     case 604:

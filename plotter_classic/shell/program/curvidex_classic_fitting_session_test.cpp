@@ -2090,6 +2090,42 @@ TEST_F(CurvidexFitting, SinglePeakAndJobFileProfilesTitled) {
   }
 }
 
+// A fit while a result is shown, by "Fit single peak" or by a job file,
+// starts its report with an empty line, the rule of 120 dashes, the data
+// file and an empty line; the first fit's report starts with the empty
+// line and the data file alone.
+TEST_F(CurvidexFitting, FitAfterAResultShownSetsItsReportApart) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string pik = (job() / "line.pik").string(), data = (job() / "line.xy").string();
+  korv::test::write_file(pik, "line\n  48.50 51.50 2 1 30 0 10 1 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
+                              "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 1\n 0 0\n 0.5 1\n 0 0\n"
+                              "  48.50 100 1\n  51.50 100 1\n  49.90 300 0 0  1 1 0 0\n");
+  const struct {
+    const char* what;
+    std::string second;  // the fit made while the first one's result is shown
+    std::string data_line;
+  } cases[] = {{"single peak", "menu 616\nanswer ok\n", "line.xy"},
+               {"job file", "menu 614\nfile " + pik + "\nfile " + data + "\nanswer ok\n", data}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(curvidex("menu 616\nanswer ok\n" + c.second + quit, "line.xy 1"), 0) << out();
+    const std::string l = log();
+    static const std::regex child(R"re(open child (\d+) "Constant wavelength data profile refinement:")re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(l, m, child)) << l;
+    const std::string w = "line @" + m[1].str() + " \"";
+    const auto data_line = [&w](const std::string& name) { return w + " Data file            : " + name + "\"\n"; };
+    const std::string first = w + "\"\n" + data_line("line.xy");
+    const std::string set_apart = w + "\"\n" + w + std::string(120, '-') + "\"\n" + data_line(c.data_line) + w + "\"\n" +
+                                  w + "\"\n" + data_line(c.data_line);
+    const size_t second = l.find(c.second.substr(0, 9).insert(0, "<< "), l.find("<< menu 616") + 3);
+    ASSERT_NE(second, std::string::npos) << l;
+    EXPECT_NE(l.substr(0, second).find(first), std::string::npos) << l.substr(0, second);
+    EXPECT_EQ(l.substr(0, second).find(std::string(120, '-')), std::string::npos);
+    EXPECT_NE(l.find(set_apart, second), std::string::npos) << l.substr(second);
+  }
+}
+
 // The listing, the log and the least squares' window of a fit started on
 // the plot are titled with the pattern's title (the bundled LaMnO3 file's
 // title line), a job file's jobs with the data file's name.
