@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "korv_test_fifo.h"
 #include "korv_test_files.h"
@@ -193,6 +194,43 @@ TEST(ExtinspectSession, BrowsedWavelengthOfAnySize) {
     ASSERT_NE(at, std::string::npos) << log;
     const std::string line = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(line.find(std::string("= \"") + c.shown + "\""), std::string::npos) << line;
+  }
+}
+
+// Browse reads the two header lines of a powder file as records of 150
+// characters: "Pattern", "Lambda:", "CELL:", "SPGr:" and "<-" beyond them
+// are not seen, and the cell text and the wavelength end there.
+TEST(ExtinspectSession, BrowsedHeaderLinesEndAt150Characters) {
+  const std::string pad(140, ' ');  // columns 1-140
+  const struct {
+    const char* what;
+    std::string head;
+    std::vector<std::string> shown, not_shown;  // log lines after the browse
+  } cases[] = {
+      {"Pattern beyond", pad + "1234567890Pattern\nSPGr: F m -3 m <-\n",
+       {"dialog-field 1 1024 = 1", "dialog-field 1 1005 = 6"}, {"dialog-field 1 1024 = 4"}},
+      {"Lambda: beyond", "Pattern" + pad + "abc Lambda: 2.7777\n", {"dialog-field 1 1024 = 4"}, {"2.7777"}},
+      {"a wavelength cut", "Pattern" + pad.substr(8) + "Lambda: 2.7777\n", {"dialog-field 1 1022 = \"2.7000\""},
+       {"2.7777"}},
+      {"CELL: beyond", "Pattern" + pad + "CELL: 9.1 9.2 9.3 90 90 90\n", {}, {"9.1 9.2"}},
+      {"a cell text cut", "Pattern" + pad.substr(7) + "CELL: 9.1 9.2 9.3 90 90 90\n",
+       {"dialog-field 1 1020 = \" 9.1 \""}, {"9.2"}},
+      {"SPGr: beyond", "Pattern\n" + pad + "1234567890SPGr: F m -3 m <-\n", {}, {"dialog-field 1 1005 = 6"}},
+      {"<- beyond", "Pattern\nSPGr: F m -3 m" + pad + "<-\n", {}, {"dialog-field 1 1005 = 6"}},
+      {"within 150", "Pattern\nSPGr: F m -3 m" + pad.substr(20) + "<-\n", {"dialog-field 1 1005 = 6"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    korv::test::write_file((s.dir.path / "pw.hkl").string(), c.head + "  1  0  0  100.0  1.0\n");
+    ASSERT_EQ(s.run("button 1003\nfile " + (s.dir.path / "pw.hkl").string() + "\nbutton 1029\n", "lamno3.klf"), 0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t browse = log.find("<< file");
+    ASSERT_NE(browse, std::string::npos) << log;
+    const std::string after = log.substr(browse, log.find("close dialog") - browse);
+    for (const std::string& line : c.shown) EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+    for (const std::string& text : c.not_shown) EXPECT_EQ(after.find(text), std::string::npos) << text << "\n" << after;
   }
 }
 

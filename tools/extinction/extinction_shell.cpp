@@ -232,7 +232,9 @@ void Browse_Reflection_File() {
   std::istringstream in;
   korv::io::open_text_stream(name, in);
   std::string line;
+  // The two header lines are records of 150 characters.
   if (io::get_line(in, line) != io::io_ok) return;  // bounded: an endless device gives up here
+  line = line.substr(0, 150);
   if (line.find("Pattern") != std::string::npos) {
     s.powder = true;
     gui::dialog_put_option(1024, 4);
@@ -261,8 +263,10 @@ void Browse_Reflection_File() {
     gui::dialog_put_string(1020, cell);
   }
   if (io::get_line(in, line) != io::io_ok) return;
-  const size_t a = line.find("SPGr:"), b = line.find("<-");
-  if (a != std::string::npos && b != std::string::npos && b > a) {
+  line = line.substr(0, 150);
+  const size_t a = line.find("SPGr:");
+  const size_t b = a == std::string::npos ? a : line.find("<-", a + 5);
+  if (a != std::string::npos && b != std::string::npos) {
     const std::string symbol = trim(line.substr(a + 5, b - a - 5)).substr(0, 40);
     if (!symbol.empty()) {
       korv::Space_Group_Type g;

@@ -196,6 +196,39 @@ TEST(GintegraxSession, TheManualIsAmongTheSuitesPages) {
   EXPECT_NE(log.find("integrax.html"), std::string::npos) << log;
 }
 
+// A $PRAVELIN of blanks is no suite folder: Manual and the form's Help
+// button do nothing (no box of a page missing under "   /Html").
+TEST(GintegraxSession, ABlankSuiteFolderOpensNoManual) {
+  Session s;
+  for (const char* suite : {"", "   "}) {
+    SCOPED_TRACE(std::string("PRAVELIN \"") + suite + "\"");
+    ASSERT_EQ(s.run("menu 40010\nbutton 9\nmenu 40011\nbutton 1\nclose\n", s.job_arg(), {{"PRAVELIN", suite}}), 0)
+        << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    const size_t manual = log.find("<< menu 40010");
+    ASSERT_NE(manual, std::string::npos) << log;
+    EXPECT_EQ(log.find("Help page not found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("integrax.html"), std::string::npos) << log;
+    EXPECT_NE(log.find("Version: July - 2010", manual), std::string::npos) << log;  // the session went on
+  }
+}
+
+// New empties the job and the form and disables Save, Print and Run; the
+// status bar keeps the folder and the code it showed.
+TEST(GintegraxSession, NewLeavesTheStatusBar) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40002\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t new_job = log.find("<< menu 40002");
+  ASSERT_NE(new_job, std::string::npos) << log;
+  EXPECT_NE(log.find("status 0 part 4 \"job\""), std::string::npos) << log;
+  EXPECT_LT(log.find("status 0 part 4 \"job\""), new_job) << log;
+  EXPECT_EQ(log.find("status 0 part", new_job), std::string::npos) << log.substr(new_job);
+  for (const char* command : {"40005", "40006", "40008"})
+    EXPECT_NE(log.find(std::string("toolbar-button @0 ") + command + " disabled", new_job), std::string::npos)
+        << command << "\n" << log.substr(new_job);
+}
+
 TEST(GintegraxSession, FailingAndMissingIntegrax) {
   Session s;
   // An old listing stays unshown when integrax fails.

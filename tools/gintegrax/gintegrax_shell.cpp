@@ -124,7 +124,7 @@ fs::file_time_type written_at(const std::string& path, bool& present) {
 }
 
 void show_manual() {
-  if (Shell.suite_directory.empty()) return;
+  if (blank(Shell.suite_directory)) return;
   gui::help_show(rtrim(Shell.suite_directory) + "/Html/integrax.html");
 }
 
@@ -484,8 +484,7 @@ void Handle_Menu_Command(int command) {
     case cmd_new:
       Reset_Job();
       enable_job_commands(false);
-      Fill_Job_Dialog();
-      show_status();
+      Fill_Job_Dialog();  // the status bar keeps what it showed
       break;
     case cmd_open: {
       gui::FileRequest r;

@@ -117,29 +117,15 @@ Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
   Input_Data d;
   const int n = static_cast<int>(file.size());
   korv::Array1<std::string> lines(n);
-  // A line holding a NUL byte is no text: the molecule it belongs to ends
-  // the molecules there; as a frame or cell line it is skipped.
-  std::vector<bool> nul(static_cast<size_t>(n) + 1, false);
-  for (int i = 1; i <= n; ++i) {
-    nul[static_cast<size_t>(i)] = file[static_cast<size_t>(i - 1)].find('\0') != std::string::npos;
-    lines(i) = file[static_cast<size_t>(i - 1)].substr(0, 132);
-  }
+  for (int i = 1; i <= n; ++i) lines(i) = file[static_cast<size_t>(i - 1)].substr(0, 132);
   int at = 1;
-  while (static_cast<int>(d.molecules.size()) < Max_Molecules && at <= n) {
+  // The reader is asked for a molecule also past the last line (a file of
+  // no line among them): its failure ends the molecules.
+  while (static_cast<int>(d.molecules.size()) < Max_Molecules) {
     Input_Molecule m;
     korv::Init_Err_Molecule();
     int line = at;
     korv::Read_Molecule_Lines(lines, line, n, m.molecule);
-    // The molecule's own lines, from its head line on.
-    int head = at;
-    while (head <= std::min(line, n) && lower(trim(lines(head))).rfind("mole", 0) != 0) ++head;
-    int bad = 0;
-    for (int k = head; k <= std::min(line, n) && bad == 0; ++k)
-      if (nul[static_cast<size_t>(k)]) bad = k;
-    if (bad != 0) {
-      io::write_line(screen, "  Error in read_molecule: line " + std::to_string(bad) + " holds a NUL byte (no text)");
-      break;
-    }
     if (korv::Molecule_Error_Flag) {
       if (d.molecules.empty())
         io::write_line(screen, "  Error in read_molecule: " + trim(korv::Molecule_Error_Message));
@@ -174,7 +160,7 @@ Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
       const std::string low = lower(l);
       if (low.rfind("mole", 0) == 0) break;  // the next molecule starts here
       ++at;
-      if (low.rfind("xyz_frame", 0) == 0 && !nul[static_cast<size_t>(at - 1)]) {
+      if (low.rfind("xyz_frame", 0) == 0) {
         std::vector<float> v;
         if (!free_numbers(l.substr(9), 9, v)) continue;
         m.P1 = korv::Vec3f{{v[0], v[1], v[2]}};
@@ -190,7 +176,7 @@ Input_Data Read_Input_Lines(const std::vector<std::string>& file, int screen) {
   // The cell: every cell line of the file, the last readable one kept.
   for (int i = 1; i <= n; ++i) {
     const std::string l = trim(lines(i));
-    if (lower(l.substr(0, 3)) != "cel" || nul[static_cast<size_t>(i)]) continue;
+    if (lower(l.substr(0, 3)) != "cel") continue;
     std::vector<float> v;
     if (!free_numbers(l.size() > 4 ? l.substr(4) : std::string(), 6, v)) continue;
     korv::Cell_Type cell;

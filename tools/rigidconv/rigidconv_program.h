@@ -31,9 +31,9 @@ struct Input_Data {
 };
 
 // The molecules (at most 10) with their frames, and the cell, of the lines
-// of an input file; messages on the screen unit.  A molecule with a line
-// holding a NUL byte, or an atom line without the coordinates its atom
-// needs, ends the molecules there: those read before it are kept.
+// of an input file; messages on the screen unit.  A molecule with an atom
+// line without the coordinates its atom needs ends the molecules there:
+// those read before it are kept.
 Input_Data Read_Input_Lines(const std::vector<std::string>& lines, int screen);
 
 // The whole run; the exit status (0 after a normal end).

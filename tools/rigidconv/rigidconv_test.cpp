@@ -376,16 +376,28 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
 }
 
 // Once the input is open the output is created or emptied: inputs that
-// hold no molecule leave an empty output in place of an older one.
+// hold no molecule leave an empty output in place of an older one, after
+// the molecule reader's message (a file of no line included).
 TEST(RigidconvProgram, InputsWithoutMoleculesLeaveAnEmptyOutput) {
   korv::test::Scratch_Dir dir("rigidconv_empty");
-  for (const char* input : {"", "TITLE no molecule\nCELL 10 10 10 90 90 90\n", "MOLE\n"}) {
-    SCOPED_TRACE(input);
-    korv::test::write_file((dir.path / "none.klf").string(), input);
+  const struct {
+    const char *input, *said;
+  } cases[] = {
+      {"", "Not found Molecule"},
+      {"TITLE no molecule\nCELL 10 10 10 90 90 90\n", "Not found Molecule"},
+      {"MOLE\n", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    korv::test::write_file((dir.path / "none.klf").string(), c.input);
     korv::test::write_file((dir.path / "none.tpcr").string(), "an older result\n");
     const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"none"}, dir.path);
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("  => No molecule is loaded!... program interrupted!"), std::string::npos) << r.output;
+    const size_t said = r.output.find("  Error in read_molecule: " + std::string(c.said) + "\n");
+    EXPECT_NE(said, std::string::npos) << r.output;
+    const size_t stop = r.output.find("  => No molecule is loaded!... program interrupted!");
+    EXPECT_NE(stop, std::string::npos) << r.output;
+    EXPECT_GT(stop, said) << r.output;
     ASSERT_TRUE(fs::exists(dir.path / "none.tpcr"));
     EXPECT_EQ(korv::test::read_file((dir.path / "none.tpcr").string()), "");
   }
@@ -468,8 +480,8 @@ TEST(RigidconvProgram, CoordinatesThatAreNoNumberAreRefused) {
 }
 
 // Lines that do not read: an atom line cut short ("H6" alone at the end of
-// the file once read as an atom at 0, 0, 0) or a NUL byte in a line are
-// refused with the line, status 1, the older result kept.  A conversion
+// the file once read as an atom at 0, 0, 0) is refused with the line,
+// status 1, the older result emptied.  A conversion
 // that fails (a Cartesian molecule whose first atom is off the origin has
 // no Z-matrix) leaves that form out and ends with status 1.
 TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
@@ -478,8 +490,6 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
   const std::string frame = "XYZ_FRAME  0.5 0.5 0.6   0.639 0.5 0.5   0.5 0.5 0.5\n";
   ASSERT_NE(klf.find(h6 + frame), std::string::npos);
   const std::string cut = klf.substr(0, klf.find(h6)) + "H6  ";
-  std::string nul = klf;
-  nul[nul.find("0.37962  0.50000") + 7] = '\0';
   const std::string two_coordinates = korv::test::replaced_once(
       klf, "C2     C    0.56950  0.62038  0.50000   0 0 0   1.5  1.0", "C2     C    0.56950  0.62038");
   const struct {
@@ -489,7 +499,6 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
   } cases[] = {
       {"an atom line cut at the end", cut, "line 19 (\"H6\") holds fewer coordinates than its atom of Benzene needs"},
       {"an atom line of two coordinates", two_coordinates, "line 9 (\"C2     C    0.56950  0.62038\") holds fewer"},
-      {"a NUL byte in an atom line", nul, "line 12 holds a NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -516,10 +525,8 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
             std::string::npos);
 }
 
-// A molecule that does not read (an atom line cut short, a NUL byte in one
-// of its lines) ends the molecules there: those read before it are
-// converted.  A NUL byte in a line that is neither a molecule's, nor a
-// frame or a cell, is of no account.
+// A molecule that does not read (an atom line cut short) ends the
+// molecules there: those read before it are converted.
 TEST(RigidconvProgram, AMoleculeThatDoesNotReadKeepsThoseBeforeIt) {
   const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
   const std::string h6 = "H6     H    0.62400  0.28523  0.50000   0 0 0   3.0  1.0\n";
@@ -529,12 +536,6 @@ TEST(RigidconvProgram, AMoleculeThatDoesNotReadKeepsThoseBeforeIt) {
       korv::test::replaced_once(klf.substr(klf.find("MOLE")), "Benzene  Fractional", "Second  Fractional");
   ASSERT_NE(second.find(h6 + frame), std::string::npos);
   const std::string cut_second = klf + second.substr(0, second.find(h6)) + "H6  ";
-  std::string nul_second = klf + second;
-  nul_second[klf.size() + second.find("0.37962  0.50000") + 7] = '\0';
-  std::string nul_first = klf + second;
-  nul_first[nul_first.find("0.37962  0.50000") + 7] = '\0';
-  std::string nul_comment = klf + "! a note\n";
-  nul_comment[klf.size() + 3] = '\0';
   const struct {
     const char* what;
     std::string job;
@@ -544,9 +545,6 @@ TEST(RigidconvProgram, AMoleculeThatDoesNotReadKeepsThoseBeforeIt) {
   } cases[] = {
       {"the second's last atom line cut", cut_second,
        "line 33 (\"H6\") holds fewer coordinates than its atom of Second needs", 0, 1},
-      {"a NUL byte in the second's atom line", nul_second, "  Error in read_molecule: line 26 holds a NUL byte", 0, 1},
-      {"a NUL byte in the first's atom line", nul_first, "  Error in read_molecule: line 12 holds a NUL byte", 1, 0},
-      {"a NUL byte in a comment line", nul_comment, "", 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -557,8 +555,6 @@ TEST(RigidconvProgram, AMoleculeThatDoesNotReadKeepsThoseBeforeIt) {
     if (*c.said) {
       EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
     }
-    EXPECT_EQ(r.output.find("NUL") != std::string::npos, std::string(c.said).find("NUL") != std::string::npos)
-        << r.output;
     const std::string tpcr = korv::test::read_file((dir.path / "benzene.tpcr").string());
     if (c.molecules == 0) {
       EXPECT_NE(r.output.find(" => No molecule is loaded!... program interrupted!"), std::string::npos) << r.output;
@@ -573,6 +569,55 @@ TEST(RigidconvProgram, AMoleculeThatDoesNotReadKeepsThoseBeforeIt) {
     // The first molecule's three blocks are written.
     for (const char* title : {" => Spherical internal coordinates r,the,phi", " => Cartesian internal coordinates xc,yc,zc"})
       EXPECT_FALSE(rigid_block(korv::test::split_lines(tpcr), title).empty()) << title << "\n" << tpcr;
+  }
+}
+
+// A NUL byte is text like any other: in a line the program does not read
+// (the title, a comment) it changes nothing; in an atom line the molecule
+// is read by its fields, and neither it nor the file is refused.
+TEST(RigidconvProgram, NulByteIsReadLikeAnyOtherCharacter) {
+  const std::string klf = korv::test::read_file((fs::path(RIGIDCONV_EXAMPLES) / "benzene.klf").string());
+  korv::test::Scratch_Dir clean_dir("rigidconv_nul_clean");
+  korv::test::write_file((clean_dir.path / "benzene.klf").string(), klf);
+  ASSERT_EQ(korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, clean_dir.path).status, 0);
+  const std::string clean = korv::test::read_file((clean_dir.path / "benzene.tpcr").string());
+  ASSERT_NE(klf.find("MOLE"), std::string::npos);
+  const std::string second =
+      korv::test::replaced_once(klf.substr(klf.find("MOLE")), "Benzene  Fractional", "Second  Fractional");
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string job, from, to;
+    bool same;  // the result of the file without the NUL
+  } cases[] = {
+      {"the title", klf, "TITLE  Benzene", "TITLE  Ben\0zene"s, true},
+      {"a comment", klf, "! Benzene (C-C", "! Ben\0zene (C-C"s, true},
+      {"an atom line of the first molecule", klf + second, "C5     C    0.43050  0.37962  0.50000",
+       "C5     C    0.43050  0.37962\0 0.50000"s, false},
+      {"an atom line of the second molecule", klf + second, "C5     C    0.43050  0.37962  0.50000   0 0 0   1.5  1.0\nC6",
+       "C5     C    0.43050  0.37962  0.50000   0 0 0   1.5  1.0\0\nC6"s, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string job = c.job;
+    const size_t at = c.same || std::string(c.what).find("first") != std::string::npos ? job.find(c.from)
+                                                                                       : job.rfind(c.from);
+    ASSERT_NE(at, std::string::npos);
+    job.replace(at, c.from.size(), c.to);
+    ASSERT_NE(job.find('\0'), std::string::npos);
+    korv::test::Scratch_Dir dir("rigidconv_nul");
+    korv::test::write_file((dir.path / "benzene.klf").string(), job);
+    const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"benzene"}, dir.path);
+    EXPECT_EQ(r.output.find("NUL"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Error in read_molecule"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => Program finished ... see output file: benzene.tpcr"), std::string::npos) << r.output;
+    if (c.same) {
+      EXPECT_EQ(r.status, 0) << r.output;
+      EXPECT_EQ(korv::test::read_file((dir.path / "benzene.tpcr").string()), clean);
+      continue;
+    }
+    EXPECT_NE(r.output.find(" => Number of molecules read:  2\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("        Name of molecule # 2: Second\n"), std::string::npos) << r.output;
   }
 }
 

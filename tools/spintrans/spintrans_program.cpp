@@ -1,6 +1,7 @@
 #include "spintrans_program.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
+#include "korv_magnetic_symmetry_database_group.h"
 #include "korv_magnetic_symmetry_group_report.h"
 #include "korv_magnetic_symmetry_mcif.h"
 #include "korv_magnetic_symmetry_records.h"
@@ -83,76 +85,90 @@ std::string Unfit_Structure_Value(const korv::Cell_Type& cell, const korv::Magne
 
 }  // namespace
 
-bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen, std::string_view buffer) {
+bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen, std::string_view buffer,
+                        Structure_Records* kept) {
+  Structure_Records own;
+  Structure_Records& r = kept != nullptr ? *kept : own;
   korv::MagSymmetry_Error_Flag = false;
   korv::MagSymmetry_Error_Message = korv::blank_text(150);
   io::write_line(screen, " => Reading Input mCIF file: " + names.mcif);
+  const auto warn = [&](const std::string& reason, bool written) {
+    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
+    io::write_line(screen, " => " + reason);
+    bad.push_back(names.mcif);
+    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
+    io::write_line(screen, std::string("    The generated PCR file is not correct!") +
+                               (written ? "" : " (no PCR file has been written)"));
+  };
+  // The reason a reading failed ("" when it did not).  A FIFO or a device
+  // (whose reading would wait, or run, for ever) is refused: no control
+  // file.  A folder, or a file that may not be read, is not read, and the
+  // records are emptied as the reader would empty them (the cell read
+  // before stays).
+  std::string failed;
   if (const std::string why = io::input_file_refusal(names.mcif); !why.empty()) {
-    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
-    io::write_line(screen, " => The file " + names.mcif + " cannot be read: " + why);
-    bad.push_back(names.mcif);
-    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
-    io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");
+    std::error_code ec;
+    const std::filesystem::file_type kind = std::filesystem::status(names.mcif, ec).type();
+    if (kind != std::filesystem::file_type::directory && kind != std::filesystem::file_type::regular) {
+      warn("The file " + names.mcif + " cannot be read: " + why, false);
+      return false;
+    }
+    r.group = korv::Magnetic_Space_Group_Type{};
+    r.atoms = korv::Magnetic_Atom_List_Type{};
+    korv::Init_Magnetic_Space_Group(r.group);
+    failed = "The file " + names.mcif + " cannot be read: " + why;
+  } else {
+    const bool exists = io::file_exists(names.mcif);
+    korv::Read_Magnetic_CIF(names.mcif, r.cell, r.group, r.atoms);
+    if (!exists)
+      failed = "The file does not exist: " + names.mcif;
+    else if (korv::MagSymmetry_Error_Flag)
+      failed = rtrim(korv::MagSymmetry_Error_Message);
+  }
+  // A value that is no finite number (read, or left by a file before) is
+  // held by no field of the control file: none is written.
+  if (const std::string unfit = Unfit_Structure_Value(r.cell, r.atoms); !unfit.empty()) {
+    warn(failed.empty() ? "A value of " + unfit + " is not finite" : failed, false);
     return false;
   }
-  if (!io::file_exists(names.mcif)) {
-    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
-    io::write_line(screen, " => The file does not exist: " + names.mcif);
-    bad.push_back(names.mcif);
-    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
-    io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");
-    return false;
+  // A failed reading still gives its control file, from the records as the
+  // reading left them.
+  if (!failed.empty()) {
+    warn(failed, true);
+  } else {
+    io::write_line(screen, " => Input mCIF file: " + names.mcif + " treated correctly!");
+    korv::write_magnetic_space_group(r.group, screen);
   }
-  korv::Cell_Type cell;
-  korv::Magnetic_Space_Group_Type group;
-  korv::Magnetic_Atom_List_Type atoms;
-  korv::Read_Magnetic_CIF(names.mcif, cell, group, atoms);
-  if (korv::MagSymmetry_Error_Flag) {
-    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
-    io::write_line(screen, " => " + rtrim(korv::MagSymmetry_Error_Message));
-    bad.push_back(names.mcif);
-    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
-    io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");
-    return false;
-  }
-  const std::string unfit = Unfit_Structure_Value(cell, atoms);
-  if (!unfit.empty()) {
-    io::write_line(screen, " => Error found in treating the input mCIF file: " + names.mcif);
-    io::write_line(screen, " => A value of " + unfit + " is not finite");
-    bad.push_back(names.mcif);
-    io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
-    io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");
-    return false;
-  }
-  io::write_line(screen, " => Input mCIF file: " + names.mcif + " treated correctly!");
-  korv::write_magnetic_space_group(group, screen);
+  const auto count_bad = [&] {
+    if (failed.empty()) bad.push_back(names.mcif);
+  };
   // The control file never takes the place of a file the run reads.
   for (const std::string_view input : {std::string_view(names.mcif), buffer, std::string_view("inst_pcr.inf")})
     if (!input.empty() && io::same_file(names.pcr, input)) {
       io::write_line(screen, " => The PCR file: " + names.pcr + " is named like a file the run reads (" +
                                  std::string(input) + "): refused, nothing written");
-      bad.push_back(names.mcif);
+      count_bad();
       return false;
     }
   if (io::open_unit(pcr_unit, names.pcr, {io::FileStatus::Replace, io::FileAction::Write}) != io::io_ok) {
     io::write_line(screen, " => The PCR file: " + names.pcr + " cannot be created!");
     io::write_line(screen, " => " + io::write_refusal(names.pcr));
-    bad.push_back(names.mcif);
+    count_bad();
     return false;
   }
   const Pcr_Settings settings = Read_Inst_Pcr_Settings();
   for (const std::string& w : settings.warnings) io::write_line(screen, " => Warning! inst_pcr.inf, " + w);
-  Write_Magnetic_PCR_Template(names.stem, pcr_unit, cell, group, atoms, settings);
+  Write_Magnetic_PCR_Template(names.stem, pcr_unit, r.cell, r.group, r.atoms, settings);
   const bool flushed = io::flush_unit(pcr_unit) == io::io_ok;
   std::string reason;
   const bool closed = io::close_unit(pcr_unit, reason) == io::io_ok;
   if (!flushed || !closed) {
     io::write_line(screen, " => The PCR file: " + names.pcr + " could not be written completely!");
     if (!reason.empty()) io::write_line(screen, " => " + reason);
-    bad.push_back(names.mcif);
+    count_bad();
     return false;
   }
-  return true;
+  return failed.empty();
 }
 
 int Run_Spintrans(const std::vector<std::string>& args, int screen) {
@@ -180,10 +196,11 @@ int Run_Spintrans(const std::vector<std::string>& args, int screen) {
       for (std::string l; std::getline(in, l);) lines.push_back(l);
       const std::vector<std::string> entries = Buffer_Entries(lines);
       std::vector<std::string> bad;
+      Structure_Records records;  // one set for every file
       for (const std::string& e : entries) {
         const Entry_Names n = Names_Of_Entry(e);
         io::write_line(screen, " => Treating file: " + n.mcif);
-        Treat_Magnetic_CIF(n, bad, screen, args[0]);
+        Treat_Magnetic_CIF(n, bad, screen, args[0], &records);
       }
       if (entries.empty()) status = 1;  // no control file made
       io::write_line(screen, io::fmt("(A,I4)", " => The total number of treated files is: ",

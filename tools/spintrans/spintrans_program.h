@@ -1,11 +1,15 @@
 // Spintrans MCIF | BUFFER.buf: a starting control file <stem>.pcr for each
 // magnetic CIF, beside it.  A buffer file lists one magnetic CIF (or its
-// stem) per line; blank lines are skipped; at most 600 names are treated.
+// stem) per line (a blank line is the entry ".mcif"); at most 600 are treated.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "korv_atoms.h"
+#include "korv_crystal_metrics.h"
+#include "korv_magnetic_symmetry_records.h"
 
 namespace spintrans {
 
@@ -27,17 +31,28 @@ Entry_Names Names_Of_Entry(std::string_view text);
 // A buffer file: ".buf" in the file part of the name.
 bool Is_Buffer_File(std::string_view name);
 
-// The entries of a buffer file's lines: blank lines skipped, a carriage
+// The entries of a buffer file's lines: blank lines kept, a carriage
 // return dropped, at most Max_Buffer_Entries.
 std::vector<std::string> Buffer_Entries(const std::vector<std::string>& lines);
 
-// Reads one magnetic CIF, lists its group on the screen unit and writes its
-// control file.  A file that cannot be read, a control file named like a
-// file the run reads (the CIF, the buffer file, inst_pcr.inf) or one that
-// cannot be written whole is reported, appended to bad, and gets no control
-// file (an older one stays as it was).  Returns true on success.
+// The records a reading fills, one set kept for every file of a run.
+struct Structure_Records {
+  korv::Cell_Type cell;
+  korv::Magnetic_Space_Group_Type group;
+  korv::Magnetic_Atom_List_Type atoms;
+};
+
+// Reads one magnetic CIF into the records (kept, or a set of its own),
+// lists its group on the screen unit and writes its control file.  A file
+// that cannot be read is reported and appended to bad, and its control
+// file is written from the records as the failed reading left them.  A
+// value that is no finite number, a control file named like a file the run
+// reads (the CIF, the buffer file, inst_pcr.inf) or one that cannot be
+// written whole is reported, appended to bad, and gets no control file (an
+// older one stays as it was).  Returns true when the file was read and its
+// control file written.
 bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad, int screen,
-                        std::string_view buffer = {});
+                        std::string_view buffer = {}, Structure_Records* kept = nullptr);
 
 // The whole run on the arguments (the program then waits for Enter).
 // Exit status 0 when every file was treated, 1 when a file failed, the
