@@ -634,4 +634,111 @@ TEST(Pv2kResults, RestraintsPullTowardsTheirTargets) {
   }
 }
 
+// Mended: in a job of two phases the reflections are re-sorted by position
+// after their structure factors are computed, and the magnetic structure
+// factors written to CODE_phN.mstf stayed with the old order: (0 1 0) had
+// M = 0 and its vector stood on a reflection of no intensity.  The example
+// run for one cycle, the moment (3.0 along a) and Biso (0.3) of Mn fixed:
+// the A-type cell of four Mn gives M = p <j0>(s) exp(-B s^2) 4 Rx for
+// (0 1 0) and (1 1 1), p = 0.269542 (units of 1e-12 cm), <j0> of Mn3+ with
+// the International Tables' coefficients, and M = 0 for (1 0 0), (0 0 1),
+// (1 1 0) and (0 1 1).  The squared perpendicular part is the F2(calc) of
+// the phase's reflection file, line by line.
+TEST(Pv2kResults, MagneticStructureFactorFileFollowsItsReflections) {
+  const korv::test::Scratch_Dir dir("pv2k_results_mstf");
+  ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
+  std::vector<std::string> pcr = korv::test::read_lines((dir.path / "lamno3.pcr").string());
+  bool ncy = false, codes = false;
+  for (size_t i = 0; i + 1 < pcr.size(); ++i) {
+    if (pcr[i].rfind("!NCY", 0) == 0) {
+      pcr[i + 1] = "  1" + pcr[i + 1].substr(3);
+      ncy = true;
+    }
+    if (pcr[i].rfind("Mn     MMN3", 0) == 0) {
+      for (const char* c : {"111.00", "271.00"}) {
+        const size_t at = pcr[i + 1].find(c);
+        ASSERT_NE(at, std::string::npos) << pcr[i + 1];
+        pcr[i + 1].replace(at, 6, "  0.00");
+      }
+      codes = true;
+    }
+  }
+  ASSERT_TRUE(ncy && codes);
+  korv::test::write_lines((dir.path / "lamno3.pcr").string(), pcr);
+  ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+
+  struct Line {
+    double M[6] = {}, Mp[6] = {}, d = 0;
+  };
+  std::map<std::string, Line> mstf;
+  const std::vector<std::string> ml = korv::test::read_lines((dir.path / "lamno3_ph2.mstf").string());
+  ASSERT_GT(ml.size(), 5u);
+  for (size_t i = 5; i < ml.size(); ++i) {
+    std::istringstream in(ml[i]);
+    int h, k, l, n;
+    double q[3];
+    Line L;
+    ASSERT_TRUE(in >> h >> k >> l >> n >> q[0] >> q[1] >> q[2]) << ml[i];
+    for (double& v : L.M) in >> v;
+    for (double& v : L.Mp) in >> v;
+    ASSERT_TRUE(in >> L.d) << ml[i];
+    mstf[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = L;
+  }
+  std::map<std::string, double> hkl;  // F2(calc) of each line
+  const std::vector<std::string> hl = korv::test::read_lines((dir.path / "lamno32.hkl").string());
+  size_t head = 0;
+  while (head < hl.size() && hl[head].rfind("   h   k   k", 0) != 0) ++head;
+  ASSERT_LT(head, hl.size());
+  for (size_t i = head + 1; i < hl.size(); ++i) {
+    std::istringstream in(hl[i]);
+    int h, k, l, mult;
+    double obs, calc;
+    ASSERT_TRUE(in >> h >> k >> l >> mult >> obs >> calc) << hl[i];
+    hkl[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = calc;
+  }
+  ASSERT_GT(hkl.size(), 20u);
+  auto perp2 = [](const Line& L) {
+    double s = 0;
+    for (double v : L.Mp) s += v * v;
+    return s;
+  };
+  auto j0 = [](double s2) {  // Mn3+
+    return 0.4198 * std::exp(-14.2829 * s2) + 0.6054 * std::exp(-5.4689 * s2) + 0.9241 * std::exp(0.0088 * s2) - 0.9498;
+  };
+  ASSERT_TRUE(mstf.count("1 0 0"));
+  const double a = mstf["1 0 0"].d;
+  EXPECT_NEAR(a, 5.73, 0.02);
+  struct Case {
+    const char* hkl;
+    bool moment;  // the four Mn add up
+  } cases[] = {{"0 1 0", true}, {"1 1 1", true}, {"1 0 0", false}, {"0 0 1", false}, {"1 1 0", false}, {"0 1 1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hkl);
+    ASSERT_TRUE(mstf.count(c.hkl));
+    const Line& L = mstf[c.hkl];
+    const double s2 = 0.25 / (L.d * L.d);
+    const double m = c.moment ? 0.269542 * j0(s2) * std::exp(-0.3 * s2) * 4.0 * 3.0 : 0.0;
+    EXPECT_NEAR(std::abs(L.M[0]), m, 1e-3 * m + 2e-5);
+    for (int i : {1, 2, 3, 4, 5}) EXPECT_NEAR(L.M[i], 0.0, 2e-5);
+    // Q . a / (|Q| a) = d h / a
+    const double cos_a = L.d * (c.hkl[0] - '0') / a;
+    EXPECT_NEAR(perp2(L), m * m * (1.0 - cos_a * cos_a), 2e-3 * m * m + 1e-4);
+    if (c.moment) {
+      ASSERT_TRUE(hkl.count(c.hkl));
+      EXPECT_NEAR(hkl[c.hkl], perp2(L), 2e-3 * perp2(L) + 2e-3);
+    } else {
+      EXPECT_FALSE(hkl.count(c.hkl));
+    }
+  }
+  // every line: the reflection file holds what the vectors give
+  for (const auto& [key, L] : mstf) {
+    SCOPED_TRACE(key);
+    if (hkl.count(key)) {
+      EXPECT_NEAR(hkl[key], perp2(L), 2e-3 * perp2(L) + 2e-3);
+    } else {
+      EXPECT_LT(perp2(L), 1.5e-3);
+    }
+  }
+}
+
 }  // namespace pv2k_results_test

@@ -356,6 +356,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
       follow_corrections(t);
       Refresh_Mode10_Intensity_Factors(t);
       const bool moved = Order_Contributing_Reflections(t, Job.Patterns(t).NPTS);
+      if (moved) Move_Magnetic_Structure_Factors_As_Last_Sort();  // M follows its reflection
       // the points take the reflections just computed, moved with them
       ordered[static_cast<size_t>(t - 1)] =
           !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t)) ? 2 : 1;
@@ -429,6 +430,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
       Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
       bool moved = false;
       if (Reflection_Windows_Moved(t, pat.NPTS)) moved = Order_Contributing_Reflections(t, pat.NPTS);
+      if (moved) Move_Magnetic_Structure_Factors_As_Last_Sort();
       // The points take the reflections just computed, moved with them when
       // the ordering moved them.
       const bool kept = !moved || (Profile_Cycle.Move_Kept_Reflections && Move_Kept_Reflections(t));

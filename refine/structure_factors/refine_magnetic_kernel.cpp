@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
@@ -10,6 +11,7 @@
 #include "korv_propagation_vectors.h"
 #include "korv_text.h"
 #include "refine_job_model.h"
+#include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 
@@ -349,6 +351,18 @@ float Magnetic_Form_Factor(int p, int q, float s2) {
 }
 
 void Clear_Magnetic_Structure_Factors() { Fourier_Store.clear(); }
+
+void Move_Magnetic_Structure_Factors_As_Last_Sort() {
+  const Reflection_Sort_Order& s = Last_Reflection_Sort();
+  if (s.pattern < 1 || s.first < 0 || s.order.empty() || static_cast<size_t>(s.pattern) > Fourier_Store.size()) return;
+  auto& st = Fourier_Store[static_cast<size_t>(s.pattern) - 1];
+  const size_t f = 3 * static_cast<size_t>(s.first), m = 3 * s.order.size();
+  if (st.size() < f + m) st.resize(f + m);
+  const std::vector<std::complex<float>> held(st.begin() + static_cast<std::ptrdiff_t>(f),
+                                              st.begin() + static_cast<std::ptrdiff_t>(f + m));
+  for (size_t j = 0; j < s.order.size(); ++j)
+    for (size_t i = 0; i < 3; ++i) st[f + 3 * j + i] = held[3 * static_cast<size_t>(s.order[j]) + i];
+}
 
 std::complex<float> Magnetic_Structure_Factor_Component(int ipat, int iref, int i) {
   if (ipat < 1 || iref < 1 || i < 1 || i > 3 || static_cast<size_t>(ipat) > Fourier_Store.size()) return {};

@@ -135,5 +135,9 @@ float Magnetic_Form_Factor(int p, int q, float s2);
 std::complex<float> Magnetic_Structure_Factor_Component(int ipat, int iref, int i);
 // Forgets every stored M: a run starts with none.
 void Clear_Magnetic_Structure_Factors();
+// Moves the stored M of the pattern the last reflection sort reordered as
+// that sort moved its reflections, so that entry iref stays the M of
+// reflection iref (nothing when the sort moved none).
+void Move_Magnetic_Structure_Factors_As_Last_Sort();
 
 }  // namespace refine
