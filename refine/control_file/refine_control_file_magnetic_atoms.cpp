@@ -183,6 +183,7 @@ void write_layout_b(Lines& out, int k) {
 }
 
 bool c_moments(int nt) { return nt != 0 && nt != 2 && nt != 4 && nt != 5; }
+bool c_form_groups(int nt) { return nt == 4 || nt == 5; }
 
 void write_layout_c(Lines& out, int k) {
   const Refine_Phase_Type& ph = phase(k);
@@ -209,7 +210,16 @@ void write_layout_c(Lines& out, int k) {
       put(out, "(7f10.5,a/7f10.2)", a.Values(6), a.Values(7), a.Values(8), a.Values(9), a.Values(10), a.Values(11),
           a.Values(12), " <-MagPar", a.Codes(6), a.Codes(7), a.Codes(8), a.Codes(9), a.Codes(10), a.Codes(11),
           a.Codes(12));
-    if (a.N_t == 2 || a.N_t == 3)
+    // The lines the reader reads for N_t 4 and 5 (the groups from slots
+    // 19-32 as held, waves 1 and 2 there when the atom has waves), and the
+    // anisotropic lines of N_t 2 and 3 in every phase, so that the file
+    // reads back.
+    if (c_form_groups(a.N_t))
+      for (int s : {19, 26})
+        put(out, "(7f10.5/7f10.2)", a.Values(s), a.Values(s + 1), a.Values(s + 2), a.Values(s + 3), a.Values(s + 4),
+            a.Values(s + 5), a.Values(s + 6), a.Codes(s), a.Codes(s + 1), a.Codes(s + 2), a.Codes(s + 3),
+            a.Codes(s + 4), a.Codes(s + 5), a.Codes(s + 6));
+    if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5)
       put(out, "(6f10.5,a/6f10.2)", a.Values(13), a.Values(14), a.Values(15), a.Values(16), a.Values(17), a.Values(18),
           " <-Betas", a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18));
     for (int w = 1; w <= a.Nki && w <= Max_Atom_Waves; ++w) {
@@ -315,14 +325,8 @@ void Read_Modulated_Atoms(int k, int nat, int offset) {
                    a.Values(5), a.N_t, a.Nki))
       return;
     take_label_and_comment(a, label, typ);
-    // Waves take slots 19 upward: the form-factor groups of N_t 4 and 5
-    // would share them, and more than 15 waves pass the last slot.  A
-    // count below 1 reads no wave lines.
-    if (a.N_t == 4 || a.N_t == 5) {
-      Pcr_Error({io::message_fmt("(a,i3,a,i3)", " N_type", a.N_t, " is not allowed with modulation waves; phase", k),
-                 " Atom: " + std::string(trimmed(a.Label))});
-      return;
-    }
+    // Waves take slots 19 upward: more than 15 pass the last slot.  A count
+    // below 1 reads no wave lines.
     if (a.Nki > Max_Atom_Waves) {
       Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of modulation waves above 15:", a.Nki, " in phase", k),
                  " Atom: " + std::string(trimmed(a.Label))});
@@ -331,6 +335,12 @@ void Read_Modulated_Atoms(int k, int nat, int offset) {
     check_position(k, a, " Warning!!, Fractional coordidate of atom ", 0.0f);
     if (!item_line("fffff", a.Codes(1), a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5))) return;
     mark_magnetic(k, a);
+    if (c_form_groups(a.N_t)) {
+      // two form-factor groups in slots 19-32, where waves 1 and 2 then go
+      for (int s : {19, 26})
+        if (!(seven(a, s, false) && seven(a, s, true))) return;
+      if (a.N_t == 5 && !betas(a, "ffffff")) return;
+    }
     if (c_moments(a.N_t)) {
       if (!seven(a, 6, false)) return;
       check_moments(a);

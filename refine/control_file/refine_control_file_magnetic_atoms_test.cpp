@@ -234,17 +234,83 @@ TEST_F(MagneticAtoms, LayoutCWithModulationWaves) {
   EXPECT_NE(written().find("!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  Dep  Dvek\n"
                            "!Line below:Codes \n"),
             std::string::npos);
-  // Refused: a label of five characters (missing separator), more than 15
-  // waves, and the types whose lines would share the wave slots.
+  // Refused: a label of five characters (missing separator) and more than
+  // 15 waves.
   struct Bad {
     std::string from, to;
     int code;
   };
-  const std::vector<Bad> bad = {{"Mn     MN3 ", "Mn123  MN3 ", 10}, {"0.50000    3    2", "0.50000    3   16", 100},
-                                {"0.50000    3    2", "0.50000    4    2", 100}, {"0.50000    3    2", "0.50000    5    2", 100}};
+  const std::vector<Bad> bad = {{"Mn     MN3 ", "Mn123  MN3 ", 10}, {"0.50000    3    2", "0.50000    3   16", 100}};
   for (const Bad& b : bad) {
     EXPECT_FALSE(read_text(edited(text, b.from, b.to))) << b.to;
     EXPECT_EQ(korv::FindFMT_Error_Code, b.code) << b.to << ": " << message(1);
+  }
+}
+
+// Mended: layout C refused every atom of N_type 4 or 5.  Such an atom
+// reads two form-factor groups (a value and a code line each) into slots
+// 19-32 and, for 5, the anisotropic lines with the beta warning between
+// them; waves then take their slots from 19 on.  The file written reads
+// back to the same atoms and is written again the same, the anisotropic
+// lines of an N_type 2 atom of the same phase included.
+TEST_F(MagneticAtoms, LayoutCFormFactorGroupsReadAndWriteBack) {
+  const std::string sym = "P n m a                  <--Space group symbol\n";
+  const std::string beta = " Warning!!, Some anisotropic Beta of atom Fe     exceeds 0.5!";
+  const std::string groups = "   0.1 0.2 0.3 0.4 0.5 0.6 0.7\n 11 0 0 0 0 0 21\n"
+                             "   0.8 0.9 1.0 1.1 1.2 1.3 1.4\n 0 0 0 0 0 0 31\n";
+  const std::string betas = "   0.60000   0.00200   0.00350   0.00010  -0.00020   0.00030\n"
+                            "     41.00      0.00      0.00      0.00      0.00      0.00\n";
+  const std::string wave = "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    1    1\n"
+                           "     91.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  const std::string o_atom = "O1     O        0  0   0.25000   0.25000   0.00000   0.50000   1.00000    2    0\n"
+                             "                      0.00      0.00      0.00      0.00      0.00\n"
+                             "   0.00300   0.00200   0.00350   0.00010  -0.00020   0.00030\n"
+                             "      0.00      0.00      0.00      0.00      0.00     51.00\n";
+  auto fe = [](int nt, int nki) {
+    return "Fe     MFE3     1  0   0.00000   0.00000   0.50000   0.18160   0.50000" + korv::io::fmt("(2i5)", nt, nki) +
+           "\n                      0.00      0.00      0.00      0.00      0.00\n";
+  };
+  struct Case {
+    const char* what;
+    int nt, nki;
+    std::vector<float> slot19_26_32;  // values of slots 19, 26 and 32 read
+    float beta11;
+    size_t beta_warnings;
+  };
+  const std::vector<Case> cases = {
+      {"N_type 4", 4, 0, {0.1f, 0.8f, 1.4f}, 0.0f, 0},
+      {"N_type 5", 5, 0, {0.1f, 0.8f, 1.4f}, 0.6f, 1},
+      {"N_type 5 and a wave", 5, 1, {0.01f, 0.8f, 1.4f}, 0.6f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string lines = fe(c.nt, c.nki) + groups + (c.nt == 5 ? betas : "") + (c.nki > 0 ? wave : "") + o_atom;
+    const std::string text = job("   2   0   0 0.0 0.0 1.0  15   0   0", lines, sym);
+    pane.clear();
+    ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+    EXPECT_EQ(warnings(beta), c.beta_warnings);
+    const Refine_Atom_Type first = atom(1);
+    EXPECT_EQ(first.N_t, c.nt);
+    EXPECT_EQ(first.Nki, c.nki);
+    EXPECT_FLOAT_EQ(first.Values(19), c.slot19_26_32[0]);
+    EXPECT_FLOAT_EQ(first.Values(26), c.slot19_26_32[1]);
+    EXPECT_FLOAT_EQ(first.Values(32), c.slot19_26_32[2]);
+    EXPECT_FLOAT_EQ(first.Codes(19), c.nki > 0 ? 91.0f : 11.0f);
+    EXPECT_FLOAT_EQ(first.Codes(25), c.nki > 0 ? 0.0f : 21.0f);
+    EXPECT_FLOAT_EQ(first.Codes(32), 31.0f);
+    EXPECT_FLOAT_EQ(first.Values(13), c.beta11);
+    EXPECT_FLOAT_EQ(first.Codes(13), c.nt == 5 ? 41.0f : 0.0f);
+    EXPECT_EQ(trimmed(atom(2).Label), "O1");
+    EXPECT_FLOAT_EQ(atom(2).Codes(18), 51.0f);
+    const std::string w = written();
+    ASSERT_TRUE(read_text(w)) << message(1) << "\n" << w;
+    for (int s = 1; s <= 32; ++s) {
+      EXPECT_FLOAT_EQ(atom(1).Values(s), first.Values(s)) << s;
+      EXPECT_FLOAT_EQ(atom(1).Codes(s), first.Codes(s)) << s;
+    }
+    EXPECT_FLOAT_EQ(atom(2).Values(13), 0.003f);
+    EXPECT_FLOAT_EQ(atom(2).Codes(18), 51.0f);
+    fixed_point(text, c.what);
   }
 }
 
