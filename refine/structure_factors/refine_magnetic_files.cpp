@@ -54,9 +54,13 @@ int vector_number(const Refine_Phase_Type& ph, int r, int p) {
 
 void write_mstf(int ipat, int nref, int iph) {
   const Refine_Phase_Type& ph = Job.Phases(iph);
-  // 1. code_phN.mstf: the phase number without blanks, the code (its
-  // folder, blanks and dots) as given
-  const std::string name = std::string(korv::trimmed(Control_File_Code)) + "_ph" + std::to_string(iph) + ".mstf";
+  // 1. code_phN.mstf with every blank of the name removed; the folders of
+  // the code keep theirs (the file goes beside the control file)
+  const std::string code(korv::trimmed(Control_File_Code));
+  const size_t cut = code.find_last_of('/') == std::string::npos ? 0 : code.find_last_of('/') + 1;
+  const std::string name =
+      code.substr(0, cut) +
+      std::string(korv::trimmed(korv::pack_string(code.substr(cut) + "_ph" + io::fmt("(i2)", iph) + ".mstf")));
   int lun = 0;
   korv::get_logunit(lun);
   std::string refused;
@@ -125,7 +129,7 @@ void Write_Magnetic_SF_File(int ipat, int nref, int iph) {
     return;
   }
   const int u = Reflection_Unit;
-  io::write_fmt(u, "(a,i3,1x,a)", "! Phase No.: ", iph, std::string(korv::trimmed(ph.Phase_Name)));
+  io::write_fmt(u, "(a,i3,1x,a)", "! Phase No.: ", iph, korv::fixed_text(ph.Phase_Name, 164));
   // 7. candidates in list order, cut into groups of one position
   auto pos = [&](int r) { return RA.REFS(r, 2, ipat); };
   std::vector<int> list;

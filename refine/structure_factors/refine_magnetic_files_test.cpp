@@ -187,6 +187,32 @@ TEST_F(MagneticFiles, StructureFactorFileHoldsMAndItsPerpendicularPart) {
   EXPECT_TRUE(fs::is_directory("abc_ph1.mstf"));
 }
 
+// Mended: the name of the magnetic structure-factor file kept the blanks of
+// the code's own name.  They are removed, as from the phase number; the
+// folders of the code keep theirs, and the file goes beside the control
+// file.
+TEST_F(MagneticFiles, StructureFactorFileNameLosesTheBlanksOfTheCode) {
+  const float mom[6] = {3.0f, 0, 0, 0, 0, 0};
+  const korv::test::Scratch_Dir scratch("magnetic_file_names");
+  struct Case {
+    std::string code, name;  // below the scratch folder
+    int phase;
+  } cases[] = {{"a b", "ab_ph1.mstf", 1}, {"sub dir/x y z", "sub dir/xyz_ph1.mstf", 1}, {"abc", "abc_ph1.mstf", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    build(1, mom);
+    Job.Phases(1).Pcr.Save_Mag_Strf = true;
+    add(1, 0, 1, 0, 11.53f, 2, 1.0f);
+    fs::create_directories((scratch.path / c.code).parent_path());
+    korv::set_text(Control_File_Code, (scratch.path / c.code).string());
+    Write_Magnetic_SF_File(1, 1, c.phase);
+    korv::io::close_unit(16);
+    EXPECT_TRUE(fs::is_regular_file(scratch.path / c.name));
+    EXPECT_FALSE(fs::exists(scratch.path / (c.code + "_ph1.mstf")) && c.code != "abc");
+    Deallocate_Run_Arrays();
+  }
+}
+
 // The reflection file: equivalents at one position with equal F2 share a
 // line (twice the multiplicity, sums of F2), a different F2 at the same
 // position keeps its own line, F2 < 0.001 is left out, and lines outside
@@ -209,7 +235,7 @@ TEST_F(MagneticFiles, ReflectionFileMergesEquivalentsAndKeepsRF2InRange) {
   for (const auto& e : fs::directory_iterator(".")) name = e.path().filename().string();
   const std::vector<std::string> L = lines_of(name);
   ASSERT_EQ(L.size(), 3u + 5u) << name;
-  EXPECT_EQ(L[0], "! Phase No.:   1 LaMnO3 test moment");
+  EXPECT_EQ(L[0], "! Phase No.:   1 " + korv::fixed_text("LaMnO3 test moment", 164));  // the name's 164 columns
   // RF2 by hand over (010), the merged (011) and (012)
   const double obs = 1.10 * f010 + 0.9 * 2 * f011 + f012, dif = 0.10 * f010 + 0.1 * 2 * f011;
   const auto head = korv::test::words(L[1]);
