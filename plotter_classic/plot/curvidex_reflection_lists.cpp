@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <vector>
@@ -82,7 +83,16 @@ std::string liste_hkl(curvidex_params& p, const std::function<void(const std::st
   }
   std::string text;
   for (const std::string& l : lines) text += l + '\n';
-  const std::string reason = write_replacing(path_in(folder, "bragg.hkl"), text);
+  const std::string path = path_in(folder, "bragg.hkl");
+  const std::string reason = write_replacing(path, text);
+  if (reason.empty()) {
+    // Removed at the quit: only a list this run wrote, a user's own file of
+    // that name stays.
+    std::error_code ec;
+    const std::string whole = std::filesystem::absolute(path, ec).lexically_normal().string();
+    std::vector<std::string>& scratch = p.window.scratch_files;
+    if (!ec && std::find(scratch.begin(), scratch.end(), whole) == scratch.end()) scratch.push_back(whole);
+  }
   static constexpr const char* titles[] = {
       " number  Bragg position     ( h k l)             phase    kx  ky  kz",
       " number  Q (\xC5-1)            ( h k l)             phase    kx  ky  kz",

@@ -22,6 +22,7 @@ std::string bragg_list_record(const curvidex_params& p, int j);
 // in the Bragg list window, replacing an open one.  With log, the records
 // also go to the log (the command, not the redraws that follow the zoom).
 // "" or why bragg.hkl could not be written (an older one is left as it was).
+// A list written is named in the run's scratch files, removed at the quit.
 std::string liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log = {},
                const std::string& folder = {});
 

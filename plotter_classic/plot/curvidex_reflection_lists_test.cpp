@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_log.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_reflection_lists.h"
 #include "korv_gui.h"
+#include "korv_test_files.h"
 
 namespace curvidex_reflection_lists_test {
 
@@ -150,6 +152,36 @@ TEST_F(CurvidexBrowsing, BraggListFollowsTheZoom) {
   p.state.kind.sx_prf_file = true;
   display_liste_reflexions(p, [&](const std::string&, const std::string& t) { text = t; }, dir.string());
   EXPECT_EQ(text, "! Option not available with single crystal data !");
+}
+
+// The quit removes the Bragg list this run wrote in the current folder, and
+// only that: a bragg.hkl or info.hkl that was there and was not written by
+// the run stays.
+TEST_F(CurvidexBrowsing, QuitRemovesTheBraggListTheRunWrote) {
+  struct Case {
+    bool listed, there_before;
+    bool bragg_after;
+  };
+  const Case cases[] = {{true, false, false}, {true, true, false}, {false, true, true}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "listed " << c.listed << ", there before " << c.there_before);
+    korv::test::Scratch_Dir here{"curvidex_quit_lists"};
+    const fs::path start = fs::current_path();
+    fs::current_path(here.path);
+    p.window.scratch_files.clear();
+    if (c.there_before) korv::test::write_file("bragg.hkl", "a user's list\n");
+    korv::test::write_file("info.hkl", "a user's list\n");
+    if (c.listed) {
+      EXPECT_EQ(liste_hkl(p), "");
+      EXPECT_TRUE(fs::is_regular_file("bragg.hkl"));
+    }
+    // A change of folder before the quit removes the file where it was written.
+    fs::current_path(start);
+    EXPECT_TRUE(shutdown_check(p, p.window.main_window, true, Quit_Hooks{}, {}, {}));
+    EXPECT_EQ(fs::exists(here.path / "bragg.hkl"), c.bragg_after);
+    EXPECT_TRUE(fs::exists(here.path / "info.hkl"));
+    EXPECT_TRUE(p.window.scratch_files.empty());
+  }
 }
 
 // A refinement profile's positions list takes each reflection's own

@@ -21,9 +21,22 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Point count of slot k within the store.
 int points_of(const curvidex_params& p, int k) { return std::clamp(p.store.nombre_de_points(k), 0, p.store.Y.rows()); }
 
+// The linear value of y shown at x on the scale: the scale undone.  A point
+// at X = 0 cannot be brought back from Y x Q^2 and is left as it is.
+float unscaled_y(Y_Scale_Kind kind, float x, float y) {
+  switch (kind) {
+    case Y_Scale_Kind::square_root: return y > 0.0f ? y * y : -y * y;
+    case Y_Scale_Kind::logarithm: return std::exp(y);
+    case Y_Scale_Kind::yq2: return x != 0.0f ? y / (x * x) : y;
+    case Y_Scale_Kind::linear: break;
+  }
+  return y;
+}
+
 // Makes the kept copy hold the linear values of every slot: under the linear
-// scale the store's values; otherwise the copy where the slot still holds
-// its scaled copy, the store's values (new linear data) where it does not.
+// scale the store's values; otherwise the kept value of each point that still
+// holds its scaled copy, and the current scale undone on every other point
+// (one changed on the scale shown, or a slot of another length).
 void keep_linear_values(curvidex_params& p, Y_Scale_Kind current) {
   Plot_Redraw_State& r = p.plot;
   Pattern_Store_Type& st = p.store;
@@ -34,13 +47,15 @@ void keep_linear_values(curvidex_params& p, Y_Scale_Kind current) {
   const int n = scaled_patterns(p);
   for (int k = 1; k <= n; ++k) {
     const int points = points_of(p, k);
-    bool kept = current != Y_Scale_Kind::linear && r.linear_Y_points(k) == points;
-    for (int j = 1; kept && j <= points; ++j)
-      kept = same_bits(st.Y(j, k), scaled_y(current, st.X(j, k), r.linear_Y(j, k)));
-    if (!kept) {
-      for (int j = 1; j <= points; ++j) r.linear_Y(j, k) = st.Y(j, k);
-      r.linear_Y_points(k) = points;
+    const bool same_slot = current != Y_Scale_Kind::linear && r.linear_Y_points(k) == points;
+    for (int j = 1; j <= points; ++j) {
+      const float y = st.Y(j, k);
+      if (current == Y_Scale_Kind::linear)
+        r.linear_Y(j, k) = y;
+      else if (!same_slot || !same_bits(y, scaled_y(current, st.X(j, k), r.linear_Y(j, k))))
+        r.linear_Y(j, k) = unscaled_y(current, st.X(j, k), y);
     }
+    r.linear_Y_points(k) = points;
   }
 }
 

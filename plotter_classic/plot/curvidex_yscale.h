@@ -1,6 +1,7 @@
 // The four Y scales of the plot: linear, square root, logarithm and Y x Q^2.
 // The store holds the scaled values; every scale is computed from a kept
-// copy of the linear ones, so changes of scale are exact round trips.
+// copy of the linear ones, so changes of scale are exact round trips for
+// the points left as they were shown.
 #pragma once
 
 #include <functional>
@@ -22,8 +23,8 @@ struct Y_Scale_Hooks {
 
 // Each operation scales every pattern 1 .. nb_patterns + nb_added_patterns,
 // sets the scale flags and the Y legend, recomputes the Y limits and, for
-// mode "plot", redraws.  A slot whose values are not the scaled kept copy
-// (a pattern read or rewritten meanwhile) is taken as linear values.
+// mode "plot", redraws.  A point whose value is not the scaled kept copy
+// (changed on the scale shown) has the current scale undone.
 // Choosing the current scale changes nothing.  False (nothing changed) when
 // the logarithm is refused for negative data.
 bool linear_y_scale(curvidex_params& p, const std::string& mode, const Y_Scale_Hooks& hooks = {});

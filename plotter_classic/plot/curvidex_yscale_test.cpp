@@ -6,6 +6,7 @@
 
 #include "curvidex_plot_test_state.h"
 #include "curvidex_frame.h"
+#include "curvidex_rescale.h"
 #include "curvidex_yscale.h"
 
 namespace curvidex_yscale_test {
@@ -66,16 +67,50 @@ TEST(CurvidexYScale, RoundTripsAndReselectingAreExact) {
   ASSERT_TRUE(sqrt_y_scale(p, "no_plot", {}));
   EXPECT_EQ(p.store.Y(7, 2), once);
   EXPECT_FLOAT_EQ(once, std::sqrt(y[6]));
-  // A pattern read under the square-root scale is scaled by the same call,
+  // A pattern put in the store under the square-root scale holds values of
+  // that scale: reselecting it leaves them, the linear scale squares them,
   // the others stay.
-  put_pattern(p, 3, {1.0f, 2.0f}, {49.0f, 64.0f});
+  put_pattern(p, 3, {1.0f, 2.0f}, {7.0f, 8.0f});
   ASSERT_TRUE(sqrt_y_scale(p, "no_plot", {}));
-  EXPECT_FLOAT_EQ(p.store.Y(1, 3), 7.0f);
-  EXPECT_FLOAT_EQ(p.store.Y(2, 3), 8.0f);
+  EXPECT_EQ(p.store.Y(1, 3), 7.0f);
+  EXPECT_EQ(p.store.Y(2, 3), 8.0f);
   EXPECT_EQ(p.store.Y(7, 2), once);
   ASSERT_TRUE(linear_y_scale(p, "no_plot", {}));
+  EXPECT_EQ(p.store.Y(1, 3), 49.0f);
   EXPECT_EQ(p.store.Y(2, 3), 64.0f);
   EXPECT_EQ(p.store.Y(7, 2), y[6]);
+}
+
+// Values changed on a non-linear scale (here multiplied by 2) have that
+// scale undone when the scale changes.  By hand, Y = 100, 4, 1e-6, 9 at
+// X = 1, 2, 3, 4: square root, x 2, squared gives 4 Y; log, x 2, exp gives
+// Y^2 (1e-6, shown as 0 and still 0, comes back as itself); Y Q^2, x 2,
+// divided by X^2 gives 2 Y.
+TEST(CurvidexYScale, ValuesChangedOnAScaleHaveItUndone) {
+  using Op = bool (*)(curvidex_params&, const std::string&, const Y_Scale_Hooks&);
+  struct Case {
+    const char* what;
+    Op scale;
+    std::vector<float> linear;
+  };
+  const Case cases[] = {{"square root", sqrt_y_scale, {400.0f, 16.0f, 4.0e-6f, 36.0f}},
+                        {"logarithm", log_y_scale, {10000.0f, 16.0f, 1.0e-6f, 81.0f}},
+                        {"Y Q^2", y_q2_scale, {200.0f, 8.0f, 2.0e-6f, 18.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curvidex_params p = small_state();
+    put_pattern(p, 1, {1.0f, 2.0f, 3.0f, 4.0f}, {100.0f, 4.0f, 1.0e-6f, 9.0f});
+    ASSERT_TRUE(c.scale(p, "no_plot", {}));
+    p.store.coef_mult_X(1) = 1.0f;
+    p.store.coef_mult_Y(1) = 2.0f;
+    apply_coefficients(p, 1);
+    ASSERT_TRUE(linear_y_scale(p, "no_plot", {}));
+    for (int j = 1; j <= 4; ++j) {
+      const float want = c.linear[static_cast<size_t>(j - 1)];
+      EXPECT_NEAR(p.store.Y(j, 1), want, 2.0e-6f * want) << j;
+      EXPECT_EQ(p.store.X(j, 1), float(j));
+    }
+  }
 }
 
 // A refinement profile's difference curve is placed again in the new scale:

@@ -65,8 +65,6 @@ void init_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen
   if (gen.wavelength < 0.1f) gen.wavelength = 1.540598f;
   gen.two_theta_min = 0.0f;
   gen.two_theta_max = 180.0f;
-  gen.space_group_number = 1;
-  gen.space_group_symbol = korv::fixed_text("P 1", 20);
   gen.title = std::string(32, ' ');
   gen.initialised = 1;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "curvidex_space_groups.h"
 #include "korv_io_format.h"
 #include "korv_test_files.h"
 #include "korv_test_oracle.h"
@@ -216,6 +217,35 @@ TEST(CurvidexHklGeneration, FirstUseTakesTheCurrentCell) {
   EXPECT_EQ(seen.cell[2], "   5.53570");
   EXPECT_EQ(seen.cell[4], "    91.500");
   EXPECT_EQ(seen.wavelength, "   1.54060");
+}
+
+// A space group a job file set before the first use stays: the list opens
+// on its entry (International Tables numbers: P 21/c 14, P n m a 62); with
+// none the list opens on entry 1.
+TEST(CurvidexHklGeneration, FirstUseKeepsTheJobFilesSpaceGroup) {
+  korv::test::Scratch_Dir dir("hkl_job_group");
+  struct Case {
+    const char* job;
+    int entry;
+  };
+  const Case cases[] = {{"P n m a   <--Space group symbol\n", 62},
+                        {"P 21/c    <--Space group symbol\n", 14},
+                        {"! no group here\n", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    const std::string job = (dir.path / "job.pcr").string();
+    korv::test::write_file(job, c.job);
+    EXPECT_EQ(read_pcr_file(p, gen, job, "SPACE_GROUP"), "");
+    Space_Group_List list;
+    Hkl_Dialog_Texts seen;
+    Boxes boxes;
+    hkl_generation(p, gen, list, [&](Hkl_Dialog_Texts& t) { seen = t; return false; }, dir.path.string(),
+                   boxes.windows());
+    EXPECT_EQ(seen.entry, c.entry);
+    EXPECT_EQ(gen.space_group_number, c.entry);
+  }
 }
 
 // The generator's cell: angles of no cell (under the root of the volume

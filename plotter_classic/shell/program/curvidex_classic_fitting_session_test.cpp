@@ -882,8 +882,9 @@ TEST_F(CurvidexFitting, ChangeXToD) {
 // The three points 2theta 30, 60, 90 of intensity 10, 20, 30.
 constexpr const char* three_points = "30.0 10\n60.0 20\n90.0 30\n";
 
-// Multiply (Y by 2) and Normalization (the maximum to 100): the points of
-// the plot file written at the quit, by hand.
+// Multiply (Y by 2) and Normalization (the maximum to 100), also on the
+// square-root scale: the points of the plot file written at the quit, by
+// hand.
 TEST_F(CurvidexFitting, MultiplyAndNormalise) {
   korv::test::write_file((job() / "a.xy").string(), three_points);
   const struct {
@@ -891,7 +892,10 @@ TEST_F(CurvidexFitting, MultiplyAndNormalise) {
     double y[3];
   } cases[] = {{"menu 604\nset 102 2\nbutton 1\n", {20.0, 40.0, 60.0}},
                {"menu 608\nset 101 100\nbutton 1\n", {100.0 / 3.0, 200.0 / 3.0, 100.0}},
-               {"menu 604\nset 102 2\nbutton 1\nmenu 608\nset 101 50\nbutton 1\n", {50.0 / 3.0, 100.0 / 3.0, 50.0}}};
+               {"menu 604\nset 102 2\nbutton 1\nmenu 608\nset 101 50\nbutton 1\n", {50.0 / 3.0, 100.0 / 3.0, 50.0}},
+               // Multiplied on the square-root scale, then back to linear:
+               // (2 sqrt(Y))^2 = 4 Y.
+               {"menu 304\nmenu 604\nset 102 2\nbutton 1\nmenu 302\n", {40.0, 80.0, 120.0}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
     ASSERT_EQ(curvidex(std::string(c.actions) + quit, "a.xy 1"), 0) << out();

@@ -223,6 +223,30 @@ TEST_F(CurvidexPlotSession, ReloadOfTheProfileFileIsLogged) {
   EXPECT_EQ(run_log.find("Reload Rietveld file"), std::string::npos) << run_log;
 }
 
+// The Bragg list (701) writes bragg.hkl in the folder the program runs in;
+// the quit removes it.  A bragg.hkl that was there and that the run did not
+// write stays.
+TEST_F(CurvidexPlotSession, QuitRemovesTheBraggListOfTheRun) {
+  ASSERT_TRUE(refine_example());
+  const fs::path bragg = data() / "bragg.hkl";
+  struct Case {
+    bool there_before;
+    const char* commands;
+    bool there_after;
+  };
+  const Case cases[] = {{false, "menu 701\n", false}, {true, "menu 701\n", false}, {true, "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    fs::remove(bragg);
+    if (c.there_before) korv::test::write_file(bragg.string(), "a list of my own\n");
+    ASSERT_EQ(run(std::string("answer ok\n") + c.commands + "menu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
+    EXPECT_EQ(fs::exists(bragg), c.there_after) << log();
+    if (c.there_after) {
+      EXPECT_EQ(korv::test::read_file(bragg.string()), "a list of my own\n");
+    }
+  }
+}
+
 // The example's command file on a copy: LaMnO3_50k.EPS and .BMP beside the
 // data.  Landscape page 792 x 612 points with Y labels: W1 = int(0.7 x 792
 // + 0.5) = 554, S = 554 + 50 + 25 = 629, M1 = int(163 / 2 + 0.5) = 82, so

@@ -348,6 +348,22 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   EXPECT_NE(l.find("Hermann-Mauguin Symbol: P n m a", pcr), std::string::npos);
 }
 
+// A control file's space group read before the first hkl list (1004, the
+// example's first phase: P n m a, No. 62) is the one the list dialog opens
+// on and the list is made in.
+TEST_F(CurvidexRoutines, HklListOpensOnTheControlFilesGroup) {
+  fs::copy_file(example().parent_path() / "lamno3.pcr", data() / "lamno3.pcr");
+  ASSERT_EQ(run("menu 1004\nfile " + at("lamno3.pcr") + "\nmenu 1006\nset 110 30\nbutton 1\nanswer ok\n"), 0) << out();
+  const std::string l = log();
+  const size_t hkl = l.find("caption=\"Enter HKL generation parameters:\"");
+  ASSERT_NE(hkl, std::string::npos) << l;
+  const size_t closed = l.find("close dialog", hkl);
+  ASSERT_NE(closed, std::string::npos);
+  EXPECT_NE(l.substr(closed, l.find('\n', closed) - closed).find(" 111=62"), std::string::npos)
+      << l.substr(closed, 400);
+  EXPECT_NE(korv::test::read_file(at("gen_hkl.out")).find(" Space group: P n m a"), std::string::npos);
+}
+
 // The space-group tool: its input window at 0.15, 0.01 of the 1280 x 1024
 // screen (0.7 x 0.24 of it), each group's listing below it at 0.15, 0.25
 // (0.7 x 0.6), the listing of the group before closed first; an empty line
