@@ -722,6 +722,45 @@ TEST_F(RunSearch, ChiSquareDivisorTakesTheSetUpsCount) {
   Setup_State.Refined_Atom_Param_Count[1] = 0;
 }
 
+// The chi-square cost of weighting scheme 3 takes the pattern's w1..w6:
+// v = sigma^2 + w4 + w5 s + (w1 P)^2 + w2 P, P = w6 Yobs + (1 - w6) Ycalc,
+// times q = exp(w3 s^2) (w3 > 0), 1 - exp(w3 s^2) (w3 < 0) or 1, summed by
+// hand over the reflections and divided by their count.
+TEST_F(RunSearch, WeightingSchemeThreeTakesThePatternsCoefficients) {
+  build(true);
+  Job.Options.Accept_Negative = true;
+  Job.Patterns(1).Iwg = 3;
+  struct Case {
+    float w[6];
+  };
+  const Case cases[] = {
+      {{0.05f, 0.3f, 0.0f, 2.0f, 5.0f, 0.25f}},
+      {{0.1f, 0.0f, 0.8f, 0.5f, 0.0f, 1.0f}},
+      {{0.0f, 1.5f, -0.5f, 0.0f, 20.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 1; i <= 6; ++i) Job.Patterns(1).WGHT.Par(i) = c.w[i - 1];
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    d.rescale = false;
+    float cost = -1.0f;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, cost, d, false, Job)) << d.message;
+    const double w1 = c.w[0], w2 = c.w[1], w3 = c.w[2], w4 = c.w[3], w5 = c.w[4], w6 = c.w[5];
+    double sum = 0.0;
+    for (int r = in.first; r <= in.last; ++r) {
+      const Search_Reflection& rf = d.refl(r);
+      const double yo = rf.fobs, yc = static_cast<double>(rf.corr) * rf.ff, s = rf.s;
+      const double P = w6 * yo + (1.0 - w6) * yc;
+      const double v = static_cast<double>(rf.sigma) * rf.sigma + w4 + w5 * s + (w1 * P) * (w1 * P) + w2 * P;
+      const double q = w3 > 1.0e-4 ? std::exp(w3 * s * s) : w3 < -1.0e-4 ? 1.0 - std::exp(w3 * s * s) : 1.0;
+      sum += q * (yo - yc) * (yo - yc) / v;
+    }
+    const double want = sum / nref;
+    EXPECT_NEAR(cost, want, 1.0e-4 * want) << "w1 " << w1 << " w3 " << w3;
+  }
+}
+
 // A .spr file of the fluorapatite reflections as a powder pattern would
 // give it: file reflection m (slot MaxREFLX - m + 1) grouped into points of
 // 1, 2 and 3 reflections with unequal contributions, each point's observed
