@@ -845,6 +845,37 @@ TEST_F(RunSearch, SprPointsBecomeTheClustersOfTheirReflections) {
   EXPECT_FALSE(d.use_clusters);
 }
 
+// The points of a .spr file under weighting scheme 3: v = w4 + variance +
+// (w1 P)^2 + w2 P, P = w6 Yobs + (1 - w6) Ycalc, without the w5 term and
+// the factor q, summed by hand and divided by the points less Nre.
+TEST_F(RunSearch, SprPointsTakeTheWeightingCoefficients) {
+  build(false);
+  std::vector<Spr_Point_By_Hand> pts;
+  ASSERT_TRUE(read_spr(write_spr(dir, nref, nref, pts)));
+  Job.Patterns(1).Ipr = -2;
+  Job.Patterns(1).Iwg = 3;
+  Job.Options.Accept_Negative = true;
+  const float w[6] = {0.05f, 0.3f, 0.8f, 2.0f, 5.0f, 0.25f};
+  for (int i = 1; i <= 6; ++i) Job.Patterns(1).WGHT.Par(i) = w[i - 1];
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  ASSERT_TRUE(d.use_clusters);
+  d.rescale = false;
+  float cost = -1.0f;
+  ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, cost, d, false, Job)) << d.message;
+  double sum = 0.0;
+  for (const Search_Cluster& c : d.clusters) {
+    const double yo = c.yobs, yc = c.ycalc;
+    const double P = w[5] * yo + (1.0 - w[5]) * yc;
+    const double v = w[3] + static_cast<double>(c.variance) + (w[0] * P) * (w[0] * P) + w[1] * P;
+    sum += (yo - yc) * (yo - yc) / v;
+  }
+  const double want = sum / (static_cast<double>(d.clusters.size()) - Job.Options.Nre);
+  EXPECT_GT(want, 0.0);
+  EXPECT_NEAR(cost, want, 1.0e-4 * want);
+}
+
 // A search stage on a pattern with Ipr -2 ends its listing with the profile
 // of the best configuration, one row per point of the .spr file.
 TEST_F(RunSearch, SprSearchListsTheBestProfile) {
