@@ -306,7 +306,6 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
     if (a.Vek < 0) v = std::abs(a.Vek) + (ph.Nvk_Sign_Flag == "Y" ? std::abs(ph.Nvk) / 2 : 1);
     const korv::Vec3f k = kv(v);
     pos.clear();
-    int count = 0;
     for (int j = 1; j <= nops; ++j) {
       const int src = ops.empty() ? 0 : ops[static_cast<size_t>(j - 1)].src;
       korv::Vec3f p = x;
@@ -323,7 +322,6 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       for (int i = 1; i <= 3; ++i) t(i) = std::round(q(i) - p(i));
       if (j > 1 && present(pos, q)) continue;
       pos.push_back(q);
-      ++count;
       float P = (n > 0 ? k(1) * t(1) + k(2) * t(2) + k(3) * t(3) : 0.0f) + a.Values(12);
       korv::Vec3f Rp = R, Ip = I;
       if (J == 5) {
@@ -338,9 +336,8 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
           if (at < ms.Mag_Phase.size()) P += ms.Mag_Phase[at];
         }
       }
-      // Names are whole (label_i), so that the Fourier programs find each image.
-      std::string nm = Atom_Image_Name(a.Label, count);
-      if (nm.size() < 6) nm = korv::fixed_text(nm, 6);
+      // The label in its six columns, as in a magnetic atom of the control file.
+      const std::string nm = korv::fixed_text(a.Label, 6);
       if (ph.Jdi == -1) {
         std::string atom = "ATOM " + nm + " ";
         for (int i = 1; i <= 3; ++i) Append_F(atom, q(i), 9, 5);
@@ -491,8 +488,9 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
         }
       }
       p = image_into_cell(p);
-      // Coinciding images are one site, whatever the lattice.
-      if (j > 1 && present(pos, p)) continue;
+      // Coinciding images are dropped in a primitive lattice only; in a
+      // centred one each is written with its own number.
+      if (j > 1 && !centred && present(pos, p)) continue;
       pos.push_back(p);
       put(p);
     }

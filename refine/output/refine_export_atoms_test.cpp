@@ -95,10 +95,57 @@ TEST_F(AtomFile, ImagesOfASiteAreItsWyckoffMultiplicity) {
     Make_Atom_Phase(c.symbol, 2, c.cen, "O1", c.x);
     Write_Atom_Coordinates_File(1, 0);
     const auto l = file_lines("job1.atm");
-    ASSERT_EQ(l.size(), 3u + static_cast<size_t>(c.images)) << c.symbol << " " << c.x(1);
-    std::set<std::string> names;
-    for (size_t i = 3; i < l.size(); ++i) names.insert(l[i].substr(0, l[i].find(' ')));
-    EXPECT_EQ(names.size(), static_cast<size_t>(c.images)) << c.symbol;
+    ASSERT_GE(l.size(), 3u + static_cast<size_t>(c.images)) << c.symbol << " " << c.x(1);
+    // A primitive lattice writes each site once; a centred one may repeat
+    // an operator image, each line with its own name.
+    if (c.symbol[0] == 'P') {
+      EXPECT_EQ(l.size(), 3u + static_cast<size_t>(c.images)) << c.symbol;
+    }
+    std::set<std::string> names, sites;
+    for (size_t i = 3; i < l.size(); ++i) {
+      names.insert(l[i].substr(0, l[i].find(' ')));
+      sites.insert(l[i].substr(l[i].find(' ')));
+    }
+    EXPECT_EQ(names.size(), l.size() - 3u) << c.symbol;
+    EXPECT_EQ(sites.size(), static_cast<size_t>(c.images)) << c.symbol << " " << c.x(1);
+  }
+}
+
+// In a centred lattice every operator image is written, those that
+// coincide included, each with its own number; the inversion and centring
+// steps of |Jdi| 2 add only new sites.  I m m a at 4e (0, 1/4, z): its four
+// listed operators give two sites (International Tables A, No. 74), each
+// twice; |Jdi| 2 adds their two centring copies.  F m -3 m at 4a: the 24
+// listed operators all give the origin, and the centring adds three sites.
+TEST_F(AtomFile, CentredLatticeWritesEveryOperatorImage) {
+  struct Case {
+    const char* symbol;
+    int jdi;
+    korv::Vec3f x;
+    size_t lines, sites;
+  } cases[] = {
+      {"I m m a", 1, {{0.0f, 0.25f, 0.1f}}, 4, 2},
+      {"I m m a", 2, {{0.0f, 0.25f, 0.1f}}, 6, 4},
+      {"F m -3 m", 1, {{0.0f, 0.0f, 0.0f}}, 24, 1},
+      {"F m -3 m", 2, {{0.0f, 0.0f, 0.0f}}, 27, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " Jdi " + std::to_string(c.jdi) + " x " + std::to_string(c.x(1)));
+    Make_Atom_Phase(c.symbol, c.jdi, 2, "La1", c.x);
+    Write_Atom_Coordinates_File(1, 0);
+    const auto l = file_lines("job1.atm");
+    ASSERT_EQ(l.size(), 3u + c.lines);
+    std::set<std::string> sites;
+    for (size_t i = 3; i < l.size(); ++i) {
+      EXPECT_EQ(l[i].substr(0, l[i].find(' ')), "La1_" + std::to_string(i - 2));
+      sites.insert(l[i].substr(l[i].find(' ')));
+    }
+    EXPECT_EQ(sites.size(), c.sites);
+    // The images of the listed operators: each site comes as often.
+    const size_t nop = c.symbol[0] == 'I' ? 4u : 24u;
+    std::multiset<std::string> op_sites;
+    for (size_t i = 3; i < 3u + nop; ++i) op_sites.insert(l[i].substr(l[i].find(' ')));
+    for (const auto& site : op_sites) EXPECT_EQ(op_sites.count(site), c.symbol[0] == 'I' ? 2u : 24u) << site;
   }
 }
 
@@ -135,8 +182,9 @@ TEST_F(AtomFile, HeadNamesAndKeywordLayout) {
   Make_Atom_Phase("F m -3 m", 2, 2, "Oxygen", korv::Vec3f{{0.0f, 0.25f, 0.25f}});
   Write_Atom_Coordinates_File(1, 0);
   l = file_lines("job1.atm");
-  ASSERT_EQ(l.size(), 27u);
-  EXPECT_EQ(l[26].substr(0, 10), "Oxygen_24 ");
+  // 24d: the 24 listed operators give 12 sites twice each, the centring 12 more.
+  ASSERT_EQ(l.size(), 39u);
+  EXPECT_EQ(l[38].substr(0, 10), "Oxygen_36 ");
   // Keyword lines: the atom and a moment line of zeros.
   Make_Atom_Phase("P m -3 m", -1, 2, "O1", korv::Vec3f{{0.5f, 0.0f, 0.0f}});
   Write_Atom_Coordinates_File(1, 0);
@@ -188,11 +236,11 @@ TEST_F(AtomFile, MagneticBlocksWithTheirMoments) {
       "JBTV   1",
       "VECK   1",
       "Vk_1   0.50000  0.00000  0.00000     MAG           ",
-      "Fe1_1  MFE3  1  1  0.10000 0.20000 0.30000 0.50000 1.00000   0.000   0.000   2.000",
+      "Fe1    MFE3  1  1  0.10000 0.20000 0.30000 0.50000 1.00000   0.000   0.000   2.000",
       "                   11.00    0.00    0.00    0.00    0.00   21.00    0.00    0.00",
       "   0.500   0.000   0.000   0.000   0.000   0.000 0.10000",
       "    0.00    0.00    0.00    0.00    0.00    0.00    0.00",
-      "Fe1_2  MFE3  1  1  0.90000 0.80000 0.70000 0.50000 1.00000   0.000   0.000   2.000",
+      "Fe1    MFE3  1  1  0.90000 0.80000 0.70000 0.50000 1.00000   0.000   0.000   2.000",
       "                   11.00    0.00    0.00    0.00    0.00   21.00    0.00    0.00",
       "   0.500   0.000   0.000   0.000   0.000   0.000 0.60000",
       "    0.00    0.00    0.00    0.00    0.00    0.00    0.00",
@@ -317,10 +365,10 @@ TEST_F(AtomFile, ImagesJustBelowOneComeOutJustBelowZero) {
   Write_Atom_Coordinates_File(1, 0);
   l = file_lines("job1.atm");
   ASSERT_EQ(l.size(), 6u + 2u * 4u);
-  EXPECT_EQ(l[6], "Fe1_1  MFE3  1  1 -0.00001 0.20000 0.30000 0.50000 1.00000   0.000   0.000   2.000");
+  EXPECT_EQ(l[6], "Fe1    MFE3  1  1 -0.00001 0.20000 0.30000 0.50000 1.00000   0.000   0.000   2.000");
   EXPECT_EQ(l[8], "   0.500   0.000   0.000   0.000   0.000   0.000-0.40000");
   // The inverted image (-0.999995 + 1, -0.2 + 1, -0.3 + 1): t = (1, 1, 1).
-  EXPECT_EQ(l[10], "Fe1_2  MFE3  1  1  0.00001 0.80000 0.70000 0.50000 1.00000   0.000   0.000   2.000");
+  EXPECT_EQ(l[10], "Fe1    MFE3  1  1  0.00001 0.80000 0.70000 0.50000 1.00000   0.000   0.000   2.000");
   EXPECT_EQ(l[12], "   0.500   0.000   0.000   0.000   0.000   0.000 0.60000");
 }
 
@@ -376,9 +424,9 @@ TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
   Write_Atom_Coordinates_File(1, 0);
   auto l = file_lines("job1.atm");
   ASSERT_EQ(l.size(), 6u + 4u);
-  EXPECT_EQ(l[6], "ATOM Fe1234_1   0.10000  0.20000  0.30000  0.50000  1.00000     MFE3");
+  EXPECT_EQ(l[6], "ATOM Fe1234   0.10000  0.20000  0.30000  0.50000  1.00000     MFE3");
   EXPECT_EQ(l[7], "MK_P   1     0.000    0.000    2.000    0.500    0.000    0.000  0.10000");
-  EXPECT_EQ(l[8].substr(0, 14), "ATOM Fe1234_2 ");  // whole names: no two alike
+  EXPECT_EQ(l[8].substr(0, 14), "ATOM Fe1234   ");  // the label in its six columns
   // Cone (Jbt 5, helix switch 0) about z: one image, the axial part on k = 0.
   Make_Magnetic_Atom_Phase(-1, "Co1");
   Refine_Phase_Type& ph = Job.Phases(1);
@@ -392,7 +440,7 @@ TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
       "VECK   2",
       "Vk_1   0.00000  0.00000  0.00000",
       "Vk_2   0.50000  0.00000  0.00000",
-      "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3",
+      "ATOM Co1      0.10000  0.20000  0.30000  0.50000  1.00000     MFE3",
       "MK_P   1     0.000    0.000    2.000    0.000    0.000    0.000  0.00000",
       "MK_P   2     0.000    0.000    0.000    0.000    0.000    0.000 -0.05000",
   };
@@ -410,13 +458,13 @@ TEST_F(AtomFile, ConePhaseTakesThePositionInTheCell) {
     const char* mk2;
   } cases[] = {
       // x 0.1, t 0: 0.05 + 0.1 - 0.05
-      {0.1f, "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", "  0.10000"},
+      {0.1f, "ATOM Co1      0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", "  0.10000"},
       // x -0.9 -> 0.1, t = +1: 0.5 + 0.15 - 0.05
-      {-0.9f, "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", "  0.60000"},
+      {-0.9f, "ATOM Co1      0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", "  0.60000"},
       // x 1.1 -> 0.1, t = -1: -0.5 + 0.15 - 0.05
-      {1.1f, "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", " -0.40000"},
+      {1.1f, "ATOM Co1      0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", " -0.40000"},
       // x 2.35 -> 0.35, t = -2: -1 + 0.15 - 0.175
-      {2.35f, "ATOM Co1_1    0.35000  0.20000  0.30000  0.50000  1.00000     MFE3", " -1.02500"},
+      {2.35f, "ATOM Co1      0.35000  0.20000  0.30000  0.50000  1.00000     MFE3", " -1.02500"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_io_replace.h"
 #include "korv_string_utilities.h"
 #include "korv_test_files.h"
 #include "korv_test_groups.h"
@@ -1036,6 +1037,28 @@ TEST_F(VestaFile, GridImportedWhetherOrNotWritten) {
     EXPECT_EQ(l[11], std::string("+1.000000E+000 ") + c.grid) << what;
     EXPECT_EQ(l[13], "BOUND") << what;
   }
+}
+
+// A VESTA file that cannot be created, or whose writing fails (a full
+// disk), ends the run with its name; a file that was there stays as it was.
+TEST_F(VestaFile, FailedCreateOrWriteEndsTheRun) {
+  Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
+  std::filesystem::create_directory("job.vesta");  // a folder of that name
+  EXPECT_THROW(Write_VESTA_Structure(), Run_Abort);
+  EXPECT_TRUE(pane_has("Error opening file: job.vesta"));
+  std::filesystem::remove("job.vesta");
+  { std::ofstream("job.vesta") << "older\n"; }
+  korv::io::set_write_fault(100);
+  std::string stop;
+  try {
+    Write_VESTA_Structure();
+  } catch (const Run_Abort& a) {
+    stop = a.message;
+  }
+  korv::io::set_write_fault(-1);
+  EXPECT_EQ(stop, "Error writing file: job.vesta");
+  EXPECT_TRUE(pane_has("No space left on device"));
+  EXPECT_EQ(file_lines("job.vesta"), std::vector<std::string>{"older"});
 }
 
 // A run with the CIF option leaves the job's VESTA file beside the other outputs.

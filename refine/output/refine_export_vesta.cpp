@@ -79,7 +79,7 @@ std::string Vesta_Polyhedron_Tag(std::string_view comment) {
 
 void Write_VESTA_Structure(bool magnetic, int phase) {
   const std::string name = Vesta_File_Name(phase);
-  if (!Open_Output(Unit_Vesta, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Vesta, name)) return;
   io::Line_Writer out{Unit_Vesta};
   for (const char* l : {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"}) out.put(l);
   // Characters 5 to 150 of the title (the control file's begins "COMM").
@@ -124,7 +124,7 @@ void Write_VESTA_Structure(bool magnetic, int phase) {
   }
   for (const char* l : {"  0 0 0 0", " ", "STYLE", "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0"}) out.put(l);
   out.put("POLYS  " + std::to_string(polyhedra));
-  Close_Output(Unit_Vesta, name, out.ios);
+  Close_Output_Or_Stop(Unit_Vesta, name, out.ios);
 }
 
 }  // namespace refine

@@ -80,11 +80,8 @@ bool Open_Output_Or_Stop(int unit, const std::string& name, io::FileStatus statu
   return false;
 }
 
-void Close_Output(int unit, const std::string& name, int ios) {
-  if (ios == io::io_ok) {
-    Close_Run_Unit(unit);
-    return;
-  }
+bool Close_Output(int unit, const std::string& name, int ios) {
+  if (ios == io::io_ok) return Close_Run_Unit(unit) == io::io_ok;
   // a write failed: the file written anew is dropped, the older one kept;
   // the close of a file whose write failed fails too, with the system's
   // reason ("No space left on device")
@@ -95,6 +92,11 @@ void Close_Output(int unit, const std::string& name, int ios) {
     io::abandon_unit(unit);
   Note_Write_Failure((reason.empty() ? "cannot write " + name + ": " + io::iostat_text(ios) : reason) +
                      " (the file is left as it was)");
+  return false;
+}
+
+void Close_Output_Or_Stop(int unit, const std::string& name, int ios) {
+  if (!Close_Output(unit, name, ios)) Stop_Warning_Box("Error writing file: " + name, 1);
 }
 
 void Clear_Export_Error() { korv::clear_error(korv::Export_Error_Flag, korv::Export_Error_Message); }
@@ -544,7 +546,10 @@ void Final_Output(int& nph) {
             Write_PRF_Legacy(p, nvk, nref, pat.Pattern_Values(1), Plot_Limits.Ymax(p));
           else if (prf == 2)
             Write_IGOR_File(p, nref, o.Nph, pat.NPTS);
-          Close_Output(17, name, io::io_ok);
+          if (prf == 2)
+            Close_Output_Or_Stop(17, name, io::io_ok);
+          else
+            Close_Output(17, name, io::io_ok);
         }
       }
     }

@@ -169,7 +169,8 @@ void Write_IGOR_File(int p, int nref, int nph, int npts) {
   w.put("X | Date of run: " + d + " / " + tm);
   w.put("X Beep");
   w.put("X Beep");
-  if (w.ios != io::io_ok) Show_Message_Int(" Error writing the IGOR file of pattern", p, 0.0f, 1);
+  // A failed write ends the run, naming the file.
+  if (w.ios != io::io_ok) Close_Output_Or_Stop(17, io::unit_name(17), w.ios);
 }
 
 }  // namespace refine

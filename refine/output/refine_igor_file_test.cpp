@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "refine_lsq_statistics.h"
@@ -113,6 +116,26 @@ TEST_F(IgorFile, PatternCalculationWritesTheCalculatedCurveOnly) {
   EXPECT_NE(t.find("X Display Icalc vs TwoTheta\n"), std::string::npos);
   EXPECT_EQ(t.find("X SetAxis"), std::string::npos);
   EXPECT_NE(t.find("\\Z12\\rRandomized with Poisson noise\\rPhase 1\""), std::string::npos);
+}
+
+
+// A write that fails (a full disk) ends the run naming the file, whose
+// older text stays.
+TEST_F(IgorFile, FailedWriteEndsTheRun) {
+  Make_Job(1, 1, 4, 10.0f, 1.0f, 0.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 1.0f}});
+  { std::ofstream("job.prf") << "older\n"; }
+  korv::io::set_write_fault(200);
+  std::string stop;
+  ASSERT_EQ(io::open_unit(17, "job.prf", {io::FileStatus::Replace, io::FileAction::Write}), io::io_ok);
+  try {
+    Write_IGOR_File(1, 1, 1, 4);
+  } catch (const Run_Abort& a) {
+    stop = a.message;
+  }
+  korv::io::set_write_fault(-1);
+  EXPECT_EQ(stop, "Error writing file: job.prf");
+  EXPECT_FALSE(io::unit_connected(17));
+  EXPECT_EQ(korv::test::read_file("job.prf"), "older\n");
 }
 
 

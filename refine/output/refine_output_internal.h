@@ -28,7 +28,11 @@ bool Open_Output_Or_Stop(int unit, const std::string& name,
                          korv::io::FilePosition position = korv::io::FilePosition::Rewind);
 // Closes the unit; a failed write (ios /= 0) drops what was written (the
 // older file kept) and, like a failed close, is noted naming the file.
-void Close_Output(int unit, const std::string& name, int ios);
+// False when the file could not be written.
+bool Close_Output(int unit, const std::string& name, int ios);
+// Close_Output for a file whose failed write ends the run: the note with
+// the reason, then the stop box "Error writing file: <name>" (Run_Abort).
+void Close_Output_Or_Stop(int unit, const std::string& name, int ios);
 
 // Around the library's export routine that writes the file name: the
 // routine leaves its error state set from any earlier failure, so it is

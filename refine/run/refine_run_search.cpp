@@ -156,6 +156,7 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   data.rescale = Job.Options.Nscalef != 0;
   data.chi_square = Job.Options.Accept_Negative;
   data.Iwg = pat.Iwg;
+  for (int i = 1; i <= 6; ++i) data.w(i) = pat.WGHT.Par(i);
   data.Nre = Job.Options.Nre;
   // the refined atom parameters of the phase as the set-up of a refinement
   // run counts them (none in a search run)

@@ -722,6 +722,45 @@ TEST_F(RunSearch, ChiSquareDivisorTakesTheSetUpsCount) {
   Setup_State.Refined_Atom_Param_Count[1] = 0;
 }
 
+// The chi-square cost of weighting scheme 3 takes the pattern's w1..w6:
+// v = sigma^2 + w4 + w5 s + (w1 P)^2 + w2 P, P = w6 Yobs + (1 - w6) Ycalc,
+// times q = exp(w3 s^2) (w3 > 0), 1 - exp(w3 s^2) (w3 < 0) or 1, summed by
+// hand over the reflections and divided by their count.
+TEST_F(RunSearch, WeightingSchemeThreeTakesThePatternsCoefficients) {
+  build(true);
+  Job.Options.Accept_Negative = true;
+  Job.Patterns(1).Iwg = 3;
+  struct Case {
+    float w[6];
+  };
+  const Case cases[] = {
+      {{0.05f, 0.3f, 0.0f, 2.0f, 5.0f, 0.25f}},
+      {{0.1f, 0.0f, 0.8f, 0.5f, 0.0f, 1.0f}},
+      {{0.0f, 1.5f, -0.5f, 0.0f, 20.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 1; i <= 6; ++i) Job.Patterns(1).WGHT.Par(i) = c.w[i - 1];
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    d.rescale = false;
+    float cost = -1.0f;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, cost, d, false, Job)) << d.message;
+    const double w1 = c.w[0], w2 = c.w[1], w3 = c.w[2], w4 = c.w[3], w5 = c.w[4], w6 = c.w[5];
+    double sum = 0.0;
+    for (int r = in.first; r <= in.last; ++r) {
+      const Search_Reflection& rf = d.refl(r);
+      const double yo = rf.fobs, yc = static_cast<double>(rf.corr) * rf.ff, s = rf.s;
+      const double P = w6 * yo + (1.0 - w6) * yc;
+      const double v = static_cast<double>(rf.sigma) * rf.sigma + w4 + w5 * s + (w1 * P) * (w1 * P) + w2 * P;
+      const double q = w3 > 1.0e-4 ? std::exp(w3 * s * s) : w3 < -1.0e-4 ? 1.0 - std::exp(w3 * s * s) : 1.0;
+      sum += q * (yo - yc) * (yo - yc) / v;
+    }
+    const double want = sum / nref;
+    EXPECT_NEAR(cost, want, 1.0e-4 * want) << "w1 " << w1 << " w3 " << w3;
+  }
+}
+
 // A .spr file of the fluorapatite reflections as a powder pattern would
 // give it: file reflection m (slot MaxREFLX - m + 1) grouped into points of
 // 1, 2 and 3 reflections with unequal contributions, each point's observed
@@ -804,6 +843,37 @@ TEST_F(RunSearch, SprPointsBecomeTheClustersOfTheirReflections) {
   Job.Patterns(1).Ipr = 0;
   ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
   EXPECT_FALSE(d.use_clusters);
+}
+
+// The points of a .spr file under weighting scheme 3: v = w4 + variance +
+// (w1 P)^2 + w2 P, P = w6 Yobs + (1 - w6) Ycalc, without the w5 term and
+// the factor q, summed by hand and divided by the points less Nre.
+TEST_F(RunSearch, SprPointsTakeTheWeightingCoefficients) {
+  build(false);
+  std::vector<Spr_Point_By_Hand> pts;
+  ASSERT_TRUE(read_spr(write_spr(dir, nref, nref, pts)));
+  Job.Patterns(1).Ipr = -2;
+  Job.Patterns(1).Iwg = 3;
+  Job.Options.Accept_Negative = true;
+  const float w[6] = {0.05f, 0.3f, 0.8f, 2.0f, 5.0f, 0.25f};
+  for (int i = 1; i <= 6; ++i) Job.Patterns(1).WGHT.Par(i) = w[i - 1];
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  ASSERT_TRUE(d.use_clusters);
+  d.rescale = false;
+  float cost = -1.0f;
+  ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, cost, d, false, Job)) << d.message;
+  double sum = 0.0;
+  for (const Search_Cluster& c : d.clusters) {
+    const double yo = c.yobs, yc = c.ycalc;
+    const double P = w[5] * yo + (1.0 - w[5]) * yc;
+    const double v = w[3] + static_cast<double>(c.variance) + (w[0] * P) * (w[0] * P) + w[1] * P;
+    sum += (yo - yc) * (yo - yc) / v;
+  }
+  const double want = sum / (static_cast<double>(d.clusters.size()) - Job.Options.Nre);
+  EXPECT_GT(want, 0.0);
+  EXPECT_NEAR(cost, want, 1.0e-4 * want);
 }
 
 // A search stage on a pattern with Ipr -2 ends its listing with the profile
