@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -116,7 +117,6 @@ namespace {
 // Whether a store of the given patterns and points (X, Y and the sigmas of
 // each, and the work arrays) fits in the machine's memory.
 bool store_fits(std::int64_t patterns, std::int64_t points) {
-  if (patterns > std::numeric_limits<int>::max() || points > std::numeric_limits<int>::max()) return false;
   const std::int64_t memory = korv::os::physical_memory_bytes();
   if (memory <= 0) return true;
   const std::int64_t cell = 3 * static_cast<std::int64_t>(sizeof(float));
@@ -152,13 +152,22 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
     return;
   }
   r.scan_replot = scans > 1;
-  if (r.scan_replot && !store_fits(2 * static_cast<std::int64_t>(scans), 2 * static_cast<std::int64_t>(longest))) {
-    report(p, cb, "Curvidex message: PY6 data",
-           "! The " + std::to_string(scans) + " scans of up to " + std::to_string(longest) +
-               " points need a store larger than the memory: file not read !",
-           " => ! Store larger than the memory: file not read !");
-    p.state.command.read_ok = false;
-    return;
+  if (r.scan_replot) {
+    const std::int64_t patterns = 2 * static_cast<std::int64_t>(scans), points = 2 * static_cast<std::int64_t>(longest);
+    if (patterns > std::numeric_limits<int>::max() || points > std::numeric_limits<int>::max()) {
+      report(p, cb, "Curvidex message: PY6 data",
+             "! The " + std::to_string(scans) + " scans of up to " + std::to_string(longest) +
+                 " points need a store larger than the memory: file not read !",
+             " => ! Store larger than the memory: file not read !");
+      p.state.command.read_ok = false;
+      return;
+    }
+    if (!store_fits(patterns, points)) {
+      // As when the store cannot be allocated, before its pages are taken.
+      report(p, cb, allocation_failure_title, allocation_failure_text("X"), "");
+      deallocate_arrays(p);
+      std::exit(0);
+    }
   }
   if (r.scan_replot) {
     // A store made for the file: twice its scans, twice its longest scan.
