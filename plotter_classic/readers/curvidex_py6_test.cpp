@@ -181,6 +181,9 @@ TEST(CurvidexPy6, ScanEndingBeforeItsPointsIsShown) {
       {py6_scan(" 1", 0, 0, 0, {}, {"4000 2550 0 0 9"}, 3), 1, 40.0f, 9.0f},
       {py6_scan(" 2", 0, 0, 0, {}, {"100 2550 0 0 44", "100 2560 0 0 49"}, 3), 2, 25.5f, 44.0f},
       {py6_scan(" 2", 0, 0, 0, {}, {}, 4), 0, 0.0f, 0.0f},
+      // a negative count reads no point
+      {std::string(py6_scan(" 2", 0, 0, 0, {}, {}, 0)).replace(std::string("FILE scan at 0\nline 2\n").size(), 3, " -3"),
+       0, 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
     Session t;
