@@ -3,7 +3,10 @@
 // scan, and the browsing of the scans.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "curvidex_readers.h"
@@ -11,6 +14,7 @@
 #include "curvidex_store.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_os.h"
 #include "korv_file_names.h"
 
 namespace curvidex_classic {
@@ -40,12 +44,7 @@ bool read_py6_scan(curvidex_params& p, const Reader_Callbacks& cb, int type, int
   int direction = -1;
   int read = 0;
   for (int i = 1; i <= n; ++i) {
-    if (r.unit_next >= lines.size()) {
-      read_error(p, cb,
-                 "Error reading line " + std::to_string(r.unit_next + 1) + ": the file ends after " +
-                     std::to_string(i - 1) + " of the " + std::to_string(n) + " points of the scan");
-      return false;
-    }
+    if (r.unit_next >= lines.size()) break;  // the file ends: the scan holds the points read
     const std::string_view line = lines[r.unit_next++];
     float y = 0.0f, x = 0.0f;
     if (type == 0) {
@@ -70,15 +69,16 @@ bool read_py6_scan(curvidex_params& p, const Reader_Callbacks& cb, int type, int
       sum += mon;
       x = h[direction];
     } else {
+      // Four integers, then the count.
+      int v[4] = {0, 0, 0, 0};
       Value_Scanner sc{line};
-      double v[5];
-      for (double& d : v)
-        if (sc.next(d) != 0) {
-          scan_problem(p, cb, "! Problem !", " => ! Problem !");
-          return false;
-        }
+      double count = 0.0;
+      if (korv::io::read_list_ints(line, v) != 0 || !sc.skip(4) || sc.next(count) != 0) {
+        scan_problem(p, cb, "! Problem !", " => ! Problem !");
+        return false;
+      }
       x = 0.01f * static_cast<float>(type == 1 ? v[0] : v[1]);
-      y = static_cast<float>(v[4]);
+      y = static_cast<float>(count);
     }
     p.store.X(i, q) = x;
     p.store.Y(i, q) = y;
@@ -87,7 +87,7 @@ bool read_py6_scan(curvidex_params& p, const Reader_Callbacks& cb, int type, int
   }
   Legend_Texts& l = p.state.legends;
   if (type == 0) {
-    if (sum > 0.0 && read > 0) {
+    if (sum > 0.0 && read > 0) {  // the mean monitor of the points read
       const float mean = static_cast<float>(sum / read);
       for (int i = 1; i <= read; ++i) {
         const float m = monitor[static_cast<size_t>(i - 1)];
@@ -112,9 +112,19 @@ bool read_py6_scan(curvidex_params& p, const Reader_Callbacks& cb, int type, int
 
 }  // namespace
 
-// The most points a scan of a PY6 file gives (its store is made for twice
-// the longest scan).
-constexpr int Max_Scan_Points = 1000000;
+namespace {
+
+// Whether a store of the given patterns and points (X, Y and the sigmas of
+// each, and the work arrays) fits in the machine's memory.
+bool store_fits(std::int64_t patterns, std::int64_t points) {
+  const std::int64_t memory = korv::os::physical_memory_bytes();
+  if (memory <= 0) return true;
+  const std::int64_t cell = 3 * static_cast<std::int64_t>(sizeof(float));
+  const std::int64_t work = 6 * static_cast<std::int64_t>(sizeof(float));
+  return points <= memory / (cell * patterns + work);
+}
+
+}  // namespace
 
 void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;
@@ -130,8 +140,7 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
       int n = 0;
       if (i + 2 >= lines.size() ||
           korv::io::read_list_int(
-              left_trimmed(lines[i + 2]).substr(0, left_trimmed(lines[i + 2]).find_first_of(" ,\t")), n) != 0 ||
-          n < 0 || n > Max_Scan_Points) {  // (a count of 2^30 asked for a store of gigabytes)
+              left_trimmed(lines[i + 2]).substr(0, left_trimmed(lines[i + 2]).find_first_of(" ,\t")), n) != 0) {
         erroneous_format(p, cb);
         return;
       }
@@ -143,6 +152,23 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
     return;
   }
   r.scan_replot = scans > 1;
+  if (r.scan_replot) {
+    const std::int64_t patterns = 2 * static_cast<std::int64_t>(scans), points = 2 * static_cast<std::int64_t>(longest);
+    if (patterns > std::numeric_limits<int>::max() || points > std::numeric_limits<int>::max()) {
+      report(p, cb, "Curvidex message: PY6 data",
+             "! The " + std::to_string(scans) + " scans of up to " + std::to_string(longest) +
+                 " points need a store larger than the memory: file not read !",
+             " => ! Store larger than the memory: file not read !");
+      p.state.command.read_ok = false;
+      return;
+    }
+    if (!store_fits(patterns, points)) {
+      // As when the store cannot be allocated, before its pages are taken.
+      report(p, cb, allocation_failure_title, allocation_failure_text("X"), "");
+      deallocate_arrays(p);
+      std::exit(0);
+    }
+  }
   if (r.scan_replot) {
     // A store made for the file: twice its scans, twice its longest scan.
     const int format = r.data_file_format;
@@ -195,10 +221,11 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
     }
     const std::string_view count_line = left_trimmed(lines[r.unit_next + 1]);
     int n = 0;
-    if (korv::io::read_list_int(count_line.substr(0, count_line.find_first_of(" ,\t")), n) != 0 || n < 0) {
+    if (korv::io::read_list_int(count_line.substr(0, count_line.find_first_of(" ,\t")), n) != 0) {
       erroneous_format(p, cb);
       return;
     }
+    n = std::max(n, 0);  // a negative count reads no point
     const std::string_view type_line = lines[r.unit_next + 3];
     const size_t colon = type_line.find(':');
     if (colon == std::string_view::npos) {
@@ -206,14 +233,16 @@ void read_py6(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks&
       return;
     }
     int type = 0;
-    if (!blank(type_line.substr(colon + 1))) {
-      Value_Scanner sc{type_line.substr(colon + 1)};
-      double t = 0.0;
-      type = sc.next(t) == 0 ? static_cast<int>(t) : 0;
-    }
+    if (!blank(type_line.substr(colon + 1)) && korv::io::read_list_int(type_line.substr(colon + 1), type) != 0)
+      type = 0;
+    // Four numbers, then h, k, l of the reference point.
     Value_Scanner ref{lines[r.unit_next + 6]};
     double v[7] = {0, 0, 0, 0, 0, 0, 0};
-    for (double& d : v) ref.next(d);
+    for (double& d : v)
+      if (ref.next(d) != 0) {
+        erroneous_format(p, cb);
+        return;
+      }
     const float q_ref[3] = {static_cast<float>(v[4]), static_cast<float>(v[5]), static_cast<float>(v[6])};
     r.unit_next += 7;
     if (n > p.dims.MaxPoints) {

@@ -121,6 +121,13 @@ TEST(CurvidexPy6, NumberedSingleScanFiles) {
   EXPECT_EQ(t.p.readers.data_file_name, t.dir.path.string() + "/scan.002");
 }
 
+// The scan text with its header line 8 replaced.
+std::string header_line_8(std::string text, const std::string& line) {
+  size_t at = 0;
+  for (int i = 0; i < 7; ++i) at = text.find('\n', at) + 1;
+  return text.replace(at, text.find('\n', at) - at, line);
+}
+
 TEST(CurvidexPy6, FaultsStopTheFile) {
   struct Case {
     std::string text;
@@ -132,12 +139,17 @@ TEST(CurvidexPy6, FaultsStopTheFile) {
       {py6_scan(" 2", 0, 0, 0, {}, {"1 2 x 4 5"}), "! Problem !"},
       {"FILE\nline 2\nno count\n", "=> Erroneous format !"},
       {"not a scan\n", "=> Erroneous format !"},
-      {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 3),
-       "Error reading line 10: the file ends after 1 of the 3 points of the scan"},
-      // counts no scan has, that would size the store of two scans by gigabytes
+      // header line 8: seven numbers
+      {header_line_8(py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}), "  0 0 0 0 1.0 x 2.0"), "=> Erroneous format !"},
+      {header_line_8(py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}), "  0 0 0 0 1.0 2.0"), "=> Erroneous format !"},
+      // the four leading fields of an angle or omega point are integers
+      {py6_scan(" 2", 0, 0, 0, {}, {"100 2550.5 0 0 44"}), "! Problem !"},
+      {py6_scan(" 1", 0, 0, 0, {}, {"1.5 2 3 4 5"}), "! Problem !"},
+      // a count whose store would be larger than any memory
       {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 1073741824) + py6_scan(" 2", 1, 0, 0, {}, {"1 2 3 4 5"}),
-       "=> Erroneous format !"},
-      {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 1000001), "=> Erroneous format !"},
+       "need a store larger than the memory"},
+      // one scan longer than the store
+      {py6_scan(" 2", 0, 0, 0, {}, {"1 2 3 4 5"}, 1000001), "! NPTS = 1000001"},
   };
   for (const Case& c : cases) {
     Session t;
@@ -145,11 +157,81 @@ TEST(CurvidexPy6, FaultsStopTheFile) {
     EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
     EXPECT_EQ(t.patterns(), 0);
   }
+  Session e;
+  e.p.state.dirs.log_enabled = true;
+  EXPECT_FALSE(e.read("h.py6", header_line_8(py6_scan(" 0", 0, 0, 0, {}), "  1 2 3 4 h k l"), 57));
+  EXPECT_EQ(e.last_box(), "Curvidex message: PY6 data|=> Erroneous format !");
+  EXPECT_EQ(e.log, (std::vector<std::string>{" => Erroneous format !", " "}));
   Session big(4, 5);
   EXPECT_FALSE(big.read(
       "g.py6",
       py6_scan(" 2", 0, 0, 0, {}, {"1 1 0 0 1", "1 2 0 0 1", "1 3 0 0 1", "1 4 0 0 1", "1 5 0 0 1", "1 6 0 0 1"}), 57));
   EXPECT_NE(big.last_box().find("! NPTS = 6"), std::string::npos);
+}
+
+// A scan whose file ends before its points ends there without a message
+// and is shown with the points read.
+TEST(CurvidexPy6, ScanEndingBeforeItsPointsIsShown) {
+  const struct {
+    std::string text;
+    int points;
+    float x1, y1;
+  } cases[] = {
+      {py6_scan(" 0", 1, 0, 2, {{0.98f, 0, 2, 10, 1000}, {1.02f, 0, 2, 30, 3000}}, {}, 5), 2, 0.98f, 20.0f},
+      {py6_scan(" 1", 0, 0, 0, {}, {"4000 2550 0 0 9"}, 3), 1, 40.0f, 9.0f},
+      {py6_scan(" 2", 0, 0, 0, {}, {"100 2550 0 0 44", "100 2560 0 0 49"}, 3), 2, 25.5f, 44.0f},
+      {py6_scan(" 2", 0, 0, 0, {}, {}, 4), 0, 0.0f, 0.0f},
+      // a negative count reads no point
+      {std::string(py6_scan(" 2", 0, 0, 0, {}, {}, 0)).replace(std::string("FILE scan at 0\nline 2\n").size(), 3, " -3"),
+       0, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    Session t;
+    t.p.state.dirs.log_enabled = true;
+    ASSERT_TRUE(t.read("e.py6", c.text, 57)) << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+    EXPECT_TRUE(t.log.empty());
+    EXPECT_EQ(t.points(1), c.points);
+    EXPECT_EQ(t.p.state.legends.main_title, c.text.substr(0, c.text.find('\n')));
+    if (c.points == 0) continue;
+    EXPECT_FLOAT_EQ(t.p.store.X(1, 1), c.x1);
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), c.y1);
+    EXPECT_FLOAT_EQ(t.p.work.tmp_Y(1), c.y1);
+  }
+  // The last of two scans ending early, its count past a million points:
+  // the store is made for it.
+  Session m;
+  ASSERT_TRUE(m.read("l.py6",
+                     py6_scan(" 2", 0, 0, 0, {}, {"1 100 0 0 4"}) +
+                         py6_scan(" 2", 1, 0, 0, {}, {"1 200 0 0 9", "1 210 0 0 16"}, 1000001),
+                     57))
+      << m.last_box();
+  EXPECT_EQ(m.p.dims.MaxPoints, 2000002);
+  EXPECT_EQ(m.patterns(), 2);
+  EXPECT_EQ(m.points(2), 2);
+  EXPECT_FLOAT_EQ(m.p.store.X(2, 2), 2.1f);
+}
+
+// The scan type after ":" is an integer: a real there reads as type 0.
+TEST(CurvidexPy6, ScanTypeIsAnInteger) {
+  const struct {
+    std::string type;
+    std::string legend;
+    float x1;
+  } cases[] = {
+      {" 1.5", " Qh (r.l.u.)", 0.98f},
+      {" 2.", " Qh (r.l.u.)", 0.98f},
+      {" x", " Qh (r.l.u.)", 0.98f},
+      {" 0", " Qh (r.l.u.)", 0.98f},
+  };
+  for (const auto& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("y.py6", py6_scan(c.type, 1, 0, 2, {{0.98f, 0, 2, 10, 1000}, {1.02f, 0, 2, 30, 3000}}), 57))
+        << c.type << " " << t.last_box();
+    EXPECT_EQ(t.p.state.legends.x_legend, c.legend) << c.type;
+    EXPECT_FLOAT_EQ(t.p.store.X(1, 1), c.x1) << c.type;
+    EXPECT_EQ(t.p.state.x.x_space, 7) << c.type;
+  }
 }
 
 std::string four_scans() {

@@ -24,9 +24,11 @@ float two_theta_of(float lambda, float d) {
   return sine * sine >= 1.0f ? 180.0f : 2.0f * std::asin(sine) * 180.0f / pi;
 }
 
+// The lists are added to their file: no question when it exists.
 std::string chosen_name(const Writer_Services& svc, const std::string& label, const std::string& pattern,
                         const std::string& folder, const std::string& initial) {
-  return svc.save_dialog ? trim_right(svc.save_dialog("", label, pattern, folder, initial)) : std::string();
+  const Save_Dialog& dialog = svc.append_dialog ? svc.append_dialog : svc.save_dialog;
+  return dialog ? trim_right(dialog("", label, pattern, folder, initial)) : std::string();
 }
 
 void log_line(const Writer_Services& svc, const std::string& line) {
@@ -46,12 +48,6 @@ Pic_Row pic_row(int x_space, int kind, float lambda, float P, float x, float y) 
   const std::string fourth = kind == 1 ? "2Theta(deg.)" : kind == 2 ? "tof(micrsec)" : "Energy(Kev) ";
   float d = 0.0f, q = 0.0f, s = 0.0f;
   auto fourth_value = [&] { return kind == 1 ? two_theta_of(lambda, d) : kind == 2 ? P * d : P / d; };
-  // In the Q and d spaces a column that comes from 1/X needs X away
-  // from 0; elsewhere a zero gives an infinite value, written as such.
-  auto need = [&](float v) {
-    if (std::fabs(v) <= eps) r.computable = false;
-    return r.computable;
-  };
   switch (x_space) {
     case 1: {
       if (kind == 1 && lambda >= eps) {
@@ -84,7 +80,7 @@ Pic_Row pic_row(int x_space, int kind, float lambda, float P, float x, float y) 
         r.values = {x, y};
         return r;
       }
-      if (!need(x)) return r;
+      // X = 0: d infinite, sin(theta)/lambda and 2theta 0.
       d = 2.0f * pi / x;
       s = x / (4.0f * pi);
       r.values = {x, d, s, kind == 3 ? P * x / (2.0f * pi) : fourth_value(), y};
@@ -95,7 +91,7 @@ Pic_Row pic_row(int x_space, int kind, float lambda, float P, float x, float y) 
         r.values = {x, y};
         return r;
       }
-      if (!need(x)) return r;
+      // X = 0: Q and sin(theta)/lambda infinite, 2theta 180.
       d = x;
       r.values = {x, 2.0f * pi / x, 1.0f / (2.0f * x), fourth_value(), y};
       return r;
@@ -282,13 +278,8 @@ std::string save_selected_points(curvidex_params& p, const Export_Values& v, Exp
   log_line(svc, "! PIC file: " + short_name);
   log_line(svc, head.title);
   log_line(svc, std::string(80, '-'));
-  std::string skipped;
   for (int i = 1; i <= n; ++i) {
     const Pic_Row row = pic_row(s.x.x_space, kind, lambda, P, p.store.X(i, q), p.store.Y(i, q));
-    if (!row.computable) {
-      skipped += " " + std::to_string(i);
-      continue;
-    }
     std::string line = " " + fmt("(i3)", i);
     for (float value : row.values) line += fmt("(1x,f15.5)", value);
     out.put(line);
@@ -296,8 +287,6 @@ std::string save_selected_points(curvidex_params& p, const Export_Values& v, Exp
   }
   const bool written = out.close();
   if (!written && svc.box) svc.box("Curvidex message:", write_failure(p, name, out.reason));
-  if (!skipped.empty() && svc.box)
-    svc.box("Curvidex warning:", "! d cannot be computed at X = 0: point(s)" + skipped + " not written !");
   end_mode();
   return written ? name : std::string();
 }

@@ -21,8 +21,7 @@ std::string save_peak_search_results(curvidex_params& p, const Export_Values& v,
 std::string save_background_points(curvidex_params& p, Export_State& st, const Writer_Services& svc);
 
 // The clicked points with their derived columns in the plot's X space; a
-// cancelled save dialog keeps them pending.  A point whose d cannot be
-// computed (X = 0 where d comes from 1/X) is not written and is reported.
+// cancelled save dialog drops them.
 std::string save_selected_points(curvidex_params& p, const Export_Values& v, Export_State& st,
                                  const Writer_Services& svc);
 
@@ -30,7 +29,6 @@ std::string save_selected_points(curvidex_params& p, const Export_Values& v, Exp
 struct Pic_Row {
   std::string title;
   std::vector<float> values;
-  bool computable = true;
 };
 // x_space 1..5; kind 1 2theta, 2 time of flight, 3 energy, 0 none;
 // lambda the pattern's wavelength, P its constant p1.

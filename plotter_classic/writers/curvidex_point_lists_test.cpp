@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "curvidex_store.h"
 #include "korv_io_format.h"
@@ -94,9 +95,9 @@ TEST(CurvidexPointLists, PicColumnsAgainstBraggsLaw) {
     }
     EXPECT_EQ(row.values.back(), 7.0f);
   }
-  // Without a wavelength in space 1 the short row; at Q = 0 no d.
+  // Without a wavelength in space 1, or a constant for time of flight, the
+  // short row.
   EXPECT_EQ(pic_row(1, 1, 0.0f, 0.0f, 30.0f, 5.0f).values.size(), 2u);
-  EXPECT_FALSE(pic_row(2, 1, lambda, 0.0f, 0.0f, 5.0f).computable);
   EXPECT_EQ(pic_row(2, 2, lambda, 0.0f, 0.0f, 5.0f).values.size(), 2u);
 }
 
@@ -113,11 +114,35 @@ TEST(CurvidexPointLists, PicRowsAtZeroHoldAnInfiniteD) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.space) + "/" + std::to_string(c.kind));
     const Pic_Row row = pic_row(c.space, c.kind, lambda, c.P, 0.0f, 7.0f);
-    EXPECT_TRUE(row.computable);
     ASSERT_EQ(row.values.size(), 5u);
     EXPECT_TRUE(std::isinf(row.values[std::size_t(c.infinite_column)]));
     EXPECT_EQ(fmt("(1x,f15.5)", row.values[std::size_t(c.infinite_column)]), "        Infinity");
     EXPECT_EQ(row.values.back(), 7.0f);
+  }
+}
+
+// In the Q and d spaces a point at X = 0 has a row too, with the limits of
+// its columns: Q = 0 is d infinite, sin(theta)/lambda = Q / 4 pi = 0 and
+// 2theta 0; d = 0 is Q and sin(theta)/lambda = 1 / 2d infinite and 2theta
+// 180 (the sine lambda / 2d past 1).  t = P d, E = P / d.
+TEST(CurvidexPointLists, PicRowsAtZeroInTheQAndDSpaces) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float P_tof = 5000.0f, P_ed = 6.19921f;
+  const struct {
+    int space, kind;
+    float P;
+    std::vector<float> values;
+  } cases[] = {
+      {2, 1, 0.0f, {0.0f, inf, 0.0f, 0.0f, 7.0f}},  {2, 2, P_tof, {0.0f, inf, 0.0f, inf, 7.0f}},
+      {2, 3, P_ed, {0.0f, inf, 0.0f, 0.0f, 7.0f}},  {3, 1, 0.0f, {0.0f, inf, inf, 180.0f, 7.0f}},
+      {3, 2, P_tof, {0.0f, inf, inf, 0.0f, 7.0f}},  {3, 3, P_ed, {0.0f, inf, inf, inf, 7.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.space) + "/" + std::to_string(c.kind));
+    const Pic_Row row = pic_row(c.space, c.kind, 1.5406f, c.P, 0.0f, 7.0f);
+    ASSERT_EQ(row.values.size(), c.values.size());
+    for (std::size_t k = 0; k < c.values.size(); ++k)
+      EXPECT_EQ(fmt("(1x,f15.5)", row.values[k]), fmt("(1x,f15.5)", c.values[k])) << k;
   }
 }
 
@@ -163,16 +188,18 @@ TEST(CurvidexPointLists, SelectedPointsFile) {
   EXPECT_EQ(p.state.modes.nb_selected_points, 0);
   EXPECT_EQ(p.state.selection.nb_patterns, 1);
 
-  // Q space: the point at Q = 0 is reported and left out.
+  // Q space: a row for every point, the one at Q = 0 included, and no box.
   click(p, {0.0f, float(std::acos(-1.0))}, {1.0f, 2.0f});
   p.state.x.x_space = 2;
   p.state.modes.nb_selected_points = 2;
   a.yes = true;
   a.name = (dir.path / "q.PIC").string();
+  a.boxes.clear();
   const std::vector<std::string> q = korv::test::read_lines(save_selected_points(p, v, st, a.services()));
-  ASSERT_EQ(q.size(), 3u);
-  EXPECT_EQ(q[2].substr(0, 4), "   2");
-  EXPECT_NE(a.boxes.back().find("point(s) 1 not written"), std::string::npos);
+  ASSERT_EQ(q.size(), 4u);
+  EXPECT_EQ(q[2], "   1" + fmt("(5(1x,f15.5))", 0.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 1.0f));
+  EXPECT_EQ(q[3].substr(0, 4), "   2");
+  EXPECT_TRUE(a.boxes.empty());
 }
 
 TEST(CurvidexPointLists, BackgroundPoints) {

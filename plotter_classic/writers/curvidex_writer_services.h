@@ -47,6 +47,9 @@ struct Writer_Services {
   std::function<bool(const std::string& title, const std::string& text)> ask;
   std::function<void(const std::string& line)> log;  // called only with logging on
   Save_Dialog save_dialog;
+  // The save dialog of a file written at its end: an existing file is
+  // taken without a question.  Unset: save_dialog.
+  Save_Dialog append_dialog;
   // The XY range dialog (X min, X max, write header, save esd's): false when cancelled.
   std::function<bool(float& xmin, float& xmax, int& header, int& esds)> xy_range;
   // The INSTRM=0 range dialog (X min, step, X max, header).

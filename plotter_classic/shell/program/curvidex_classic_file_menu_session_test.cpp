@@ -172,8 +172,8 @@ double cubic_two_theta(double a, int h, int k, int l, double lambda) {
 // The Points menu's saves: without points, 407 and 409 say so (an
 // exclamation box); after the automatic peak search on three silicon lines
 // (a = 5.43102 A, Cu Kα1 1.5406 A: 111, 220, 311 as Gaussians of FWHM 0.12
-// over a background of 100), 403 writes the .APS list with its head and 404
-// the same peaks alone in a .PRN file.
+// over a background of 100), 403 writes the .APS list with its head (a second
+// save adds a second block) and 404 the same peaks alone in a .PRN file.
 TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
   const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
                                cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
@@ -189,6 +189,7 @@ TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
   ASSERT_EQ(curvidex("menu 407\nanswer ok\nmenu 409\nanswer ok\n"
                      "menu 401\nbutton 16\nanswer ok\n"
                      "menu 403\nfile " + (job() / "si.aps").string() + "\n"
+                     "menu 403\nfile " + (job() / "si.aps").string() + "\n"
                      "menu 404\nfile si\n"
                      "menu 16385\nanswer yes\nanswer no\n",
                      "si.xy 1"),
@@ -201,9 +202,12 @@ TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
       << l;
   EXPECT_NE(l.find("box 2 exclamation ok default=1 title=\"Curvidex message: \" text=\"!No selected points !\""),
             std::string::npos);
+  // The second save to si.aps adds its block without asking.
+  EXPECT_EQ(l.find("already exists"), std::string::npos) << l;
   const std::vector<std::string> aps = korv::test::split_lines(read(job() / "si.aps"));
-  ASSERT_EQ(aps.size(), 6u) << l;
+  ASSERT_EQ(aps.size(), 12u) << l;
   EXPECT_EQ(aps[0], "! data file: si.xy");
+  EXPECT_EQ(std::vector<std::string>(aps.begin() + 6, aps.end()), std::vector<std::string>(aps.begin(), aps.begin() + 6));
   const std::vector<std::string> prn = korv::test::split_lines(read(job() / "si.prn"));
   ASSERT_EQ(prn.size(), 3u) << l;
   for (int k = 0; k < 3; ++k) {

@@ -188,12 +188,13 @@ bool numbers_dialog(const std::string& caption, const std::vector<std::pair<cons
 }
 
 // The save dialog of the writers and the plot files; blank when cancelled.
+// A file that is added to is taken as it is, without the question.
 std::string save_dialog(const std::string& title, const std::string& label, const std::string& pattern,
-                        const std::string& folder, const std::string& initial) {
+                        const std::string& folder, const std::string& initial, bool replace_question = true) {
   gui::FileRequest r;
   r.title = title;
   r.filter = label + "|" + pattern;
-  r.flags = gui::file_save | gui::file_prompt;
+  r.flags = replace_question ? gui::file_save | gui::file_prompt : gui::file_save;
   r.start_name = initial.empty() ? folder : initial;
   std::string name;
   if (!gui::select_file(r, name)) return {};
@@ -698,7 +699,14 @@ Writer_Services writer_services(curvidex_params& p) {
   w.box = curvidex_box;
   w.ask = [](const std::string& title, const std::string& text) { return curvidex_ask(text, title); };
   w.log = [&p](const std::string& line) { log_line(p, line); };
-  w.save_dialog = save_dialog;
+  w.save_dialog = [](const std::string& title, const std::string& label, const std::string& pattern,
+                     const std::string& folder, const std::string& initial) {
+    return save_dialog(title, label, pattern, folder, initial);
+  };
+  w.append_dialog = [](const std::string& title, const std::string& label, const std::string& pattern,
+                       const std::string& folder, const std::string& initial) {
+    return save_dialog(title, label, pattern, folder, initial, false);
+  };
   w.xy_range = [&p](float& xmin, float& xmax, int& header, int& esds) {
     if (!dialog_box_2theta_limits_xy(p, header, esds)) return false;
     xmin = p.state.scan.export_x_min, xmax = p.state.scan.export_x_max;
