@@ -76,9 +76,10 @@ void Lock_Anisotropic_B(int grid, int row, bool anisotropic);
 // those of the first fill, which keeps more of the definitions' headings).
 void Lay_Out_Aniso_Grid(int grid, int rows, int n_form, bool opening = false);
 // Row row of that grid: atom atom_number's six betas (N_t 2) or fourteen
-// form factors, the cells past them locked.
+// form factors, the cells past them cleared and locked when lock_rest (a
+// refill; the opening fill leaves them).
 void Fill_Aniso_Row(Shown_Cells& shown, int grid, int row, int atom_number, const refine::Refine_Atom_Type& a,
-                    int n_t);
+                    int n_t, bool lock_rest = true);
 
 // Display name of an N_t in the "Therm. Fact." column, and back (-99: none).
 const char* Thermal_Kind_Name(int n_t);

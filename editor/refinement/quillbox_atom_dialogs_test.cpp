@@ -417,6 +417,47 @@ TEST(QuillboxAtomDialogs, TypesTakeFourCharacters) {
   }
 }
 
+// The magnetic atoms dialog takes a rotation-matrix number up to 99, which
+// its three places after the type hold (100 would run into a type of four
+// letters and the line would not read back), and below 0; the
+// propagation-vector number takes any integer.
+TEST(QuillboxAtomDialogs, MagneticNumbersTakeWhatTheAtomLineReadsBack) {
+  struct Case {
+    const char* cell;
+    const char* refused;  // nullptr: stored
+    int mag, vek;
+  };
+  const Case cases[] = {
+      {"3 1 -5", nullptr, -5, -1},   {"3 1 -250", nullptr, -250, -1}, {"3 1 99", nullptr, 99, -1},
+      {"3 1 1000", "cell 3,1 of grid 1357 holds a whole number in -2147483647..99", -1, -1},
+      {"4 1 150", nullptr, -1, 150},   {"4 1 -120", nullptr, -1, -120},
+      {"3 1 100", "cell 3,1 of grid 1357 holds a whole number in -2147483647..99", -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = atoms_run(s,
+                                      std::string("button 1030\ntab 1093 2\nbutton 1034\ncell 1357 2 1 MMN3\n") +
+                                          (c.refused ? "expect-refused\n" : "") + "cell 1357 " + c.cell +
+                                          "\nbutton 1\nbutton 1\nmenu 40008\n",
+                                      &before);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const int atom = Phase_Atom_Offset(2) + 1;
+    const refine::Refine_Atom_Type& a = refine::Job.Atoms(atom);
+    if (c.refused) EXPECT_NE(log.find(c.refused), std::string::npos) << log;
+    EXPECT_EQ(a.Mag, c.mag != -1 ? c.mag : before.Atoms(atom).Mag);
+    EXPECT_EQ(a.Vek, c.vek != -1 ? c.vek : before.Atoms(atom).Vek);
+    if (c.mag == -1) continue;
+    // the saved file reads back with the number
+    Editor_Scratch back;
+    back.write("lamno3.pcr", s.read("lamno3.pcr"));
+    const std::string again = back.run("close\n", {"lamno3"});
+    EXPECT_EQ(count_of(again, "title=\"Error Message\""), 0) << again;
+    EXPECT_EQ(refine::Job.Atoms(atom).Mag, c.mag) << again;
+  }
+}
+
 // A negative occupancy is a value the atom line holds: stored.
 TEST(QuillboxAtomDialogs, ANegativeOccupancyIsStored) {
   Editor_Scratch s;

@@ -102,7 +102,7 @@ void fill_aniso_grid(Crystal_Scratch& s, bool opening = false) {
   for (int i = 1; i <= s.rows; ++i) {
     const int k = s.kinds[static_cast<size_t>(i - 1)];
     if (k != 2 && !is_form_factor(k)) continue;
-    Fill_Aniso_Row(s.shown, aniso_grid, ++r, i, atom_at(s, i), k);
+    Fill_Aniso_Row(s.shown, aniso_grid, ++r, i, atom_at(s, i), k, !opening);
   }
 }
 
@@ -162,8 +162,11 @@ bool read_kinds(Crystal_Scratch& s, int n) {
   return changed;
 }
 
+// B locked for "Anisotropic", freed for "Isotropic" and "BIso -> BAniso";
+// the other kinds leave it as it is.
 void show_kind_cells(Crystal_Scratch& s) {
-  for (int i = 1; i <= s.rows; ++i) lock_b(i, s.kinds[static_cast<size_t>(i - 1)] == 2);
+  for (int i = 1; i <= s.rows; ++i)
+    if (const int k = s.kinds[static_cast<size_t>(i - 1)]; k == 2 || k == 0 || k == -2) lock_b(i, k == 2);
 }
 
 // The cells of grids 1354 and 1355 as shown, by the atom row and the line
@@ -415,13 +418,14 @@ void Lay_Out_Aniso_Grid(int grid, int rows, int n_form, bool opening) {
     if (p == 7 && n_form == 0) title = " ";
     gui::grid_column_title(grid, 2 * p - 1, title);
   }
+  if (n_form == 0 || !opening) gui::grid_column_title(grid, 14, n_form == 0 ? " " : "");
 }
 
 void Fill_Aniso_Row(Shown_Cells& shown, int grid, int row, int atom_number, const refine::Refine_Atom_Type& a,
-                    int n_t) {
+                    int n_t, bool lock_rest) {
   gui::grid_row_label(grid, row, Row_Heading("Atom #", atom_number));
   const int first = n_t == 2 ? 13 : 19, pairs = n_t == 2 ? 6 : 14;
-  for (int c = 1; c <= 28; ++c) {
+  for (int c = 1; c <= 28 && lock_rest; ++c) {
     gui::grid_cell_state(grid, c, row, c > 2 * pairs ? gui::field_read_only : -1);
     if (c > 2 * pairs) gui::grid_put_cell(grid, c, row, (c % 2 == 0) ? "0" : "");
   }

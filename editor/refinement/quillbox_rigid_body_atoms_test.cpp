@@ -324,6 +324,8 @@ TEST(QuillboxRigidBodyAtoms, ARefusedOkStoresNothingAndStaysOpen) {
       {"a free label with a number", "cell 1361 1 1 Cl2\n", "The free atom Cl2 has a number in its label"},
       {"a block name of three letters", "cell 1407 1 1 Pbx\n", "The rigid block \\\"Pbx\\\" (#1)"},
       {"a block name with its number", "cell 1407 1 2 P1\n", "The rigid block \\\"P1\\\" (#2)"},
+      {"more block atoms than the coordinates grid holds", "cell 1407 2 1 600\n",
+       "The rigid blocks hold 60"},
       {"more atoms than the job holds", "set 1409 3\ncell 1407 1 3 S\ncell 1407 2 3 1\n",
        "The phases would hold 10 atoms: at most 9 fit."},
   };

@@ -43,6 +43,8 @@ struct Modes_Scratch {
   std::vector<refine::Refine_Atom_Type> atoms;  // the model's atoms of the phase, then blanks
   std::vector<int> kinds;                        // N_t chosen per row
   int rows = 0, vectors = 0, modes = 0;
+  bool zeroed = false;  // a count of 0 typed: the grids disabled, their rows kept
+  int laid = -1;        // kinds present when grid 1064 was laid out (1 betas, 2 form factors)
   Shown_Cells shown;
 };
 
@@ -56,8 +58,19 @@ void lock_b(int row, bool anisotropic) { Lock_Anisotropic_B(atom_grid, row, anis
 
 void fill_atom_row(Modes_Scratch& s, int row) { Fill_Atom_Row(s.shown, atom_grid, row, atom_at(s, row), s.bvs); }
 
-// Grid 1064 laid out for the kinds of the rows and filled from the atoms.
-void fill_aniso_grid(Modes_Scratch& s, bool opening = false) {
+// The rows of grid 1064 as the kinds give them: per row its atom and pairs.
+std::vector<std::pair<int, int>> aniso_rows(const Modes_Scratch& s) {
+  std::vector<std::pair<int, int>> rows;
+  for (int i = 1; i <= s.rows; ++i)
+    if (const int pairs = aniso_pairs(kind_of(s, i)); pairs > 0) rows.emplace_back(i, pairs);
+  return rows;
+}
+
+enum class Aniso_Fill { opening, kinds, count };
+
+// Grid 1064 laid out for the kinds of the rows and filled from the atoms.  A
+// new count keeps the headings while the kinds present stay the same.
+void fill_aniso_grid(Modes_Scratch& s, Aniso_Fill why) {
   int na = 0, nf = 0;
   for (int i = 1; i <= s.rows; ++i) {
     na += kind_of(s, i) == 2 ? 1 : 0;
@@ -68,10 +81,18 @@ void fill_aniso_grid(Modes_Scratch& s, bool opening = false) {
     gui::dialog_field_state(aniso_grid, gui::field_disabled);
     return;
   }
-  Lay_Out_Aniso_Grid(aniso_grid, na + nf, nf, opening);
+  const int present = (na > 0 ? 1 : 0) + (nf > 0 ? 2 : 0);
+  if (why == Aniso_Fill::count && present == s.laid) {
+    gui::dialog_field_state(aniso_grid, gui::field_enabled);
+    gui::grid_rows(aniso_grid, na + nf);
+  } else {
+    Lay_Out_Aniso_Grid(aniso_grid, na + nf, nf, why == Aniso_Fill::opening);
+    s.laid = present;
+  }
   int r = 0;
   for (int i = 1; i <= s.rows; ++i)
-    if (aniso_pairs(kind_of(s, i)) > 0) Fill_Aniso_Row(s.shown, aniso_grid, ++r, i, atom_at(s, i), kind_of(s, i));
+    if (aniso_pairs(kind_of(s, i)) > 0)
+      Fill_Aniso_Row(s.shown, aniso_grid, ++r, i, atom_at(s, i), kind_of(s, i), why != Aniso_Fill::opening);
 }
 
 const refine::Mode_Vector_Type* model_vector(int phase, int row) {
@@ -145,7 +166,14 @@ bool read_kinds(Modes_Scratch& s);
 
 // A new atom count: a lower one deletes the one row after it (rows further
 // down stay, past the count); a higher one clears and heads its last row.
+// A count of 0 disables the grids and keeps their rows.
 void set_atom_rows(Modes_Scratch& s, int n) {
+  if (n <= 0) {
+    for (int g : {atom_grid, aniso_grid, vector_grid, mode_grid}) gui::dialog_field_state(g, gui::field_disabled);
+    s.zeroed = true;
+    return;
+  }
+  s.zeroed = false;
   const int old = s.rows;
   // the anisotropic rows as shown, by their atom, kept for the atoms that stay
   std::map<int, std::pair<int, std::vector<std::string>>> shown_rows;
@@ -157,17 +185,10 @@ void set_atom_rows(Modes_Scratch& s, int n) {
     for (int c = 1; c <= 28 && gui::grid_get_cell(aniso_grid, c, r, text); ++c) cells.push_back(text);
     shown_rows[i] = {kind_of(s, i), std::move(cells)};
   }
-  if (n <= 0) {
-    gui::grid_rows(atom_grid, 0);
-    s.rows = 0;
-    s.kinds.clear();
-    s.atoms.clear();
-    std::erase_if(s.shown.text, [](const auto& e) { return std::get<0>(e.first) == atom_grid; });
-    for (int g : {atom_grid, aniso_grid, vector_grid, mode_grid}) gui::dialog_field_state(g, gui::field_disabled);
-    return;
-  }
   if (n <= old) {
-    delete_atom_row(s, n + 1);
+    int shown = 0;
+    gui::grid_get_rows(atom_grid, shown);
+    if (n + 1 <= shown) delete_atom_row(s, n + 1);
   } else {
     gui::grid_rows(atom_grid, n);
     if (static_cast<int>(s.atoms.size()) > n) s.atoms.resize(static_cast<size_t>(n));
@@ -187,7 +208,7 @@ void set_atom_rows(Modes_Scratch& s, int n) {
   read_kinds(s);
   if (s.bvs)
     for (int i = 1; i <= n; ++i) gui::grid_cell_state(atom_grid, 14, i, gui::field_enabled);
-  fill_aniso_grid(s);
+  fill_aniso_grid(s, Aniso_Fill::count);
   for (int i = 1, r = 0; i <= n; ++i) {
     if (aniso_pairs(kind_of(s, i)) <= 0) continue;
     ++r;
@@ -229,7 +250,7 @@ void fill_dialog(Modes_Scratch& s, int& na, int& nf) {
       na += kind_of(s, i) == 2 ? 1 : 0;
       nf += kind_of(s, i) == 4 ? 1 : 0;
     }
-    fill_aniso_grid(s, true);
+    fill_aniso_grid(s, Aniso_Fill::opening);
   }
   // the modes are shown with or without atoms: OK reads them back
   const int nv = std::min(static_cast<int>(ph.Modes.Vector_Modes.size()), max_modes);
@@ -305,10 +326,10 @@ bool store_dialog(Modes_Scratch& s) {
     return false;
   }
   // counts typed and not yet left: the grids follow them first (new rows blank)
-  if (n != s.rows) set_atom_rows(s, std::min(n, max_rows));
+  if (n != s.rows || s.zeroed) set_atom_rows(s, std::min(n, max_rows));
   if (nv != s.vectors) set_vector_rows(s, std::min(nv, max_modes));
   if (nm != s.modes) set_mode_rows(s, std::min(nm, max_modes));
-  n = s.rows;
+  n = s.zeroed ? 0 : s.rows;
   std::vector<refine::Refine_Atom_Type> atoms;
   int r = 0;
   for (int i = 1; i <= n; ++i) {
@@ -441,7 +462,8 @@ void Symmetry_Mode_Atoms_Dialog(int phase) {
     if (m.kind == gui::MessageKind::FieldChanged && m.dialog == modes_dialog) {
       if (m.value2 == atom_grid || m.value2 == aniso_grid) Grid_Code_Toggled(m, 2, value_format);
       int n = 0;
-      if (Touches(m, modes_dialog, count_field) && gui::dialog_get_integer(count_field, n) && n >= 0 && n != s.rows)
+      if (Touches(m, modes_dialog, count_field) && gui::dialog_get_integer(count_field, n) && n >= 0 &&
+          (n != s.rows || s.zeroed))
         set_atom_rows(s, std::min(n, max_rows));
       if (Touches(m, modes_dialog, vector_count) && gui::dialog_get_integer(vector_count, n) && n >= 0 &&
           n != s.vectors)
@@ -449,9 +471,15 @@ void Symmetry_Mode_Atoms_Dialog(int phase) {
       if (Touches(m, modes_dialog, mode_count) && gui::dialog_get_integer(mode_count, n) && n >= 0 && n != s.modes)
         set_mode_rows(s, std::min(n, max_modes));
       gui::info_error();
-      if (Touches(m, modes_dialog, atom_grid) && s.rows > 0 && read_kinds(s)) {
-        for (int i = 1; i <= s.rows; ++i) lock_b(i, kind_of(s, i) == 2);
-        fill_aniso_grid(s);
+      // a kind changed: B locked for "Anisotropic", freed for "Isotropic" and
+      // "BIso -> BAniso"; grid 1064 laid out again only when its rows change
+      if (Touches(m, modes_dialog, atom_grid) && s.rows > 0 && !s.zeroed) {
+        const auto before = aniso_rows(s);
+        if (read_kinds(s)) {
+          for (int i = 1; i <= s.rows; ++i)
+            if (const int k = kind_of(s, i); k == 2 || k == 0 || k == -2) lock_b(i, k == 2);
+          if (aniso_rows(s) != before) fill_aniso_grid(s, Aniso_Fill::kinds);
+        }
       }
       // the amplitudes of the job's modes coloured by their boxes: blue when set, black when not
       if (Touches(m, modes_dialog, mode_grid))

@@ -280,6 +280,97 @@ TEST(QuillboxSymmetryModeAtoms, ACountChangeTouchesOneRowAndLeavesTheModesGrid) 
   }
 }
 
+// A count of 0 disables the four grids and leaves their rows: a count typed
+// again shows and stores the atoms they held; OK at 0 stores no atom.
+TEST(QuillboxSymmetryModeAtoms, ACountOfZeroDisablesTheGridsAndKeepsTheirRows) {
+  {
+    Editor_Scratch s;
+    const std::string log = modes_run(s, "set 1356 0\nset 1356 2\n", nullptr, {}, "button 2\n");
+    const size_t zero = log.find("<< set 1356 0");
+    ASSERT_NE(zero, std::string::npos) << log;
+    const std::string after = log.substr(zero);
+    for (const char* line : {"1028 disabled", "1064 disabled", "1065 disabled", "1066 disabled",
+                             "grid 1028 row 1 \"Atom #  1\" \"La1\" \"LA\" \"0.04500\"",
+                             "grid 1028 row 2 \"Atom #  2\" \"Mn2\" \"MN\""})
+      EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+    EXPECT_EQ(after.find("1028 rows 0"), std::string::npos) << after;
+  }
+  const struct {
+    const char* script;
+    int nat;
+  } cases[] = {{"set 1356 0\nset 1356 2\n", 2}, {"set 1356 0\nset 1356 4\n", 4}, {"set 1356 0\n", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = modes_run(s, std::string(c.script) + "button 1\n", &before);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const refine::Job_Model_Type& j = refine::Job;
+    ASSERT_EQ(j.Phases(1).Nat, c.nat);
+    for (int i = 1; i <= c.nat; ++i) EXPECT_TRUE(j.Atoms(i) == before.Atoms(i)) << i;
+    EXPECT_TRUE(j.Atoms(c.nat + 1) == before.Atoms(5));  // phase 2's first atom follows
+    EXPECT_TRUE(j.Phases(1).Modes == before.Phases(1).Modes);
+  }
+}
+
+// A kind changed between "Isotropic" and "BIso -> BAniso" gives grid 1064 no
+// other rows: the values typed there stay and are stored.
+TEST(QuillboxSymmetryModeAtoms, AKindChangeThatKeepsTheAnisotropicRowsKeepsTheirCells) {
+  const auto set = [] {
+    refine::Refine_Atom_Type& la = refine::Job.Atoms(1);
+    la.N_t = 2;
+    la.Values(4) = 0.0f;
+    la.Codes(4) = 0.0f;
+    for (int k = 13; k <= 18; ++k) la.Values(k) = 0.00123f;
+    refine::Job.Atoms(3).N_t = -2;
+  };
+  const struct {
+    const char* script;
+    int slot;  // of La1's betas
+    float typed;
+    int atom, kind;  // the atom whose kind changed
+  } cases[] = {
+      {"cell 1064 1 1 0.5555\ncell 1028 13 2 BIso -> BAniso\n", 13, 0.5555f, 2, -2},
+      {"cell 1064 3 1 0.25\ncell 1028 13 3 Isotropic\n", 14, 0.25f, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    const std::string log = modes_run(s, std::string(c.script) + "button 1\n", nullptr, set);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    EXPECT_EQ(refine::Job.Atoms(1).Values(c.slot), c.typed) << log;
+    EXPECT_EQ(refine::Job.Atoms(1).N_t, 2);
+    EXPECT_EQ(refine::Job.Atoms(c.atom).N_t, c.kind);
+  }
+}
+
+// "SpecFormFactor" chosen for an anisotropic atom leaves its B cell and box
+// locked, as "Anisotropic" left them; "Isotropic" frees them.
+TEST(QuillboxSymmetryModeAtoms, OnlyIsotropicKindsFreeTheBCell) {
+  const auto set = [] {
+    refine::Refine_Atom_Type& la = refine::Job.Atoms(1);
+    la.N_t = 2;
+    la.Values(4) = 0.0f;
+    la.Codes(4) = 0.0f;
+  };
+  const struct {
+    const char* kind;
+    bool freed;
+  } cases[] = {{"SpecFormFactor", false}, {"Isotropic", true}, {"BIso -> BAniso", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Editor_Scratch s;
+    const std::string cell = std::string("cell 1028 13 1 ") + c.kind;
+    const std::string log = modes_run(s, cell + "\n", nullptr, set, "button 2\n");
+    const size_t at = log.find("<< " + cell);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string after = log.substr(at, log.find("<< button 2", at) - at);
+    EXPECT_NE(after.find("1064 rows"), std::string::npos) << after;  // the change was taken
+    for (const char* line : {"1028 cell-state 9 1 -1", "1028 cell-state 10 1 -1"})
+      EXPECT_EQ(after.find(line) != std::string::npos, c.freed) << line << "\n" << after;
+  }
+}
+
 // The labels of the atoms and of the mode vectors are texts of at most 6
 // characters.
 TEST(QuillboxSymmetryModeAtoms, LabelsTakeSixCharacters) {
@@ -335,6 +426,7 @@ TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
     refine::Job_Model_Type before;
     const std::string log = modes_run(s, "cell 1028 13 2 Anisotropic\nbutton 1509\nbutton 1\n", &before);
     for (const char* line : {"1064 column-title 1 \"B11\"", "1064 column-title 11 \"B23\"", "1064 column-title 13 \" \"",
+                             "1064 column-title 14 \" \"",
                              "1064 column-state 13 2", "1064 column-state 15 3", "1028 cell-state 9 2 2",
                              "1028 cell-state 10 2 2",
                              "grid 1028 row 2 \"Atom #  2\" \"Mn2\" \"MN\" \"0.00000\" \"0\" \"0.00000\" \"0\" \"0.50000\" \"0\" "
@@ -349,9 +441,10 @@ TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
     // Refine B_iso: the isotropic atoms only
     for (int i : {1, 3, 4}) EXPECT_NE(refine::Job.Atoms(i).Codes(4), 0.0f) << i;
   }
-  {  // form-factor atoms only, at opening: "F1" .. "F6" and the definitions' "F7" .. "F14"
+  {  // form-factor atoms only, at opening: "F1" .. "F6" and the definitions' "F7" .. "F14",
+     // kept by a new count
     Editor_Scratch s;
-    const std::string log = modes_run(s, "button 2\n", nullptr, [] {
+    const std::string log = modes_run(s, "set 1356 5\nbutton 2\n", nullptr, [] {
       refine::Job.Atoms(1).N_t = 4;
       for (int k = 19; k <= 32; ++k) refine::Job.Atoms(1).Values(k) = 0.5f;
     });
@@ -378,6 +471,8 @@ TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
                              "(f10.5) \"\":check \"F8\"",
                              "grid 1064 row 1 \"Atom #  1\" \"0.01000\"", "grid 1064 row 2 \"Atom #  2\" \"0.00312\""})
       EXPECT_NE(log.find(line), std::string::npos) << line;
+    // the filling locks none of the anisotropic row's cells past its betas
+    EXPECT_EQ(log.find("1064 cell-state 13 2 "), std::string::npos) << log;
     // Refine B_iso passes over both; Refine B_aniso refines their rows
     Editor_Scratch t;
     log = modes_run(t, "button 1509\nbutton 1510\nbutton 1\n", &before, set);

@@ -69,7 +69,7 @@ TEST(QuillboxHklShifts, RulesAndAClassAreStoredAsTheyRead) {
   {  // three complete rules: ModS -3
     Editor_Scratch s;
     const std::string log = shifts_run(s, open + "tab 1204 2\n" + rule_row(1, "1 0 0 2 0", "0.01") +
-                                             rule_row(2, "0 1 0 2 1", "0.02") + rule_row(3, "0 0 1 2 0", "-0.03") +
+                                             rule_row(2, "0 100 0 2 1", "0.02") + rule_row(3, "0 0 1 2 -250", "-0.03") +
                                              "cellcheck 1277 7 2 1\nbutton 1\nbutton 1\n");
     EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
     const refine::Refine_Phase_Type& ph = refine::Job.Phases(1);
@@ -77,6 +77,9 @@ TEST(QuillboxHklShifts, RulesAndAClassAreStoredAsTheyRead) {
     EXPECT_EQ(ph.ModS, -3);
     EXPECT_EQ(ph.Shift_Integers(4, 2), 2);
     EXPECT_EQ(ph.Shift_Integers(5, 2), 1);
+    // integers past two places, which the rule line holds in seven
+    EXPECT_EQ(ph.Shift_Integers(2, 2), 100);
+    EXPECT_EQ(ph.Shift_Integers(5, 3), -250);
     const refine::Phase_Pattern_Params& pp = refine::Job.Patterns(1).Phase(1).Params;
     EXPECT_EQ(pp.Values(66), -0.03f);
     EXPECT_EQ(pp.Codes(65), 1.0f);
