@@ -256,11 +256,12 @@ bool read_all(Dialog_State& s, refine::Refine_Phase_Type& ph, refine::Phase_Patt
     for (int k = 1; k <= 3; ++k) v.Values(17 + k) = pv[k - 1], v.Codes(17 + k) = pc[k - 1];
   if (size_option == 1) ph.Size_Model = 0;
   if (size_option == 2) {
+    // -1 (needles) and 1 (platelets) are both this page's; the model is
+    // stored before the vector, which may fail to read
+    if (ph.Size_Model != 1 && ph.Size_Model != -1) ph.Size_Model = 1;
     gui::select_dialog(platelet_page);
     for (int k = 1; k <= 3; ++k) ok = Read_Value_Cell(s.shown, platelet_grid, k, 1, ph.Size_Axis(k)) && ok;
     if (!ok || gui::info_error() != 0) return fail("Platelets vector is undefined");
-    // -1 (needles) and 1 (platelets) are both this page's
-    if (ph.Size_Model != 1 && ph.Size_Model != -1) ph.Size_Model = 1;
   }
   if (size_option == 3) {
     gui::select_dialog(rules_page);

@@ -194,18 +194,22 @@ TEST(QuillboxSizeStrain, ANewFormulationLeavesTheAdditionalCellsAsTheyAre) {
 
 // Only the pages of the models in use are filled from the job: another
 // model chosen finds its page empty, and OK untyped names it undefined.
+// The axial and platelet models are stored before their vector is read, so
+// they stay after the refusal and Cancel.
 TEST(QuillboxSizeStrain, AModelNotInUseHasAnEmptyPage) {
   struct Case {
     int str, strain, size;
     const char* script;
     const char* message;
+    int strain_after, size_after;
   } cases[] = {
-      {0, 0, 0, "select 1310 3\n", "Additional Strain Parameters are undefined"},
-      {0, 0, 0, "select 1310 2\n", "Axial vector is undefined"},
-      {0, 0, 0, "tab 1208 2\nselect 1255 2\n", "Platelets vector is undefined"},
-      {1, 0, 0, "select 1310 4\nselect 1392 4\n", "Broadening model was not completly fill"},
-      {0, 0, 0, "tab 1208 2\nselect 1255 4\nselect 1393 4\n", "Broadening Spherical Model are undefined"},
-      {0, 0, 0, "select 1413 3\n", "Generalized Size Parameters undefined"},
+      {0, 0, 0, "select 1310 3\n", "Additional Strain Parameters are undefined", 9, 0},
+      {0, 0, 0, "select 1310 2\n", "Axial vector is undefined", 7, 0},
+      {0, 0, 0, "tab 1208 2\nselect 1255 2\n", "Platelets vector is undefined", 0, 1},
+      {0, 0, -1, "tab 1208 2\nselect 1255 2\ncell 1294 1 1 \"\"\n", "Platelets vector is undefined", 0, -1},
+      {1, 0, 0, "select 1310 4\nselect 1392 4\n", "Broadening model was not completly fill", -1, 0},
+      {0, 0, 0, "tab 1208 2\nselect 1255 4\nselect 1393 4\n", "Broadening Spherical Model are undefined", 0, -1000},
+      {0, 0, 0, "select 1413 3\n", "Generalized Size Parameters undefined", 0, -1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -216,6 +220,12 @@ TEST(QuillboxSizeStrain, AModelNotInUseHasAnEmptyPage) {
       ph().Size_Axis = {{0.0f, 0.0f, 1.0f, 0.0f}};
     });
     EXPECT_EQ(count_of(log, c.message), 1) << log;
+    if (c.strain_after >= 0) {
+      EXPECT_EQ(ph().Strain_Model, c.strain_after);
+    }
+    if (c.size_after != -1000) {
+      EXPECT_EQ(ph().Size_Model, c.size_after);
+    }
   }
 }
 

@@ -35,7 +35,8 @@ struct RegionDialogs : curvidex_test_dir::Plotter_Test {
 TEST_F(RegionDialogs, AddShowsOrderedLimitsAndSkipsAFullProfile) {
   begin("cellcheck 1228 3 1 1\ncellcheck 1228 3 3 1\nbutton 1\nanswer ok\n"
         "set 1225 7\nset 1224 7\nbutton 1\n"
-        "button 1\n");
+        "button 1\n"
+        "set 1225 1\nset 1224 2\nbutton 1\n");
   Profile_Store.profile(3).n_excl = refine::PRF_Max_Excluded;
   int result = -1;
   std::string message;
@@ -53,6 +54,14 @@ TEST_F(RegionDialogs, AddShowsOrderedLimitsAndSkipsAFullProfile) {
   EXPECT_EQ(message, "ERROR: minimal X value >= maximal X value");
   Add_Excluded_Region(1.0f, 2.0f, result, message);
   EXPECT_EQ(message, "ERROR: No profile selected to add excluded region");
+  // No profile at all: the dialog opens on an empty grid, and OK finds
+  // none ticked.
+  Profile_Store.nperfiles = 0;
+  const size_t before = log().size();
+  Add_Excluded_Region(0.0f, 0.0f, result, message);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(message, "ERROR: No profile selected to add excluded region");
+  EXPECT_NE(log().find("1225=", before), std::string::npos) << log().substr(before);
 }
 
 // Regions (1,2), (3,4), (5,6) of profile 2: region 2 deleted, the tree

@@ -85,8 +85,8 @@ bool confirmed(const std::string& text) {
 void Add_Excluded_Region(float x1, float x2, int& result, std::string& message, void (*expose)()) {
   result = -1;
   const int n = Profile_Store.nperfiles;
-  if (n < 1 || !gui::dialog_load(Dlg_Add_Region)) {
-    message = "No profile loaded";
+  if (!gui::dialog_load(Dlg_Add_Region)) {
+    message = "The dialog \"Add exclude region\" cannot be loaded";
     return;
   }
   gui::dialog_put_real(Region_From, std::min(x1, x2));

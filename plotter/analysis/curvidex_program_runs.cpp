@@ -95,7 +95,8 @@ bool Run_Sequential_Refinement(const std::vector<std::string>& arguments, std::s
   const korv::os::ProcessResult run = korv::os::start_process(
       args, korv::os::process_wait | korv::os::process_no_input, korv::gui::serve_events);
   if (!run.started) {
-    message = "The program " + args.front() + " could not be started: check the refinement program in the preferences";
+    message = "Unable to start " + args.front() + (run.error.empty() ? "" : " (" + run.error + ")") +
+              ".\rCheck the setting Pravelin exe (the refinement program, in the suite directory).";
     return false;
   }
   if (run.exit_code != 0) {

@@ -387,8 +387,8 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
   fs::create_directories(empty);
   const std::string failed = run("answer ok\n" + console_refinement + "menu 40161\nbutton 1\nanswer ok\nmenu 40005\n", "",
                                  "PRAVELIN=" + korv::test::shell_quoted(empty.string()));
-  EXPECT_NE(failed.find("The program " + (empty / "pv2k").string() +
-                        " could not be started: check the refinement program in the preferences"),
+  EXPECT_NE(failed.find("Unable to start " + (empty / "pv2k").string()), std::string::npos) << failed;
+  EXPECT_NE(failed.find("Check the setting Pravelin exe (the refinement program, in the suite directory)."),
             std::string::npos)
       << failed;
 }

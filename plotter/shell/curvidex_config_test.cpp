@@ -204,6 +204,8 @@ struct Starts : Scratch_Environment {
     init_directories();
     recorded().clear();
     Program_Starter = record;
+    Text_Window = -1;
+    Text_Windows.clear();
     gui::init_gui(gui::recording_backend(""));
     gui::open_main_window({"curvidex", 0, 0, 800, 500, 0});
   }
@@ -297,6 +299,56 @@ TEST_F(Starts, TextEditorOutsideOrInTheKitsWindow) {
   const size_t logged = gui::recording_log().size();
   Launch_Command(40104);
   EXPECT_EQ(gui::recording_log().find("box ", logged), std::string::npos) << gui::recording_log().substr(logged);
+}
+
+// A second or third editor command opens another window: the one before
+// keeps its unsaved text, and each is served until it is closed, the one
+// without a file too.
+TEST_F(Starts, EachEditorCommandOpensItsOwnWindow) {
+  const std::string job = (work / "job.pcr").string();
+  write(job, "! job\n");
+  Plot_Config.last_job = job;
+  Plot_Preferences.Use_Internal_Editor = true;
+  Launch_Command(40104);
+  const int first = Text_Window;
+  ASSERT_GT(first, 0);
+  gui::detail::editor_user_text(first, "unsaved lines\n");
+  Launch_Command(40104);
+  const int second = Text_Window;
+  Launch_Command(40107);
+  const int third = Text_Window;
+  ASSERT_GT(second, 0);
+  ASSERT_GT(third, 0);
+  EXPECT_NE(second, first);
+  EXPECT_NE(third, second);
+  ASSERT_NE(gui::find_window(first), nullptr);
+  EXPECT_EQ(gui::find_window(first)->text.text, "unsaved lines\n");
+  EXPECT_EQ(gui::find_window(second)->editor_path, job);
+  EXPECT_EQ(gui::find_window(second)->text.text, "! job\n");
+  EXPECT_EQ(gui::find_window(third)->title, "Curvidex text editor");
+  // The window with unsaved text asks before it closes; unanswered, it stays.
+  struct Case {
+    int window;
+    bool closed;
+    int latest_after;
+  } cases[] = {{second, true, third}, {third, true, first}, {first, false, first}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    const size_t logged = gui::recording_log().size();
+    gui::Message close;
+    close.kind = gui::MessageKind::CloseRequest;
+    close.window = c.window;
+    EXPECT_TRUE(Ihand_WinText(close));
+    EXPECT_EQ(gui::find_window(c.window) == nullptr, c.closed);
+    EXPECT_EQ(Text_Window, c.latest_after);
+    EXPECT_EQ(gui::recording_log().find("Save the changes to job.pcr?", logged) == std::string::npos, c.closed)
+        << gui::recording_log().substr(logged);
+  }
+  EXPECT_EQ(gui::find_window(first)->text.text, "unsaved lines\n");
+  gui::Message other;
+  other.kind = gui::MessageKind::CloseRequest;
+  other.window = second;
+  EXPECT_FALSE(Ihand_WinText(other));
 }
 
 // Explorer starts the file manager alone.

@@ -1,5 +1,6 @@
 #include "curvidex_launch.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "curvidex_peak_files.h"
@@ -25,6 +26,7 @@ bool Start_By_Process(const std::vector<std::string>& args, bool wait, std::stri
 
 Start_Function Program_Starter = Start_By_Process;
 int Text_Window = -1;
+std::vector<int> Text_Windows;
 
 std::string Program_Setting(const std::string& preference, const std::string& fallback) {
   const std::string p = Trimmed(preference);
@@ -199,12 +201,14 @@ std::string Job_File(const std::string& ext) {
 
 void Edit_Text_File(const std::string& path) {
   if (Plot_Preferences.Use_Internal_Editor) {
-    if (Text_Window > 0 && gui::find_window(Text_Window)) gui::close_child_window(Text_Window);
     gui::EditorOptions options;
     options.title = "Curvidex text editor";
     options.width = 600;
     options.height = 400;
+    // Each command opens its own window; those opened before stay, with
+    // their text, until the user closes them.
     Text_Window = gui::open_editor_window(0, path, options);  // no file for a new text
+    if (Text_Window > 0) Text_Windows.push_back(Text_Window);
     return;
   }
   Run_Configured(Program_Setting(Plot_Preferences.Text_Editor, Plot_Config.text_editor), "text_editor",
@@ -212,9 +216,11 @@ void Edit_Text_File(const std::string& path) {
 }
 
 bool Ihand_WinText(const gui::Message& m) {
-  if (Text_Window <= 0 || m.window != Text_Window) return false;
-  gui::editor_handle(m);
-  if (!gui::find_window(Text_Window)) Text_Window = -1;
+  if (m.window <= 0 || std::find(Text_Windows.begin(), Text_Windows.end(), m.window) == Text_Windows.end()) return false;
+  // A window without a file has nothing to save: its close request closes it.
+  if (!gui::editor_handle(m) && m.kind == gui::MessageKind::CloseRequest) gui::close_child_window(m.window);
+  std::erase_if(Text_Windows, [](int w) { return !gui::find_window(w); });
+  Text_Window = Text_Windows.empty() ? -1 : Text_Windows.back();
   return true;
 }
 

@@ -30,8 +30,10 @@ std::string Job_File(const std::string& ext);
 // The text editor on a file ("" none): the kit's editor window when the
 // preference asks for it, else the configured editor.
 void Edit_Text_File(const std::string& path);
+// The editor window opened last (-1 none) and every one still open.
 extern int Text_Window;
-// A message of the editor window: handled (saved, closed) and true.
+extern std::vector<int> Text_Windows;
+// A message of an editor window: handled (saved, closed) and true.
 bool Ihand_WinText(const korv::gui::Message& m);
 
 // The configured program of a preference, or the start-up's when blank.
