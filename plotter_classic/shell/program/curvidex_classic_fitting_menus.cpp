@@ -2038,6 +2038,8 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 614:
     case 615:
       program_log(p, "> Profile fitting from a PIK file:");
+      // The jobs start from a cleared store: the data file is read anew.
+      reinitialisation(session());
       job_file_entry(p, code == 615);
       // The menus follow what the jobs left shown (a fit's profile file).
       if (p.state.selection.nb_patterns > 0) modification_menus(p);
