@@ -1931,7 +1931,13 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
                           "check-box 2012 \"\" = 1", "check-box 2013 \"\" = 1", "check-box 2014 \"\" = 1",
                           "check-box 2008 \"\" = 0", "check-box 2015 \"\" = 0"})
     EXPECT_NE(l.find(box), std::string::npos) << box;
-  EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
+  const std::string result_window = window_lines(l, "Constant wavelength data profile refinement:");
+  ASSERT_FALSE(result_window.empty());
+  // The result window carries the program's icon.
+  EXPECT_NE(l.find("window " + result_window.substr(6, result_window.size() - 8) + " icon \"curvidex_icon.png\"",
+                   l.find("\"Constant wavelength data profile refinement:\"")),
+            std::string::npos)
+      << l;
   EXPECT_NE(l.find("line @2 \"    . line_PF.new:  input file with refined parameters\""), std::string::npos);
   // The least squares' window, made before the result window: the title
   // of the pattern (none) and the cycle report.
