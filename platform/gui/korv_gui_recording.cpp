@@ -476,6 +476,11 @@ void on_change(const WindowRecord& w, Change c, int detail) {
     case Change::Status: {
       std::string s = "status " + id + " parts";
       for (int p : w.status.widths) s += " " + std::to_string(p);
+      if (!w.status.borders.empty()) {
+        s += " borders";
+        for (size_t k = 0; k < w.status.borders.size(); ++k)
+          if (w.status.borders[k]) s += " " + std::to_string(k + 1);
+      }
       out(s);
       break;
     }

@@ -441,6 +441,7 @@ struct ChoiceRequest {
 struct StatusBar {
   std::vector<int> widths;  // relative widths of the parts; -1 takes the rest
   std::vector<std::string> texts;
+  std::vector<bool> borders;  // per part, whether it has a border; empty: every part has one
 };
 
 // Everything the layer knows of a window.

@@ -209,10 +209,12 @@ int status_rest_width(const std::vector<int>& widths) {
 }
 }  // namespace detail
 
-bool set_status_parts(int window, const std::vector<int>& widths) {
+bool set_status_parts(int window, const std::vector<int>& widths, const std::vector<bool>& borders) {
   WindowRecord* w = need_window(window);
   if (!w || widths.empty()) return false;
   w->status.widths = widths;
+  w->status.borders = borders;
+  if (!borders.empty()) w->status.borders.resize(widths.size(), false);
   w->status.texts.assign(widths.size(), std::string());
   notify(*w, Change::Status);
   return true;

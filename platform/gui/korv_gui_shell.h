@@ -65,8 +65,10 @@ std::vector<int> split_window(int window, const std::vector<int>& weights, bool 
 
 // Status bar in parts of the given widths, in parts of the next power of
 // ten at or above their sum (50, 30: half and 30 % of the bar; 4500, 1500:
-// 45 % and 15 %); -1 takes the rest of that whole.
-bool set_status_parts(int window, const std::vector<int>& widths);
+// 45 % and 15 %); -1 takes the rest of that whole.  borders, when given,
+// says per part whether it has a border (a part beyond it has none); else
+// every part has one.
+bool set_status_parts(int window, const std::vector<int>& widths, const std::vector<bool>& borders = {});
 
 namespace detail {
 // The share of a -1 part: what the given widths leave of the next power of

@@ -92,6 +92,11 @@ TEST_F(GuiShell, StatusBarParts) {
   EXPECT_EQ(w->status.texts, (std::vector<std::string>{"job", "", "", "", "12:00"}));
   EXPECT_NE(recording_log().find("status 0 parts 6400 900 900 900 900\nstatus 0 part 1 \"job\"\n"),
             std::string::npos);
+  EXPECT_TRUE(w->status.borders.empty());  // every part with its border
+  // A border per part: a part the list does not reach has none.
+  ASSERT_TRUE(set_status_parts(0, {10, 20, 30, -1}, {false, true}));
+  EXPECT_EQ(find_window(0)->status.borders, (std::vector<bool>{false, true, false, false}));
+  EXPECT_NE(recording_log().find("status 0 parts 10 20 30 -1 borders 2\n"), std::string::npos);
 }
 
 // A -1 part takes what the others leave of the next power of ten at or

@@ -70,6 +70,27 @@ TEST(ExtinspectSession, ControlFileRunAndBrowse) {
   EXPECT_NE(log.find(" Program finished OK!"), std::string::npos) << log;
 }
 
+// A folder typed in File names the reflection file within the working
+// folder: the report of the run stays there, under the code, and the
+// folder typed gets none.
+TEST(ExtinspectSession, AFolderTypedInFileLeavesTheWorkingFolder) {
+  Session s;
+  for (const char* folder : {"sub", "run 1.v2"}) {
+    SCOPED_TRACE(folder);
+    fs::create_directory(s.dir.path / folder);
+    fs::rename(s.dir.path / "lamno3.hkl", s.dir.path / folder / "lamno3.hkl");
+    fs::remove(s.dir.path / "lamno3.spg");
+    ASSERT_EQ(s.run(std::string("set 1002 ") + folder + "/lamno3.hkl\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0)
+        << s.read("out.txt");
+    EXPECT_FALSE(fs::exists(s.dir.path / folder / "lamno3.spg"));
+    const std::string spg = s.read("lamno3.spg");
+    const size_t first = spg.find("\n        ", spg.find("Absences"));
+    ASSERT_NE(first, std::string::npos) << s.read("log.txt");
+    EXPECT_EQ(spg.substr(first + 1, 10), "        62") << spg;  // P n m a
+    fs::rename(s.dir.path / folder / "lamno3.hkl", s.dir.path / "lamno3.hkl");
+  }
+}
+
 // The system item of a browsed CIF's group: the first three letters of the
 // group's system name select it; a trigonal or triclinic group, whose name
 // selects none, is looked up in the CIF's cell-setting item, and without

@@ -152,10 +152,6 @@ bool Get_Dialog_Values() {
   s.system = item >= 1 && item <= 6 ? Systems[item - 1] : ' ';
   gui::dialog_get_string(1002, s.reflection_file);
   s.reflection_file = trim(s.reflection_file);
-  if (const std::string folder(korv::folder_part(s.reflection_file)); !folder.empty()) {
-    s.working_directory = folder;
-    s.reflection_file = korv::file_part(s.reflection_file);
-  }
   input_ok = gui::dialog_get_real(1012, s.thre) && input_ok;
   gui::dialog_get_option(1024, item);
   if (item >= 1 && item <= 3) {

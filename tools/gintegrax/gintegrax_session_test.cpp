@@ -89,6 +89,8 @@ TEST(GintegraxSession, RunStartsIntegraxOnTheJobAsLastSaved) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("status 0 part 2 \"" + s.job.string() + "/\""), std::string::npos) << log;
+  // Six parts, the values (2, 4 and 6) with a border, their captions none.
+  EXPECT_NE(log.find("status 0 parts 1000 5500 650 1400 420 -1 borders 2 4 6\n"), std::string::npos) << log;
   // integrax got the code alone, ran in the job's folder, and read the job
   // as last saved: the edit made just before Run is not in it.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "job|" + s.job.string() + "\n");

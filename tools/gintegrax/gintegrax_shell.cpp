@@ -562,7 +562,8 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
   gui::open_main_window({"GUI Integrax Program", 15, 15, 0, 0, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::toolbar_show(0, 1, 30101);
-  gui::set_status_parts(0, {1000, 5500, 650, 1400, 420, -1});
+  // The values (parts 2, 4 and 6) have a border, their captions none.
+  gui::set_status_parts(0, {1000, 5500, 650, 1400, 420, -1}, {false, true, false, true, false, true});
   gui::set_status_text(0, 1, "Work Directory:");
   gui::set_status_text(0, 3, "Code File:");
   gui::set_status_text(0, 5, "Date:");

@@ -30,6 +30,12 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
+// A name as typed, its trailing blanks removed (leading ones are the name's).
+std::string right_trimmed(const std::string& s) {
+  const size_t b = s.find_last_not_of(" \t\r");
+  return b == std::string::npos ? std::string() : s.substr(0, b + 1);
+}
+
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -82,7 +88,7 @@ int short_atom_line(const korv::Array1<std::string>& lines, int from, int to, co
 
 std::string Output_Name(const std::string& input, const std::string& given) {
   // the first dot anywhere in the name, a folder's included
-  const std::string out = trim(given).empty() ? input : trim(given);
+  const std::string out = right_trimmed(given).empty() ? input : right_trimmed(given);
   const size_t dot = out.find('.');
   return dot == std::string::npos ? out + ".tpcr" : out.substr(0, dot + 1) + "tpcr";
 }
@@ -103,7 +109,7 @@ File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& co
     f.input = args[0];
     if (args.size() == 2) output = args[1];
   }
-  f.input = trim(f.input);
+  f.input = right_trimmed(f.input);
   if (f.input.empty()) {
     f.error = true;
     return f;

@@ -80,6 +80,10 @@ TEST(RigidconvNames, FromTheCommandLineOrThePrompts) {
       {{std::string(160, 'd') + "/benzene"}, std::string(160, 'd') + "/benzene.klf",
        std::string(160, 'd') + "/benzene.tpcr"},
       {{"b.klf", std::string(200, 'o') + ".txt"}, "b.klf", std::string(200, 'o') + ".tpcr"},
+      // Only trailing blanks go: leading ones belong to the name.
+      {{" lead"}, " lead.klf", " lead.tpcr"},
+      {{"benzene  ", "  out  "}, "benzene.klf", "  out.tpcr"},
+      {{"  b.klf ", " o.txt"}, "  b.klf", " o.tpcr"},
   };
   std::istringstream none;
   korv::io::open_unit_memory(rigid_screen);

@@ -36,7 +36,7 @@ Entry_Names Names_Of_Entry(std::string_view text) {
   const std::string t = rtrim(text);
   std::string stem;
   const size_t name = korv::file_part_start(t);
-  if (const size_t at = t.find(".mcif", name); at != std::string::npos && at > name) {
+  if (const size_t at = t.find(".mcif", name); at != std::string::npos) {
     n.mcif = t;
     stem = t.substr(0, at);
   } else {
@@ -62,7 +62,7 @@ std::vector<std::string> Buffer_Entries(const std::vector<std::string>& lines) {
 bool Is_Buffer_File(std::string_view name) {
   const size_t at = korv::file_part_start(name);
   const size_t buf = name.find(".buf", at);
-  return buf != std::string_view::npos && buf > at;
+  return buf != std::string_view::npos;
 }
 
 namespace {

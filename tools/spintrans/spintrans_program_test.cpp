@@ -45,6 +45,10 @@ TEST(SpintransNames, StemMagneticCifAndControlFile) {
       {"Fe.MCIF", "Fe.MCIF.mcif", "Fe.MCIF.pcr", "Fe.MCIF"},  // the extension is case-sensitive
       // folders with dots and blanks are kept whole; only the file part counts
       {"x.mcif.d/abc", "x.mcif.d/abc.mcif", "x.mcif.d/abc.pcr", "abc"},
+      // ".mcif" at the first character of the file name counts too
+      {".mcif", ".mcif", ".pcr", ""},
+      {"d/.mcif", "d/.mcif", "d/.pcr", ""},
+      {"", ".mcif", ".pcr", ""},
       {"my run.v2/M\xC3\xBCller.mcif", "my run.v2/M\xC3\xBCller.mcif", "my run.v2/M\xC3\xBCller.pcr", "M\xC3\xBCller"},
   };
   for (const Case& c : cases) {
@@ -58,7 +62,7 @@ TEST(SpintransNames, StemMagneticCifAndControlFile) {
 TEST(SpintransNames, BufferFilesByTheirFilePart) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"list.buf", true}, {"runs/list.buf", true}, {"list.bufs", true}, {"lists.buf.d/one", false},
-      {"one.mcif", false}, {".buf", false}};
+      {"one.mcif", false}, {".buf", true}, {"d/.buf", true}, {"d.buf/.x", false}};
   for (const auto& [name, buffer] : cases) EXPECT_EQ(Is_Buffer_File(name), buffer) << name;
 }
 

@@ -2004,9 +2004,11 @@ void on_change(const WindowRecord& w, Change c, int detail) {
       for (QLabel* l : qw.status) delete l;
       qw.status.clear();
       const int rest = detail::status_rest_width(w.status.widths);
-      for (int width : w.status.widths) {
+      for (size_t k = 0; k < w.status.widths.size(); ++k) {
+        const int width = w.status.widths[k];
         auto* l = new QLabel(bar);
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        const bool border = w.status.borders.empty() || w.status.borders[k];
+        l->setFrameStyle(border ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
         // A long text is cut at its part, never widening the window.
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         l->setMinimumWidth(1);

@@ -123,7 +123,8 @@ Fit_Services fit_services(curvidex_params& p) {
   return s;
 }
 
-void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines);
+void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines,
+                   bool icon = false);
 
 // The services of a run whose least squares write their window as they go
 // (constant wavelength: "L.S. refinement of CWL data:", else time of
@@ -1156,7 +1157,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
 // Lines into a text window of an engine: made at the first fit (its left
 // edge at that fraction of the screen), kept for the next fits; the other
 // engine's window in its place is closed.
-void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines) {
+void engine_window(int& handle, const char* title, float left, const std::vector<std::string>& lines, bool icon) {
   const gui::WindowRecord* w = handle >= 0 ? gui::find_window(handle) : nullptr;
   if (w && w->title != title) {
     close_text_window(handle);
@@ -1168,6 +1169,7 @@ void engine_window(int& handle, const char* title, float left, const std::vector
     o.left = left, o.top = 0.05f, o.width = 0.45f, o.height = 0.35f;
     o.wrap_columns = 0;  // a peak table's row stays one line: the window scrolls sideways
     handle = gui::line_window_open(o);
+    if (handle >= 0 && icon) gui::window_icon(handle, "glyphs/curvidex_icon.png");  // the program's icon
   }
   if (handle >= 0)
     for (const std::string& line : lines) gui::line_window_write(handle, line);
@@ -1225,7 +1227,7 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());
   // The report goes to its window alone; the log has the run's own lines.
-  engine_window(kept().fit.fit_text_window, "Constant wavelength data profile refinement:", 0.5f, lines);
+  engine_window(kept().fit.fit_text_window, "Constant wavelength data profile refinement:", 0.5f, lines, true);
   if (r.irf_written) cwl_irf_created(fit_services(p), names.fit_file_name);
 }
 
@@ -2038,6 +2040,8 @@ bool calculations_menu(curvidex_params& p, int code) {
     case 614:
     case 615:
       program_log(p, "> Profile fitting from a PIK file:");
+      // The jobs start from a cleared store: the data file is read anew.
+      reinitialisation(session());
       job_file_entry(p, code == 615);
       // The menus follow what the jobs left shown (a fit's profile file).
       if (p.state.selection.nb_patterns > 0) modification_menus(p);

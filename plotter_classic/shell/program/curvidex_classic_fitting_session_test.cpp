@@ -63,11 +63,15 @@ struct CurvidexFitting : curvidex_classic_test::Session {
 };
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
+// A job file's fit starts from a cleared store, so its data file is read
+// anew in the jobs' format (X, Y columns): FAP.XRA does not read so, and
+// GSAS is chosen in the format asked, then its type.
+const std::string gsas_asked = "answer ok\nselect 3 11\nbutton 4\nanswer ok\n";
 
 int CurvidexFitting::bundled_jobs() const {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
-  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
-                      "\nanswer ok\nanswer ok\n" + quit,
+  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() + "\n" + gsas_asked +
+                      "answer ok\nanswer ok\n" + quit,
                   "FAP.XRA 11");
 }
 
@@ -156,7 +160,7 @@ std::string doublet_job(const char* title, double lo, double hi, double start, b
 int CurvidexFitting::fap_doublet_fitted() const {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked + "answer ok\n" + quit,
                   shell_quoted(data) + " 11");
 }
 
@@ -169,8 +173,8 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (002)", 25.3, 26.4, 25.82, true) +
                                                           doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
-                         "\nanswer ok\nanswer ok\n" + quit,
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+                         "answer ok\nanswer ok\n" + quit,
                      shell_quoted(data) + " 11"),
             0)
       << out();
@@ -245,8 +249,8 @@ TEST_F(CurvidexFitting, AJobWithoutResultLeavesTheNextJobsToRun) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("empty", 185.0, 186.0, 185.5, true) +
                                                           doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
-                         "\nanswer ok\nanswer ok\nanswer ok\n" + quit,
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+                         "answer ok\nanswer ok\nanswer ok\n" + quit,
                      shell_quoted(data) + " 11"),
             0)
       << out();
@@ -280,7 +284,7 @@ TEST_F(CurvidexFitting, ARefinedJobFileIsReadThroughItsPikCopy) {
   korv::test::write_file(refined, jobs);
   korv::test::write_file(copy, "an older job file\n");
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + refined + "\nfile " + data + "\nanswer ok\n" + quit, shell_quoted(data) +
+  ASSERT_EQ(curvidex("menu 614\nfile " + refined + "\nfile " + data + "\n" + gsas_asked + "answer ok\n" + quit, shell_quoted(data) +
       " 11"), 0)
       << out();
   EXPECT_EQ(read(job() / "FAP_PF.pik"), jobs);
@@ -309,8 +313,8 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   const auto px = [](double x) {
     return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
   };
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
-                         "\nanswer ok\nexpect-refused\nmenu 612\nmenu 113\ncheck 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\n"
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+                         "answer ok\nexpect-refused\nmenu 612\nmenu 113\ncheck 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\n"
                          "button 6\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) +
                          " 691\nclick " + px(28.65) + " 691\nclick " + px(28.08) + " 149\nclick " + px(28.12) +
                          " 420\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
@@ -428,8 +432,8 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownPutsTheDataBack) {
   const auto px = [](double x) {
     return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
   };
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
-                         "\nanswer ok\nmenu 613\nanswer ok\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\n"
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+                         "answer ok\nmenu 613\nanswer ok\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\n"
                          "click " + px(27.65) + " 686\nclick " + px(28.65) + " 686\nclick " + px(28.08) +
                          " 613\nclick " + px(28.12) + " 650\ndown 3 500 400\nup 3 500 400\nanswer cancel\n"
                          "set 1003 1.540560\nset 1004 1.544390\nbutton 1\nanswer ok\n" + std::string(quit),
@@ -457,8 +461,8 @@ TEST_F(CurvidexFitting, DataFileOfAJobFileAskedInTheWorkingFolder) {
   fs::create_directories(job() / "jobs");
   korv::test::write_file((job() / "jobs" / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
   const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "jobs" / "fap.pik").string() + "\nfile " + data +
-                         "\nanswer ok\n" + quit,
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "jobs" / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+                         "answer ok\n" + quit,
                      shell_quoted(data) + " 11"),
             0)
       << out();
@@ -474,10 +478,10 @@ TEST_F(CurvidexFitting, DataFileOfAJobFileAskedInTheWorkingFolder) {
 }
 
 // A job file of a simulation alone fits nothing and writes no profile file:
-// the pattern stays in the plot (all 5753 points, its BANK line), not a
-// profile file of an earlier fit that bears the job file's name; no fit's
-// result window is opened for it.
-TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
+// the store is cleared before its jobs run, so the plot is left empty (the
+// pattern gone), not a profile file of an earlier fit that bears the job
+// file's name; no fit's result window is opened for it.
+TEST_F(CurvidexFitting, ASimulationJobRunsOnAClearedStore) {
   std::string sim = doublet_job("FAP (102) simulated", 27.6, 28.7, 28.08, false);
   sim.replace(sim.find(" 10 1 0 0 50"), 12, " 10 3 0 0 50");  // Jobt 3
   korv::test::write_file((job() / "sim.pik").string(), sim);
@@ -491,14 +495,12 @@ TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
       " 11"), 0) << out();
   EXPECT_TRUE(fs::exists(job() / "profile.som")) << log();
   EXPECT_EQ(log().find("Constant wavelength data profile refinement:"), std::string::npos) << log();
-  const std::vector<int> counts = last_plot_counts();
-  ASSERT_EQ(counts.size(), 1u) << read(pvs() / "last.cgf");
-  EXPECT_EQ(counts[0], 5753);
+  EXPECT_TRUE(last_plot_counts().empty()) << read(pvs() / "last.cgf");
 }
 
 // A job file whose first job is a simulation asks for no data file, also
-// when a fit job follows: that fit runs on the pattern shown, its files
-// under the job file's name, the (102) position that of the cell.
+// when a fit job follows: the store is cleared, so that fit has no point
+// to fit, says so, and writes no row.
 TEST_F(CurvidexFitting, NoDataFileAskedWhenTheFirstJobIsASimulation) {
   std::string sim = doublet_job("FAP (102) simulated", 27.6, 28.7, 28.08, true);
   sim.replace(sim.find(" 10 1 1 0 50"), 12, " 10 3 1 0 50");  // Jobt 3, Cont 1
@@ -508,10 +510,10 @@ TEST_F(CurvidexFitting, NoDataFileAskedWhenTheFirstJobIsASimulation) {
       " 11"), 0)
       << out();
   const std::string l = log();
-  EXPECT_EQ(l.find("title=\"Select a data file:\""), std::string::npos) << l.substr(l.find("<< menu 614"), 2000);
-  const std::vector<std::vector<double>> rows = ref_rows(read(job() / "mix_PF.REF"));
-  ASSERT_EQ(rows.size(), 1u) << read(job() / "mix_PF.REF");
-  EXPECT_NEAR(rows[0][0], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+  const std::string after = l.substr(l.find("<< menu 614"));
+  EXPECT_EQ(after.find("title=\"Select a data file:\""), std::string::npos) << after;
+  EXPECT_NE(after.find("text=\"No data point in the fitted range\""), std::string::npos) << after;
+  EXPECT_TRUE(ref_rows(read(job() / "mix_PF.REF")).empty()) << read(job() / "mix_PF.REF");
 }
 
 // The profile file of a job-file fit that cannot be shown: a folder in
@@ -528,8 +530,8 @@ TEST_F(CurvidexFitting, AProfileFileThatCannotBeShownLeavesThePattern) {
     if (unreadable) korv::test::write_file((job() / "FAP_PF.plv").string(), "not a profile\n");
     // The boxes: converged, the profile file not written, then the profile
     // not found, or the reader's two.
-    ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data +
-                           "\nanswer ok\nanswer ok\nanswer ok\n" + (unreadable ? "answer ok\n" : "") + quit,
+    ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+                           "answer ok\nanswer ok\nanswer ok\n" + (unreadable ? "answer ok\n" : "") + quit,
                        shell_quoted(data) + " 11"),
               0)
         << out();
@@ -851,6 +853,21 @@ TEST_F(CurvidexFitting, CalculationCommandsLogTheirLines) {
     curvidex(std::string(c.actions) + quit, "a.xy 1");
     const std::string run = read(pvs() / "curvidex.log");
     EXPECT_NE(run.find(c.line), std::string::npos) << c.actions << run;
+  }
+}
+
+// Fit with CWL or TOF .PIK/.NEW clears the store before the job file is
+// asked: with the dialog cancelled, the pattern shown is gone and the plot
+// is left empty (the last plot file holds no pattern).
+TEST_F(CurvidexFitting, AJobFileFitStartsFromAClearedStore) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  for (const char* menu : {"menu 614\nanswer cancel\n", "menu 615\nanswer cancel\n"}) {
+    SCOPED_TRACE(menu);
+    ASSERT_EQ(curvidex(std::string(menu) + quit, "a.xy 1"), 0) << out();
+    const std::string l = log();
+    EXPECT_NE(l.find("title=\"Select Profile fitting input file to edit\"", l.find("<< menu 61")), std::string::npos)
+        << l;
+    EXPECT_TRUE(last_plot_counts().empty()) << read(pvs() / "last.cgf");
   }
 }
 
@@ -1918,7 +1935,13 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
                           "check-box 2012 \"\" = 1", "check-box 2013 \"\" = 1", "check-box 2014 \"\" = 1",
                           "check-box 2008 \"\" = 0", "check-box 2015 \"\" = 0"})
     EXPECT_NE(l.find(box), std::string::npos) << box;
-  EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
+  const std::string result_window = window_lines(l, "Constant wavelength data profile refinement:");
+  ASSERT_FALSE(result_window.empty());
+  // The result window carries the program's icon.
+  EXPECT_NE(l.find("window " + result_window.substr(6, result_window.size() - 8) + " icon \"curvidex_icon.png\"",
+                   l.find("\"Constant wavelength data profile refinement:\"")),
+            std::string::npos)
+      << l;
   EXPECT_NE(l.find("line @2 \"    . line_PF.new:  input file with refined parameters\""), std::string::npos);
   // The least squares' window, made before the result window: the title
   // of the pattern (none) and the cycle report.
@@ -2453,14 +2476,14 @@ TEST_F(CurvidexFitting, TheFitIsNotDrawnBeforeContinue) {
   EXPECT_EQ(ref_row(read(job() / "line_PF.REF")).size(), 15u);  // one peak row of 15 columns
 }
 
-// The bundled job file of the README on the pattern named relative to the
-// folder on the command line: choosing that file again takes the pattern
-// shown (not a fresh read in the job's X,Y format), and both doublets are
-// fitted at the cell's 2theta to the zero shift.
-TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
+// The bundled job file of the README with the pattern named relative to the
+// folder on the command line: the store is cleared first, so choosing that
+// file again reads it anew in the job's X,Y format, which fails and asks the
+// format; both doublets are fitted at the cell's 2theta to the zero shift.
+TEST_F(CurvidexFitting, BundledJobFileReadsItsDataFileAnew) {
   ASSERT_EQ(bundled_jobs(), 0) << out();
   const std::string l = log();
-  EXPECT_EQ(l.find("Error reading"), std::string::npos) << l;
+  EXPECT_NE(l.find("Error reading", l.find("<< menu 614")), std::string::npos) << l;
   std::vector<double> positions;
   for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
     std::istringstream in(row);
@@ -2476,7 +2499,7 @@ TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
 // (Inst 10).  From a fresh start, or with another pattern shown, the file
 // does not read in the jobs' format: the program then asks the format
 // (GSAS chosen) and fits the doublets at their places.  Cancel there leaves
-// the pattern shown as it was, drawn again, and writes no file of the fit.
+// the plot cleared as the job file's fit left it, and writes no file of the fit.
 TEST_F(CurvidexFitting, AJobFilesDataFileInAnotherFormatIsAskedNotLost) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
   korv::test::write_file((job() / "a.xy").string(), three_points);
@@ -2508,12 +2531,13 @@ TEST_F(CurvidexFitting, AJobFilesDataFileInAnotherFormatIsAskedNotLost) {
   ASSERT_EQ(curvidex(jobs + "button 5\n" + quit, "a.xy 1"), 0) << out();
   const std::string l = log();
   EXPECT_FALSE(fs::exists(job() / "FAP_PF.REF"));
-  // After Cancel the plot is redrawn with a.xy: its curve and its entry.
+  // After Cancel a.xy is not drawn again: the store was cleared before the
+  // job file was asked.
   const size_t cancel = l.rfind("<< button 5"), quit_at = l.rfind("<< menu 16385");
   ASSERT_NE(cancel, std::string::npos) << l;
   const std::string after = l.substr(cancel, quit_at - cancel);
-  EXPECT_NE(after.find("polyline n=4 "), std::string::npos) << after;
-  EXPECT_NE(after.find("\"     1. a.xy\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("polyline n=4 "), std::string::npos) << after;
+  EXPECT_EQ(after.find("\"     1. a.xy\""), std::string::npos) << after;
 }
 
 // The plot of the bundled job file's last fit: its background, computed at
@@ -2654,9 +2678,9 @@ TEST_F(CurvidexFitting, ProfileFittingFollowsTheFilesOnScreen) {
 }
 
 // A job file's fit while the mouse fit's result is shown records no fitted
-// range: the reload after both keeps the mouse fit's range 45 .. 55 alone
-// as an excluded region (drawn in grey, the plot file listing one region),
-// not the job's 46 .. 48 as well.
+// range, and its reset drops the mouse fit's: the reload after both draws
+// no excluded region (nothing in grey, the plot file listing none), neither
+// the mouse fit's 45 .. 55 nor the job's 46 .. 48.
 TEST_F(CurvidexFitting, JobFileFitOverAResultShownRecordsNoRange) {
   write_gaussian_line(job() / "line.xy");
   const std::string pik = (job() / "bkg.pik").string();
@@ -2676,10 +2700,9 @@ TEST_F(CurvidexFitting, JobFileFitOverAResultShownRecordsNoRange) {
   std::vector<std::string> pieces;
   for (const std::string& line : korv::test::split_lines(l.substr(reload)))
     if (line.rfind("draw window 0 polyline", 0) == 0 && line.find(grey) != std::string::npos) pieces.push_back(line);
-  ASSERT_EQ(pieces.size(), 1u) << l.substr(reload, 4000);
-  EXPECT_NE(pieces[0].find(" n=501 bounds 332,"), std::string::npos) << pieces[0];
+  EXPECT_TRUE(pieces.empty()) << l.substr(reload, 4000);
   const std::string cgf = read(pvs() / "last.cgf");
-  EXPECT_NE(cgf.find("# NUMBER OF EXCLUDED REGIONS:   1\n"), std::string::npos) << cgf.substr(0, 3000);
+  EXPECT_EQ(cgf.find("# NUMBER OF EXCLUDED REGIONS:"), std::string::npos) << cgf.substr(0, 3000);
 }
 
 // A fit by the mouse that ends without a result (its range, typed as
@@ -3186,8 +3209,8 @@ TEST_F(CurvidexFitting, AJobFileIsReadAndRunJobByJob) {
     for (const std::string& x : l) t += x + "\n";
     const std::string pik = (job() / "fap.pik").string();
     korv::test::write_file(pik, t);
-    ASSERT_EQ(curvidex("menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() +
-                           "\nanswer ok\nanswer ok\n" + quit,
+    ASSERT_EQ(curvidex("menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() + "\n" + gsas_asked +
+                           "answer ok\nanswer ok\n" + quit,
                        "FAP.XRA 11"),
               0)
         << out();
@@ -3217,7 +3240,7 @@ TEST_F(CurvidexFitting, AJobFileIsReadAndRunJobByJob) {
 TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
   const std::string pik = (job() / "fap.pik").string();
   const std::string fit =
-      "menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() + "\nanswer ok\nanswer ok\n";
+      "menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() + "\n" + gsas_asked + "answer ok\nanswer ok\n";
   // The bundled job file with line n (1 = the first) replaced.
   const auto job_file = [](int n, const std::string& line) {
     std::vector<std::string> l =
@@ -3268,9 +3291,9 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       // (right but wide: the fit runs and its reports write the chi2 whole)
       {"intensity of the second peak", job_file(32, "  28.10 99999999 0 0  1 1 0 0"), "", "", nullptr},
       {"a FIFO as the WHP file", "", "menu 106\nfile " + (job() / "pipe.whp").string() + "\nanswer ok\n",
-       "The file " + (job() / "pipe.whp").string() + " cannot be read: a FIFO, not a regular file", nullptr, false},
+       "The file " + (job() / "pipe.whp").string() + " cannot be read: a FIFO, not a regular file", nullptr, true},
       {"an endless device as the ASS file", "", "menu 107\nfile " + (job() / "zero.ass").string() + "\nanswer ok\n",
-       "The file " + (job() / "zero.ass").string() + " cannot be read: a device, not a regular file", nullptr, false},
+       "The file " + (job() / "zero.ass").string() + " cannot be read: a device, not a regular file", nullptr, true},
   };
   korv::test::Fifo_Watch fifo(job() / "pipe.whp");
   ASSERT_TRUE(fifo.made());
@@ -3295,8 +3318,9 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
     if (!c.box.empty()) {
       EXPECT_NE(l.find("text=\"" + c.box + "\""), std::string::npos) << l;
     }
-    // The fit after a refused value ran (after a refused job file, or a
-    // microstructure command that put the pattern away, it did not).
+    // The fit after a refused value ran (after a refused job file it did
+    // not; after a microstructure command that put the pattern away, the
+    // job file's fit reads its data file anew).
     EXPECT_EQ(fs::exists(job() / "FAP_PF.OUT"), c.fits);
     if (c.unwritten) {
       EXPECT_FALSE(fs::exists(job() / c.unwritten));

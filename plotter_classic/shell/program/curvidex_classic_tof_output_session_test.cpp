@@ -464,12 +464,17 @@ TEST_F(CurvidexTofOutputSession, RefitAppendsAndItsJobFileRunsAgain) {
     EXPECT_EQ(ref[at + 2].rfind("!    TOF-Bragg", 0), 0u);
     position[t] = numbers(ref[at + 3]).at(0);
   }
-  // The job file's report, after the two results shown, after two empty lines too.
+  // The job file's report, after two empty lines too, in a window of its
+  // own: the job file's fit clears the store, which closes the window of
+  // the two results shown.
   const auto third = std::find(w.begin() + 33, w.end(), " Data file            : " + data);
   ASSERT_NE(third, w.end());
-  EXPECT_EQ(*(third - 3), "    . nac_400_PF.ref:  refined profile parameters (positions, intensities, H ... )");
   EXPECT_EQ(*(third - 2), "");
   EXPECT_EQ(*(third - 1), "");
+  const size_t jobs = l.rfind("<< menu 615");
+  const size_t closed = l.find("close child ", jobs);
+  const size_t opened = l.find(" \"Time of flight data profile refinement: \"", jobs);
+  EXPECT_LT(closed, opened) << l.substr(jobs, 3000);
   const double sigma = numbers(ref[4]).at(0);
   EXPECT_NEAR(position[1], position[0], sigma);
   EXPECT_NEAR(position[2], position[1], sigma);
