@@ -42,6 +42,23 @@ void header_keywords(std::string_view l, Diffraction_Pattern& pat) {
   if (p > 0) set_text(pat.y_legend, rest(p + 8));
 }
 
+// The items of a data or INTER line: blanks and tabs separate them, a comma
+// stays in its item (and so makes it no number).
+int column_items(std::string_view text, std::string_view* words, int n) {
+  const auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; };
+  int k = 0;
+  size_t i = 0;
+  const size_t L = text.size();
+  while (k < n) {
+    while (i < L && sep(text[i])) ++i;
+    if (i >= L) break;
+    const size_t s = i;
+    while (i < L && !sep(text[i])) ++i;
+    words[k++] = text.substr(s, i - s);
+  }
+  return k;
+}
+
 bool is_comment(std::string_view l) {
   l = left_trimmed(l);
   return l.empty() || l[0] == '!' || l[0] == '#';
@@ -114,7 +131,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
         if (!starts_with(line, "#")) ++plain_lines;
         if (starts_with(line, "INTER")) {
           std::string_view w[5];
-          const int nw = free_items(line, w, 5);
+          const int nw = column_items(line, w, 5);
           float a = 0.0f, b = 0.0f, s = 0.0f;
           int f = 0;
           if (nw < 5 || !parse_real(w[1], a) || !parse_real(w[2], b) || !parse_int(w[3], f) ||
@@ -159,7 +176,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
     if (is_comment(line)) continue;
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::string_view w[4];
-    const int nw = free_items(line, w, 4);
+    const int nw = column_items(line, w, 4);
     if (nw < 2) {
       set_diffpatt_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
       return;
