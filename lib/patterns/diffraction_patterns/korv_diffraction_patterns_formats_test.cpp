@@ -126,6 +126,16 @@ TEST(PatternFormats, XYSigmaUnreadableDataLines) {
   Diffraction_Pattern p = read("fifth.xys", "t\n1 10 1 0 x,y\n2 10 1 0 7,8\n", "XYSIGMA");
   EXPECT_FALSE(DiffPatt_Error_Flag) << msg();
   EXPECT_EQ(p.npts, 2);
+  // A sign opens the next number of a line whose columns ran together, and a
+  // tab separates like a blank.
+  Diffraction_Pattern q = read("signs.xys", "t\n1.0 10.0 1.0\n2.0-5.0 3.0\n3.0\t7.0\t2.0\n", "XYSIGMA");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(q.npts, 3);
+  EXPECT_FLOAT_EQ(q.x(2), 2.0f);
+  EXPECT_FLOAT_EQ(q.y(2), -5.0f);
+  EXPECT_FLOAT_EQ(q.sigma(2), 9.0f);
+  EXPECT_FLOAT_EQ(q.y(3), 7.0f);
+  EXPECT_FLOAT_EQ(q.sigma(3), 4.0f);
 }
 
 TEST(PatternFormats, PairDistributionFile) {
