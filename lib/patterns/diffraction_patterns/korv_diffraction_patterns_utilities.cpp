@@ -407,17 +407,20 @@ void Read_Background_File(std::string_view file_name, std::string_view mode, Dif
   }
   const std::string m = upper(std::string(mode).substr(0, 3));
   if (m == "POL") {
-    if (pat.npts >= 1 && pat.x.size() >= pat.npts) {
-      pat.background = Array1<float>(pat.npts, 0.0f);
-      for (int i = 1; i <= pat.npts; ++i) {
-        const float t = pat.x(i) / 50.0f - 1.0f;
-        float b = 0.0f;
-        for (int j = 1; j <= n; ++j) {
-          const float tp = static_cast<float>(std::pow(static_cast<double>(t), j - 1));
-          b += p[static_cast<size_t>(j - 1)] * tp;
-        }
-        pat.background(i) = b;
+    const int np = std::max(pat.npts, 0);
+    if (pat.x.size() < np) {
+      io::close_unit(lun);
+      return set_diffpatt_error("No Pattern points are defined");
+    }
+    pat.background = Array1<float>(np, 0.0f);
+    for (int i = 1; i <= np; ++i) {
+      const float t = pat.x(i) / 50.0f - 1.0f;
+      float b = 0.0f;
+      for (int j = 1; j <= n; ++j) {
+        const float tp = static_cast<float>(std::pow(static_cast<double>(t), j - 1));
+        b += p[static_cast<size_t>(j - 1)] * tp;
       }
+      pat.background(i) = b;
     }
   } else if (m == "INT") {
     if (n < 1) {

@@ -351,6 +351,11 @@ TEST(PatternUtilities, BackgroundFilesPolynomialAndLines) {
     EXPECT_FLOAT_EQ(p.background(4), 15.0f);  // x = 65
     EXPECT_FLOAT_EQ(p.background(9), 30.0f);
   }
+  // POL gives a pattern without points a background without elements.
+  p.npts = 0;
+  Read_Background_File("bg.pol", "POL", p);
+  EXPECT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(p.background.size(), 0);
 }
 
 TEST(PatternUtilities, BackgroundFileFirstPointBeyondThePattern) {
