@@ -138,6 +138,16 @@ TEST(PatternFormats, XYSigmaUnreadableDataLines) {
   EXPECT_FLOAT_EQ(q.sigma(3), 4.0f);
 }
 
+// The mean step is summed in single precision: the spacings 2^24, 1 and 1
+// add up to 2^24 (each 2^24 + 1 rounds back to 2^24), and 2^24/3 rounds to
+// 5592405.5 (a double sum would give 16777218/3 = 5592406).
+TEST(PatternFormats, XYSigmaMeanStepInSinglePrecision) {
+  Diffraction_Pattern p = read("wide.xys", "t\n-16777216 10 1\n0 10 1\n1 10 1\n2 10 1\n", "XYSIGMA");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(p.npts, 4);
+  EXPECT_EQ(p.step, 5592405.5f);
+}
+
 TEST(PatternFormats, PairDistributionFile) {
   std::string f = "# pdf\n";
   for (int i = 2; i <= 10; ++i) f += "# line " + std::to_string(i) + "\n";

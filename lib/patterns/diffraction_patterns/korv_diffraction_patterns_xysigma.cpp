@@ -180,7 +180,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
   pat.npts = count;
   if (!allocate_points(pat)) return;
   int n = 0;
-  double step_sum = 0.0, var_sum = 0.0;
+  float step_sum = 0.0f, var_sum = 0.0f;
   while (n < count && src.next(line) == io::io_ok) {
     if (is_comment(line)) {
       inc_linenum(1);
@@ -225,11 +225,11 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
   }
   pat.x_min = pat.x(1);
   pat.x_max = pat.x(n);
-  if (var_sum < 1.0e-6)
+  if (var_sum < 1.0e-6f)
     for (int i = 1; i <= n; ++i) pat.sigma(i) = std::fabs(pat.y(i));
 
   // A single point has no spacing: step 0.
-  const float mean_step = n > 1 ? static_cast<float>(step_sum / (n - 1)) : 0.0f;
+  const float mean_step = n > 1 ? step_sum / static_cast<float>(n - 1) : 0.0f;
   if (pair_distribution || iflag == 0 || iflag == 2) {
     pat.step = mean_step;
   } else {
