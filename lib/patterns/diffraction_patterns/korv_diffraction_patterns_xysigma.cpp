@@ -166,13 +166,13 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
         const std::string_view l = left_trimmed(line);
         if (is_data_line(l)) {
           src.back();
+          init_findfmt();
           break;
         }
         append_header(header, l);
         header_keywords(l, pat);
       }
     }
-    init_findfmt();
     if (iflag == 0) pat.constant_step = false;
     if (iflag == 1 || iflag == 2) pat.constant_step = true;
   }
