@@ -74,6 +74,12 @@ TEST(PatternFormats, XYDataMultipliersInterpolationAndTemperature) {
   EXPECT_FALSE(p.constant_step);
   Diffraction_Pattern q = read("temp.xys", head + "TEMP  warm\nINTER 1.0 1.0 0 0.0\n" + pts, "XYSIGMA");
   EXPECT_EQ(q.t_sample, 0.0f);
+  // The INTER items are separated by blanks: a comma makes the line unreadable.
+  for (const char* inter : {"INTER 1.0,2.0 0 0.0", "INTER 1.0 2.0, 0 0.0", "INTER,1.0 2.0 0 0.0"}) {
+    read("comma-inter.xys", head + "TEMP 0\n" + inter + "\n" + pts, "XYSIGMA");
+    EXPECT_TRUE(DiffPatt_Error_Flag) << inter;
+    EXPECT_EQ(msg(), " Error reading") << inter;
+  }
   // Twenty uneven points 10.00 .. 10.97 on a straight line y = 100 + 10 (x - 10),
   // re-sampled at 0.05: int(0.97/0.05 + 1.05) = 20 points, the line kept.
   const float xs[] = {10.0f,  10.04f, 10.13f, 10.15f, 10.2f,  10.31f, 10.33f, 10.4f,  10.46f, 10.52f,
@@ -93,18 +99,53 @@ TEST(PatternFormats, XYDataMultipliersInterpolationAndTemperature) {
   }
 }
 
-// Data lines the free-format reader refuses: an item that is no number, and
-// a line of one item; both stop the reading with the data-line message.
+// Data lines the free-format reader refuses: an item that is no number, a
+// line of one item, and a comma in or after one of the four numbers (only
+// blanks and tabs separate them); each stops the reading with the data-line
+// message.
 TEST(PatternFormats, XYSigmaUnreadableDataLines) {
   const struct {
     const char* file;
     const char* line;
-  } cases[] = {{"word.xys", "2 abc 1"}, {"dots.xys", "2 10 1.2.3"}, {"one.xys", "2"}};
+  } cases[] = {{"word.xys", "2 abc 1"}, {"dots.xys", "2 10 1.2.3"}, {"one.xys", "2"},
+               {"commas.xys", "2,10,1"},  {"comma-blank.xys", "2, 10 1"}, {"comma-end.xys", "2 10 1 5,"},
+               {"comma-first.xys", "2 ,10 1"}};
   for (const auto& c : cases) {
     read(c.file, std::string("t\n1 10 1\n") + c.line + "\n3 10 1\n", "XYSIGMA");
     EXPECT_TRUE(DiffPatt_Error_Flag) << c.file;
     EXPECT_EQ(msg(), " Error reading X,Y, Sigma Ycalc in profile DATA file") << c.file;
   }
+  // A file of comma-separated points: its first line ends the header, and is
+  // then refused as a data line.
+  std::string csv = "t\n";
+  for (int i = 0; i < 12; ++i) csv += std::to_string(10 + i) + ".00,100.0,3.00\n";
+  read("all-commas.xys", csv, "XYSIGMA");
+  EXPECT_TRUE(DiffPatt_Error_Flag);
+  EXPECT_EQ(msg(), " Error reading X,Y, Sigma Ycalc in profile DATA file");
+  // Items after the fourth are not read.
+  Diffraction_Pattern p = read("fifth.xys", "t\n1 10 1 0 x,y\n2 10 1 0 7,8\n", "XYSIGMA");
+  EXPECT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(p.npts, 2);
+  // A sign opens the next number of a line whose columns ran together, and a
+  // tab separates like a blank.
+  Diffraction_Pattern q = read("signs.xys", "t\n1.0 10.0 1.0\n2.0-5.0 3.0\n3.0\t7.0\t2.0\n", "XYSIGMA");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(q.npts, 3);
+  EXPECT_FLOAT_EQ(q.x(2), 2.0f);
+  EXPECT_FLOAT_EQ(q.y(2), -5.0f);
+  EXPECT_FLOAT_EQ(q.sigma(2), 9.0f);
+  EXPECT_FLOAT_EQ(q.y(3), 7.0f);
+  EXPECT_FLOAT_EQ(q.sigma(3), 4.0f);
+}
+
+// The mean step is summed in single precision: the spacings 2^24, 1 and 1
+// add up to 2^24 (each 2^24 + 1 rounds back to 2^24), and 2^24/3 rounds to
+// 5592405.5 (a double sum would give 16777218/3 = 5592406).
+TEST(PatternFormats, XYSigmaMeanStepInSinglePrecision) {
+  Diffraction_Pattern p = read("wide.xys", "t\n-16777216 10 1\n0 10 1\n1 10 1\n2 10 1\n", "XYSIGMA");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(p.npts, 4);
+  EXPECT_EQ(p.step, 5592405.5f);
 }
 
 TEST(PatternFormats, PairDistributionFile) {

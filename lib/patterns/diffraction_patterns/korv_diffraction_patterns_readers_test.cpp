@@ -375,6 +375,27 @@ TEST(PatternReaders, RefusedFiles) {
   }
 }
 
+// The extension is the file part's: a file without one in a dotted folder is
+// no .CSV file.  Standard deviations are the roots of the variances'
+// magnitudes, also of a caller's own record that a refused read leaves.
+TEST(PatternReaders, DottedFolderAndStandardDeviationsOfAKeptRecord) {
+  std::filesystem::create_directories("dir.csv");
+  test::write_file("dir.csv/scan", "whatever\n");
+  Diffraction_Pattern p;
+  Allocate_Diffraction_Pattern(p, 3);
+  p.sigma(1) = -4.0f;
+  p.sigma(2) = 9.0f;
+  Read_Pattern_File("dir.csv/scan", p, std::string_view("PANALYTICAL"), nullptr, true);
+  EXPECT_TRUE(DiffPatt_Error_Flag);
+  EXPECT_EQ(message(), " Unknown PANalytical file extension:  (.CSV, .UDF, .JCP or .XRDML expected)");
+  EXPECT_EQ(trimmed(p.file_name), "scan");
+  EXPECT_EQ(trimmed(p.file_path), "dir.csv/");
+  EXPECT_FLOAT_EQ(p.sigma(1), 2.0f);
+  EXPECT_FLOAT_EQ(p.sigma(2), 3.0f);
+  EXPECT_FLOAT_EQ(p.sigma(3), 0.0f);
+  EXPECT_FALSE(p.sigma_is_variance);
+}
+
 TEST(PatternReaders, MissingFileLeavesTheRecordAlone) {
   Diffraction_Pattern p;
   set_text(p.title, "kept");

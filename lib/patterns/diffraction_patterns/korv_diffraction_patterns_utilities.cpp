@@ -301,13 +301,13 @@ void Estimate_Pattern_Background(Diffraction_Pattern& pat, int niter, int np, st
   for (int i = 1; i <= np; ++i) at(A, i) = pat.y(lo);
   for (int i = 1; i <= e; ++i) at(A, np + i) = pat.y(lo + i - 1);
   for (int i = np + e + 1; i <= size; ++i) at(A, i) = pat.y(hi);
-  double sum = 0.0;
+  float sum = 0.0f;
   float low = pat.y(lo);
   for (int i = lo; i <= hi; ++i) {
     sum += pat.y(i);
     low = std::min(low, pat.y(i));
   }
-  const float mean = static_cast<float>(sum / e);
+  const float mean = sum / static_cast<float>(e);
   const float limit = mean + 2.0f * (mean - low);
   for (float& a : A) a = std::min(a, limit);
   for (int it = 0; it < niter; ++it) {
@@ -329,6 +329,15 @@ void Estimate_Pattern_Background(Diffraction_Pattern& pat, int niter, int np, st
 namespace {
 
 bool skipped_line(std::string_view l) { return trimmed(l).empty() || l[0] == '!' || l[0] == '#'; }
+
+// A line that holds "!" or "#" counts as a background point only when it
+// begins with two numbers (a point with a comment after it).
+bool counted_line(std::string_view l) {
+  if (skipped_line(l)) return false;
+  if (l.find_first_of("!#") == std::string_view::npos) return true;
+  float t[2];
+  return read_reals(l, t, 2);
+}
 
 // Straight lines between the nodes (p(j), v(j)), j = 1..m, over points i0..npts.
 void interpolate_nodes(Diffraction_Pattern& pat, const float* p, const float* v, int m, int i0) {
@@ -367,13 +376,13 @@ void Read_Background_File(std::string_view file_name, std::string_view mode, Dif
   how.action = io::FileAction::Read;
   if (lun < 1 || io::open_unit(lun, name, how) != io::io_ok)
     return set_diffpatt_error(" Error opening the file: " + name);
-  // Both passes take the same lines: blank lines and lines that begin with
-  // "!" or "#" are skipped; a comment after the numbers keeps its line.
+  // The count leaves out blank lines and lines holding "!" or "#", except a
+  // point with a comment after its two numbers, whose line is kept.
   Line_Source src(lun, 132);
   std::string line;
   int n = 0;
   while (src.next(line) == io::io_ok)
-    if (!skipped_line(line)) ++n;
+    if (counted_line(line)) ++n;
   io::rewind_unit(lun);
   src = Line_Source(lun, 132);
   std::vector<float> p, v;
@@ -398,17 +407,20 @@ void Read_Background_File(std::string_view file_name, std::string_view mode, Dif
   }
   const std::string m = upper(std::string(mode).substr(0, 3));
   if (m == "POL") {
-    if (pat.npts >= 1 && pat.x.size() >= pat.npts) {
-      pat.background = Array1<float>(pat.npts, 0.0f);
-      for (int i = 1; i <= pat.npts; ++i) {
-        const float t = pat.x(i) / 50.0f - 1.0f;
-        float b = 0.0f;
-        for (int j = 1; j <= n; ++j) {
-          const float tp = static_cast<float>(std::pow(static_cast<double>(t), j - 1));
-          b += p[static_cast<size_t>(j - 1)] * tp;
-        }
-        pat.background(i) = b;
+    const int np = std::max(pat.npts, 0);
+    if (pat.x.size() < np) {
+      io::close_unit(lun);
+      return set_diffpatt_error("No Pattern points are defined");
+    }
+    pat.background = Array1<float>(np, 0.0f);
+    for (int i = 1; i <= np; ++i) {
+      const float t = pat.x(i) / 50.0f - 1.0f;
+      float b = 0.0f;
+      for (int j = 1; j <= n; ++j) {
+        const float tp = static_cast<float>(std::pow(static_cast<double>(t), j - 1));
+        b += p[static_cast<size_t>(j - 1)] * tp;
       }
+      pat.background(i) = b;
     }
   } else if (m == "INT") {
     if (n < 1) {
@@ -423,8 +435,9 @@ void Read_Background_File(std::string_view file_name, std::string_view mode, Dif
     const float d1 = p[0] - pat.x_min, dn = p[static_cast<size_t>(n - 1)] - pat.x_max;
     int u = 1;
     if (d1 >= 0.0f) {
-      u = std::min(first_index(pat, p[0]), pat.npts);
-      for (int i = 1; i <= u; ++i) pat.background(i) = v[0];
+      u = first_index(pat, p[0]);
+      // A first point beyond the pattern fills its points up to npts only.
+      for (int i = 1; i <= std::min(u, pat.npts); ++i) pat.background(i) = v[0];
     }
     int mm = n;
     if (dn <= 0.0f) {
@@ -432,7 +445,7 @@ void Read_Background_File(std::string_view file_name, std::string_view mode, Dif
       v[static_cast<size_t>(n)] = v[static_cast<size_t>(n - 1)];
       mm = n + 1;
     }
-    interpolate_nodes(pat, p.data(), v.data(), mm, u);
+    if (u <= pat.npts) interpolate_nodes(pat, p.data(), v.data(), mm, u);
   } else {
     io::close_unit(lun);
     return set_diffpatt_error(" Not a valid mode");

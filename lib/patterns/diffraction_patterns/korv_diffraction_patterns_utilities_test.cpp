@@ -255,6 +255,17 @@ TEST(PatternUtilities, EstimatedBackgroundFlatSpikeAndBelowData) {
   }
   Estimate_Pattern_Background(spike, 3, 0);
   EXPECT_TRUE(DiffPatt_Error_Flag);  // a window without points
+
+  // The mean is summed in single precision: 2^24 + 1 rounds back to 2^24, so
+  // the four points of 1 after 2^24 add nothing.  mean = 2^24/5 = 3355443.25,
+  // limit = mean + 2 (mean - 1) = 10066327.75, which rounds to 10066328
+  // (a double sum would give the mean 3355444 and the limit 10066330).
+  Diffraction_Pattern big = make(5, 1.0f, 1.0f, [](float) { return 1.0f; });
+  big.y(1) = 16777216.0f;
+  Estimate_Pattern_Background(big, 0, 1);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(big.background(1), 10066328.0f);
+  EXPECT_EQ(big.background(2), 1.0f);
 }
 
 TEST(PatternUtilities, BackgroundFromPointsAndPolynomial) {
@@ -318,6 +329,42 @@ TEST(PatternUtilities, BackgroundFilesPolynomialAndLines) {
   EXPECT_EQ(msg(), " Not a valid mode");
   Read_Background_File("absent.bgr", "INT", p);
   EXPECT_EQ(msg(), " The file absent.bgr doesn't exist");
+
+  // A line holding "!" or "#" that is no point is not counted, so a note
+  // after the points is never read.
+  struct Case {
+    const char* text;
+  } cases[] = {
+      {"! c1\n60 10\n80 30\n  ! indented note at the end\n"},
+      {"! c1\n60 10\n80 30\nend of data # note\n"},
+      {"! c1\n60 10\n80 30 # the last point\nend of data # note\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    test::write_file("bg.notes", c.text);
+    Read_Background_File("bg.notes", "POL", p);
+    ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+    EXPECT_FLOAT_EQ(p.background(1), 60.0f);           // x = 50, t = 0
+    EXPECT_FLOAT_EQ(p.background(11), 60.0f + 80.0f);  // x = 100, t = 1
+    Read_Background_File("bg.notes", "INT", p);
+    ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+    EXPECT_FLOAT_EQ(p.background(4), 15.0f);  // x = 65
+    EXPECT_FLOAT_EQ(p.background(9), 30.0f);
+  }
+  // POL gives a pattern without points a background without elements.
+  p.npts = 0;
+  Read_Background_File("bg.pol", "POL", p);
+  EXPECT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(p.background.size(), 0);
+}
+
+TEST(PatternUtilities, BackgroundFileFirstPointBeyondThePattern) {
+  // 10 .. 12.9 in steps of 0.1: the first node at 20 lies beyond every point.
+  Diffraction_Pattern p = make(30, 10.0f, 0.1f, [](float) { return 1.0f; });
+  test::write_file("bg.far", "! far nodes\n20 5\n30 7\n");
+  Read_Background_File("bg.far", "INT", p);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  for (int i = 1; i <= 30; ++i) EXPECT_FLOAT_EQ(p.background(i), 5.0f) << i;
 }
 
 }  // namespace korv_diffraction_patterns_utilities_test

@@ -6,8 +6,11 @@
 
 #include "korv_diffraction_patterns_internal.h"
 #include "korv_diffraction_patterns_readers.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
+#include "korv_string_utilities.h"
+#include "korv_text.h"
 
 namespace korv {
 
@@ -40,6 +43,23 @@ void header_keywords(std::string_view l, Diffraction_Pattern& pat) {
   if (p > 0) set_text(pat.x_legend, rest(p + 8));
   p = text_index(l, "Legend_Y");
   if (p > 0) set_text(pat.y_legend, rest(p + 8));
+}
+
+// The items of a data or INTER line: blanks and tabs separate them, a comma
+// stays in its item (and so makes it no number).
+int column_items(std::string_view text, std::string_view* words, int n) {
+  const auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; };
+  int k = 0;
+  size_t i = 0;
+  const size_t L = text.size();
+  while (k < n) {
+    while (i < L && sep(text[i])) ++i;
+    if (i >= L) break;
+    const size_t s = i;
+    while (i < L && !sep(text[i])) ++i;
+    words[k++] = text.substr(s, i - s);
+  }
+  return k;
 }
 
 bool is_comment(std::string_view l) {
@@ -113,13 +133,18 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
         header_keywords(line, pat);
         if (!starts_with(line, "#")) ++plain_lines;
         if (starts_with(line, "INTER")) {
-          std::string_view w[5];
-          const int nw = free_items(line, w, 5);
+          // The word, two multipliers, the flag and the step, measured by FindFMT.
+          init_findfmt();
+          std::string aline = fixed_text(line, 180), fmt = blank_text(132), word = blank_text(5);
+          FindFMT(0, aline, "5ffif", fmt);
           float a = 0.0f, b = 0.0f, s = 0.0f;
           int f = 0;
-          if (nw < 5 || !parse_real(w[1], a) || !parse_real(w[2], b) || !parse_int(w[3], f) ||
-              !parse_real(w[4], s)) {
+          if (FindFMT_Error_Code != findfmt_ok) {
             set_diffpatt_error(" Error reading");
+            return;
+          }
+          if (io::read_fmt(aline, trimmed(fmt), word, a, b, f, s) != io::io_ok) {
+            set_diffpatt_error(" Error reading a profile DATA file of XYSigma format");
             return;
           }
           xmul = a > 0.0f ? a : 1.0f;
@@ -141,6 +166,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
         const std::string_view l = left_trimmed(line);
         if (is_data_line(l)) {
           src.back();
+          init_findfmt();
           break;
         }
         append_header(header, l);
@@ -154,22 +180,29 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
   pat.npts = count;
   if (!allocate_points(pat)) return;
   int n = 0;
-  double step_sum = 0.0, var_sum = 0.0;
+  float step_sum = 0.0f, var_sum = 0.0f;
   while (n < count && src.next(line) == io::io_ok) {
-    if (is_comment(line)) continue;
+    if (is_comment(line)) {
+      inc_linenum(1);
+      continue;
+    }
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    std::string_view w[4];
-    const int nw = free_items(line, w, 4);
-    if (nw < 2) {
+    std::string_view w[2];
+    if (column_items(line, w, 2) < 2) {
       set_diffpatt_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
       return;
     }
-    // An item that is no number is a line the free-format reader refuses.
-    for (int k = 0; k < nw; ++k) {
-      if (!parse_real(w[k], v[k])) {
-        set_diffpatt_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
-        return;
-      }
+    // Four reals measured by FindFMT: blanks and tabs separate them, a sign
+    // may open the next one ("10.0-5.0" is two), anything else refuses the line.
+    std::string aline = fixed_text(left_trimmed(line), 180), fmt = blank_text(132);
+    FindFMT(0, aline, "ffff", fmt);
+    if (FindFMT_Error_Code != findfmt_ok) {
+      set_diffpatt_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+      return;
+    }
+    if (io::read_fmt(aline, trimmed(fmt), v[0], v[1], v[2], v[3]) != io::io_ok) {
+      set_diffpatt_error(" Error in Intensity file, check your instr parameter!");
+      return;
     }
     const float xr = v[0], yr = v[1];
     const float sr = pair_distribution ? v[3] : v[2];
@@ -192,11 +225,11 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
   }
   pat.x_min = pat.x(1);
   pat.x_max = pat.x(n);
-  if (var_sum < 1.0e-6)
+  if (var_sum < 1.0e-6f)
     for (int i = 1; i <= n; ++i) pat.sigma(i) = std::fabs(pat.y(i));
 
   // A single point has no spacing: step 0.
-  const float mean_step = n > 1 ? static_cast<float>(step_sum / (n - 1)) : 0.0f;
+  const float mean_step = n > 1 ? step_sum / static_cast<float>(n - 1) : 0.0f;
   if (pair_distribution || iflag == 0 || iflag == 2) {
     pat.step = mean_step;
   } else {
