@@ -445,7 +445,9 @@ TEST(QuillboxAtomDialogs, MagneticNumbersTakeWhatTheAtomLineReadsBack) {
     EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
     const int atom = Phase_Atom_Offset(2) + 1;
     const refine::Refine_Atom_Type& a = refine::Job.Atoms(atom);
-    if (c.refused) EXPECT_NE(log.find(c.refused), std::string::npos) << log;
+    if (c.refused) {
+      EXPECT_NE(log.find(c.refused), std::string::npos) << log;
+    }
     EXPECT_EQ(a.Mag, c.mag != -1 ? c.mag : before.Atoms(atom).Mag);
     EXPECT_EQ(a.Vek, c.vek != -1 ? c.vek : before.Atoms(atom).Vek);
     if (c.mag == -1) continue;

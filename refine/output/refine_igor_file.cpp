@@ -26,7 +26,7 @@ std::string command_safe(std::string_view t) {
   std::string s;
   s.reserve(t.size());
   for (char c : t)
-    if (c != '"' && c != '\\' && c != ';') s += c;
+    if (c != '"' && c != '\\') s += c;
   return s;
 }
 

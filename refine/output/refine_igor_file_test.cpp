@@ -63,11 +63,11 @@ TEST_F(IgorFile, WavesOffsetsAndSafeTexts) {
   EXPECT_EQ(find("X SetAxis bottom"), "X SetAxis bottom    10.00,    13.00");
   const std::string box = find("X TextBox");
   ASSERT_FALSE(box.empty());
-  // Only the two quotes that delimit the text; no ';', no stray '\'.
+  // Only the two quotes that delimit the text and no stray '\'; a ';' is
+  // text inside the quoted string and stays.
   EXPECT_EQ(std::count(box.begin(), box.end(), '"'), 2);
-  EXPECT_EQ(box.find(';'), std::string::npos);
-  EXPECT_NE(box.find("Files: jab\\rDate of fit: \\Z09 "), std::string::npos);
-  EXPECT_NE(box.find("\\Z12\\rCa5(PO4)3FQuit\\rEmpty\\rChi2 = "), std::string::npos);
+  EXPECT_NE(box.find("Files: jab;\\rDate of fit: \\Z09 "), std::string::npos);
+  EXPECT_NE(box.find("\\Z12\\rCa5(PO4)3F;Quit\\rEmpty\\rChi2 = "), std::string::npos);
   EXPECT_EQ(l.back(), "X Beep");
 }
 
