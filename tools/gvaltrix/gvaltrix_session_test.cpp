@@ -555,19 +555,22 @@ TEST(GvaltrixSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
   }
 }
 
-// A full disk, then a kill, while Run saves the job: the job file is as it
-// was, valtrix is not started; the full disk is said in a box.
+// A full disk, then a kill, while Run or Save writes the job: the job file
+// is as it was, valtrix is not started; the full disk is said in a box, and
+// a failed Save ends with it (no Save as dialog follows).
 TEST(GvaltrixSession, AFailedSaveLeavesTheJobAndRunsNothing) {
   struct Case {
+    const char* command;
     bool kill;
     int status;
   };
-  for (const Case c : {Case{false, 0}, Case{true, 128 + 9}}) {
-    SCOPED_TRACE(c.kill ? "killed" : "full disk");
+  for (const Case c : {Case{"40002", false, 0}, Case{"40002", true, 128 + 9}, Case{"40008", false, 0},
+                       Case{"40008", true, 128 + 9}}) {
+    SCOPED_TRACE(std::string(c.command) + (c.kill ? " killed" : " full disk"));
     Session s;
     s.fake_valtrix();
     const auto before = korv::test::folder_files(s.job);
-    EXPECT_EQ(s.run("set 1004 Oxygen paths\nmenu 40002\nanswer ok\nclose\n", s.job_arg(),
+    EXPECT_EQ(s.run(std::string("set 1004 Oxygen paths\nmenu ") + c.command + "\nanswer ok\nclose\n", s.job_arg(),
                     {korv::test::write_fault(200, c.kill)}),
               c.status)
         << s.read(s.dir.path / "out.txt");
@@ -579,6 +582,7 @@ TEST(GvaltrixSession, AFailedSaveLeavesTheJobAndRunsNothing) {
       EXPECT_EQ(after, before);  // no temporary file left either
       const std::string log = s.log();
       EXPECT_NE(log.find("cannot write lamno3.klf: No space left on device"), std::string::npos) << log;
+      EXPECT_EQ(log.find("file-dialog"), std::string::npos) << log;
     }
   }
 }

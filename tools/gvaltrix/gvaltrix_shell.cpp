@@ -486,9 +486,7 @@ bool run_command(int command) {
     case cmd_save:
       Read_Main_Dialog();
       if (Job.error) break;
-      if (!Save_Instruction_File(why))
-        error_box(why);
-      else
+      if (!Save_Instruction_File(why)) error_box(why);
       break;
     case cmd_save_as:
       Read_Main_Dialog();
