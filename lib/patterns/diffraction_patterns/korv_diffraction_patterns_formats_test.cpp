@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,12 @@ TEST(PatternFormats, PairDistributionFile) {
   // Upper-case GR is the plain layout.
   Diffraction_Pattern q = read("nickel.GR", "title\n1 2 3\n2 3 4\n", "XYSIGMA");
   EXPECT_EQ(trimmed(q.experiment_kind), "unknown");
+  // A file named ".gr" ends in ".gr": the pair-distribution layout.
+  Diffraction_Pattern d = read(".gr", f, "XYSIGMA");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  EXPECT_EQ(d.npts, 15);
+  EXPECT_EQ(trimmed(d.x_legend), "Distance R(Angstroms)");
+  EXPECT_TRUE(trimmed(d.experiment_kind).empty());
 }
 
 TEST(PatternFormats, IsisBanksFactorsRalfAndEarlyEnd) {
@@ -457,6 +464,13 @@ TEST(PatternFormats, PanalyticalCsvUdfJcp) {
   EXPECT_FLOAT_EQ(p.conv(2), 1.54443f);
   EXPECT_FALSE(p.constant_step);
   EXPECT_EQ(trimmed(p.instrument), " 13  - PANALYTICAL");
+  // A file named ".csv" has the extension .CSV.
+  std::filesystem::create_directories("hid");
+  Diffraction_Pattern h = read("hid/.csv", csv, "PANALYTICAL");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(h.npts, 3);
+  EXPECT_FLOAT_EQ(h.x(2), 5.13f);
+  EXPECT_FLOAT_EQ(h.y(3), 30.0f);
   // x is read before the first comma and y after it; a point whose y cannot
   // be read ends the points there, without an error.
   std::string cut = csv.substr(0, csv.find("5.00,10"));

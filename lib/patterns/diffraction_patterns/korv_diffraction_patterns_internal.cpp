@@ -271,8 +271,14 @@ std::string_view columns(std::string_view s, int i, int j) {
   return t;
 }
 
+std::string_view data_extension(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < korv::file_part_start(name)) return {};
+  return name.substr(dot);
+}
+
 std::string extension_code(std::string_view name) {
-  std::string e = upper(korv::extension_of(name));
+  std::string e = upper(data_extension(name));
   while (!e.empty() && e.back() == ' ') e.pop_back();
   e.resize(6, ' ');
   return e;

@@ -92,8 +92,12 @@ std::string_view left_trimmed(std::string_view s);
 // Columns i..j (1-based, clipped) of s with leading and trailing blanks removed.
 std::string_view columns(std::string_view s, int i, int j);
 
-// The extension of the file part of a name, with its dot, in upper case and
-// cut or padded to 6 characters (blank when the file part has none).
+// The file part of a name from its last dot to the end: a dot that is the
+// file part's first character counts (".gr"), a folder's dot does not.
+std::string_view data_extension(std::string_view name);
+
+// data_extension in upper case, cut or padded to 6 characters (blank when
+// the file part has no dot).
 std::string extension_code(std::string_view name);
 
 }  // namespace korv::diffpatt

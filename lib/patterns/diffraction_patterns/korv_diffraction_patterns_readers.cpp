@@ -112,7 +112,7 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pat, std
     Read_Pattern_Socabim(lun, pat);
     labels("xrays_cw", "  9  - ", 1);
   } else if (code == "XYSIGMA") {
-    if (extension_of(trimmed(pat.file_name), true).substr(0, 3) == ".gr") {
+    if (data_extension(trimmed(pat.file_name)).substr(0, 3) == ".gr") {
       Read_XYSigma_Pattern(lun, pat, true, header);
     } else {
       Read_XYSigma_Pattern(lun, pat, false, header);

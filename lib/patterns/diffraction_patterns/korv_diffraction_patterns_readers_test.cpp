@@ -437,12 +437,14 @@ TEST(PatternReaders, ModesFileNamesAndStandardDeviations) {
   EXPECT_FLOAT_EQ(p.sigma(5), 4.0f);
 }
 
-// The format's extension is the file part's: a folder's dot gives none.
+// The format's extension is the file part's, from its last dot: a dot that
+// begins the file's name counts, a folder's dot gives none.
 TEST(PatternReaders, ExtensionOfTheFilePartOnly) {
   const std::pair<const char*, const char*> cases[] = {
       {"scan.csv", ".CSV  "},           {"a.b.Udf", ".UDF  "},          {"/data/scan.xrdml/pattern", "      "},
-      {"/home/j.doe/run.mdi", ".MDI  "}, {"/data/my run.v2/x", "      "}, {".xrdml", "      "},
-      {"long.xrdmlx", ".XRDML"},
+      {"/home/j.doe/run.mdi", ".MDI  "}, {"/data/my run.v2/x", "      "}, {".xrdml", ".XRDML"},
+      {"long.xrdmlx", ".XRDML"},         {"hid/.csv", ".CSV  "},         {"/home/j.doe/.mdi", ".MDI  "},
+      {"dir.csv/", "      "},
   };
   for (const auto& [name, code] : cases) EXPECT_EQ(diffpatt::extension_code(name), code) << name;
 }
