@@ -2,11 +2,13 @@
 // record.
 #include "korv_structure_factors_scatterers.h"
 
+#include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <system_error>
 #include <new>
 #include <vector>
 
-#include "korv_error_pair.h"
 #include "korv_structure_factors_internal.h"
 #include "korv_structure_factors_listings.h"
 #include "korv_string_utilities.h"
@@ -149,15 +151,66 @@ void set_message(std::string& message, const std::string& text) {
   message = message.empty() ? text : fixed_text(text, message.size());
 }
 
-// count numbers from text into v; false when fewer or text that is no number.
+// One real of a list-directed read: digits with an optional sign, point
+// and E or D exponent.
+bool list_real(std::string_view w, float& v) {
+  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+  if (w.empty() || w.size() > 64) return false;
+  char buf[72];
+  size_t n = 0;
+  bool digit = false;
+  for (char c : w) {
+    if (c >= '0' && c <= '9') digit = true;
+    else if (c == 'd' || c == 'D') c = 'E';
+    else if (!(c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+    buf[n++] = c;
+  }
+  if (!digit) return false;
+  double d = 0.0;
+  const auto r = std::from_chars(buf, buf + n, d);
+  if (r.ec != std::errc() || r.ptr != buf + n || !(std::fabs(d) <= FLT_MAX)) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+
+// List-directed read of count reals from text into v: items separated by
+// blanks or a comma, "r*c" for r repeats of c, an empty item (",,", "r*")
+// leaving its value as it was, "/" ending the read; what follows the last
+// item is not looked at.  False when the text ends first or an item is no
+// number.
 bool read_numbers(std::string_view text, int count, float* v) {
-  Error_Pair_Guard guard(String_Error_Flag, String_Error_Message);
-  Array1<float> vet(count + 20, 0.0f);
-  Array1<int> ivet(count + 20, 0);
-  int iv = 0;
-  GETNUM(text, vet, ivet, iv);
-  if (String_Error_Flag || iv < count) return false;
-  for (int i = 0; i < count; ++i) v[i] = vet(i + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto ends_item = [&](char c) { return blank(c) || c == ',' || c == '/'; };
+  size_t i = 0;
+  const size_t L = text.size();
+  int k = 0;
+  while (k < count) {
+    while (i < L && blank(text[i])) ++i;
+    if (i >= L) return false;
+    if (text[i] == '/') return true;
+    if (text[i] == ',') {  // empty item
+      ++k, ++i;
+      continue;
+    }
+    const size_t s = i;
+    while (i < L && !ends_item(text[i])) ++i;
+    std::string_view item = text.substr(s, i - s);
+    int repeat = 1;
+    const size_t star = item.find('*');
+    if (star != std::string_view::npos) {
+      const std::string_view r = item.substr(0, star);
+      const auto res = std::from_chars(r.data(), r.data() + r.size(), repeat);
+      if (r.empty() || res.ec != std::errc() || res.ptr != r.data() + r.size() || repeat < 1) return false;
+      item = item.substr(star + 1);
+    }
+    float value = 0.0f;
+    const bool empty = star != std::string_view::npos && item.empty();
+    if (!empty && !list_real(item, value)) return false;
+    for (int m = 0; m < repeat && k < count; ++m, ++k)
+      if (!empty) v[k] = value;
+    while (i < L && blank(text[i])) ++i;
+    if (i < L && text[i] == ',') ++i;
+  }
   return true;
 }
 

@@ -73,23 +73,37 @@ TEST(StructureFactorSpecies, NeutronLengthsByElementAndElectronsWithoutAnomalous
   for (int j = 1; j <= 3; ++j) EXPECT_EQ(StrFac_Species.AFP(j) + StrFac_Species.AFPP(j), 0.0f);
 }
 
+// The values are read list-directed: blanks or a comma between them, the
+// first two (or nine) taken and the rest of the line not looked at.
 TEST(StructureFactorSpecies, AdditionLines) {
   const struct {
     const char* line;
     bool ok;
     const char* symbol;
-    float br, dfp, a1, c;
+    float br, bi, dfp, a1, c;
     const char* message;
   } cases[] = {
-      {"b_Fe 1.0 0.0", true, "Fe", 1.0f, 0, 0, 0, ""},
-      {"  B_Fe 0.95 0.01", true, "Fe", 0.95f, 0, 0, 0, ""},
-      {"b_fe 1.0 0.0", true, "fe", 1.0f, 0, 0, 0, ""},
-      {"DELT_Fe -1.2 3.4", true, "Fe", 0, -1.2f, 0, 0, ""},
-      {"xcoeff_O1 3 2 1.5 0.8 13 5 0.3 30 0.25", true, "O1", 0, 0, 3.0f, 0.25f, ""},
-      {"B_ Fe 1.0 0.0", false, "", 0, 0, 0, 0, "Error reading scattering length on line containing: B_ Fe 1.0 0.0"},
-      {"B_Fe 1.0", false, "", 0, 0, 0, 0, "Error reading scattering length on line containing: B_Fe 1.0"},
-      {"DELT_Fe x 1", false, "", 0, 0, 0, 0, "Error reading anomalous scattering terms on line containing: DELT_Fe x 1"},
-      {"XCOEFF_Fe 1 2 3", false, "", 0, 0, 0, 0,
+      {"b_Fe 1.0 0.0", true, "Fe", 1.0f, 0, 0, 0, 0, ""},
+      {"  B_Fe 0.95 0.01", true, "Fe", 0.95f, 0.01f, 0, 0, 0, ""},
+      {"b_fe 1.0 0.0", true, "fe", 1.0f, 0, 0, 0, 0, ""},
+      {"DELT_Fe -1.2 3.4", true, "Fe", 0, 0, -1.2f, 0, 0, ""},
+      {"xcoeff_O1 3 2 1.5 0.8 13 5 0.3 30 0.25", true, "O1", 0, 0, 0, 3.0f, 0.25f, ""},
+      {"B_Fe 1.0,2.0", true, "Fe", 1.0f, 2.0f, 0, 0, 0, ""},
+      {"B_Fe 1.0 , 2.0", true, "Fe", 1.0f, 2.0f, 0, 0, 0, ""},
+      {"B_Fe 1.0 2.0 ! note", true, "Fe", 1.0f, 2.0f, 0, 0, 0, ""},
+      {"B_Fe 1.0 2.0 extra", true, "Fe", 1.0f, 2.0f, 0, 0, 0, ""},
+      {"B_Fe 0.5D0 2*0.25 9", true, "Fe", 0.5f, 0.25f, 0, 0, 0, ""},
+      {"B_Fe 2*0.75", true, "Fe", 0.75f, 0.75f, 0, 0, 0, ""},
+      {"B_Fe 1.0,,2.0", true, "Fe", 1.0f, 0, 0, 0, 0, ""},  // an empty item leaves Bi 0
+      {"B_Fe 1.0 /", true, "Fe", 1.0f, 0, 0, 0, 0, ""},     // "/" ends the read
+      {"xcoeff_O1 3,2,1.5,0.8,13,5,0.3,30,0.25,7 more", true, "O1", 0, 0, 0, 3.0f, 0.25f, ""},
+      {"B_ Fe 1.0 0.0", false, "", 0, 0, 0, 0, 0, "Error reading scattering length on line containing: B_ Fe 1.0 0.0"},
+      {"B_Fe 1.0", false, "", 0, 0, 0, 0, 0, "Error reading scattering length on line containing: B_Fe 1.0"},
+      {"B_Fe 1.0 x", false, "", 0, 0, 0, 0, 0, "Error reading scattering length on line containing: B_Fe 1.0 x"},
+      {"B_Fe 1.0,", false, "", 0, 0, 0, 0, 0, "Error reading scattering length on line containing: B_Fe 1.0,"},
+      {"DELT_Fe x 1", false, "", 0, 0, 0, 0, 0,
+       "Error reading anomalous scattering terms on line containing: DELT_Fe x 1"},
+      {"XCOEFF_Fe 1 2 3", false, "", 0, 0, 0, 0, 0,
        "Error reading X-ray scattering coefficients on line containing: XCOEFF_Fe 1 2 3"},
   };
   for (const auto& c : cases) {
@@ -105,7 +119,8 @@ TEST(StructureFactorSpecies, AdditionLines) {
     }
     ASSERT_EQ(add.Count, 1) << c.line;
     EXPECT_EQ(add.Symb(1), fixed_text(c.symbol, 6));
-    EXPECT_FLOAT_EQ(add.Br(1), c.br);
+    EXPECT_FLOAT_EQ(add.Br(1), c.br) << c.line;
+    EXPECT_FLOAT_EQ(add.Bi(1), c.bi) << c.line;
     EXPECT_FLOAT_EQ(add.Dfp(1), c.dfp);
     EXPECT_FLOAT_EQ(add.Xcoef(1).a(1), c.a1);
     EXPECT_FLOAT_EQ(add.Xcoef(1).c, c.c);
