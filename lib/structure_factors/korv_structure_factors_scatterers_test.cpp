@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_chemical_tables.h"
 #include "korv_structure_factors.h"
 #include "korv_structure_factors_testing.h"
 #include "korv_test_files.h"
@@ -179,6 +180,32 @@ TEST(StructureFactorSpecies, CollectedRecordWithAdditions) {
   EXPECT_FLOAT_EQ(rec.Xcoef(1).c, 1.5f);
   EXPECT_EQ(trimmed(rec.Xcoef(1).Label), "fe+3");
   EXPECT_EQ(rec.Xcoef(1).Z, 26);
+}
+
+// The collection releases the element, anomalous and form-factor tables it
+// loaded itself; a table the caller had loaded stays loaded for its own
+// look-ups.
+TEST(StructureFactorSpecies, CollectionReleasesOnlyTheTablesItLoaded) {
+  for (const bool caller_loaded : {false, true}) {
+    SCOPED_TRACE(caller_loaded ? "loaded by the caller" : "not loaded before");
+    if (caller_loaded) {
+      Set_Element_Table();
+      Set_Anomalous_Table();
+      Set_Xray_Form_Table();
+    }
+    Atom_List_Type atoms = atom_list({atom("Fe1", "Fe", "Fe", Vec3f{}, 1, 0)});
+    Species_Scatter_Type rec;
+    bool ok = false;
+    std::string msg = blank_text(150);
+    Collect_Species_Scattering(atoms, rec, ok, msg, 1.5406f);
+    ASSERT_TRUE(ok) << msg;
+    EXPECT_EQ(Element_Table.size() > 0, caller_loaded);
+    EXPECT_EQ(Anomalous_Table.size() > 0, caller_loaded);
+    EXPECT_EQ(Xray_Form_Table.size() > 0, caller_loaded);
+  }
+  Remove_Element_Table();
+  Remove_Anomalous_Table();
+  Remove_Xray_Form_Table();
 }
 
 // The tables are judged before the additions: an addition overrides a
