@@ -321,6 +321,36 @@ TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
   EXPECT_NE(s.read("log.txt").find("Illegal crystal system: X"), std::string::npos) << s.read("log.txt");
 }
 
+// The cell field is read as a line of numbers that stops at its first word
+// that is not a number (digits, ".", "-" and E only, blanks between): the
+// numbers before it count, and a cell takes exactly six.
+TEST(ExtinspectSession, CellTextIsTheNumbersBeforeItsFirstOtherWord) {
+  struct Case {
+    const char* text;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"5.74 7.70 5.53 90 90 90", true},
+      {"5.74 7.70 5.53 90 90 90 A", true},
+      {"5.74 7.70 5.53 90 90 90 A 1", true},
+      {"5.7e0 7.70 5.53 90 90 90", true},
+      {"+5.74 7.70 5.53 90 90 90", false},
+      {"5.74,7.70,5.53,90,90,90", false},
+      {"5.74 7.70 5.53 90 90", false},
+      {"5.74 7.70 5.53 90 90 x 90", false},
+      {"5.74 7.70 5.53 90 90 90 90", false},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    ASSERT_EQ(s.run(std::string("set 1020 ") + c.text + "\nbutton 1028\nanswer ok\nbutton 1029\n", "lamno3"), 0)
+        << c.text << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(log.find("Bad Cell Parameters!") == std::string::npos, c.runs) << c.text << log;
+    EXPECT_EQ(log.find("Number of Space Group tested: 247") != std::string::npos, c.runs) << c.text << log;
+    EXPECT_EQ(fs::exists(s.dir.path / "lamno3.spg"), c.runs) << c.text;
+  }
+}
+
 // The two thresholds hold 0 to 3.4028e38: a negative intensity threshold is
 // an input error at Run (the warning box, no run, no report); 0 is taken.
 // The sigma field is a spin box, which takes no value outside its range.

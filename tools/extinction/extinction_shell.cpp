@@ -16,6 +16,7 @@
 #include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
+#include "korv_string_utilities_numbers.h"
 #include "korv_structure_files.h"
 #include "korv_symmetry_tables.h"
 
@@ -118,29 +119,19 @@ bool Get_Dialog_Values() {
   s.code = trim(s.code);
   gui::dialog_get_string(1018, s.title);
   gui::dialog_get_string(1020, text);
-  std::vector<double> v;
-  {
-    std::string t = text;
-    for (char& c : t)
-      if (c == ',') c = ' ';
-    std::istringstream in(t);
-    for (std::string w; in >> w;) {
-      double x = 0;
-      if (io::read_list_real(w, x) != io::io_ok) {
-        v.clear();
-        break;
-      }
-      v.push_back(x);
-    }
-  }
-  if (v.size() != 6) {
+  // The numbers before the first word that is not one; exactly six make a cell.
+  korv::Array1<float> v(30);
+  korv::Array1<int> iv(30);
+  int n = 0;
+  korv::GETNUM(text, v, iv, n);
+  if (n != 6) {
     korv::Error_Message("Bad Cell Parameters!");
     s.error = 1;
     return false;
   }
   for (int c = 1; c <= 3; ++c) {
-    s.cell_len(c) = static_cast<float>(v[static_cast<size_t>(c - 1)]);
-    s.cell_ang(c) = static_cast<float>(v[static_cast<size_t>(c + 2)]);
+    s.cell_len(c) = v(c);
+    s.cell_ang(c) = v(c + 3);
   }
   input_ok = gui::dialog_get_real(1022, s.lambda) && input_ok;
   int checked = 0;

@@ -170,6 +170,35 @@ TEST(GvaltrixSession, TheShownReportDropsTheMainWindowsCommands) {
   EXPECT_EQ(log.find("does not exist!"), std::string::npos) << log;
 }
 
+// Run whose check fails saves and runs nothing and then reads the job file
+// again: the form shows the file, not the edits; a file gone since gives
+// "Operation Cancelled: File does not exist" and the form as it was.
+TEST(GvaltrixSession, RunWithAFailedCheckReadsTheFileAgain) {
+  Session s;
+  s.fake_valtrix();
+  const std::string job = s.read(s.job / "lamno3.klf");
+  ASSERT_EQ(s.run("set 1006 \"\"\nset 1004 edited title\nmenu 40002\nanswer ok\nmenu 40004\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  std::string log = s.log();
+  size_t box = log.find("Space Group is not defined");
+  ASSERT_NE(box, std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1004 = \"LaMnO3 oxygen mobility\"", box), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 1 1006 = \"P n m a\"", box), std::string::npos) << log;
+  EXPECT_EQ(log.find("edited title\"", box), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+  EXPECT_EQ(s.read(s.job / "lamno3.klf"), job);
+
+  // A job file that is not there (named on the command line).
+  ASSERT_EQ(s.run("answer ok\nset 1004 edited title\nmenu 40002\nanswer ok\nanswer ok\nmenu 40004\n",
+                  {(s.job / "absent.klf").string()}),
+            0);
+  log = s.log();
+  box = log.find("Space Group is not defined");
+  ASSERT_NE(box, std::string::npos) << log;
+  EXPECT_NE(log.find("Operation Cancelled: File does not exist", box), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+}
+
 TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   Session s;
   s.fake_valtrix();

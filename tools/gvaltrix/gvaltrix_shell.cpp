@@ -496,8 +496,11 @@ bool run_command(int command) {
     case cmd_quit: return false;  // ends without a question
     case cmd_run:
       Read_Main_Dialog();
-      // after a failed check the user's edits stay in the dialog
-      if (Job.error) break;
+      // a failed check runs nothing; the form shows the job file again
+      if (Job.error) {
+        Load_Instruction_File();
+        break;
+      }
       if (!Save_Instruction_File(why)) {
         error_box(why);
         break;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <limits>
+#include <span>
 #include <sstream>
 
 #include "korv_crystal_metrics_cell.h"
@@ -41,22 +43,21 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The first n numbers of a free-format text (blanks or commas between
-// them); what follows them on the line (a comment) is not read.  False when
-// one of the first n words is no number or there are fewer.
+// The first n numbers of a free-format text, read list-directed (blanks or
+// a comma between them, D exponents and repeats r*c taken); what follows
+// them on the line (a comment) is not read.  False when the values cannot be
+// read or there are fewer.  A value beyond the float range becomes infinite.
 bool free_numbers(const std::string& text, size_t n, std::vector<float>& v) {
   std::string t = text;
   for (char& c : t)
-    if (c == ',' || c == '\t') c = ' ';
-  std::istringstream in(t);
+    if (c == '\t') c = ' ';
+  std::vector<double> d(n, 0.0);
   v.clear();
-  for (std::string w; v.size() < n && in >> w;) {
-    char* end = nullptr;
-    const float x = std::strtof(w.c_str(), &end);
-    if (end == w.c_str() || *end != '\0') return false;
-    v.push_back(x);
-  }
-  return v.size() == n;
+  if (io::read_list_reals(t, std::span<double>(d)) != io::io_ok) return false;
+  for (const double x : d)
+    v.push_back(std::fabs(x) > std::numeric_limits<float>::max() ? std::copysign(std::numeric_limits<float>::infinity(), x)
+                                                                : static_cast<float>(x));
+  return true;
 }
 
 // The first atom line of a molecule's block (lines from..to) that holds

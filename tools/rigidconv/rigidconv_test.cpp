@@ -220,6 +220,8 @@ TEST(RigidconvProgram, CellAndFrameLinesReadTheirNumbersOnly) {
   } cases[] = {
       {"CELL 10 10 10 90 90 90 ! cubic", "XYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5 ! P1 P2 P3", true, true},
       {"  cell 10,10,10,90,90,90", "  xyz_frame 0.5,0.5,0.6, 0.6,0.5,0.5, 0.5,0.5,0.5", true, true},
+      {"CELL 10.0d0 10 1.0D1 90 90 90", "xyz_frame 0.5d0 0.5 0.6 6.0d-1 0.5 0.5 0.5 0.5 0.5", true, true},
+      {"CELL 3*10 3*90", "xyz_frame 2*0.5 0.6 0.6 5*0.5", true, true},
       {"CELL 10 10 10 90 90", "XYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5", false, false},
       {"CELL 10 ten 10 90 90 90", "XYZ_FRAME 0.5 0.5 0.6 0.6 x 0.5 0.5 0.5 0.5", false, false},
   };

@@ -202,7 +202,6 @@ int Run_Spintrans(const std::vector<std::string>& args, int screen) {
         io::write_line(screen, " => Treating file: " + n.mcif);
         Treat_Magnetic_CIF(n, bad, screen, args[0], &records);
       }
-      if (entries.empty()) status = 1;  // no control file made
       io::write_line(screen, io::fmt("(A,I4)", " => The total number of treated files is: ",
                                      static_cast<int>(entries.size())));
       if (!bad.empty()) {

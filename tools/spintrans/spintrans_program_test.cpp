@@ -303,13 +303,13 @@ TEST(SpintransProgram, FailedStartsWriteNothing) {
   const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 1, "should be invoked with the name"},
       {"--help", {"--help"}, 0, "usage: Spintrans"},
-      {"an empty buffer", {"nothing.buf"}, 1, " => The total number of treated files is:    0"},
+      {"an empty buffer", {"nothing.buf"}, 0, " => The total number of treated files is:    0"},
       {"a missing buffer", {"absent.buf"}, 1, "The buffer file: absent.buf cannot be opened!"},
   };
   korv::test::expect_starts_keep_folder(SPINTRANS_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE}});
-  // An empty buffer: the total line alone, then the prompt.
+  // An empty buffer: the total line alone, then the prompt; nothing failed.
   const korv::test::Program_Run empty = run_exe(dir.path, {"nothing.buf"});
-  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.output, " => The total number of treated files is:    0\n\n => Press <enter> to finish \n") << empty.output;
 }
 

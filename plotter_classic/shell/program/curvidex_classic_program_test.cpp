@@ -619,6 +619,35 @@ TEST_F(CurvidexProgram, OpenCommandsReachTheirReaders) {
   EXPECT_EQ(s.p.state.dirs.data_dir, dir.path.string() + "/");
 }
 
+// A numbered series takes its number and extension from the file's own
+// name: a "_" or "." in a folder's name does not count.
+TEST_F(CurvidexProgram, SeriesNamesComeFromTheFilePart) {
+  const std::string d = dir.path.string() + "/a_b.c";
+  fs::create_directories(d);
+  gui::init_gui(gui::recording_backend("answer ok\nanswer ok\nanswer ok\n"));
+  Curvidex_Session s;
+  s.routines.readers.lecture_rietveld_file = profile_stand_in;
+  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  const struct {
+    const char *shown, *previous;
+  } cases[] = {
+      {"run_3.prf", "run_2.prf"},
+      {"run.prf", "2.prf"},
+      {"run_3", "run_2"},
+      {"x.y_3.dat", "x.y_2.dat"},
+  };
+  for (const auto& c : cases) {
+    korv::test::write_file(d + "/" + c.previous, "1\n");
+    reads.clear();
+    Sequential_State& q = s.p.state.seq;
+    s.p.store.data_file_features(1).full_path = d + "/" + c.shown;
+    q.prf_series = true;
+    q.prf_count = q.prf_index = 3;
+    EXPECT_TRUE(rw_control(s, 2015));
+    EXPECT_EQ(reads, std::vector<std::string>{"profile 101 " + d + "/" + c.previous}) << c.shown;
+  }
+}
+
 // The previous and next profile files of a numbered series and of the data
 // folder's list; the list survives the reset that each load makes.
 TEST_F(CurvidexProgram, BrowsingProfileFiles) {
