@@ -494,7 +494,10 @@ TEST(DensiviewSession, AxisTitlesAndTicksWhereTheyBelong) {
   ASSERT_TRUE(point(axes, edge + 6, ax1, ay1));
   ASSERT_TRUE(point(axes, axes.find(' ', edge + 6) + 1, ax2, ay2));
   ASSERT_TRUE(text_at("y/b", surface, tx, ty));
-  EXPECT_NEAR(tx, ax1 + 0.3 * (ax2 - ax1), 20.0);
+  if (std::abs(ax2 - ax1) >= std::abs(ay2 - ay1))
+    EXPECT_NEAR(tx, ax1 + 0.3 * (ax2 - ax1), 20.0);
+  else
+    EXPECT_NEAR(ty, ay1 + 0.3 * (ay2 - ay1), 20.0);
   // The density axis: its numbers in a colour of their own.
   const size_t zero = axes.find("\"0\" ");
   ASSERT_NE(zero, std::string::npos) << axes;
@@ -1117,28 +1120,52 @@ TEST(DensiviewSession, IsosurfaceBoxSpansTheWindow) {
 
 // Contour 3D of the first layer along c: the kit's three axes with their
 // numbers and titles (x/a and y/b from 0 to 1, the density up to the map's
-// maximum of 523.6, so 500 is its last number), in a start view that shows
-// both floor edges across the picture, neither seen end-on.
+// maximum of 523.6, so 500 is its last number), seen from azimuth -90 and
+// elevation 22.5 degrees: at the start, after a view turned by dragging is
+// initialised, and after a map is loaded again. At that azimuth one floor
+// edge runs across the picture and the other straight into the depth, drawn
+// upright and foreshortened against the density axis by tan 22.5 = sqrt 2 - 1.
 TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40075\n", "nacl.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t surface = at(log, "<< menu 40075");
-  ASSERT_NE(surface, std::string::npos) << log;
-  ASSERT_NE(at(log, "present axes3d", surface), std::string::npos) << log.substr(surface);
-  std::istringstream in(log.substr(surface));
-  std::map<std::string, std::vector<int>> x_of;  // the pixel columns each text is written at
-  for (std::string line; std::getline(in, line);) {
-    int x = 0, y = 0;
-    char text[64] = {};
-    if (std::sscanf(line.c_str(), "draw bitmap %*d text %d,%d \"%63[^\"]\"", &x, &y, text) == 3) x_of[text].push_back(x);
+  const std::string turn = "down 1 400 300\nmove 500 250\nmove 600 200\nup 1 600 200\n";
+  const struct {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"start", "menu 40075\n"},
+      {"turned, then initialised", "menu 40075\n" + turn + "menu 40044\n"},
+      {"turned, then the map loaded again",
+       "menu 40075\n" + turn + "menu 40033\nmenu 40026\nfile nacl.bin\nmenu 40022\nmenu 40075\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    ASSERT_EQ(s.run(c.script, "nacl.inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t surface = log.rfind("present axes3d");
+    ASSERT_NE(surface, std::string::npos) << log;
+    std::istringstream in(log.substr(surface, log.find("bitmap-put", surface) - surface));
+    std::map<std::string, std::vector<int>> x_of;  // the pixel columns each text is written at
+    std::vector<std::array<int, 4>> edges;          // the lines longer than a tick, in drawing order
+    for (std::string line; std::getline(in, line);) {
+      int x = 0, y = 0, x2 = 0, y2 = 0;
+      char text[64] = {};
+      if (std::sscanf(line.c_str(), "draw bitmap %*d text %d,%d \"%63[^\"]\"", &x, &y, text) == 3) x_of[text].push_back(x);
+      if (std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d", &x, &y, &x2, &y2) == 4 &&
+          std::abs(x2 - x) + std::abs(y2 - y) > 20)
+        edges.push_back({x, y, x2, y2});
+    }
+    for (const char* t : {"x/a", "y/b", "Density", "0.0", "1.0", "500"}) EXPECT_EQ(x_of.count(t), 1u) << t;
+    EXPECT_EQ(x_of.count("600"), 0u);
+    // The two floor edges, then the density axis.
+    ASSERT_EQ(edges.size(), 3u);
+    const std::array<int, 4>&depth = edges[0], &across = edges[1], &up = edges[2];
+    EXPECT_EQ(depth[0], depth[2]);
+    EXPECT_EQ(across[1], across[3]);
+    EXPECT_GT(std::abs(across[2] - across[0]), 300);
+    EXPECT_EQ(up[0], up[2]);
+    const double ratio = std::abs(depth[3] - depth[1]) / static_cast<double>(std::abs(up[3] - up[1]));
+    EXPECT_NEAR(ratio, std::sqrt(2.0) - 1.0, 0.01);
   }
-  for (const char* t : {"x/a", "y/b", "Density", "0.0", "1.0", "500"}) EXPECT_EQ(x_of.count(t), 1u) << t;
-  // 0.0 and 1.0 stand at both ends of each floor edge: each pair far apart across.
-  ASSERT_EQ(x_of["0.0"].size(), 2u);
-  ASSERT_EQ(x_of["1.0"].size(), 2u);
-  for (int e = 0; e < 2; ++e) EXPECT_GT(std::abs(x_of["1.0"][e] - x_of["0.0"][e]), 100) << e;
-  EXPECT_EQ(x_of.count("600"), 0u);
 }
 
 
