@@ -1169,6 +1169,33 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
 }
 
 
+// The point fields of the plane dialog read as the library reads numbers:
+// "0.5 0 0 pts" gives three numbers and the plane through (0, 0, 0),
+// (0.5, 0, 0) and (0, 0.5, 0.5) of NaCl (a = 5.64) is drawn, its normal
+// (0, -a^2/4, a^2/4) = (0, -7.952, 7.952); "0 +0.5 0" gives one, so P2
+// stays at the origin on P1 and no plane is defined.
+TEST(DensiviewSession, PlanePointFieldsReadThreeNumbers) {
+  const struct {
+    const char* p2;
+    const char* seen;
+  } cases[] = {
+      {"0.5 0 0 pts", "status 0 part 1 \"Plane     0.000X    -7.952Y+      7.952Z"},
+      {"0 +0.5 0", "text=\"The points aren\xE2\x80\x99t defining a plane\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.p2);
+    Session_Dir s;
+    const std::string script =
+        std::string("menu 40038\nset 1095 0 0 0\nset 1096 ") + c.p2 + "\nset 1097 0 0.5 0.5\nbutton 1\nanswer ok\n";
+    ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t asked = at(log, "<< button 1", at(log, "<< menu 40038"));
+    ASSERT_NE(asked, std::string::npos) << log;
+    EXPECT_NE(at(log, c.seen, asked), std::string::npos) << log.substr(asked, 3000);
+  }
+}
+
+
 // Help > About: "Densiview Program", the version 04.06 and the date
 // March - 2007, the name and the version in bold blue (0, 0, 255), the date
 // in magenta (255, 0, 255), not bold.

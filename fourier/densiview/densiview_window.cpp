@@ -932,20 +932,7 @@ void Define_Plane() {
   for (int k = 0; k < 3; ++k) {
     std::string text;
     gui::dialog_get_string(1095 + k, text);
-    std::vector<float> numbers;
-    std::istringstream words(text);
-    for (std::string w; words >> w;) {
-      char* end = nullptr;
-      const float x = std::strtof(w.c_str(), &end);
-      if (end == w.c_str() || *end != '\0') {
-        numbers.clear();
-        numbers.push_back(0);  // any unreadable word: not three numbers
-        numbers.push_back(0);
-        break;
-      }
-      numbers.push_back(x);
-    }
-    if (numbers.size() == 3) p[k] = korv::Vec3f{{numbers[0], numbers[1], numbers[2]}};
+    Read_Plane_Point(text, p[k]);
   }
   gui::dialog_unload(101);
   const std::string refusal = Define_Plane_Points(Map, v, p[0], p[1], p[2], r);
