@@ -1196,6 +1196,24 @@ TEST(DensiviewSession, PlanePointFieldsReadThreeNumbers) {
 }
 
 
+// A recorded session that ends while the Levels dialog is served still
+// ends: the kit's close request at the end of the input cancels the
+// dialog, also with its colour or style dialog open over it.
+TEST(DensiviewSession, ASessionEndingInTheLevelsDialogEnds) {
+  const char* scripts[] = {"menu 40047\n", "menu 40047\nset 1089 5\nselect 1179 2\n", "menu 40047\nbutton 1243\n",
+                           "menu 40047\nbutton 1244\nset 1246 3\n"};
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    Session_Dir s;
+    ASSERT_EQ(s.run(script, "nacl.inp", "timeout -s KILL 30"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t shown = at(log, "id=114");
+    ASSERT_NE(shown, std::string::npos) << log;
+    EXPECT_NE(at(log, "close dialog", shown), std::string::npos) << log.substr(shown);
+  }
+}
+
+
 // Help > About: "Densiview Program", the version 04.06 and the date
 // March - 2007, the name and the version in bold blue (0, 0, 255), the date
 // in magenta (255, 0, 255), not bold.

@@ -1081,7 +1081,10 @@ void Define_Levels() {
   gui::dialog_show(gui::ShowMode::SemiModeless);
   for (bool done = false; !done;) {
     const gui::Message m = gui::wait_message();
-    if (m.dialog != 114) continue;  // toolbar commands meanwhile are dropped
+    // Toolbar commands meanwhile are dropped; the close request of an
+    // input that ended cancels the dialog, so the program can end.
+    const bool ended = m.kind == gui::MessageKind::CloseRequest && gui::input_ended();
+    if (m.dialog != 114 && !ended) continue;
     if (m.kind == gui::MessageKind::FieldChanged) {
       // Arriving on the radio buttons: the fields of that kind of values,
       // numbers typed before not kept.
