@@ -1214,6 +1214,37 @@ TEST(DensiviewSession, ASessionEndingInTheLevelsDialogEnds) {
 }
 
 
+// The colour and style dialogs of the Levels dialog are shown
+// semi-modeless and served by the command's own loop: toolbar commands
+// pressed meanwhile are read and dropped, so the view is still the first
+// layer along c when the Levels dialog closes.
+TEST(DensiviewSession, LevelSubDialogsDropToolbarCommands) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* dialog;
+  } cases[] = {
+      {"style", "menu 40047\nbutton 1244\nmenu 40034\nmenu 40036\nbutton 2\nbutton 2\n", "id=117"},
+      {"colours", "menu 40047\nbutton 1243\nmenu 40034\nmenu 40036\nbutton 2\nbutton 2\n", "id=112"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    ASSERT_EQ(s.run(c.script, "nacl.inp", "timeout -s KILL 30"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t opened = at(log, c.dialog, at(log, "<< menu 40047"));
+    ASSERT_NE(opened, std::string::npos) << log;
+    const std::string line = log.substr(opened, log.find('\n', opened) - opened);
+    EXPECT_NE(line.find("mode=semi-modeless"), std::string::npos) << line;
+    const std::string after = log.substr(opened);
+    EXPECT_EQ(after.find("<< menu 40034 (refused"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Layer X:"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Layer Z:   2/ 33"), std::string::npos) << after;
+    EXPECT_NE(after.find("Layer Z:   1/ 33"), std::string::npos) << after;
+  }
+}
+
+
 // Help > About: "Densiview Program", the version 04.06 and the date
 // March - 2007, the name and the version in bold blue (0, 0, 255), the date
 // in magenta (255, 0, 255), not bold.

@@ -943,6 +943,22 @@ void Define_Plane() {
   Draw_Map();
 }
 
+namespace {
+
+// The next push button of a semi-modeless dialog served by its command's
+// loop: every other message is read and dropped (toolbar commands among
+// them); a close of the dialog, or the close request of an input that
+// ended, is its Cancel (2).
+int dialog_button(int dialog) {
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == dialog || gui::input_ended())) return 2;
+    if (m.dialog == dialog && m.kind == gui::MessageKind::PushButton) return m.value1;
+  }
+}
+
+}  // namespace
+
 void Select_Level_Colours() {
   gui::dialog_load(112);
   Densiview_Settings& s = Graphics.Settings;
@@ -955,8 +971,9 @@ void Select_Level_Colours() {
   auto paint_swatch = [](int k, int rgb) { gui::dialog_field_colours(1221 + k, rgb, rgb); };
   if (Graphics.User_Colours_Chosen)
     for (int k = 1; k <= 20; ++k) paint_swatch(k, Level_Colours(k));
+  gui::dialog_show(gui::ShowMode::SemiModeless);
   for (;;) {
-    const int button = gui::dialog_show();
+    const int button = dialog_button(112);
     if (button == 1) {
       int set = s.Colour_Set;
       gui::dialog_get_option(1198, set);
@@ -983,7 +1000,7 @@ void Select_Level_Colours() {
       gui::select_dialog(112);
       continue;
     }
-    break;
+    if (button == 2) break;
   }
   gui::dialog_unload(112);
 }
@@ -991,8 +1008,9 @@ void Select_Level_Colours() {
 void Select_Level_Styles() {
   korv::Vec<int, 20> type{}, width{};
   gui::dialog_load(117);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
   for (;;) {
-    const int button = gui::dialog_show();
+    const int button = dialog_button(117);
     if (button != 1 && button != 1254) break;
     int k = 1, w = 1, t = 1;
     if (gui::dialog_get_integer(1246, k) && gui::dialog_get_integer(1245, w) && gui::dialog_get_option(1247, t) &&
