@@ -1245,6 +1245,40 @@ TEST(DensiviewSession, LevelSubDialogsDropToolbarCommands) {
 }
 
 
+// The colour-set dialog shows both built-in sets, 20 swatches each in the
+// colours of their levels (the kit's colour is r + 256 g + 65536 b).
+TEST(DensiviewSession, ColourDialogShowsTheTwoBuiltInSets) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40047\nbutton 1243\nbutton 2\nbutton 2\n", "nacl.inp", "timeout -s KILL 30"), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t shown = at(log, "id=112");
+  ASSERT_NE(shown, std::string::npos) << log;
+  const std::string dump = log.substr(shown, log.find("<< ", shown) - shown);
+  const auto colour = [](int r, int g, int b) { return std::to_string(r + 256 * g + 65536 * b); };
+  const struct {
+    int set, level, r, g, b;
+  } cases[] = {{1, 1, 128, 255, 255}, {1, 10, 0, 0, 170}, {1, 20, 254, 240, 73},
+               {2, 1, 68, 120, 57},   {2, 13, 238, 167, 242}, {2, 20, 3, 204, 255}};
+  size_t swatches[2] = {0, 0};
+  for (size_t p = dump.find("  label "); p != std::string::npos; p = dump.find("  label ", p + 1)) {
+    const std::string line = dump.substr(p, dump.find('\n', p) - p);
+    if (line.find("in 1298 ") != std::string::npos) ++swatches[0];
+    if (line.find("in 1299 ") != std::string::npos) ++swatches[1];
+  }
+  EXPECT_EQ(swatches[0], 20u) << dump;
+  EXPECT_EQ(swatches[1], 20u) << dump;
+  EXPECT_NE(dump.find("group 1298 \"Set #1\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("group 1299 \"Set #2\""), std::string::npos) << dump;
+  for (const auto& c : cases) {
+    const std::string want = "  label " + std::to_string(1299 + 20 * (c.set - 1) + c.level) + " in " +
+                             std::to_string(1297 + c.set) + " \"   \" colours=" + colour(c.r, c.g, c.b) + "," +
+                             colour(c.r, c.g, c.b);
+    EXPECT_NE(dump.find(want), std::string::npos) << want << "\n" << dump;
+  }
+}
+
+
 // Help > About: "Densiview Program", the version 04.06 and the date
 // March - 2007, the name and the version in bold blue (0, 0, 255), the date
 // in magenta (255, 0, 255), not bold.

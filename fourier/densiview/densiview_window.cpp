@@ -969,6 +969,11 @@ void Select_Level_Colours() {
   gui::dialog_put_option(1198, std::clamp(s.Colour_Set, 1, 3));
   // The swatches 1222..1241 show the user colours once they were chosen.
   auto paint_swatch = [](int k, int rgb) { gui::dialog_field_colours(1221 + k, rgb, rgb); };
+  // The two built-in sets, 20 swatches each.
+  for (int k = 1; k <= 20; ++k) {
+    gui::dialog_field_colours(1299 + k, Set_Colour(1, k), Set_Colour(1, k));
+    gui::dialog_field_colours(1319 + k, Set_Colour(2, k), Set_Colour(2, k));
+  }
   if (Graphics.User_Colours_Chosen)
     for (int k = 1; k <= 20; ++k) paint_swatch(k, Level_Colours(k));
   gui::dialog_show(gui::ShowMode::SemiModeless);
