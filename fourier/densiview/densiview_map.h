@@ -19,8 +19,8 @@ namespace densiview {
 
 inline constexpr float Map_Eps = 1.0e-4f;
 inline constexpr int Plane_Points_Per_Side = 50;
-// The start view of Contour 3D: turned and tilted as the kit's 3-D views.
-inline constexpr float Start_Azimuth = 30.0f, Start_Elevation = 30.0f;
+// The start view of Contour 3D, after a load and after Initialise (degrees).
+inline constexpr float Start_Azimuth = -90.0f, Start_Elevation = 22.5f;
 
 struct Map_Data {
   std::string Title = korv::blank_text(80);

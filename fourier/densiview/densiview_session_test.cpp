@@ -494,7 +494,10 @@ TEST(DensiviewSession, AxisTitlesAndTicksWhereTheyBelong) {
   ASSERT_TRUE(point(axes, edge + 6, ax1, ay1));
   ASSERT_TRUE(point(axes, axes.find(' ', edge + 6) + 1, ax2, ay2));
   ASSERT_TRUE(text_at("y/b", surface, tx, ty));
-  EXPECT_NEAR(tx, ax1 + 0.3 * (ax2 - ax1), 20.0);
+  if (std::abs(ax2 - ax1) >= std::abs(ay2 - ay1))
+    EXPECT_NEAR(tx, ax1 + 0.3 * (ax2 - ax1), 20.0);
+  else
+    EXPECT_NEAR(ty, ay1 + 0.3 * (ay2 - ay1), 20.0);
   // The density axis: its numbers in a colour of their own.
   const size_t zero = axes.find("\"0\" ");
   ASSERT_NE(zero, std::string::npos) << axes;
@@ -1117,28 +1120,162 @@ TEST(DensiviewSession, IsosurfaceBoxSpansTheWindow) {
 
 // Contour 3D of the first layer along c: the kit's three axes with their
 // numbers and titles (x/a and y/b from 0 to 1, the density up to the map's
-// maximum of 523.6, so 500 is its last number), in a start view that shows
-// both floor edges across the picture, neither seen end-on.
+// maximum of 523.6, so 500 is its last number), seen from azimuth -90 and
+// elevation 22.5 degrees: at the start, after a view turned by dragging is
+// initialised, and after a map is loaded again. At that azimuth one floor
+// edge runs across the picture and the other straight into the depth, drawn
+// upright and foreshortened against the density axis by tan 22.5 = sqrt 2 - 1.
 TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40075\n", "nacl.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const size_t surface = at(log, "<< menu 40075");
-  ASSERT_NE(surface, std::string::npos) << log;
-  ASSERT_NE(at(log, "present axes3d", surface), std::string::npos) << log.substr(surface);
-  std::istringstream in(log.substr(surface));
-  std::map<std::string, std::vector<int>> x_of;  // the pixel columns each text is written at
-  for (std::string line; std::getline(in, line);) {
-    int x = 0, y = 0;
-    char text[64] = {};
-    if (std::sscanf(line.c_str(), "draw bitmap %*d text %d,%d \"%63[^\"]\"", &x, &y, text) == 3) x_of[text].push_back(x);
+  const std::string turn = "down 1 400 300\nmove 500 250\nmove 600 200\nup 1 600 200\n";
+  const struct {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"start", "menu 40075\n"},
+      {"turned, then initialised", "menu 40075\n" + turn + "menu 40044\n"},
+      {"turned, then the map loaded again",
+       "menu 40075\n" + turn + "menu 40033\nmenu 40026\nfile nacl.bin\nmenu 40022\nmenu 40075\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    ASSERT_EQ(s.run(c.script, "nacl.inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t surface = log.rfind("present axes3d");
+    ASSERT_NE(surface, std::string::npos) << log;
+    std::istringstream in(log.substr(surface, log.find("bitmap-put", surface) - surface));
+    std::map<std::string, std::vector<int>> x_of;  // the pixel columns each text is written at
+    std::vector<std::array<int, 4>> edges;          // the lines longer than a tick, in drawing order
+    for (std::string line; std::getline(in, line);) {
+      int x = 0, y = 0, x2 = 0, y2 = 0;
+      char text[64] = {};
+      if (std::sscanf(line.c_str(), "draw bitmap %*d text %d,%d \"%63[^\"]\"", &x, &y, text) == 3) x_of[text].push_back(x);
+      if (std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d", &x, &y, &x2, &y2) == 4 &&
+          std::abs(x2 - x) + std::abs(y2 - y) > 20)
+        edges.push_back({x, y, x2, y2});
+    }
+    for (const char* t : {"x/a", "y/b", "Density", "0.0", "1.0", "500"}) EXPECT_EQ(x_of.count(t), 1u) << t;
+    EXPECT_EQ(x_of.count("600"), 0u);
+    // The two floor edges, then the density axis.
+    ASSERT_EQ(edges.size(), 3u);
+    const std::array<int, 4>&depth = edges[0], &across = edges[1], &up = edges[2];
+    EXPECT_EQ(depth[0], depth[2]);
+    EXPECT_EQ(across[1], across[3]);
+    EXPECT_GT(std::abs(across[2] - across[0]), 300);
+    EXPECT_EQ(up[0], up[2]);
+    const double ratio = std::abs(depth[3] - depth[1]) / static_cast<double>(std::abs(up[3] - up[1]));
+    EXPECT_NEAR(ratio, std::sqrt(2.0) - 1.0, 0.01);
   }
-  for (const char* t : {"x/a", "y/b", "Density", "0.0", "1.0", "500"}) EXPECT_EQ(x_of.count(t), 1u) << t;
-  // 0.0 and 1.0 stand at both ends of each floor edge: each pair far apart across.
-  ASSERT_EQ(x_of["0.0"].size(), 2u);
-  ASSERT_EQ(x_of["1.0"].size(), 2u);
-  for (int e = 0; e < 2; ++e) EXPECT_GT(std::abs(x_of["1.0"][e] - x_of["0.0"][e]), 100) << e;
-  EXPECT_EQ(x_of.count("600"), 0u);
+}
+
+
+// The point fields of the plane dialog read as the library reads numbers:
+// "0.5 0 0 pts" gives three numbers and the plane through (0, 0, 0),
+// (0.5, 0, 0) and (0, 0.5, 0.5) of NaCl (a = 5.64) is drawn, its normal
+// (0, -a^2/4, a^2/4) = (0, -7.952, 7.952); "0 +0.5 0" gives one, so P2
+// stays at the origin on P1 and no plane is defined.
+TEST(DensiviewSession, PlanePointFieldsReadThreeNumbers) {
+  const struct {
+    const char* p2;
+    const char* seen;
+  } cases[] = {
+      {"0.5 0 0 pts", "status 0 part 1 \"Plane     0.000X    -7.952Y+      7.952Z"},
+      {"0 +0.5 0", "text=\"The points aren\xE2\x80\x99t defining a plane\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.p2);
+    Session_Dir s;
+    const std::string script =
+        std::string("menu 40038\nset 1095 0 0 0\nset 1096 ") + c.p2 + "\nset 1097 0 0.5 0.5\nbutton 1\nanswer ok\n";
+    ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t asked = at(log, "<< button 1", at(log, "<< menu 40038"));
+    ASSERT_NE(asked, std::string::npos) << log;
+    EXPECT_NE(at(log, c.seen, asked), std::string::npos) << log.substr(asked, 3000);
+  }
+}
+
+
+// A recorded session that ends while the Levels dialog is served still
+// ends: the kit's close request at the end of the input cancels the
+// dialog, also with its colour or style dialog open over it.
+TEST(DensiviewSession, ASessionEndingInTheLevelsDialogEnds) {
+  const char* scripts[] = {"menu 40047\n", "menu 40047\nset 1089 5\nselect 1179 2\n", "menu 40047\nbutton 1243\n",
+                           "menu 40047\nbutton 1244\nset 1246 3\n"};
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    Session_Dir s;
+    ASSERT_EQ(s.run(script, "nacl.inp", "timeout -s KILL 30"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t shown = at(log, "id=114");
+    ASSERT_NE(shown, std::string::npos) << log;
+    EXPECT_NE(at(log, "close dialog", shown), std::string::npos) << log.substr(shown);
+  }
+}
+
+
+// The colour and style dialogs of the Levels dialog are shown
+// semi-modeless and served by the command's own loop: toolbar commands
+// pressed meanwhile are read and dropped, so the view is still the first
+// layer along c when the Levels dialog closes.
+TEST(DensiviewSession, LevelSubDialogsDropToolbarCommands) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* dialog;
+  } cases[] = {
+      {"style", "menu 40047\nbutton 1244\nmenu 40034\nmenu 40036\nbutton 2\nbutton 2\n", "id=117"},
+      {"colours", "menu 40047\nbutton 1243\nmenu 40034\nmenu 40036\nbutton 2\nbutton 2\n", "id=112"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    ASSERT_EQ(s.run(c.script, "nacl.inp", "timeout -s KILL 30"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t opened = at(log, c.dialog, at(log, "<< menu 40047"));
+    ASSERT_NE(opened, std::string::npos) << log;
+    const std::string line = log.substr(opened, log.find('\n', opened) - opened);
+    EXPECT_NE(line.find("mode=semi-modeless"), std::string::npos) << line;
+    const std::string after = log.substr(opened);
+    EXPECT_EQ(after.find("<< menu 40034 (refused"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Layer X:"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Layer Z:   2/ 33"), std::string::npos) << after;
+    EXPECT_NE(after.find("Layer Z:   1/ 33"), std::string::npos) << after;
+  }
+}
+
+
+// The colour-set dialog shows both built-in sets, 20 swatches each in the
+// colours of their levels (the kit's colour is r + 256 g + 65536 b).
+TEST(DensiviewSession, ColourDialogShowsTheTwoBuiltInSets) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40047\nbutton 1243\nbutton 2\nbutton 2\n", "nacl.inp", "timeout -s KILL 30"), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t shown = at(log, "id=112");
+  ASSERT_NE(shown, std::string::npos) << log;
+  const std::string dump = log.substr(shown, log.find("<< ", shown) - shown);
+  const auto colour = [](int r, int g, int b) { return std::to_string(r + 256 * g + 65536 * b); };
+  const struct {
+    int set, level, r, g, b;
+  } cases[] = {{1, 1, 128, 255, 255}, {1, 10, 0, 0, 170}, {1, 20, 254, 240, 73},
+               {2, 1, 68, 120, 57},   {2, 13, 238, 167, 242}, {2, 20, 3, 204, 255}};
+  size_t swatches[2] = {0, 0};
+  for (size_t p = dump.find("  label "); p != std::string::npos; p = dump.find("  label ", p + 1)) {
+    const std::string line = dump.substr(p, dump.find('\n', p) - p);
+    if (line.find("in 1298 ") != std::string::npos) ++swatches[0];
+    if (line.find("in 1299 ") != std::string::npos) ++swatches[1];
+  }
+  EXPECT_EQ(swatches[0], 20u) << dump;
+  EXPECT_EQ(swatches[1], 20u) << dump;
+  EXPECT_NE(dump.find("group 1298 \"Set #1\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("group 1299 \"Set #2\""), std::string::npos) << dump;
+  for (const auto& c : cases) {
+    const std::string want = "  label " + std::to_string(1299 + 20 * (c.set - 1) + c.level) + " in " +
+                             std::to_string(1297 + c.set) + " \"   \" colours=" + colour(c.r, c.g, c.b) + "," +
+                             colour(c.r, c.g, c.b);
+    EXPECT_NE(dump.find(want), std::string::npos) << want << "\n" << dump;
+  }
 }
 
 

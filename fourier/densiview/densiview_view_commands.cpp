@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "korv_io_format.h"
+#include "korv_string_utilities.h"
 
 namespace densiview {
 
@@ -239,6 +240,17 @@ std::string Define_Plane_Points(const Map_Data& map, Map_View& view, korv::Vec3f
   view.Plane_Mode = true;
   view.Plane_Points = {{Point_Text(p1), Point_Text(p2), Point_Text(p3)}};
   return "";
+}
+
+bool Read_Plane_Point(std::string_view field, korv::Vec3f& p) {
+  // Room for every number 80 characters can hold, so that the count is true.
+  korv::Array1<float> value(40);
+  korv::Array1<int> whole(40);
+  int n = 0;
+  korv::GETNUM(field.substr(0, std::min<size_t>(field.size(), 80)), value, whole, n);
+  if (n != 3) return false;
+  p = korv::Vec3f{{value(1), value(2), value(3)}};
+  return true;
 }
 
 }  // namespace densiview

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "densiview_map.h"
 
@@ -57,5 +58,10 @@ int Depth_Colour(float z, float lo, float hi);
 // aren't defining a plane"); a refused plane leaves the view as it was.
 std::string Define_Plane_Points(const Map_Data& map, Map_View& view, korv::Vec3f p1, korv::Vec3f p2,
                                 korv::Vec3f p3, float r);
+
+// A point typed into the plane dialog: the numbers GETNUM reads from the
+// field's first 80 characters.  Exactly three set p (fractional x, y, z);
+// any other count leaves it as it was and returns false.
+bool Read_Plane_Point(std::string_view field, korv::Vec3f& p);
 
 }  // namespace densiview

@@ -248,4 +248,38 @@ TEST(DensiviewViewCommands, RefusedPlaneKeepsTheOldOne) {
   EXPECT_EQ(v.Plane_Height, before.Plane_Height);
 }
 
+// A point field of the plane dialog: the numbers of the library's reader in
+// its first 80 characters; exactly three set the point, any other count
+// leaves it where it was.
+TEST(DensiviewViewCommands, PlanePointFieldTakesExactlyThreeNumbers) {
+  const std::string three_then_past_80 = "0.1 0.2 0.3" + std::string(69, ' ') + " 0.4";
+  const std::string third_across_80 = "0.1 0.2" + std::string(70, ' ') + "0.35";
+  struct Case {
+    std::string field;
+    bool set;
+    korv::Vec3f p;
+  };
+  const korv::Vec3f kept{{9, 9, 9}};
+  const Case cases[] = {
+      {"0 0 0", true, {{0, 0, 0}}},
+      {"  0.5   -0.25 1.", true, {{0.5f, -0.25f, 1.0f}}},
+      {"0.5 0 0 pts", true, {{0.5f, 0, 0}}},  // the reading stops at the word, three numbers read
+      {"1E-1 2e0 3", true, {{0.1f, 2.0f, 3.0f}}},
+      {three_then_past_80, true, {{0.1f, 0.2f, 0.3f}}},
+      {third_across_80, true, {{0.1f, 0.2f, 0.3f}}},  // "0.3" is what the first 80 characters hold
+      {"0.25 0.5", false, kept},
+      {"0.1 0.2 0.3 0.4", false, kept},
+      {"0 +0.5 0", false, kept},  // '+' is no numeric character: one number
+      {"1e+2 0 0", false, kept},
+      {"inf 0 0", false, kept},
+      {"1,2,3", false, kept},  // commas do not separate
+      {"", false, kept},
+  };
+  for (const Case& c : cases) {
+    korv::Vec3f p = kept;
+    EXPECT_EQ(Read_Plane_Point(c.field, p), c.set) << '"' << c.field << '"';
+    for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(p(i), c.p(i)) << '"' << c.field << "\" " << i;
+  }
+}
+
 }  // namespace densiview_view_commands_test

@@ -932,20 +932,7 @@ void Define_Plane() {
   for (int k = 0; k < 3; ++k) {
     std::string text;
     gui::dialog_get_string(1095 + k, text);
-    std::vector<float> numbers;
-    std::istringstream words(text);
-    for (std::string w; words >> w;) {
-      char* end = nullptr;
-      const float x = std::strtof(w.c_str(), &end);
-      if (end == w.c_str() || *end != '\0') {
-        numbers.clear();
-        numbers.push_back(0);  // any unreadable word: not three numbers
-        numbers.push_back(0);
-        break;
-      }
-      numbers.push_back(x);
-    }
-    if (numbers.size() == 3) p[k] = korv::Vec3f{{numbers[0], numbers[1], numbers[2]}};
+    Read_Plane_Point(text, p[k]);
   }
   gui::dialog_unload(101);
   const std::string refusal = Define_Plane_Points(Map, v, p[0], p[1], p[2], r);
@@ -955,6 +942,22 @@ void Define_Plane() {
   }
   Draw_Map();
 }
+
+namespace {
+
+// The next push button of a semi-modeless dialog served by its command's
+// loop: every other message is read and dropped (toolbar commands among
+// them); a close of the dialog, or the close request of an input that
+// ended, is its Cancel (2).
+int dialog_button(int dialog) {
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest && (m.dialog == dialog || gui::input_ended())) return 2;
+    if (m.dialog == dialog && m.kind == gui::MessageKind::PushButton) return m.value1;
+  }
+}
+
+}  // namespace
 
 void Select_Level_Colours() {
   gui::dialog_load(112);
@@ -966,10 +969,16 @@ void Select_Level_Colours() {
   gui::dialog_put_option(1198, std::clamp(s.Colour_Set, 1, 3));
   // The swatches 1222..1241 show the user colours once they were chosen.
   auto paint_swatch = [](int k, int rgb) { gui::dialog_field_colours(1221 + k, rgb, rgb); };
+  // The two built-in sets, 20 swatches each.
+  for (int k = 1; k <= 20; ++k) {
+    gui::dialog_field_colours(1299 + k, Set_Colour(1, k), Set_Colour(1, k));
+    gui::dialog_field_colours(1319 + k, Set_Colour(2, k), Set_Colour(2, k));
+  }
   if (Graphics.User_Colours_Chosen)
     for (int k = 1; k <= 20; ++k) paint_swatch(k, Level_Colours(k));
+  gui::dialog_show(gui::ShowMode::SemiModeless);
   for (;;) {
-    const int button = gui::dialog_show();
+    const int button = dialog_button(112);
     if (button == 1) {
       int set = s.Colour_Set;
       gui::dialog_get_option(1198, set);
@@ -996,7 +1005,7 @@ void Select_Level_Colours() {
       gui::select_dialog(112);
       continue;
     }
-    break;
+    if (button == 2) break;
   }
   gui::dialog_unload(112);
 }
@@ -1004,8 +1013,9 @@ void Select_Level_Colours() {
 void Select_Level_Styles() {
   korv::Vec<int, 20> type{}, width{};
   gui::dialog_load(117);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
   for (;;) {
-    const int button = gui::dialog_show();
+    const int button = dialog_button(117);
     if (button != 1 && button != 1254) break;
     int k = 1, w = 1, t = 1;
     if (gui::dialog_get_integer(1246, k) && gui::dialog_get_integer(1245, w) && gui::dialog_get_option(1247, t) &&
@@ -1094,7 +1104,10 @@ void Define_Levels() {
   gui::dialog_show(gui::ShowMode::SemiModeless);
   for (bool done = false; !done;) {
     const gui::Message m = gui::wait_message();
-    if (m.dialog != 114) continue;  // toolbar commands meanwhile are dropped
+    // Toolbar commands meanwhile are dropped; the close request of an
+    // input that ended cancels the dialog, so the program can end.
+    const bool ended = m.kind == gui::MessageKind::CloseRequest && gui::input_ended();
+    if (m.dialog != 114 && !ended) continue;
     if (m.kind == gui::MessageKind::FieldChanged) {
       // Arriving on the radio buttons: the fields of that kind of values,
       // numbers typed before not kept.
