@@ -175,7 +175,9 @@ TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
 }
 
 // A new count resizes the anisotropic grid only: what was typed there for
-// an atom that stays is stored at OK, the count lowered or raised.
+// an atom that stays is stored at OK, the count lowered or raised.  Another
+// row's kind changed between "Isotropic" and "BIso -> BAniso" leaves the
+// number of anisotropic rows as it was: the grid keeps what it shows.
 TEST(QuillboxAtomDialogs, ANewCountKeepsTheTypedAnisotropicCells) {
   std::string row5 = "cell 1353 1 5 N5\ncell 1353 2 5 N\n";
   for (int c : {3, 5, 7, 9, 11}) row5 += "cell 1353 " + std::to_string(c) + " 5 0.5\n";
@@ -183,7 +185,7 @@ TEST(QuillboxAtomDialogs, ANewCountKeepsTheTypedAnisotropicCells) {
     const char* count;
     std::string after;
     int nat;
-  } cases[] = {{"set 1356 3\n", "", 3}, {"set 1356 5\n", row5, 5}};
+  } cases[] = {{"set 1356 3\n", "", 3}, {"set 1356 5\n", row5, 5}, {"cell 1353 13 2 BIso -> BAniso\n", "", 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     Editor_Scratch s;
