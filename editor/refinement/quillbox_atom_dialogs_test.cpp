@@ -175,7 +175,9 @@ TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
 }
 
 // A new count resizes the anisotropic grid only: what was typed there for
-// an atom that stays is stored at OK, the count lowered or raised.
+// an atom that stays is stored at OK, the count lowered or raised.  Another
+// row's kind changed between "Isotropic" and "BIso -> BAniso" leaves the
+// number of anisotropic rows as it was: the grid keeps what it shows.
 TEST(QuillboxAtomDialogs, ANewCountKeepsTheTypedAnisotropicCells) {
   std::string row5 = "cell 1353 1 5 N5\ncell 1353 2 5 N\n";
   for (int c : {3, 5, 7, 9, 11}) row5 += "cell 1353 " + std::to_string(c) + " 5 0.5\n";
@@ -183,7 +185,7 @@ TEST(QuillboxAtomDialogs, ANewCountKeepsTheTypedAnisotropicCells) {
     const char* count;
     std::string after;
     int nat;
-  } cases[] = {{"set 1356 3\n", "", 3}, {"set 1356 5\n", row5, 5}};
+  } cases[] = {{"set 1356 3\n", "", 3}, {"set 1356 5\n", row5, 5}, {"cell 1353 13 2 BIso -> BAniso\n", "", 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     Editor_Scratch s;
@@ -482,6 +484,49 @@ TEST(QuillboxAtomDialogs, AMagneticPhaseWithoutAtomsKeepsTheResourceHeadings) {
   const std::string line = log.substr(at, log.find('\n', at) - at);
   EXPECT_NE(line.find("columns \"C1\":real(f10.5)"), std::string::npos) << line;
   EXPECT_EQ(log.find("1272 column-title 1 \"B11\""), std::string::npos) << log;
+}
+
+// The magnetic atoms dialog opens with its three grids of as many rows as
+// atoms, the disabled moment grid of basis-function mode too; it heads the
+// rows of the positions and of the grid it fills the moments into (the
+// moment grid, or grid 1272 of the coefficients), not grid 1272's rows of
+// the betas.
+TEST(QuillboxAtomDialogs, TheMagneticAtomsDialogHeadsTheRowsOfTheMoments) {
+  const struct {
+    int isy;
+    bool moments_headed, others_headed;
+  } cases[] = {{0, true, false}, {-2, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.isy);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    Install_Refinement_Dialogs();
+    int nat = 0;
+    Job_Dialogs.Output = [&] {
+      refine::Job.Phases(2).Isy = c.isy;
+      nat = refine::Job.Phases(2).Nat;
+    };
+    const std::string log = s.run("button 1008\nbutton 1030\ntab 1093 2\nbutton 1034\nbutton 2\nbutton 2\nclose\n", {"lamno3"});
+    const size_t at = log.find("<< button 1034");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string opening = log.substr(at, log.find("<< button 2", at) - at);
+    ASSERT_GT(nat, 0);
+    // the grid as shown: its line, with its number of rows, and the heading
+    // of its first row
+    const auto shown = [&](int g, const std::string& rows_heading) {
+      const size_t line = opening.find("  grid " + std::to_string(g) + " ");
+      if (line == std::string::npos) return false;
+      const size_t end = opening.find('\n', line);
+      const std::string head = opening.substr(line, end - line);
+      const std::string rows = " rows " + std::to_string(nat);
+      return (head + " ").find(rows + " ") != std::string::npos &&
+             opening.compare(end + 1, rows_heading.size(), rows_heading) == 0;
+    };
+    const std::string headed = "    row 1 \"Atom #  1\"", blank = "    row 1 \"\"";
+    EXPECT_TRUE(shown(1357, headed)) << opening;
+    EXPECT_TRUE(shown(1358, c.moments_headed ? headed : blank)) << opening;
+    EXPECT_TRUE(shown(1272, c.others_headed ? headed : blank)) << opening;
+  }
 }
 
 TEST(QuillboxAtomDialogs, TheGridsShowEachCodeInItsColour) {

@@ -84,6 +84,15 @@ void lock_b(int row, bool anisotropic) { Lock_Anisotropic_B(atoms_grid, row, ani
 
 void fill_atom_row(Crystal_Scratch& s, int row, bool bvs) { Fill_Atom_Row(s.shown, atoms_grid, row, atom_at(s, row), bvs); }
 
+// The rows of grid 1354 as the kinds shown give them: per row its atom and
+// whether it holds betas (2) or form factors (4).
+std::vector<std::pair<int, int>> aniso_rows(const Crystal_Scratch& s) {
+  std::vector<std::pair<int, int>> rows;
+  for (int i = 1; i <= s.rows; ++i)
+    if (const int k = s.kinds[static_cast<size_t>(i - 1)]; k == 2 || is_form_factor(k)) rows.emplace_back(i, k == 2 ? 2 : 4);
+  return rows;
+}
+
 // Grid 1354 laid out and filled for the rows of the kinds shown.
 void fill_aniso_grid(Crystal_Scratch& s, bool opening = false) {
   int a = 0, f = 0;
@@ -526,6 +535,14 @@ void Crystal_Atoms_Dialog(int phase) {
         gui::info_error();
       }
       if (Touches(m, crystal_dialog, atoms_grid) && s.rows > 0) {
+        const auto sash_rows = [&] {
+          std::vector<int> v;
+          for (int i = 1; i <= s.rows; ++i)
+            if (is_sash_row(s, i)) v.push_back(i);
+          return v;
+        };
+        const auto before = aniso_rows(s);
+        const auto sash_before = sash_rows();
         const bool kinds = read_kinds(s, s.rows);
         const bool sash_changed = [&] {
           int rows = 0, n = 0;
@@ -533,11 +550,14 @@ void Crystal_Atoms_Dialog(int phase) {
           for (int i = 1; i <= s.rows; ++i) n += is_sash_row(s, i) ? 1 : 0;
           return rows != 3 * n;
         }();
+        // grid 1354 is laid out and filled again only when its rows change
+        // (an atom gains or loses one, or one changes betas for form
+        // factors); otherwise it keeps what it shows
         if (kinds) {
           show_kind_cells(s);
-          fill_aniso_grid(s);
+          if (aniso_rows(s) != before) fill_aniso_grid(s);
         }
-        if (kinds || sash_changed) fill_sash_grid(s);
+        if (sash_changed || sash_rows() != sash_before) fill_sash_grid(s);
       }
       continue;
     }

@@ -37,8 +37,9 @@ constexpr Column_Slot basis_columns[] = {{1, 6},   {3, 7},   {5, 8},   {7, 9},  
 constexpr Column_Slot beta_columns[] = {{1, 13}, {3, 14}, {5, 15}};
 
 template <size_t N>
-void fill_row(Shown_Cells& shown, int grid, int row, const refine::Refine_Atom_Type& a, const Column_Slot (&cols)[N]) {
-  gui::grid_row_label(grid, row, Row_Heading("Atom #", row));
+void fill_row(Shown_Cells& shown, int grid, int row, const refine::Refine_Atom_Type& a, const Column_Slot (&cols)[N],
+              bool head = true) {
+  if (head) gui::grid_row_label(grid, row, Row_Heading("Atom #", row));
   for (const Column_Slot& c : cols)
     Show_Value_Code(shown, grid, c.column, row, a.Values(c.slot), Code_Status(a.Codes(c.slot)), value_format);
 }
@@ -76,6 +77,17 @@ void set_rows(int n, bool basis) {
   }
 }
 
+// At opening every grid gets a row per atom, the disabled moment grid of
+// basis-function mode too; the rows are headed as they are filled.
+void open_rows(int n, bool basis) {
+  for (int g : {position_grid, moment_grid, other_grid}) {
+    if (n <= 0 || (g == moment_grid && basis)) gui::dialog_field_state(g, gui::field_disabled);
+    if (n <= 0) continue;
+    if (!(g == moment_grid && basis)) gui::dialog_field_state(g, gui::field_enabled);
+    gui::grid_rows(g, n);
+  }
+}
+
 }  // namespace
 
 void Magnetic_Atoms_Dialog(int phase) {
@@ -91,7 +103,7 @@ void Magnetic_Atoms_Dialog(int phase) {
   std::vector<refine::Refine_Atom_Type> atoms;
   for (int i = 1; i <= ph.Nat; ++i) atoms.push_back(refine::Job.Atoms(offset + i));
   Shown_Cells shown;
-  set_rows(ph.Nat, basis);
+  open_rows(ph.Nat, basis);
   // without atoms the labels and headings stay the resource's
   if (ph.Nat > 0 && basis) {
     gui::dialog_put_string(1397, "Basis Functions Coefficients");
@@ -116,7 +128,7 @@ void Magnetic_Atoms_Dialog(int phase) {
       fill_row(shown, other_grid, i, a, basis_columns);
     } else {
       fill_row(shown, moment_grid, i, a, moment_columns);
-      fill_row(shown, other_grid, i, a, beta_columns);
+      fill_row(shown, other_grid, i, a, beta_columns, false);
     }
   }
   int rows = std::max(ph.Nat, 0);

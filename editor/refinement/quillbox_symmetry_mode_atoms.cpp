@@ -500,7 +500,8 @@ void Symmetry_Mode_Atoms_Dialog(int phase) {
           if (!(c == 9 && kind_of(s, r) == 2)) Grid_Restatus(atom_grid, c, r, "fixed", value_format);
     if (b == refine_biso)
       for (int r = 1; r <= s.rows; ++r)
-        if (aniso_pairs(kind_of(s, r)) == 0) Grid_Restatus(atom_grid, 9, r, "refin", value_format);
+        if (const std::string kind = Cell_Text(atom_grid, 13, r); kind == "Isotropic" || kind == "BIso -> BAniso")
+          Grid_Restatus(atom_grid, 9, r, "refin", value_format);
     if (b == fix_atoms || b == refine_baniso) {
       int row = 0;
       for (int r = 1; r <= s.rows; ++r) {

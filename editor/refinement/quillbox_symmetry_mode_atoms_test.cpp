@@ -371,6 +371,27 @@ TEST(QuillboxSymmetryModeAtoms, OnlyIsotropicKindsFreeTheBCell) {
   }
 }
 
+// "Refine B_iso" refines the B of the rows whose menu reads "Isotropic" or
+// "BIso -> BAniso" only: not of a kind the menu does not name (3, 5, -5),
+// whose B cell the user may not even see as a thermal factor.
+TEST(QuillboxSymmetryModeAtoms, RefineBisoTakesTheIsotropicMenuRowsOnly) {
+  const struct {
+    int n_t;
+    bool refined;
+  } cases[] = {{0, true}, {-2, true}, {2, false}, {3, false}, {5, false}, {-5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n_t);
+    Editor_Scratch s;
+    const auto set = [&c] { refine::Job.Atoms(1).N_t = c.n_t; };
+    const std::string log = modes_run(s, "button 1509\n", nullptr, set, "button 2\n");
+    const size_t at = log.find("<< button 1509");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string after = log.substr(at, log.find("<< button 2", at) - at);
+    EXPECT_EQ(after.find("1028 cell 10 1 = ") != std::string::npos, c.refined) << after;
+    EXPECT_NE(after.find("1028 cell 10 2 = "), std::string::npos) << after;  // Mn2 is isotropic
+  }
+}
+
 // The labels of the atoms and of the mode vectors are texts of at most 6
 // characters.
 TEST(QuillboxSymmetryModeAtoms, LabelsTakeSixCharacters) {

@@ -154,7 +154,7 @@ void Fill_Excluded_Regions_Tree() {
   }
 }
 
-void Excluded_Regions_Dialog(void (*redraw)(), void (*expose)()) {
+void Excluded_Regions_Dialog(void (*redraw)(), void (*expose)(), void (*picture)()) {
   if (!gui::dialog_load(Dlg_Regions)) return;
   Fill_Excluded_Regions_Tree();
   gui::dialog_show(gui::ShowMode::SemiModeless);
@@ -190,7 +190,7 @@ void Excluded_Regions_Dialog(void (*redraw)(), void (*expose)()) {
     } else if (b == Insert_One) {
       int result = -1;
       std::string message;
-      Add_Excluded_Region(0.0f, 0.0f, result, message, expose);
+      Add_Excluded_Region(0.0f, 0.0f, result, message, picture ? picture : expose);
       gui::select_dialog(Dlg_Regions);
       if (result == 0) changed();
       else if (message != "Cancelled") korv::Error_Message(korv::trimmed(message));

@@ -30,14 +30,16 @@ std::string Excluded_Region_Text(int k, float lo, float hi);
 
 // Dialog 121: the range (proposed x1, x2, in any order) and the profiles
 // that receive it.  result 0, full profiles named in a box each; -1 with the
-// refusal's message or "Cancelled".  expose answers the plot's repaints.
+// refusal's message or "Cancelled".  expose answers the plot's repaints:
+// the saved pictures put back, without the edition marks.
 void Add_Excluded_Region(float x1, float x2, int& result, std::string& message, void (*expose)() = nullptr);
 
 // Tree 1319 of dialog 110 from the store: the profiles and their regions.
 void Fill_Excluded_Regions_Tree();
 
 // Dialog 110: the regions' tree with Delete, Delete all and Insert; redraw
-// after each change, expose for the plot's repaints.
-void Excluded_Regions_Dialog(void (*redraw)(), void (*expose)());
+// after each change, expose for the plot's repaints (picture for them while
+// Insert's dialog is open).
+void Excluded_Regions_Dialog(void (*redraw)(), void (*expose)(), void (*picture)() = nullptr);
 
 }  // namespace curvidex

@@ -157,7 +157,7 @@ void Store_Band(float x1, float x2) {
   if (Profile_Store.nperfiles < 1) return;
   int result = -1;
   std::string message;
-  Add_Excluded_Region(x1, x2, result, message, Redraw_Plot_Marks);
+  Add_Excluded_Region(x1, x2, result, message, Redraw_Plot_Picture);
   if (result != 0 && Trimmed(message) != "Cancelled") korv::Error_Message(message);
 }
 

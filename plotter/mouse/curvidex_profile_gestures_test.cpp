@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "curvidex_exports.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_profile_gestures.h"
@@ -443,6 +444,33 @@ TEST_F(Gesture_Window, BandOverSeveralProfilesGoesThroughTheRegionDialog) {
   EXPECT_NEAR(Profile_Store.profile(1).excl_min(2), 65.0f, 1e-3f);
   EXPECT_NEAR(Profile_Store.profile(2).excl_max(1), 75.0f, 1e-3f);
   EXPECT_EQ(last_box(), "") << "Cancelled shows nothing";
+}
+
+// A repaint while the region dialog is open puts the saved picture back and
+// draws no edition marks over it (the background line and points of the
+// calculation mode come back with the plot drawn after the dialog).
+TEST_F(Gesture_Window, TheRegionDialogRepaintsThePictureWithoutTheMarks) {
+  ASSERT_NO_FATAL_FAILURE(start("expose\nbutton 2\n"));
+  Plot_State.plot_mode = "calculation";
+  Set_Edition_Mode(3);
+  Background_Point_List.count = 2;
+  Background_Point_List.position(1) = 30.0f;
+  Background_Point_List.value(1) = 200.0f;
+  Background_Point_List.position(2) = 70.0f;
+  Background_Point_List.value(2) = 250.0f;
+  Plot_Current_Mode();
+  Plot_State.MoveMode = 2;
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseDown, 1, 45.0f, 200.0f));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseMove, 0, 55.0f, 200.0f));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseUp, 1, 55.0f, 200.0f));
+  const std::string log = gui::recording_log();
+  const size_t at = log.find("<< expose");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string repaint = log.substr(at, log.find("<< button 2", at) - at);
+  EXPECT_NE(repaint.find("bitmap-put window 0"), std::string::npos) << repaint;
+  EXPECT_EQ(repaint.find("draw window 0"), std::string::npos) << "marks drawn over the picture\n" << repaint;
+  Background_Point_List.count = 0;
+  Set_Edition_Mode(0);
 }
 
 }  // namespace curvidex_profile_gestures_test

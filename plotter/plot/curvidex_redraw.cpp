@@ -12,6 +12,7 @@
 #include "curvidex_peak_records.h"
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_quick_view.h"
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
 
@@ -348,6 +349,12 @@ void Plot_Title_Screen() {
   gui::draw_text_font(101, 0);
   gui::draw_text_style(gui::TextJustify::Left);
   Show_Plot_Image();
+}
+
+void Redraw_Plot_Picture() {
+  const Quick_View_Type& q = Quick_View;
+  if (q.qv_window >= 0 && q.qv_bitmap > 0) gui::bitmap_put(q.qv_window, q.qv_bitmap);
+  if (Plot_State.plot_bitmap > 0) gui::bitmap_put(0, Plot_State.plot_bitmap);
 }
 
 void Redraw_Plot_Marks() {

@@ -21,5 +21,8 @@ void Plot_Title_Screen();
 void Plot_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
 // Puts the saved image back on the main window and draws the edition marks.
 void Redraw_Plot_Marks();
+// The saved pictures back on the screen (the quick view's too, when it is
+// open), without the marks of the edition modes.
+void Redraw_Plot_Picture();
 
 }  // namespace curvidex

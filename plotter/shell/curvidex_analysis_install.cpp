@@ -210,12 +210,12 @@ void Install_Analysis_Routines() {
     return true;
   };
   Installed_Analysis.excluded_regions = [](std::string&) {
-    Excluded_Regions_Dialog(Plot_Current_Mode, Redraw_Plot_Marks);
+    Excluded_Regions_Dialog(Plot_Current_Mode, Redraw_Plot_Marks, Redraw_Plot_Picture);
     return true;
   };
   Installed_Analysis.insert_region = [](std::string& message) {
     int result = -1;
-    Add_Excluded_Region(0.0f, 0.0f, result, message, Redraw_Plot_Marks);
+    Add_Excluded_Region(0.0f, 0.0f, result, message, Redraw_Plot_Picture);
     if (message == "Cancelled") message.clear();
     return result == 0;
   };
