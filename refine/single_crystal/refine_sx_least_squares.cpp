@@ -518,7 +518,8 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
   const int nph = Job.Options.Nph;
   const int maxr = Run_Dimensions.MaxREFLX;
   npar = std::clamp(npar, 0, DERIV.size());
-  const float w_pat = Job.Patterns.size() == 1 ? 1.0f : pat.W_PAT;
+  // With twin domains the pattern weight is not applied.
+  const float w_pat = domains || Job.Patterns.size() == 1 ? 1.0f : pat.W_PAT;
   SX_Pass_Sums sums;
   // per-pass work vectors: the cluster sum and the structural derivatives
   std::vector<double> D(static_cast<size_t>(npar) + 1, 0.0);

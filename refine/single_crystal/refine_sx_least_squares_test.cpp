@@ -46,9 +46,10 @@ constexpr double Base[NPar + 1] = {0.0, 2.0, 1.5, 0.5, 0.1};
 constexpr double Mult[NPar + 1] = {0.0, 1.0, 0.5, 1.0, 1.0};
 
 struct SX_Job : ::testing::Test {
+  virtual int patterns() const { return 1; }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job(
-        {.max_points = 40, .max_reflections = MaxR, .max_params = NPar, .max_overlap = 4}));
+        {.patterns = patterns(), .max_points = 40, .max_reflections = MaxR, .max_params = NPar, .max_overlap = 4}));
     Refine_Phase_Type& f = Job.Phases(1);
     f.Jbt = 2;  // F^2 given: the kernel keeps FF
     f.Ext_Model = 1;
@@ -310,6 +311,53 @@ TEST_F(SX_Job, TwinDomainsMatchGaussNewton) {
   Message_Sink = nullptr;
   ASSERT_EQ(screen.size(), 1u);
   EXPECT_NE(screen[0].find("left out:"), std::string::npos);
+}
+
+// A job of two patterns, the intensities in the first, whose weight is 1/4:
+// without domains every contribution takes that weight; with twin domains
+// the weight is q RMua / V alone.
+struct SX_Job_Two_Patterns : SX_Job {
+  int patterns() const override { return 2; }
+};
+TEST_F(SX_Job_Two_Patterns, PatternWeightOnlyWithoutDomains) {
+  struct Case {
+    bool domains;
+    double weight;
+  } cases[] = {{false, 0.25}, {true, 1.0}};
+  Job.Patterns(1).W_PAT = 0.25f;
+  Job.Patterns(2).W_PAT = 0.75f;
+  Job.Patterns(1).Iwg = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.domains ? "domains" : "no domains");
+    double base[NPar + 1];
+    for (int j = 0; j <= NPar; ++j) base[j] = Base[j];
+    if (c.domains) base[2] = 0.3;
+    Job.Phases(1).N_Domains = c.domains ? 2 : 0;
+    Job.Patterns(1).Phase(1).Params.Values(2) = static_cast<float>(base[2]);
+    clear_normal_equations();
+    const SX_Pass_Sums sums = c.domains ? SX_Intensities_LSQ_Domains(1, NPar) : SX_Intensities_LSQ(1, NPar);
+    const std::vector<Compared> c0 = model(base, c.domains, base);
+    ASSERT_EQ(sums.N_Used, 3);
+    double J[3][NPar + 1] = {};
+    for (int n = 1; n <= NPar; ++n) {
+      double tp[NPar + 1], tm[NPar + 1];
+      for (int j = 0; j <= NPar; ++j) tp[j] = tm[j] = base[j];
+      tp[n] += 1.0e-4;
+      tm[n] -= 1.0e-4;
+      const auto cp = model(tp, c.domains, base), cm = model(tm, c.domains, base);
+      for (size_t i = 0; i < 3; ++i) J[i][n] = (cp[i].ic - cm[i].ic) / 2.0e-4;
+    }
+    for (int j = 1; j <= NPar; ++j) {
+      double vx = 0.0;
+      for (size_t i = 0; i < 3; ++i) vx += c.weight * J[i][j] * (c0[i].fo - c0[i].ic) / (c0[i].sig * c0[i].sig);
+      EXPECT_NEAR(Run_Arrays.Param.VX(j), vx, 1e-3 * std::abs(vx) + 1e-6) << j;
+      for (int l = j; l <= NPar; ++l) {
+        double m = 0.0;
+        for (size_t i = 0; i < 3; ++i) m += c.weight * J[i][j] * J[i][l] / (c0[i].sig * c0[i].sig);
+        EXPECT_NEAR(Run_Arrays.RJAC(j, l), m, 1e-3 * std::abs(m) + 1e-6) << j << l;
+      }
+    }
+  }
 }
 
 // The value pass: observed over calculated sums of the observed clusters;

@@ -26,6 +26,16 @@ korv::Array1<int> Phase_Molecule_Count(1, 16, 0);
 int Molecule_Offset = 0, Molecule_Position = 0;
 korv::Array1<int> Molecule_First_Atom(1, Max_Rigid_Molecules, 0), Molecule_Atom_Count(1, Max_Rigid_Molecules, 0);
 int TLS_Slot_Last = TLS_First_Slot - 1;
+namespace {
+std::vector<std::vector<int>> Molecule_Members;  // [k - 1]: run-wide atoms
+}
+int Molecule_Atom(int k, int i) {
+  if (k >= 1 && size_t(k) <= Molecule_Members.size()) {
+    const auto& v = Molecule_Members[size_t(k - 1)];
+    if (i >= 1 && size_t(i) <= v.size()) return v[size_t(i - 1)];
+  }
+  return Molecule_First_Atom(k) + i - 1;
+}
 bool Echo_File_Written = false;
 bool TLS_Banner_Shown = false;
 
@@ -153,6 +163,7 @@ void Size_Rigid_Groups(int natoms, int phases, int groups, int molecules) {
   const int nm = std::max(molecules, Max_Rigid_Molecules);
   Molecule_First_Atom = korv::Array1<int>(1, nm, 0);
   Molecule_Atom_Count = korv::Array1<int>(1, nm, 0);
+  Molecule_Members.assign(size_t(nm), {});
   const int na = std::max(natoms, 1);
   Label_Letters = korv::Array1<std::string>(1, na, std::string(2, ' '));
   Group_Code = korv::Array1<int>(1, na, 0);
@@ -358,6 +369,8 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
           ++Phase_Molecule_Count(phase);
           Molecule_First_Atom(Molecule_Position) = m;
           Molecule_Atom_Count(Molecule_Position) = 0;
+          if (Molecule_Members.size() < size_t(Molecule_Position)) Molecule_Members.resize(size_t(Molecule_Position));
+          Molecule_Members[size_t(Molecule_Position - 1)].clear();
           break;
         default:
           // the quiet regeneration of a value pass does nothing more here
@@ -388,6 +401,7 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
     const int opt = std::abs(g.option);
     if (opt == 4) {
       ++Molecule_Atom_Count(Molecule_Position);
+      Molecule_Members[size_t(Molecule_Position - 1)].push_back(m);
       continue;
     }
     if (opt == 3) {

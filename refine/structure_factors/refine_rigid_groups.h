@@ -62,6 +62,10 @@ extern korv::Array1<int> Phase_Setup_Done;      // 1 .. phases
 extern korv::Array1<int> Phase_Molecule_Count;  // 1 .. phases
 extern int Molecule_Offset, Molecule_Position;
 extern korv::Array1<int> Molecule_First_Atom, Molecule_Atom_Count;
+// Run-wide number of atom i (from 1, the first atom) of molecule k. A free
+// atom listed among a molecule's atoms is none of its atoms: the molecule's
+// atoms are those the set-up counted, in atom order.
+int Molecule_Atom(int k, int i);
 extern int TLS_Slot_Last;
 extern bool Echo_File_Written;  // the program has written its one .ort echo file
 extern bool TLS_Banner_Shown;   // the set-up's banner has been shown

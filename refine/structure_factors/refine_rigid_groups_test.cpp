@@ -509,6 +509,45 @@ TEST_F(RigidGroups, MoleculeGroupsBecomePhaseAtoms) {
   EXPECT_EQ(korv::trimmed(Group_Molecules[0].Name), "RGB_Ow");
 }
 
+TEST_F(RigidGroups, FreeAtomsAmongAMoleculeKeepTheirPlace) {
+  // The molecule alone, then with free atoms after its second and after its
+  // last atom: the free atoms keep their positions and the molecule's five
+  // atoms land where they land without them.
+  job({zigzag("C", 5, float(PI / 2))});
+  setup(1, 5);
+  Molecules_To_Phase_Atoms(1);
+  std::vector<Vec3f> alone;
+  for (int k = 1; k <= 5; ++k) alone.push_back(xyz(k));
+  struct Case {
+    std::vector<int> free_after;  // molecule atoms followed by a free atom
+  } cases[] = {{{2}}, {{1, 3}}, {{5}}, {{2, 4}}};
+  for (const Case& c : cases) {
+    auto chain = zigzag("C", 5, float(PI / 2));
+    std::vector<Line> lines;
+    std::vector<int> free_at, mol_at;
+    for (int k = 1; k <= 5; ++k) {
+      lines.push_back(chain[size_t(k - 1)]);
+      mol_at.push_back(int(lines.size()));
+      for (int f : c.free_after)
+        if (f == k) {
+          lines.push_back({"Cl", "CL", 0, {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}, {4, 2.0f}, {5, 1.0f}}});
+          free_at.push_back(int(lines.size()));
+        }
+    }
+    const int nat = int(lines.size());
+    job({lines});
+    setup(1, nat);
+    ASSERT_EQ(Molecule_Atom_Count(1), 5);
+    Molecules_To_Phase_Atoms(1);
+    const std::string what = "free atoms after " + std::to_string(c.free_after[0]);
+    for (int m : free_at) expect_vec(xyz(m), 0.1f, 0.2f, 0.3f, 0.0, what + ": free atom");
+    for (int k = 1; k <= 5; ++k)
+      expect_vec(xyz(mol_at[size_t(k - 1)]), alone[size_t(k - 1)](1), alone[size_t(k - 1)](2),
+                 alone[size_t(k - 1)](3), 1e-6, what + ": atom C" + std::to_string(k));
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Molecule_Atom(1, k), mol_at[size_t(k - 1)]) << what;
+  }
+}
+
 TEST_F(RigidGroups, MoleculeReferencesRoundAndPhasesFollow) {
   // Values 6-8 of 1.5, -1.5 and 2.4 give 2, -2 and 2 (halves away from zero).
   auto m = zigzag("C", 4);

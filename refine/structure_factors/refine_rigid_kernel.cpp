@@ -63,10 +63,10 @@ void Build_Molecule_Tangents(int phase) {
   if (Mol_Tangents.size() < size_t(Job.Atoms.size()) + 1) Mol_Tangents.resize(size_t(Job.Atoms.size()) + 1);
   korv::Array2<double> t;
   for (int k = off + 1; k <= off + Phase_Molecule_Count(phase); ++k) {
-    const int e = Molecule_First_Atom(k), n = Molecule_Atom_Count(k);
+    const int n = Molecule_Atom_Count(k);
     const auto& E = Group_Molecules[size_t(k - 1)].Euler;
     for (int i = 1; i <= n; ++i) {
-      const int m = e + i - 1;
+      const int m = Molecule_Atom(k, i);
       for (int q = 1; q <= 3; ++q) {
         std::vector<float>& out = Mol_Tangents[size_t(m)][size_t(q - 1)];
         out.clear();
@@ -503,16 +503,19 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     if (opt == 4 && Group_Code(a) == 1) {
       // A molecule's distances, angles and torsions move every atom placed
       // from them: d|F|^2/dq = sum over its atoms of dX/dq . grad X.
-      int n = 0;
-      while (j + n < nat && RW.grp[size_t(j + n)] == g) ++n;
-      for (int i = 0; i < n; ++i) {
-        const int m = a + i;
+      // Its atoms are those of the group, free atoms between them left out.
+      std::vector<size_t> mj;
+      for (int l = j; l < nat; ++l)
+        if (RW.grp[size_t(l)] == g) mj.push_back(size_t(l));
+      const size_t n = mj.size();
+      for (size_t i = 0; i < n; ++i) {
+        const int m = c.Iat0 + int(mj[i]) + 1;
         if (size_t(m) >= Mol_Tangents.size()) break;
         for (int q = 1; q <= 3; ++q) {
           const std::vector<float>& T = Mol_Tangents[size_t(m)][size_t(q - 1)];
-          if (T.size() < 3 * size_t(n)) continue;
+          if (T.size() < 3 * n) continue;
           float dq = 0.0f;
-          for (int l = 0; l < n; ++l) dq += dot3(&T[3 * size_t(l)], &RW.gC[3 * (J + size_t(l))]);
+          for (size_t l = 0; l < n; ++l) dq += dot3(&T[3 * l], &RW.gC[3 * mj[l]]);
           add(Job.Atoms(m), 8 + q, m2 * dq);
         }
       }

@@ -85,7 +85,8 @@ class RigidKernel : public ::testing::Test {
       at.Values(5) = 0.9f;
       for (const auto& [k, x] : atoms[size_t(i - 1)].v) at.Values(k) = x;
     }
-    Job.Atoms(8).N_t = 2;
+    for (int i = 1; i <= Nat; ++i)
+      if (std::string(atoms[size_t(i - 1)].label) == "Ca") Job.Atoms(i).N_t = 2;
     auto& pv = Job.Patterns(1).Phase(1).Params.Values;
     const float tls[21] = {0.012f, 0.015f, 0.010f, 0.002f, -0.001f, 0.0005f, 0.002f, 0.0015f, 0.003f, 0.0004f, -0.0002f,
                            0.0003f, 0.001f, 0.0f, -0.0015f, 0.002f, 0.0f, 0.0012f, 0.0005f, -0.0008f, 0.0009f};
@@ -426,6 +427,38 @@ TEST_F(RigidMolecule, ZMatrixValuesMoveTheAtomsPlacedFromThem) {
     d12 += c * c;
   }
   ASSERT_NEAR(std::sqrt(d12), 1.52, 1e-4);
+  expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
+}
+
+// The same molecule with the free Ca listed between M3 and M4: Ca keeps its
+// place, and M4 and M5 are placed and derived as without it.
+class RigidMoleculeAroundAFreeAtom : public RigidKernel {
+ protected:
+  void SetUp() override {
+    const auto& m = Molecule_Groups;
+    build({m[0], m[1], m[2], m[7], m[3], m[4], m[5], m[6]});
+  }
+};
+
+TEST_F(RigidMoleculeAroundAFreeAtom, FreeAtomKeepsItsPlaceAndTheMoleculeItsDerivatives) {
+  without_anomalous();
+  rigid(Hkl[0]);
+  ASSERT_EQ(Molecule_Atom_Count(1), 5);
+  EXPECT_EQ(Job.Atoms(4).Values(1), 0.41f);
+  EXPECT_EQ(Job.Atoms(4).Values(2), 0.77f);
+  EXPECT_EQ(Job.Atoms(4).Values(3), 0.58f);
+  // M5 (atom 6) 1.1 A from M4 (atom 5), its first reference.
+  const auto& Cr = Job.Phases(1).Cell.Cr_Orth_cel;
+  double d = 0;
+  for (int r = 1; r <= 3; ++r) {
+    double c = 0;
+    for (int k = 1; k <= 3; ++k) c += Cr(r, k) * (Job.Atoms(6).Values(k) - Job.Atoms(5).Values(k));
+    d += c * c;
+  }
+  EXPECT_NEAR(std::sqrt(d), 1.1, 1e-4);
+  const std::vector<Param> params = {
+      {2, 9, 1.0f, 1e-3},  {3, 10, -1.0f, 3e-3}, {5, 9, 0.5f, 1e-3}, {5, 11, 1.0f, 3e-3},
+      {6, 10, 1.0f, 3e-3}, {6, 11, -1.0f, 3e-3}, {1, 7, 1.0f, 3e-3}, {4, 1, 1.0f, 1e-4}};
   expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
 }
 

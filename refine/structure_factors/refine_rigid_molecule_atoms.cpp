@@ -46,7 +46,7 @@ void Molecules_To_Phase_Atoms(int phase) {
                               static_cast<float>(first(15) * To_Deg)}};
     mol.Euler = korv::Euler_Rotation_Matrix(first(8), first(7), first(15));
     for (int i = 1; i <= n; ++i) {
-      const Refine_Atom_Type& a = Job.Atoms(e + i - 1);
+      const Refine_Atom_Type& a = Job.Atoms(Molecule_Atom(k, i));
       mol.AtName(i) = korv::fixed_text(a.Label, 6);
       mol.AtSymb(i) = korv::fixed_text(a.Typ, 4);
       mol.I_Coor(1, i) = a.Values(9);
@@ -64,7 +64,7 @@ void Molecules_To_Phase_Atoms(int phase) {
     Group_Zmatrix_to_Cartesian(w);
     if (listing) Write_Group_Molecule(w, L7);
     for (int i = 1; i <= n; ++i) {
-      const int m = e + i - 1;
+      const int m = Molecule_Atom(k, i);
       const korv::Vec3f v{{w.I_Coor(1, i), w.I_Coor(2, i), w.I_Coor(3, i)}};
       for (int r = 1; r <= 3; ++r)
         Group_Atom_Cartesian(r, m) = w.Euler(r, 1) * v(1) + w.Euler(r, 2) * v(2) + w.Euler(r, 3) * v(3);
@@ -73,7 +73,7 @@ void Molecules_To_Phase_Atoms(int phase) {
     }
     Group_Cartesian_to_Fractional(w, cell);
     for (int i = 1; i <= n; ++i)
-      for (int r = 1; r <= 3; ++r) Job.Atoms(e + i - 1).Values(r) = w.I_Coor(r, i);
+      for (int r = 1; r <= 3; ++r) Job.Atoms(Molecule_Atom(k, i)).Values(r) = w.I_Coor(r, i);
     if (listing) Write_Group_Molecule(w, L7);
   }
 }
