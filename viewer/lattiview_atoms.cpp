@@ -131,7 +131,7 @@ std::vector<std::string> Get_Atom_Names(const Scene& s) {
   std::vector<std::string> r;
   r.reserve(s.atoms.size() + 1);
   for (const auto& a : s.atoms)
-    r.push_back(korv::fixed_text(std::string(korv::trimmed(a.symbol)) + " " + std::string(korv::trimmed(a.label)), 13));
+    r.push_back(korv::fixed_text(a.symbol, 2) + " " + korv::fixed_text(a.label, 10));
   r.push_back(korv::fixed_text("-New atom-", 13));
   return r;
 }

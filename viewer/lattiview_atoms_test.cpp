@@ -122,9 +122,29 @@ TEST(LattiviewAtoms, ListNamesPlaceholdersAndLines) {
   Add_Scene_Atom(s, "O1", "O", Vec3f{{0.5f, 0.5f, 0.5f}}, 0.5f, 1.0f, true);
   auto names = Get_Atom_Names(s);
   ASSERT_EQ(names.size(), 3u);
+  // The two-character symbol field, a blank, the ten-character label.
   EXPECT_EQ(names[0], "Fe Fe1       ");
-  EXPECT_EQ(names[1], "O O1         ");
+  EXPECT_EQ(names[1], "O  O1        ");
   EXPECT_EQ(names[2], "-New atom-   ");
+  {
+    Scene t = scene_in("P 1");
+    EXPECT_EQ(Get_Atom_Names(t), std::vector<std::string>{"-New atom-   "});
+    const struct {
+      const char* label;
+      const char* symbol;
+      const char* entry;
+    } cases[] = {{"O1", "O", "O  O1        "},
+                 {"ABCDEFGHIJ", "Na", "Na ABCDEFGHIJ"},
+                 {"H12", "H", "H  H12       "},
+                 {"Ow", "o", "o  Ow        "}};
+    for (const auto& c : cases) Add_Scene_Atom(t, c.label, c.symbol, Vec3f{{0.1f, 0.2f, 0.3f}}, 0.5f, 1.0f, false);
+    const auto got = Get_Atom_Names(t);
+    ASSERT_EQ(got.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      EXPECT_EQ(got[i], cases[i].entry) << cases[i].label;
+      EXPECT_EQ(got[i].size(), 13u) << cases[i].label;
+    }
+  }
   for (int n : {0, 3}) {
     Scene_Atom_Type p = Get_Scene_Atom(s, n);
     EXPECT_EQ(p.label, "???       ");

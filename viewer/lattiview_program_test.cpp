@@ -1374,8 +1374,8 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
       "menu 40012\nselect 1113 1\nset 1117 0.5\nset 1118 0\nset 1119 0\nbutton 1120 dialog 110\n"
       "select 1113 2\nset 1117 0\nset 1118 -0.25\nset 1119 0.5\nbutton 1120 dialog 110\n"
       "select 1113 1\nbutton 1112 dialog 110\nclose dialog 110\nmenu 40007\nanswer no\n");
-  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O O1         \"|\"-New atom-   \" = 3"), std::string::npos) << log;
-  EXPECT_NE(log.find("1069 \"Cl Cl1       \"|\"O O1         \"|\"-New atom-   \" = 2"), std::string::npos);
+  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("1069 \"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 2"), std::string::npos);
   EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000                                                       \"|\"-New k vector-                                                                  \" = 2"), std::string::npos);
   EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000                                                       \"|\" 2-   0.000 -0.250  0.500                                                       \"|\"-New k vector-                                                                  \" = 3"),
             std::string::npos);
@@ -1416,7 +1416,7 @@ TEST(LattiviewSession, InsertTakesTheFieldsAsReadAndRefusesABlankLabel) {
       "tab 1072 2\nset 1103 0\nbutton 1070 dialog 107\n"
       "select 1069 4\nset 1080 \"\"\nset 1081 O\nbutton 1070 dialog 107\nanswer ok\n"
       "close dialog 107\nmenu 40004\nmenu 40007\n");
-  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O O1         \"|\"-New atom-   \" = 3"),
+  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"),
             std::string::npos)
       << log;
   const size_t blank = log.find("<< button 1070 dialog 107", log.find("<< select 1069 4"));
@@ -1444,7 +1444,7 @@ TEST(LattiviewSession, ListEditorNamesTakeTheirLengths) {
                               "(refused: field 1168 takes at most 10 characters)",
                               "(refused: field 1169 takes at most 10 characters)"})
     EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
-  EXPECT_NE(log.find("\"O Oxygen_123 \""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"O  Oxygen_123\""), std::string::npos) << log;
 }
 
 // A bond inserted from the Bonds dialog keeps the radius of its field, 0
@@ -1612,7 +1612,7 @@ TEST(LattiviewSession, ListEditorsRefuseAFieldThatHoldsNoNumber) {
   EXPECT_NE(log.find("text=\"The field kx holds no number.\""), std::string::npos) << log;
   EXPECT_NE(log.find("text=\"The field z holds no number.\""), std::string::npos);
   EXPECT_EQ(log.find("1113 \" 1-"), std::string::npos) << "a vector was added";
-  EXPECT_EQ(log.find("\"O O1         \""), std::string::npos) << "an atom was added";
+  EXPECT_EQ(log.find("\"O  O1        \""), std::string::npos) << "an atom was added";
   EXPECT_EQ(log.find("Save the changes?"), std::string::npos) << "nothing changed";
 }
 

@@ -87,4 +87,35 @@ TEST_F(SequentialRun, DialogArgumentsAndScript) {
   EXPECT_EQ(Sequential_Script_For(deep), "/data/" + std::string(70, 'd') + "/job_PVseq.sh");
 }
 
+// Select PCR file: the chosen name loses its own extension only; a dot of
+// a folder is no extension (cut there, the run would read v1.pcr beside
+// the folder).
+TEST_F(SequentialRun, ChosenControlFileKeepsFolderDots) {
+  struct Case {
+    const char* chosen;
+    const char* field;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"/w/v1.2/job", "/w/v1.2/job", "/w/v1.2/job_PVseq.sh"},
+      {"/w/v1.2/job.pcr", "/w/v1.2/job", "/w/v1.2/job_PVseq.sh"},
+      {"/data/job.pcr", "/data/job", "/data/job_PVseq.sh"},
+      {"/data/lm.1.pcr", "/data/lm.1", "/data/lm.1_PVseq.sh"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += "button 1400\nfile " + std::string(c.chosen) + "\nbutton 1\n";
+  start_plotter(script, CURVIDEX_RES);
+  for (const Case& c : cases) {
+    Sequential_Script_Name.clear();
+    std::vector<std::string> a;
+    int result = -1;
+    std::string message;
+    Sequential_Refinement_Dialog(a, result, message);
+    ASSERT_EQ(result, 0) << c.chosen << ": " << message << korv::gui::recording_log();
+    ASSERT_GE(a.size(), 2u) << c.chosen;
+    EXPECT_EQ(a[1], c.field) << c.chosen;
+    EXPECT_EQ(Sequential_Script_Name, c.script) << c.chosen;
+  }
+}
+
 }  // namespace curvidex_sequential_run_test

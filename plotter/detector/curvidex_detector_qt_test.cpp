@@ -141,9 +141,9 @@ void surface_of_the_whole_frame(QImage& view, const std::string& path) {
   Plot_Frame_Contour();
   s.Surface_Window = gui::open_child_window({"", -1, -1, 320, 320, 0});
   ASSERT_GT(s.Surface_Window, 0);
-  Plot_Zone_Surface_3D();
+  Draw_Zone_Surface_3D();
   serve_viewer();
-  Plot_Zone_Surface_3D();
+  Draw_Zone_Surface_3D();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->property("korv_id").toInt() == s.Surface_Window && w->isVisible())
       if (auto* v = w->findChild<QOpenGLWidget*>()) view = v->grabFramebuffer();

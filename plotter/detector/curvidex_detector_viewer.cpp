@@ -740,17 +740,57 @@ void draw_surface_without_gl() {
 
 }  // namespace
 
-void Plot_Zone_Surface_3D() {
+bool Draw_Zone_Surface_3D() {
   Detector_Viewer_State& s = V();
-  if (s.Surface_Window <= 0) return;
+  if (s.Surface_Window <= 0) return false;
   std::string reason;
   if (!korv::gl::gl_select(s.Surface_Window, 0, true, reason)) {
+    int c1 = 1, c2 = 1, r1 = 1, r2 = 1;
+    const bool wide = surface_zone(c1, c2, r1, r2) && c2 - c1 >= 3 && r2 - r1 >= 3;
     draw_surface_without_gl();
-    return;
+    return wide;
   }
-  if (!Build_Frame_Surface()) return;
+  if (!Build_Frame_Surface()) {
+    gui::draw_select_window(s.Graphics_Pane);
+    return false;
+  }
   Start_Surface_View();
   Show_Surface_View();
+  return true;
+}
+
+void Surface_View_Loop() {
+  Detector_Viewer_State& s = V();
+  const bool motion_before = gui::message_enabled(gui::MessageKind::MouseMove);
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    switch (m.kind) {
+      case gui::MessageKind::MouseDown:
+      case gui::MessageKind::MouseUp:
+      case gui::MessageKind::MouseMove: Surface_Pointer(m); break;
+      case gui::MessageKind::Expose:
+      case gui::MessageKind::Resize: {
+        std::string reason;
+        if (korv::gl::gl_select(s.Surface_Window, 0, true, reason) && gui::model3d_find(s.Surface_Window))
+          Show_Surface_View();
+        else
+          draw_surface_without_gl();
+        break;
+      }
+      case gui::MessageKind::CloseRequest:
+        if (s.Surface_Window > 0) gui::close_child_window(s.Surface_Window);
+        s.Surface_Window = -1;
+        s.Surface_Dragging = false;
+        gui::enable_message(gui::MessageKind::MouseMove, motion_before);
+        gui::draw_select_window(s.Graphics_Pane);
+        return;
+      default: break;
+    }
+  }
+}
+
+void Plot_Zone_Surface_3D() {
+  if (Draw_Zone_Surface_3D()) Surface_View_Loop();
 }
 
 // The mouse in the 3-D window: the left drag turns the view (half a turn
@@ -761,6 +801,7 @@ void Surface_Pointer(const gui::Message& m) {
   const gui::WindowRecord* w = gui::find_window(s.Surface_Window);
   const float width = static_cast<float>(std::max(w ? w->width : 1, 1));
   if (m.kind == gui::MessageKind::MouseDown && m.value1 == 1) {
+    gui::enable_message(gui::MessageKind::MouseMove, true);
     s.Surface_Dragging = true;
     s.Surface_Last_X = m.x, s.Surface_Last_Y = m.y;
     return;
@@ -768,6 +809,7 @@ void Surface_Pointer(const gui::Message& m) {
   if (m.kind == gui::MessageKind::MouseDown && (m.value1 == 4 || m.value1 == 5)) {
     s.Surface_Distance = m.value1 == 4 ? std::max(s.Surface_Distance - 5, 10.0f) : std::min(s.Surface_Distance + 5, 500.0f);
   } else if (m.kind == gui::MessageKind::MouseUp && m.value1 == 1) {
+    gui::enable_message(gui::MessageKind::MouseMove, false);
     s.Surface_Dragging = false;
     return;
   } else if (m.kind == gui::MessageKind::MouseMove && s.Surface_Dragging) {
@@ -1110,18 +1152,14 @@ void Pointer_Event(const gui::Message& m) {
   Detector_Viewer_State& s = V();
   const int w = s.Viewer_Child_Window;
   if (m.kind == gui::MessageKind::MouseDown) {
-    if (m.window == s.Surface_Window && m.value1 != 3) {
-      Surface_Pointer(m);
-      return;
-    }
-    if (m.window == s.Section_Window || m.window == s.Surface_Window) {
+    if (m.window == s.Section_Window) {
       if (m.value1 == 3) {
         gui::close_child_window(m.window);
-        if (m.window == s.Section_Window) s.Section_Window = -1;
-        else s.Surface_Window = -1;
+        s.Section_Window = -1;
       }
       return;
     }
+    if (m.window == s.Surface_Window) return;
     if (m.window != s.Graphics_Pane) return;
     float px = 0, py = 0;
     to_plot_units(m.gx, m.gy, px, py);
@@ -1136,10 +1174,7 @@ void Pointer_Event(const gui::Message& m) {
     }
     return;
   }
-  if (m.window == s.Surface_Window) {
-    Surface_Pointer(m);
-    return;
-  }
+  if (m.window == s.Surface_Window) return;
   if (m.kind == gui::MessageKind::MouseUp) {
     if (s.Band_Active != 1 || m.window != s.Graphics_Pane) return;
     s.Band_Active = 0;

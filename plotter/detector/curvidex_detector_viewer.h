@@ -65,8 +65,17 @@ void Plot_Frame_Contour();
 void Draw_Frame_Image(float x1, float x2, float y1, float y2);
 // The omega scan or the cross section into the selected window.
 void Draw_Section_Plot();
-// The zoomed region of the map as a shaded surface in the 3-D window.
+// The zoomed region of the map as a shaded surface in the 3-D window; the
+// window then holds the viewer (Surface_View_Loop) until it is closed.  A
+// zone too narrow leaves it open and empty, and returns at once.
 void Plot_Zone_Surface_3D();
+// The drawing alone: true when the surface was drawn.
+bool Draw_Zone_Surface_3D();
+// The 3-D window's own messages until a close request of any window, which
+// closes it: the left drag turns, the wheel zooms, an expose or a resize
+// redraws; every other message (the viewer's toolbar, panel and dialogs,
+// the right button) is passed over.
+void Surface_View_Loop();
 // The kit's 3-D model of the zoomed region in the 3-D window: a vertex per
 // map point, a quadrilateral per cell, material 1 blue; false with "You
 // need to increase the zone to PLOT" for fewer than 4 columns or rows.

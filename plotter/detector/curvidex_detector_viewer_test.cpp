@@ -160,7 +160,7 @@ TEST_F(DetectorViewer, SurfaceSeenFromTheEyePointTowardsTheZoneMiddle) {
   Detector_Viewer_State& s = Detector_Viewer;
   s.Extra_View = 2;
   s.View_Range = korv::Vec<float, 4>{{10.5f, 14.4f, 1.0f, 20.0f}};
-  Plot_Zone_Surface_3D();
+  ASSERT_TRUE(Draw_Zone_Surface_3D());
   const gui::Model3d* m = gui::model3d_find(s.Surface_Window);
   ASSERT_NE(m, nullptr);
   EXPECT_FLOAT_EQ(s.Surface_Distance, 9060.0f);
@@ -344,6 +344,59 @@ TEST_F(DetectorViewer, ARegionOneColumnOrOneRowWideStillPlots) {
     EXPECT_FLOAT_EQ(z(1), c.zmin) << c.contour;
     EXPECT_FLOAT_EQ(z(2), c.zmax) << c.contour;
   }
+}
+
+}  // namespace curvidex_detector_viewer_test
+
+namespace curvidex_detector_viewer_test {
+
+// The 3-D view holds the viewer: while it is open the toolbar's "3D Plot"
+// and the right button are passed over, the wheel zooms (9060 - 5) and the
+// left drag of 100 pixels to the left in the 600-pixel window turns it 30
+// degrees; a close request of the viewer's window closes only the view, and
+// the messages after it are the viewer's again.  A zone too narrow returns
+// at once with the window left open.
+TEST_F(DetectorViewer, TheSurfaceViewHoldsTheViewerUntilACloseRequest) {
+  // The window numbers of the session, as the viewer's windows open.
+  int viewer = 0, surface = 0;
+  auto open_windows = [&] {
+    Detector_Viewer_State& s = Detector_Viewer;
+    s.Viewer_Child_Window = s.Graphics_Pane = gui::open_child_window({"Graphics in 2D", -1, -1, 1000, 650, 0});
+    s.Surface_Window = gui::open_child_window({"", -1, -1, 600, 280, 0});
+    for (const gui::MessageKind k : {gui::MessageKind::MouseDown, gui::MessageKind::MouseUp, gui::MessageKind::MouseMove})
+      gui::enable_message(k, true);
+  };
+  start("");
+  open_windows();
+  viewer = Detector_Viewer.Viewer_Child_Window, surface = Detector_Viewer.Surface_Window;
+  const std::string v = " @" + std::to_string(viewer), w = " @" + std::to_string(surface);
+  start("menu 40182" + v + "\ndown 3 20 20" + w + "\nup 3 20 20" + w + "\ndown 4 20 20" + w + "\nup 4 20 20" + w +
+        "\ndrag 300 100 200 100" + w + "\nclose" + v + "\nmenu 40183" + v + "\n");
+  open_windows();
+  ASSERT_EQ(Detector_Viewer.Viewer_Child_Window, viewer);
+  ASSERT_EQ(Detector_Viewer.Surface_Window, surface);
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.Extra_View = 2;
+  s.View_Range = korv::Vec<float, 4>{{1, 20, 1, 30}};
+  Plot_Zone_Surface_3D();
+  EXPECT_EQ(s.Surface_Window, -1) << "closed by the viewer's close request" << gui::recording_log();
+  EXPECT_EQ(gui::find_window(surface), nullptr);
+  EXPECT_EQ(s.Extra_View, 2) << "3D Plot passed over";
+  EXPECT_FLOAT_EQ(s.Surface_Distance, 3.0f * (20 + 100 * 30) - 5);
+  EXPECT_NEAR(s.Surface_Rotation[8], 0.5, 1e-12);
+  EXPECT_NEAR(s.Surface_Rotation[10], std::sqrt(3.0) / 2, 1e-12);
+  EXPECT_FALSE(s.Surface_Dragging);
+  EXPECT_TRUE(gui::message_enabled(gui::MessageKind::MouseMove)) << "the viewer's read-out goes on";
+  const gui::Message next = gui::wait_message();
+  EXPECT_EQ(next.kind, gui::MessageKind::Command);
+  EXPECT_EQ(next.value1, 40183) << "the message after the close request is the viewer's";
+
+  // Columns 1..3: too narrow; the window stays open and nothing is waited for.
+  s.Surface_Window = gui::open_child_window({"", -1, -1, 600, 280, 0});
+  s.View_Range = korv::Vec<float, 4>{{1, 3, 1, 30}};
+  Plot_Zone_Surface_3D();
+  EXPECT_GT(s.Surface_Window, 0);
+  EXPECT_NE(gui::recording_log().find("You need to increase the zone to PLOT"), std::string::npos);
 }
 
 }  // namespace curvidex_detector_viewer_test

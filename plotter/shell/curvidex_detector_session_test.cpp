@@ -82,6 +82,8 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "menu 40181\n"
       "menu 40182\n"                 // 3-D view of a region
       "drag 106 150 370 500 @3\n"
+      "menu 40183\n"                 // the view holds the viewer: passed over
+      "close @1\n"                   // a close request of any window closes the view
       "menu 40182\n"
       "menu 40183\n"
       "down 3 211 301 @3\n"           // the whole frame again
@@ -190,6 +192,14 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   const std::string surface = before_next_step(after(log, "drag 106 150 370 500 @3"));
   EXPECT_NE(surface.find("open child"), std::string::npos) << surface;
   EXPECT_NE(surface.find("gl frame"), std::string::npos) << "the kit's 3-D model drawn\n" << surface;
+  // The view holds the viewer until a close request: the scale's button is
+  // passed over; the close request closes the view.
+  EXPECT_NE(surface.find("open child 5 "), std::string::npos) << surface;
+  const std::string held = before_next_step(after(log, "menu 40183"));
+  EXPECT_EQ(held.find("toolbar-button"), std::string::npos) << held;
+  const std::string closed = before_next_step(after(after(log, "menu 40183"), "close @1"));
+  EXPECT_NE(closed.find("close child 5"), std::string::npos) << closed;
+  EXPECT_EQ(closed.find("close child 1"), std::string::npos) << "the viewer stays open\n" << closed;
 
   // The typed UB of a = 4 A gives the spot the indices of the same
   // scattering vector times 4.
