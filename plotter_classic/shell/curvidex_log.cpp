@@ -77,7 +77,14 @@ void write_log_file(curvidex_params& p, std::string_view message) {
     if (!text.empty()) korv::io::write_line(log_unit, text);
     korv::io::close_unit(log_unit);
   }
-  if (!p.window.main_window_open) return;  // an unattended run: the file only
+  // No window can open before the main window: the lines wait for it.
+  std::vector<std::string> lines;
+  if (text.empty() || text.front() == '>') lines.emplace_back();
+  if (!text.empty()) lines.push_back(text);
+  if (!p.window.main_window_open) {
+    for (std::string& l : lines) p.window.log_lines_before_window.push_back(std::move(l));
+    return;
+  }
   int& w = p.window.log_window;
   if (w < 0 || !gui::find_window(w)) {
     gui::LineWindowOptions o;
@@ -98,9 +105,11 @@ void write_log_file(curvidex_params& p, std::string_view message) {
       return true;
     };
     gui::callbacks_register(w, cb);
+    std::vector<std::string> before;
+    before.swap(p.window.log_lines_before_window);
+    for (const std::string& l : before) gui::line_window_write(w, l);
   }
-  if (text.empty() || text.front() == '>') gui::line_window_write(w, "");
-  if (!text.empty()) gui::line_window_write(w, text);
+  for (const std::string& l : lines) gui::line_window_write(w, l);
   gui::window_to_front(w);
 }
 

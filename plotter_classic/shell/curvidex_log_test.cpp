@@ -62,6 +62,29 @@ TEST_F(CurvidexLogAndQuit, LinesOfTheFileAndTheWindow) {
   EXPECT_EQ(file("curvidex.log"), " \n \n \n> Open a data file:\n   indented\n=> WARNING: x\n" + path + "\nafter\n");
 }
 
+// Lines logged before the main window is there (a file of the command line
+// that does not read) go to the file at once and open the log window with
+// the main window: it shows them first, then the lines logged from then on.
+TEST_F(CurvidexLogAndQuit, LinesBeforeTheMainWindowAreShownWhenItOpens) {
+  p.state.dirs.log_enabled = true;
+  p.window.main_window_open = false;
+  write_log_file(p, " => ! Problem !");
+  write_log_file(p, " ");
+  EXPECT_EQ(file("curvidex.log"), " => ! Problem !\n \n");
+  EXPECT_EQ(p.window.log_window, -1);
+  p.window.main_window_open = true;
+  write_log_file(p, " ");
+  write_log_file(p, " *                Curvidex                *");
+  const int w = p.window.log_window;
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(gui::line_window_text(w), " => ! Problem !\n\n\n *                Curvidex                *");
+  EXPECT_EQ(file("curvidex.log"), " => ! Problem !\n \n \n *                Curvidex                *\n");
+  // Shown once: a window opened again after the user closed it starts afresh.
+  gui::close_child_window(w);
+  write_log_file(p, "after");
+  EXPECT_EQ(gui::line_window_text(p.window.log_window), "after");
+}
+
 // The log window carries the program's icon and comes to the front after
 // every line it shows.
 TEST_F(CurvidexLogAndQuit, TheLogWindowHasTheIconAndComesToTheFront) {

@@ -665,6 +665,9 @@ struct Window_State {
   int main_window = 0;
   bool main_window_open = false;  // the log has a window only beside it
   int log_window = -1;            // none yet
+  // The window lines logged before the main window was there: the log
+  // window shows them first when it opens.
+  std::vector<std::string> log_lines_before_window;
   std::array<Status_Item, 6> status_items;
   int status_item_count = 6;
   int box_answer = 0;

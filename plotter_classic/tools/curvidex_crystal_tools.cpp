@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <limits>
 #include <numbers>
 
 #include "korv_crystal_metrics.h"
@@ -14,6 +15,7 @@
 #include "korv_reflections_utilities.h"
 #include "korv_text.h"
 #include "korv_io_replace.h"
+#include "korv_os.h"
 
 namespace curvidex_classic {
 
@@ -57,6 +59,21 @@ std::string join_path(const std::string& directory, std::string_view name) {
 }
 
 }  // namespace
+
+std::string hkl_capacity_refusal(double capacity, double index_bound, std::int64_t memory) {
+  constexpr double int_max = std::numeric_limits<int>::max();
+  if (!(capacity < int_max))
+    return "! The cell and the 2theta range ask for more than " + std::to_string(std::numeric_limits<int>::max()) +
+           " reflections: nothing calculated !";
+  if (!(index_bound < int_max - 1.0))
+    return "! The cell and the 2theta range ask for indices beyond " + std::to_string(std::numeric_limits<int>::max()) +
+           ": nothing calculated !";
+  const std::int64_t count = std::max<std::int64_t>(static_cast<std::int64_t>(capacity), 0);
+  if (memory > 0 && count > memory / hkl_bytes_per_reflection)
+    return "! The cell and the 2theta range ask for " + std::to_string(count) +
+           " reflections, more than the memory holds: nothing calculated !";
+  return "";
+}
 
 void init_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen) {
   // The program's current cell; its default wavelength unless one was set.
@@ -162,8 +179,7 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   gen.stl_min = std::sin(pi * gen.two_theta_min / 360.0f) / gen.wavelength;
   gen.stl_max = std::sin(pi * gen.two_theta_max / 360.0f) / gen.wavelength;
 
-  // A cell of no volume, or one whose list would not fit in memory (its
-  // index bounds 2 a stl_max beyond an int), is not generated.
+  // A cell of no volume is not generated.
   const double deg = std::numbers::pi / 180.0;
   const double ca = std::cos(gen.cell[3] * deg), cb = std::cos(gen.cell[4] * deg), cg = std::cos(gen.cell[5] * deg);
   const double radicand = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
@@ -172,16 +188,15 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
     if (windows.report.box) windows.report.box("Curvidex message:", "! These angles do not form a unit cell !");
     return -1;
   }
-  // The capacity of the list (the estimate below), in double.
+  // The capacity of the list (the estimate below) and its index bounds, in
+  // double.
   const double s_max = gen.stl_max, s_min = gen.stl_min;
   const double wanted = (8.0 * 1.05 * s_max * s_max * s_max - 8.0 * s_min * s_min * s_min) * 4.0 * std::numbers::pi / 3.0 * volume;
-  bool fits = wanted <= max_generated_reflections;
-  for (int i = 0; i < 3; ++i) fits = fits && 2.0 * gen.cell[i] * s_max + 1.0 < 1.0e9;
-  if (!fits) {
-    if (windows.report.box)
-      windows.report.box("Curvidex message:", "! The cell and the 2theta range ask for more than " +
-                                                  std::to_string(max_generated_reflections) +
-                                                  " reflections: nothing calculated !");
+  double bound = 0.0;
+  for (int i = 0; i < 3; ++i) bound = std::max(bound, 2.0 * gen.cell[i] * s_max + 1.0);
+  const std::string refusal = hkl_capacity_refusal(wanted, bound, korv::os::physical_memory_bytes());
+  if (!refusal.empty()) {
+    if (windows.report.box) windows.report.box("Curvidex message:", refusal);
     return -1;
   }
 

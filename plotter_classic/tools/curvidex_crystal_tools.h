@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,9 +30,16 @@ struct Hkl_Dialog_Texts {
 // Shows the dialog on the texts; false when it was cancelled.
 using Hkl_Dialog = std::function<bool(Hkl_Dialog_Texts&)>;
 
-// Most reflections one list may ask for: the records, their sort and the
-// two files' text of 2 10^7 of them take some 3 GB.
-inline constexpr int max_generated_reflections = 20000000;
+// Memory a list takes for each reflection of its capacity estimate: the
+// records, their sort, the two files' text and its window (some 300 bytes
+// measured).
+inline constexpr std::int64_t hkl_bytes_per_reflection = 320;
+
+// Why a list whose capacity estimate is `capacity` reflections and whose
+// largest index bound is `index_bound` is not generated on a machine of
+// `memory` bytes (0: not known): a count or an index beyond an int, or a
+// list larger than the memory.  "" when it is generated.
+std::string hkl_capacity_refusal(double capacity, double index_bound, std::int64_t memory);
 
 void init_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen);
 // Runs the dialog and reads its answers into gen and `current_cell`.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <set>
 
 #include "curvidex_space_groups.h"
@@ -248,11 +249,58 @@ TEST(CurvidexHklGeneration, FirstUseKeepsTheJobFilesSpaceGroup) {
   }
 }
 
+// The refusal of a list by its capacity estimate.  The 130 x 140 x 150 A
+// cell with Cu Ka (stl_max = 1/1.5406 = 0.649097) over 0-180 deg asks for
+// 8 x 1.05 x 0.649097^3 x 4 pi / 3 x 2.73 10^6 = 2.627 10^7 reflections and
+// indices up to 2 x 150 x 0.649 + 1 = 195.7: it fits in 16 GiB (8.4 GB at
+// 320 bytes a reflection), not in 4 GiB (room for 1.34 10^7).  A count from
+// 2^31 on, or an index bound at 2^31 - 1, leaves the int range whatever the
+// memory; a memory not known refuses nothing else.
+TEST(CurvidexHklGeneration, ListRefusedOnlyBeyondTheIntRangeOrTheMemory) {
+  const double large = 8.0 * 1.05 * std::pow(1.0 / 1.5406, 3) * 4.0 * std::numbers::pi / 3.0 * 130.0 * 140.0 * 150.0;
+  EXPECT_NEAR(large, 2.627e7, 0.001e7);
+  const std::int64_t gib = std::int64_t{1} << 30;
+  struct Case {
+    double capacity, bound;
+    std::int64_t memory;
+    const char* refusal;  // "": generated
+  };
+  const Case cases[] = {
+      {large, 195.7, 16 * gib, ""},
+      {large, 195.7, 4 * gib,
+       "! The cell and the 2theta range ask for 26270"},
+      {large, 195.7, 0, ""},
+      {1000.0, 10.0, 320 * 1000, ""},
+      {1001.0, 10.0, 320 * 1000,
+       "! The cell and the 2theta range ask for 1001 reflections, more than the memory holds: nothing calculated !"},
+      {2147483646.0, 10.0, 0, ""},
+      {2147483648.0, 10.0, std::int64_t{1} << 50,
+       "! The cell and the 2theta range ask for more than 2147483647 reflections: nothing calculated !"},
+      {std::nan(""), 10.0, 0,
+       "! The cell and the 2theta range ask for more than 2147483647 reflections: nothing calculated !"},
+      {1000.0, 2147483647.0, 0, "! The cell and the 2theta range ask for indices beyond 2147483647: nothing calculated !"},
+      {1000.0, 2.0e9, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.capacity << " " << c.bound << " " << c.memory);
+    const std::string refusal = hkl_capacity_refusal(c.capacity, c.bound, c.memory);
+    if (*c.refusal == 0) {
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_EQ(refusal.substr(0, std::string(c.refusal).size()), c.refusal) << refusal;
+      EXPECT_NE(refusal.find(": nothing calculated !"), std::string::npos) << refusal;
+    }
+  }
+  // The estimate of the case of 4 GiB, whole, and the memory it names.
+  EXPECT_NE(hkl_capacity_refusal(large, 195.7, 4 * gib).find(" reflections, more than the memory holds"),
+            std::string::npos);
+}
+
 // The generator's cell: angles of no cell (under the root of the volume
 // 1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g, International
 // Tables Vol. B 1.1.2: 150, 150, 150 gives 1 - 9/4 - 2 (3/4)^1.5 = -2.55;
 // 60, 60, 150 gives 1 - 1/4 - 1/4 - 3/4 - 2 (1/4)(0.866) = -0.68) and a list
-// beyond memory (a = 10^8 A: (8 x 1.05 / 1.5406^3) 4 pi / 3 x 2.5 10^9 =
+// beyond an int (a = 10^8 A: (8 x 1.05 / 1.5406^3) 4 pi / 3 x 2.5 10^9 =
 // 2.4 10^10 reflections; lambda 2 10^-6 A: stl_max 5 10^5) are refused in
 // a box, nothing written; any other cell or wavelength is listed, by hand:
 // c = 0.01 A has c* = 100 1/A beyond 2 stl_max = 1.3, so only l = 0; an
@@ -267,8 +315,8 @@ TEST(CurvidexHklGeneration, CellsOfNoListRefusedAndOthersListed) {
   };
   const Case cases[] = {{{"5", "5", "5", "150", "150", "150"}, "1.5406", "! These angles do not form a unit cell !"},
                         {{"5", "5", "5", "60", "60", "150"}, "1.5406", "! These angles do not form a unit cell !"},
-                        {{"99999999", "5", "5", "90", "90", "90"}, "1.5406", "ask for more than 20000000 reflections"},
-                        {{"5", "5", "5", "90", "90", "90"}, "2e-6", "ask for more than 20000000 reflections"},
+                        {{"99999999", "5", "5", "90", "90", "90"}, "1.5406", "ask for more than 2147483647 reflections"},
+                        {{"5", "5", "5", "90", "90", "90"}, "2e-6", "ask for more than 2147483647 reflections"},
                         {{"5", "5", "0.01", "90", "90", "90"}, "1.5406", nullptr},
                         {{"5", "5", "5", "90", "0.5", "90"}, "1.5406", nullptr},
                         {{"5", "5", "5", "90", "90", "90"}, "150", nullptr}};

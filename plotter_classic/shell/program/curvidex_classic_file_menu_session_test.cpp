@@ -225,6 +225,46 @@ TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
   EXPECT_NE(run.find("> Save results of automatic peak search in a .PRN file :"), std::string::npos);
 }
 
+// The background points of a peak search go with its peak list: once the
+// list is taken off the plot (an Automatic background asked and cancelled,
+// a new search asked), the last curve is the data file, and Save background
+// points, the quit or Data - background would otherwise take the file's
+// points for them, write them as background points and drop the file.
+TEST_F(CurvidexFileMenu, PeakSearchBackgroundPointsGoWithItsList) {
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const double y = 100.0 + 1000.0 * std::exp(-4.0 * std::log(2.0) * std::pow((x - 28.44) / 0.12, 2));
+    text += std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  korv::test::write_file((job() / "si.xy").string(), text);
+  const std::string search = "menu 401\nbutton 16\nanswer ok\n";
+  struct Case {
+    const char* name;
+    std::string after;  // after the search, ending with the search asked again
+  };
+  const Case cases[] = {
+      {"background cancelled, then Save background points",
+       "menu 405\nbutton 7\nmenu 407\nanswer ok\n" + search},
+      {"a new search cancelled, then Save background points",
+       "menu 401\nbutton 17\nmenu 407\nanswer ok\n" + search},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(curvidex(search + c.after + "menu 16385\nanswer yes\nanswer no\n", "si.xy 1"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    const std::size_t first = l.find("text=\"  1 peaks have been found\"");
+    ASSERT_NE(first, std::string::npos) << l;
+    // The file is still there to search: its one peak found again.
+    const std::size_t again = l.find("text=\"  1 peaks have been found\"", first + 1);
+    ASSERT_NE(again, std::string::npos) << l;
+    const std::string between = l.substr(first, again - first);
+    EXPECT_EQ(between.find("Save background points ?"), std::string::npos) << between;
+    EXPECT_NE(between.find("text=\"!No selected background points !\""), std::string::npos) << between;
+  }
+}
+
 // A program on the scratch PATH that writes its arguments, "[arg]" a line
 // and "end", to bin/<name>.txt; what it wrote once it ended.
 void recorder(const fs::path& bin, const std::string& name) {

@@ -549,15 +549,17 @@ void after_background_search(curvidex_params& p, Search_End end, std::initialize
 // mouse, give way to the next search.  Only such a list, the last curve,
 // is dropped, never a loaded pattern: the picking modes set the list flags
 // before any point is picked.
-// Background points go with their curve: Data - background would otherwise
-// write its curve over the file now last.
+// Background points go with their curve, and those of a peak search with
+// its peak list: the file now last would otherwise be taken for their
+// curve, saved as background points and dropped, or overwritten by Data -
+// background.
 void drop_search_list(curvidex_params& p) {
   Mode_State& m = p.state.modes;
   Selection_State& sel = p.state.selection;
   if (!(m.peak_list_active || m.background_list_active) || sel.nb_patterns <= 1) return;
   const std::string& last = p.store.data_file_features(sel.nb_patterns).short_name;
   if (!list_curve_name(last)) return;
-  if (last == "background" || last == "background_points") m.nb_background_points = 0;
+  if (last == "background" || last == "background_points" || last == "peaks.aps") m.nb_background_points = 0;
   --sel.nb_patterns;
   if (sel.selected_pattern > sel.nb_patterns) sel.selected_pattern = sel.nb_patterns;
 }

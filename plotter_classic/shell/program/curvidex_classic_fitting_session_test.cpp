@@ -3271,9 +3271,9 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       {"iterations of the smoothing", "", "menu 606\nexpect-refused\nset 2 1e30\nbutton 4\n", "", nullptr},
       // (a large offset is taken: the pattern drawn far below, flat on the frame's bottom)
       {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\n", "", nullptr},
-      // (a wavelength of 2e-6 A reaches stl_max = 5e5 1/A: a list beyond memory)
+      // (a wavelength of 2e-6 A reaches stl_max = 5e5 1/A: a list beyond an int)
       {"wavelength of the hkl list", "", "menu 1006\nset 108 2e-6\nbutton 1\nanswer ok\n",
-       "! The cell and the 2theta range ask for more than 20000000 reflections: nothing calculated !", "gen_hkl.out"},
+       "! The cell and the 2theta range ask for more than 2147483647 reflections: nothing calculated !", "gen_hkl.out"},
       // (a job's shift limit and a peak's width shift taken as the job
       // gives them: the jobs run)
       {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "", "",

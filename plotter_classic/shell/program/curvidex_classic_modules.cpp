@@ -1272,9 +1272,12 @@ bool hkl_dialog(Hkl_Dialog_Texts& t) {
                        &t.entry, symbols, "Space group:");
 }
 
-// The reflection list's window: at 0.5, 0.05 of the screen, 0.45 x 0.45 of it.
+// The reflection list's window: at 0.5, 0.05 of the screen, 0.45 x 0.45 of
+// it, with the program's icon.
 int show_hkl_list(const std::string& title, const std::string& path) {
-  return show_text_file_at(title, path, 0.5f, 0.05f, 0.45f, 0.45f);
+  const int w = show_text_file_at(title, path, 0.5f, 0.05f, 0.45f, 0.45f);
+  if (w >= 0) gui::window_icon(w, "glyphs/curvidex_icon.png");
+  return w;
 }
 
 bool cell_dialog(std::array<std::string, 6>& c) {

@@ -293,6 +293,12 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   EXPECT_NE(l.substr(list_window, l.find('\n', list_window) - list_window).find("gen_hkl.out\" at 640,51 size 576x460"),
             std::string::npos)
       << l.substr(list_window, 200);
+  // With the program's icon.
+  const size_t opened = l.rfind("open child ", list_window);
+  ASSERT_NE(opened, std::string::npos);
+  const std::string child = l.substr(opened + 11, l.find(' ', opened + 11) - opened - 11);
+  EXPECT_NE(l.find("window " + child + " icon \"curvidex_icon.png\"", list_window), std::string::npos)
+      << l.substr(list_window, 400);
   // The listings are written in the data folder, which choosing the
   // control file did not move.
   EXPECT_TRUE(fs::exists(at("sg.out")));
