@@ -174,8 +174,7 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pat, std
     }
   }
   if (sigma_as_std) {
-    // Variances are never negative here; |v| guards a caller's own record.
-    for (float& s : pat.sigma) s = std::sqrt(std::fabs(s));
+    for (float& s : pat.sigma) s = std::sqrt(s);
     pat.sigma_is_variance = false;
   }
   if (close_status != io::io_ok) set_diffpatt_error(" Problems closing the data file: " + name);

@@ -376,8 +376,9 @@ TEST(PatternReaders, RefusedFiles) {
 }
 
 // The extension is the file part's: a file without one in a dotted folder is
-// no .CSV file.  Standard deviations are the roots of the variances'
-// magnitudes, also of a caller's own record that a refused read leaves.
+// no .CSV file.  Standard deviations are the roots of the variances, also of
+// a caller's own record that a refused read leaves: a negative value there is
+// no variance and has no root.
 TEST(PatternReaders, DottedFolderAndStandardDeviationsOfAKeptRecord) {
   std::filesystem::create_directories("dir.csv");
   test::write_file("dir.csv/scan", "whatever\n");
@@ -390,7 +391,7 @@ TEST(PatternReaders, DottedFolderAndStandardDeviationsOfAKeptRecord) {
   EXPECT_EQ(message(), " Unknown PANalytical file extension:  (.CSV, .UDF, .JCP or .XRDML expected)");
   EXPECT_EQ(trimmed(p.file_name), "scan");
   EXPECT_EQ(trimmed(p.file_path), "dir.csv/");
-  EXPECT_FLOAT_EQ(p.sigma(1), 2.0f);
+  EXPECT_TRUE(std::isnan(p.sigma(1)));
   EXPECT_FLOAT_EQ(p.sigma(2), 3.0f);
   EXPECT_FLOAT_EQ(p.sigma(3), 0.0f);
   EXPECT_FALSE(p.sigma_is_variance);
