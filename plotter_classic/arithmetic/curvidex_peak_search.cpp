@@ -160,14 +160,19 @@ bool write_search_file(const std::filesystem::path& path, const std::string& tex
                        const char* writing, const Report_Sinks& out) {
   const char* title = "Curvidex message: Automatic peaks search procedure:";
   std::error_code ec;
-  const std::filesystem::path folder = path.parent_path();
-  if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
-      std::filesystem::is_directory(path, ec)) {
+  std::string reason;
+  korv::io::Replacing_File file;
+  // A folder in the file's place, or a file that cannot be created: the open fails.
+  if (std::filesystem::is_directory(path, ec) || !korv::io::begin_replacing(file, path.string(), false, reason)) {
     if (out.box) out.box(title, opening);
     return false;
   }
-  std::string reason;
-  if (!korv::io::write_file_replacing(path.string(), text, reason)) {
+  if (!korv::io::replacing_write(file, text)) {
+    korv::io::abandon_replacing(file);
+    if (out.box) out.box(title, writing);
+    return false;
+  }
+  if (!korv::io::commit_replacing(file, reason)) {
     if (out.box) out.box(title, writing);
     return false;
   }

@@ -163,6 +163,18 @@ TEST(CurvidexPeakSearch, FilesOfTheSearch) {
   EXPECT_FALSE(automatic_search(low, {}, false, r, out, dir));
   EXPECT_EQ(file_text(dir / "peak.aps"), "earlier\n");
   fs::remove_all(dir);
+
+  // A folder where no file can be created (even by the superuser): the
+  // background file cannot be opened, and the search ends there.
+  if (fs::is_directory("/proc")) {
+    said.clear();
+    curvidex_params ro = two_peaks();
+    EXPECT_FALSE(automatic_search(ro, {}, false, r, out, "/proc"));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Curvidex message: Automatic peaks search procedure:| Problem opening the 'background.xy' file: "
+                       "please check file properties. ");
+    EXPECT_EQ(ro.state.selection.nb_patterns, 1);
+  }
 }
 
 TEST(CurvidexPeakSearch, InDSpacing) {

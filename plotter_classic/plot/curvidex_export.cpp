@@ -30,9 +30,18 @@ std::string write_replacing(const std::string& path, const std::string& text) {
   return korv::io::write_file_replacing(path, text, reason) ? std::string() : reason;
 }
 
+bool within_frame_x(float& px, float left, float right) {
+  if (px >= left && px <= right) return true;
+  // A few float roundings of the frame's width: far below a written digit.
+  const float margin = 1.0e-5f * std::fabs(right - left);
+  if (px >= left - margin && px < left) px = left;
+  if (px <= right + margin && px > right) px = right;
+  return px >= left && px <= right;
+}
+
 bool Page_Mapping::map(float x, float y, float& px, float& py) const {
   px = left + (x - x0) * scale_x;
-  if (!(px >= left && px <= right)) return false;
+  if (!within_frame_x(px, left, right)) return false;
   py = bottom + (y - y0) * scale_y;
   if (std::isnan(py)) return false;
   py = std::clamp(py, bottom, top);

@@ -37,6 +37,10 @@ std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hook
                                     const std::string& description, const std::string& pattern,
                                     const std::string& extension, std::string& chosen);
 
+// True when px lies within left..right; a px beyond an edge by no more than
+// the rounding of the mapping (a point on the edge) is put on that edge.
+bool within_frame_x(float& px, float left, float right);
+
 // The page of a data point in an export's units: inside when within the
 // frame in X, y then kept within the frame.
 struct Page_Mapping {

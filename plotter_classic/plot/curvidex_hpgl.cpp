@@ -267,8 +267,8 @@ void ecrire_texte_hp(Hp_Writer& w, curvidex_params& p, const Hp_Layout& l) {
     std::vector<Reflection_Label> labels;
     reflection_labels(p, Label_Rules{Label_Target::hpgl}, labels);
     for (const Reflection_Label& r : labels) {
-      const float x = l.hp_frame_left + (r.x - p.plot.axis_x0) * l.hp_scale_x;
-      if (x < l.hp_frame_left || x > l.hp_frame_right) continue;
+      float x = l.hp_frame_left + (r.x - p.plot.axis_x0) * l.hp_scale_x;
+      if (!within_frame_x(x, l.hp_frame_left, l.hp_frame_right)) continue;
       w.up(x, l.hp_frame_bottom + (r.height - p.plot.axis_y0) * l.hp_scale_y);
       w.line(" DI0.0000, 1.0000; ");
       w.label(r.text);

@@ -126,6 +126,41 @@ TEST(CurvidexHpgl, FrameCurveAndRecords) {
   EXPECT_EQ(file.find("LaMnO3\x03"), std::string::npos);  // no early end of the label
 }
 
+// Four points whose last lies on the frame's right side (the axis ends at
+// the last X; for 40 it also begins at the first): four circles and a line
+// through the four, the last at x = 10500, whatever the rounding of the
+// mapping.
+TEST(CurvidexHpgl, PointsOnTheFrameSidesAreDrawn) {
+  for (float last : {40.0f, 150.0f, 7.0f, 0.9f, 90.0f}) {
+    SCOPED_TRACE(last);
+    curvidex_params p = small_state();
+    std::vector<float> x, y;
+    for (int j = 1; j <= 4; ++j) x.push_back(last * static_cast<float>(j) / 4.0f), y.push_back(10.0f * static_cast<float>(j));
+    put_pattern(p, 1, x, y);
+    p.store.pattern_features(1) = p.store.pattern_features_in_setting_file(1) = Pattern_Features_Type{255, 4, 1.0f, 1, 1};
+    Plot_Settings_Type s;
+    ASSERT_TRUE(prepare_redraw(p, s));
+    ASSERT_FLOAT_EQ(p.plot.axis_x1, x.back());
+    const float first = 1500.0f + (x.front() - p.plot.axis_x0) / (p.plot.axis_x1 - p.plot.axis_x0) * 9000.0f;
+    const std::vector<Hp_Record> r = parse(hpgl_text(p, s));
+    std::vector<float> circles;
+    size_t last_circle = 0;
+    for (size_t i = 1; i < r.size(); ++i)
+      if (r[i].op == "CI") circles.push_back(r[i - 1].x), last_circle = i;
+    ASSERT_EQ(circles.size(), 4u);
+    EXPECT_NEAR(circles.front(), first, 0.5f);
+    EXPECT_FLOAT_EQ(circles.back(), 10500.0f);
+    // Then the line: a pen-up at the first point, pen-down at the three others.
+    std::vector<float> line;
+    ASSERT_LT(last_circle + 1, r.size());
+    EXPECT_EQ(r[last_circle + 1].op, "PU");
+    for (size_t i = last_circle + 1; i < r.size() && (i == last_circle + 1 || r[i].op == "PD"); ++i) line.push_back(r[i].x);
+    ASSERT_EQ(line.size(), 4u);
+    EXPECT_NEAR(line.front(), first, 0.5f);
+    EXPECT_FLOAT_EQ(line.back(), 10500.0f);
+  }
+}
+
 // A fitting-program profile heads the list of file names with its own name,
 // 2200 units left of and 400 below the frame's top-right corner; a result
 // profile chosen in a file dialog (a whole path) with its name alone.

@@ -1,6 +1,8 @@
 #include "curvidex_command_line.h"
+#include "curvidex_macros.h"
 #include "korv_file_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -24,11 +26,20 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-// An argument of the program: one item, its quotes removed.
-std::string argument_item(std::string_view a) {
-  std::string t = trimmed(a);
-  if (t.size() >= 2 && (t.front() == '\'' || t.front() == '"') && t.back() == t.front()) t = t.substr(1, t.size() - 2);
-  return t;
+// The program's arguments as one command line: an argument holding a blank
+// (quoted when it was typed) goes back between double quotes.
+std::string command_line_text(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& a : args) {
+    if (!line.empty()) line += ' ';
+    if (a.empty() || a.find_first_of(" \t") != std::string::npos) {
+      const char q = a.find('"') == std::string::npos ? '"' : '\'';
+      line += q + a + q;
+    } else {
+      line += a;
+    }
+  }
+  return line;
 }
 
 void not_implemented(curvidex_params& p, Box_Sink box) {
@@ -51,15 +62,20 @@ Command_Line_Result refuse(curvidex_params& p, Box_Sink box, const char* title, 
 
 }  // namespace
 
-std::vector<std::string> free_format_items(std::string_view text) {
+std::vector<std::string> free_format_items(std::string_view text, bool* slash) {
   std::vector<std::string> items;
+  if (slash) *slash = false;
   size_t i = 0;
   const size_t n = text.size();
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (i < n) {
     while (i < n && blank(text[i])) ++i;
     // A slash standing alone ends the reading; in a word it is a folder's.
-    if (i >= n || (text[i] == '/' && (i + 1 == n || blank(text[i + 1])))) break;
+    if (i >= n) break;
+    if (text[i] == '/' && (i + 1 == n || blank(text[i + 1]))) {
+      if (slash) *slash = true;
+      break;
+    }
     if (text[i] == ',') {  // a comma with nothing before it: an empty item
       items.emplace_back();
       ++i;
@@ -94,8 +110,9 @@ bool free_format_int(std::string_view item, int& value) {
 
 void get_numero_format(curvidex_params& p, std::string_view file_name, Data_File_Format_Code& code,
                        const Default_Formats& defaults) {
-  if (!korv::has_extension(file_name)) return;
-  const std::string ending = trimmed(lower(korv::extension_of(file_name, false)));
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos) return;
+  const std::string ending = trimmed(lower(file_name.substr(dot + 1)));
   Data_Kind_State& k = p.state.kind;
   struct Ending {
     const char* text;
@@ -220,11 +237,21 @@ Command_Line_Result ligne_commande(curvidex_params& p, const std::vector<std::st
                                    const Default_Formats& defaults, const Reader_Slots& readers, Box_Sink box) {
   Command_State& c = p.state.command;
   File_Names& f = p.state.files;
-  if (args.empty() || (args.size() == 1 && trimmed(args[0]).empty())) return {};
+  const std::string line = command_line_text(args);
+  if (trimmed(line).empty()) return {};
   c.from_command_line = true;
+  const Report_Sinks sinks{box ? std::function<void(const std::string&, const std::string&)>(box) : nullptr, nullptr};
+  const int words = nombre_de_colonnes(p, line, sinks);
+  if (!c.read_ok) {
+    c.from_command_line = false;
+    return {};
+  }
+  bool slash = false;
+  const std::vector<std::string> items = free_format_items(line, &slash);
   int code = 0;
-  if (args.size() == 1) {
-    f.input_file_name = argument_item(args[0]);
+  if (words == 1) {
+    if (items.empty()) return refuse(p, box, message_title, "! Problem in reading first command line argument !");
+    f.input_file_name = items[0];
     const std::string name = lower(f.input_file_name);
     if (name == "last") {  // the word alone: a file named last-something is a data file
       code = -1;
@@ -243,8 +270,15 @@ Command_Line_Result ligne_commande(curvidex_params& p, const std::vector<std::st
       get_numero_format(p, f.input_file_name, code, defaults);
     }
   } else {
-    f.input_file_name = argument_item(args[0]);
-    const std::string second = argument_item(args[1]);
+    // Three arguments at most are read; a slash before them leaves the
+    // others as "last".
+    std::vector<std::string> arg(3, "last");
+    const size_t wanted = std::min<size_t>(static_cast<size_t>(words), 3);
+    for (size_t i = 0; i < wanted && i < items.size(); ++i)
+      if (!items[i].empty()) arg[i] = items[i];  // an empty item leaves its argument
+    if (items.size() < wanted && !slash) return refuse(p, box, message_title, "! Problem in reading the arguments !");
+    f.input_file_name = arg[0];
+    const std::string& second = arg[1];
     int instrm = -1;
     bool ok = true;
     if (second.rfind("INSTRM=", 0) == 0)
@@ -254,9 +288,9 @@ Command_Line_Result ligne_commande(curvidex_params& p, const std::vector<std::st
     else
       ok = free_format_int(second, code);
     if (!ok) return refuse(p, box, message_title, "! Problem in reading second command line argument !");
-    if (args.size() > 2) {
+    if (words > 2) {
       int pattern = 0;
-      if (!free_format_int(argument_item(args[2]), pattern))
+      if (!free_format_int(arg[2], pattern))
         return refuse(p, box, message_title, "! Problem in reading third command line argument !");
       p.state.selection.selected_pattern = pattern;
     }
@@ -264,7 +298,7 @@ Command_Line_Result ligne_commande(curvidex_params& p, const std::vector<std::st
     if (!test_format(p, code)) return refuse(p, box, message_title, "! Erroneous Curvidex format number !");
   }
   const std::string name = trimmed(f.input_file_name);
-  if (!korv::has_extension(name)) return refuse(p, box, message_title, "! No extension in the data file name !");
+  if (name.find('.') == std::string::npos) return refuse(p, box, message_title, "! No extension in the data file name !");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
     c.message_text = " ==> " + name + " does not exist in the current directory";

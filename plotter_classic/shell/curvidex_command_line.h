@@ -42,8 +42,8 @@ using Box_Sink = void (*)(const std::string& title, const std::string& text);
 
 // Free-format items: separated by blanks or a comma; a text in apostrophes
 // or double quotes is one item (quotes removed); a slash standing alone ends
-// the reading (in a word it belongs to a path).
-std::vector<std::string> free_format_items(std::string_view text);
+// the reading (in a word it belongs to a path), and sets *slash.
+std::vector<std::string> free_format_items(std::string_view text, bool* slash = nullptr);
 // One integer item (the whole of it); false when it is none.
 bool free_format_int(std::string_view item, int& value);
 

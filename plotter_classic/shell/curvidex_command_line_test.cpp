@@ -95,7 +95,8 @@ TEST(CurvidexCommandLine, FormatCodes) {
                         {"m.plv", 100},    {"n.prf", 102},  {"o.pat", 103},  {"p.gra", 104},   {"q.cif", 105},
                         {"r.plg", 106},    {"s.mic", 201},  {"t.whp", 202},  {"u.ass", 203},   {"v.cgf", -1},
                         {"w.xyy", -2},     {"x.seq", -10},  {"y.ipc", 999},  {"z.gss", 999},   {"list.buf", 999},
-                        {"run.dat.bak", 999}};
+                        {"run.dat.bak", 999}, {"d.d/sample", 999}, {"./sample", 999}, {"runs/.xy", 1},
+                        {".dat", 3}};
   for (const Case& c : cases) {
     int code = -5;
     get_numero_format(p, c.name, code, d);
@@ -122,7 +123,9 @@ TEST(CurvidexCommandLine, CommandLines) {
   const std::string d = dir.path.string();
   const std::string pvs = d + "/pvs";
   fs::create_directories(pvs);
-  for (const char* f : {"sample.dat", "lastscan.dat", "sample.uxd", "x.seq", "x.ipc", "run.cmd", "list.buf", "r.prf", "LIST.BUF"})
+  fs::create_directories(d + "/my.folder");
+  for (const char* f : {"sample.dat", "lastscan.dat", "sample.uxd", "x.seq", "x.ipc", "run.cmd", "list.buf", "r.prf", "LIST.BUF",
+                        "plain", "my.folder/plain"})
     korv::test::write_file(d + "/" + f, "1 2\n");
   const Reader_Slots readers{data_reader, profile_reader, mic_reader, cgf_reader, nullptr, buffer_reader};
   struct Case {
@@ -164,8 +167,12 @@ TEST(CurvidexCommandLine, CommandLines) {
       {{"x.ipc"}, Command_Line_Start::empty_window, {}, "! Erroneous (or unknown) format in command line !"},
       {{"x.ipc", "204"}, Command_Line_Start::loaded, {"mic 204"}, ""},
       {{"r.prf"}, Command_Line_Start::loaded, {"profile 101"}, ""},
-      {{"noext"}, Command_Line_Start::empty_window, {}, "! No extension in the data file name !"},
-      {{"my.folder/noext"}, Command_Line_Start::empty_window, {}, "! No extension in the data file name !"},
+      // The scratch folder's name holds a dot: a name without a dot of its
+      // own has one all the same.
+      {{"noext"}, Command_Line_Start::empty_window, {}, " ==> " + S + "noext does not exist in the current directory"},
+      {{"plain"}, Command_Line_Start::empty_window, {}, "! Erroneous (or unknown) format in command line !"},
+      {{"plain", "1"}, Command_Line_Start::loaded, {"data 1 " + S + "plain"}, ""},
+      {{"my.folder/plain", "2"}, Command_Line_Start::loaded, {"data 2 " + S + "my.folder/plain"}, ""},
       {{"missing.dat"}, Command_Line_Start::empty_window, {}, " ==> " + S + "missing.dat does not exist in the current directory"},
       {{"RUN.CMD"}, Command_Line_Start::command_file, {}, ""},
       {{"run.cmd", "1"}, Command_Line_Start::loaded, {"data 1 " + S + "run.cmd"}, ""},
@@ -194,6 +201,53 @@ TEST(CurvidexCommandLine, CommandLines) {
                                                      c.start == Command_Line_Start::command_file)
         << what;
   }
+}
+
+// Names given from the current folder: the words of the command line are
+// free-format items (a comma ends a name), counted at blanks; a dot anywhere
+// in the name is its extension's dot.
+TEST(CurvidexCommandLine, WordsAndDotsOfRelativeNames) {
+  korv::test::Scratch_Dir dir("curvidex_command_line");
+  fs::create_directories(dir.path / "d.d");
+  for (const char* f : {"sample.xy", "sample.dat", "plain", "d.d/plain"}) korv::test::write_file((dir.path / f).string(), "1 2\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path);
+  const Reader_Slots readers{data_reader, profile_reader, mic_reader, cgf_reader, nullptr, buffer_reader};
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> calls;
+    std::string box;  // "" none
+  };
+  const Case cases[] = {
+      {{"sample.xy,1"}, {"data 1 sample.xy"}, ""},
+      {{"sample.dat,2"}, {"data 1 sample.dat"}, ""},  // one word: the code of the ending
+      {{"sample.dat,", "2"}, {"data 2 sample.dat"}, ""},
+      {{"sample.dat", ",2"}, {"data 2 sample.dat"}, ""},
+      {{"sample.dat, 2"}, {}, " ==> sample.dat, 2 does not exist in the current directory"},  // typed in quotes
+      {{"./plain", "1"}, {"data 1 ./plain"}, ""},
+      {{"d.d/plain", "1"}, {"data 1 d.d/plain"}, ""},
+      {{"d.d/plain"}, {}, "! Erroneous (or unknown) format in command line !"},
+      {{"plain"}, {}, "! No extension in the data file name !"},
+      {{"plain", "1"}, {}, "! No extension in the data file name !"},
+      {{"sample.dat", "/"}, {}, "! Problem in reading second command line argument !"},
+      {{"sample.dat", "2", "/"}, {}, "! Problem in reading third command line argument !"},
+      {{"sample.dat", "-NaN"}, {}, " ==> Error reading: string  2 is -NaN !!"},
+  };
+  for (const Case& c : cases) {
+    curvidex_params p;
+    fresh(p, dir.path.string());
+    const Command_Line_Result r = ligne_commande(p, c.args, {}, readers, box);
+    const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(r.start, c.calls.empty() ? Command_Line_Start::empty_window : Command_Line_Start::loaded) << what;
+    EXPECT_EQ(calls, c.calls) << what;
+    if (c.box.empty()) {
+      EXPECT_TRUE(boxes.empty()) << what << " " << (boxes.empty() ? "" : boxes[0]);
+    } else {
+      ASSERT_EQ(boxes.size(), 1u) << what;
+      EXPECT_EQ(boxes[0].substr(boxes[0].find('|') + 1), c.box) << what;
+    }
+  }
+  fs::current_path(before);
 }
 
 // The last plot, a reader that refuses its file, and a reader not installed.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "korv_io_format.h"
 
@@ -31,22 +32,31 @@ bool read_line(std::istream& in, std::string& line) {
 
 bool is_separator(char c) { return c == ' ' || c == ','; }
 
-// The k-th free-format item of a line (a double-quoted text is one item).
-std::string_view nth_item(std::string_view line, int k) {
+// The free-format text items of a line, in order: blanks or a comma
+// separate them, a double-quoted text is one item without its quotes, and an
+// unquoted slash ends the reading.
+std::vector<std::string> text_items(std::string_view line) {
+  std::vector<std::string> items;
   size_t i = 0;
-  for (int n = 1;; ++n) {
-    while (i < line.size() && is_separator(line[i])) ++i;
-    if (i >= line.size()) return {};
-    size_t j = i;
+  const size_t n = line.size();
+  while (i < n) {
+    while (i < n && line[i] == ' ') ++i;
+    if (i >= n || line[i] == '/') break;
+    std::string item;
     if (line[i] == '"') {
       const size_t close = line.find('"', i + 1);
-      j = close == std::string_view::npos ? line.size() : close + 1;
-    } else {
-      while (j < line.size() && !is_separator(line[j])) ++j;
+      const size_t e = close == std::string_view::npos ? n : close;
+      item = std::string(line.substr(i + 1, e - i - 1));
+      i = e == n ? n : e + 1;
+    } else if (line[i] != ',') {
+      while (i < n && !is_separator(line[i]) && line[i] != '/') item += line[i++];
     }
-    if (n == k) return line.substr(i, j - i);
-    i = j;
+    items.push_back(std::move(item));
+    if (i < n && line[i] == '/') break;
+    while (i < n && line[i] == ' ') ++i;
+    if (i < n && line[i] == ',') ++i;
   }
+  return items;
 }
 
 std::string_view first_item(std::string_view text) {
@@ -81,8 +91,9 @@ int nombre_de_colonnes(curvidex_params& p, std::string_view line, const Report_S
   std::string copy(line);
   replace_car(copy, ",", "_");
   replace_car(copy, "'", " ");
-  for (int k = 1; k <= count; ++k) {
-    if (nth_item(copy, k) == "-NaN") {
+  const std::vector<std::string> items = text_items(copy);
+  for (int k = 1; k <= count && k <= static_cast<int>(items.size()); ++k) {
+    if (items[k - 1] == "-NaN") {
       char num[16];
       std::snprintf(num, sizeof num, "%2d", k);
       c.message_text = std::string(" ==> Error reading: string ") + num + " is -NaN !!";
@@ -174,10 +185,14 @@ void keep_on_data(float& lo, float& hi, float data_lo, float data_hi) {
       lo -= 1.0f;
       hi += 1.0f;
     } else {
-      // Widened by 5% of the value on both sides, whatever its sign.
-      const float v = 0.5f * (lo + hi);
-      lo = v - 0.05f * std::fabs(v);
-      hi = v + 0.05f * std::fabs(v);
+      const float a = 0.95f * lo, b = 1.05f * hi;
+      if (a < b) {
+        lo = a;
+        hi = b;
+      } else {  // below zero the same factors would turn the range over
+        lo = 1.05f * lo;
+        hi = 0.95f * hi;
+      }
     }
   }
 }

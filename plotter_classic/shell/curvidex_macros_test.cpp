@@ -41,6 +41,11 @@ TEST(CurvidexMacros, ColumnsOfADataLine) {
       {"    ", 1, false},
       {"10.0 -NaN 3", 3, false},
       {"10.0 NaN -nan", 3, true},
+      {"1.0 \"-NaN\" 3", 2, false},  // a quoted -NaN is the text -NaN
+      {"1.0 '-NaN' 3", 3, false},
+      {"1.0 / -NaN", 3, true},       // a slash ends the reading
+      {"1.0/-NaN 2", 2, true},
+      {"1.0 2.0 -NaN /", 4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -155,6 +160,27 @@ TEST(CurvidexMacros, RangesKeptOnTheData) {
     EXPECT_FLOAT_EQ(ylo, c.lo);
     EXPECT_FLOAT_EQ(yhi, c.hi);
     EXPECT_LT(xlo, xhi);
+  }
+  // A range narrower than 0.0001 that is not at zero: the minimum times 0.95,
+  // the maximum times 1.05 (5 x 1.05 = 5.25; 5.00005 x 1.05 = 5.2500525;
+  // 0.00009 x 0.95 = 0.0000855; 0.00015 x 1.05 = 0.0001575).
+  const Case narrow[] = {
+      {5, 5.00005f, 4.75f, 5.2500525f},
+      {0.00009f, 0.00015f, 0.0000855f, 0.0001575f},
+      {-0.00004f, 0.00004f, -1.00004f, 1.00004f},  // about zero: one unit each side
+      {-0.00005f, 0.00003f, -1.00005f, 1.00003f},
+      {-0.00005f, 0.00005f, -0.00005f, 0.00005f},  // 0.0001 wide: kept
+  };
+  for (const Case& c : narrow) {
+    curvidex_params p;
+    p.state.view.data_x_min = -100;
+    p.state.view.data_x_max = 100;
+    p.state.view.data_y_min = -100;
+    p.state.view.data_y_max = 100;
+    float xlo = c.lo, xhi = c.hi, ylo = 0, yhi = 50;
+    test_min_max(p, xlo, xhi, ylo, yhi);
+    EXPECT_FLOAT_EQ(xlo, c.want_lo) << c.lo << " " << c.hi;
+    EXPECT_FLOAT_EQ(xhi, c.want_hi) << c.lo << " " << c.hi;
   }
 }
 

@@ -712,7 +712,7 @@ bool microstructure_menu(curvidex_params& p, int code) {
       if (!microstructure_shown(p) || !k.ass_plot != whp) return true;
       gui::FileRequest r;
       r.title = whp ? "Save data as a file for a Williamson Hall plot" : "Save data as a file for a Average Size-Strain plot";
-      r.filter = whp ? "WHP file|*.WHP;*.whp" : "ASS file|*.ASS;*.ass";
+      r.filter = whp ? "WHP file|*.WHP" : "ASS file|*.ASS";
       r.flags = gui::file_save | gui::file_prompt;
       std::string& previous = p.state.files.mic_saved_file_name;
       r.start_name = blank(previous) ? p.state.dirs.data_dir : previous;

@@ -903,6 +903,11 @@ TEST_F(CurvidexRuns, SaveAndSequentialFileDialogsTitles) {
   EXPECT_NE(l.substr(second, l.find('\n', second) - second).find("start=\"" + whp + "\""), std::string::npos)
       << l.substr(second, 300);
   EXPECT_NE(l.find("title=\"Save data as a file for a Average Size-Strain plot\""), std::string::npos) << l;
+  // Each with its one pattern.
+  EXPECT_NE(l.find("title=\"Save data as a file for a Williamson Hall plot\" filter=\"WHP file|*.WHP\" "),
+            std::string::npos) << l.substr(first, 300);
+  EXPECT_NE(l.find("title=\"Save data as a file for a Average Size-Strain plot\" filter=\"ASS file|*.ASS\" "),
+            std::string::npos) << l;
   EXPECT_TRUE(fs::exists(whp));
   ASSERT_EQ(curvidex(std::string("menu 919\nanswer cancel\nmenu 920\nanswer cancel\nmenu 921\nanswer cancel\nmenu 922\nanswer cancel\n") + quit),
             0)

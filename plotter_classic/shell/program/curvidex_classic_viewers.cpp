@@ -109,7 +109,8 @@ Application_Start application_start(std::string_view setting, std::string_view a
     out.missing = std::string(a) + " doesn't exist !";
     return out;
   }
-  out.args = {path, std::string(trim(argument))};
+  out.args = {path};
+  if (!blank(argument)) out.args.emplace_back(trim(argument));  // a blank argument is none
   return out;
 }
 
@@ -288,11 +289,7 @@ bool viewers_menu(curvidex_params& p, const Plot_Settings_Type& s, int code) {
   if (code >= 1134 && code <= 1138) {
     const int site = code - 1133;
     const auto& list = p.store.web_site_address;
-    const std::string address = site <= list.size() ? list(site) : std::string();
-    if (blank(address))
-      curvidex_box("Curvidex message:", " No web site " + std::to_string(site) + " in the Curvidex.set file!");
-    else
-      launch_browser(p, s, address);
+    launch_browser(p, s, site <= list.size() ? list(site) : std::string());
     return true;
   }
   if (code == 1126) {

@@ -38,14 +38,17 @@ TEST(CurvidexViewers, StartRule) {
       {"\"" + viewer, "a.pdf", "", "\"" + viewer + " doesn't exist !"},  // one quote is part of the name
       {(dir.path / "absent").string(), "a.pdf", "", (dir.path / "absent").string() + " doesn't exist !"},
       {"sh", "a.pdf", "sh", ""},  // a bare program name on PATH
+      {viewer, "  ", viewer, "", ""},  // a blank argument: the program alone
   };
   for (const Case& c : cases) {
     const Application_Start a = application_start(c.setting, c.argument);
     EXPECT_EQ(a.missing, c.missing) << c.setting;
     if (c.missing.empty()) {
-      ASSERT_EQ(a.args.size(), 2u) << c.setting;
+      ASSERT_EQ(a.args.size(), c.argument_passed.empty() ? 1u : 2u) << c.setting;
       EXPECT_EQ(a.args[0], c.program);
-      EXPECT_EQ(a.args[1], c.argument_passed) << c.setting;
+      if (a.args.size() > 1) {
+        EXPECT_EQ(a.args[1], c.argument_passed) << c.setting;
+      }
     } else {
       EXPECT_TRUE(a.args.empty());
     }
@@ -153,6 +156,16 @@ TEST_F(CurvidexViewerSessions, CifViewerOnTheControlFilesCif) {
   korv::test::write_file((job() / "job.v2.pcr").string(), "not a control file\n");
   ASSERT_EQ(run("menu 1004\nfile " + (job() / "job.v2.pcr").string() + "\nanswer ok\nmenu 948\n"), 0) << log();
   EXPECT_EQ(started_lines(1), (job() / "job.CIF").string() + "\n") << log();
+}
+
+// A user's web site listed without an address: the browser starts all the
+// same, on no page.
+TEST_F(CurvidexViewerSessions, WebSiteWithoutAnAddress) {
+  const std::string set = korv::test::read_file((pvs() / "curvidex.set").string());
+  korv::test::write_file((pvs() / "curvidex.set").string(), set + "[WEB SITES]\nMySite = ! a comment\n\n");
+  ASSERT_EQ(run("menu 1134\n"), 0) << log();
+  EXPECT_EQ(started_lines(1), "\n") << log();
+  EXPECT_EQ(log().find("No web site"), std::string::npos) << log();
 }
 
 // After a PostScript export the viewer offered is started on the file written.
