@@ -187,6 +187,7 @@ struct Phase_Pattern_Type {
   float Mean_Variance = 0.0f;
   float Lambda = 0.0f;              // wavelength of the integrated-intensity data
   float Chi2_Int = 0.0f;
+  bool Chi2_Int_Stored = false;     // an R-factor pass has set Chi2_Int
   // the last agreement factors of the integrated data (%), and the
   // observations they compare
   float RF_Int = 0.0f, RF2w_Int = 0.0f;

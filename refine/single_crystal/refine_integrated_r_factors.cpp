@@ -648,6 +648,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
   }
   if (rmag_den > 0.0) r.R_Mag = static_cast<float>(100.0 * rmag_num / rmag_den);
   st.Chi2_Int = r.Chi2;
+  st.Chi2_Int_Stored = true;
   st.RF_Int = r.RF;
   st.RF2w_Int = r.RF2w;
   st.N_Eff_Int = r.N_eff;

@@ -603,7 +603,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
     // RMuc above 0.9: the variances take the phase's chi^2 of the last
     // R-factor pass, whatever its value (1 before the first pass)
     const bool chi_scaled = pph.RMuc > 0.9f;
-    const double chi2_factor = st.Chi2_Int > 0.0f ? st.Chi2_Int : 1.0;
+    const double chi2_factor = st.Chi2_Int_Stored ? st.Chi2_Int : 1.0;
     nd = std::clamp(phase.N_Domains, 0, 24);
     const int max_index = domains ? (nd > 0 ? nd : 23) : 24;
     int companions = 0;

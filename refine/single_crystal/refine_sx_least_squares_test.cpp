@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -216,8 +217,9 @@ TEST_F(SX_Job, ModifiedWeightVariance) {
 }
 
 // RMuc above 0.9: the variance takes the chi^2 of the last R-factor pass
-// whatever its value; before the first pass (0 stored) the factor is 1.
-// Fo 100, Ic 70, sigma 5: chi2 = 900 / (25 f).
+// whatever its value; before the first pass the factor is 1.  A chi^2 of 0
+// stored by a pass gives the variance 0, held at 1e-10.
+// Fo 100, Ic 70, sigma 5: chi2 = 900 / max(25 f, 1e-10).
 TEST_F(SX_Job, RMucScalesTheVarianceByThePreviousChi2) {
   Job.Phases(1).Ext_Model = 0;
   Job.Phases(1).Pattern(1).Int_NRef = 1;
@@ -230,14 +232,20 @@ TEST_F(SX_Job, RMucScalesTheVarianceByThePreviousChi2) {
   Run_Arrays.SIGM(MaxR, 1) = 5.0f;
   Run_Arrays.FF(MaxR, 1) = 70.0f;
   struct Case {
-    float rmuc, previous, factor;
-  } cases[] = {{1.0f, 0.05f, 0.05f}, {1.0f, 2.0f, 2.0f}, {1.0f, 0.0f, 1.0f}, {0.5f, 2.0f, 1.0f}};
+    float rmuc, previous;
+    bool stored;
+    double factor;
+  } cases[] = {{1.0f, 0.05f, true, 0.05},  {1.0f, 2.0f, true, 2.0}, {1.0f, 0.0f, false, 1.0},
+               {1.0f, 0.0f, true, 0.0},    {0.5f, 2.0f, true, 1.0}, {0.5f, 0.0f, true, 1.0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "RMuc " << c.rmuc << " previous " << c.previous);
+    SCOPED_TRACE(::testing::Message() << "RMuc " << c.rmuc << " previous " << c.previous << " stored "
+                                      << c.stored);
     Job.Patterns(1).Phase(1).RMuc = c.rmuc;
     Job.Phases(1).Pattern(1).Chi2_Int = c.previous;
+    Job.Phases(1).Pattern(1).Chi2_Int_Stored = c.stored;
     const SX_Pass_Sums s = SX_Intensities_LSQ(1, NPar, false);
-    EXPECT_NEAR(s.Chi2, 900.0 / (25.0 * c.factor), 1e-4 * 900.0 / (25.0 * c.factor));
+    const double expected = 900.0 / std::max(25.0 * c.factor, 1.0e-10);
+    EXPECT_NEAR(s.Chi2, expected, 1e-4 * expected);
   }
 }
 
