@@ -114,9 +114,10 @@ Vec3f from_spherical(const Vec3f& s) {
 }
 
 // A stop of the set-up: its text on the screen (not in the listing), then
-// the stop box.
+// the stop box; a stop without box text ends the run after the screen line.
 [[noreturn]] void stop(std::string_view screen, std::string_view box) {
   if (!screen.empty()) Show_Message(korv::trimmed(screen));
+  if (box.empty()) throw Run_Abort{std::string(korv::trimmed(screen)), 1};
   Stop_Warning_Box(box, 1);
   throw Run_Abort{std::string(korv::trimmed(box)), 1};  // not reached: a non-zero stop throws
 }
@@ -503,8 +504,7 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
     return std::sqrt(c(1) * c(1) + c(2) * c(2) + c(3) * c(3));
   };
   auto zero_distance = [&](const Refine_Atom_Type& p, const Refine_Atom_Type& q) {
-    both(" **** The distance (" + std::string(korv::trimmed(p.Label)) + ")-(" + std::string(korv::trimmed(q.Label)) +
-         ") is zero ****");
+    both(" **** The distance (" + p.Label + ")-(" + q.Label + ") is zero ****");
   };
   int gl = g0;
   for (int j = 1; j <= natoms; ++j) {
@@ -519,8 +519,8 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
       if (Group_Code(m) == 1) {
         if (opt == -2) {
           both(io::fmt("(a,a,a,i2,a,a,a,a,a,i2)", " ==> Satellite group ", g.label, " Nr ", gl,
-                       "  -> reference atoms : (", korv::trimmed(Job.Atoms(n1).Label), ",",
-                       korv::trimmed(Job.Atoms(n2 > 0 ? n2 : n1).Label),
+                       "  -> reference atoms : (", Job.Atoms(n1).Label, ",",
+                       Job.Atoms(n2 > 0 ? n2 : n1).Label,
                        ") of group Nr ", g.reference_group));
         } else {
           both("");
@@ -606,7 +606,7 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
     for (int k = 13; k <= 18; ++k) sum += std::fabs(a.Values(k));
     if (sum < 1.0e-7f) continue;
     const long n = std::lround(a.Values(7));
-    if (n != 0 && n != 1) stop("Error in converting atomic temperature factors", "Error in converting atomic temperature factors");
+    if (n != 0 && n != 1) stop("Error in converting atomic temperature factors", "");
     if (n == 1) {
       Mat3f u = Mat3f::from_rows({{a.Values(13), a.Values(16), a.Values(17)},
                                   {a.Values(16), a.Values(14), a.Values(18)},

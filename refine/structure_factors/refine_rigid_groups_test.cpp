@@ -391,8 +391,9 @@ TEST_F(RigidGroups, GroupAtomBeforeAnyGroupOfItsPhase) {
 }
 
 
-// The stops of the set-up show their text on the screen and end the run;
-// the listing gets none of it.
+// The stops of the set-up show their text on the screen once, then their
+// stop box, and end the run; the U-flag stop has no box.  The listing gets
+// none of it.
 TEST_F(RigidGroups, StopsShowTheirTextOnTheScreenOnly) {
   struct Case {
     std::vector<Line> atoms;
@@ -407,29 +408,35 @@ TEST_F(RigidGroups, StopsShowTheirTextOnTheScreenOnly) {
       {{{"G1", "NE", 0, {{6, 1.01f}, {9, 1.0f}}}},
        " => Undefined atom : NE   in centre of mass calculations",
        " Problem with IPG=1 option"},
-      {{{"Fe", "FE", 0, {{7, 2.0f}, {13, 0.01f}}}}, "Error in converting atomic temperature factors",
-       "Error in converting atomic temperature factors"}};
+      {{{"Fe", "FE", 0, {{7, 2.0f}, {13, 0.01f}}}}, "Error in converting atomic temperature factors", ""}};
   for (const Case& c : cases) {
     job({c.atoms});
     TLS_Banner_Shown = true;  // no banner in the listing
     std::vector<std::string> shown;
     Message_Unit = 6;
     Message_Sink = [&](std::string_view l) { shown.emplace_back(l); };
+    std::vector<std::string> boxes;
+    Installed_Services.Stop_Warning_Box = [&](std::string_view t, int) { boxes.emplace_back(t); };
     ASSERT_EQ(korv::io::open_unit_memory(7), 0);
-    std::string box;
     try {
       setup(1, int(c.atoms.size()));
       ADD_FAILURE() << "the run goes on: " << c.box;
-    } catch (const Run_Abort& a) {
-      box = a.message;
+    } catch (const Run_Abort&) {
     }
     const std::string listing = korv::io::memory_contents(7);
     korv::io::close_unit(7);
     Message_Sink = nullptr;
+    Installed_Services.Stop_Warning_Box = nullptr;
     EXPECT_EQ(listing, "") << c.box;
     ASSERT_FALSE(shown.empty()) << c.box;
     EXPECT_NE(shown.back().find(c.screen), std::string::npos) << shown.back();
-    EXPECT_EQ(box, std::string(korv::trimmed(c.box)));
+    int times = 0;
+    for (const std::string& l : shown) times += l.find(korv::trimmed(c.screen)) != std::string::npos;
+    EXPECT_EQ(times, 1) << c.screen;
+    if (*c.box == '\0')
+      EXPECT_TRUE(boxes.empty()) << c.screen;
+    else
+      EXPECT_EQ(boxes, std::vector<std::string>{std::string(c.box)}) << c.screen;
   }
 }
 
@@ -660,7 +667,8 @@ TEST_F(RigidGroups, ListingOfTlsSatelliteAndFrameGroups) {
   // Group A: TLS (P6 = -5.01) of a C and an O on +-x; group B of two C, B2
   // 1.4 A from B1; satellite S on B2 with B1 as second reference atom (S1
   // 1.2 A from B2, at right angles to B1-B2), satellite T on B2 alone;
-  // frame group F (P6 = 3.01) of one C, centre of mass on.
+  // frame group F (P6 = 3.01) of one C, centre of mass on; satellite U on
+  // B2 at distance 0.
   const float h = float(PI / 2);
   job({{{"A1", "C", 0, {{6, -5.01f}, {9, 1.0f}, {10, h}, {12, 0.5f}, {13, 0.5f}, {14, 0.5f}}},
         {"A2", "O", 0, {{9, 1.2f}, {10, h}, {11, float(PI)}}},
@@ -669,13 +677,14 @@ TEST_F(RigidGroups, ListingOfTlsSatelliteAndFrameGroups) {
         {"S1", "O", 0, {{6, -2.02f}, {16, 4.03f}, {9, 1.2f}, {10, h}}},
         {"T1", "O", 0, {{6, -2.02f}, {16, 4.0f}, {9, 1.2f}, {10, 0.0f}}},
         {"F1", "C", 0, {{6, 3.01f}, {1, 0.1f}, {2, 0.1f}, {3, 0.1f}, {9, 0.3f}, {10, 0.1f}, {11, 0.1f},
-                        {12, 0.1f}, {13, 0.3f}, {14, 0.1f}}}}});
+                        {12, 0.1f}, {13, 0.3f}, {14, 0.1f}}},
+        {"U1", "O", 0, {{6, -2.02f}, {16, 4.0f}, {9, 0.0f}}}}});
   auto& pv = Job.Patterns(1).Phase(1).Params.Values;
   const float tls[21] = {0.0101f, 0.0202f, 0.0303f, 0.0012f, 0.0013f, 0.0023f, 1e-4f, 2e-4f, 3e-4f, 0, 0, 0,
                          0, 0, 0, 0.0005f, 0, 0, 0, 0, 0};
   for (int k = 0; k < 21; ++k) pv(98 + k) = tls[k];
   ASSERT_EQ(korv::io::open_unit_memory(7), 0);
-  setup(1, 7);
+  setup(1, 8);
   const std::string out = korv::io::memory_contents(7);
   korv::io::close_unit(7);
   // Centre of mass of A: (12.01 * 1.0 - 16 * 1.2) / 28.01 A along x from
@@ -690,10 +699,11 @@ TEST_F(RigidGroups, ListingOfTlsSatelliteAndFrameGroups) {
                          "    |0.0101 0.0012 0.0013 |    |  0.33   0.00   0.00 |    |0.0000 0.0286 0.0000 |",
                          " T= |       0.0202 0.0023 | L= |         0.66   0.00 | S= |0.0000 0.0000 0.0000 |",
                          "    |              0.0303 |    |                0.98 |    |0.0000 0.0000 0.0000 |",
-                         " ==> Satellite group S  Nr  3  -> reference atoms : (B2,B1) of group Nr  2",
+                         " ==> Satellite group S  Nr  3  -> reference atoms : (B2    ,B1    ) of group Nr  2",
                          "   0.000 D( 1- 2) : 1.200 ( 1- 2- 1) :  90.000 RZ: 0.000",
-                         " ==> Satellite group T  Nr  4  -> reference atoms : (B2,B2) of group Nr  2",
+                         " ==> Satellite group T  Nr  4  -> reference atoms : (B2    ,B2    ) of group Nr  2",
                          "   0.000 D( 1- 2) : 1.200                      RZ: 0.000",
+                         " **** The distance (U1    )-(B2    ) is zero ****",
                          " => Mass of RBG no.:  5 is     12.0 atomic units",
                          " => Fractional coordinates of the Center of Mass:   0.1000   0.1000   0.1000"};
   for (const char* l : lines) EXPECT_NE(out.find(l), std::string::npos) << l << "\n" << out;
