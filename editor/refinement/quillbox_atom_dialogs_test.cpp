@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_text.h"
@@ -215,6 +216,43 @@ TEST(QuillboxAtomDialogs, ARaisedCountClearsTheNewRow) {
   for (int c = 1; c <= 11; c += 2) EXPECT_NE(after.find("1353 cell " + std::to_string(c) + " 2 = \"\""), std::string::npos) << c << after;
   EXPECT_NE(log.find("Some cells are undefined (II)"), std::string::npos) << log;
   EXPECT_TRUE(refine::Job == before);
+}
+
+// A count of 0 disables the three grids and keeps their rows; raised again
+// to n, only row n is cleared and headed, rows 1 to n - 1 keep their atoms
+// and OK stores them with the atom typed into row n.
+TEST(QuillboxAtomDialogs, ACountOfZeroKeepsTheRows) {
+  for (int n : {4, 2}) {
+    SCOPED_TRACE(n);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string row = std::to_string(n);
+    std::string typed;
+    const std::pair<int, const char*> cells[] = {{1, "O9"}, {2, "O"}, {3, "0.1"}, {5, "0.2"}, {7, "0.3"}, {9, "0.4"}, {11, "1"}};
+    for (const auto& [c, v] : cells) typed += "cell 1353 " + std::to_string(c) + " " + row + " " + v + "\n";
+    const std::string log = atoms_run(s, "button 1030\nbutton 1034\nset 1356 0\nset 1356 " + row + "\n" + typed +
+                                             "button 1\nbutton 1\n", &before);
+    const size_t zero = log.find("<< set 1356 0");
+    const size_t raised = log.find("<< set 1356 " + row, zero + 1);
+    ASSERT_NE(raised, std::string::npos) << log;
+    const std::string at_zero = log.substr(zero, raised - zero);
+    EXPECT_EQ(at_zero.find("1353 rows"), std::string::npos) << at_zero;
+    EXPECT_NE(at_zero.find("dialog-state 3 1353 disabled"), std::string::npos) << at_zero;
+    const std::string after = log.substr(raised, log.find("<< cell", raised) - raised);
+    char label[64];
+    std::snprintf(label, sizeof label, "grid 3 1353 row-label %d \"Atom #%3d\"", n, n);
+    EXPECT_NE(after.find(label), std::string::npos) << after;
+    for (int r = 1; r < n; ++r) {
+      EXPECT_EQ(after.find("grid 3 1353 row-label " + std::to_string(r) + " "), std::string::npos) << after;
+      EXPECT_EQ(after.find("1353 cell 1 " + std::to_string(r) + " = "), std::string::npos) << after;
+    }
+    EXPECT_NE(after.find("1353 cell 1 " + row + " = \"\""), std::string::npos) << after;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    ASSERT_EQ(refine::Job.Phases(1).Nat, n);
+    for (int i = 1; i < n; ++i) EXPECT_TRUE(refine::Job.Atoms(i) == before.Atoms(i)) << i;
+    EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(n).Label)), "O9");
+    EXPECT_EQ(refine::Job.Atoms(n).Values(4), 0.4f);
+  }
 }
 
 // A row deleted by a lower count takes its atom with it: 4 -> 2 -> 4 shows

@@ -48,6 +48,7 @@ struct Crystal_Scratch {
   std::vector<refine::Refine_Sash_Type> records;   // the SASH record of each atom (blank when none)
   std::vector<int> kinds;                          // N_t shown per row
   int rows = 0;
+  int held = 0;                                    // rows kept in the grid while the count is 0
   Shown_Cells shown;
 };
 
@@ -226,18 +227,20 @@ void restore_rows(Crystal_Scratch& s, const Row_Texts& t, int last) {
 // A new count resizes the grids: the rows of the atoms that stay keep what
 // they show, typed or not.
 void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
-  const int old = s.rows;
-  const Row_Texts typed = shown_rows(s);
+  // a count of 0 only disables the grids: their rows and atoms stay, and the
+  // next count counts up from 0
   if (n <= 0) {
-    gui::grid_rows(atoms_grid, 0);
+    if (s.rows > 0) s.held = s.rows;
     s.rows = 0;
-    s.kinds.clear();
-    s.atoms.clear();
-    s.records.clear();
-    std::erase_if(s.shown.text, [](const auto& e) { return std::get<0>(e.first) == atoms_grid; });
     for (int g : {atoms_grid, aniso_grid, sash_grid}) gui::dialog_field_state(g, gui::field_disabled);
     return;
   }
+  const int old = s.rows;
+  const int held = old > 0 ? old : s.held;
+  s.held = 0;
+  s.rows = held;
+  const Row_Texts typed = shown_rows(s);
+  s.rows = old;
   gui::dialog_field_state(atoms_grid, gui::field_enabled);
   // a lower count deletes the one row after it, with its atom; rows further
   // down stay shown and keep theirs
@@ -265,7 +268,7 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
   s.rows = n;
   s.kinds.resize(static_cast<size_t>(n), 0);
   // a new row without a kind is isotropic; a row that moved up keeps its atom's
-  for (int i = old + 1; i <= n; ++i) s.kinds[static_cast<size_t>(i - 1)] = atom_at(s, i).N_t;
+  for (int i = std::max(old, std::min(held, n)) + 1; i <= n; ++i) s.kinds[static_cast<size_t>(i - 1)] = atom_at(s, i).N_t;
   if (n > old) {
     gui::grid_row_label(atoms_grid, n, Row_Heading("Atom #", n));
     // the row may still show an atom of a row deleted before: cleared
@@ -275,11 +278,12 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
     }
     if (bvs) gui::grid_cell_state(atoms_grid, 14, n, gui::field_enabled);
   }
-  for (int i = 1; i <= std::min(n, old); ++i)
+  for (int i = 1; i <= std::min(n, held); ++i)
     if (bvs) gui::grid_cell_state(atoms_grid, 14, i, gui::field_enabled);
   fill_aniso_grid(s);
   fill_sash_grid(s);
-  restore_rows(s, typed, std::min(n, old));
+  // after a count of 0 the cleared row n is no longer its former atom's
+  restore_rows(s, typed, old > 0 ? std::min(n, old) : std::min(n - 1, held));
 }
 
 // OK: every cell read into copies; false (nothing stored) on a cell without

@@ -939,22 +939,47 @@ TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
 }
 
-// A run that succeeds but writes no map (no "File bin" line) says so in
-// the words of a binary map that does not open, then why.
+// A run that succeeds but writes no map says so in the words of a binary
+// map that does not open, then why: the control file has no "File bin"
+// line, or its line names another file than the one the code gives.
 TEST(DensiviewSession, ARunWithoutItsMapSaysTheBinaryFileDoesNotOpen) {
-  Session_Dir s;
-  std::string job = s.read("nacl.inp");
-  const size_t bin = job.find("File bin");
-  ASSERT_NE(bin, std::string::npos);
-  job.erase(bin, job.find('\n', bin) - bin + 1);
-  korv::test::write_file((s.dir.path / "nobin.inp").string(), job);
-  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "nobin.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "text=\"Error opening the binary file nobin.bin: fourier wrote none (the control file needs a "
-                    "\\\"File bin\\\" line)\""),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+  const struct {
+    const char* job;
+    bool keep_line;
+    std::string reason;
+  } cases[] = {
+      {"nobin", false, "nobin.bin: fourier wrote none (the control file needs a \\\"File bin\\\" line)\""},
+      {"job", true, "job.bin: fourier wrote none (the control file's \\\"File bin\\\" line names nacl.bin)\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
+    Session_Dir s;
+    std::string job = s.read("nacl.inp");
+    const size_t bin = job.find("File bin");
+    ASSERT_NE(bin, std::string::npos);
+    if (!c.keep_line) job.erase(bin, job.find('\n', bin) - bin + 1);
+    korv::test::write_file((s.dir.path / (std::string(c.job) + ".inp")).string(), job);
+    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", std::string(c.job) + ".inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_NE(at(log, "text=\"Error opening the binary file " + c.reason), std::string::npos) << log;
+    EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+  }
+}
+
+// A name is classified by the three letters after its first ".", also
+// when that dot begins the name: nothing is run and no map is shown.
+TEST(DensiviewSession, ANameBeginningWithADotIsClassifiedAfterThatDot) {
+  for (const char* name : {".nacl.inp", ".x.bin"}) {
+    SCOPED_TRACE(name);
+    Session_Dir s;
+    fs::copy_file(s.dir.path / "nacl.inp", s.dir.path / name);
+    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", name), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_NE(at(log, "text=\"Input file type is unknown\""), std::string::npos) << log;
+    EXPECT_EQ(at(log, "Fourier Program is running..."), std::string::npos) << log;
+    EXPECT_EQ(at(log, "id=30102"), std::string::npos) << log;
+    EXPECT_FALSE(s.exists("nacl.bin"));
+  }
 }
 
 // Plot after a run that wrote no map: the run enabled it, and it says

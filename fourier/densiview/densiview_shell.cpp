@@ -202,8 +202,9 @@ void Load_Command_Line_File(const std::string& argument) {
     Shell.Error = true;
     return;
   }
-  // fourier's rule: the code is the name up to its first dot.
-  const size_t dot = korv::first_name_dot(arg);
+  // The code is the name up to its first dot, and the kind is the three
+  // letters after that dot, also when it begins the name.
+  const size_t dot = arg.find('.');
   if (dot == std::string::npos) {
     Shell.Control_File = arg + ".inp";
     Shell.File_Code = arg;
@@ -221,7 +222,7 @@ void Load_Command_Line_File(const std::string& argument) {
     Shell.Error = true;
     return;
   }
-  const size_t d = korv::first_name_dot(Shell.Control_File);
+  const size_t d = Shell.Control_File.find('.');
   const std::string ext = d == std::string::npos ? std::string() : lower(Shell.Control_File.substr(d + 1, 3));
   if (ext == "inp") {
     Shell.Input_Kind = 0;
@@ -543,6 +544,21 @@ fs::file_time_type written_at(const std::string& path, bool& present) {
   return t;
 }
 
+// Why a run left no map: the control file as it is now on disk has no
+// "File bin" line, or its line names another file.  Empty when neither is
+// known.
+std::string missing_map_reason(const std::string& control, const std::string& bin) {
+  Edit_Job job;
+  const int unit = 21;
+  const korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+  if (korv::io::open_unit(unit, control, how) != 0) return {};
+  Load_Fourier_Input(job);
+  korv::io::close_unit(unit);
+  if (!job.bin_mark) return " (the control file needs a \"File bin\" line)";
+  if (!job.bin_file.empty() && job.bin_file != bin) return " (the control file's \"File bin\" line names " + job.bin_file + ")";
+  return {};
+}
+
 // Runs fourier and shows the map this run wrote; a map left by an earlier
 // run is not shown.
 void run_and_show(bool job_from_map = false) {
@@ -553,7 +569,7 @@ void run_and_show(bool job_from_map = false) {
   if (!Shell.Run_Succeeded) return;
   const fs::file_time_type after = written_at(bin, after_present);
   if (!after_present || (before_present && after == before)) {
-    error_box("Error opening the binary file " + bin + ": fourier wrote none (the control file needs a \"File bin\" line)");
+    error_box("Error opening the binary file " + bin + ": fourier wrote none" + missing_map_reason(trim(Shell.Control_File), bin));
     Shell.Error = true;
     return;
   }
