@@ -7,6 +7,7 @@
 #include "korv_gui.h"
 #include "korv_text.h"
 #include "korv_io_replace.h"
+#include "korv_messages.h"
 
 namespace curvidex {
 
@@ -137,10 +138,9 @@ void Sequential_Refinement_Dialog(std::vector<std::string>& arguments, int& resu
   arguments = Sequential_Arguments(r);
   if (script == 1) {
     if (Sequential_Script_Name.empty()) Sequential_Script_Name = Sequential_Script_For(r.control_file + ".pcr");
-    if (!Write_Sequential_Script(Sequential_Script_Name, r)) {
-      message = "Unable to write the script " + Sequential_Script_Name;
-      return;
-    }
+    // The run itself does not need the script: it is still started.
+    if (!Write_Sequential_Script(Sequential_Script_Name, r))
+      korv::Info_Message("Unable to write the script " + Sequential_Script_Name);
   }
   result = 0;
   message = " ";

@@ -118,4 +118,21 @@ TEST_F(SequentialRun, ChosenControlFileKeepsFolderDots) {
   }
 }
 
+// A script that cannot be written is told in a box, and the run is still
+// accepted: the caller starts it with the arguments.
+TEST_F(SequentialRun, UnwritableScriptStillStartsTheRun) {
+  start_plotter("set 1326 no such dir/job\nset 1407 run.dat\ncheck 1736 1\nbutton 1\n", CURVIDEX_RES);
+  Sequential_Script_Name.clear();
+  std::vector<std::string> a;
+  int result = -1;
+  std::string message;
+  Sequential_Refinement_Dialog(a, result, message);
+  EXPECT_EQ(result, 0) << message;
+  EXPECT_EQ(message, " ");
+  EXPECT_EQ(a, (std::vector<std::string>{"seq", "no such dir/job", "run.dat", "1", "2", "N", "N", "N", "N", "N"}));
+  EXPECT_FALSE(std::filesystem::exists("no such dir"));
+  EXPECT_NE(korv::gui::recording_log().find("Unable to write the script no such dir/job_PVseq.sh"), std::string::npos)
+      << korv::gui::recording_log();
+}
+
 }  // namespace curvidex_sequential_run_test

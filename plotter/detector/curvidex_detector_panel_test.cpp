@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -586,12 +587,46 @@ TEST_F(DetectorPanel, FrameImageAreaAndScalesOfTheirPreferences) {
 TEST_F(DetectorPanel, FrameImageUnitsAreTheRegionAskedFor) {
   ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
   Detector_Viewer_State& s = Detector_Viewer;
-  s.View_Range = korv::Vec<float, 4>{{3.4f, 20.6f, 5.2f, 28.7f}};
   Plot_Frame_Contour();
+  Draw_Frame_Image(3.4f, 20.6f, 5.2f, 28.7f);
   korv::Vec<float, 4> units{};
   Get_Plot_Frame(s, 1, {.plot_units = &units});
   EXPECT_EQ(units, (korv::Vec<float, 4>{{3.4f, 5.2f, 20.6f, 28.7f}}));  // left, bottom, right, top
   EXPECT_EQ(s.Image_Range, (korv::Vec<float, 4>{{3.4f, 20.6f, 5.2f, 28.7f}}));
+}
+
+// After a zoom, every redraw (the contour itself, the views, a scale, the
+// numor's frame) shows the whole frame: 1 .. pixels across and down.
+TEST_F(DetectorPanel, RedrawsAfterAZoomShowTheWholeFrame) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(s.Pixels_X, 8);
+  ASSERT_GT(s.Pixels_Y, 8);
+  const korv::Vec<float, 4> whole{{1.0f, 1.0f, static_cast<float>(s.Pixels_X), static_cast<float>(s.Pixels_Y)}};
+  auto command = [](int c) {
+    korv::gui::Message m;
+    m.kind = korv::gui::MessageKind::Command;
+    m.value1 = c;
+    Detector_Toolbar_Command(m);
+  };
+  const std::pair<const char*, std::function<void()>> redraws[] = {
+      {"contour", [] { Plot_Frame_Contour(); }},
+      {"views", [] { Refresh_Detector_Views(); }},
+      {"log scale", [&] { command(40185); }},
+      {"square-root scale", [&] { command(40184); }},
+      {"linear scale", [&] { command(40183); }},
+  };
+  for (const auto& [what, redraw] : redraws) {
+    // The zoom as the mouse leaves it: the zone and its drawing.
+    s.View_Range = korv::Vec<float, 4>{{3.0f, 7.0f, 4.0f, 8.0f}};
+    Draw_Frame_Image(3.0f, 7.0f, 4.0f, 8.0f);
+    korv::Vec<float, 4> units{};
+    Get_Plot_Frame(s, 1, {.plot_units = &units});
+    ASSERT_EQ(units, (korv::Vec<float, 4>{{3.0f, 4.0f, 7.0f, 8.0f}})) << what;
+    redraw();
+    Get_Plot_Frame(s, 1, {.plot_units = &units});
+    EXPECT_EQ(units, whole) << what;
+  }
 }
 
 // The enabled state of a panel control as the recording shows it last in

@@ -554,13 +554,13 @@ void Plot_Frame_Contour() {
   } else {
     Build_Detector_Image(s);
   }
-  float x1 = s.View_Range(1), x2 = s.View_Range(2), y1 = s.View_Range(3), y2 = s.View_Range(4);
-  // A range outside the map (another space, a new detector) shows it whole.
-  if (!(x2 > x1 && y2 > y1) || x1 > s.Map_X_Max || x2 < s.Map_X_Min || y1 > s.Map_Y_Max || y2 < s.Map_Y_Min) {
-    x1 = s.Map_X_Min, x2 = s.Map_X_Max, y1 = s.Map_Y_Min, y2 = s.Map_Y_Max;
-    s.View_Range = korv::Vec<float, 4>{{x1, x2, y1, y2}};
-  }
-  Draw_Frame_Image(x1, x2, y1, y2);
+  // The zone of the 3-D view stays; one outside the map (another space, a
+  // new detector) becomes the whole map.
+  const float x1 = s.View_Range(1), x2 = s.View_Range(2), y1 = s.View_Range(3), y2 = s.View_Range(4);
+  if (!(x2 > x1 && y2 > y1) || x1 > s.Map_X_Max || x2 < s.Map_X_Min || y1 > s.Map_Y_Max || y2 < s.Map_Y_Min)
+    s.View_Range = korv::Vec<float, 4>{{s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max}};
+  // Every redraw shows the whole map; only the mouse draws a zoom.
+  Draw_Frame_Image(s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max);
 }
 
 void Draw_Section_Plot() {
