@@ -61,14 +61,9 @@ Interpolation interpolation_of(const Refine_Pattern_Type& pat, const Background_
     if (fr.regular_step && fr.step != 0.0f) {
       j0 = static_cast<int>((pat.Bkg_Pos(1) - fr.x_min) / fr.step + 1.5f);
     } else {
-      // bisection: txv(j0) < P(1) <= txv(j0 + 1)
-      const float p1 = pat.Bkg_Pos(1);
-      int lo = 0, hi = n + 1;
-      while (hi - lo > 1) {
-        const int mid = (lo + hi) / 2;
-        if (p1 > txv(mid, ipat)) lo = mid; else hi = mid;
-      }
-      j0 = lo;
+      korv::Array1<float> x(n);
+      for (int j = 1; j <= n; ++j) x(j) = txv(j, ipat);
+      j0 = korv::locate_r(x, n, pat.Bkg_Pos(1));
     }
     in.j0 = std::clamp(j0, 1, n);  // a first position past the data starts at the last point
     in.fill_start = true;

@@ -82,6 +82,7 @@ TEST(PatternBackground, InterpolationBetweenRefinedPoints) {
     std::vector<float> pos, h;
     bool regular;
     std::vector<float> want;
+    std::vector<float> x = {};  // empty: 10..20 in steps of 1
   };
   const std::vector<Row> rows = {
       // j0 = int(2 + 1.5) = 3; slopes +10 and -10; the added point at 20 has
@@ -101,10 +102,14 @@ TEST(PatternBackground, InterpolationBetweenRefinedPoints) {
        {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 50}},
       {"first position past the data, bisection", {25, 30}, {100, 150}, false,
        {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 50}},
+      // irregular step, P(1) at the last point: j0 = n, so every point,
+      // the last one included, takes the first height
+      {"first position at the last point, irregular step", {6, 8}, {100, 200}, false,
+       {100, 100, 100, 100, 100}, {1, 2, 3.5f, 4, 6}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    Pattern_Fixture f(range(10, 20));
+    Pattern_Fixture f(r.x.empty() ? range(10, 20) : r.x);
     set_points(f.pat, r.pos, r.h);
     f.frame.step = 1.0f;
     f.frame.regular_step = r.regular;
