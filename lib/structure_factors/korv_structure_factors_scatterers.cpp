@@ -3,12 +3,13 @@
 #include "korv_structure_factors_scatterers.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 #include <new>
+#include <span>
 #include <vector>
 
+#include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_structure_factors_internal.h"
 #include "korv_structure_factors_listings.h"
 #include "korv_string_utilities.h"
@@ -151,65 +152,17 @@ void set_message(std::string& message, const std::string& text) {
   message = message.empty() ? text : fixed_text(text, message.size());
 }
 
-// One real of a list-directed read: digits with an optional sign, point
-// and E or D exponent.
-bool list_real(std::string_view w, float& v) {
-  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
-  if (w.empty() || w.size() > 64) return false;
-  char buf[72];
-  size_t n = 0;
-  bool digit = false;
-  for (char c : w) {
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c == 'd' || c == 'D') c = 'E';
-    else if (!(c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
-    buf[n++] = c;
-  }
-  if (!digit) return false;
-  double d = 0.0;
-  const auto r = std::from_chars(buf, buf + n, d);
-  if (r.ec != std::errc() || r.ptr != buf + n || !(std::fabs(d) <= FLT_MAX)) return false;
-  v = static_cast<float>(d);
-  return true;
-}
-
-// List-directed read of count reals from text into v: items separated by
-// blanks or a comma, "r*c" for r repeats of c, an empty item (",,", "r*")
-// leaving its value as it was, "/" ending the read; what follows the last
-// item is not looked at.  False when the text ends first or an item is no
-// number.
+// List-directed read of count reals from text into v (blanks or a comma
+// between items, r*c repeats, a null item keeping its value, "/" ending the
+// read); false when the text ends first, an item is no number or a value
+// lies beyond the single-precision range.
 bool read_numbers(std::string_view text, int count, float* v) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  const auto ends_item = [&](char c) { return blank(c) || c == ',' || c == '/'; };
-  size_t i = 0;
-  const size_t L = text.size();
-  int k = 0;
-  while (k < count) {
-    while (i < L && blank(text[i])) ++i;
-    if (i >= L) return false;
-    if (text[i] == '/') return true;
-    if (text[i] == ',') {  // empty item
-      ++k, ++i;
-      continue;
-    }
-    const size_t s = i;
-    while (i < L && !ends_item(text[i])) ++i;
-    std::string_view item = text.substr(s, i - s);
-    int repeat = 1;
-    const size_t star = item.find('*');
-    if (star != std::string_view::npos) {
-      const std::string_view r = item.substr(0, star);
-      const auto res = std::from_chars(r.data(), r.data() + r.size(), repeat);
-      if (r.empty() || res.ec != std::errc() || res.ptr != r.data() + r.size() || repeat < 1) return false;
-      item = item.substr(star + 1);
-    }
-    float value = 0.0f;
-    const bool empty = star != std::string_view::npos && item.empty();
-    if (!empty && !list_real(item, value)) return false;
-    for (int m = 0; m < repeat && k < count; ++m, ++k)
-      if (!empty) v[k] = value;
-    while (i < L && blank(text[i])) ++i;
-    if (i < L && text[i] == ',') ++i;
+  double d[9];
+  for (int k = 0; k < count; ++k) d[k] = v[k];
+  if (io::read_list_reals(text, std::span<double>(d, static_cast<size_t>(count))) != io::io_ok) return false;
+  for (int k = 0; k < count; ++k) {
+    if (!(std::fabs(d[k]) <= FLT_MAX)) return false;
+    v[k] = static_cast<float>(d[k]);
   }
   return true;
 }
