@@ -131,10 +131,6 @@ std::string save_peak_search_results(curvidex_params& p, const Export_Values& v,
   int peaks = q >= 1 && q <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(q) : 0;
   // Never more lines than the search left peaks.
   peaks = std::min<int>(peaks, int(std::min({v.position_pic.size(), v.intensite_pic.size(), v.background_pic.size()})));
-  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
-    if (svc.box) svc.box("Curvidex message:", refused);
-    return {};
-  }
   Export_File out(name, true);
   if (!prn) {
     const int cur = s.selection.selected_pattern;
@@ -192,10 +188,6 @@ std::string save_background_points(curvidex_params& p, Export_State& st, const W
   const Data_File_Features_Type none;
   const Data_File_Features_Type& f =
       cur >= 1 && cur <= p.store.data_file_features.size() ? p.store.data_file_features(cur) : none;
-  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
-    if (svc.box) svc.box("Curvidex message:", refused);
-    return {};
-  }
   Export_File out(name, true);
   out.put("! Data file : " + trim_right(f.full_path));
   out.put("! Format:    " + fmt("(i4)", f.format_code));
@@ -262,10 +254,6 @@ std::string save_selected_points(curvidex_params& p, const Export_Values& v, Exp
   if (!dir.empty()) s.dirs.data_dir = dir;
   const int kind = s.x.two_theta_data ? 1 : s.x.tof_data ? 2 : s.x.energy_data ? 3 : 0;
   const int n = q >= 1 && q <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(q) : 0;
-  if (const std::string refused = refusal_over_input(p, name); !refused.empty()) {
-    if (svc.box) svc.box("Curvidex message:", refused);
-    return {};
-  }
   Export_File out(name, true);
   if (s.x.x_space == 1 && kind == 1 && lambda >= eps) {
     out.put("#");

@@ -271,4 +271,50 @@ TEST(CurvidexPointLists, PeakListsAppendBlocks) {
   EXPECT_EQ(numeric[1].size(), 10u + 3u * 17u);
 }
 
+// The three lists add a block to the file chosen, even when a curve of the
+// plot was read from it: its lines stay as they were, the block follows.
+TEST(CurvidexPointLists, ListsAddToAFileThePlotWasReadFrom) {
+  korv::test::Scratch_Dir dir("lists_on_read");
+  struct Case {
+    const char* what;
+    const char* file;
+    std::size_t added;  // lines of the block
+  };
+  const Case cases[] = {{"peaks", "read.aps", 4}, {"background points", "read.BGR", 6}, {"selected points", "read.PIC", 3}};
+  for (const Case& c : cases) {
+    curvidex_params p = make_store();
+    click(p, {10.0f}, {5.0f});
+    const std::string path = (dir.path / c.file).string(), old = "! an older list\n   10.0   5.0\n";
+    korv::test::write_file(path, old);
+    p.store.data_file_features(1).full_path = path;
+    p.store.data_file_features(2).full_path = path;
+    p.state.files.input_file_name = path;
+    Export_Values v;
+    v.position_pic = {10.0f}, v.intensite_pic = {5.0f}, v.background_pic = {1.0f};
+    Export_State st;
+    Answers a;
+    a.yes = false;  // no editor
+    a.name = path;
+    std::string written;
+    if (c.added == 4) {
+      written = save_peak_search_results(p, v, st, a.services());
+    } else if (c.added == 6) {
+      p.state.modes.nb_background_points = 1;
+      Writer_Services svc = a.services();
+      svc.ask = [](const std::string&, const std::string& q) { return q == "Save background points ?"; };
+      written = save_background_points(p, st, svc);
+    } else {
+      p.state.modes.nb_selected_points = 1;
+      a.yes = true;
+      written = save_selected_points(p, v, st, a.services());
+    }
+    EXPECT_EQ(written, path) << c.what;
+    const std::string text = korv::test::read_file(path);
+    EXPECT_EQ(text.substr(0, old.size()), old) << c.what;
+    EXPECT_EQ(korv::test::split_lines(text).size(), 2u + c.added) << c.what << ":\n" << text;
+    EXPECT_EQ(text.find("named like"), std::string::npos) << c.what;
+    for (const std::string& b : a.boxes) EXPECT_EQ(b.find("named like"), std::string::npos) << c.what << ": " << b;
+  }
+}
+
 }  // namespace curvidex_point_lists_test

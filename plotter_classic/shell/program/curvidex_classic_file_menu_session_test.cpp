@@ -174,6 +174,8 @@ double cubic_two_theta(double a, int h, int k, int l, double lambda) {
 // (a = 5.43102 A, Cu Kα1 1.5406 A: 111, 220, 311 as Gaussians of FWHM 0.12
 // over a background of 100), 403 writes the .APS list with its head (a second
 // save adds a second block) and 404 the same peaks alone in a .PRN file.
+// Saved to the search's own peak.aps, the list the plot shows, the two
+// blocks follow the search's lines, which stay as they were.
 TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
   const double positions[3] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406),
                                cubic_two_theta(5.43102, 3, 1, 1, 1.5406)};
@@ -191,6 +193,8 @@ TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
                      "menu 403\nfile " + (job() / "si.aps").string() + "\n"
                      "menu 403\nfile " + (job() / "si.aps").string() + "\n"
                      "menu 404\nfile si\n"
+                     "menu 403\nfile " + (job() / "peak.aps").string() + "\n"
+                     "menu 403\nfile " + (job() / "peak.aps").string() + "\n"
                      "menu 16385\nanswer yes\nanswer no\n",
                      "si.xy 1"),
             0)
@@ -208,6 +212,12 @@ TEST_F(CurvidexFileMenu, PointsMenuSavesThePeaksAndSaysWhenThereAreNoPoints) {
   ASSERT_EQ(aps.size(), 12u) << l;
   EXPECT_EQ(aps[0], "! data file: si.xy");
   EXPECT_EQ(std::vector<std::string>(aps.begin() + 6, aps.end()), std::vector<std::string>(aps.begin(), aps.begin() + 6));
+  EXPECT_EQ(l.find("is named like a file the run writes"), std::string::npos) << l;
+  const std::vector<std::string> own = korv::test::split_lines(read(job() / "peak.aps"));
+  ASSERT_EQ(own.size(), 5u + 12u) << l;
+  EXPECT_EQ(own[0], "! si.xy");
+  EXPECT_EQ(own[1], "! peak_position   peak_intensity   background");
+  EXPECT_EQ(std::vector<std::string>(own.begin() + 5, own.end()), aps);
   const std::vector<std::string> prn = korv::test::split_lines(read(job() / "si.prn"));
   ASSERT_EQ(prn.size(), 3u) << l;
   for (int k = 0; k < 3; ++k) {
