@@ -273,7 +273,7 @@ void lecture_mic_file(curvidex_params& p, const Report_Sinks& out,
       l.y_legend = l.legend_beta_star;
     } else if (ass) {
       l.x_legend = l.legend_beta_d2;
-      l.y_legend = l.legend_beta_d_sq;
+      l.y_legend = trim(l.legend_beta_d_sq);
     }
   }
 }
@@ -339,7 +339,8 @@ void change_from_whp_to_ass(curvidex_params& p) {
     }
   }
   p.state.legends.x_legend = p.state.legends.legend_beta_d2;
-  p.state.legends.y_legend = p.state.legends.legend_beta_d_sq;
+  // The axis title is the legend without its trailing blank.
+  p.state.legends.y_legend = trim(p.state.legends.legend_beta_d_sq);
 }
 
 void change_from_ass_to_whp(curvidex_params& p) {

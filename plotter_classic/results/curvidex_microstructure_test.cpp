@@ -221,6 +221,7 @@ TEST_F(Microstructure, IpcFilesAndAssMode) {
   EXPECT_FLOAT_EQ(S.p.store.X(1, 2), 2.0f / 0.25f);    // beta* / d*^2
   EXPECT_FLOAT_EQ(S.p.store.Y(1, 2), 16.0f);           // (beta* / d*)^2
   EXPECT_EQ(S.p.state.legends.x_legend, "beta* / d*2 (A)");
+  EXPECT_EQ(S.p.state.legends.y_legend, "(beta* / d*)2");
 }
 
 // WHP -> ASS -> WHP gives the points back for beta* > 0, beta* < 0 comes
@@ -244,6 +245,7 @@ TEST_F(Microstructure, CoordinateSwitchRoundTrip) {
   EXPECT_NEAR(S.p.store.X(1, 2), 12.0f, 1e-5);
   EXPECT_NEAR(S.p.store.Y(1, 2), 36.0f, 1e-4);
   EXPECT_EQ(S.p.state.legends.x_legend, "beta* / d*2 (A)");
+  EXPECT_EQ(S.p.state.legends.y_legend, "(beta* / d*)2");
   change_from_ass_to_whp(S.p);
   EXPECT_NEAR(S.p.store.X(1, 1), 0.2f, 1e-6);
   EXPECT_NEAR(S.p.store.Y(1, 1), 1.5f, 1e-5);
