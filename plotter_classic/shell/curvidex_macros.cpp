@@ -107,7 +107,7 @@ int nombre_de_colonnes(curvidex_params& p, std::string_view line, const Report_S
 }
 
 void remove_character_left(char c, std::string& text) {
-  text = left_adjusted(text);
+  // A text that does not begin with c stays as it is, leading blanks and all.
   while (!text.empty() && text[0] == c) text = left_adjusted(std::string_view(text).substr(1));
 }
 

@@ -294,9 +294,14 @@ TEST(CurvidexMacros, TextSurgery) {
   std::string q = "\"/opt/pv 2k/pv2k\"";
   without_car(q, '"');
   EXPECT_EQ(q, "/opt/pv 2k/pv2k");
-  std::string marks = "# # > title";
-  remove_character_left('#', marks);
-  EXPECT_EQ(marks, "> title");
+  // The marks go while the text begins with one, each with the blanks after it.
+  const std::pair<const char*, const char*> marks[] = {
+      {"# # > title", "> title"}, {"# #x", "x"}, {"  #abc", "  #abc"}, {"abc", "abc"}, {"##", ""}, {"", ""}};
+  for (const auto& [in, out] : marks) {
+    std::string m = in;
+    remove_character_left('#', m);
+    EXPECT_EQ(m, out) << in;
+  }
   std::string mixed = "Ab-\xC5z";
   upper_case(mixed);
   EXPECT_EQ(mixed, "AB-\xC5Z");
