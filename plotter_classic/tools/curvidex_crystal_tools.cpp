@@ -27,29 +27,17 @@ constexpr int sg_unit = 3;
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
-// One value read list-directed from an edit; false when it does not read.
-bool edit_value(std::string_view text, float& v) {
+// One value read list-directed from an edit: 0 read, 1 it does not read,
+// 2 it reads but is no finite number (an infinity, a NaN, beyond a float).
+int edit_value(std::string_view text, float& v) {
   const std::vector<double> r = read_free_values(text, 1);
-  if (r.empty() || !std::isfinite(static_cast<float>(r[0]))) return false;
+  if (r.empty()) return 1;
+  if (!std::isfinite(static_cast<float>(r[0]))) return 2;
   v = float(r[0]);
-  return true;
+  return 0;
 }
 
-// A 2theta limit typed that is not a finite number, named ("": none).
-std::string hkl_range_refusal(const Hkl_Dialog_Texts& t) {
-  const auto typed = [](const std::string& e, double& v) {
-    const std::vector<double> r = blank(e) ? std::vector<double>{} : read_free_values(e, 1);
-    if (r.empty()) return false;
-    v = r[0];
-    return true;
-  };
-  double v = 0.0;
-  for (const std::string* e : {&t.two_theta_min, &t.two_theta_max})
-    if (typed(*e, v) && !std::isfinite(static_cast<float>(v)))
-      return std::string(e == &t.two_theta_min ? "2theta min" : "2theta max") +
-             " (deg) must be a finite number: nothing calculated";
-  return "";
-}
+std::string not_finite(const char* field) { return std::string(field) + " must be a finite number: nothing calculated"; }
 
 std::string join_path(const std::string& directory, std::string_view name) {
   std::string d(korv::trimmed(directory));
@@ -87,8 +75,17 @@ void init_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen
 }
 
 void get_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen,
-                                   const Space_Group_List& list_space_groups, int& ok, const Hkl_Dialog& dialog) {
+                                   const Space_Group_List& list_space_groups, int& ok, const Hkl_Dialog& dialog,
+                                   std::string* refusal) {
   ok = 0;
+  if (refusal) refusal->clear();
+  // A value that reads but is no finite number would make the list's size
+  // and its limits infinite: it ends the dialog with its reason.
+  const auto read = [&](const std::string& text, float& v, const char* field) {
+    const int r = edit_value(text, v);
+    if (r == 2 && refusal) *refusal = not_finite(field);
+    return r == 0;
+  };
   // Cells and a space group never set show their defaults.
   for (int i = 0; i < 6; ++i)
     if (gen.cell[static_cast<size_t>(i)] < 0.1f) gen.cell[static_cast<size_t>(i)] = i < 3 ? 10.0f : 90.0f;
@@ -105,16 +102,21 @@ void get_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen,
   for (const std::string& e : t.cell)
     if (blank(e)) return;
   gen.title = korv::fixed_text(t.title, 32);
+  static const char* const fields[6] = {"a (A)", "b (A)", "c (A)", "alpha (deg)", "beta (deg)", "gamma (deg)"};
   for (int i = 0; i < 6; ++i) {
     float v = 0.0f;
-    if (!edit_value(t.cell[i], v) || v < small_value) return;
+    if (!read(t.cell[i], v, fields[i]) || v < small_value) return;
     gen.cell[i] = v;
   }
   float v = 0.0f;
-  if (!edit_value(t.wavelength, v) || v < small_value) return;
+  if (!read(t.wavelength, v, "wavelength (A)") || v < small_value) return;
   gen.wavelength = v;
+  // Each limit is kept once it reads, as the values above.
   float tmin = 0.0f, tmax = 0.0f;
-  if (!edit_value(t.two_theta_min, tmin) || !edit_value(t.two_theta_max, tmax)) return;
+  if (!read(t.two_theta_min, tmin, "2theta min (deg)")) return;
+  gen.two_theta_min = tmin;
+  if (!read(t.two_theta_max, tmax, "2theta max (deg)")) return;
+  gen.two_theta_max = tmax;
   if (tmin < small_value) tmin = 0.0f;
   if (tmax < small_value) tmax = 180.0f;
   if (tmax < tmin) tmin = 0.0f, tmax = 180.0f;
@@ -165,14 +167,10 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
                    const Hkl_Dialog& dialog, const std::string& directory, const Tool_Windows& windows) {
   if (!gen.initialised) init_hkl_generation_parameters(p, gen);
   definition_space_groups(list_space_groups);
-  const Hkl_Dialog checked = [&](Hkl_Dialog_Texts& t) {
-    if (!dialog || !dialog(t)) return false;
-    const std::string refusal = hkl_range_refusal(t);
-    if (!refusal.empty() && windows.report.box) windows.report.box("Curvidex message:", refusal);
-    return refusal.empty();
-  };
   int ok = 0;
-  get_hkl_generation_parameters(p, gen, list_space_groups, ok, checked);
+  std::string not_read;
+  get_hkl_generation_parameters(p, gen, list_space_groups, ok, dialog, &not_read);
+  if (!ok && !not_read.empty() && windows.report.box) windows.report.box("Curvidex message:", not_read);
   if (!ok) return -1;
   verif_cell_parameters(gen);
   const float pi = std::numbers::pi_v<float>;

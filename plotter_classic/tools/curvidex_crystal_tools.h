@@ -42,9 +42,12 @@ inline constexpr std::int64_t hkl_bytes_per_reflection = 320;
 std::string hkl_capacity_refusal(double capacity, double index_bound, std::int64_t memory);
 
 void init_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen);
-// Runs the dialog and reads its answers into gen and `current_cell`.
+// Runs the dialog and reads its answers into gen and `current_cell`.  A
+// value that reads but is no finite number ends it with ok 0 and its reason
+// in `refusal` (cleared otherwise).
 void get_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen,
-                                   const Space_Group_List& list_space_groups, int& ok, const Hkl_Dialog& dialog);
+                                   const Space_Group_List& list_space_groups, int& ok, const Hkl_Dialog& dialog,
+                                   std::string* refusal = nullptr);
 // The metric of the crystal system of the group number, on gen's cell.
 void verif_cell_parameters(Hkl_Generation_Type& gen);
 void calcul_2theta(float s, float wavelength, float& two_theta);

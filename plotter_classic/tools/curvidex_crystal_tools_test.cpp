@@ -173,6 +173,71 @@ TEST(CurvidexHklGeneration, MetricOfTheCrystalSystemAndTheTwoThetaRange) {
   }
 }
 
+// The dialog's values are kept as they read, up to the first that does not
+// (a 2theta min read stays when the max does not); one that reads but is no
+// finite number is named in a box; nothing is listed.
+TEST(CurvidexHklGeneration, ValuesReadBeforeAFailureStayAndNoNumberIsNamed) {
+  korv::test::Scratch_Dir dir("hkl_kept");
+  struct Case {
+    const char* what;
+    std::array<std::string, 6> cell;
+    std::string lambda, tmin, tmax;
+    const char* box;  // nullptr: none
+    std::array<float, 6> kept;
+    float kept_lambda, kept_min, kept_max;
+  };
+  const std::array<std::string, 6> typed = {"5", "6", "7", "80", "85", "95"};
+  const float l0 = 1.540598f;
+  const Case cases[] = {
+      {"2theta max unreadable", typed, "1.5406", "12.5", "x", nullptr, {5, 6, 7, 80, 85, 95}, 1.5406f, 12.5f, 180},
+      {"2theta max empty", typed, "1.5406", "12.5", "", nullptr, {5, 6, 7, 80, 85, 95}, 1.5406f, 12.5f, 180},
+      {"2theta min unreadable", typed, "1.5406", "y", "50", nullptr, {5, 6, 7, 80, 85, 95}, 1.5406f, 0, 180},
+      {"b infinite", {"5", "inf", "7", "80", "85", "95"}, "1.5406", "0", "50",
+       "b (A) must be a finite number: nothing calculated", {5, 10, 10, 90, 90, 90}, l0, 0, 180},
+      {"a beyond a float", {"1e39", "6", "7", "80", "85", "95"}, "1.5406", "0", "50",
+       "a (A) must be a finite number: nothing calculated", {10, 10, 10, 90, 90, 90}, l0, 0, 180},
+      {"gamma no number", {"5", "6", "7", "80", "85", "nan"}, "1.5406", "0", "50",
+       "gamma (deg) must be a finite number: nothing calculated", {5, 6, 7, 80, 85, 90}, l0, 0, 180},
+      {"wavelength infinite", typed, "Infinity", "0", "50",
+       "wavelength (A) must be a finite number: nothing calculated", {5, 6, 7, 80, 85, 95}, l0, 0, 180},
+      {"2theta min infinite", typed, "1.5406", "-inf", "50",
+       "2theta min (deg) must be a finite number: nothing calculated", {5, 6, 7, 80, 85, 95}, 1.5406f, 0, 180},
+      {"2theta max no number", typed, "1.5406", "10", "NaN",
+       "2theta max (deg) must be a finite number: nothing calculated", {5, 6, 7, 80, 85, 95}, 1.5406f, 10, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    Space_Group_List list;
+    Boxes boxes;
+    EXPECT_EQ(hkl_generation(p, gen, list, answer(c.cell, c.lambda, c.tmin, c.tmax, 1), dir.path.string(),
+                             boxes.windows()),
+              -1);
+    if (c.box) {
+      ASSERT_EQ(boxes.shown.size(), 1u) << ::testing::PrintToString(boxes.shown);
+      EXPECT_EQ(boxes.shown[0], std::make_pair(std::string("Curvidex message:"), std::string(c.box)));
+    } else {
+      EXPECT_TRUE(boxes.shown.empty()) << ::testing::PrintToString(boxes.shown);
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(gen.cell[size_t(i)], c.kept[size_t(i)]) << i;
+    EXPECT_FLOAT_EQ(gen.wavelength, c.kept_lambda);
+    EXPECT_FLOAT_EQ(gen.two_theta_min, c.kept_min);
+    EXPECT_FLOAT_EQ(gen.two_theta_max, c.kept_max);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "gen_hkl.out"));
+    // The next dialog opens on the values kept.
+    Hkl_Dialog_Texts shown;
+    int ok = 1;
+    get_hkl_generation_parameters(p, gen, list, ok, [&](Hkl_Dialog_Texts& t) {
+      shown = t;
+      return false;
+    });
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(shown.two_theta_min, transf_variable_text_formate(c.kept_min));
+    EXPECT_EQ(shown.cell[0], korv::io::fmt("(f10.5)", c.kept[0]));
+  }
+}
+
 TEST(CurvidexHklGeneration, FirstUseDefaultsAndAWholeList) {
   korv::test::Scratch_Dir dir("hkl_bound");
   curvidex_params p;
