@@ -343,7 +343,7 @@ void get_unit_cell_parameters(curvidex_params& p, Hkl_Generation_Type& gen, int&
     if (blank(e)) return;
   for (int i = 0; i < 6; ++i) {
     float v = 0.0f;
-    if (!edit_value(edits[i], v) || v < small_value) return;
+    if (edit_value(edits[i], v) != 0 || v < small_value) return;
     *cell[i] = v;
   }
   ok = 1;
