@@ -98,6 +98,19 @@ TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
   }
 }
 
+// A code typed at the prompt names its control file as typed: run.v2 is
+// run.v2.pcr, and run.pcr beside it is not run in its place.
+TEST(Pv2kFiles, CodeTypedAtThePromptIsNotCutAtItsDot) {
+  const korv::test::Scratch_Dir dir("pv2k_typed_code");
+  copy_example(dir.path, "run");
+  const Folder before = korv::test::folder_files(dir.path);
+  const korv::test::Program_Run r = korv::test::run_program(PV2K_EXE, {}, dir.path, {}, "run.v2\n");
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_TRUE(contains(r.output, "  ==> Give the code of the files (xx for xx.pcr): ")) << r.output;
+  EXPECT_TRUE(contains(r.output, " => Error opening file: run.v2.pcr")) << r.output;
+  EXPECT_EQ(korv::test::folder_files(dir.path), before) << r.output;  // no run.out, no run.sum
+}
+
 // The multi-pattern layout names the pattern in the error of a calculation
 // of intensities with a profile-matching phase, also when the job has one
 // pattern (examples/lamno3/lamno3_multi.pcr, its pattern turned into a

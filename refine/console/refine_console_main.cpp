@@ -65,8 +65,8 @@ std::string take_word(std::string& text) {
   return word;
 }
 
-// The code of a control file named on the command line or at the prompt:
-// an extension given is dropped ("job.pcr"), unless the name as given is
+// The code of a control file named on the command line: an extension
+// given is dropped ("job.pcr"), unless the name as given is
 // the code of a control file ("run.v2" for run.v2.pcr).
 std::string control_file_code(std::string_view name) {
   const std::string whole(name);
@@ -108,7 +108,8 @@ void flush_denormals() {
 #endif
 }
 
-// The code typed at the prompt; a blank answer or the end of input stops.
+// The code typed at the prompt, taken as typed (trimmed); a blank answer
+// or the end of input stops.
 void prompt_for_code() {
   Write_Banner();
   Console_Prompt("  ==> Give the code of the files (xx for xx.pcr): ");
@@ -116,7 +117,7 @@ void prompt_for_code() {
   Console_Read(answer);
   const std::string code = left(answer);
   if (code.empty()) Stop_Warning_Box("  No input file has been provided! ", 1);
-  korv::set_text(Control_File_Code, sequential_word(code) ? code : control_file_code(code));
+  korv::set_text(Control_File_Code, code);
   set_pattern_one("", "");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_test_files.h"
 #include "refine_console_test_fixture.h"
 
 namespace refine_console_main_test {
@@ -207,7 +208,7 @@ TEST(ConsoleProgram, SequentialModeFromThePrompt) {
 TEST(ConsoleProgram, PromptsContinueQuestionAndAnotherProblem) {
   // Code px, then the data-file question of the run, "s" (same), "A"
   // (another: pz), then Enter ends.
-  Console_Fixture f("px\nd1\ns\nA\npz.pcr\nd2.xy\n\n");
+  Console_Fixture f("px\nd1\ns\nA\npz\nd2.xy\n\n");
   write_file("px.pcr", "title\n");
   write_file("pz.pcr", "title\n");
   std::vector<Recorded_Run> runs;
@@ -237,6 +238,49 @@ TEST(ConsoleProgram, PromptsContinueQuestionAndAnotherProblem) {
   // the end line follows the prompt.
   EXPECT_EQ(lines_of(s).back(), "         (s:same, a:another problem):  => END");
   EXPECT_TRUE(Console_Fixture::all_read());
+}
+
+// A code typed at the prompt is the code as typed, blanks around it
+// dropped: its dots are kept, also where a cut at the last dot would name
+// a control file that is there (run.pcr beside a missing run.v2.pcr).
+TEST(ConsoleProgram, CodeTypedAtThePromptIsTakenAsTyped) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> files;  // control files in the folder
+    const char* code;                // the run's code; nullptr: no run
+    const char* missing;             // the control file reported missing
+  } cases[] = {
+      {"xx", {"xx.pcr"}, "xx", nullptr},
+      {"run.v2", {"run.pcr"}, nullptr, "run.v2.pcr"},
+      {"  run.v2  ", {"run.pcr"}, nullptr, "run.v2.pcr"},
+      {"run.pcr", {"run.pcr"}, nullptr, "run.pcr.pcr"},
+      {"run.v2", {"run.pcr", "run.v2.pcr"}, "run.v2", nullptr},
+      {" old.v2/xx ", {"old.v2/xx.pcr"}, "old.v2/xx", nullptr},
+      {"my job.v2", {"my job.v2.pcr"}, "my job.v2", nullptr},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const korv::test::Scratch_Dir dir("typed_code_" + std::to_string(++k));
+    const korv::test::Current_Folder here(dir.path);
+    std::filesystem::create_directory("old.v2");
+    for (const std::string& f : c.files) write_file(f, "title\n");
+    Console_Fixture f(std::string(c.typed) + "\n\n");
+    std::vector<Recorded_Run> runs;
+    const int status = Main_Console_Program({}, Recording_Stages(runs));
+    const std::string s = Console_Fixture::screen();
+    if (c.code != nullptr) {
+      EXPECT_EQ(status, 0) << s;
+      ASSERT_EQ(runs.size(), 1u);
+      EXPECT_EQ(runs[0].code, c.code);
+      EXPECT_EQ(runs[0].name, "");  // blank: the run asks for it
+      EXPECT_EQ(runs[0].sequential_mode, 0);
+    } else {
+      EXPECT_NE(status, 0) << s;
+      EXPECT_TRUE(runs.empty());
+      EXPECT_TRUE(contains(s, std::string(" => Error opening file: ") + c.missing + " ")) << s;
+    }
+  }
 }
 
 TEST(ConsoleProgram, StopsEndWithAFailureStatus) {

@@ -106,12 +106,12 @@ struct Series {
 };
 
 bool parse_command(std::string text, Series& s) {
-  const std::string original = text;
-  if (text.find(' ') == std::string::npos) return command_error(original);
+  // Each check reports the text as it stands there, after the words taken.
+  if (text.find(' ') == std::string::npos) return command_error(text);
   s.Code = take_word(text);
-  if (text.find(' ') == std::string::npos) return command_error(original);
+  if (text.find(' ') == std::string::npos) return command_error(text);
   const std::string data = take_word(text);
-  if (!read_two_integers(text, s.First, s.Last)) return command_error(original);
+  if (!read_two_integers(text, s.First, s.Last)) return command_error(text);
   split_data_word(data, s.Names);
   take_word(text);
   take_word(text);

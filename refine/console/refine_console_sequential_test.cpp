@@ -395,9 +395,11 @@ TEST(SequentialRuns, WrongCommandsAndMissingNameForms) {
     const char* screen;
   } cases[] = {
       {"one word", "xx", {}, "", "  ==> Error in command line! cmd_line=xx\n"},
-      {"no numbers", "xx yy", {}, "", "  ==> Error in command line! cmd_line=xx yy\n"},
-      {"one number", "xx yy 1", {}, "", "  ==> Error in command line! cmd_line=xx yy 1\n"},
-      {"numbers unreadable", "xx yy one 3", {}, "", "  ==> Error in command line! cmd_line=xx yy one 3\n"},
+      // Each check shows the text left after the words already taken.
+      {"no numbers", "xx yy", {}, "", "  ==> Error in command line! cmd_line=yy\n"},
+      {"one number", "xx yy 1", {}, "", "  ==> Error in command line! cmd_line=1\n"},
+      {"second number unreadable", "xx yy 1 x", {}, "", "  ==> Error in command line! cmd_line=1 x\n"},
+      {"numbers unreadable", "xx yy one 3", {}, "", "  ==> Error in command line! cmd_line=one 3\n"},
       {"no data file", "xx yy 1 3 n n n n n n", {"zz1.dat"}, "\n",
        " => Abnormal end... Illegal format of names of data files! \n => Press <Enter> to close this session ....\n"},
       {"first number 0", "xx yy 0 2 n n n n n n", {"yy0.dat", "yy1.dat"}, "\n",

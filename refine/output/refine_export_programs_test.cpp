@@ -328,6 +328,9 @@ TEST_F(ShelxIns, LatticeNumbersAndCellContents) {
       {"C 1 2/c 1", 1.0f, "LATT   7", "UNIT    8"},
       // An occupancy giving half an atom in the cell is rounded, not cut to 0.
       {"P 1", 0.5f, "LATT  -1", "UNIT    1"},
+      // 4 atoms on a site of multiplicity 4 in P m -3 m (48 operators):
+      // 48 * 0.083333 = 3.99998 counts 4, not its integer part 3.
+      {"P m -3 m", 0.083333f, "LATT   1", "UNIT    4"},
   };
   for (const Case& c : cases) {
     Make_Phase_Job(1, c.symbol, cubic, {{"Si", "SI", 0.11f, 0.17f, 0.23f, 0.5f, c.occ}});
