@@ -287,7 +287,7 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
       break;
     }
     const int n = static_cast<int>(m) + 1;
-    if (n < 1 || n > p.dims.MaxPoints) {
+    if (n < 0 || n > p.dims.MaxPoints) {
       if (n > p.dims.MaxPoints)
         increase_maxpoints(p, n, cb.out);
       else

@@ -292,6 +292,18 @@ TEST(CurvidexPhilips, BlockStepAndSinglePoint) {
     EXPECT_NEAR(t.p.store.X(c.points, 1), c.x_last, 1e-4f) << c.text;
     EXPECT_FLOAT_EQ(t.p.store.Y(c.points, 1), c.points == 1 ? 7.0f : 4.0f + static_cast<float>(c.points)) << c.text;
   }
+  // m = -1: a block of no point, then the next block.
+  Session e;
+  ASSERT_TRUE(e.read("SCAN05", "-1\n1\n1\n100\n110\n0\n2\n1\n200\n210\n9\n", 13)) << e.last_box();
+  ASSERT_EQ(e.patterns(), 2);
+  EXPECT_EQ(e.points(1), 0);
+  ASSERT_EQ(e.points(2), 1);
+  EXPECT_NEAR(e.p.store.X(1, 2), 20.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(e.p.store.Y(1, 2), 9.0f);
+  // A count below that is refused.
+  Session b;
+  EXPECT_FALSE(b.read("SCAN06", "-2\n1\n1\n100\n110\n", 13));
+  EXPECT_NE(b.last_box().find("negative point count"), std::string::npos) << b.last_box();
 }
 
 }  // namespace curvidex_panalytical_test
