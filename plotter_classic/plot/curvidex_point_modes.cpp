@@ -75,6 +75,7 @@ void list_line(int& window, const char* title, float left, float top, const std:
     o.left = left, o.top = top, o.width = 0.25f, o.height = 0.3f;
     o.wrap_columns = 128;
     window = gui::line_window_open(o);
+    if (window >= 0) gui::window_icon(window, "glyphs/curvidex_icon.png");  // the program's icon
   }
   if (window >= 0) gui::line_window_write(window, line);
 }

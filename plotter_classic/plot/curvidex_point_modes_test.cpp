@@ -2,6 +2,7 @@
 // a pattern and a list, the frame's edge, the integration limits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct CurvidexPointModes : ::testing::Test {
   int redraws = 0;
   void start(const std::string& script) {
     gui::init_gui(gui::recording_backend(script));
+    // The program's resources, for the icon beside them.
+    gui::ResourceSet res;
+    std::string error;
+    ASSERT_TRUE(gui::resource_load(CURVIDEX_CLASSIC_RES, res, error)) << error;
     gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
     // X 0..100 by 1, Y 0..100: the frame 120..680 by 90..510 pixels, 5.6
     // pixels an X unit.
@@ -39,6 +44,7 @@ struct CurvidexPointModes : ::testing::Test {
     hooks.mouse.redraw();
   }
   void TearDown() override {
+    gui::resource_use(gui::ResourceSet{});
     gui::finish_gui();
     gui::callbacks_clear();
   }
@@ -66,6 +72,7 @@ TEST_F(CurvidexPointModes, BackgroundPointsBecomeAPatternAndAList) {
   const std::string text = gui::line_window_text(p.plot.background_window);
   EXPECT_NE(text.find("      1       0.00000      50.00000"), std::string::npos) << text;
   EXPECT_NE(text.find("      3     100.0000"), std::string::npos) << text;
+  EXPECT_EQ(std::filesystem::path(gui::find_window(p.plot.background_window)->icon).filename(), "curvidex_icon.png");
   // The points were painted in their colour over the plot.
   gui::Image im;
   ASSERT_TRUE(gui::window_image(0, im));
@@ -91,6 +98,7 @@ TEST_F(CurvidexPointModes, SelectionLinesCarryNoNumber) {
   gui::serve_callback_loop();
   ASSERT_EQ(p.plot.selected_x.size(), 1u);
   EXPECT_EQ(gui::line_window_text(p.plot.selection_window), "      50.00000      50.00000");
+  EXPECT_EQ(std::filesystem::path(gui::find_window(p.plot.selection_window)->icon).filename(), "curvidex_icon.png");
   EXPECT_EQ(p.store.pattern_features(2).style, 4);
 }
 

@@ -328,7 +328,11 @@ void browse(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& 
                                            : st.PRF_pattern_features(std::min(k, st.PRF_pattern_features.size()));
   Pattern_Features_Type& f = st.pattern_features(Q);
   f.marker = set.marker, f.size = set.size;
-  if (k == 1 && kind.sx_prf_file && !kind.sx_intensity_plot) f.marker = 5;
+  if (k == 1 && kind.sx_prf_file && !kind.sx_intensity_plot) {
+    f.marker = 5;
+    // These plots draw the slot from the profile's table.
+    if (Q <= st.PRF_pattern_features.size()) st.PRF_pattern_features(Q).marker = 5, st.PRF_pattern_features(Q).size = set.size;
+  }
   if (set.colour != 255) f.colour = 255;
   f.style = 0;
   if (f.pen_width < 1) f.pen_width = 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_cvx_file.h"
 #include "curvidex_log.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_reflection_lists.h"
@@ -242,6 +243,32 @@ TEST_F(CurvidexBrowsing, SingleCrystalAndMicrostructureLines) {
   affichage_reflexion_suivante(p, s, Plot_Canvas{});
   EXPECT_EQ(p.store.pattern_features(5).marker, 5);
   EXPECT_FLOAT_EQ(p.store.pattern_features(5).size, 3.0f);
+}
+
+// F2calc against F2obs (one curve) and the flipping ratios (three) draw the
+// marker's slot from the profile's table: a filled circle of the size of
+// pattern 1's marker is written there.
+TEST_F(CurvidexBrowsing, SingleCrystalMarkerInTheProfilesTable) {
+  struct Case {
+    bool f2;
+    int curves;
+  };
+  for (const Case c : {Case{true, 1}, Case{false, 3}}) {
+    SCOPED_TRACE(c.curves);
+    Data_Kind_State& k = p.state.kind;
+    k.sx_prf_file = true;
+    k.sx_f2_plot = c.f2, k.sx_flipping_plot = !c.f2;
+    p.state.selection.nb_patterns = c.curves;
+    const int Q = c.curves + 1;
+    p.store.PRF_pattern_features(1) = Pattern_Features_Type{0, 8, 3.0f, 1, 1};
+    p.store.PRF_pattern_features(Q) = Pattern_Features_Type{0, 2, 1.0f, 1, 1};
+    p.plot.nb_added_patterns = 0;
+    affichage_reflexion_suivante(p, s, Plot_Canvas{});
+    EXPECT_FLOAT_EQ(p.store.X(1, Q), 10.0f);
+    EXPECT_EQ(p.store.PRF_pattern_features(Q).marker, 5);
+    EXPECT_FLOAT_EQ(p.store.PRF_pattern_features(Q).size, 3.0f);
+    EXPECT_EQ(get_plot_features(p, Q).features.marker, 5);
+  }
 }
 
 // A browsing step redraws the reflections over the plot: a refinement

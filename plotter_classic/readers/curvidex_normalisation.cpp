@@ -136,8 +136,12 @@ bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, cons
     std::snprintf(line, sizeof line, " %15.5f %15.5f %15.5f", px, py, ps);
     out(line);
   };
+  if (scans == 1) {
+    // A single scan is written as it is stored: no sort, no merge.
+    for (size_t j = 0; j < n; ++j) write_point(x[j], y[j], sig[j]);
+  }
   size_t a = 0;
-  while (a < n) {
+  while (scans > 1 && a < n) {
     size_t b = a + 1;
     while (b < n && std::fabs(x[order[b]] - x[order[b - 1]]) < 1.0e-6f) ++b;
     double sy = 0.0, ss = 0.0;

@@ -287,15 +287,16 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
       break;
     }
     const int n = static_cast<int>(m) + 1;
-    if (n < 2 || n > p.dims.MaxPoints) {
+    if (n < 0 || n > p.dims.MaxPoints) {
       if (n > p.dims.MaxPoints)
         increase_maxpoints(p, n, cb.out);
       else
-        read_error(p, cb, "! A block of fewer than two points !");
+        read_error(p, cb, "! A block with a negative point count !");
       return;
     }
     const float x0 = 0.1f * static_cast<float>(start), x1 = 0.1f * static_cast<float>(end);
-    const float step = (x1 - x0) / static_cast<float>(n - 1);  // m + 1 points span m steps
+    // These files count the scan range as m - 0.5 steps for the m + 1 points.
+    const float step = (x1 - x0) / (static_cast<float>(n) - 1.5f);
     const int col = q > 1 && p.store.sigY.extent(2) >= q ? q : 1;
     if (col > 1) r.sigmas_in_place = true;
     for (int i = 1; i <= n; ++i) {

@@ -247,17 +247,17 @@ TEST(CurvidexPhilips, BlocksNameEveryPatternAsAScan) {
 
 TEST(CurvidexPhilips, BlocksFillConsecutiveSlots) {
   Session t;
-  // Block 1: m = 4 (5 points), 1.0 to 2.0 in tenths -> step 0.025 (÷ m); block 2: m = 1.
+  // Block 1: m = 4 (5 points), 1.0 to 2.0 in tenths -> step 1/3.5 (÷ (m - 0.5)); block 2: m = 1, step 2.
   const std::string text = "4\n1\n1000\n10\n20\n4\n9\n16\n25\n36\n1\n2\n500\n30\n40\n1\n0\n";
   ASSERT_TRUE(t.read("SCAN01", text, 13)) << t.last_box();
   EXPECT_EQ(t.patterns(), 2);
   EXPECT_EQ(t.points(1), 5);
-  EXPECT_FLOAT_EQ(t.p.store.X(5, 1), 2.0f);
-  EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 1.25f);
+  EXPECT_NEAR(t.p.store.X(5, 1), 1.0f + 4.0f / 3.5f, 1e-5f);
+  EXPECT_NEAR(t.p.store.X(2, 1), 1.0f + 1.0f / 3.5f, 1e-5f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(4, 1), 5.0f);
   EXPECT_FLOAT_EQ(t.p.store.Moniteur(1), 1000.0f);
   EXPECT_EQ(t.points(2), 2);
-  EXPECT_FLOAT_EQ(t.p.store.X(2, 2), 4.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(2, 2), 5.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(2, 2), 1.0f);
   EXPECT_TRUE(t.p.state.kind.philips_multi_range);
   EXPECT_EQ(t.p.store.data_file_features(2).short_name, "scan_#2");
@@ -269,6 +269,41 @@ TEST(CurvidexPhilips, BlocksFillConsecutiveSlots) {
   ASSERT_TRUE(b.read("SCAN03", text, 13));
   EXPECT_EQ(b.patterns(), 1);
   EXPECT_NE(b.last_box().find("Max_Patterns = 1"), std::string::npos);
+}
+
+// The step is the range over m - 0.5, so the last point lies half a step
+// beyond the end angle; a block of m = 0 is one point at its start.
+TEST(CurvidexPhilips, BlockStepAndSinglePoint) {
+  struct Case {
+    const char* text;
+    int points;
+    float x1, x_last;
+  };
+  const Case cases[] = {
+      {"4\n1\n1\n100\n140\n5\n6\n7\n8\n9\n", 5, 10.0f, 10.0f + 4.0f * 4.0f / 3.5f},  // Xmax 14.571
+      {"2\n1\n1\n200\n210\n5\n6\n7\n", 3, 20.0f, 20.0f + 2.0f * 1.0f / 1.5f},
+      {"0\n1\n1\n300\n310\n7\n", 1, 30.0f, 30.0f},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("SCAN04", c.text, 13)) << c.text << t.last_box();
+    ASSERT_EQ(t.points(1), c.points) << c.text;
+    EXPECT_NEAR(t.p.store.X(1, 1), c.x1, 1e-4f) << c.text;
+    EXPECT_NEAR(t.p.store.X(c.points, 1), c.x_last, 1e-4f) << c.text;
+    EXPECT_FLOAT_EQ(t.p.store.Y(c.points, 1), c.points == 1 ? 7.0f : 4.0f + static_cast<float>(c.points)) << c.text;
+  }
+  // m = -1: a block of no point, then the next block.
+  Session e;
+  ASSERT_TRUE(e.read("SCAN05", "-1\n1\n1\n100\n110\n0\n2\n1\n200\n210\n9\n", 13)) << e.last_box();
+  ASSERT_EQ(e.patterns(), 2);
+  EXPECT_EQ(e.points(1), 0);
+  ASSERT_EQ(e.points(2), 1);
+  EXPECT_NEAR(e.p.store.X(1, 2), 20.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(e.p.store.Y(1, 2), 9.0f);
+  // A count below that is refused.
+  Session b;
+  EXPECT_FALSE(b.read("SCAN06", "-2\n1\n1\n100\n110\n", 13));
+  EXPECT_NE(b.last_box().find("negative point count"), std::string::npos) << b.last_box();
 }
 
 }  // namespace curvidex_panalytical_test

@@ -413,6 +413,22 @@ TEST(CurvidexNormalisation, OverlapCommandRunsAndRefusals) {
   EXPECT_FALSE(std::ifstream((w.dir.path / "z_INSTRM10.dat").string()).good());
 }
 
+// One scan is written in its stored order, each point as it is: a scan
+// counted downwards stays downwards, two points on one angle stay two.
+TEST(CurvidexNormalisation, OneScanWrittenAsStored) {
+  Session t;
+  ASSERT_TRUE(t.read("one.uxd", "_START=12\n_STEPSIZE=-1\n_STEPTIME=2\n_COUNTS\n100 400 900\n", 56));
+  ASSERT_EQ(t.patterns(), 1);
+  ASSERT_FALSE(constant_time_normalization(t.p, t.s, t.cb, "CMD"));
+  const std::string written = read_text((t.dir.path / "one_INSTRM10.dat").string());
+  const std::string data = written.substr(written.find(std::string(120, '-')) + 121);
+  EXPECT_EQ(data,
+            "        12.00000       100.00000        10.00000\n"
+            "        11.00000       400.00000        20.00000\n"
+            "        10.00000       900.00000        30.00000\n")
+      << written;
+}
+
 TEST(CurvidexSocabim, BadValueBoxTexts) {
   // The box of a value that does not read names it the reading's way: by
   // the line for blank-separated counts, by the points read so far in a

@@ -314,7 +314,9 @@ void normalise_scans(curvidex_params& p, const char* mode) {
     gui::LineWindowOptions o;
     o.title = title;
     o.left = 0.1f, o.top = 0.05f, o.width = 0.8f, o.height = 0.4f;
+    o.font_face = "courier";
     window = gui::line_window_open(o);
+    gui::window_icon(window, "glyphs/curvidex_icon.png");  // the program's icon
     for (const std::string& l : lines) gui::line_window_write(window, l);
   };
   if (constant_time_normalization(p, session().settings, cb, mode)) {

@@ -34,7 +34,9 @@ TEST_F(CurvidexWindows, MarkedTextOfTheLogAndReaderWindowsGoesToTheClipboard) {
       << out();
   const std::string l = log();
   ASSERT_NE(l.find("open child 1 \"Log file:\" at"), std::string::npos) << l;
-  ASSERT_NE(l.find("open child 2 \" Constant time normalization of UXD data:"), std::string::npos) << l;
+  const size_t report = l.find("open child 2 \" Constant time normalization of UXD data:");
+  ASSERT_NE(report, std::string::npos) << l;
+  EXPECT_NE(l.find("window 2 icon \"curvidex_icon.png\"", report), std::string::npos) << l.substr(report, 600);
   ASSERT_NE(l.find("line @2 \"  total number of points     :        4\""), std::string::npos) << l;
   const size_t first = l.find("clipboard \"> Constant time normalization of data\"");
   ASSERT_NE(first, std::string::npos) << l;
