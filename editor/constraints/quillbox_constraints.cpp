@@ -152,6 +152,7 @@ bool pick(Dialog_State& s, int page, std::string& name, float& factor, const std
     for (size_t k = 0; k < items.size(); ++k)
       if (items[k] == trimmed(fixed_name)) entry = static_cast<int>(k) + 1;
   gui::dialog_put_items(pick_names, items, items.empty() ? 0 : entry);
+  float shown = 1.0f;  // the factor last put into the field
   auto show_factor = [&] {
     int e = 0;
     gui::dialog_get_option(pick_names, e);
@@ -159,11 +160,12 @@ bool pick(Dialog_State& s, int page, std::string& name, float& factor, const std
     if (e >= 1 && e <= static_cast<int>(items.size()))
       if (float* c = code_of(s.job, items[static_cast<size_t>(e - 1)])) f = factor_of(*c);
     gui::dialog_put_real(pick_factor, f, "(f12.4)");
+    shown = f;
   };
   if (!fixed_name.empty()) {
     gui::dialog_field_state(pick_names, gui::field_disabled);
-    float f = factor;
-    gui::dialog_put_real(pick_factor, f, "(f12.4)");
+    gui::dialog_put_real(pick_factor, factor, "(f12.4)");
+    shown = factor;
   } else {
     show_factor();
   }
@@ -183,13 +185,9 @@ bool pick(Dialog_State& s, int page, std::string& name, float& factor, const std
     if (m.value1 != 1) continue;
     int e = 0;
     gui::dialog_get_option(pick_names, e);
-    float f = 0.0f;
-    if (!gui::dialog_get_real(pick_factor, f)) {
-      gui::info_error();
-      korv::Error_Message("The factor is not a number.");
-      gui::select_dialog(pick_dialog);
-      continue;
-    }
+    // a field that does not read leaves the factor last put into it
+    float f = shown;
+    if (!gui::dialog_get_real(pick_factor, f)) gui::info_error();
     if (!valid_factor(f)) {
       gui::select_dialog(pick_dialog);
       continue;

@@ -233,7 +233,8 @@ TEST(QuillboxConstraints, TheDialogListsTheSharedScaleAndOnlyOkKeepsAnEdit) {
 }
 
 // In the name-and-factor dialog only a new choice of name shows that name's
-// factor; the focus moving back into the list keeps the factor typed.
+// factor; the focus moving back into the list keeps the factor typed, and a
+// factor that does not read is the one the field was last given.
 TEST(QuillboxConstraints, OnlyANewNameChosenReplacesTheTypedFactor) {
   struct Case {
     const char* picks;
@@ -241,6 +242,8 @@ TEST(QuillboxConstraints, OnlyANewNameChosenReplacesTheTypedFactor) {
   } cases[] = {
       {"select 1046 2\nset 1444 0.5\nselect 1046 2\n", 190.5f},              // the same name again: 0.5 kept
       {"select 1046 2\nset 1444 0.5\nselect 1046 3\nselect 1046 2\n", 191.0f},  // another, then back: its 1.0
+      {"select 1046 2\nset 1444 abc\n", 191.0f},  // a factor that does not read: the one shown, 1.0
+      {"select 1046 2\nset 1444 0.5\nselect 1046 3\nselect 1046 2\nset 1444 -\n", 191.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picks);

@@ -113,7 +113,7 @@ void prf_titles(const Diffraction_Pattern& p) {
 
 }  // namespace
 
-void Open_Data_Files(std::string_view name_in, int format) {
+void Open_Data_Files(std::string_view name_in) {
   std::string sel(name_in.substr(0, std::min<size_t>(name_in.size(), 600)));
   const int at_entry = Profile_Store.nperfiles;
   // The files' folders and names, one pair a file of the selection.
@@ -142,7 +142,7 @@ void Open_Data_Files(std::string_view name_in, int format) {
   }
   if (names.empty()) return;
   const std::string ext = upper(extension_of(names.back()));
-  int code = format >= 1 && format <= Data_Format_Count ? format : Format_Of_Extension(ext);
+  int code = Format_Of_Extension(ext);
   if (code == 0) code = Ask_Data_Format();
   if (code == 0) return;
   Current_Data_Format = code;

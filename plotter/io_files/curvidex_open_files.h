@@ -11,7 +11,7 @@ namespace curvidex {
 // name: blank (the file dialog is shown), one file name, or a selection of
 // a directory and bare names separated by NUL characters.  The names are
 // opened from the last to the first; failures are shown in boxes.
-void Open_Data_Files(std::string_view name, int format = 0);
+void Open_Data_Files(std::string_view name);
 
 // One profile file; while a profile file is shown, the new one replaces it
 // after a Yes, or is dropped.

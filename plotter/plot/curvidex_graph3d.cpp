@@ -19,15 +19,16 @@ namespace gui = korv::gui;
 
 namespace {
 
-// The plot title above the picture, then the picture shown.
-void Show_Title(const std::string& title, int colour, int font) {
+// The plot title above the picture, its characters width x 0.04 of the
+// window, then the picture shown.
+void Show_Title(const std::string& title, int colour, int font, float width) {
   const Plot_State_Type& s = Plot_State;
   gui::draw_area(0, 0, 1, 1);
   gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
   gui::draw_text_font(font);
   gui::draw_text_style(gui::TextJustify::Centre);
   gui::draw_colour(colour);
-  gui::draw_text_size(0.02f, 0.04f);
+  gui::draw_text_size(width, 0.04f);
   gui::draw_text(0.5f * s.window_width, s.area_y2 * s.window_height + 0.05f * s.window_height, Trimmed(title));
   gui::draw_text_style(gui::TextJustify::Left);
   gui::draw_text_font(101);
@@ -89,7 +90,8 @@ void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
   axes.number_height = axes.title_height = 0.04f;
   gui::draw_text_font(101);
   gui::present_axes3d(pr, axes);
-  Show_Title(p.Graph3D_Title, p.Title_Colour, 101);
+  // the title as the axes' titles: colour 1 of the palette
+  Show_Title(p.Graph3D_Title, gui::palette_colour(1), 101, 0.013333f);
 }
 
 void Plot_Graph3DSurf(float rotation, float tilt) {
@@ -145,7 +147,7 @@ void Plot_Graph3DSurf(float rotation, float tilt) {
   axes.title_height = 0.04f;
   gui::draw_text_font(101);
   gui::present_axes3d(pr, axes);
-  Show_Title(p.Surface_Title, gui::colour_blue, 103);
+  Show_Title(p.Surface_Title, gui::colour_blue, 103, 0.02f);
 }
 
 }  // namespace curvidex

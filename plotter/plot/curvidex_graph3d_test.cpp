@@ -4,6 +4,7 @@
 // ranges give.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -99,6 +100,21 @@ TEST_F(Graph3D_Window, StackInItsCurveStylesWithNumberedAxes) {
     EXPECT_EQ(shown.count(t), 1u) << t;
   for (const char* t : {"0", "1", "2", "3"}) EXPECT_EQ(shown.count(t), 0u) << t;
   expect_in_the_margins(texts, Trimmed(Plot_Preferences.Graph3D_Title));
+  // The plot title in colour 1 of the palette (black) at 0.013333 x 0.04 of
+  // the 800 x 500 window, as the axes' titles, whatever the title colour
+  // of the 2-D plots.
+  const std::string black = " colour=" + std::to_string(gui::palette_colour(1));
+  ASSERT_NE(Plot_Preferences.Title_Colour, gui::palette_colour(1));
+  int titles = 0;
+  for (const Logged_Text& t : texts) {
+    if (t.text != Trimmed(Plot_Preferences.Graph3D_Title) && t.text != "Patterns") continue;
+    ++titles;
+    EXPECT_NE(t.line.find(" size=11x20 "), std::string::npos) << t.line;
+    const size_t at = t.line.find(black);
+    EXPECT_TRUE(at != std::string::npos && !std::isdigit(static_cast<unsigned char>((t.line + " ")[at + black.size()])))
+        << t.line;
+  }
+  EXPECT_EQ(titles, 2);
 }
 
 // A pattern measured over another range is drawn over its own x values:

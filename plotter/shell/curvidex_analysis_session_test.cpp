@@ -727,22 +727,19 @@ TEST(CurvidexAnalysisSession, BareNameOpensFromTheLastFolder) {
   EXPECT_EQ(korv::test::read_file((run.home / ".pvs" / "curvidex.dir").string()), elsewhere.string() + "\n");
 }
 
-// A caller that knows the format names it: "--format FreeFormat" opens a
-// free-format .dat without dialog 104, which the bare name asks.
-TEST(CurvidexAnalysisSession, FormatNamedOnTheCommandLineIsNotAsked) {
+// A .dat named on the command line is opened after dialog 104 has asked its
+// format; a first argument "--format" is taken for the file's name.
+TEST(CurvidexAnalysisSession, ADatFileOnTheCommandLineAsksItsFormat) {
   const Program_Run run("curvidex_format_argument", CURVIDEX_EXAMPLES, "FAP.XRA");
   korv::test::write_file((run.work / "calc.dat").string(),
                          "!Calculated pattern of a test\n   10.0000    0.1000   11.1000\n"
                          "  1.0  2.0  3.0  4.0  5.0  6.0  7.0  8.0\n  9.0 10.0 11.0 12.0\n");
-  const std::string named = run("answer ok\nmenu 40005\n", "--format FreeFormat calc.dat");
-  EXPECT_EQ(named.find("caption=\"Format of the data file\""), std::string::npos) << named.substr(0, 3000);
-  EXPECT_NE(named.find("status 0 part 5 \"single\""), std::string::npos) << "the pattern shown";
-  EXPECT_EQ(named.find("Error Message"), std::string::npos) << named;
   const std::string asked = run("answer ok\nbutton 1\nmenu 40005\n", "calc.dat");
   EXPECT_NE(asked.find("caption=\"Format of the data file\""), std::string::npos) << asked.substr(0, 3000);
   EXPECT_NE(asked.find("status 0 part 5 \"single\""), std::string::npos) << "OK took the preset format\n" << asked;
-  const std::string wrong = run("answer ok\nmenu 40005\n", "--format Excel calc.dat");
-  EXPECT_NE(wrong.find("The format named by --format is none of the table's"), std::string::npos) << wrong.substr(0, 3000);
+  const std::string named = run("answer ok\nanswer ok\nmenu 40005\n", "--format FreeFormat calc.dat");
+  EXPECT_NE(named.find("ERROR: Unkown Data File format"), std::string::npos) << named.substr(0, 3000);
+  EXPECT_EQ(named.find("caption=\"Format of the data file\""), std::string::npos) << named.substr(0, 3000);
 }
 
 // Calculations > Profile fitting > Auto detection: ticked, the status line

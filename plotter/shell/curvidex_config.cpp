@@ -148,15 +148,8 @@ void Update_Recent_Files_Menu() {
   }
 }
 
-Command_Line_Type Read_Command_Line(const std::vector<std::string>& all) {
+Command_Line_Type Read_Command_Line(const std::vector<std::string>& args) {
   Command_Line_Type c;
-  std::vector<std::string> args = all;
-  if (args.size() >= 2 && args[0] == "--format") {
-    c.format = -1;
-    for (int k = 1; k <= Data_Format_Count; ++k)
-      if (Data_Format_Name(k) == args[1]) c.format = k;
-    args.erase(args.begin(), args.begin() + 2);
-  }
   if (!args.empty()) {
     std::string f = args[0];
     if (!f.empty() && f.front() == '"') f.front() = ' ';

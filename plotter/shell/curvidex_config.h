@@ -21,10 +21,6 @@ void Update_Recent_Files_Menu();
 struct Command_Line_Type {
   std::string file;          // argument 1 without surrounding double quotes
   int width = 0, height = 0; // from arguments 2 and 3 when there are three; 0 keeps the preference
-  // "--format NAME" before the file: the data format of the file (a name
-  // of the format table, "FreeFormat", "XYSIGMA", ...), 0 when not given;
-  // -1 for a name the table lacks.
-  int format = 0;
 };
 Command_Line_Type Read_Command_Line(const std::vector<std::string>& args);
 

@@ -28,27 +28,22 @@ TEST(CommandLine, QuotesSizesAndShortLists) {
   struct Case {
     std::vector<std::string> args;
     std::string file;
-    int width, height, format;
+    int width, height;
   };
-  // Format codes: the positions of dialog 104's list (Free Format 1,
-  // XYSIGMA 9, GSAS (CW) 10).
   const Case cases[] = {
-      {{"\"my data/run 1.prf\""}, "my data/run 1.prf", 0, 0, 0},
-      {{"a.XYE", "900", "600"}, "a.XYE", 900, 600, 0},
-      {{"a.xye", "900", "tall"}, "a.xye", 900, 0, 0},  // the height keeps its preference
-      {{"a.prf", "900"}, "a.prf", 0, 0, 0},            // two arguments: the size is ignored
-      {{}, "", 0, 0, 0},
-      {{"--format", "FreeFormat", "t.dat"}, "t.dat", 0, 0, 1},
-      {{"--format", "XYSIGMA", "t.dat", "800", "500"}, "t.dat", 800, 500, 9},
-      {{"--format", "GSAS", "lamno3.gsas"}, "lamno3.gsas", 0, 0, 10},
-      {{"--format", "Excel", "t.dat"}, "t.dat", 0, 0, -1},  // no such format
+      {{"\"my data/run 1.prf\""}, "my data/run 1.prf", 0, 0},
+      {{"a.XYE", "900", "600"}, "a.XYE", 900, 600},
+      {{"a.xye", "900", "tall"}, "a.xye", 900, 0},  // the height keeps its preference
+      {{"a.prf", "900"}, "a.prf", 0, 0},            // two arguments: the size is ignored
+      {{}, "", 0, 0},
+      // the first argument is the file, whatever it says
+      {{"--format", "FreeFormat", "t.dat"}, "--format", 0, 0},
   };
   for (const Case& c : cases) {
     const Command_Line_Type r = Read_Command_Line(c.args);
     EXPECT_EQ(r.file, c.file);
     EXPECT_EQ(r.width, c.width) << c.file;
     EXPECT_EQ(r.height, c.height) << c.file;
-    EXPECT_EQ(r.format, c.format) << c.file;
   }
 }
 

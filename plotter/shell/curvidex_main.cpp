@@ -1,5 +1,5 @@
 // curvidex-2006: the plotter of powder patterns and refinement profiles.
-// curvidex-2006 [--record SCRIPT LOG] [--format NAME] [FILE [WIDTH HEIGHT]]: FILE a profile
+// curvidex-2006 [--record SCRIPT LOG] [FILE [WIDTH HEIGHT]]: FILE a profile
 // (.prf, .plv) or data file, opened at start; --record runs on the GUI
 // kit's recording backend.  The resources lie beside the program.
 #include <string>
@@ -12,7 +12,7 @@
 namespace gui = korv::gui;
 
 int main(int argc, char** argv) {
-  return gui::windowed_main(argc, argv, "curvidex-2006", "curvidex-2006 [--record SCRIPT LOG] [--format NAME] [FILE [WIDTH HEIGHT]]",
+  return gui::windowed_main(argc, argv, "curvidex-2006", "curvidex-2006 [--record SCRIPT LOG] [FILE [WIDTH HEIGHT]]",
                             "",
                             "curvidex2006.res", gui::program_display,
                             [](const std::vector<std::string>& args, const std::string& resources) {

@@ -29,12 +29,7 @@ namespace curvidex {
 namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
-bool Open_Command_Line_File(const std::string& name, int format) {
-  if (format >= 1) {
-    Open_Data_Files(name, format);
-    Plot_ReMake();
-    return true;
-  }
+bool Open_Command_Line_File(const std::string& name) {
   if (!korv::has_extension(name)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "ERROR: Unkown Data File format",
                      "Curvidex-2006");
@@ -196,11 +191,7 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
   Plot_Title_Screen();
   if (!cmd.file.empty()) {
     fs::current_path(start_cwd, ec);
-    if (cmd.format < 0)
-      gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
-                       "ERROR: Unkown Data File format\rThe format named by --format is none of the table's", "Curvidex-2006");
-    else
-      Open_Command_Line_File(cmd.file, cmd.format);
+    Open_Command_Line_File(cmd.file);
     Update_Recent_Files_Menu();
   }
   Install_Routines();

@@ -15,9 +15,7 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
 
 // Opens the file named on the command line by its extension; false after the
 // box for a name without ".".
-// format: a code of the format table that the caller knows the file to be
-// in (0: from the extension or asked, as File > Open does).
-bool Open_Command_Line_File(const std::string& name, int format = 0);
+bool Open_Command_Line_File(const std::string& name);
 
 // A message of the scrolling "Info Window": its close request (the close
 // button, Alt+F4, Escape) closes it.  False for another window's message.

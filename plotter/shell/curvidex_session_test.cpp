@@ -131,6 +131,12 @@ TEST(CurvidexSession, StartUpCases) {
   ASSERT_EQ(status, 0);
   EXPECT_NE(log.find("ERROR: Unkown Data File format"), std::string::npos) << log;
   EXPECT_EQ(log.find("part 5 \"single\""), std::string::npos);
+  // The dot of a folder is no extension of the file in it.
+  fs::create_directories(s.work / "v1.2");
+  korv::test::write_file((s.work / "v1.2" / "noext").string(), "10.0 1.0\n");
+  log = s.run("answer ok\nanswer ok\nmenu 40005\n", "v1.2/noext", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(log.find("ERROR: Unkown Data File format"), std::string::npos) << log;
   // Width and height from the command line; a quoted name with a blank.
   fs::copy_file(s.work / "lamno3.prf", s.work / "la mno3.prf");
   log = s.run("answer ok\nmenu 40005\n", "'\"la mno3.prf\"' 900 600", status);
