@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1031,6 +1032,27 @@ TEST_F(PhaseBody, RestraintCoefficientTooWideIsWrittenBackWhole) {
         EXPECT_TRUE(read_text(w)) << message(1) << " | " << message(2);
       }
     }
+  }
+}
+
+// A restraint whose coefficient count is 0 or negative reads its pairs
+// line and takes no pair; the file reads on to its end and writes back.
+TEST_F(PhaseBody, RestraintWithoutCoefficientsReadsItsPairsLine) {
+  const std::string text = text_of("phase_multi.pcr");
+  for (const char* count : {"   0", "  -1", "  -7"}) {
+    SCOPED_TRACE(count);
+    const std::string t = edited(text, "occsum    2", std::string("occsum") + count) + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n     12.000     95.000       1\n";
+    ASSERT_TRUE(read_text(t)) << message(1);
+    ASSERT_EQ(Job.Options.Linear_Restraints.size(), 1u);
+    const Linear_Restraint_Type& r = Job.Options.Linear_Restraints.at(0);
+    EXPECT_EQ(r.N_Coef, std::atoi(count));
+    EXPECT_EQ(r.Param(1), 0);
+    EXPECT_FLOAT_EQ(r.Value, 1.0f);
+    // the lines after the pairs line are read as the plot range
+    EXPECT_FLOAT_EQ(Job.Patterns(1).Plot_Min, 12.0f);
+    EXPECT_FLOAT_EQ(Job.Patterns(1).Plot_Max, 95.0f);
+    ASSERT_TRUE(read_text(joined(Control_File_Lines()))) << message(1);
+    EXPECT_EQ(Job.Options.Linear_Restraints.at(0).N_Coef, std::atoi(count));
   }
 }
 
