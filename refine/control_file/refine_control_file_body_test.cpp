@@ -286,16 +286,19 @@ TEST_F(PhaseBody, SpaceGroupsByTheirSymbols) {
     EXPECT_EQ(ph.Nsym, c.nsym) << c.symbol;
     EXPECT_EQ(ph.Cen, c.cen) << c.symbol;
   }
-  // Written without blanks: the symbol goes to the group builder as
-  // typed, which knows no such symbol; the reading stops with its error
-  // and the phase keeps the symbol as written.
-  for (const char* written : {"Pnma", "P21/c", "Fm-3m", "Pxma"}) {
+  // Written without blanks, or with a lattice letter that is none: the
+  // symbol goes to the group builder as typed, which knows no such symbol;
+  // its error stays in the symmetry library's state, the reading goes on,
+  // and the phase keeps the symbol as written with a group of number 0,
+  // which the run set-up refuses.
+  for (const char* written : {"Pnma", "P21/c", "Fm-3m", "Pxma", "Q 9 9 9", "HALL Q 2"}) {
+    SCOPED_TRACE(written);
     std::string sym = written;
     sym.resize(25, ' ');
-    EXPECT_FALSE(read_text(edited(text, "P 63/m                   <--Space group symbol", sym))) << written;
-    EXPECT_NE((message(1) + message(2)).find("Symmetry error in phase  1"), std::string::npos)
-        << written << ": " << message(1) << " | " << message(2);
-    EXPECT_EQ(trimmed(Job.Phases(1).Space_Group_Symbol), written);
+    ASSERT_TRUE(read_text(edited(text, "P 63/m                   <--Space group symbol", sym))) << message(1);
+    EXPECT_EQ(Job.Phases(1).SpG.Spg_Number, 0);
+    EXPECT_TRUE(std::string_view(written).starts_with("HALL") ||
+                trimmed(Job.Phases(1).Space_Group_Symbol) == written);
   }
   // A Hall symbol is written back after "HALL ".
   ASSERT_TRUE(read_text(text_of("phase_lamno3.pcr")));
