@@ -52,11 +52,10 @@ void fill_pattern(int t, Plot_Pattern& p) {
     p.Excluded.emplace_back(pat.LowT(i), pat.HighT(i));
   p.Uni = pat.Uni;
   p.Temperature = pat.Tsamp;
-  // The pattern's own chi-square once the final statistics are made; the
-  // cycle's while the cycles run.
-  const bool final_statistics =
-      !Plot_Calc_Bragg_Only && Pattern_Fit_Statistics.size() >= t && Pattern_Fit_Statistics(t).N_Points > 0;
-  p.Chi2 = final_statistics ? Pattern_Fit_Statistics(t).all_points.Chi2 : Refinement_LSQ_State.Chi2_Cycle;
+  // The pattern's own chi-square (that of its " => R-Factors:" line) from
+  // the first cycle's statistics on; the cycle's before there are any.
+  const bool statistics = Pattern_Fit_Statistics.size() >= t && Pattern_Fit_Statistics(t).N_Points > 0;
+  p.Chi2 = statistics ? Pattern_Fit_Statistics(t).all_points.Chi2 : Refinement_LSQ_State.Chi2_Cycle;
   // An annealing search (Cry 3) shows its evaluation counter, the kernels'
   // cycle number while it runs.
   p.Cycle = p.Cry == 3 ? Current_Cycle : Refinement_Last_Cycle;

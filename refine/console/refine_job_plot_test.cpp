@@ -78,7 +78,7 @@ TEST(JobPlot, ThePatternToPlotIsTheCurrentPatternWithItsOwnData) {
   EXPECT_EQ(p->Excluded[0].first, 30.0f);
   EXPECT_EQ(p->Excluded[0].second, 35.0f);
   EXPECT_EQ(p->Data_File, "second.dat");
-  EXPECT_EQ(p->Chi2, 2.5f);  // the pattern's own, after the final statistics
+  EXPECT_EQ(p->Chi2, 2.5f);  // the pattern's own, not the cycle's 7
 
   // Every pattern is there, each with its own points.
   const Plot_Pattern& first = Job_Pattern_Points.Patterns(1);
@@ -88,10 +88,16 @@ TEST(JobPlot, ThePatternToPlotIsTheCurrentPatternWithItsOwnData) {
   EXPECT_EQ(first.Chi2, 7.0f);  // no statistics of its own: the cycle's
   EXPECT_EQ(first.Data_File, "first.dat");
 
-  // While the cycles run the cycle's chi-square stands for every pattern.
-  Plot_Calc_Bragg_Only = true;
+  // While the cycles run and after the final statistics alike, a pattern
+  // with statistics shows its own chi-square, one without the cycle's.
   Job.Options.Cry = 1;  // no background to add
-  EXPECT_EQ(Job_Plot_Pattern()->Chi2, 7.0f);
+  for (const bool cycles_running : {true, false}) {
+    SCOPED_TRACE(cycles_running);
+    Plot_Calc_Bragg_Only = cycles_running;
+    Job_Plot_Pattern();
+    EXPECT_EQ(Job_Pattern_Points.Patterns(2).Chi2, 2.5f);
+    EXPECT_EQ(Job_Pattern_Points.Patterns(1).Chi2, 7.0f);
+  }
 }
 
 TEST(JobPlot, NoOrAnUnknownPatternToPlotGivesPatternOne) {

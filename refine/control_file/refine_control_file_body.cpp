@@ -122,7 +122,8 @@ bool read_linear_restraints() {
     std::string name(8, ' ');
     if (!item_line("8iff", name, r.N_Coef, r.Value, r.Sigma)) return fail();
     korv::set_text(r.Name, korv::trimmed(name));
-    if (r.N_Coef < 0 || r.N_Coef > Max_Restraint_Coefs) {
+    // a count of 0 or below takes no pair from its pairs line
+    if (r.N_Coef > Max_Restraint_Coefs) {
       Pcr_Error({io::message_fmt("(a,i4,a,i3)", " Too many coefficients in a linear restraint:", r.N_Coef, "  maximum:",
                          Max_Restraint_Coefs)});
       return false;
@@ -327,7 +328,9 @@ void Write_Control_File_Body(std::vector<std::string>& out) {
         if ((i - 1) % 10 == 0) records.emplace_back();
         records.back() += checked_fmt(wide ? "(F8.4,1X,I4)" : "(F8.4,I3)", r.Coef(i), r.Param(i)) + " ";
       }
-      if (records.empty()) records.emplace_back();
+      // no pair: a pairs line of one zero pair, which the reader takes as
+      // none; an empty line would be skipped and the next line taken for it
+      if (records.empty()) records.push_back(checked_fmt("(F8.4,I3)", 0.0f, 0));
       for (std::string& l : records) {
         l.resize(korv::len_trim(l));
         put_text(out, l);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -285,16 +286,19 @@ TEST_F(PhaseBody, SpaceGroupsByTheirSymbols) {
     EXPECT_EQ(ph.Nsym, c.nsym) << c.symbol;
     EXPECT_EQ(ph.Cen, c.cen) << c.symbol;
   }
-  // Written without blanks: the symbol goes to the group builder as
-  // typed, which knows no such symbol; the reading stops with its error
-  // and the phase keeps the symbol as written.
-  for (const char* written : {"Pnma", "P21/c", "Fm-3m", "Pxma"}) {
+  // Written without blanks, or with a lattice letter that is none: the
+  // symbol goes to the group builder as typed, which knows no such symbol;
+  // its error stays in the symmetry library's state, the reading goes on,
+  // and the phase keeps the symbol as written with a group of number 0,
+  // which the run set-up refuses.
+  for (const char* written : {"Pnma", "P21/c", "Fm-3m", "Pxma", "Q 9 9 9", "HALL Q 2"}) {
+    SCOPED_TRACE(written);
     std::string sym = written;
     sym.resize(25, ' ');
-    EXPECT_FALSE(read_text(edited(text, "P 63/m                   <--Space group symbol", sym))) << written;
-    EXPECT_NE((message(1) + message(2)).find("Symmetry error in phase  1"), std::string::npos)
-        << written << ": " << message(1) << " | " << message(2);
-    EXPECT_EQ(trimmed(Job.Phases(1).Space_Group_Symbol), written);
+    ASSERT_TRUE(read_text(edited(text, "P 63/m                   <--Space group symbol", sym))) << message(1);
+    EXPECT_EQ(Job.Phases(1).SpG.Spg_Number, 0);
+    EXPECT_TRUE(std::string_view(written).starts_with("HALL") ||
+                trimmed(Job.Phases(1).Space_Group_Symbol) == written);
   }
   // A Hall symbol is written back after "HALL ".
   ASSERT_TRUE(read_text(text_of("phase_lamno3.pcr")));
@@ -1031,6 +1035,27 @@ TEST_F(PhaseBody, RestraintCoefficientTooWideIsWrittenBackWhole) {
         EXPECT_TRUE(read_text(w)) << message(1) << " | " << message(2);
       }
     }
+  }
+}
+
+// A restraint whose coefficient count is 0 or negative reads its pairs
+// line and takes no pair; the file reads on to its end and writes back.
+TEST_F(PhaseBody, RestraintWithoutCoefficientsReadsItsPairsLine) {
+  const std::string text = text_of("phase_multi.pcr");
+  for (const char* count : {"   0", "  -1", "  -7"}) {
+    SCOPED_TRACE(count);
+    const std::string t = edited(text, "occsum    2", std::string("occsum") + count) + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n     12.000     95.000       1\n";
+    ASSERT_TRUE(read_text(t)) << message(1);
+    ASSERT_EQ(Job.Options.Linear_Restraints.size(), 1u);
+    const Linear_Restraint_Type& r = Job.Options.Linear_Restraints.at(0);
+    EXPECT_EQ(r.N_Coef, std::atoi(count));
+    EXPECT_EQ(r.Param(1), 0);
+    EXPECT_FLOAT_EQ(r.Value, 1.0f);
+    // the lines after the pairs line are read as the plot range
+    EXPECT_FLOAT_EQ(Job.Patterns(1).Plot_Min, 12.0f);
+    EXPECT_FLOAT_EQ(Job.Patterns(1).Plot_Max, 95.0f);
+    ASSERT_TRUE(read_text(joined(Control_File_Lines()))) << message(1);
+    EXPECT_EQ(Job.Options.Linear_Restraints.at(0).N_Coef, std::atoi(count));
   }
 }
 

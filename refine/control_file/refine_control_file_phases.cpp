@@ -3,7 +3,6 @@
 // symmetry operators.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
 #include "korv_chemical_tables.h"
@@ -538,7 +537,9 @@ bool read_space_group(int k) {
       ph.Hall_Switch = 0;
       korv::Set_SpaceGroup(symbol, ph.SpG);
     }
-    if (symm_failed(k, line)) return false;
+    // A symbol the group builder cannot take leaves its error in the
+    // symmetry library's state and the group as built; the run set-up
+    // reports such a group.
     ph.Cen = std::max(1, ph.SpG.Centric_Code);
     ph.Laue = Phase_Laue_Number(ph.SpG);
     ph.Nsym = operator_count(ph.SpG, ph.Cen);

@@ -35,12 +35,19 @@ struct Cursor {
     ++line_number;
     return true;
   }
+  // Next line, or an empty one past the end: a read that fails leaves
+  // every item of its line unread.
+  std::string_view next_or_empty() {
+    std::string_view line;
+    if (!next(line)) ++line_number;
+    return line;
+  }
 };
 
 bool separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
-// Free-format numbers of a line, in order; false when one is missing or
-// malformed.
+// The next free-format number of a line; false, leaving v as it was, when
+// it is missing or malformed.
 template <class T>
 bool free_item(std::string_view& s, T& v) {
   size_t i = 0;
@@ -49,13 +56,16 @@ bool free_item(std::string_view& s, T& v) {
   const char* b = s.data() + i;
   const char* e = s.data() + s.size();
   if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, v);
+  T read{};
+  const auto r = std::from_chars(b, e, read);
   if (r.ec != std::errc() || (r.ptr != e && !separator(*r.ptr))) return false;
+  v = read;
   s.remove_prefix(static_cast<size_t>(r.ptr - s.data()));
   return true;
 }
 
-// A field of w columns as a real: blank is 0.
+// A field of w columns as a real: blank is 0; false, leaving v as it was,
+// when it is malformed.
 bool fixed_real(std::string_view field, float& v) {
   size_t i = 0, j = field.size();
   while (i < j && field[i] == ' ') ++i;
@@ -66,8 +76,11 @@ bool fixed_real(std::string_view field, float& v) {
   }
   const char* b = field.data() + i;
   if (*b == '+') ++b;
-  const auto r = std::from_chars(b, field.data() + j, v);
-  return r.ec == std::errc() && r.ptr == field.data() + j;
+  float read = 0.0f;
+  const auto r = std::from_chars(b, field.data() + j, read);
+  if (r.ec != std::errc() || r.ptr != field.data() + j) return false;
+  v = read;
+  return true;
 }
 
 std::string quoted(std::string_view line) {
@@ -101,14 +114,16 @@ void Read_SPR_File(int p) {
   Cursor c{text};
   std::string_view line;
   // Line 1 a comment; line 2 the number of points and of reflections.
+  // Read errors are not reported: a line that cannot be read whole keeps
+  // the items it read, the others stay 0.
   int npoi = 0, nref = 0;
-  if (!c.next(line) || !c.next(line)) {
-    Pcr_Error({" The profile intensity file ends before its line 2: " + name});
-    return;
-  }
+  c.next_or_empty();
+  line = c.next_or_empty();
   {
-    std::string_view s = line.substr(0, 80);
-    if (!free_item(s, npoi) || !free_item(s, nref) || npoi < 1) {
+    std::string_view s = line.substr(0, std::min<size_t>(80, line.size()));
+    if (free_item(s, npoi)) free_item(s, nref);
+    // no point: no list to search and no mean variance
+    if (npoi < 1) {
       fail_at(" No point declared in line", 2, name, line);
       return;
     }
@@ -117,26 +132,20 @@ void Read_SPR_File(int p) {
   if (o.Num_Ref == 0) o.Num_Ref = nref;
   const int max_reflx = Run_Dimensions.MaxREFLX;
   spr.Points.assign(static_cast<size_t>(npoi), Spr_Point_Type{});
-  if (!c.next(line) || !c.next(line)) {
-    Pcr_Error({" The profile intensity file ends before its points: " + name});
-    return;
-  }
+  c.next_or_empty();
+  c.next_or_empty();
   double sum_yobs = 0.0, sum_sigma2 = 0.0;
   int kept = 0;
   for (int i = 1; i <= npoi; ++i) {
-    if (!c.next(line)) {
-      fail_at(" Missing point line", c.line_number + 1, name, "end of file");
-      return;
-    }
+    line = c.next_or_empty();
     Spr_Point_Type& pt = spr.Points[static_cast<size_t>(i - 1)];
     int skip1 = 0, skip2 = 0;
     std::string_view s = line;
-    if (!free_item(s, skip1) || !free_item(s, skip2) || !free_item(s, pt.NRef1) || !free_item(s, pt.NRef2) ||
-        !free_item(s, pt.yobs) || !free_item(s, pt.sigma2) || !free_item(s, pt.ycal) || !free_item(s, pt.backg) ||
-        !free_item(s, pt.Position)) {
-      fail_at(" Unreadable point line", c.line_number, name, line);
-      return;
-    }
+    // the reading stops at the first item that cannot be read
+    (void)(free_item(s, skip1) && free_item(s, skip2) && free_item(s, pt.NRef1) && free_item(s, pt.NRef2) &&
+           free_item(s, pt.yobs) && free_item(s, pt.sigma2) && free_item(s, pt.ycal) && free_item(s, pt.backg) &&
+           free_item(s, pt.Position));
+    // reflection numbers the store does not hold (an unread NRef1 is 0)
     if (pt.NRef1 < 1 || pt.NRef1 > max_reflx || pt.NRef2 > max_reflx || pt.NRef2 < pt.NRef1 - 1) {
       Pcr_Error({io::message_fmt("(a,i8,a)", " Reflection numbers out of range in line", static_cast<int>(c.line_number),
                          " of the profile intensity file: ") +
@@ -156,18 +165,13 @@ void Read_SPR_File(int p) {
     spr.jLPC_x_Omega.resize(spr.jLPC_x_Omega.size() + static_cast<size_t>(pt.N_Contrib), 0.0f);
     float* v = spr.jLPC_x_Omega.data() + pt.Contrib_Offset;
     for (int done = 0; done < pt.N_Contrib;) {
-      if (!c.next(line)) {
-        fail_at(" Missing contribution line", c.line_number + 1, name, "end of file");
-        return;
-      }
+      line = c.next_or_empty();
       const int n = std::min(8, pt.N_Contrib - done);
+      // the values after one that cannot be read stay 0
       for (int f = 0; f < n; ++f) {
         const size_t from = 24 + 12 * static_cast<size_t>(f);
         const std::string_view field = from < line.size() ? line.substr(from, 12) : std::string_view{};
-        if (!fixed_real(field, v[done + f])) {
-          fail_at(" Unreadable contribution line", c.line_number, name, line);
-          return;
-        }
+        if (!fixed_real(field, v[done + f])) break;
       }
       done += n;
     }

@@ -174,19 +174,17 @@ TEST_F(SprFile, FailuresNameTheLine) {
   const std::vector<Case> cases = {
       {"no point", head(0, 10), "No point declared in line       2"},
       {"no count", "! c\n\n", "No point declared in line       2"},
-      {"unreadable point", head(1, 10) + "    1    0     5   x6  10.0 1.0 1.0 1.0 1.0\n", "Unreadable point line       5"},
-      {"short point line", head(1, 10) + "    1    0     5    6  10.0 1.0\n", "Unreadable point line       5"},
+      // NRef2 not read stays 0, below NRef1 - 1
+      {"unreadable NRef2", head(1, 10) + "    1    0     5   x6  10.0 1.0 1.0 1.0 1.0\n",
+       "Reflection numbers out of range in line       5"},
       {"NRef2 below NRef1 - 1", head(1, 10) + point_line(1, 5, 3, 10.0, 1.0), "Reflection numbers out of range in line       5"},
       {"NRef1 0", head(1, 10) + point_line(1, 0, 3, 10.0, 1.0), "Reflection numbers out of range in line       5"},
       {"NRef2 above MaxREFLX", head(1, 30000) + point_line(1, 5, 20001, 10.0, 1.0),
        "Reflection numbers out of range in line       5"},
-      {"truncated in the points", head(2, 10) + p1 + c1, "Missing point line       7"},
-      {"truncated in the contributions", head(1, 20) + point_line(1, 5, 14, 10.0, 1.0) + contribution_lines(8, 1.0),
-       "Missing contribution line       7"},
-      {"unreadable contribution", head(1, 10) + p1 + std::string(24, ' ') + "      1.0000      x.0000\n",
-       "Unreadable contribution line       6"},
+      // a point line past the end reads nothing: NRef1 0
+      {"truncated in the points", head(2, 10) + p1 + c1, "Reflection numbers out of range in line       7"},
       {"no point kept", head(1, 3) + p1 + c1, "No point of the profile intensity file"},
-      {"ends in the head", "! only a comment\n", "The profile intensity file ends before its line 2"},
+      {"ends in the head", "! only a comment\n", "No point declared in line       2"},
   };
   for (const auto& c : cases) {
     korv::test::write_file("job.spr", c.text);
@@ -196,5 +194,44 @@ TEST_F(SprFile, FailuresNameTheLine) {
   }
 }
 
+// A line that cannot be read whole keeps the items read before the first
+// that cannot be read; the others, and the lines past the end, stay 0.
+TEST_F(SprFile, ReadErrorsKeepTheItemsRead) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int nref;                     // taken from line 2 (Num_Ref 0)
+    float yobs, sigma2, position;
+    std::vector<float> contributions;
+  };
+  const std::string blank24(24, ' ');
+  const std::vector<Case> cases = {
+      {"short point line", head(1, 10) + "    1    0     5    6  10.0 1.0\n" + contribution_lines(2, 1.0), 10, 10.0f,
+       1.0f, 0.0f, {1.0f, 1.5f}},
+      {"point line stopped at ycal", head(1, 10) + "    1    0     5    6  10.0 4.0 x 1.0 12.5\n" +
+       contribution_lines(2, 1.0), 10, 10.0f, 4.0f, 0.0f, {1.0f, 1.5f}},
+      {"second count unreadable", "! c\n1 many 2theta\n!\n!\n" + point_line(1, 1, 0, 30.0, 2.0), 0, 30.0f, 2.0f,
+       10.02f, {}},
+      {"unreadable contribution", head(1, 10) + point_line(1, 5, 7, 10.0, 1.0) + blank24 +
+       "      1.0000      x.0000      3.0000\n", 10, 10.0f, 1.0f, 10.02f, {1.0f, 0.0f, 0.0f}},
+      {"contributions past the end", head(1, 20) + point_line(1, 5, 14, 10.0, 1.0) + contribution_lines(8, 1.0), 20,
+       10.0f, 1.0f, 10.02f, {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 0.0f, 0.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::write_file("job.spr", c.text);
+    const int num_ref = c.nref == 0 ? 5 : 0;  // without a second count the control file's
+    ASSERT_TRUE(read("job", num_ref)) << messages();
+    ASSERT_EQ(Job.Spr.Spr_Points, 1);
+    EXPECT_EQ(Job.Options.Num_Ref, c.nref == 0 ? 5 : c.nref);
+    const Spr_Point_Type& p = Job.Spr.Points[0];
+    EXPECT_FLOAT_EQ(p.yobs, c.yobs);
+    EXPECT_FLOAT_EQ(p.sigma2, c.sigma2);
+    EXPECT_FLOAT_EQ(p.Position, c.position);
+    EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, c.sigma2);
+    ASSERT_EQ(Job.Spr.jLPC_x_Omega.size(), c.contributions.size());
+    for (size_t k = 0; k < c.contributions.size(); ++k) EXPECT_FLOAT_EQ(Job.Spr.jLPC_x_Omega[k], c.contributions[k]) << k;
+  }
+}
 
 }  // namespace refine_control_file_spr_test

@@ -187,23 +187,21 @@ bool Scan_Load_Control_File(std::string_view file) {
   }
   const std::string read_error = "! Error reading the " + f + " file !";
   std::string line;
-  if (io::read_line(scan_unit, line) != io::io_ok) {
-    Error_Box(read_error);
-  } else {
-    for (;;) {
-      if (io::read_line(scan_unit, line) != io::io_ok) {
-        Error_Box(read_error);
-        break;
-      }
-      if (!line.empty() && line[0] == '!') continue;
-      if (line.compare(0, 5, "NPATT") == 0) {
-        Multi_Pattern_Job = true;
-        continue;
-      }
-      if (line.compare(0, 5, "W_PAT") == 0) continue;
-      if (!first_integer(line, Job_Scan)) Error_Box(read_error);
+  // The title; a failed read is shown and the scan goes on all the same.
+  if (io::read_line(scan_unit, line) != io::io_ok) Error_Box(read_error);
+  for (;;) {
+    if (io::read_line(scan_unit, line) != io::io_ok) {
+      Error_Box(read_error);
       break;
     }
+    if (!line.empty() && line[0] == '!') continue;
+    if (line.compare(0, 5, "NPATT") == 0) {
+      Multi_Pattern_Job = true;
+      continue;
+    }
+    if (line.compare(0, 5, "W_PAT") == 0) continue;
+    if (!first_integer(line, Job_Scan)) Error_Box(read_error);
+    break;
   }
   Close_Run_Unit(scan_unit);
   return true;

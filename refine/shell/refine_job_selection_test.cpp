@@ -253,6 +253,36 @@ TEST_F(JobSelection, LoadOfAFolderShowsTheBoxAndGoesOn) {
   EXPECT_EQ(ext1(), ".dat");
 }
 
+// The head scan of Load: a title that cannot be read shows its box and
+// the scan goes on, so an empty file shows a second one for the line after.
+TEST_F(JobSelection, LoadScanShowsEachFailedRead) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int boxes;
+  } cases[] = {
+      {"empty file", "", 2},
+      {"title only", "COMM title\n", 1},
+      {"title and comments only", "COMM title\n! a\n! b\n", 1},
+      {"title and job line", single_pcr, 0},
+  };
+  write_file("job.dat", "1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("job.pcr", c.text);
+    gui::init_gui(gui::recording_backend("file " + (dir_ / "job.pcr").string() + "\n"));
+    bool cancelled = true;
+    Load_Job(cancelled);
+    const std::string log = gui::recording_log();
+    gui::finish_gui();
+    const std::string box = "! Error reading the job.pcr file !";
+    int n = 0;
+    for (size_t at = log.find(box); at != std::string::npos; at = log.find(box, at + box.size())) ++n;
+    EXPECT_EQ(n, c.boxes) << log;
+    EXPECT_FALSE(cancelled);
+  }
+}
+
 TEST_F(JobSelection, CancelledLoadKeepsTheCode) {
   korv::set_text(Control_File_Code, "kept");
   gui::init_gui(gui::recording_backend("answer cancel\n"));
