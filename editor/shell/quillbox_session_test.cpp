@@ -150,7 +150,9 @@ TEST(QuillboxSession, ABlankLastFolderGivesTheSeparatorAndThePattern) {
   Editor_Scratch s;
   copy_example(s);
   s.settings("  LastDirectory = \n");
-  ASSERT_EQ(session_test_run(s, "menu 40009\nanswer cancel\nmenu 40007\nanswer cancel\nmenu 40015\nanswer cancel\nmenu 40012\n",
+  ASSERT_EQ(session_test_run(s,
+                             "menu 40009\nanswer cancel\nmenu 40007\nanswer cancel\nmenu 40015\nanswer cancel\nbutton 2\n"
+                             "menu 40018\nbutton 1456\nanswer cancel\nbutton 2\nmenu 40012\n",
                              "lamno3.pcr"),
             0);
   const std::string log = s.read("log.txt");
@@ -161,6 +163,7 @@ TEST(QuillboxSession, ABlankLastFolderGivesTheSeparatorAndThePattern) {
   const Case cases[] = {{"title=\"Pravelin Files (PCR)\" filter=\"Pravelin Input File|*.pcr|\" index=1 flags=prompt,change-dir",
                          " start=\"/*.pcr\""},
                         {"filter=\"Crystallographic Input File|*.cif|\" index=1 flags=prompt,change-dir", " start=\"/*.cif\""},
+                        {"filter=\"Ascii Input File|*.*|\" index=1 flags=prompt,change-dir", " start=\"/*.*\""},
                         {"filter=\"Pravelin Input File|*.pcr|\" index=1 flags=save,prompt,change-dir", " start=\"\""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
