@@ -3,7 +3,8 @@
 // given as a FIFO, a folder, an endless device and a 2 GB sparse file: the
 // program ends within seconds and within a bounded memory, says what it did
 // with the file (a settings file ignored, a table refused with its reason)
-// and leaves the file as it was.
+// and leaves the file as it was; quillbox reads a regular settings file of
+// any size and writes it anew at its end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -114,6 +115,15 @@ TEST(OwnFiles, SettingsAndTablesThatAreNoFilesEndTheirProgramInSeconds) {
         // the database is read a statement at a time: its first line is no text
         said = " => Error reading " + target.string();
         reason = ": line 1: a line longer than 67108864 characters";
+      }
+      if (std::string(o.program) == "editor/quillbox" && std::string(k.name) == "sparse") {
+        // a regular settings file of any size is read to its end and
+        // written back in the program's layout when it ends
+        EXPECT_EQ(run.output.find(said), std::string::npos) << run.output;
+        std::error_code ec;
+        EXPECT_LT(fs::file_size(target, ec), 1000u);
+        EXPECT_EQ(korv::test::read_file(target.string()).rfind("! External ASCII Editor for Quillbox\n", 0), 0u);
+        continue;
       }
       EXPECT_TRUE(run.output.find(said) != std::string::npos || log.find(said) != std::string::npos)
           << said << "\n" << run.output << log.substr(0, 2000);

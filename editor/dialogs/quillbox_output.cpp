@@ -31,13 +31,12 @@ constexpr int bac_grid = 1517, fou_grid = 1518, hkl_grid = 1519, prf_grid = 1520
 constexpr int sav_position = 6;  // of tab 1552
 constexpr int max_patterns = 7;
 
-// The dialog's run: the job being edited, the cells and fields as filled,
+// The dialog's run: the job being edited, the cells as filled,
 // the grids' pages and the message being answered.
 struct Output_Run {
   refine::Job_Model_Type job;
   std::map<std::tuple<int, int, int>, std::string> cells;
   std::map<int, int> grid_page;
-  std::map<int, int> fields;
   gui::Message message;
 };
 Output_Run& run() {
@@ -64,9 +63,6 @@ int option(int control) {
   gui::dialog_get_option(control, v);
   return v;
 }
-// A field of the current dialog kept as filled, and whether it changed since.
-void keep_field(int control, int value) { run().fields[control] = value; }
-bool field_changed(int control, int value) { return run().fields.count(control) && run().fields[control] != value; }
 
 void row_labels(int grid, std::initializer_list<const char*> labels) {
   int r = 0;
@@ -112,11 +108,6 @@ std::vector<int> column_ticks(int grid, int column, int rows) {
   for (int r = 1; r <= rows; ++r) t.push_back(detail::Output_Cell_Check(grid, column, r));
   return t;
 }
-bool column_changed(int grid, int column, int rows) {
-  for (int r = 1; r <= rows; ++r)
-    if (detail::Output_Cell_Changed(grid, column, r)) return true;
-  return false;
-}
 int rows_of(int grid) {
   int n = 0;
   gui::grid_get_rows(grid, n);
@@ -153,8 +144,6 @@ void fill_dialog() {
   gui::dialog_put_check_box(cif_box, job.Options.Rpa < 0 ? 1 : 0);
   gui::dialog_put_check_box(rpa_box, job.Options.Rpa == 1 ? 1 : 0);
   gui::dialog_put_check_box(sym_box, job.Options.Sym > 0 ? 1 : 0);
-  keep_field(pcr_list, option(pcr_list));
-  for (int c : {layout_box, cif_box, rpa_box, sym_box}) keep_field(c, check(c));
 
   gui::select_dialog(general_page);
   Output_General_Page('F');
@@ -175,17 +164,10 @@ void fill_dialog() {
   Output_Phase_Page('F');
 }
 
-// OK: the pages' items, then the dialog's own.  An item is set only when a
-// control it is read from changed.
+// OK: Rpa from 0, the pages' items, then the dialog's own.
 void store_dialog() {
   refine::Job_Model_Type& job = run().job;
-  gui::select_dialog(output_dialog);
-  const int cif = check(cif_box), rpa = check(rpa_box);
-  bool rpa_changed = field_changed(cif_box, cif) || field_changed(rpa_box, rpa);
-  gui::select_dialog(sav_page);
-  for (int k = 1; k <= patterns(); ++k) rpa_changed = rpa_changed || detail::Output_Cell_Changed(sav_grid, 1, k);
-  const bool sav = some_box(sav_grid);
-
+  job.Options.Rpa = 0;
   gui::select_dialog(general_page);
   Output_General_Page('S');
   gui::select_dialog(pattern_page);
@@ -194,17 +176,12 @@ void store_dialog() {
   Output_Phase_Page('S');
 
   gui::select_dialog(output_dialog);
-  if (field_changed(pcr_list, option(pcr_list))) job.Options.Pcr = option(pcr_list) == 2 ? 2 : 1;
-  if (field_changed(layout_box, check(layout_box))) {
-    job.Options.Single_Layout = check(layout_box) != 0;
-    job.Options.Title = Output_Title(job.Options.Title, job.Options.Single_Layout);
-  }
-  if (rpa_changed) {
-    job.Options.Rpa = sav ? 2 : 0;
-    if (rpa != 0) job.Options.Rpa = 1;
-    if (cif != 0) job.Options.Rpa = -1;  // over the SAV list's 2
-  }
-  if (field_changed(sym_box, check(sym_box))) job.Options.Sym = check(sym_box);
+  job.Options.Pcr = option(pcr_list) == 2 ? 2 : 1;
+  job.Options.Single_Layout = check(layout_box) != 0;
+  job.Options.Title = Output_Title(job.Options.Title, job.Options.Single_Layout);
+  if (check(rpa_box) != 0) job.Options.Rpa = 1;
+  if (check(cif_box) != 0) job.Options.Rpa = -1;  // over the SAV list's 2
+  job.Options.Sym = check(sym_box);
 }
 
 void show_help() {
@@ -345,8 +322,6 @@ void Output_General_Page(char mode) {
       }
       gui::dialog_put_check_box(last_cycle_box, job.Options.Sho > 0 ? 1 : 0);
       if (job.Options.Mat >= 0 && job.Options.Mat <= 2) gui::dialog_put_option(matrix_list, job.Options.Mat + 1);
-      keep_field(last_cycle_box, check(last_cycle_box));
-      keep_field(matrix_list, option(matrix_list));
       detail::Output_Keep_Grid(out_grid);
 
       gui::select_dialog(sim_page);
@@ -372,18 +347,16 @@ void Output_General_Page(char mode) {
     case 'S':
     case 's': {
       gui::select_dialog(out_page);
-      if (field_changed(last_cycle_box, check(last_cycle_box))) job.Options.Sho = check(last_cycle_box);
-      if (field_changed(matrix_list, option(matrix_list)) && option(matrix_list) >= 1)
-        job.Options.Mat = option(matrix_list) - 1;
+      job.Options.Sho = check(last_cycle_box);
+      if (option(matrix_list) >= 1) job.Options.Mat = option(matrix_list) - 1;
       for (int k = 1; k <= n; ++k) {
         refine::Refine_Pattern_Type& p = pattern(k);
-        auto tick = [&](int r) { return detail::Output_Cell_Check(out_grid, k, r); };
-        auto changed = [&](int r) { return detail::Output_Cell_Changed(out_grid, k, r); };
-        if (changed(1)) p.Ls1 = tick(1);
-        if (changed(2) || detail::Output_Cell_Changed(plot_grid, 1, k)) p.Ls2 = tick(2);  // 4 from the plot page
-        if (changed(3)) p.Ls3 = tick(3);
-        if (changed(4) || column_changed(sub_grid, k, 2)) p.Ipr = tick(4);  // 2 or 3 from the SUB page
-        if (changed(5) || changed(6)) p.Ioc = Output_Ioc(tick(5), tick(6));
+        auto tick = [&](int r) { return detail::Output_Cell_Check(out_grid, k, r) != 0 ? 1 : 0; };
+        p.Ls1 = tick(1);
+        p.Ls2 = tick(2);  // 4 from the screen plot's box, after
+        p.Ls3 = tick(3);
+        p.Ipr = tick(4);  // 2 or 3 from the SUB page, after
+        p.Ioc = Output_Ioc(tick(5), tick(6));
       }
       bool sim_changed = false, sim_ticked = false;
       for (int k = 1; k <= n; ++k) {
@@ -391,10 +364,9 @@ void Output_General_Page(char mode) {
         sim_ticked = sim_ticked || detail::Output_Cell_Check(sim_grid, k, 1) != 0;
       }
       // boxes the user cleared clear the file they asked for; Dum's other values stay
-      if (sim_changed && sim_ticked) job.Options.Dum = 1;
+      if (sim_ticked) job.Options.Dum = 1;
       else if (sim_changed && job.Options.Dum == 1) job.Options.Dum = 0;
-      for (int k = 1; k <= n; ++k)
-        if (detail::Output_Cell_Changed(sum_grid, k, 1)) pattern(k).Ana = detail::Output_Cell_Check(sum_grid, k, 1);
+      for (int k = 1; k <= n; ++k) pattern(k).Ana = detail::Output_Cell_Check(sum_grid, k, 1) != 0 ? 1 : 0;
       break;
     }
     case 'M':
@@ -468,17 +440,13 @@ void Output_Pattern_Page(char mode) {
       const bool sav = some_box(sav_grid);
       for (int k = 1; k <= n; ++k) {
         refine::Refine_Pattern_Type& p = pattern(k);
-        if (column_changed(bac_grid, k, 2)) {
-          const std::vector<int> t = column_ticks(bac_grid, k, 2);
-          p.Ppl = Output_Two_Row_Value(t[0], t[1], 0);
-        }
-        if (column_changed(fou_grid, k, 4)) p.Fou = Output_Exclusive_Row(column_ticks(fou_grid, k, 4));
-        if (column_changed(hkl_grid, k, 5)) p.Hkl = Output_Exclusive_Row(column_ticks(hkl_grid, k, 5));
-        if (column_changed(prf_grid, k, 5)) p.Prf = Output_Exclusive_Row(column_ticks(prf_grid, k, 5));
-        if (column_changed(sub_grid, k, 2) || detail::Output_Cell_Changed(out_grid, k, 4)) {
-          const std::vector<int> t = column_ticks(sub_grid, k, 2);
-          p.Ipr = Output_Two_Row_Value(t[0], t[1], p.Ipr);
-        }
+        const std::vector<int> bac = column_ticks(bac_grid, k, 2);
+        p.Ppl = Output_Two_Row_Value(bac[0], bac[1], 0);
+        p.Fou = Output_Exclusive_Row(column_ticks(fou_grid, k, 4));
+        p.Hkl = Output_Exclusive_Row(column_ticks(hkl_grid, k, 5));
+        p.Prf = Output_Exclusive_Row(column_ticks(prf_grid, k, 5));
+        const std::vector<int> sub = column_ticks(sub_grid, k, 2);
+        p.Ipr = Output_Two_Row_Value(sub[0], sub[1], p.Ipr);
         // the plot range: the SAV rows when a SAV box is ticked, then the
         // screen plot's row when its box is; a value only where it was edited
         const bool plot = detail::Output_Cell_Check(plot_grid, 1, k) != 0;
@@ -492,9 +460,9 @@ void Output_Pattern_Page(char mode) {
           gui::select_dialog(sav_page);
           if (sav && detail::Output_Cell_Changed(sav_grid, c, k)) read_range_cell(sav_grid, c, k, item);
         }
-        if (plot && (detail::Output_Cell_Changed(plot_grid, 1, k) || detail::Output_Cell_Changed(out_grid, k, 2)))
-          p.Ls2 = 4;
+        if (plot) p.Ls2 = 4;
       }
+      if (sav) run().job.Options.Rpa = 2;
       break;
     }
     case 'M':

@@ -164,45 +164,41 @@ void store() {
   const bool atoms = some_atoms();
   for (int k = 1; k <= n; ++k) {
     refine::Refine_Phase_Type& ph = job().Phases(k);
-    bool recomputed = false;
-    const bool sch_changed = detail::Output_Cell_Changed(sch_grid, k, 1) || detail::Output_Cell_Changed(sch_grid, k, 2);
-    if (sch_changed || detail::Output_Cell_Changed(int_grid, k, 1)) {
-      const int r1 = cell_check(sch_grid, k, 1), r2 = cell_check(sch_grid, k, 2);
-      ph.Jvi = r1 != 0 && r2 == 0 ? 1 : r2 != 0 && r1 == 0 ? 2 : 0;
-      if (ph.Jbt == 2 && cell_check(int_grid, k, 1) != 0) ph.Jvi = 11;
-      recomputed = true;
-    }
+    const int r1 = cell_check(sch_grid, k, 1), r2 = cell_check(sch_grid, k, 2);
+    ph.Jvi = r1 != 0 && r2 == 0 ? 1 : r2 != 0 && r1 == 0 ? 2 : 0;
+    if (ph.Jbt == 2 && cell_check(int_grid, k, 1) != 0) ph.Jvi = 11;
     if (atoms) {
       gui::select_dialog(dis_page);
       auto changed = [&](int c) { return detail::Output_Cell_Changed(dis_grid, c, k); };
-      // the keyword and Jdi follow the ticks on every OK
       const int gc = cell_check(dis_grid, gc_col, k), bvs = cell_check(dis_grid, bvs_col, k);
       korv::set_text(ph.Bond_Valence_Calc, bvs != 0 ? "BVS" : "");
       ph.Jdi = gc != 0 ? 3 : bvs != 0 ? 4 : 0;
       const int row =
           Output_Exclusive_Row({cell_check(atm_grid, k, 1), cell_check(atm_grid, k, 2), cell_check(atm_grid, k, 3)});
       if (row > 0) ph.Jdi = row == 1 ? 1 : row == 2 ? -1 : 2;
-      recomputed = true;
       gui::select_dialog(dis_page);
-      if (ph.Jdi == 3 || ph.Jdi == 4) {
+      // the reals are shown rounded: an unedited one keeps its digits
+      if (gc != 0 || bvs != 0) {
         if (changed(dist_col)) ph.Max_dst_dist = static_cast<float>(std::max(0.0, cell_real(dist_col, k, ph.Max_dst_dist)));
         if (changed(angle_col))
           ph.Max_dst_angles = static_cast<float>(std::max(0.0, cell_real(angle_col, k, ph.Max_dst_angles)));
       }
       if (bvs != 0) {
-        if (changed(cations_col)) ph.N_cations = std::clamp(cell_integer(cations_col, k, ph.N_cations), 0, max_species);
-        if (changed(anions_col)) ph.N_anions = std::clamp(cell_integer(anions_col, k, ph.N_anions), 0, max_species);
+        ph.N_cations = std::clamp(cell_integer(cations_col, k, ph.N_cations), 0, max_species);
+        ph.N_anions = std::clamp(cell_integer(anions_col, k, ph.N_anions), 0, max_species);
         if (changed(tolerance_col))
           ph.BV_Tolerance = static_cast<float>(std::max(0.0, cell_real(tolerance_col, k, ph.BV_Tolerance)));
-        for (int i = 1; i <= ph.N_cations; ++i)
-          if (changed(first_cation + i - 1) && cell_enabled(dis_grid, first_cation + i - 1, k))
-            ph.Cation_Names(i) = korv::trimmed(cell_text(first_cation + i - 1, k));
-        for (int i = 1; i <= ph.N_anions; ++i)
-          if (changed(first_anion + i - 1) && cell_enabled(dis_grid, first_anion + i - 1, k))
-            ph.Anion_Names(i) = korv::trimmed(cell_text(first_anion + i - 1, k));
+        for (int i = 1; i <= ph.N_cations; ++i) {
+          const int c = first_cation + i - 1;
+          ph.Cation_Names(i) = cell_enabled(dis_grid, c, k) ? std::string(korv::trimmed(cell_text(c, k))) : "";
+        }
+        for (int i = 1; i <= ph.N_anions; ++i) {
+          const int c = first_anion + i - 1;
+          ph.Anion_Names(i) = cell_enabled(dis_grid, c, k) ? std::string(korv::trimmed(cell_text(c, k))) : "";
+        }
       }
     }
-    if (recomputed && (ph.Jvi != 0 || ph.Jdi != 0)) ph.More = 1;
+    if (ph.Jvi != 0 || ph.Jdi != 0) ph.More = 1;
   }
 }
 

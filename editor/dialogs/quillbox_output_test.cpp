@@ -132,49 +132,93 @@ TEST(QuillboxOutput, RulesOfTheGrids) {
   EXPECT_EQ(Output_Title(std::string(150, 'x'), true), "COMM " + std::string(145, 'x'));
 }
 
-TEST(QuillboxOutput, OkUntouchedKeepsTheJob) {
-  const std::vector<std::function<void()>> jobs = {
-      [] {},
-      [] {
-        pat().Prf = -3;
-        pat().Ioc = 2;
-        pat().Hkl = -2;
-        pat().Ipr = 3;
-        pat().Ppl = 2;
-        pat().Plot_Min = 12.345678f;
-        options().Rpa = 2;
-        options().Mat = 2;
-        options().Dum = 3;
-      },
-      [] {
-        options().Rpa = 1;
-        pat().Prf = 9;
-        pat().Fou = 4;
-        pat().Ls2 = 1;
-        bond_valence(1);
-        phase(2).Jdi = -1;
-        phase(2).Jvi = 2;
-        phase(2).More = 1;  // as the file gives them
-      },
-      [] {
-        options().Rpa = -1;
-        phase(2).Jbt = 2;
-        phase(2).Jvi = 11;
-        phase(2).More = 1;
-        phase(1).Jvi = 3;  // a value no row stands for
-        phase(1).Jdi = 4;
-        phase(1).More = 1;
-        korv::set_text(phase(1).Bond_Valence_Calc, "BVS");
-        korv::set_text(options().Title, "LaMnO3 COMM 50 K");
-      },
+TEST(QuillboxOutput, OkUntouchedStoresTheItemsAsThePagesShowThem) {
+  // set: the job the dialog opens on; part: what OK stores of it untouched
+  // (a value no row or box stands for goes to the tables' value, a rounded
+  // real keeps its digits)
+  struct Case {
+    std::function<void()> set, part;
+  };
+  const std::vector<Case> jobs = {
+      {[] {}, [] {}},
+      {[] {
+         pat().Prf = -3;
+         pat().Ioc = 2;
+         pat().Hkl = -2;
+         pat().Ipr = 3;
+         pat().Ppl = 2;
+         pat().Plot_Min = 12.345678f;
+         options().Rpa = 2;
+         options().Mat = 2;
+         options().Dum = 3;
+       },
+       [] {
+         pat().Prf = 1;
+         pat().Hkl = 2;
+       }},
+      {[] {
+         options().Rpa = 1;
+         pat().Prf = 9;
+         pat().Fou = 4;
+         pat().Ls2 = 1;
+         bond_valence(1);
+         phase(2).Jdi = -1;
+         phase(2).Jvi = 2;
+         phase(2).More = 1;  // as the file gives them
+       },
+       [] { pat().Prf = 0; }},
+      {[] {
+         options().Rpa = -1;
+         phase(2).Jbt = 2;
+         phase(2).Jvi = 11;
+         phase(2).More = 1;
+         phase(1).Jvi = 3;  // a value no row stands for
+         phase(1).Jdi = 4;
+         phase(1).More = 1;
+         korv::set_text(phase(1).Bond_Valence_Calc, "BVS");
+       },
+       [] { phase(1).Jvi = 0; }},
+      {[] {
+         phase(1).Jvi = 11;  // an overlapped-peaks list of a phase of Jbt 0
+         phase(2).Jdi = -1;
+         phase(2).More = 0;
+         pat().Ls1 = 2;
+         pat().Ls3 = -1;
+         pat().Ipr = 1;
+         pat().Ana = 3;
+         pat().Ppl = 1;
+         pat().Fou = 7;
+         options().Sym = 2;
+         options().Sho = 5;
+         options().Pcr = 0;
+       },
+       [] {
+         phase(1).Jvi = 0;
+         phase(2).More = 1;
+         pat().Ls1 = 0;
+         pat().Ls3 = 0;
+         pat().Ana = 1;
+         pat().Ppl = 0;
+         pat().Fou = 0;
+         options().Sym = 1;
+         options().Sho = 1;
+         options().Pcr = 2;
+       }},
   };
   int n = 0;
-  for (const auto& set : jobs) {
+  for (const Case& c : jobs) {
     SCOPED_TRACE(n++);
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    output_run(s, "button 1\n", set, &before);
-    EXPECT_TRUE(refine::Job == before);
+    output_run(s, "button 1\n", c.set, &before);
+    const refine::Job_Model_Type stored = refine::Job;
+    refine::Job = before;
+    c.part();
+    EXPECT_TRUE(stored == refine::Job);
+    EXPECT_EQ(stored.Patterns(1).Prf, refine::Job.Patterns(1).Prf);
+    EXPECT_EQ(stored.Patterns(1).Hkl, refine::Job.Patterns(1).Hkl);
+    EXPECT_EQ(stored.Phases(1).Jvi, refine::Job.Phases(1).Jvi);
+    EXPECT_FLOAT_EQ(stored.Patterns(1).Plot_Min, refine::Job.Patterns(1).Plot_Min);
   }
   // the keyword and Jdi follow the ticks on every OK: Jdi 4 shows BVS
   // ticked, so an untouched OK stores the keyword with it

@@ -80,10 +80,10 @@ bool leave_pattern(int p, Weights& w) {
   return true;
 }
 
+// Background Type too: only the opening greys it for a job of Cry other than 0.
 void sub_dialogs_state(bool on) {
   for (int b : sub_buttons) state(b, on);
   state(weight_field, on);
-  if (refine::Job.Options.Cry != 0) state(1133, false);
 }
 
 void add_state(int n) { state(add_button, n < refine::Editor_Max_Patterns); }

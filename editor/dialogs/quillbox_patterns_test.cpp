@@ -160,31 +160,40 @@ TEST(QuillboxPatterns, AddGivesAFreshPatternAndStopsAtSeven) {
 }
 
 TEST(QuillboxPatterns, SubDialogsGetTheShownPatternAndBackgroundFollowsTheKind) {
-  for (int cry : {0, 1}) {
-    SCOPED_TRACE(cry);
+  // single-crystal data: Background (1133) greyed at opening; an Add that
+  // makes the first pattern enables it with the other sub-dialogs
+  struct Case {
+    int cry, patterns;
+    const char* script;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 2, "button 1140\nbutton 1022\nbutton 1039\nbutton 1133\nbutton 1134\nbutton 1129\nbutton 1\n",
+       {"data 2", "geometry 2", "background 2", "excluded 2", "sets 2"}},
+      {1, 2, "button 1140\nbutton 1022\nbutton 1039\nexpect-refused\nbutton 1133\nbutton 1134\nbutton 1129\nbutton 1\n",
+       {"data 2", "geometry 2", "excluded 2", "sets 2"}},
+      {1, 1, "button 1139\nbutton 1138\nbutton 1133\nbutton 1022\nbutton 1\n", {"background 1", "data 1"}},
+      {0, 1, "button 1139\nbutton 1138\nbutton 1133\nbutton 1\n", {"background 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
     Editor_Scratch s;
     std::vector<std::string> calls;
-    // single-crystal data: Background (1133) greyed
-    patterns_run(s,
-                 std::string("button 1140\nbutton 1022\nbutton 1039\n") + (cry != 0 ? "expect-refused\n" : "") +
-                     "button 1133\nbutton 1134\nbutton 1129\nbutton 1\n",
-                 [cry, &calls] {
-                   make_patterns(2);
-                   refine::Job.Options.Cry = cry;
-                   // the installed dialogs replaced by recorders
-                   auto record = [&calls](const char* what) {
-                     return [&calls, what](int p) { calls.push_back(what + std::string(" ") + std::to_string(p)); };
-                   };
-                   Pattern_Dialogs.Data_File = record("data");
-                   Pattern_Dialogs.Geometry = record("geometry");
-                   Pattern_Dialogs.Background_Type = record("background");
-                   Pattern_Dialogs.Excluded_Regions = record("excluded");
-                   Pattern_Dialogs.Scattering_Sets = record("sets");
-                 });
+    const std::string log = patterns_run(s, c.script, [c, &calls] {
+      make_patterns(c.patterns);
+      refine::Job.Options.Cry = c.cry;
+      // the installed dialogs replaced by recorders
+      auto record = [&calls](const char* what) {
+        return [&calls, what](int p) { calls.push_back(what + std::string(" ") + std::to_string(p)); };
+      };
+      Pattern_Dialogs.Data_File = record("data");
+      Pattern_Dialogs.Geometry = record("geometry");
+      Pattern_Dialogs.Background_Type = record("background");
+      Pattern_Dialogs.Excluded_Regions = record("excluded");
+      Pattern_Dialogs.Scattering_Sets = record("sets");
+    });
     Pattern_Dialogs = Pattern_Dialogs_Type{};
-    std::vector<std::string> expected = {"data 2", "geometry 2", "background 2", "excluded 2", "sets 2"};
-    if (cry != 0) expected.erase(expected.begin() + 2);
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(calls, c.expected) << log;
   }
 }
 

@@ -103,12 +103,13 @@ void store_phase(int n, const Shown& shown) {
   if (name != shown.name) korv::set_text(ph.Phase_Name, name.substr(0, std::min<size_t>(name.size(), 164)));
   if (entry != shown.entry) ph.Jbt = Phase_Kind_Jbt(entry, ph.Jbt);
   const bool automatic_mode = coefficient_mode() == 1;
-  if (automatic_mode != automatic(ph) || (!automatic_mode && atz != shown.atz)) {
+  // automatic: exactly 0; the field's value where it was edited (or the
+  // mode changed), the phase's digits otherwise
+  if (automatic_mode) {
+    ph.ATZ = 0.0f;
+  } else if (automatic(ph) || atz != shown.atz) {
     float v = ph.ATZ;
-    if (automatic_mode)
-      v = 0.0f;
-    else if (!gui::dialog_get_real(atz_field, v))
-      gui::info_error();
+    if (!gui::dialog_get_real(atz_field, v)) gui::info_error();
     ph.ATZ = v;
   }
 }

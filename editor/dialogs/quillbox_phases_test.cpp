@@ -29,11 +29,15 @@ std::string phases_run(Editor_Scratch& s, const std::string& script, const std::
 
 std::string name(int k) { return std::string(korv::trimmed(refine::Job.Phases(k).Phase_Name)); }
 
+// A coefficient within 0.001 of 0 opens in the automatic mode, whose OK
+// stores exactly 0; a larger one keeps all its digits.
 TEST(QuillboxPhases, OkUntouchedKeepsTheModelWhateverTheKindAndCoefficient) {
   struct Case {
     int jbt;
-    float atz;
-  } cases[] = {{0, 967.36f}, {6, 967.36f}, {-15, 0.0f}, {3, 0.0005f}, {2, 1234.5678f}};
+    float atz, stored;
+  } cases[] = {{0, 967.36f, 967.36f},   {6, 967.36f, 967.36f},     {-15, 0.0f, 0.0f},
+               {3, 0.0005f, 0.0f},      {1, -0.001f, 0.0f},        {2, 1234.5678f, 1234.5678f},
+               {0, 0.0011f, 0.0011f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jbt);
     Editor_Scratch s;
@@ -44,6 +48,8 @@ TEST(QuillboxPhases, OkUntouchedKeepsTheModelWhateverTheKindAndCoefficient) {
                  refine::Job.Phases(1).ATZ = c.atz;
                },
                &before);
+    EXPECT_EQ(refine::Job.Phases(1).ATZ, c.stored);
+    before.Phases(1).ATZ = c.stored;
     EXPECT_TRUE(refine::Job == before);
   }
 }

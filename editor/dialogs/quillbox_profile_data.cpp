@@ -278,8 +278,10 @@ void Pattern_Data_File_Dialog(int p) {
     if (cry == 0 && angles) {
       read_real(shown, radiation_page, lambda1_field, "Lambda 1", wavelength, q.Pattern_Lambda(1), refusal);
       read_real(shown, radiation_page, lambda2_field, "Lambda 2", wavelength, q.Pattern_Lambda(2), refusal);
+      // the ratio goes back as shown: its absolute value (its digits where unedited)
       float ratio = std::fabs(q.Ratio(2));
-      if (read_real(shown, radiation_page, ratio_field, "Ratio I2/I1", intensity_ratio, ratio, refusal)) q.Ratio(2) = ratio;
+      read_real(shown, radiation_page, ratio_field, "Ratio I2/I1", intensity_ratio, ratio, refusal);
+      q.Ratio(2) = ratio;
     }
     read_real(shown, shape_page, min_field, label_text(min_label), position, q.Thmin, refusal);
     read_real(shown, shape_page, max_field, label_text(max_label), position, q.Thmax, refusal);

@@ -78,7 +78,7 @@ TEST(QuillboxProfileData, TheDataFileShownIsTheJobs) {
   EXPECT_NE(log.find("1099 \"Data File:\" = \"lamno3.dat\""), std::string::npos) << log;
 }
 
-TEST(QuillboxProfileData, OkUntouchedKeepsThePatternWhateverItsCodes) {
+TEST(QuillboxProfileData, OkUntouchedKeepsThePatternWhateverItsCodesAndStoresTheRatioPositive) {
   struct Case {
     int ins, job, npr, uni, cry;
   } cases[] = {{12, 1, 7, 0, 0}, {-3, -2, 14, 0, 0}, {10, -1, 9, 1, 0}, {0, 0, 5, 0, 2}};
@@ -93,11 +93,16 @@ TEST(QuillboxProfileData, OkUntouchedKeepsThePatternWhateverItsCodes) {
                   p.Job = c.job;
                   p.Npr = c.npr;
                   p.Uni = c.uni;
-                  p.Ratio(2) = -0.5f;  // shown as 0.5, kept negative
+                  p.Ratio(2) = -0.5003125f;  // shown as 0.5003
                   p.Thmax = 1234.56789f;
                   refine::Job.Options.Cry = c.cry;
                 },
                 &before);
+    // the ratio goes back as its absolute value, all digits, where the
+    // wavelengths are shown (a powder pattern in 2theta)
+    const float ratio = refine::Job.Patterns(1).Ratio(2);
+    EXPECT_FLOAT_EQ(ratio, c.uni == 0 && c.cry == 0 ? 0.5003125f : -0.5003125f);
+    before.Patterns(1).Ratio(2) = ratio;
     EXPECT_TRUE(refine::Job == before);
   }
 }

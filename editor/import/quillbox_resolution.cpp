@@ -23,7 +23,7 @@ const int Resolution_Width_Positions[Resolution_Width_Count] = {
     43, 44, 45,          // U, V, W of the second wavelength
     34};                 // Z1 of time of flight
 
-bool Read_Pattern_Resolution(int p, std::string& failure) {
+bool Read_Pattern_Resolution(int p, std::string& failure, int phase) {
   failure.clear();
   refine::Job_Model_Type& job = refine::Job;
   if (p < 1 || p > job.Patterns.size()) {
@@ -56,15 +56,17 @@ bool Read_Pattern_Resolution(int p, std::string& failure) {
     pat = kept;
     return false;
   }
-  Clear_Resolution_Widths(p);
+  Clear_Resolution_Widths(p, phase);
   return true;
 }
 
-void Clear_Resolution_Widths(int p) {
+void Clear_Resolution_Widths(int p, int phase) {
   if (p < 1 || p > refine::Job.Patterns.size()) return;
   refine::Refine_Pattern_Type& pat = refine::Job.Patterns(p);
-  for (int k = 1; k <= pat.Phase.size(); ++k)
+  for (int k = 1; k <= pat.Phase.size(); ++k) {
+    if (phase != 0 && k != phase) continue;
     for (int pos : Resolution_Width_Positions) pat.Phase(k).Params.Values(pos) = 0.0f;
+  }
 }
 
 int Read_IRF_Resolution_Type(const std::string& path) {

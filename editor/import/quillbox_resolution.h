@@ -13,13 +13,14 @@ inline constexpr int Resolution_Width_Count = 22;
 extern const int Resolution_Width_Positions[Resolution_Width_Count];
 
 // Reads the resolution file of pattern p (its IRF_File_Name, by its Res).
-// On success the widths it supplies are cleared in every phase of the
-// pattern; on failure (a missing file, one the reader refuses) the pattern
-// is as it was and failure says why.
-bool Read_Pattern_Resolution(int p, std::string& failure);
+// On success the widths it supplies are cleared in phase `phase` of the
+// pattern (every phase when it is 0); on failure (a missing file, one the
+// reader refuses) the pattern is as it was and failure says why.
+bool Read_Pattern_Resolution(int p, std::string& failure, int phase = 0);
 
-// The widths a resolution file supplies set to 0 in every phase of pattern p.
-void Clear_Resolution_Widths(int p);
+// The widths a resolution file supplies set to 0 in phase `phase` of
+// pattern p, or in every phase of it when phase is 0.
+void Clear_Resolution_Widths(int p, int phase = 0);
 
 // The resolution type on the file's first line: the one number after the
 // word "ireso", else 0 (also for a file that cannot be read).

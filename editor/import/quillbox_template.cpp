@@ -187,10 +187,10 @@ void Simple_Calculation_Dialog(const std::string& kind) {
       korv::set_text(pat.IRF_File_Name, irf);
       pat.Res = Read_IRF_Resolution_Type(irf);
       std::string failure;
-      if (pat.Res != 0 && !Read_Pattern_Resolution(1, failure)) {
-        // said, and the template goes on: the widths the file would give are 0
+      // phase 1's widths the file gives are 0, also when it was not read (said)
+      if (pat.Res != 0 && !Read_Pattern_Resolution(1, failure, 1)) {
         korv::Error_Message("The resolution file " + irf + " cannot be read: " + failure);
-        Clear_Resolution_Widths(1);
+        Clear_Resolution_Widths(1, 1);
       }
       refine::Refine_Pattern_Type& p1 = refine::Job.Patterns(1);
       if (p1.Res == 5) p1.Phase(1).Npr = 9;

@@ -145,6 +145,23 @@ TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
     EXPECT_EQ(std::string(korv::trimmed(pattern().IRF_File_Name)), "short.irf");
     for (int pos : Resolution_Width_Positions) EXPECT_EQ(pattern().Phase(1).Params.Values(pos), 0.0f) << pos;
   }
+  {  // "CIF -> PCR" cancelled on the open LaMnO3 job (two phases): the
+     // template clears the widths of phase 1 only; phase 2 keeps its own
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    copy_template_file(s, "angle_res1.irf");
+    Install_Importers();
+    const std::string log = s.run("menu 40015\nanswer cancel\nselect 1245 2\nfield 1245 1370\nset 1370 angle_res1.irf\n"
+                                  "button 1\nclose\nanswer no\n",
+                                  {"lamno3"});
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    EXPECT_EQ(pattern().Res, 1);
+    ASSERT_GE(pattern().Phase.size(), 2);
+    for (int pos : Resolution_Width_Positions) EXPECT_EQ(pattern().Phase(1).Params.Values(pos), 0.0f) << pos;
+    EXPECT_FLOAT_EQ(pattern().Phase(2).Params.Values(3), 0.1329f);  // U, V, W as the file gives them
+    EXPECT_FLOAT_EQ(pattern().Phase(2).Params.Values(4), -0.1654f);
+    EXPECT_FLOAT_EQ(pattern().Phase(2).Params.Values(5), 0.1003f);
+  }
   // A blank name (also one a cancelled Browse blanked) stores the kind of
   // calculation before its message; a file that is not there or does not
   // read stores nothing.

@@ -116,7 +116,7 @@ void import_points(Points_Scratch& s) {
   r.flags = gui::file_must_exist;
   r.filter = "Background Input File|*.bgr|";
   r.title = "Importing Background File";
-  r.start_name = Dialog_Start_Folder() + "*.bgr";
+  r.start_name = std::string(korv::trimmed(Editor_Settings.Last_Directory)) + Editor_Settings.Dir_Separator + "*.bgr";
   std::string name;
   if (!gui::select_file(r, name)) return;
   if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {

@@ -322,5 +322,21 @@ TEST(QuillboxBackground, AnImportFillsTheDialogAndOnlyOkStoresIt) {
   }
 }
 
+// The import's file dialog starts at the last folder of the file dialogs
+// (the settings' at start-up), not at the job's: "/*.bgr" when it is blank.
+TEST(QuillboxBackground, TheImportStartsInTheLastFolder) {
+  for (const bool blank : {true, false}) {
+    SCOPED_TRACE(blank);
+    Editor_Scratch s;
+    const std::string last = (s.dir / "elsewhere").string();
+    s.settings(blank ? "  LastDirectory = \n" : "  LastDirectory = " + last + "\n");
+    const std::string log =
+        background_run(s, "button 1030\nbutton 1125\nbutton 1506\nanswer cancel\nbutton 2\nbutton 2\n", ten_points);
+    const std::string start = " start=\"" + (blank ? std::string() : last) + "/*.bgr\"";
+    EXPECT_NE(log.find("title=\"Importing Background File\""), std::string::npos) << log;
+    EXPECT_NE(log.find(start), std::string::npos) << log;
+  }
+}
+
 }  // namespace quillbox_background_test
 }  // namespace quillbox

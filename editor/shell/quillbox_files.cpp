@@ -92,7 +92,7 @@ std::string file_start_name() {
   return last.empty() ? std::string() : last + Editor_Settings.Dir_Separator;
 }
 
-// Open and the CIF import put the separator and their pattern after the last
+// Open, the CIF and the keyword-file imports put the separator and their pattern after the last
 // folder even when it is blank ("/*.pcr": the top folder).
 std::string file_start_pattern(const char* pattern) {
   return std::string(korv::trimmed(Editor_Settings.Last_Directory)) + Editor_Settings.Dir_Separator + pattern;
@@ -592,7 +592,7 @@ bool Import_SHELX_Command() {
 }
 
 bool Import_Keyword_Command() {
-  return import_command("Ascii Input File|*.*|", file_start_name() + "*.*", Job_Dialogs.Import_Keyword, "keyword file");
+  return import_command("Ascii Input File|*.*|", file_start_pattern("*.*"), Job_Dialogs.Import_Keyword, "keyword file");
 }
 
 void Reload_Control_File() {

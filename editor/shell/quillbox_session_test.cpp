@@ -4,12 +4,17 @@
 // the built pv2k run from the editor, a run that fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "korv_gui_resource.h"
 #include "korv_os.h"
+#include "korv_test_files.h"
 #include "korv_test_shell.h"
 #include "quillbox_test_session.h"
 
@@ -63,6 +68,41 @@ TEST(QuillboxSession, TheProgramOpensSavesAsClosesAndExits) {
   ASSERT_EQ(session_test_run(s, "answer ok\nclose\n", "nosuch"), 0);
   const std::string missing = s.read("log.txt");
   EXPECT_NE(missing.find("The required input file wasn't found: nosuch.pcr"), std::string::npos) << missing;
+}
+
+// The two key tables of the text-editor window, each key with its command.
+TEST(QuillboxSession, TheResourceCarriesTheTextEditorKeys) {
+  namespace gui = korv::gui;
+  const std::string path = std::string(KORV_SOURCE_DIR) + "/editor/shell/quillbox.rc";
+  std::string text, error;
+  ASSERT_EQ(korv::io::read_file_text(path, text), korv::io::io_ok);
+  gui::ResourceSet set;
+  ASSERT_TRUE(gui::resource_parse(text, path, set, error)) << error;
+  struct Table {
+    int id;
+    std::vector<std::pair<const char*, int>> keys;
+  };
+  const Table tables[] = {
+      {32101, {{"Ctrl+N", 32101}, {"Ctrl+O", 32102}, {"Ctrl+S", 32103}, {"F12", 32104}, {"Ctrl+P", 32105},
+               {"Ctrl+Shift+P", 32106}, {"Ctrl+F", 32141}, {"F3", 32142}, {"Ctrl+H", 32143}, {"Shift+F2", 32147},
+               {"F2", 32148}, {"Shift+F3", 32149}, {"Ctrl+L", 32163}, {"Ctrl+E", 32164}, {"Ctrl+R", 32165},
+               {"Ctrl+B", 32166}, {"Ctrl+I", 32167}, {"Ctrl+U", 32168}}},
+      {32102, {{"Ctrl+Z", 32121}, {"Ctrl+Y", 32127}, {"Ctrl+X", 32122}, {"Shift+Delete", 32122}, {"Ctrl+C", 32123},
+               {"Ctrl+V", 32124}, {"Shift+Insert", 32124}, {"Delete", 32125}, {"Ctrl+A", 32126}}}};
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.id);
+    ASSERT_EQ(set.accelerators.count(t.id), 1u);
+    std::vector<std::tuple<int, int, int>> expected, found;
+    for (const auto& [name, command] : t.keys) {
+      int key = 0, state = 0;
+      ASSERT_TRUE(gui::parse_key_name(name, key, state)) << name;
+      expected.emplace_back(key, state, command);
+    }
+    for (const gui::Accelerator& a : set.accelerators.at(t.id)) found.emplace_back(a.key, a.key_state, a.command);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+  }
 }
 
 // A copy of examples/quillbox in the scratch folder, the built pv2k set as
@@ -150,7 +190,9 @@ TEST(QuillboxSession, ABlankLastFolderGivesTheSeparatorAndThePattern) {
   Editor_Scratch s;
   copy_example(s);
   s.settings("  LastDirectory = \n");
-  ASSERT_EQ(session_test_run(s, "menu 40009\nanswer cancel\nmenu 40007\nanswer cancel\nmenu 40015\nanswer cancel\nmenu 40012\n",
+  ASSERT_EQ(session_test_run(s,
+                             "menu 40009\nanswer cancel\nmenu 40007\nanswer cancel\nmenu 40015\nanswer cancel\nbutton 2\n"
+                             "menu 40018\nbutton 1456\nanswer cancel\nbutton 2\nmenu 40012\n",
                              "lamno3.pcr"),
             0);
   const std::string log = s.read("log.txt");
@@ -161,6 +203,7 @@ TEST(QuillboxSession, ABlankLastFolderGivesTheSeparatorAndThePattern) {
   const Case cases[] = {{"title=\"Pravelin Files (PCR)\" filter=\"Pravelin Input File|*.pcr|\" index=1 flags=prompt,change-dir",
                          " start=\"/*.pcr\""},
                         {"filter=\"Crystallographic Input File|*.cif|\" index=1 flags=prompt,change-dir", " start=\"/*.cif\""},
+                        {"filter=\"Ascii Input File|*.*|\" index=1 flags=prompt,change-dir", " start=\"/*.*\""},
                         {"filter=\"Pravelin Input File|*.pcr|\" index=1 flags=save,prompt,change-dir", " start=\"\""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

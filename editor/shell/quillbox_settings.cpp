@@ -9,7 +9,7 @@
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
-#include "korv_io_units.h"
+#include "korv_io_replace.h"
 #include "quillbox_files.h"
 
 namespace quillbox {
@@ -64,50 +64,55 @@ void Read_Editor_Settings() {
   s.Dir_Separator = '/';
 #endif
   // A settings file that is no regular file (a FIFO would wait for ever,
-  // /dev/zero never end) or is larger than settings can be is ignored
-  // with one line: the defaults are used, and it is not written back.
+  // /dev/zero never end, a folder has no lines) is ignored with one line:
+  // the defaults are used, and it is not written back.  A regular one is
+  // read line by line whatever its size.
   const std::string path = Settings_File_Name();
-  std::string text, note;
-  const bool found = korv::io::read_settings_file(path, text, note);
-  if (!note.empty()) {
-    s.Ignored_Because = note;
-    std::fprintf(stderr, "%s\n", note.c_str());
-  }
-  std::istringstream in(text);
-  if (found) {
-    std::string raw;
+  std::string why = korv::io::input_file_refusal(path);
+  bool found = false;
+  auto take = [&s](std::string_view record) {
     // Whole lines: a tool line as written may pass 80 characters.
-    while (std::getline(in, raw)) {
-      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-      const std::string line = left_adjusted(raw);
-      if (line.empty() || line[0] == '!') continue;
-      const std::string key = line.substr(0, 5);
-      if (key == "Edito") {
-        s.Editor_Command = after_first_equal(line);
-      } else if (key == "Prave") {
-        s.Refinement_Exe = after_first_equal(line);
-      } else if (key == "Brows") {
-        s.Browser = after_first_equal(line);
-      } else if (key == "LastD") {
-        s.Last_Directory = after_first_equal(line);
-      } else if (key == "Tools") {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (s.Tool_Count == Max_Tools) break;  // an eleventh tool ends the reading
-        Tool_Entry& t = s.Tools(++s.Tool_Count);
-        const size_t text = line.find("Text=");
-        if (text != std::string::npos && text > eq) {
-          t.Command = left_adjusted(line.substr(eq + 1, text - eq - 1));
-          t.Menu_Text = cut(line.substr(text + 5), 20);
-        } else {
-          t.Command = left_adjusted(line.substr(eq + 1));
-          t.Menu_Text = cut(t.Command, 20);
-        }
+    const std::string line = left_adjusted(record);
+    if (line.empty() || line[0] == '!') return true;
+    const std::string key = line.substr(0, 5);
+    if (key == "Edito") {
+      s.Editor_Command = after_first_equal(line);
+    } else if (key == "Prave") {
+      s.Refinement_Exe = after_first_equal(line);
+    } else if (key == "Brows") {
+      s.Browser = after_first_equal(line);
+    } else if (key == "LastD") {
+      s.Last_Directory = after_first_equal(line);
+    } else if (key == "Tools") {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) return true;
+      if (s.Tool_Count == Max_Tools) return false;  // an eleventh tool ends the reading
+      Tool_Entry& t = s.Tools(++s.Tool_Count);
+      const size_t text = line.find("Text=");
+      if (text != std::string::npos && text > eq) {
+        t.Command = left_adjusted(line.substr(eq + 1, text - eq - 1));
+        t.Menu_Text = cut(line.substr(text + 5), 20);
+      } else {
+        t.Command = left_adjusted(line.substr(eq + 1));
+        t.Menu_Text = cut(t.Command, 20);
       }
     }
-  } else {
-    s.Refinement_Exe = s.Platform_Tag == "WIND" ? "wpv2k" : "pv2k";
+    return true;
+  };
+  if (why.empty()) {
+    // a read error ends the reading with what was read so far
+    const int status = korv::io::read_file_records(path, take, true);
+    found = status != korv::io::io_no_file;
+    if (status == korv::io::io_not_regular || status == korv::io::io_open_failed) {
+      found = false;
+      why = korv::io::iostat_text(status);
+    }
   }
+  if (!why.empty()) {
+    s.Ignored_Because = "Settings file " + path + " ignored (" + why + "): the defaults are used";
+    std::fprintf(stderr, "%s\n", s.Ignored_Because.c_str());
+  }
+  if (!found) s.Refinement_Exe = s.Platform_Tag == "WIND" ? "wpv2k" : "pv2k";
   s.Help_Dir = s.Suite_Dir + s.Dir_Separator + "quillbox_htman" + s.Dir_Separator;
 }
 
@@ -147,7 +152,15 @@ bool Write_Editor_Settings(std::string& reason) {
   s.Last_Directory = os::current_directory();
   std::string text;
   for (const std::string& line : Editor_Settings_Lines()) text += line + '\n';
-  return korv::io::write_settings_file(Settings_File_Name(), text, reason);
+  // what took the file's place since (a folder, a FIFO, a device) is left as it is
+  const std::string path = Settings_File_Name();
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    reason = "cannot write " + path + ": " + korv::io::input_file_refusal(path) + ": left as it is";
+    return false;
+  }
+  return korv::io::write_file_replacing(path, text, reason);
 }
 
 void Build_Tools_Menu() {

@@ -148,9 +148,9 @@ TEST(QuillboxSettings, AToolThatCannotStartIsNotReported) {
 }
 
 TEST(QuillboxSettings, ASettingsFileThatIsNoFileIsIgnoredWithOneLine) {
-  // a FIFO (whose open would wait for ever), a folder, an endless device
-  // and a sparse file of 2 GB: each ends at once with the defaults, one
-  // line on standard error, and is left as it was
+  // a FIFO (whose open would wait for ever), a folder and an endless
+  // device: each ends at once with the defaults, one line on standard
+  // error, and is left as it was
   namespace fs = std::filesystem;
   struct Case {
     const char* kind;
@@ -158,8 +158,7 @@ TEST(QuillboxSettings, ASettingsFileThatIsNoFileIsIgnoredWithOneLine) {
   };
   const Case cases[] = {{"fifo", "a FIFO, not a regular file"},
                         {"folder", "a folder, not a regular file"},
-                        {"device", "a device, not a regular file"},
-                        {"sparse", "2147483648 bytes, more than the 1048576 such a file can hold"}};
+                        {"device", "a device, not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     Editor_Scratch s;
@@ -171,10 +170,6 @@ TEST(QuillboxSettings, ASettingsFileThatIsNoFileIsIgnoredWithOneLine) {
     }
     if (kind == "folder") fs::create_directory(set);
     if (kind == "device") fs::create_symlink("/dev/zero", set);
-    if (kind == "sparse") {
-      s.settings("  Pravelin = not-this-one\n");
-      fs::resize_file(set, std::uintmax_t{2} << 30);
-    }
     testing::internal::CaptureStderr();
     const auto t0 = std::chrono::steady_clock::now();
     s.run("close\n", {});
@@ -187,10 +182,28 @@ TEST(QuillboxSettings, ASettingsFileThatIsNoFileIsIgnoredWithOneLine) {
     EXPECT_EQ(fs::is_fifo(fs::symlink_status(set, ec)), kind == "fifo");
     EXPECT_EQ(fs::is_directory(set, ec), kind == "folder");
     EXPECT_EQ(fs::is_symlink(fs::symlink_status(set, ec)), kind == "device");
-    if (kind == "sparse") {
-      EXPECT_EQ(fs::file_size(set, ec), std::uintmax_t{2} << 30);
-    }
   }
+}
+
+// A settings file of any size is a settings file: one of 1.3 MB of comment
+// lines is read to its end (its tool is in the menu, its program used) and
+// written back in the program's layout at the end.
+TEST(QuillboxSettings, ALargeSettingsFileIsReadAndWrittenBack) {
+  Editor_Scratch s;
+  std::string text;
+  while (text.size() < 1300000) text += "! a note of the user's, kept long enough to make the file large\n";
+  text += "  Pravelin = my-pv2k\nTools Defined = last-tool -x Text= Last\n";
+  s.settings(text);
+  testing::internal::CaptureStderr();
+  const std::string log = s.run("menu 40043\nclose\n", {});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(log.find("menu-item 0 40043 \"Last\""), std::string::npos) << log;
+  ASSERT_EQ(s.starts.size(), 1u);
+  EXPECT_EQ(s.starts[0].Args, (std::vector<std::string>{"last-tool", "-x"}));
+  const std::string written = s.read("home/.pvs/quillbox.set");
+  EXPECT_LT(written.size(), 1000u);
+  EXPECT_NE(written.find("  Pravelin = my-pv2k\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("  Tools Defined = last-tool -x Text= Last\n"), std::string::npos) << written;
 }
 
 }  // namespace quillbox_settings_test

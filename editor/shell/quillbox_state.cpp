@@ -55,17 +55,6 @@ std::string Directory_Part(const std::string& name) {
   return at == std::string::npos ? std::string() : name.substr(0, at == 0 ? 1 : at);
 }
 
-std::string Dialog_Start_Folder() {
-  const Editor_Settings_Type& s = Editor_Settings;
-  const Editor_State_Type& e = Editor_State;
-  if (e.Has_Job && !e.Job_Code.empty()) {
-    const std::string dir = Directory_Part(e.Job_Code);
-    return (dir.empty() ? korv::os::current_directory() : dir) + s.Dir_Separator;
-  }
-  const std::string last(korv::trimmed(s.Last_Directory));
-  return last.empty() ? std::string() : last + s.Dir_Separator;
-}
-
 std::string Name_Part(const std::string& name) { return std::string(korv::file_part(name)); }
 
 std::string Without_Extension(const std::string& name) {

@@ -95,10 +95,6 @@ std::string Control_File_Name();
 // Directory part of a name up to its last separator (without it; blank when
 // there is none), and the part after it.
 std::string Directory_Part(const std::string& name);
-// Where the file dialogs start (the folder with its separator): with a job
-// open, the job's folder (a bare name typed there goes beside the job);
-// else the folder of the last session, blank when none is known.
-std::string Dialog_Start_Folder();
 std::string Name_Part(const std::string& name);
 // The name cut before its last "." after the last separator (the whole name
 // when it has none).
