@@ -60,6 +60,9 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
                 "key 256\n"        // a key: the kit's, no box
                 "menu 104\nanswer ok\n"
                 "menu 2030\nanswer ok\n"
+                "menu 130\nanswer ok\n"  // the print, focus and zoom buttons with no data
+                "menu 201\nanswer ok\n"
+                "menu 202\nanswer ok\n"
                 "close @1\n"  // the log window's close box
                 "menu 16385\nanswer no\n"  // Exit declined: the program runs on
                 "menu 1125\n"
@@ -72,12 +75,14 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
             std::string::npos);
   EXPECT_NE(l.find("status 0 parts 100 100 100 100 300 300"), std::string::npos);
   EXPECT_NE(l.find("\"Curvidex,\""), std::string::npos);
-  // The powder toolbar, its hidden buttons left out, and buttons greyed with
-  // their menu items.
+  // The powder toolbar, its hidden buttons left out; the shown ones are
+  // enabled whatever the menu items of their codes are, so print, focus and
+  // zoom with no data each tell there are none.
   EXPECT_NE(l.find("toolbar @0 30101 items 62\n"), std::string::npos);
-  EXPECT_NE(l.find("toolbar @0 slot 1 id=30101 [101 129 | 130:disabled | 201:disabled 202:disabled 214 215 | | 904"),
-            std::string::npos)
-      << l;
+  EXPECT_NE(l.find("toolbar @0 slot 1 id=30101 [101 129 | 130 | 201 202 214 215 | | 904"), std::string::npos) << l;
+  EXPECT_EQ(count_of(l, ":disabled"), 0u) << l;
+  EXPECT_EQ(count_of(l, "(refused:"), 0u) << l;
+  EXPECT_EQ(count_of(l, "text=\"! No data on screen!\""), 3u) << l;
   EXPECT_EQ(count_of(l, "text=\"Command not yet implemented\""), 2u) << l;
   // The key came before the first of those boxes and showed none.
   EXPECT_LT(l.find("<< key 256"), l.find("text=\"Command not yet implemented\""));
