@@ -415,7 +415,9 @@ void view_file_command(Curvidex_Session& s) {
   std::string chosen;
   if (!gui::select_file(r, chosen) || chosen_file_refused(chosen)) return;
   name = chosen;
-  if (show_text_file(chosen, chosen) < 0) return;
+  const int window = show_text_file(chosen, chosen);
+  if (window < 0) return;
+  s.viewed_files.push_back(window);
   log_file_name(s, "          file name: ", chosen);
 }
 

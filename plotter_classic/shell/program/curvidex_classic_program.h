@@ -50,6 +50,7 @@ struct Curvidex_Session {
   Command_Slots routines;
   Env_Lookup env = process_env;
   bool quitting = false;
+  std::vector<int> viewed_files;  // the View file windows, which a reset leaves open
 };
 
 // The session in use (the kit's callbacks reach it).

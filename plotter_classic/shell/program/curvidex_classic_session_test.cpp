@@ -351,6 +351,23 @@ TEST_F(CurvidexSession, ScreenColoursAndTheSavedSettings) {
       << read(pvs() / "curvidex.set");
 }
 
+// A reset leaves the View file window and the settings file's window open
+// (the log's too); the next View file opens another window beside them.
+TEST_F(CurvidexSession, AResetLeavesTheViewedFileAndTheSettingsOpen) {
+  korv::test::write_file((data() / "notes.txt").string(), "first line\n");
+  korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(run("answer ok\nmenu 115\nfile " + (data() / "notes.txt").string() + "\nmenu 1123\nmenu 127\n"
+                "menu 115\nfile " + (data() / "notes.txt").string() + "\nmenu 16385\nanswer yes\n"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  const size_t reset = l.find("<< menu 127"), quit = l.find("<< menu 16385");
+  ASSERT_NE(reset, std::string::npos) << l;
+  const std::string during = l.substr(reset, quit - reset);
+  EXPECT_EQ(during.find("close child"), std::string::npos) << during;
+  EXPECT_EQ(count_of(l, "open child"), count_of(l.substr(0, reset), "open child") + 1) << l;
+}
+
 // View file shows a file in a window of its own until its close box; the
 // plot-file command reaches its reader, which refuses a file that is no
 // plot file.
