@@ -381,6 +381,9 @@ TEST_F(CurvidexSession, FileMenuViewAndOpenCommands) {
             0);
   const std::string l = log();
   EXPECT_NE(l.find("open child 1 \"" + (data() / "notes.txt").string() + "\""), std::string::npos) << l;
+  // Read-only in Courier New of 8 points, with the program's icon.
+  EXPECT_NE(l.find("text-view 1 read-only font=101 points=8\n"), std::string::npos) << l;
+  EXPECT_NE(l.find("window 1 icon \"curvidex_icon.png\""), std::string::npos) << l;
   EXPECT_NE(l.find("first line"), std::string::npos);
   EXPECT_NE(l.find("close child 1"), std::string::npos);
   EXPECT_LT(l.find("close child 1"), l.find("<< menu 112"));
