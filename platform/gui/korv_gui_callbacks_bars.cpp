@@ -117,11 +117,13 @@ bool toolbar_define(int toolbar, const std::vector<ToolbarItem>& items) {
 namespace {
 
 // The kit's toolbar record of an array, for slot 1 of a window: hidden
-// items are left out, a separator is a button of command 0, and a button's
-// image is its bitmap, or the kit's icon of its standard image.
+// items are left out, a separator is a button of command 0, a button's
+// image is its bitmap, or the kit's icon of its standard image, and a shown
+// button is enabled: the menu's greying does not reach it.
 Toolbar toolbar_record(int toolbar, const std::vector<ToolbarItem>& items) {
   Toolbar bar;
   bar.id = toolbar;
+  bar.own_states = true;  // a shown item is enabled whatever its menu item is
   for (const ToolbarItem& it : items) {
     if (it.state == tool_hidden) continue;
     ToolbarButton b;

@@ -185,6 +185,47 @@ TEST_F(GuiFacadeBars, ArrayInUseIsTheWindowsToolbar) {
   EXPECT_TRUE(got);
 }
 
+// An array's buttons keep their own states: a menu item of the same code
+// greyed at the start, or greyed and checked later, leaves a shown button
+// enabled and unchecked, and a press of it is a command; a hidden one stays
+// off the bar whatever the menu does.
+TEST_F(GuiFacadeBars, ArrayButtonsKeepTheirStatesWhateverTheMenuDoes) {
+  start("");
+  MenuItem print{130, "&Print", false, false, false, {}};
+  MenuItem focus{201, "&Focus", true, true, false, {}};
+  MenuItem fit{612, "&Fit", true, false, false, {}};
+  ASSERT_TRUE(set_menu(0, {MenuItem{0, "&File", true, false, false, {print, focus, fit}}}));
+  ASSERT_TRUE(toolbar_define(5, {bars_button(15, "", 130, tool_shown, "This button will print a plot"),
+                                 bars_button(10, "", 201, tool_shown, "Access to the focus option"),
+                                 bars_button(0, "profile_fit", 612, tool_hidden, "Profile peaks fitting")}));
+  ASSERT_TRUE(toolbar_use(0, 5));
+  struct Case {
+    const char* what;
+    int command;
+    bool enabled, checked;
+  };
+  const Case cases[] = {{"greyed menu item at the start", 130, false, false},
+                        {"menu item greyed later", 201, false, true},
+                        {"menu item enabled again", 130, true, false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(menu_set_enabled(c.command, c.enabled)) << c.what;
+    if (c.checked) {
+      ASSERT_TRUE(menu_set_checked(c.command, true)) << c.what;
+    }
+    const ToolbarButton* b = find_toolbar_button(0, c.command);
+    ASSERT_NE(b, nullptr) << c.what;
+    EXPECT_TRUE(b->enabled) << c.what;
+    EXPECT_FALSE(b->checked) << c.what;
+    EXPECT_TRUE(detail::toolbar_user_press(0, c.command)) << c.what;
+    EXPECT_EQ(find_menu_item(c.command)->enabled, c.enabled) << c.what;
+  }
+  EXPECT_EQ(find_toolbar_button(0, 612), nullptr);
+  ASSERT_TRUE(set_menu(0, {MenuItem{0, "&File", true, false, false, {print, focus, fit}}}));
+  ASSERT_NE(find_toolbar_button(0, 130), nullptr);
+  EXPECT_TRUE(find_toolbar_button(0, 130)->enabled);
+  EXPECT_EQ(find_toolbar_button(0, 612), nullptr);
+}
+
 TEST_F(GuiFacadeBars, PopupShowsItsSlotsAndTheChoiceComesAsACommand) {
   start("menu 24578\n");
   ASSERT_EQ(popup_command + 2, 24578);

@@ -513,6 +513,8 @@ void on_change(const WindowRecord& w, Change c, int detail) {
     case Change::TextView:
       out("text-view " + id + (w.text.read_only ? " read-only" : " editable") +
           (w.text.command_line ? " command-line" : "") + " font=" + std::to_string(w.text.font) +
+          (w.text.keep_lines == 0 && w.text.font_points > 0 ? " points=" + std::to_string(w.text.font_points)
+                                                           : std::string()) +
           (w.text.keep_lines > 0 ? " lines wrap=" + std::to_string(w.text.wrap_columns) + " keep=" +
                                        std::to_string(w.text.keep_lines) + " font=" + quoted(w.text.font_face) +
                                        " " + std::to_string(w.text.font_points)

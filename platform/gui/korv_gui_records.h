@@ -85,7 +85,8 @@ struct MenuItem {
 using Menu = std::vector<MenuItem>;  // the top-level popups, left to right
 
 // A toolbar button (command 0: a separator).  enabled and checked follow the
-// menu item of the same command (korv_gui_toolbar.h).
+// menu item of the same command (korv_gui_toolbar.h), except on a toolbar of
+// own states.
 struct ToolbarButton {
   int command = 0;
   std::string image;    // file, resolved against the resource file's folder
@@ -100,6 +101,7 @@ struct Toolbar {
   int id = 0;
   int icon_size = 16;  // 16 or 24 pixels
   std::vector<ToolbarButton> buttons;
+  bool own_states = false;  // the buttons keep their own states, not the menu's
 };
 
 // Buttons and icons of a message box.

@@ -306,6 +306,7 @@ bool open_text_view(int window, const TextViewOptions& options) {
   w->text.read_only = options.read_only;
   w->text.command_line = options.command_line;
   w->text.font = options.font;
+  w->text.font_points = options.font_points;
   notify(*w, Change::TextView);
   return true;
 }

@@ -93,6 +93,7 @@ struct TextViewOptions {
   bool read_only = true;
   bool command_line = false;
   int font = 0;
+  int font_points = 0;  // the font's size in points (0: the kit's)
 };
 bool open_text_view(int window, const TextViewOptions& options = {});
 // Number of characters in the view ("\r\n" counts two).

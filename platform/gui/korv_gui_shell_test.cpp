@@ -181,6 +181,8 @@ TEST_F(GuiShell, TextViewInsertAppendAndLength) {
   EXPECT_FALSE(text_append(pane, "x"));
   EXPECT_EQ(info_error(), error_no_text_view);
   EXPECT_EQ(text_length(pane), 0);
+  ASSERT_TRUE(open_text_view(panes[1], TextViewOptions{true, false, font_courier, 8}));
+  EXPECT_EQ(find_window(panes[1])->text.font_points, 8);
   ASSERT_TRUE(open_text_view(pane, TextViewOptions{true, false, 4}));
   EXPECT_TRUE(text_append(pane, "first\r\n"));
   EXPECT_EQ(text_length(pane), 7);  // the line end counts two
@@ -206,6 +208,7 @@ TEST_F(GuiShell, TextViewInsertAppendAndLength) {
                      "text 1 insert 8 \"second\\r\\n\"\n"),
             std::string::npos);
   EXPECT_NE(log.find("text 1 scroll-end\n"), std::string::npos);
+  EXPECT_NE(log.find("text-view 2 read-only font=101 points=8\n"), std::string::npos) << log;
 }
 
 // Scrolling a view to a line: the line shown first and the caret's column,

@@ -49,7 +49,8 @@ bool toolbar_set(int window, int slot, const Toolbar& bar) {
   }
   Toolbar& t = w->toolbars[static_cast<size_t>(slot - 1)];
   t = bar;
-  for (ToolbarButton& b : t.buttons) take_menu_state(*w, b);
+  if (!t.own_states)
+    for (ToolbarButton& b : t.buttons) take_menu_state(*w, b);
   if (gui_backend().change) gui_backend().change(*w, Change::Toolbar, slot);
   return true;
 }
@@ -95,7 +96,8 @@ namespace detail {
 bool toolbar_follow(WindowRecord& w, int command, int enabled, int checked) {
   bool found = false;
   if (command == 0) return false;
-  for (Toolbar& t : w.toolbars)
+  for (Toolbar& t : w.toolbars) {
+    if (t.own_states) continue;
     for (ToolbarButton& b : t.buttons) {
       if (b.command != command) continue;
       found = true;
@@ -105,16 +107,19 @@ bool toolbar_follow(WindowRecord& w, int command, int enabled, int checked) {
         b.checked = checked != 0;
       }
     }
+  }
   return found;
 }
 
 void toolbar_follow_menu(WindowRecord& w) {
   bool any = false;
-  for (Toolbar& t : w.toolbars)
+  for (Toolbar& t : w.toolbars) {
+    if (t.own_states) continue;
     for (ToolbarButton& b : t.buttons) {
       take_menu_state(w, b);
       any = any || b.command != 0;
     }
+  }
   if (!any || !gui_backend().change) return;
   for (int slot = 1; slot <= static_cast<int>(w.toolbars.size()); ++slot)
     gui_backend().change(w, Change::Toolbar, slot);

@@ -6,8 +6,10 @@
 //
 // A button's enabled and checked state is the menu item's of the same
 // command: menu_set_enabled and menu_set_checked switch both, and a button
-// whose command has a menu item starts with that item's state.  A disabled
-// button sends nothing.  A button's tip is its own text, else the string of
+// whose command has a menu item starts with that item's state.  The buttons
+// of a toolbar of own states (Toolbar::own_states, as the callback style's
+// arrays are) keep theirs whatever the menu does.  A disabled button sends
+// nothing.  A button's tip is its own text, else the string of
 // its command number in the string table.
 #pragma once
 

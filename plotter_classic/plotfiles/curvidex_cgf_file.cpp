@@ -1,6 +1,7 @@
 #include "curvidex_cgf_file.h"
 #include "curvidex_cvx_file.h"
 #include "curvidex_format.h"
+#include "curvidex_log.h"
 
 #include <cmath>
 #include <ctime>
@@ -863,7 +864,14 @@ std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sig
   std::string text, reason;
   for (const std::string& l : lines) text += l + '\n';
   if (!korv::io::write_file_replacing(path, text, reason)) {
-    if (svc.box) svc.box("Curvidex message: ERROR in file " + path, "! Unable to write the file !\n" + reason);
+    // Reported as an open error without a message, under the short name;
+    // the reason follows.
+    p.state.command.io_status = 1;
+    Report_Sinks out;
+    if (svc.box)
+      out.box = [&](const std::string& title, const std::string& message) { svc.box(title, message + "\n" + reason); };
+    out.log = [&p](const std::string& line) { write_log_file(p, line); };
+    gestion_des_erreurs(p, name_of_path(path), out);
     return {};
   }
   if (!last && svc.box) svc.box("Curvidex message:", name_of_path(path) + " file has been created");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <vector>
 
@@ -451,6 +452,53 @@ TEST(CurvidexCgfFile, SavedFromTheStore) {
   EXPECT_EQ(p.state.files.template_file_name, tpl);
   ASSERT_TRUE(lecture_fichier_cgf(tpl, true, {}, back, message, warning)) << message;
   EXPECT_EQ(back.patterns.size(), 3u);
+}
+
+// A plot file that cannot be written, saved or at the quit, is reported as
+// an open error without a message: "! Problem !" titled with the short name,
+// the reason after it, and with logging on " => ! Problem !" and " ".
+TEST(CurvidexCgfFile, AnUnwritablePlotFileIsAProblem) {
+  korv::test::Scratch_Dir dir("cgf_unwritable");
+  struct Case {
+    const char* mode;
+    bool logging;
+    const char* title;
+  };
+  const Case cases[] = {{"save", true, "Curvidex message:plot.CGF"},
+                        {"save", false, "Curvidex message:plot.CGF"},
+                        {"last", true, "Curvidex message:last.cgf"}};
+  for (const Case& c : cases) {
+    curvidex_params p;
+    p.dims.Max_Patterns = 2;
+    p.dims.MaxPoints = 3;
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.nombre_de_points(1) = 1;
+    p.store.trace_pattern(1) = 1;
+    p.store.X(1, 1) = 10.0f, p.store.Y(1, 1) = 100.0f;
+    p.state.selection.nb_patterns = 1;
+    const std::filesystem::path missing = dir.path / "no such folder";
+    p.state.dirs.settings_dir = missing.string();
+    const std::string log = (dir.path / (std::string(c.mode) + (c.logging ? "-on.log" : "-off.log"))).string();
+    p.state.dirs.log_enabled = c.logging;
+    p.state.dirs.log_file_name = log;
+    std::vector<std::pair<std::string, std::string>> boxes;
+    Plot_File_Services svc;
+    svc.box = [&](const std::string& t, const std::string& m) { boxes.emplace_back(t, m); };
+    svc.save_dialog = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return (missing / "plot.CGF").string();
+    };
+    EXPECT_EQ(save_as_cgf(p, Plot_File_View{}, false, c.mode, svc), "") << c.mode;
+    ASSERT_EQ(boxes.size(), 1u) << c.mode;
+    EXPECT_EQ(boxes[0].first, c.title);
+    EXPECT_EQ(boxes[0].second.rfind("! Problem !\n", 0), 0u) << boxes[0].second;
+    EXPECT_GT(boxes[0].second.size(), std::string("! Problem !\n").size()) << "the reason follows";
+    EXPECT_FALSE(p.state.command.read_ok) << c.mode;
+    if (c.logging) {
+      EXPECT_EQ(korv::test::read_file(log), " => ! Problem !\n \n") << c.mode;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(log));
+    }
+  }
 }
 
 // The texts of a plot file's points kept in the store and written again:

@@ -52,6 +52,23 @@ TEST_F(CurvidexToolbars, ThePowderToolbar) {
       EXPECT_NE(bar[i].bitmap.find("glyphs/"), std::string::npos) << i + 1;
     }
   }
+  // The bitmaps of the custom buttons, by name.
+  const std::vector<std::pair<int, const char*>> bitmaps = {
+      {214, "frame_increase"}, {215, "frame_decrease"}, {2001, "left_stop"},     {2002, "left_arrow"},
+      {2003, "right_arrow"},   {2004, "right_stop"},    {2005, "right_left"},    {2006, "left_right"},
+      {2007, "xmin_xmax"},     {2008, "bas_haut"},      {2009, "haut_bas"},      {2010, "ymin_ymax"},
+      {2011, "up_arrow"},      {2012, "down_arrow"},    {612, "profile_fit"},    {904, "edit_pcr"},
+      {927, "quillbox"},       {928, "gvaltrix"},       {929, "densiview"},      {917, "pravelin"},
+      {2017, "open_PRF"},      {2020, "lattiview"},     {2021, "pv_toolbar"},    {2022, "extinspect"},
+      {948, "view_cif"},       {918, "pv_seq"},         {919, "pv_plot_seq"},    {920, "pv_plot_seq_hkl"},
+      {921, "pv_plot_seq_dis"}, {922, "pv_plot_seq_mic"}, {923, "dicvol"},     {2013, "hkl_moins"},
+      {2014, "hkl_plus"},      {2015, "PRF_moins"},     {2016, "PRF_plus"},      {2018, "DIST_moins"},
+      {2019, "DIST_plus"},     {2023, "redo"},          {2024, "link_exe_1"},    {2028, "link_exe_5"},
+      {901, "DOS"},            {902, "run_explorer"},   {127, "RESET"}};
+  for (const auto& [code, name] : bitmaps) {
+    const std::string& b = item(bar, code).bitmap;
+    EXPECT_EQ(b.substr(b.find_last_of('/') + 1), std::string(name) + ".png") << code;
+  }
   for (int c : {2001, 2012, 612, 2013, 2016, 2018, 2019, 2023, 2024, 2026}) EXPECT_EQ(item(bar, c).state, 8) << c;
   for (int c : {101, 214, 904, 917, 2017, 948, 923, 901, 16385, 2025}) EXPECT_EQ(item(bar, c).state, 4) << c;
   EXPECT_EQ(item(bar, 917).tooltip, "Run wpv2k Rietveld program");

@@ -1914,6 +1914,10 @@ void make_text_view(QtWindow& qw, const WindowRecord& w) {
     }
     qw.text->setMaximumBlockCount(w.text.keep_lines + 1);
     tag(qw.text->viewport(), id, Role::Marking);
+  } else if (w.text.font_points > 0) {
+    QFont f = fixed_font();
+    f.setPointSize(w.text.font_points);
+    qw.text->setFont(f);
   }
   if (w.text.command_line) {
     auto* row = new QHBoxLayout();

@@ -83,8 +83,9 @@ TEST_F(CurvidexDialogsSession, ZoomThenChangeOfXSpaceThenFocus) {
 
 TEST_F(CurvidexDialogsSession, GridGraduationsAndZoomNeedData) {
   // Without data the start greys Grid, Write graduations and Zoom: their
-  // dialogs do not open.
-  ASSERT_EQ(curvidex("expect-refused\nmenu 307\nexpect-refused\nmenu 806\nexpect-refused\nmenu 202\n"
+  // dialogs do not open.  The zoom button stays enabled and tells there are
+  // no data.
+  ASSERT_EQ(curvidex("expect-refused\nmenu 307\nexpect-refused\nmenu 806\nmenu 202\nanswer ok\n"
                      "menu 16385\nanswer yes\n",
                      ""),
             0)
@@ -93,6 +94,7 @@ TEST_F(CurvidexDialogsSession, GridGraduationsAndZoomNeedData) {
   EXPECT_NE(l.find("<< menu 307 (refused: menu item 307 \"Grid\" disabled) expected"), std::string::npos) << l;
   EXPECT_NE(l.find("<< menu 806 (refused: menu item 806 \"&Write graduations\" disabled) expected"), std::string::npos)
       << l;
+  EXPECT_NE(l.find("text=\"! No data on screen!\""), std::string::npos) << l;
   for (const char* dialog : {"id=5510", "id=5511", "id=5501"}) EXPECT_EQ(l.find(dialog), std::string::npos) << dialog;
 }
 

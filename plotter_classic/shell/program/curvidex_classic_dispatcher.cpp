@@ -415,7 +415,9 @@ void view_file_command(Curvidex_Session& s) {
   std::string chosen;
   if (!gui::select_file(r, chosen) || chosen_file_refused(chosen)) return;
   name = chosen;
-  if (show_text_file(chosen, chosen) < 0) return;
+  const int window = show_text_file(chosen, chosen);
+  if (window < 0) return;
+  s.viewed_files.push_back(window);
   log_file_name(s, "          file name: ", chosen);
 }
 
@@ -718,12 +720,15 @@ Command_Group_Routine group_of(const Command_Slots& sl, int code) {
 
 }  // namespace
 
+// View file's window: Courier New of 8 points, with the program's icon.
 int show_text_file(const std::string& title, const std::string& path) {
-  return show_text_file_at(title, path, -1.0f, -1.0f, 0.0f, 0.0f);
+  const int w = show_text_file_at(title, path, -1.0f, -1.0f, 0.0f, 0.0f, 8);
+  if (w >= 0) gui::window_icon(w, "glyphs/curvidex_icon.png");
+  return w;
 }
 
 int show_text_file_at(const std::string& title, const std::string& path, float left, float top, float width,
-                      float height) {
+                      float height, int points) {
   std::istringstream in;
   korv::io::open_text_stream(path, in);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -739,6 +744,7 @@ int show_text_file_at(const std::string& title, const std::string& path, float l
   gui::TextViewOptions o;
   o.read_only = true;
   o.font = gui::font_courier;
+  o.font_points = points;
   gui::open_text_view(w, o);
   gui::text_append(w, text);
   gui::WindowCallbacks cb;

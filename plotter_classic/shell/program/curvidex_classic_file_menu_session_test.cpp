@@ -1052,12 +1052,23 @@ TEST_F(CurvidexFileMenu, APlotFilesGraduationsAreTheUsers) {
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";
-  ASSERT_EQ(curvidex("menu 126\nfile " + saved.string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+  // Saved, then the dialog cancelled, then a session file cancelled: each
+  // command's line comes first and names the file that kind was saved to
+  // last (none yet at the first of each).
+  ASSERT_EQ(curvidex("menu 126\nfile " + saved.string() + "\nanswer ok\nmenu 126\nanswer cancel\n"
+                     "menu 125\nanswer cancel\nmenu 16385\nanswer yes\n",
                      "LaMnO3_50k.xy 1"),
             0)
       << out();
   ASSERT_TRUE(fs::exists(saved)) << log();
-  EXPECT_NE(run_log().find("> Save current plot as a Curvidex file: " + saved.string()), std::string::npos) << run_log();
+  const std::string label = "> Save current plot as a Curvidex file: ";
+  const std::string text = run_log();
+  const std::string bare = "> Save current plot as a Curvidex file:\n";  // no name: the line trimmed
+  const size_t first = text.find(bare);
+  ASSERT_NE(first, std::string::npos) << text;
+  const size_t second = text.find(label + saved.string() + "\n", first);
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_NE(text.find(bare, second), std::string::npos) << text;
   fs::remove(job() / "LaMnO3_50k.xy");
   fs::remove(pvs() / "last.cgf");
   // The plot area yellow (255 + 256 x 255) in the file: the plot shows it.

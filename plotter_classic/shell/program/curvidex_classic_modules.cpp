@@ -1203,14 +1203,14 @@ bool file_menu(curvidex_params& p, int code) {
       return true;
     case 125:
     case 126: {
+      // The line names the file saved last, before the dialog asks for this one.
+      std::string& held = code == 125 ? p.state.files.cvx_file_name : p.state.files.plot_file_name;
+      log_line(p, "> Save current plot as a Curvidex file: " + std::string(korv::trimmed(held)));
       if (!data) return true;
       const std::string written = code == 125 ? save_as_cvx(p, current_view(p), plot_file_services())
                                               : save_as_cgf(p, current_view(p), s.settings.sigma_arrays, "save",
                                                             plot_file_services());
-      if (!written.empty()) {
-        (code == 125 ? p.state.files.cvx_file_name : p.state.files.plot_file_name) = written;
-        log_line(p, "> Save current plot as a Curvidex file: " + written);
-      }
+      if (!written.empty()) held = written;
       return true;
     }
     default:

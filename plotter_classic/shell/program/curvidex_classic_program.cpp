@@ -136,11 +136,17 @@ void reinitialisation(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   if (p.window.log_window >= 0 && !gui::find_window(p.window.log_window)) p.window.log_window = -1;
   const int log_window = p.window.log_window;
-  // The secondary windows go (texts, results, lists, boxes); the log stays.
+  // The secondary windows go (texts, results, lists, boxes); the log, the
+  // settings file's window and the View file windows stay.
+  const int settings_window = p.plot.settings_window;
+  std::erase_if(s.viewed_files, [](int id) { return !gui::find_window(id); });
+  auto stays = [&](int id) {
+    return id == p.window.main_window || id == log_window || id == settings_window ||
+           std::find(s.viewed_files.begin(), s.viewed_files.end(), id) != s.viewed_files.end();
+  };
   for (const int id : gui::window_ids()) {
     const gui::WindowRecord* w = gui::find_window(id);
-    if (w && w->open && w->kind == gui::WindowKind::Child && id != p.window.main_window && id != log_window)
-      gui::close_child_window(id);
+    if (w && w->open && w->kind == gui::WindowKind::Child && !stays(id)) gui::close_child_window(id);
   }
   if (gui::item_dialog_modeless() != 0) gui::item_dialog_close();
   gui::mouse_watch(p.window.main_window, 0, {});  // no mouse mode survives
@@ -183,6 +189,7 @@ void reinitialisation(Curvidex_Session& s) {
   definition_couleurs(p);
   p.window = window;
   p.window.log_window = log_window;
+  p.plot.settings_window = settings_window >= 0 && gui::find_window(settings_window) ? settings_window : -1;
   general_status_bar(p);
   show_status_bar(p);
   redefinition_menus(p);

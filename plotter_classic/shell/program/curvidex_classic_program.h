@@ -50,6 +50,7 @@ struct Curvidex_Session {
   Command_Slots routines;
   Env_Lookup env = process_env;
   bool quitting = false;
+  std::vector<int> viewed_files;  // the View file windows, which a reset leaves open
 };
 
 // The session in use (the kit's callbacks reach it).
@@ -100,9 +101,10 @@ bool realwin_knows_command(int code);
 // A text file read-only in a child window of its own, closed by its close
 // box; the window's handle (negative when none opened).
 int show_text_file(const std::string& title, const std::string& path);
-// The same window placed in fractions of the screen (width 0: the default place).
+// The same window placed in fractions of the screen (width 0: the default
+// place), its Courier face of points (0: the kit's size).
 int show_text_file_at(const std::string& title, const std::string& path, float left, float top, float width,
-                      float height);
+                      float height, int points = 0);
 
 // The command routine of the main window: true when handled.
 bool rw_control(Curvidex_Session& s, int code);

@@ -60,6 +60,9 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
                 "key 256\n"        // a key: the kit's, no box
                 "menu 104\nanswer ok\n"
                 "menu 2030\nanswer ok\n"
+                "menu 130\nanswer ok\n"  // the print, focus and zoom buttons with no data
+                "menu 201\nanswer ok\n"
+                "menu 202\nanswer ok\n"
                 "close @1\n"  // the log window's close box
                 "menu 16385\nanswer no\n"  // Exit declined: the program runs on
                 "menu 1125\n"
@@ -72,12 +75,14 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
             std::string::npos);
   EXPECT_NE(l.find("status 0 parts 100 100 100 100 300 300"), std::string::npos);
   EXPECT_NE(l.find("\"Curvidex,\""), std::string::npos);
-  // The powder toolbar, its hidden buttons left out, and buttons greyed with
-  // their menu items.
+  // The powder toolbar, its hidden buttons left out; the shown ones are
+  // enabled whatever the menu items of their codes are, so print, focus and
+  // zoom with no data each tell there are none.
   EXPECT_NE(l.find("toolbar @0 30101 items 62\n"), std::string::npos);
-  EXPECT_NE(l.find("toolbar @0 slot 1 id=30101 [101 129 | 130:disabled | 201:disabled 202:disabled 214 215 | | 904"),
-            std::string::npos)
-      << l;
+  EXPECT_NE(l.find("toolbar @0 slot 1 id=30101 [101 129 | 130 | 201 202 214 215 | | 904"), std::string::npos) << l;
+  EXPECT_EQ(count_of(l, ":disabled"), 0u) << l;
+  EXPECT_EQ(count_of(l, "(refused:"), 0u) << l;
+  EXPECT_EQ(count_of(l, "text=\"! No data on screen!\""), 3u) << l;
   EXPECT_EQ(count_of(l, "text=\"Command not yet implemented\""), 2u) << l;
   // The key came before the first of those boxes and showed none.
   EXPECT_LT(l.find("<< key 256"), l.find("text=\"Command not yet implemented\""));
@@ -346,6 +351,23 @@ TEST_F(CurvidexSession, ScreenColoursAndTheSavedSettings) {
       << read(pvs() / "curvidex.set");
 }
 
+// A reset leaves the View file window and the settings file's window open
+// (the log's too); the next View file opens another window beside them.
+TEST_F(CurvidexSession, AResetLeavesTheViewedFileAndTheSettingsOpen) {
+  korv::test::write_file((data() / "notes.txt").string(), "first line\n");
+  korv::test::write_file((data() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(run("answer ok\nmenu 115\nfile " + (data() / "notes.txt").string() + "\nmenu 1123\nmenu 127\n"
+                "menu 115\nfile " + (data() / "notes.txt").string() + "\nmenu 16385\nanswer yes\n"),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = log();
+  const size_t reset = l.find("<< menu 127"), quit = l.find("<< menu 16385");
+  ASSERT_NE(reset, std::string::npos) << l;
+  const std::string during = l.substr(reset, quit - reset);
+  EXPECT_EQ(during.find("close child"), std::string::npos) << during;
+  EXPECT_EQ(count_of(l, "open child"), count_of(l.substr(0, reset), "open child") + 1) << l;
+}
+
 // View file shows a file in a window of its own until its close box; the
 // plot-file command reaches its reader, which refuses a file that is no
 // plot file.
@@ -359,6 +381,9 @@ TEST_F(CurvidexSession, FileMenuViewAndOpenCommands) {
             0);
   const std::string l = log();
   EXPECT_NE(l.find("open child 1 \"" + (data() / "notes.txt").string() + "\""), std::string::npos) << l;
+  // Read-only in Courier New of 8 points, with the program's icon.
+  EXPECT_NE(l.find("text-view 1 read-only font=101 points=8\n"), std::string::npos) << l;
+  EXPECT_NE(l.find("window 1 icon \"curvidex_icon.png\""), std::string::npos) << l;
   EXPECT_NE(l.find("first line"), std::string::npos);
   EXPECT_NE(l.find("close child 1"), std::string::npos);
   EXPECT_LT(l.find("close child 1"), l.find("<< menu 112"));
