@@ -753,12 +753,17 @@ Export_Values& export_values(const curvidex_params& p) {
   // The plot's title (the data file's own) and the calculated curve's description.
   v.data_title = p.state.legends.main_title.substr(0, 256);
   v.calculation_comment = p.state.selection.calc_pattern_title.substr(0, 128);
-  // No plot drawn: its axis is the patterns' X range with a margin of 1 %
+  // The X values at the ends of the drawn axis (the view after a zoom or a
+  // shrink).  No plot drawn yet: the patterns' X range with a margin of 1 %
   // each side, so that the end points are inside.
-  Plot_File_View view;
-  points_extent(p, view);
-  const float margin = std::max(0.01f * (view.xmax - view.xmin), 1.0e-3f);
-  v.plot_x_left = view.xmin - margin, v.plot_x_right = view.xmax + margin;
+  if (p.plot.plot_xrange > 0.0f) {
+    v.plot_x_left = p.plot.axis_x0, v.plot_x_right = p.plot.axis_x1;
+  } else {
+    Plot_File_View view;
+    points_extent(p, view);
+    const float margin = std::max(0.01f * (view.xmax - view.xmin), 1.0e-3f);
+    v.plot_x_left = view.xmin - margin, v.plot_x_right = view.xmax + margin;
+  }
   // The file of the pattern written, as the export's head names it.
   const int cur = p.state.selection.selected_pattern;
   if (cur >= 1 && cur <= p.store.data_file_features.size()) {
