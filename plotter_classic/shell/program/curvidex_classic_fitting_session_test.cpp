@@ -1305,7 +1305,9 @@ std::vector<std::vector<double>> multicolumn_rows(const std::string& text) {
 TEST_F(CurvidexFitting, BackgroundPointsSubtracted) {
   const auto points = write_peak_pattern(job() / "peak.xy");
   const std::string cols = (job() / "cols.xyn").string();
-  const std::string save = "menu 119\nbutton 11\nfile " + cols + "\n";  // three patterns: OK is 11
+  // The X range widened first, so that the end points lie inside the drawn
+  // axis; three patterns: OK is 11.
+  const std::string save = "menu 2006\nmenu 119\nbutton 11\nfile " + cols + "\n";
   ASSERT_EQ(curvidex("menu 621\nselect 101 2\nbutton 1\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
                      "menu 622\nbutton 1\n" + save + quit,
                      "peak.xy 1"),
@@ -1523,7 +1525,8 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
     fs::remove(cols);
-    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 11\nfile " + cols + "\nanswer ok\n" + quit,
+    // The X range widened, so that the end points lie inside the drawn axis.
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 2006\nmenu 119\nbutton 11\nfile " + cols + "\nanswer ok\n" + quit,
                        "two.buf 1"),
               0)
         << out();
