@@ -111,7 +111,8 @@ bool ints(std::string_view text, std::vector<int>& v) {
 
 // The lines of a settings file and the section search.
 struct Lines {
-  const std::vector<std::string>& all;
+  const std::vector<std::string>& all;    // the first 132 characters of each line
+  const std::vector<std::string>& whole;  // the lines whole, for the names they hold
   bool present;
   // Index of the first line holding the title, or -1 (absent, or that line
   // commented out).  The writer's own option line
@@ -132,6 +133,13 @@ struct Lines {
   bool line(int i, std::string& out) const {
     if (i < 0 || i >= static_cast<int>(all.size())) return false;
     out = all[static_cast<size_t>(i)];
+    return true;
+  }
+  // A line that names a program, a viewer, a web address or a file: a long
+  // path is taken whole.
+  bool name_line(int i, std::string& out) const {
+    if (i < 0 || i >= static_cast<int>(whole.size())) return false;
+    out = whole[static_cast<size_t>(i)];
     return true;
   }
 };
@@ -391,7 +399,7 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
   st.user_progr_link.fill(0), st.pravelin_progr.fill(0), st.version.fill(""), st.nb_dos_arg.fill(0);
   if (const int t = L.find("RUN PROGRAMS"); t >= 0) {
     int at_lines = 0;
-    for (int i = t + 1; L.line(i, line); ++i) {
+    for (int i = t + 1; L.name_line(i, line); ++i) {
       std::string l = left(line);
       if (blank(l) || l[0] == '!' || l.find('=') == std::string::npos) break;
       bool link = false;
@@ -422,7 +430,7 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
   if (const int t = L.find("SYSTEM APPLICATIONS"); t >= 0) {
     std::string* f[6] = {&s.browser, &s.postscript_viewer, &s.pdf_reader, &s.bmp_viewer, &s.hgl_viewer, &s.cif_viewer};
     static constexpr const char* keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
-    for (int i = t + 1; L.line(i, line); ++i) {
+    for (int i = t + 1; L.name_line(i, line); ++i) {
       // The key in any case; the path as written (file names keep their case).
       const std::string as_written = left(line);
       std::string l = as_written;
@@ -437,7 +445,7 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
   }
   // Web sites.
   if (const int t = L.find("WEB SITES"); t >= 0) {
-    for (int i = t + 1; L.line(i, line) && line.find('=') != std::string::npos; ++i) {
+    for (int i = t + 1; L.name_line(i, line) && line.find('=') != std::string::npos; ++i) {
       const std::string l = left(line);
       const size_t eq = l.find('=');
       const size_t bang = l.find('!', eq);
@@ -523,14 +531,15 @@ Pattern_Features_Type default_plv_features(int k) {
 
 void read_settings_lines(const std::vector<std::string>& raw, bool file_found, Plot_Settings_Type& s,
                          curvidex_params& p) {
-  std::vector<std::string> cut;
-  cut.reserve(raw.size());
+  std::vector<std::string> cut, whole;
+  cut.reserve(raw.size()), whole.reserve(raw.size());
   for (const std::string& l : raw) {
     std::string t = l.substr(0, 4096);  // a long path of a program or file whole
     if (!t.empty() && t.back() == '\r') t.pop_back();
-    cut.push_back(std::move(t));
+    cut.push_back(t.substr(0, 132));
+    whole.push_back(std::move(t));
   }
-  const Lines L{cut, file_found};
+  const Lines L{cut, whole, file_found};
   Pattern_Store_Type& st = p.store;
   const int np = st.pattern_features_in_setting_file.size();
 
@@ -871,7 +880,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
       }
     }
   }
-  if (const int t = L.find("MY IRF FILE"); t >= 0 && L.line(t + 1, line)) {
+  if (const int t = L.find("MY IRF FILE"); t >= 0 && L.name_line(t + 1, line)) {
     // The name is the rest of the line (a path holds slashes), quotes removed.
     const std::vector<std::string> it = items(line);
     int v = 0;

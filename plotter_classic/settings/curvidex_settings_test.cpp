@@ -983,4 +983,23 @@ TEST(CurvidexSettings, StartFindsTheSettingsFile) {
   }
 }
 
+// A settings line is read to its 132nd character: a title or a number
+// beyond it is not seen.  A line that names a program, a viewer or a file
+// is read whole, so that a long path is not cut.
+TEST(CurvidexSettings, LinesReadTo132ColumnsNamesWhole) {
+  const std::string pad(132, ' ');
+  const std::string folder = "/opt/" + std::string(200, 'p') + "/";
+  curvidex_params p = store(2);
+  const Plot_Settings_Type far = read_text(pad + "[GRID]\n 1 1\n[FRAME WIDTH (0.2-0.8)]\n" + pad + "0.5\n", p);
+  EXPECT_FALSE(far.x_grid);
+  EXPECT_FLOAT_EQ(far.frame_width_saved, 0.7f);
+  const Plot_Settings_Type near = read_text(std::string(120, ' ') + "[GRID]\n 1 1\n[FRAME WIDTH (0.2-0.8)]\n  0.5\n", p);
+  EXPECT_TRUE(near.x_grid);
+  EXPECT_FLOAT_EQ(near.frame_width_saved, 0.5f);
+  const Plot_Settings_Type names = read_text("[RUN PROGRAMS]\n Edit     = " + folder + "gedit    ! My favorite editor\n\n"
+                                             "[SYSTEM APPLICATIONS]\nBrowser          = " + folder + "mybrowser\n", p);
+  EXPECT_EQ(names.editor_program.command, folder + "gedit");
+  EXPECT_EQ(names.browser, folder + "mybrowser");
+}
+
 }  // namespace curvidex_settings_test
