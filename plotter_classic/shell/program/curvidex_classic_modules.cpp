@@ -1308,7 +1308,10 @@ Tool_Windows sg_listing_windows(curvidex_params& p, bool below_input) {
             int& out = kept().sg_output_window;
             close_window_of(out);
             out = show_text_file_at(title, path, 0.15f, below_input ? 0.25f : 0.05f, 0.7f, 0.6f);
-            if (out >= 0) gui::text_append(out, "\n");  // one empty line after the listing
+            if (out >= 0) {
+              gui::window_icon(out, "glyphs/curvidex_icon.png");  // the program's icon
+              gui::text_append(out, "\n");  // one empty line after the listing
+            }
             return out;
           }};
 }
@@ -1324,6 +1327,7 @@ Spg_Info_Windows spg_windows(curvidex_params& p) {
   o.title = "Space group infos (sg.out): ";
   o.left = 0.15f, o.top = 0.01f, o.width = 0.7f, o.height = 0.24f;
   handle = gui::line_window_open(o);
+  if (handle >= 0) gui::window_icon(handle, "glyphs/curvidex_icon.png");  // the program's icon
   w.write_line = [](const std::string& line) { gui::line_window_write(kept().sg_input_window, line); };
   w.read_line = [](std::string& line) {
     const int h = kept().sg_input_window;

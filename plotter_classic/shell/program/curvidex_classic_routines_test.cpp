@@ -297,6 +297,22 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
       << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The calculator's window, the space-group tool's and its listing's carry
+  // the program's icon.
+  for (const auto& [title, windows] : {std::pair<const char*, int>{"Molecular weight calculation:", 1},
+                                       std::pair<const char*, int>{"Space group infos (sg.out): ", 2}}) {
+    const std::string quoted = " \"" + std::string(title) + "\" at ";
+    int seen = 0;
+    for (size_t at = l.find(quoted); at != std::string::npos; at = l.find(quoted, at + 1), ++seen) {
+      const size_t open = l.rfind("open child ", at);
+      ASSERT_NE(open, std::string::npos);
+      const std::string id = l.substr(open + 11, at - open - 11);
+      const size_t next = l.find("open child ", at);
+      const size_t icon = l.find("window " + id + " icon \"curvidex_icon.png\"", at);
+      EXPECT_TRUE(icon != std::string::npos && icon < next) << title << " " << id;
+    }
+    EXPECT_GE(seen, windows) << title;
+  }
   // The hkl dialog's caption, labels and list entries (I3,2A); the list
   // window at 0.5, 0.05 of the 1280 x 1024 screen, 0.45 x 0.45 of it.
   const size_t hkl = l.find("caption=\"Enter HKL generation parameters:\"");
