@@ -71,10 +71,10 @@ void gsas_failure(curvidex_params& p, const Reader_Callbacks& cb, const std::str
   p.state.command.read_ok = false;
 }
 
-// The channels of a RALF bank read as (X, Y, variance): each σ of 1.0E-5
-// or less taken as 1, then Y and σ per 1000 units of X, the width of a
-// channel being the distance to the next point (the last point takes the
-// width before it).  False at a channel of no width (two equal X).
+// The channels of a RALF bank read as (X, Y, variance), left as (X, Y, σ):
+// each σ of 1.0E-5 or less taken as 1, then Y and σ per 1000 units of X,
+// the width of a channel being the distance to the next point (the last
+// point takes the width before it).  False at a channel of no width.
 bool ralf_channels(korv::Diffraction_Pattern& pat, int n) {
   for (int i = 1; i <= n; ++i) {
     const float s = std::sqrt(std::fabs(pat.sigma(i)));
@@ -84,8 +84,7 @@ bool ralf_channels(korv::Diffraction_Pattern& pat, int n) {
     const float d = i < n ? pat.x(i + 1) - pat.x(i) : pat.x(n) - pat.x(n - 1);
     if (d == 0.0f) return false;
     pat.y(i) = pat.y(i) * 1000.0f / d;
-    const float s = pat.sigma(i) * 1000.0f / d;
-    pat.sigma(i) = s * s;
+    pat.sigma(i) = pat.sigma(i) * 1000.0f / d;
   }
   return true;
 }
@@ -295,7 +294,8 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       }
       for (int i = 1; i <= m; ++i) {
         float y = pat.y(i);
-        float s = std::sqrt(std::fabs(pat.sigma(i)));  // the library gives variances
+        // The library gives variances; a RALF bank's are σ already.
+        float s = ralf ? pat.sigma(i) : std::sqrt(std::fabs(pat.sigma(i)));
         if (b.layout == "STD" && y < 1.0e-5f) {
           // σ² = |Y / counters|: a floored intensity keeps its counters.
           const float counters = std_counters(lines, bank_at + 1, end, i);

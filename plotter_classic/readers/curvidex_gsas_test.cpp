@@ -354,6 +354,7 @@ TEST(CurvidexGsas, AltRecords) {
   EXPECT_FLOAT_EQ(f.p.store.X(2, 1), 100.0f);
   EXPECT_FLOAT_EQ(f.p.store.Y(1, 1), -1000.0f);
   EXPECT_FLOAT_EQ(f.p.store.Y(2, 1), -1000.0f);
+  EXPECT_FLOAT_EQ(f.p.store.sigY(1, 1), -50.0f);  // 0.1 x 1000 / -2
   Gsas e;
   e.answer_tof = true;
   EXPECT_FALSE(e.read("t\nBANK 1 2 1 RALF 3200 64 0 0 ALT\n    3200  20000 1000    3200  20000 1000\n"));
