@@ -1309,8 +1309,8 @@ Tool_Windows sg_listing_windows(curvidex_params& p, bool below_input) {
             close_window_of(out);
             out = show_text_file_at(title, path, 0.15f, below_input ? 0.25f : 0.05f, 0.7f, 0.6f);
             if (out >= 0) {
-              gui::window_icon(out, "glyphs/curvidex_icon.png");  // the program's icon
               gui::text_append(out, "\n");  // one empty line after the listing
+              gui::window_icon(out, "glyphs/curvidex_icon.png");  // the program's icon
             }
             return out;
           }};
