@@ -447,7 +447,7 @@ std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, con
     out.put("! ");
     for (int j = 1; j <= p.store.nombre_de_points(i); ++j) {
       const float y = p.store.Y(j, i);
-      out.put(fmt("(1x,3f15.5)", p.store.X(j, i), y, std::sqrt(std::fabs(y))));
+      out.put(" " + fixed_field(p.store.X(j, i), 15, 5) + fixed_field(y, 15, 5) + fixed_field(std::sqrt(std::fabs(y)), 15, 5));
     }
     if (!out.close() && failed.empty()) failed = out.path, why = out.reason;
     buffer.put(t <= 0.01f ? scan_name : scan_name + "     " + fmt("(f7.2)", t));

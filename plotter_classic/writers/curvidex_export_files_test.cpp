@@ -369,6 +369,7 @@ TEST(CurvidexExportFiles, SingleScansAndTheirBufferFile) {
     korv::test::Scratch_Dir dir("single_scans");
     curvidex_params p = make_store(12, 50);
     for (int i = 1; i <= scans; ++i) set_pattern(p, i, {10.0f, 10.02f}, {16.0f, 25.0f});
+    p.store.Y(1, 3) = 1.0e10f;  // wider than F15.5: written whole
     p.store.data_file_features(1).full_path = "/raw/multi.uxd";
     p.store.Temperature(1) = 0.01f;
     p.store.Temperature(2) = 12.5f;
@@ -392,6 +393,9 @@ TEST(CurvidexExportFiles, SingleScansAndTheirBufferFile) {
     const std::vector<std::string> second = korv::test::read_lines((dir.path / list[1].substr(0, list[1].find(' '))).string());
     ASSERT_EQ(second.size(), 13u);
     EXPECT_EQ(second[8], "! TEMPERATURE          12.50");
+    const std::vector<std::string> third = korv::test::read_lines((dir.path / list[2]).string());
+    ASSERT_EQ(third.size(), 12u);
+    EXPECT_EQ(third[10], "        10.00000 10000000000.00000   100000.00000");
     EXPECT_EQ(rec.boxes.back().second, fmt("(i4)", scans) + " individual scan files have been created (INSTRM10 format).");
   }
 }
