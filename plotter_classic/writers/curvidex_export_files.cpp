@@ -23,6 +23,14 @@ std::string trim_right(std::string_view s) {
   return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
 }
 
+std::string fixed_field(float value, int w, int d) {
+  std::string f = fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", value);
+  if (f.find('*') == std::string::npos) return f;
+  char b[80];
+  std::snprintf(b, sizeof b, " %.*f", d, static_cast<double>(value));
+  return b;
+}
+
 std::string padded(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, std::min(n, s.size())));
   r.resize(n, ' ');
@@ -119,16 +127,6 @@ std::string wave_fields(const Export_Values& v) {
 
 void tell(const Writer_Services& svc, const std::string& title, const std::string& text) {
   if (svc.box) svc.box(title, text);
-}
-
-// A value in the fixed field Fw.d, or whole (after a blank, with its d
-// decimals) where the field cannot hold it: the file is read back.
-std::string fixed_field(float value, int w, int d) {
-  std::string f = fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", value);
-  if (f.find('*') == std::string::npos) return f;
-  char b[80];
-  std::snprintf(b, sizeof b, " %.*f", d, static_cast<double>(value));
-  return b;
 }
 
 // The field of a descriptor "Fw.d".
