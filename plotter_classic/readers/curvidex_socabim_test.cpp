@@ -266,11 +266,12 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
   // after the three scans over a loaded pattern, pattern 1 comes back as it
   // was loaded.
   Session one;
-  ASSERT_TRUE(one.read("a.dat", "10 100\n11 400\n", 1)) << one.last_box();
+  ASSERT_TRUE(one.read("a.dat", "5 7\n6 9\n7 11\n", 1)) << one.last_box();
   ASSERT_TRUE(one.read("m.uxd", three_ranges(), 56)) << one.last_box();
   fetchruns_file_features(one.p, one.s);
-  ASSERT_EQ(one.points(1), 2);
-  EXPECT_FLOAT_EQ(one.p.store.Y(2, 1), 400.0f);
+  ASSERT_EQ(one.points(1), 3);
+  EXPECT_FLOAT_EQ(one.p.store.X(2, 1), 6.0f);
+  EXPECT_FLOAT_EQ(one.p.store.Y(2, 1), 9.0f);
   // The first scan alone as code 9, the others named in a box.
   Session u;
   ASSERT_TRUE(u.read("m.uxd", three_ranges(), 9));
