@@ -71,10 +71,10 @@ void gsas_failure(curvidex_params& p, const Reader_Callbacks& cb, const std::str
   p.state.command.read_ok = false;
 }
 
-// The channels of a RALF bank read as (X, Y, variance): each σ of 1.0E-5
-// or less taken as 1, then Y and σ per 1000 units of X, the width of a
-// channel being the distance to the next point (the last point takes the
-// width before it).  False when the X do not increase.
+// The channels of a RALF bank read as (X, Y, variance), left as (X, Y, σ):
+// each σ of 1.0E-5 or less taken as 1, then Y and σ per 1000 units of X,
+// the width of a channel being the distance to the next point (the last
+// point takes the width before it).  False at a channel of no width.
 bool ralf_channels(korv::Diffraction_Pattern& pat, int n) {
   for (int i = 1; i <= n; ++i) {
     const float s = std::sqrt(std::fabs(pat.sigma(i)));
@@ -82,10 +82,9 @@ bool ralf_channels(korv::Diffraction_Pattern& pat, int n) {
   }
   for (int i = 1; i <= n && n >= 2; ++i) {
     const float d = i < n ? pat.x(i + 1) - pat.x(i) : pat.x(n) - pat.x(n - 1);
-    if (!(d > 0.0f)) return false;
+    if (d == 0.0f) return false;
     pat.y(i) = pat.y(i) * 1000.0f / d;
-    const float s = pat.sigma(i) * 1000.0f / d;
-    pat.sigma(i) = s * s;
+    pat.sigma(i) = pat.sigma(i) * 1000.0f / d;
   }
   return true;
 }
@@ -289,13 +288,14 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       const int m = pat.npts;
       const bool alt = b.layout == "ALT";
       if (ralf && !ralf_channels(pat, m)) {
-        gsas_failure(p, cb, "! RALF bin edges of the GSAS file do not increase" + at_line(bank_at) + " !",
-                     " => Problem: RALF bin edges of the GSAS file do not increase" + at_line(bank_at));
+        gsas_failure(p, cb, "! Two RALF bin edges of the GSAS file are equal" + at_line(bank_at) + " !",
+                     " => Problem: two RALF bin edges of the GSAS file are equal" + at_line(bank_at));
         return;
       }
       for (int i = 1; i <= m; ++i) {
         float y = pat.y(i);
-        float s = std::sqrt(std::fabs(pat.sigma(i)));  // the library gives variances
+        // The library gives variances; a RALF bank's are σ already.
+        float s = ralf ? pat.sigma(i) : std::sqrt(std::fabs(pat.sigma(i)));
         if (b.layout == "STD" && y < 1.0e-5f) {
           // σ² = |Y / counters|: a floored intensity keeps its counters.
           const float counters = std_counters(lines, bank_at + 1, end, i);

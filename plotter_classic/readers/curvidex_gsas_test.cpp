@@ -346,6 +346,19 @@ TEST(CurvidexGsas, AltRecords) {
   Gsas z;
   ASSERT_TRUE(z.read("t\nBANK 1 2 1 RALF 3200 64 0 0 ALT\n    3200  20000    0    3264  20000    0\n"));
   EXPECT_FLOAT_EQ(z.p.store.sigY(2, 1), 500.0f);
+  // Falling bin edges give negative widths, taken as they are: 2 x 1000 /
+  // -2; two equal edges, a channel of no width, are refused.
+  Gsas f;
+  f.answer_tof = true;
+  ASSERT_TRUE(f.read("t\nBANK 1 2 1 RALF 3264 64 0 0 ALT\n    3264  20000 1000    3200  20000 1000\n")) << f.last_box();
+  EXPECT_FLOAT_EQ(f.p.store.X(2, 1), 100.0f);
+  EXPECT_FLOAT_EQ(f.p.store.Y(1, 1), -1000.0f);
+  EXPECT_FLOAT_EQ(f.p.store.Y(2, 1), -1000.0f);
+  EXPECT_FLOAT_EQ(f.p.store.sigY(1, 1), -50.0f);  // 0.1 x 1000 / -2
+  Gsas e;
+  e.answer_tof = true;
+  EXPECT_FALSE(e.read("t\nBANK 1 2 1 RALF 3200 64 0 0 ALT\n    3200  20000 1000    3200  20000 1000\n"));
+  EXPECT_NE(e.last_box().find("! Two RALF bin edges of the GSAS file are equal"), std::string::npos) << e.last_box();
   // CONST ALT: X scaled, no widths; the intensity field "123456" has four implied decimals.
   Gsas c;
   ASSERT_TRUE(c.read("t\nBANK 1 1 1 CONST 3200 64 0 0 ALT\n    3200 123456 1000\n")) << c.last_box();

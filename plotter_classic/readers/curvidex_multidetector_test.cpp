@@ -142,9 +142,15 @@ TEST(CurvidexMultiDetector, Py8DetectorsAndTheStoreEnlarged) {
   EXPECT_FLOAT_EQ(t.p.store.X(1, 10), 28.0f);
   EXPECT_FLOAT_EQ(t.p.store.X(1, 70), 148.0f);
   EXPECT_FLOAT_EQ(t.p.store.Y(2, 70), 1070.0f);
+  // A failed read takes its 70 counters back: the pattern loaded before
+  // them goes too.
   Session a(80, 100);
+  ASSERT_TRUE(a.read("a.dat", "10 100\n11 400\n", 1)) << a.last_box();
   EXPECT_FALSE(a.read("py8.dat", "h1\nh2\nh3\nh4\nh5\nh6\nh7\n1 0.5 360.5 30 50 70 90 110 130\n", 53));
   EXPECT_NE(a.last_box().find("! Erroneous format: 2THETA > 360. !"), std::string::npos);
+  EXPECT_EQ(a.patterns(), 0);
+  EXPECT_EQ(a.p.state.selection.nb_files_on_screen, 0);
+  EXPECT_FALSE(a.p.readers.mpd_counters_read);
   // The file ends inside the counts of a third point: the two points before
   // it are read, and the read is good.
   Session b(80, 100);

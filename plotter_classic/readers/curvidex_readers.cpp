@@ -386,7 +386,11 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
           read_py2(p, cb, count);
         else
           read_mpd(p, cb);
-        (code == 52 ? p.readers.py2_counters_read : p.readers.mpd_counters_read) = p.state.command.read_ok;
+        // The counters' flag and counts stand after a failed read too: the
+        // failure takes the counters back.
+        (code == 52 ? p.readers.py2_counters_read : p.readers.mpd_counters_read) = true;
+        if (code == 52) p.readers.py2_counters = count;
+        sel.nb_patterns = sel.nb_files_on_screen = count;
       }
       if (!p.state.command.read_ok) return;
       k.raw_data_loaded = false;
@@ -545,7 +549,15 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   // 11-12.
   close_data_unit(p);
   if (!c.read_ok) {
-    take_back(p, 1);
+    if (r.mpd_counters_read) {
+      r.mpd_counters_read = false;
+      take_back(p, 70);
+    } else if (r.py2_counters_read) {
+      r.py2_counters_read = false;
+      take_back(p, r.py2_counters);
+    } else {
+      take_back(p, 1);
+    }
     r.socabim_read = false;
     k.xrdml_data = false;
     if (!r.command_line_load && cb.reading_box) cb.reading_box("destroy");
@@ -560,7 +572,6 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
 
   // 13. Names.
   const int last = sel.nb_patterns;
-  const int first = code == 56 || code == 58 || (code >= 51 && code <= 53) ? 1 : n;  // these fill the slots from 1
   auto name_all = [&](const std::string& head, int from) {
     for (int i = from; i <= last; ++i) p.store.data_file_features(i).short_name = head + index_text(i);
   };
@@ -606,8 +617,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   if (!r.cvx_restore) definition_legendes(p, s);
 
   // 15. Wavelengths.
-  for (int i = first; i <= last; ++i)
-    if (p.store.wavelength(i) < 1.0e-6f) p.store.wavelength(i) = s.wavelength_1;
+  if (last >= 1 && p.store.wavelength(last) < 1.0e-6f) p.store.wavelength(last) = s.wavelength_1;
   r.same_wavelength = true;
   r.common_wavelength = p.store.wavelength(1);
   for (int i = 2; i <= last; ++i) {
@@ -621,7 +631,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   p.plot.display_wavelength = r.common_wavelength;
 
   // 16. The copy of pattern 1.
-  if (!r.single_crystal_mode && first == 1) {
+  if (!r.single_crystal_mode && last == 1) {
     const int m = std::min(p.store.nombre_de_points(1), p.dims.MaxPoints);
     for (int i = 1; i <= m; ++i) {
       p.work.tmp_X(i) = p.store.X(i, 1);
@@ -661,8 +671,8 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
     c.read_ok = false;
     return;
   }
-  std::string folder, short_name;
-  get_name_directory(name, short_name, folder);
+  // The names are taken in the data folder.
+  const std::string folder(trimmed(p.state.dirs.data_dir));
 
   // Head: comment lines and the title.
   std::string line;

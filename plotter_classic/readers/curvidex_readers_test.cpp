@@ -264,8 +264,11 @@ TEST(CurvidexDispatcher, ReinitialisationClearsTheReadersState) {
 
 // ---- Buffer files ----
 
+// The names are relative to the data folder, not to the buffer file's; an
+// absolute name stands whole.
 TEST(CurvidexBuffer, TitleCommentsAndRelativeNames) {
   Session t;
+  t.p.state.dirs.data_dir = "/data/run 7/";
   t.p.readers.data_file_name = t.file("list.buf",
                                       "! a series\nTITLE My series\n# more\n"
                                       "a.dat\n  b.dat extra words\n'my data.dat'\n/abs/c.dat\n\nlater.dat\n");
@@ -274,7 +277,7 @@ TEST(CurvidexBuffer, TitleCommentsAndRelativeNames) {
   EXPECT_TRUE(t.p.readers.list_mode);
   EXPECT_EQ(t.p.readers.buffer_title, "My series");
   ASSERT_EQ(t.p.state.selection.nb_files_on_screen, 4);
-  const std::string d = t.dir.path.string() + "/";
+  const std::string d = "/data/run 7/";
   EXPECT_EQ(t.p.store.data_file_features(1).full_path, d + "a.dat");
   EXPECT_EQ(t.p.store.data_file_features(2).full_path, d + "b.dat");
   EXPECT_EQ(t.p.store.data_file_features(3).full_path, d + "my data.dat");
@@ -303,6 +306,7 @@ TEST(CurvidexBuffer, TwoFilesLoadOneAfterTheOther) {
   t.file("a.dat", "10 100\n11 400\n");
   t.file("b.dat", "20 9\n21 16\n22 25\n");
   t.p.readers.data_file_name = t.file("two.buf", "TITLE pair\na.dat\nb.dat\n");
+  t.p.state.dirs.data_dir = t.dir.path.string() + "/";
   lecture_fichier_tampon(t.p, t.cb);
   ASSERT_TRUE(load_buffer_files(t.p, t.s, t.cb, 1));
   EXPECT_EQ(t.patterns(), 2);

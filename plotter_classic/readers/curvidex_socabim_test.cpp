@@ -256,8 +256,22 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
   EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 20.0f);
   EXPECT_FLOAT_EQ(t.p.store.Moniteur(2), 4.0f);
   EXPECT_EQ(t.p.store.data_file_features(2).short_name, "scan_#2");
-  EXPECT_TRUE(t.p.plot.wavelength_known);
-  EXPECT_FLOAT_EQ(t.p.plot.display_wavelength, 1.5406f);
+  // The settings' wavelength goes to the last scan read only: the second,
+  // which gives none, keeps none, and the scans do not share one.
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 0.0f);
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(3), 1.5406f);
+  EXPECT_FALSE(t.p.plot.wavelength_known);
+  // The copy of pattern 1 is taken when the read leaves one pattern only:
+  // after the three scans over a loaded pattern, pattern 1 comes back as it
+  // was loaded.
+  Session one;
+  ASSERT_TRUE(one.read("a.dat", "5 7\n6 9\n7 11\n", 1)) << one.last_box();
+  ASSERT_TRUE(one.read("m.uxd", three_ranges(), 56)) << one.last_box();
+  fetchruns_file_features(one.p, one.s);
+  ASSERT_EQ(one.points(1), 3);
+  EXPECT_FLOAT_EQ(one.p.store.X(2, 1), 6.0f);
+  EXPECT_FLOAT_EQ(one.p.store.Y(2, 1), 9.0f);
   // The first scan alone as code 9, the others named in a box.
   Session u;
   ASSERT_TRUE(u.read("m.uxd", three_ranges(), 9));

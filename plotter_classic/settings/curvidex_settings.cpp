@@ -111,7 +111,8 @@ bool ints(std::string_view text, std::vector<int>& v) {
 
 // The lines of a settings file and the section search.
 struct Lines {
-  const std::vector<std::string>& all;
+  const std::vector<std::string>& all;    // the first 132 characters of each line
+  const std::vector<std::string>& whole;  // the lines whole, for the names they hold
   bool present;
   // Index of the first line holding the title, or -1 (absent, or that line
   // commented out).  The writer's own option line
@@ -132,6 +133,13 @@ struct Lines {
   bool line(int i, std::string& out) const {
     if (i < 0 || i >= static_cast<int>(all.size())) return false;
     out = all[static_cast<size_t>(i)];
+    return true;
+  }
+  // A line that names a program, a viewer, a web address or a file: a long
+  // path is taken whole.
+  bool name_line(int i, std::string& out) const {
+    if (i < 0 || i >= static_cast<int>(whole.size())) return false;
+    out = whole[static_cast<size_t>(i)];
     return true;
   }
 };
@@ -391,7 +399,7 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
   st.user_progr_link.fill(0), st.pravelin_progr.fill(0), st.version.fill(""), st.nb_dos_arg.fill(0);
   if (const int t = L.find("RUN PROGRAMS"); t >= 0) {
     int at_lines = 0;
-    for (int i = t + 1; L.line(i, line); ++i) {
+    for (int i = t + 1; L.name_line(i, line); ++i) {
       std::string l = left(line);
       if (blank(l) || l[0] == '!' || l.find('=') == std::string::npos) break;
       bool link = false;
@@ -422,7 +430,7 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
   if (const int t = L.find("SYSTEM APPLICATIONS"); t >= 0) {
     std::string* f[6] = {&s.browser, &s.postscript_viewer, &s.pdf_reader, &s.bmp_viewer, &s.hgl_viewer, &s.cif_viewer};
     static constexpr const char* keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
-    for (int i = t + 1; L.line(i, line); ++i) {
+    for (int i = t + 1; L.name_line(i, line); ++i) {
       // The key in any case; the path as written (file names keep their case).
       const std::string as_written = left(line);
       std::string l = as_written;
@@ -437,7 +445,7 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
   }
   // Web sites.
   if (const int t = L.find("WEB SITES"); t >= 0) {
-    for (int i = t + 1; L.line(i, line) && line.find('=') != std::string::npos; ++i) {
+    for (int i = t + 1; L.name_line(i, line) && line.find('=') != std::string::npos; ++i) {
       const std::string l = left(line);
       const size_t eq = l.find('=');
       const size_t bang = l.find('!', eq);
@@ -523,14 +531,15 @@ Pattern_Features_Type default_plv_features(int k) {
 
 void read_settings_lines(const std::vector<std::string>& raw, bool file_found, Plot_Settings_Type& s,
                          curvidex_params& p) {
-  std::vector<std::string> cut;
-  cut.reserve(raw.size());
+  std::vector<std::string> cut, whole;
+  cut.reserve(raw.size()), whole.reserve(raw.size());
   for (const std::string& l : raw) {
     std::string t = l.substr(0, 4096);  // a long path of a program or file whole
     if (!t.empty() && t.back() == '\r') t.pop_back();
-    cut.push_back(std::move(t));
+    cut.push_back(t.substr(0, 132));
+    whole.push_back(std::move(t));
   }
-  const Lines L{cut, file_found};
+  const Lines L{cut, whole, file_found};
   Pattern_Store_Type& st = p.store;
   const int np = st.pattern_features_in_setting_file.size();
 
@@ -871,7 +880,7 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
       }
     }
   }
-  if (const int t = L.find("MY IRF FILE"); t >= 0 && L.line(t + 1, line)) {
+  if (const int t = L.find("MY IRF FILE"); t >= 0 && L.name_line(t + 1, line)) {
     // The name is the rest of the line (a path holds slashes), quotes removed.
     const std::vector<std::string> it = items(line);
     int v = 0;
@@ -1197,63 +1206,84 @@ bool known_section(const std::string& header) {
 
 }  // namespace
 
+namespace {
+
+// The titles the reader finds anywhere in a line.  A line of the user's
+// holding one is read as that section when it comes before the written
+// title (a commented one hides it), so it is kept after every section.
+constexpr const char* reader_titles[] = {
+    "3d plot options", "after pravelin run", "background screen", "background threshold",
+    "command line default formats", "data files extensions", "default command line values for", "default format",
+    "edit files", "excluded region color", "frame features", "frame width", "graduations", "grid", "help files",
+    "legends positions and rotation", "main window position and size", "my irf file", "my resolution parameters",
+    "my wavelengths (a)", "my x-rays wavelengths (a)", "pattern plot options", "patterns plot options",
+    "peak search detection thresholds", "plot options settings", "run programs", "screen resolution",
+    "shift and offset", "system applications", "text colors", "text fonts", "web sites", "[options]", "log file",
+    "debug", "sigma arrays", "prf plot options", "prf file options", "plv plot options",
+    "determination of intrinsic profi"};
+
+std::vector<std::string> titles_held(const std::string& line) {
+  std::vector<std::string> held;
+  const std::string l = lower(left(line));
+  if (l.rfind("write_y_negative_graduations=", 0) == 0) return held;
+  for (const char* t : reader_titles)
+    if (l.find(t) != std::string::npos) held.emplace_back(t);
+  return held;
+}
+
+}  // namespace
+
 std::string merged_settings_text(std::string_view old_text, std::string_view new_text) {
   const std::vector<Settings_Part> old_parts = settings_parts(old_text), new_parts = settings_parts(new_text);
+  // The titles of the written text.
+  std::vector<std::string> written_titles;
+  for (const Settings_Part& n : new_parts)
+    for (const std::string& l : n.lines)
+      for (std::string& t : titles_held(l)) written_titles.push_back(std::move(t));
+  const auto written = [&written_titles](const std::string& t) {
+    return std::find(written_titles.begin(), written_titles.end(), t) != written_titles.end();
+  };
+  // A user's line holding a title goes after all sections; one that would
+  // be read as a section the writer does not write is dropped.
+  std::vector<std::string> tail;
+  const auto keep = [&](std::vector<std::string>& to, const std::string& l) {
+    const std::vector<std::string> held = titles_held(l);
+    if (held.empty()) {
+      to.push_back(l);
+    } else if (settings_comment(l) || std::all_of(held.begin(), held.end(), written)) {
+      tail.push_back(l);
+    }
+  };
   std::vector<std::string> out = new_parts[0].lines;
   // The user's own lines before the first section follow the writer's head.
   for (const std::string& l : old_parts[0].lines)
     if (!settings_blank(l) && std::find(new_parts[0].lines.begin(), new_parts[0].lines.end(), l) == new_parts[0].lines.end())
-      out.push_back(l);
-  // The writer's sections in its order, each with the user's comment and
-  // blank lines of the old section of that title kept in their places.
+      keep(out, l);
+  // The writer's sections in its order, each followed by the user's comment
+  // lines of the old section of that title: between a title and its values
+  // they would be read as the values.
   for (size_t m = 1; m < new_parts.size(); ++m) {
     const Settings_Part& n = new_parts[m];
+    out.insert(out.end(), n.lines.begin(), n.lines.end());
     const auto o = std::find_if(old_parts.begin() + 1, old_parts.end(),
                                 [&n](const Settings_Part& q) { return q.header == n.header; });
-    if (o == old_parts.end()) {
-      out.insert(out.end(), n.lines.begin(), n.lines.end());
-      continue;
-    }
-    // The writer's lines as it writes them (its headings and blank lines
-    // included), and the user's own comment lines of the old section before
-    // the value line they stood before (or after the last one).
-    size_t values = 0, last = 0;
-    for (size_t i = 1; i < n.lines.size(); ++i) {
-      if (!settings_blank(n.lines[i])) last = i;
-      if (!settings_blank(n.lines[i]) && !settings_comment(n.lines[i])) ++values;
-    }
-    std::vector<std::vector<std::string>> mine(values + 1);
-    size_t at = 0;
+    if (o == old_parts.end()) continue;
     for (size_t i = 1; i < o->lines.size(); ++i) {
       const std::string& l = o->lines[i];
-      if (settings_blank(l)) continue;
-      if (!settings_comment(l)) {
-        ++at;
-      } else if (std::find(n.lines.begin(), n.lines.end(), l) == n.lines.end()) {
-        mine[std::min(at, values)].push_back(l);
-      }
-    }
-    out.push_back(n.lines[0]);
-    size_t k = 0;
-    const auto put_mine = [&out, &mine](size_t from, size_t to) {
-      for (size_t j = from; j <= to && j < mine.size(); ++j) out.insert(out.end(), mine[j].begin(), mine[j].end());
-    };
-    if (last == 0) put_mine(0, values);
-    for (size_t i = 1; i < n.lines.size(); ++i) {
-      const std::string& l = n.lines[i];
-      if (!settings_blank(l) && !settings_comment(l)) put_mine(k, k), ++k;
-      out.push_back(l);
-      if (i == last) put_mine(k, values);
+      if (!settings_blank(l) && settings_comment(l) && std::find(n.lines.begin(), n.lines.end(), l) == n.lines.end())
+        keep(out, l);
     }
   }
   // Sections of the user's own at the end; an old section the program
   // knows under another title is not kept beside the writer's.
   for (size_t k = 1; k < old_parts.size(); ++k) {
     const Settings_Part& o = old_parts[k];
-    const bool written = std::any_of(new_parts.begin() + 1, new_parts.end(),
-                                     [&o](const Settings_Part& q) { return q.header == o.header; });
-    if (!written && !known_section(o.header)) out.insert(out.end(), o.lines.begin(), o.lines.end());
+    const bool same = std::any_of(new_parts.begin() + 1, new_parts.end(),
+                                  [&o](const Settings_Part& q) { return q.header == o.header; });
+    if (same || known_section(o.header)) continue;
+    for (const std::string& l : o.lines) keep(out, l);
   }
+  out.insert(out.end(), tail.begin(), tail.end());
   std::string text;
   for (const std::string& l : out) text += l + '\n';
   return text;

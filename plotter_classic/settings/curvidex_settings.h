@@ -175,12 +175,13 @@ std::string write_text_fonts(const Plot_Settings_Type& s);
 std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p);
 
 // The settings text to write over a file that holds old_text: the lines of
-// new_text, with what the user put in the old file kept in its place: its
-// comment lines ("!" or "#" first), its blank lines, the lines before the
-// first section and every section new_text does not have.  In a section of
-// both the data lines are new_text's, in their order, on the places of the
-// old data lines (more of them after the last, fewer dropping the old ones
-// left).  A file the writer wrote gives new_text back.
+// new_text, with what the user put in the old file kept where it cannot be
+// read as values: the comment lines ("!" or "#" first) of a section after
+// that section's lines, the lines before the first section after the head,
+// every section new_text does not have at the end.  A kept line holding a
+// title the reader finds goes after all sections, or is dropped when it
+// would open a section new_text does not write.  A file the writer wrote
+// gives new_text back.
 std::string merged_settings_text(std::string_view old_text, std::string_view new_text);
 
 // The settings file of a start or a reset: curvidex.set of the last data

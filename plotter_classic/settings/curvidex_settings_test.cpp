@@ -592,9 +592,10 @@ TEST(CurvidexSettings, SavedBoxNamesTheFolderBeforeCurvidexSet) {
 
 // A save over a file the user edited writes the writer's sections in their
 // order and keeps the user's own lines: a line before the sections (after
-// the writer's head), a comment inside a section (in its place), a section
-// of notes (at the end).  An old section the program knows under another
-// title ("[DEFAULT FORMAT]") is not kept beside the writer's.
+// the writer's head), a comment inside a section (after its lines), a
+// section of notes (at the end), a comment naming a section (after all).
+// An old section the program knows under another title ("[DEFAULT
+// FORMAT]") is not kept beside the writer's.
 TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
   korv::test::Scratch_Dir dir("curvidex_settings_merge");
   curvidex_params p = store(2);
@@ -618,7 +619,7 @@ TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
   ASSERT_EQ(write_curvidex_set(s, p), "");
   std::string want = settings_text(s, p);
   want.insert(want.find("\n[") + 1, "! my settings, kept by hand\n");
-  want.insert(want.find(options) + options.size(), "! the log helps me\n");
+  want.insert(want.find("[SCREEN RESOLUTION]"), "! the log helps me\n");
   want += "[MY NOTES]\n" + std::string(repeated_x_marker) + "\nrun 12 was bad\n";
   const std::string saved = korv::test::read_file(p.state.dirs.settings_file_name);
   EXPECT_EQ(saved, want);
@@ -635,8 +636,53 @@ TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
   korv::test::write_file(p.state.dirs.settings_file_name, bare);
   ASSERT_EQ(write_curvidex_set(s, p), "");
   std::string layout = settings_text(s, p);
-  layout.insert(layout.find(grid) + grid.size(), "! grid lines wanted\n");
+  layout += "! grid lines wanted\n";
   EXPECT_EQ(korv::test::read_file(p.state.dirs.settings_file_name), layout);
+}
+
+// The user's lines kept by a save never change what the file reads back:
+// a comment under a section's title, a title with its values above the
+// sections, a commented title, a line opening a section the writer leaves
+// out.  Each case is saved twice over the edited file and read back.
+TEST(CurvidexSettings, KeptUsersLinesReadBackTheSavedValues) {
+  const struct {
+    const char* title;  // the line the user's text goes after ("" at the front)
+    const char* text;
+  } cases[] = {
+      {"[PATTERNS PLOT OPTIONS]", "! heading\n"},
+      {"[GRID]", "! grid lines wanted\n"},
+      {"", "main window position and size\n 0.5 0.5 0.3 0.3\n"},
+      {"", "! shift and offset as before\n"},
+      {"[OPTIONS]", "! frame width kept\n"},
+      {"", "[SIGMA ARRAYS]\n Y\n"},
+  };
+  for (const auto& c : cases) {
+    korv::test::Scratch_Dir dir("curvidex_settings_kept");
+    curvidex_params p = store(2);
+    p.state.dirs.settings_file_name = (dir.path / "curvidex.set").string();
+    Plot_Settings_Type s;
+    s.window_x = 0.2f, s.shift_x = 0.25f, s.frame_width = 0.6f, s.x_grid = true;
+    p.store.pattern_features(1).colour = rgb(255, 0, 0);
+    std::string edited = settings_text(s, p);
+    const size_t at = *c.title ? edited.find(c.title) + std::string(c.title).size() + 1 : edited.find("\n[") + 1;
+    edited.insert(at, c.text);
+    korv::test::write_file(p.state.dirs.settings_file_name, edited);
+    for (int round = 1; round <= 2; ++round) {
+      ASSERT_EQ(write_curvidex_set(s, p), "") << c.text;
+      const std::string saved = korv::test::read_file(p.state.dirs.settings_file_name);
+      const Plot_Settings_Type back = read_text(saved, p);
+      EXPECT_EQ(p.store.pattern_features_in_setting_file(1).colour, rgb(255, 0, 0)) << c.text << round << saved;
+      EXPECT_FLOAT_EQ(back.window_x, 0.2f) << c.text << round;
+      EXPECT_FLOAT_EQ(back.shift_x, 0.25f) << c.text << round;
+      EXPECT_FLOAT_EQ(back.frame_width_saved, 0.6f) << c.text << round;
+      EXPECT_TRUE(back.x_grid) << c.text << round;
+      EXPECT_FALSE(back.sigma_arrays) << c.text << round;
+      // A comment is kept.
+      if (c.text[0] == '!') {
+        EXPECT_NE(saved.find(c.text), std::string::npos) << c.text << saved;
+      }
+    }
+  }
 }
 
 // A user program's version text in the rule's words, and its count of file
@@ -935,6 +981,25 @@ TEST(CurvidexSettings, StartFindsTheSettingsFile) {
     EXPECT_FLOAT_EQ(s.frame_width_saved, c.frame_width);
     EXPECT_EQ(p.state.dirs.data_dir, expand(c.data_dir));
   }
+}
+
+// A settings line is read to its 132nd character: a title or a number
+// beyond it is not seen.  A line that names a program, a viewer or a file
+// is read whole, so that a long path is not cut.
+TEST(CurvidexSettings, LinesReadTo132ColumnsNamesWhole) {
+  const std::string pad(132, ' ');
+  const std::string folder = "/opt/" + std::string(200, 'p') + "/";
+  curvidex_params p = store(2);
+  const Plot_Settings_Type far = read_text(pad + "[GRID]\n 1 1\n[FRAME WIDTH (0.2-0.8)]\n" + pad + "0.5\n", p);
+  EXPECT_FALSE(far.x_grid);
+  EXPECT_FLOAT_EQ(far.frame_width_saved, 0.7f);
+  const Plot_Settings_Type near = read_text(std::string(120, ' ') + "[GRID]\n 1 1\n[FRAME WIDTH (0.2-0.8)]\n  0.5\n", p);
+  EXPECT_TRUE(near.x_grid);
+  EXPECT_FLOAT_EQ(near.frame_width_saved, 0.5f);
+  const Plot_Settings_Type names = read_text("[RUN PROGRAMS]\n Edit     = " + folder + "gedit    ! My favorite editor\n\n"
+                                             "[SYSTEM APPLICATIONS]\nBrowser          = " + folder + "mybrowser\n", p);
+  EXPECT_EQ(names.editor_program.command, folder + "gedit");
+  EXPECT_EQ(names.browser, folder + "mybrowser");
 }
 
 }  // namespace curvidex_settings_test

@@ -601,6 +601,7 @@ struct Reader_State {
   // Left by the readers.
   bool multi_column_read = false, scan_replot = false, single_crystal_mode = false;
   bool socabim_read = false, py2_counters_read = false, mpd_counters_read = false;
+  int py2_counters = 0;  // the patterns of the last PY2 read
   bool legends_locked = false, x_legend_user = false, single_crystal_toolbar = false;
   bool same_wavelength = true;
   float common_wavelength = 0.0f;

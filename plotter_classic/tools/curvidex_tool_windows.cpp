@@ -16,6 +16,7 @@ Line_Window molecular_weight_line_window(int& handle) {
     o.title = "Molecular weight calculation:";
     o.left = 0.25f, o.top = 0.01f, o.width = 0.5f, o.height = 0.4f;
     handle = gui::line_window_open(o);
+    if (handle >= 0) gui::window_icon(handle, "glyphs/curvidex_icon.png");  // the program's icon
   };
   w.write = [&handle](const std::string& line) { gui::line_window_write(handle, line); };
   w.read = [&handle]() -> std::optional<std::string> {

@@ -2,6 +2,7 @@
 #include "curvidex_format.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -20,6 +21,14 @@ namespace curvidex_classic {
 std::string trim_right(std::string_view s) {
   const std::size_t e = s.find_last_not_of(' ');
   return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string fixed_field(float value, int w, int d) {
+  std::string f = fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", value);
+  if (f.find('*') == std::string::npos) return f;
+  char b[80];
+  std::snprintf(b, sizeof b, " %.*f", d, static_cast<double>(value));
+  return b;
 }
 
 std::string padded(std::string_view s, std::size_t n) {
@@ -120,17 +129,14 @@ void tell(const Writer_Services& svc, const std::string& title, const std::strin
   if (svc.box) svc.box(title, text);
 }
 
-// A written line of numbers that a field could not hold (stars) or that
-// holds no finite number (Infinity, NaN): such a file reads back wrong.
-bool holds_no_number(const std::string& line) {
-  for (const char* bad : {"*", "Inf", "inf", "NaN", "nan"})
-    if (line.find(bad) != std::string::npos) return true;
-  return false;
+// The field of a descriptor "Fw.d".
+void field_of(const std::string& descriptor, int& w, int& d) {
+  w = 15, d = 5;
+  std::sscanf(descriptor.c_str(), "F%d.%d", &w, &d);
 }
 
 std::string unwritable_point(const std::string& name, int i) {
-  return "! The point " + std::to_string(i) + " holds a value that its field cannot hold or no finite number: " +
-         name + " is not written !";
+  return "! The point " + std::to_string(i) + " holds no finite number: " + name + " is not written !";
 }
 
 }  // namespace
@@ -193,7 +199,8 @@ std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_S
   // The sigma of a difference of patterns 1 and 2 belongs to the difference
   // only: a plain export keeps the pattern's own sigma.
   const bool difference_sigma = substract && s.x.tof_data && sig1;
-  const std::string layout_a = "(1x,F15.5,2" + get_yformat(factor) + ")";
+  int yw = 15, yd = 5;
+  field_of(get_yformat(factor), yw, yd);
   const int n = p.store.nombre_de_points(cur);
   for (int i = 1; i <= n; ++i) {
     const float x = p.store.X(i, cur);
@@ -201,15 +208,20 @@ std::string save_as_xy_file(curvidex_params& p, const Export_Values& v, Export_S
     ++st.NPTS;
     const float y = p.store.Y(i, cur) * factor;
     std::string line;
+    bool finite = std::isfinite(x) && std::isfinite(y);
     if (difference_sigma) {
       const float s1 = sigma_of(p, i, 1), s2 = sigma_of(p, i, 2);
-      line = fmt(layout_a, x, y, std::sqrt(s1 * s1 + s2 * s2) * factor);
+      const float sd = std::sqrt(s1 * s1 + s2 * s2) * factor;
+      finite = finite && std::isfinite(sd);
+      line = " " + fixed_field(x, 15, 5) + fixed_field(y, yw, yd) + fixed_field(sd, yw, yd);
     } else if (sig_cur && st.xy_save_esds) {
-      line = fmt("(1x,f10.4,2f15.5)", x, y, sigma_of(p, i, cur) * factor);
+      const float sd = sigma_of(p, i, cur) * factor;
+      finite = finite && std::isfinite(sd);
+      line = " " + fixed_field(x, 10, 4) + fixed_field(y, 15, 5) + fixed_field(sd, 15, 5);
     } else {
-      line = fmt("(1x,f10.4,f15.5)", x, y);
+      line = " " + fixed_field(x, 10, 4) + fixed_field(y, 15, 5);
     }
-    if (holds_no_number(line)) {
+    if (!finite) {
       p.state.command.write_failure = unwritable_point(name, i);
       if (!cmd) tell(svc, "Curvidex message: ", p.state.command.write_failure);
       return {};
@@ -254,10 +266,10 @@ std::string save_as_sup_file(curvidex_params& p, const Export_Values& v, Export_
   out.put("!" + std::string(80, '-'));
   const bool with_sigma = p.store.sigma.size() >= pat && p.store.sigma(pat) != 0 && p.store.sigY.extent(2) > 1;
   for (int i = 1; i <= p.store.nombre_de_points(pat); ++i) {
-    const std::string line = with_sigma
-                                 ? fmt("(10x,3(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat), sigma_of(p, i, pat))
-                                 : fmt("(10x,2(2x,f15.5))", p.store.X(i, pat), p.store.Y(i, pat));
-    if (holds_no_number(line)) {
+    const float x = p.store.X(i, pat), y = p.store.Y(i, pat), sd = with_sigma ? sigma_of(p, i, pat) : 0.0f;
+    std::string line = std::string(10, ' ') + "  " + fixed_field(x, 15, 5) + "  " + fixed_field(y, 15, 5);
+    if (with_sigma) line += "  " + fixed_field(sd, 15, 5);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sd)) {
       tell(svc, "Curvidex message:", unwritable_point(name, i));
       return {};
     }
@@ -433,7 +445,7 @@ std::string save_as_single_scans(curvidex_params& p, const Export_Values& v, con
     out.put("! ");
     for (int j = 1; j <= p.store.nombre_de_points(i); ++j) {
       const float y = p.store.Y(j, i);
-      out.put(fmt("(1x,3f15.5)", p.store.X(j, i), y, std::sqrt(std::fabs(y))));
+      out.put(" " + fixed_field(p.store.X(j, i), 15, 5) + fixed_field(y, 15, 5) + fixed_field(std::sqrt(std::fabs(y)), 15, 5));
     }
     if (!out.close() && failed.empty()) failed = out.path, why = out.reason;
     buffer.put(t <= 0.01f ? scan_name : scan_name + "     " + fmt("(f7.2)", t));

@@ -130,11 +130,34 @@ TEST(CurvidexExportFiles, XyFromTheMenuReadsBack) {
   EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
-// Counts no field can hold (-Inf, 1e39 read as infinity, 3e9 in the
-// INSTRM=0 file's I8) are refused: nothing written, the point named.
+// Counts that are no finite number (-Inf, 1e39 read as infinity, NaN) and
+// 3e9 in the INSTRM=0 file's I8 are refused: nothing written, the point
+// named.  A value wider than its field is written whole, so that the file
+// reads back: a time of flight of 123456.5 in the F10.4 of X, 3e9 counts in
+// the F15.5 of Y.
 TEST(CurvidexExportFiles, ValuesBeyondTheirFieldsWriteNothing) {
+  {
+    korv::test::Scratch_Dir dir("xy_wide");
+    curvidex_params p = make_store();
+    set_pattern(p, 1, {9.5f, 123456.5f}, {100.0f, 3.0e9f});
+    p.store.data_file_features(1).full_path = (dir.path / "tof.dat").string();
+    p.state.selection.selected_pattern = 1;
+    Export_Values v;
+    Export_State st;
+    Recorder rec;
+    Writer_Services svc = rec.services();
+    svc.xy_range = [](float& a, float& b, int& header, int& esds) {
+      a = 0.0f, b = 2.0e5f, header = 0, esds = 0;
+      return true;
+    };
+    ASSERT_NE(save_as_xy_file(p, v, st, svc, "", "", 1.0f, dir.path.string()), "");
+    const std::vector<std::string> lines = korv::test::read_lines((dir.path / "tof_dat.XY").string());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "     9.5000      100.00000");
+    EXPECT_EQ(lines[1], "  123456.5000 3000000000.00000");
+  }
   const float inf = std::numeric_limits<float>::infinity();
-  for (const float bad : {-inf, inf, std::numeric_limits<float>::quiet_NaN(), 3.0e20f}) {
+  for (const float bad : {-inf, inf, std::numeric_limits<float>::quiet_NaN()}) {
     korv::test::Scratch_Dir dir("xy_bad");
     curvidex_params p = make_store();
     set_pattern(p, 1, {9.5f, 10.0f, 10.5f}, {100.0f, bad, 4000.5f});
@@ -151,7 +174,7 @@ TEST(CurvidexExportFiles, ValuesBeyondTheirFieldsWriteNothing) {
     EXPECT_EQ(save_as_xy_file(p, v, st, svc, "", "", 1.0f, dir.path.string()), "") << bad;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "quartz_dat.XY")) << bad;
     ASSERT_FALSE(rec.boxes.empty());
-    EXPECT_NE(rec.boxes.back().second.find("The point 2 holds a value"), std::string::npos) << rec.boxes.back().second;
+    EXPECT_NE(rec.boxes.back().second.find("The point 2 holds no finite number"), std::string::npos) << rec.boxes.back().second;
   }
   korv::test::Scratch_Dir dir("instrm0_bad");
   curvidex_params p = make_store();
@@ -346,6 +369,7 @@ TEST(CurvidexExportFiles, SingleScansAndTheirBufferFile) {
     korv::test::Scratch_Dir dir("single_scans");
     curvidex_params p = make_store(12, 50);
     for (int i = 1; i <= scans; ++i) set_pattern(p, i, {10.0f, 10.02f}, {16.0f, 25.0f});
+    p.store.Y(1, 3) = 1.0e10f;  // wider than F15.5: written whole
     p.store.data_file_features(1).full_path = "/raw/multi.uxd";
     p.store.Temperature(1) = 0.01f;
     p.store.Temperature(2) = 12.5f;
@@ -369,6 +393,9 @@ TEST(CurvidexExportFiles, SingleScansAndTheirBufferFile) {
     const std::vector<std::string> second = korv::test::read_lines((dir.path / list[1].substr(0, list[1].find(' '))).string());
     ASSERT_EQ(second.size(), 13u);
     EXPECT_EQ(second[8], "! TEMPERATURE          12.50");
+    const std::vector<std::string> third = korv::test::read_lines((dir.path / list[2]).string());
+    ASSERT_EQ(third.size(), 12u);
+    EXPECT_EQ(third[10], "        10.00000 10000000000.00000   100000.00000");
     EXPECT_EQ(rec.boxes.back().second, fmt("(i4)", scans) + " individual scan files have been created (INSTRM10 format).");
   }
 }

@@ -201,11 +201,12 @@ std::string save_as_xyy_file(curvidex_params& p, const Export_Values& v, Export_
     for (int j = 1; j <= p.store.nombre_de_points(i); ++j) {
       const float x = p.store.X(j, i);
       if (x < left || x > right) continue;
-      row = fmt("(1x,f15.5)", x);
+      // A value wider than its field is written whole: the file is read back.
+      row = " " + fixed_field(x, 15, 5);
       for (std::size_t c2 = 0; c2 < chosen.size(); ++c2) {
         if (c2 == c) {
-          row += "\t" + fmt("(f15.5)", p.store.Y(j, i));
-          if (bars) row += "\t" + fmt("(f15.5)", sigma_of(p, j, i));
+          row += "\t" + fixed_field(p.store.Y(j, i), 15, 5);
+          if (bars) row += "\t" + fixed_field(sigma_of(p, j, i), 15, 5);
         } else {
           row += "\t" + blank15;
           if (bars) row += "\t" + blank15;

@@ -161,6 +161,15 @@ TEST(CurvidexMulticolumn, XyyRowsReadBack) {
     EXPECT_EQ(f[std::size_t(3 - pattern)], std::string(15, ' '));
   }
   EXPECT_EQ(d.boxes.back(), " The multicolumns both.XYY file has been created");
+  // A value wider than its field is written whole, so that it reads back.
+  p.store.Y(1, 1) = 1.0e10f;
+  d.name = std::string("wide");
+  st.xyy_file_name.clear();
+  ASSERT_EQ(save_as_xyy_file(p, v, st, d.services()), std::string("wide.XYY"));
+  const std::vector<std::string> wide = korv::test::read_lines("wide.XYY");
+  ASSERT_EQ(wide.size(), 2u + 8u);
+  EXPECT_EQ(tab_fields(wide[2])[1], " 10000000000.00000");
+  EXPECT_EQ(std::stod(tab_fields(wide[2])[1]), 1.0e10);
 }
 
 // A large export is written as any other, without a question first

@@ -27,6 +27,9 @@ struct Export_File {
 
 // The text without trailing blanks.
 std::string trim_right(std::string_view s);
+// A value in the fixed field Fw.d, or whole (after a blank, with its d
+// decimals) where the field cannot hold it: the file is read back.
+std::string fixed_field(float value, int w, int d);
 // The text cut or blank-padded to n characters.
 std::string padded(std::string_view s, std::size_t n);
 // Name part of a path (after its last "/" or "\").

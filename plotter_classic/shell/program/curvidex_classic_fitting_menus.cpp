@@ -1085,13 +1085,11 @@ void range_warning(curvidex_params& p, const char* title, const std::string& msg
 }
 
 // The job file of the state a parameters dialog left on OK, written in
-// the current folder when the loaded data carry standard deviations:
-// tof old_pelvar_TOF.pik, else the compact old_pelvar_CWL.pik.
+// the current folder when the loaded pattern comes from a raw diffraction
+// data file: tof old_pelvar_TOF.pik, else the compact old_pelvar_CWL.pik.
 void save_dialog_job(curvidex_params& p, const Peak_Fit_Job& job, bool tof) {
-  // Only data that carry standard deviations (the store's flag of the
-  // pattern fitted) keep their job.
+  if (!p.state.kind.raw_data_loaded) return;
   const int n = p.state.selection.nb_patterns;
-  if (n < 1 || n > p.store.sigma.size() || p.store.sigma(n) == 0) return;
   const int pv_format = n >= 1 && n <= p.store.PV_Format.size() ? p.store.PV_Format(n)
                                                                  : inst_of_format(p.state.command.format_code);
   std::string short_name, folder;

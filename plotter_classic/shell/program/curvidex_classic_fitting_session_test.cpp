@@ -1305,7 +1305,9 @@ std::vector<std::vector<double>> multicolumn_rows(const std::string& text) {
 TEST_F(CurvidexFitting, BackgroundPointsSubtracted) {
   const auto points = write_peak_pattern(job() / "peak.xy");
   const std::string cols = (job() / "cols.xyn").string();
-  const std::string save = "menu 119\nbutton 11\nfile " + cols + "\n";  // three patterns: OK is 11
+  // The X range widened first, so that the end points lie inside the drawn
+  // axis; three patterns: OK is 11.
+  const std::string save = "menu 2006\nmenu 119\nbutton 11\nfile " + cols + "\n";
   ASSERT_EQ(curvidex("menu 621\nselect 101 2\nbutton 1\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
                      "menu 622\nbutton 1\n" + save + quit,
                      "peak.xy 1"),
@@ -1523,7 +1525,8 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
     fs::remove(cols);
-    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 119\nbutton 11\nfile " + cols + "\nanswer ok\n" + quit,
+    // The X range widened, so that the end points lie inside the drawn axis.
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 2006\nmenu 119\nbutton 11\nfile " + cols + "\nanswer ok\n" + quit,
                        "two.buf 1"),
               0)
         << out();
@@ -3029,10 +3032,9 @@ TEST_F(CurvidexFitting, ParametersDialogWritesItsJobFile) {
   EXPECT_EQ(std::vector<double>(peak.begin() + 4, peak.end()), (std::vector<double>{1, 1, 1, 0}));
 }
 
-// OK in the parameters dialog keeps the job only for data that carry
-// standard deviations: the X,Y line (counting sigmas) and the same line as
-// a calculated .spc pattern (X, 2theta, Y: its sigmas are counted too) do;
-// the line as the columns of a multi-column file, which carry none, does not.
+// OK in the parameters dialog keeps the job only for a pattern of a raw
+// data file: the X,Y line does; the same line as a calculated .spc pattern
+// (X, 2theta, Y), which is no raw data, does not.
 TEST_F(CurvidexFitting, ParametersDialogKeepsTheJobOfDataWithSigmas) {
   write_gaussian_line(job() / "line.xy");
   std::string spc, columns;
@@ -3051,7 +3053,7 @@ TEST_F(CurvidexFitting, ParametersDialogKeepsTheJobOfDataWithSigmas) {
   const struct {
     const char* arguments;
     bool kept;
-  } cases[] = {{"line.xy 1", true}, {"line.spc 16", true}};
+  } cases[] = {{"line.xy 1", true}, {"line.spc 16", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     fs::remove(job() / "old_pelvar_CWL.pik");
@@ -3066,9 +3068,8 @@ TEST_F(CurvidexFitting, ParametersDialogKeepsTheJobOfDataWithSigmas) {
       EXPECT_EQ(lines[0], std::string("TITLE: ") + std::string(c.arguments).substr(0, std::string(c.arguments).find(' ')));
     }
   }
-  // The fit's profile shown (observed and calculated curves, no standard
-  // deviations): OK in the refit's dialog leaves the first dialog's job as
-  // it was, its clicked intensity not replaced by the refined one.
+  // The fit's profile shown over the loaded raw pattern: OK in the refit's
+  // dialog keeps the refit's job, its intensity the refined one.
   ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\n") + quit, "line.xy 1"), 0) << out();
   const std::string first = read(job() / "old_pelvar_CWL.pik");
   ASSERT_FALSE(first.empty());
@@ -3080,7 +3081,9 @@ TEST_F(CurvidexFitting, ParametersDialogKeepsTheJobOfDataWithSigmas) {
   const std::string l = log();
   EXPECT_NE(l.find("Starting parameters for CWL data profile fitting procedure", l.find("<< menu 612", l.find("<< button 1"))),
             std::string::npos) << l;
-  EXPECT_EQ(read(job() / "old_pelvar_CWL.pik"), first);
+  const std::string refit = read(job() / "old_pelvar_CWL.pik");
+  EXPECT_EQ(refit.rfind("TITLE: line.xy\n", 0), 0u) << refit;
+  EXPECT_NE(refit, first);
 }
 
 // The time-of-flight dialog's OK writes its job, which reads back through

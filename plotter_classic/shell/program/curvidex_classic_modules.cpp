@@ -755,12 +755,17 @@ Export_Values& export_values(const curvidex_params& p) {
   // The plot's title (the data file's own) and the calculated curve's description.
   v.data_title = p.state.legends.main_title.substr(0, 256);
   v.calculation_comment = p.state.selection.calc_pattern_title.substr(0, 128);
-  // No plot drawn: its axis is the patterns' X range with a margin of 1 %
+  // The X values at the ends of the drawn axis (the view after a zoom or a
+  // shrink).  No plot drawn yet: the patterns' X range with a margin of 1 %
   // each side, so that the end points are inside.
-  Plot_File_View view;
-  points_extent(p, view);
-  const float margin = std::max(0.01f * (view.xmax - view.xmin), 1.0e-3f);
-  v.plot_x_left = view.xmin - margin, v.plot_x_right = view.xmax + margin;
+  if (p.plot.plot_xrange > 0.0f) {
+    v.plot_x_left = p.plot.axis_x0, v.plot_x_right = p.plot.axis_x1;
+  } else {
+    Plot_File_View view;
+    points_extent(p, view);
+    const float margin = std::max(0.01f * (view.xmax - view.xmin), 1.0e-3f);
+    v.plot_x_left = view.xmin - margin, v.plot_x_right = view.xmax + margin;
+  }
   // The file of the pattern written, as the export's head names it.
   const int cur = p.state.selection.selected_pattern;
   if (cur >= 1 && cur <= p.store.data_file_features.size()) {
@@ -1305,7 +1310,10 @@ Tool_Windows sg_listing_windows(curvidex_params& p, bool below_input) {
             int& out = kept().sg_output_window;
             close_window_of(out);
             out = show_text_file_at(title, path, 0.15f, below_input ? 0.25f : 0.05f, 0.7f, 0.6f);
-            if (out >= 0) gui::text_append(out, "\n");  // one empty line after the listing
+            if (out >= 0) {
+              gui::text_append(out, "\n");  // one empty line after the listing
+              gui::window_icon(out, "glyphs/curvidex_icon.png");  // the program's icon
+            }
             return out;
           }};
 }
@@ -1321,6 +1329,7 @@ Spg_Info_Windows spg_windows(curvidex_params& p) {
   o.title = "Space group infos (sg.out): ";
   o.left = 0.15f, o.top = 0.01f, o.width = 0.7f, o.height = 0.24f;
   handle = gui::line_window_open(o);
+  if (handle >= 0) gui::window_icon(handle, "glyphs/curvidex_icon.png");  // the program's icon
   w.write_line = [](const std::string& line) { gui::line_window_write(kept().sg_input_window, line); };
   w.read_line = [](std::string& line) {
     const int h = kept().sg_input_window;

@@ -230,7 +230,9 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   std::vector<std::vector<std::string>> rows;
   for (const std::string& line : korv::test::read_lines(at("two.xyn")))
     if (!line.empty() && line[0] != '!') rows.push_back(korv::test::words(line));
-  const std::vector<std::vector<std::string>> expected = {{"10.00000", "100.00000", "20.00000", "5.00000"},
+  // The drawn axis begins at the graduation 10: a Y value at its end is not
+  // written.
+  const std::vector<std::vector<std::string>> expected = {{"10.00000", "000000000000000", "20.00000", "5.00000"},
                                                           {"10.50000", "150.00000", "20.50000", "7.00000"},
                                                           {"11.00000", "120.00000", "21.00000", "9.00000"},
                                                           {"000000000000000", "000000000000000", "21.50000", "4.00000"}};
@@ -242,6 +244,37 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   ASSERT_EQ(xyy.size(), 7u);
   EXPECT_EQ(korv::test::words(xyy[1]), (std::vector<std::string>{"10.50000", "150.00000"}));
   EXPECT_EQ(xyy[6].substr(xyy[6].rfind('\t') + 1), "        4.00000");
+}
+
+// The multicolumn exports after two "Shrink X range" of a pattern at
+// 10, 11, ..., 20: the drawn axis runs from the graduation 11 to 19.  The
+// XYY file holds the points of the axis, both ends included; the XYN file
+// the Y values strictly inside it, a placeholder elsewhere.
+TEST_F(CurvidexRoutines, MulticolumnExportsTakeTheDrawnAxis) {
+  std::string points;
+  for (int i = 0; i <= 10; ++i) points += std::to_string(10 + i) + " " + std::to_string(100 + i) + "\n";
+  korv::test::write_file(at("line.xy"), points);
+  ASSERT_EQ(run("menu 2005\nmenu 2005\n"
+                "menu 120\nbutton 4\nfile " + at("line.xyy") + "\nanswer ok\n"
+                "menu 119\nbutton 5\nfile " + at("line.xyn") + "\nanswer ok\n",
+                "line.xy 1"),
+            0)
+      << out();
+  // The graduation at the left end of the frame.
+  EXPECT_NE(log().find("text 143,725 \"11\""), std::string::npos) << log();
+  std::vector<std::vector<std::string>> xyy, xyn;
+  for (const std::string& line : korv::test::read_lines(at("line.xyy")))
+    if (!line.empty() && line[0] != '!') xyy.push_back(korv::test::words(line));
+  for (const std::string& line : korv::test::read_lines(at("line.xyn")))
+    if (!line.empty() && line[0] != '!') xyn.push_back(korv::test::words(line));
+  ASSERT_EQ(xyy.size(), 9u);
+  for (int k = 0; k < 9; ++k)
+    EXPECT_EQ(xyy[std::size_t(k)], (std::vector<std::string>{std::to_string(11 + k) + ".00000", std::to_string(101 + k) + ".00000"}));
+  ASSERT_EQ(xyn.size(), 11u);
+  for (int k = 0; k <= 10; ++k) {
+    const std::string y = k >= 2 && k <= 8 ? std::to_string(100 + k) + ".00000" : "000000000000000";
+    EXPECT_EQ(xyn[std::size_t(k)], (std::vector<std::string>{std::to_string(10 + k) + ".00000", y})) << k;
+  }
 }
 
 // The Tools menu: an hkl list of a cubic cell, the cell volume, the
@@ -264,6 +297,22 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
       << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The calculator's window, the space-group tool's and its listing's carry
+  // the program's icon.
+  for (const auto& [title, windows] : {std::pair<const char*, int>{"Molecular weight calculation:", 1},
+                                       std::pair<const char*, int>{"Space group infos (sg.out): ", 2}}) {
+    const std::string quoted = " \"" + std::string(title) + "\" at ";
+    int seen = 0;
+    for (size_t at = l.find(quoted); at != std::string::npos; at = l.find(quoted, at + 1), ++seen) {
+      const size_t open = l.rfind("open child ", at);
+      ASSERT_NE(open, std::string::npos);
+      const std::string id = l.substr(open + 11, at - open - 11);
+      const size_t next = l.find("open child ", at);
+      const size_t icon = l.find("window " + id + " icon \"curvidex_icon.png\"", at);
+      EXPECT_TRUE(icon != std::string::npos && icon < next) << title << " " << id;
+    }
+    EXPECT_GE(seen, windows) << title;
+  }
   // The hkl dialog's caption, labels and list entries (I3,2A); the list
   // window at 0.5, 0.05 of the 1280 x 1024 screen, 0.45 x 0.45 of it.
   const size_t hkl = l.find("caption=\"Enter HKL generation parameters:\"");
