@@ -88,10 +88,7 @@ void select_longueurdonde(curvidex_params& p, int i) {
   if (!load_dialog_titled(wavelength_dialog_id,
                          added ? " Enter new wavelength (\xC3\x85):" : " Enter wavelength (\xC3\x85):"))
     return;
-  // The profile's name without its folder (a file dialog gives the whole path).
-  std::string profile_name, folder;
-  get_name_directory(trimmed(p.state.files.rietveld_file_name), profile_name, folder);
-  gui::dialog_put_string(1, profile ? trimmed(profile_name) : pattern_label(p, i));
+  gui::dialog_put_string(1, profile ? trimmed(p.state.files.rietveld_file_name) : pattern_label(p, i));
   std::string text = field_text(p.store.wavelength(i));
   gui::dialog_put_string(2, text);
   if (run_field_dialog(wavelength_dialog_id, 2, 3, text) != 3 || blank(text)) return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "curvidex_dialog_test_state.h"
 
@@ -72,18 +73,21 @@ TEST(CurvidexXSpaceDialogs, WavelengthCaptionOfAnAddedPattern) {
   }
 }
 
-// A refinement profile in sin(theta)/lambda is named by its file alone,
-// also when it was opened through the file dialog (its whole path).
+// A refinement profile in sin(theta)/lambda is named by its file's name as
+// it was given, its trailing blanks removed: with its folder when the file
+// dialog gave the whole path.
 TEST(CurvidexXSpaceDialogs, WavelengthOfAProfileNamedByItsFile) {
-  for (const char* path : {"lamno3.prf", "/data/run 2/lamno3.prf"}) {
-    SCOPED_TRACE(path);
+  const std::pair<const char*, const char*> cases[] = {{"lamno3.prf   ", "lamno3.prf"},
+                                                       {"/data/run 2/lamno3.prf  ", "/data/run 2/lamno3.prf"}};
+  for (const auto& [stored, label] : cases) {
+    SCOPED_TRACE(stored);
     Dialog_Session t;
     t.p.state.kind.prf_file = t.p.arith.single_crystal_profile = true;
-    t.p.state.files.rietveld_file_name = path;
+    t.p.state.files.rietveld_file_name = stored;
     t.start("button 4\n");
     select_longueurdonde(t.p, 1);
     const std::string r = t.record();
-    EXPECT_NE(r.find("label 1 \"lamno3.prf\""), std::string::npos) << r;
+    EXPECT_NE(r.find("label 1 \"" + std::string(label) + "\""), std::string::npos) << r;
   }
 }
 

@@ -240,8 +240,8 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
 
 void cwl_irf_created(const Fit_Services& s, const std::string& fit_file_name) {
   if (s.log) s.log(" Create IRF file  : "), s.log("  > fit_file_name : " + std::string(korv::trimmed(fit_file_name)));
-  if (korv::has_extension(fit_file_name))
-    fit_message(s, "Curvidex message:", cwl_file_code(fit_file_name) + "_PF.IRF FILE has been created");
+  if (korv::has_extension(fit_file_name) && s.message)
+    s.message("Curvidex message:", cwl_file_code(fit_file_name) + "_PF.IRF FILE has been created");
 }
 
 }  // namespace curvidex_classic

@@ -169,9 +169,8 @@ struct Shown_Data {
 };
 
 // The data file of a fit job: the pattern shown when it is the file chosen,
-// else the chosen file read into a fresh store in the job's format or, when
-// it is not in that format, in the format then asked (as File > Open pattern
-// file asks it).  The pattern's number, 0 when none could be had: the
+// else the chosen file read into a fresh store in the job's format.  The
+// pattern's number, 0 when none could be had (the reader has said why): the
 // patterns shown are then put back as they were.
 int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   const int cur = current_pattern(p);
@@ -192,20 +191,12 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   if (file == shown || (!blank(shown) && std::filesystem::equivalent(file, right_trimmed(shown), same))) return cur;
   const Shown_Data before(p);
   const auto read = session().routines.readers.lecture_fichier;
-  auto read_as = [&](int code) {
-    reinitialisation(session());
-    p.state.files.input_file_name = file;
-    p.state.command.format_code = code;
-    p.state.command.read_ok = false;
-    if (read) read(p);
-    return p.state.command.read_ok;
-  };
-  if (read_as(format_code)) return 1;
-  Format_Filter f;
-  p.state.command.format_code = 0;
-  dialog_box_format(p, session().settings, f);
-  const int asked = p.state.command.format_code;
-  if (asked != 0 && read_as(asked)) return 1;
+  reinitialisation(session());
+  p.state.files.input_file_name = file;
+  p.state.command.format_code = format_code;
+  p.state.command.read_ok = false;
+  if (read) read(p);
+  if (p.state.command.read_ok) return 1;
   before.put_back(p);
   program_redraw(p);
   return 0;

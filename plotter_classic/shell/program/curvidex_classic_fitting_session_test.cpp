@@ -47,6 +47,7 @@ struct CurvidexFitting : curvidex_classic_test::Session {
   void SetUp() override {
     Session::SetUp();
     fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "FAP.XRA", job() / "FAP.XRA");
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "FAP.xy", job() / "FAP.xy");
   }
   // The mouse fit of the NAC (400) reflection with the resolution file of
   // the bank's 1.066 A frame; Sig-0 ticked in the dialog.  The frame: X
@@ -64,13 +65,12 @@ struct CurvidexFitting : curvidex_classic_test::Session {
 
 constexpr const char* quit = "menu 16385\nanswer yes\n";
 // A job file's fit starts from a cleared store, so its data file is read
-// anew in the jobs' format (X, Y columns): FAP.XRA does not read so, and
-// GSAS is chosen in the format asked, then its type.
-const std::string gsas_asked = "answer ok\nselect 3 11\nbutton 4\nanswer ok\n";
+// anew in the jobs' format (X, Y columns): the pattern's counts as X, Y
+// columns (FAP.xy beside FAP.XRA).
 
 int CurvidexFitting::bundled_jobs() const {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
-  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() + "\n" + gsas_asked +
+  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.xy").string() + "\n" +
                       "answer ok\nanswer ok\n" + quit,
                   "FAP.XRA 11");
 }
@@ -159,9 +159,9 @@ std::string doublet_job(const char* title, double lo, double hi, double start, b
 
 int CurvidexFitting::fap_doublet_fitted() const {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
-  const std::string data = (job() / "FAP.XRA").string();
-  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked + "answer ok\n" + quit,
-                  shell_quoted(data) + " 11");
+  const std::string data = (job() / "FAP.xy").string();
+  return curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + "answer ok\n" + quit,
+                  shell_quoted(data) + " 1");
 }
 
 // "Fit with CWL .PIK/.NEW": the two jobs of the job file run on the pattern
@@ -172,10 +172,10 @@ int CurvidexFitting::fap_doublet_fitted() const {
 TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (002)", 25.3, 26.4, 25.82, true) +
                                                           doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
-  const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+  const std::string data = (job() / "FAP.xy").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" +
                          "answer ok\nanswer ok\n" + quit,
-                     shell_quoted(data) + " 11"),
+                     shell_quoted(data) + " 1"),
             0)
       << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
@@ -248,10 +248,10 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
 TEST_F(CurvidexFitting, AJobWithoutResultLeavesTheNextJobsToRun) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("empty", 185.0, 186.0, 185.5, true) +
                                                           doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
-  const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+  const std::string data = (job() / "FAP.xy").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" +
                          "answer ok\nanswer ok\nanswer ok\n" + quit,
-                     shell_quoted(data) + " 11"),
+                     shell_quoted(data) + " 1"),
             0)
       << out();
   const std::string l = log();
@@ -269,8 +269,7 @@ TEST_F(CurvidexFitting, AJobWithoutResultLeavesTheNextJobsToRun) {
 // to the job's range: X graduations 27.6 .. 28.8 over pixels 153.6 ..
 // 870.4, Y 200 at 696 and 1000 counts per 213 pixels) for the background's
 // ends, the top and a point at half height.  The fit reads the data file the
-// profile file names, in its format (the GSAS file, whose type it asks, not
-// the job's X,Y Inst), runs on the data and writes its files under the
+// profile file names, in its format (code 1, X, Y columns), runs on the data and writes its files under the
 // data file's name (no "FAP_PF_PF" files); its position is the job's within
 // their errors, and the plot holds the fit's curves over the data.
 // A refined .new chosen as job file is read through its .pik copy, which
@@ -283,15 +282,15 @@ TEST_F(CurvidexFitting, ARefinedJobFileIsReadThroughItsPikCopy) {
   const std::string refined = (job() / "FAP_PF.new").string(), copy = (job() / "FAP_PF.pik").string();
   korv::test::write_file(refined, jobs);
   korv::test::write_file(copy, "an older job file\n");
-  const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + refined + "\nfile " + data + "\n" + gsas_asked + "answer ok\n" + quit, shell_quoted(data) +
-      " 11"), 0)
+  const std::string data = (job() / "FAP.xy").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + refined + "\nfile " + data + "\n" + "answer ok\n" + quit, shell_quoted(data) +
+      " 1"), 0)
       << out();
   EXPECT_EQ(read(job() / "FAP_PF.pik"), jobs);
   EXPECT_EQ(log().find("is named like a file the run writes"), std::string::npos) << log();
   EXPECT_EQ(ref_rows(read(job() / "FAP_PF.REF")).size(), 1u) << log();
   EXPECT_EQ(read(job() / "FAP_PF.new").find("! my own comment"), std::string::npos);
-  EXPECT_EQ(read(job() / "FAP_PF.new").rfind(" => TITLE: FAP.XRA\n", 0), 0u);
+  EXPECT_EQ(read(job() / "FAP_PF.new").rfind(" => TITLE: FAP.xy\n", 0), 0u);
 
   std::string wrong = doublet_job("FAP (102)", 27.6, 28.7, 28.10, false);
   wrong.replace(wrong.find(" 0 10 1 0 "), 10, " 0 7 1 0 ");  // Inst 7
@@ -299,7 +298,7 @@ TEST_F(CurvidexFitting, ARefinedJobFileIsReadThroughItsPikCopy) {
   korv::test::write_file(other, wrong);
   const auto before = korv::test::folder_files(job());
   ASSERT_EQ(curvidex("menu 614\nfile " + other + "\nanswer ok\nanswer ok\n" + quit, shell_quoted(data) +
-      " 11"), 0) << out();
+      " 1"), 0) << out();
   const std::string l = log();
   const size_t first = l.find(" title=\"Curvidex message: \" text=\"!  Format non compatible with Curvidex ! ");
   ASSERT_NE(first, std::string::npos) << l;
@@ -309,23 +308,22 @@ TEST_F(CurvidexFitting, ARefinedJobFileIsReadThroughItsPikCopy) {
 
 TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
-  const std::string data = (job() / "FAP.XRA").string();
+  const std::string data = (job() / "FAP.xy").string();
   const auto px = [](double x) {
     return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
   };
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" +
                          "answer ok\nexpect-refused\nmenu 612\nmenu 113\ncheck 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\n"
                          "button 6\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\nclick " + px(27.65) +
                          " 691\nclick " + px(28.65) + " 691\nclick " + px(28.08) + " 149\nclick " + px(28.12) +
                          " 420\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
                          "button 1\nanswer ok\nanswer ok\n" + std::string(quit),
-                     shell_quoted(data) + " 11"),
+                     shell_quoted(data) + " 1"),
             0)
       << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
   EXPECT_EQ(l.find("cannot be read"), std::string::npos) << l;
-  EXPECT_NE(l.find("caption=\"      Type of GSAS data       \"", l.rfind("<< button 1")), std::string::npos);
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.new"));
   const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
@@ -336,7 +334,7 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   const std::vector<std::string> plv = korv::test::split_lines(read(job() / "FAP_PF.PLV"));
   ASSERT_GE(plv.size(), 3u);
   EXPECT_EQ(plv[1], " => Data file name: " + data);
-  EXPECT_EQ(plv[2], " => Instrm        :   11");
+  EXPECT_EQ(plv[2], " => Instrm        :    1");
   // The fit's curves over the data: observed, calculated, difference, the
   // peak's marker.
   const std::string cgf = read(pvs() / "last.cgf");
@@ -349,15 +347,15 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
 }
 
 // Reload data file on a fit's profile file logs the data file it reads
-// again: the GSAS file (code 11) the profile names.
+// again: the X, Y file (code 1) the profile names.
 TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
-  const std::string data = (job() / "FAP.XRA").string();
+  const std::string data = (job() / "FAP.xy").string();
   ASSERT_EQ(fap_doublet_fitted(), 0) << out();
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   const std::string plv = (job() / "FAP_PF.PLV").string();
   ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), shell_quoted(plv) + " 100"), 0) << out();
   const std::string run = read(pvs() / "curvidex.log");
-  EXPECT_NE(run.find(" \n> Reload data file\n          format   : 11\n          file name: " + data + "\n"),
+  EXPECT_NE(run.find(" \n> Reload data file\n          format   : 1\n          file name: " + data + "\n"),
             std::string::npos)
       << run;
 }
@@ -366,7 +364,7 @@ TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
 // first (no pattern read, so no copy to put back): the program is reset all
 // the same, its plot gone, where nothing is read.
 TEST_F(CurvidexFitting, ReloadWithoutADataFileStillResets) {
-  const std::string data = (job() / "FAP.XRA").string();
+  const std::string data = (job() / "FAP.xy").string();
   ASSERT_EQ(fap_doublet_fitted(), 0) << out();
   const std::string plv = (job() / "FAP_PF.PLV").string();
   std::vector<std::string> lines = korv::test::split_lines(read(plv));
@@ -392,7 +390,7 @@ TEST_F(CurvidexFitting, ReloadWithoutADataFileStillResets) {
 // FitOnTheProfileShownReadsItsDataFile) reads that data file and writes
 // under its name.
 TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
-  const std::string data = (job() / "FAP.XRA").string();
+  const std::string data = (job() / "FAP.xy").string();
   ASSERT_EQ(fap_doublet_fitted(), 0) << out();
   const std::string plv = (job() / "FAP_PF.PLV").string();
   ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), shell_quoted(plv) + " 100"), 0) << out();
@@ -421,32 +419,29 @@ TEST_F(CurvidexFitting, AProfileFileOpenedFitsAndReloadsItsDataFile) {
 }
 
 // "Reload data file" on the profile file a job-file fit shows puts the
-// data back in place of the profile from the copy taken when the GSAS file
-// was read (the file is not read again: its type is not asked); the fit by
+// data back in place of the profile from the copy taken when the data file
+// was read; the fit by
 // the mouse that follows (Y graduations 0 .. 20000 over pixels 692 .. 119)
 // is an ordinary one on the data shown: the data file is not read, its
 // files carry its name and its position is the job's within their errors.
 TEST_F(CurvidexFitting, ReloadOnTheProfileShownPutsTheDataBack) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
-  const std::string data = (job() / "FAP.XRA").string();
+  const std::string data = (job() / "FAP.xy").string();
   const auto px = [](double x) {
     return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 27.6) / 1.2)));
   };
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" +
                          "answer ok\nmenu 613\nanswer ok\nmenu 202\nset 3 27.6\nset 6 28.7\nbutton 38\nmenu 612\n"
                          "click " + px(27.65) + " 686\nclick " + px(28.65) + " 686\nclick " + px(28.08) +
                          " 613\nclick " + px(28.12) + " 650\ndown 3 500 400\nup 3 500 400\nanswer cancel\n"
                          "set 1003 1.540560\nset 1004 1.544390\nbutton 1\nanswer ok\n" + std::string(quit),
-                     shell_quoted(data) + " 11"),
+                     shell_quoted(data) + " 1"),
             0)
       << out();
   const std::string l = log();
-  const std::string gsas = "caption=\"      Type of GSAS data       \"";
   const size_t reload = l.find("<< menu 613"), fit = l.rfind("<< button 1");
   ASSERT_NE(reload, std::string::npos);
   ASSERT_NE(fit, std::string::npos);
-  EXPECT_NE(l.find(gsas), std::string::npos) << l;  // the first read asks it
-  EXPECT_EQ(l.find(gsas, reload), std::string::npos) << l.substr(reload, 3000);
   EXPECT_FALSE(fs::exists(job() / "FAP_PF_PF.OUT"));
   const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
   ASSERT_EQ(rows.size(), 2u) << read(job() / "FAP_PF.REF") << l;
@@ -460,10 +455,10 @@ TEST_F(CurvidexFitting, ReloadOnTheProfileShownPutsTheDataBack) {
 TEST_F(CurvidexFitting, DataFileOfAJobFileAskedInTheWorkingFolder) {
   fs::create_directories(job() / "jobs");
   korv::test::write_file((job() / "jobs" / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
-  const std::string data = (job() / "FAP.XRA").string();
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "jobs" / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+  const std::string data = (job() / "FAP.xy").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "jobs" / "fap.pik").string() + "\nfile " + data + "\n" +
                          "answer ok\n" + quit,
-                     shell_quoted(data) + " 11"),
+                     shell_quoted(data) + " 1"),
             0)
       << out();
   const std::string l = log();
@@ -523,16 +518,16 @@ TEST_F(CurvidexFitting, NoDataFileAskedWhenTheFirstJobIsASimulation) {
 // stays in the plot, all 5753 points of the data file (its BANK line).
 TEST_F(CurvidexFitting, AProfileFileThatCannotBeShownLeavesThePattern) {
   korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
-  const std::string data = (job() / "FAP.XRA").string();
+  const std::string data = (job() / "FAP.xy").string();
   fs::create_directory(job() / "FAP_PF.PLV");
   for (const bool unreadable : {false, true}) {
     SCOPED_TRACE(unreadable);
     if (unreadable) korv::test::write_file((job() / "FAP_PF.plv").string(), "not a profile\n");
     // The boxes: converged, the profile file not written, then the profile
     // not found, or the reader's two.
-    ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" + gsas_asked +
+    ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\n" +
                            "answer ok\nanswer ok\nanswer ok\n" + (unreadable ? "answer ok\n" : "") + quit,
-                       shell_quoted(data) + " 11"),
+                       shell_quoted(data) + " 1"),
               0)
         << out();
     const std::string l = log();
@@ -2479,14 +2474,12 @@ TEST_F(CurvidexFitting, TheFitIsNotDrawnBeforeContinue) {
   EXPECT_EQ(ref_row(read(job() / "line_PF.REF")).size(), 15u);  // one peak row of 15 columns
 }
 
-// The bundled job file of the README with the pattern named relative to the
-// folder on the command line: the store is cleared first, so choosing that
-// file again reads it anew in the job's X,Y format, which fails and asks the
+// The bundled job file of the README with the GSAS pattern named relative
+// to the folder on the command line: the store is cleared first, and the
+// data file chosen, the pattern as X, Y columns, is read in the job's X,Y
 // format; both doublets are fitted at the cell's 2theta to the zero shift.
 TEST_F(CurvidexFitting, BundledJobFileReadsItsDataFileAnew) {
   ASSERT_EQ(bundled_jobs(), 0) << out();
-  const std::string l = log();
-  EXPECT_NE(l.find("Error reading", l.find("<< menu 614")), std::string::npos) << l;
   std::vector<double> positions;
   for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
     std::istringstream in(row);
@@ -2498,22 +2491,33 @@ TEST_F(CurvidexFitting, BundledJobFileReadsItsDataFileAnew) {
   EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
 }
 
-// The bundled job file's data file is a GSAS file, its jobs say X, Y columns
-// (Inst 10).  From a fresh start, or with another pattern shown, the file
-// does not read in the jobs' format: the program then asks the format
-// (GSAS chosen) and fits the doublets at their places.  Cancel there leaves
-// the plot cleared as the job file's fit left it, and writes no file of the fit.
-TEST_F(CurvidexFitting, AJobFilesDataFileInAnotherFormatIsAskedNotLost) {
+// A job file's data file is read in the format of its jobs' Inst (10: X, Y
+// columns).  From a fresh start, or with another pattern shown: the GSAS
+// file does not read so, the reader says it and nothing is fitted (no
+// format is asked, no file of the fit written, a.xy not drawn again: the
+// store was cleared before the job file was asked); the same pattern as
+// X, Y columns is fitted, the doublets at their places.
+TEST_F(CurvidexFitting, AJobFilesDataFileIsReadInItsJobsFormatOnly) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
   korv::test::write_file((job() / "a.xy").string(), three_points);
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
-  const std::string jobs = "menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
-                           "\nanswer ok\n";
+  const std::string jobs = "menu 614\nfile " + (job() / "fap.pik").string() + "\nfile ";
+  const char* written[] = {"FAP_PF.REF", "FAP_PF.PLV", "FAP_PF.OUT", "FAP_PF.RST", "FAP_PF.new"};
   for (const char* shown : {"", "a.xy 1"}) {
     SCOPED_TRACE(shown);
-    for (const char* f : {"FAP_PF.REF", "FAP_PF.PLV", "FAP_PF.OUT", "FAP_PF.RST", "FAP_PF.new"}) fs::remove(job() / f);
-    ASSERT_EQ(curvidex(jobs + "select 3 11\nbutton 4\nanswer ok\nanswer ok\nanswer ok\n" + quit, shown), 0) << out();
-    EXPECT_NE(log().find("caption=\"      Format of the data file\""), std::string::npos) << log();
+    for (const char* f : written) fs::remove(job() / f);
+    ASSERT_EQ(curvidex(jobs + (job() / "FAP.XRA").string() + "\nanswer ok\n" + quit, shown), 0) << out();
+    const std::string l = log();
+    const size_t asked = l.find("<< file " + (job() / "FAP.XRA").string());
+    ASSERT_NE(asked, std::string::npos) << l;
+    const std::string after = l.substr(asked, l.rfind("<< menu 16385") - asked);
+    EXPECT_NE(after.find("Error reading"), std::string::npos) << after;  // the reader's failure
+    EXPECT_EQ(after.find("caption=\"      Format of the data file\""), std::string::npos) << after;
+    EXPECT_EQ(after.find("Convergence Reached"), std::string::npos) << after;
+    EXPECT_EQ(after.find("\"     1. a.xy\""), std::string::npos) << after;
+    for (const char* f : written) EXPECT_FALSE(fs::exists(job() / f)) << f;
+
+    ASSERT_EQ(curvidex(jobs + (job() / "FAP.xy").string() + "\nanswer ok\nanswer ok\n" + quit, shown), 0) << out();
     std::vector<double> positions;
     for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
       std::istringstream in(row);
@@ -2525,22 +2529,11 @@ TEST_F(CurvidexFitting, AJobFilesDataFileInAnotherFormatIsAskedNotLost) {
     EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
     // Each job's run logs the data file and the code of its files.
     const std::string logged = read(pvs() / "curvidex.log");
-    EXPECT_NE(logged.find(" > fit_file_name : " + (job() / "FAP.XRA").string() + "\n > file_code     : " +
+    EXPECT_NE(logged.find(" > fit_file_name : " + (job() / "FAP.xy").string() + "\n > file_code     : " +
                           (job() / "FAP").string() + "\n"),
               std::string::npos)
         << logged;
   }
-  for (const char* f : {"FAP_PF.REF", "FAP_PF.PLV", "FAP_PF.OUT", "FAP_PF.RST", "FAP_PF.new"}) fs::remove(job() / f);
-  ASSERT_EQ(curvidex(jobs + "button 5\n" + quit, "a.xy 1"), 0) << out();
-  const std::string l = log();
-  EXPECT_FALSE(fs::exists(job() / "FAP_PF.REF"));
-  // After Cancel a.xy is not drawn again: the store was cleared before the
-  // job file was asked.
-  const size_t cancel = l.rfind("<< button 5"), quit_at = l.rfind("<< menu 16385");
-  ASSERT_NE(cancel, std::string::npos) << l;
-  const std::string after = l.substr(cancel, quit_at - cancel);
-  EXPECT_EQ(after.find("polyline n=4 "), std::string::npos) << after;
-  EXPECT_EQ(after.find("\"     1. a.xy\""), std::string::npos) << after;
 }
 
 // The plot of the bundled job file's last fit: its background, computed at
@@ -2790,15 +2783,22 @@ TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
 // HL nothing.
 TEST_F(CurvidexFitting, ResolutionTableOfTheFittedLine) {
   write_gaussian_line(job() / "line.xy");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nselect 4001 2\nbutton 1\nanswer ok\nanswer ok\n") + quit,
                      "line.xy 1"),
             0)
       << out();
   const std::string l = log();
-  EXPECT_NE(l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
+  EXPECT_NE(l.find(" \"    . line_PF.IRF:  instrumental resolution file\""), std::string::npos) << l;
   // The box after the result window.
-  const size_t listed = l.find("line @2 \"    . line_PF.IRF:  instrumental resolution file\"");
+  const size_t listed = l.find(" \"    . line_PF.IRF:  instrumental resolution file\"");
   EXPECT_NE(l.find("_PF.IRF FILE has been created\"", listed), std::string::npos) << l;
+  // The log names the data file of the table; the box is not logged.
+  const std::string run = read(pvs() / "curvidex.log");
+  EXPECT_NE(run.find(" Create IRF file  :\n  > fit_file_name : line.xy\n"),
+            std::string::npos)
+      << run;
+  EXPECT_EQ(run.find("FILE has been created"), std::string::npos) << run;
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 6u);
   const std::vector<std::string> irf = korv::test::split_lines(read(job() / "line_PF.IRF"));
@@ -3212,7 +3212,7 @@ TEST_F(CurvidexFitting, AJobFileIsReadAndRunJobByJob) {
     for (const std::string& x : l) t += x + "\n";
     const std::string pik = (job() / "fap.pik").string();
     korv::test::write_file(pik, t);
-    ASSERT_EQ(curvidex("menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() + "\n" + gsas_asked +
+    ASSERT_EQ(curvidex("menu 614\nfile " + pik + "\nfile " + (job() / "FAP.xy").string() + "\n" +
                            "answer ok\nanswer ok\n" + quit,
                        "FAP.XRA 11"),
               0)
@@ -3243,7 +3243,7 @@ TEST_F(CurvidexFitting, AJobFileIsReadAndRunJobByJob) {
 TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
   const std::string pik = (job() / "fap.pik").string();
   const std::string fit =
-      "menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() + "\n" + gsas_asked + "answer ok\nanswer ok\n";
+      "menu 614\nfile " + pik + "\nfile " + (job() / "FAP.xy").string() + "\n" + "answer ok\nanswer ok\n";
   // The bundled job file with line n (1 = the first) replaced.
   const auto job_file = [](int n, const std::string& line) {
     std::vector<std::string> l =
