@@ -2,25 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "curvidex_arithmetic_internal.h"
 #include "curvidex_math.h"
 
 namespace curvidex_classic {
 
-int prepare_background_points(curvidex_params& p) {
+int prepare_background_points(curvidex_params& p, bool merge_equal_x) {
   Array1<float>& bx = p.arith.background_X;
   Array1<float>& by = p.arith.background_Y;
-  int n = std::min({p.state.modes.nb_background_points, bx.size(), by.size()});
-  classement_par_ordre_croissant(bx, by, n);
+  const int n = std::min({p.state.modes.nb_background_points, bx.size(), by.size()});
+  // Stable: points of one X keep the order they were given in.
+  std::vector<std::pair<float, float>> pts;
+  pts.reserve(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 1; i <= n; ++i) pts.emplace_back(bx(i), by(i));
+  std::stable_sort(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   int m = 0;
-  for (int i = 1; i <= n;) {
-    int j = i;
-    double sum = 0.0;
-    while (j <= n && bx(j) == bx(i)) sum += by(j++);
+  for (size_t i = 0; i < pts.size();) {
+    size_t j = i + 1;
+    double sum = pts[i].second;
+    if (merge_equal_x)
+      while (j < pts.size() && pts[j].first == pts[i].first) sum += pts[j++].second;
     ++m;
-    bx(m) = bx(i);
-    by(m) = static_cast<float>(sum / (j - i));
+    bx(m) = pts[i].first;
+    by(m) = static_cast<float>(sum / static_cast<double>(j - i));
     i = j;
   }
   p.state.modes.nb_background_points = m;
@@ -28,7 +35,9 @@ int prepare_background_points(curvidex_params& p) {
 }
 
 bool interpolate_background_points(curvidex_params& p, int kind, const Report_Sinks& out) {
-  const int nb = prepare_background_points(p);
+  // The line takes a step at points of equal X; the spline needs
+  // increasing X.
+  const int nb = prepare_background_points(p, kind == 2);
   const int cur = current_pattern(p), np = p.state.selection.nb_patterns;
   if (nb < (kind == 2 ? 2 : 1) || np < 1) return false;
   const Array1<float>& bx = p.arith.background_X;
@@ -96,7 +105,10 @@ bool data_moins_background(curvidex_params& p, const Report_Sinks& out) {
 
 bool crystallinity_rate(curvidex_params& p, float& rate, std::string& text) {
   rate = 0.0f;
-  const int nb = prepare_background_points(p);
+  const int nb = std::min({p.state.modes.nb_background_points, p.arith.background_X.size(),
+                           p.arith.background_Y.size()});
+  // Points of equal X stay apart: no point lies strictly between them.
+  classement_par_ordre_croissant(p.arith.background_X, p.arith.background_Y, nb);
   const Array1<float>& bx = p.arith.background_X;
   const Array1<float>& by = p.arith.background_Y;
   double sy = 0.0, sb = 0.0;

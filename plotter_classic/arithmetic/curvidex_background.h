@@ -9,9 +9,10 @@
 
 namespace curvidex_classic {
 
-// Sorts the background points by X and merges points of equal X (their
-// mean), so that both interpolations follow them; returns the count left.
-int prepare_background_points(curvidex_params& p);
+// Sorts the background points by X (points of equal X in the order given)
+// and, with merge_equal_x, merges points of equal X into their mean;
+// returns the count left.
+int prepare_background_points(curvidex_params& p, bool merge_equal_x);
 
 // The curve at every X of the current pattern into slot nb_patterns (kind
 // 1 linear, 2 spline), the points used up.  False with fewer than two
@@ -29,8 +30,9 @@ namespace curvidex_classic {
 
 // The crystalline fraction of pattern 1: 1 - (sum of the background under
 // its points) / (sum of their Y) over the points strictly between two
-// background points (sorted by X first).  False (rate 0) when no point
-// lies there.  text: the result line, the rate in F6.2.
+// background points (sorted by X first, points of equal X kept apart).
+// False (rate 0) when no point lies there.  text: the result line, the
+// rate in F6.2.
 bool crystallinity_rate(curvidex_params& p, float& rate, std::string& text);
 
 }  // namespace curvidex_classic

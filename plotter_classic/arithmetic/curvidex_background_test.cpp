@@ -65,7 +65,7 @@ TEST(CurvidexBackground, SplineThroughThreePoints) {
 TEST(CurvidexBackground, ClickedPointsAreSortedAndMerged) {
   // Clicks out of order, two at the same X: the spline sees 2, 4, 8.
   curvidex_params p = with_points({{8.0f, 40.0f}, {2.0f, 10.0f}, {4.0f, 18.0f}, {4.0f, 22.0f}});
-  EXPECT_EQ(prepare_background_points(p), 3);
+  EXPECT_EQ(prepare_background_points(p, true), 3);
   EXPECT_EQ(p.arith.background_X(1), 2.0f);
   EXPECT_EQ(p.arith.background_Y(2), 20.0f);
   ASSERT_TRUE(interpolate_background_points(p, 2));
@@ -73,6 +73,21 @@ TEST(CurvidexBackground, ClickedPointsAreSortedAndMerged) {
   for (int i = 1; i <= 11; ++i) EXPECT_TRUE(std::isfinite(p.store.Y(i, 2))) << i;
   // No points left: refused.
   EXPECT_FALSE(interpolate_background_points(p, 1));
+}
+
+// Two points clicked at one X make the line a step there: the line ends at
+// the first one's Y and starts again from the second one's; a data point at
+// that X takes the first one's Y.  By hand on x = 0..10.
+TEST(CurvidexBackground, LinearLineStepsAtPointsOfEqualX) {
+  curvidex_params p = with_points({{2.0f, 10.0f}, {5.0f, 10.0f}, {5.0f, 40.0f}, {8.0f, 40.0f}});
+  ASSERT_TRUE(interpolate_background_points(p, 1));
+  const float want[11] = {10, 10, 10, 10, 10, 10, 40, 40, 40, 40, 40};
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(p.store.Y(i, 2), want[i - 1]) << "x = " << i - 1;
+  // A ramp through the step: the line 0 -> 60 over 0..3, then 30 -> 0 over 3..9.
+  curvidex_params q = with_points({{0.0f, 0.0f}, {3.0f, 60.0f}, {3.0f, 30.0f}, {9.0f, 0.0f}});
+  ASSERT_TRUE(interpolate_background_points(q, 1));
+  const float ramp[11] = {0, 20, 40, 60, 25, 20, 15, 10, 5, 0, 0};
+  for (int i = 1; i <= 11; ++i) EXPECT_FLOAT_EQ(q.store.Y(i, 2), ramp[i - 1]) << "x = " << i - 1;
 }
 
 TEST(CurvidexBackground, SigmasTakeTheBackgroundAsAVariance) {
@@ -108,8 +123,48 @@ TEST(CurvidexBackground, CrystallinityRate) {
   std::string text;
   ASSERT_TRUE(crystallinity_rate(q, rate, text));
   EXPECT_EQ(text, " > Estimated crystallinity rate of polymer:   0.54");
+  // Two points at x = 4 (0 then 100), data 100 on 0..10: by hand, 1, 2, 3
+  // under the line 0 -> 0, 5..9 under 100 -> 0 over 4..10 (sum 250), x = 4
+  // on a point: 1 - 250 / 800.  Merged into (4, 50) they would give 0.75.
+  // Picked right to left, the same rate.
+  for (const bool reversed : {false, true}) {
+    curvidex_params step = reversed ? with_points({{10.0f, 0.0f}, {4.0f, 100.0f}, {4.0f, 0.0f}, {0.0f, 0.0f}})
+                                    : with_points({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 100.0f}, {10.0f, 0.0f}});
+    ASSERT_TRUE(crystallinity_rate(step, rate, text));
+    EXPECT_NEAR(rate, 0.6875, 1e-6) << reversed;
+  }
   curvidex_params none = with_points({{4.2f, 1.0f}, {4.8f, 1.0f}});
   EXPECT_FALSE(crystallinity_rate(none, rate, text));
+}
+
+// A Gaussian of height 100 and FWHM 0.5 at 15 on a background of 10, 201
+// points on 10..20, and four clicked points, two of them at one X (the
+// second high on the peak's left).  The sums over the points strictly
+// inside each bracket, by hand: 1 - sum(b) / sum(Y) = -2.2674; merging the
+// two points into their mean would give -1.3019.
+TEST(CurvidexBackground, CrystallinityRateWithAStepInTheBackground) {
+  curvidex_params p;
+  p.dims = Store_Dimensions{4, 201, 10};
+  ASSERT_EQ(allocate_arrays(p), "");
+  init_param(p, [](const char*) { return std::string(); });
+  p.state.selection.nb_patterns = 2;
+  p.store.nombre_de_points(1) = 201;
+  for (int i = 1; i <= 201; ++i) {
+    const double x = 10.0 + 0.05 * (i - 1), u = (x - 15.0) / 0.5;
+    p.store.X(i, 1) = static_cast<float>(x);
+    p.store.Y(i, 1) = static_cast<float>(10.0 + 100.0 * std::exp(-4.0 * std::log(2.0) * u * u));
+  }
+  const float bx[4] = {10.08929f, 12.04241f, 12.04241f, 19.92467f};
+  const float by[4] = {11.07274f, 11.07274f, 108.75285f, 11.07274f};
+  p.arith.background_X = Array1<float>(4, 0.0f);
+  p.arith.background_Y = Array1<float>(4, 0.0f);
+  for (int k = 1; k <= 4; ++k) p.arith.background_X(k) = bx[k - 1], p.arith.background_Y(k) = by[k - 1];
+  p.state.modes.nb_background_points = 4;
+  float rate = 0.0f;
+  std::string text;
+  ASSERT_TRUE(crystallinity_rate(p, rate, text));
+  EXPECT_NEAR(rate, -2.2674, 1e-3);
+  EXPECT_EQ(text, " > Estimated crystallinity rate of polymer:  -2.27");
 }
 
 }  // namespace curvidex_background_test

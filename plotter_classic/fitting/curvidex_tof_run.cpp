@@ -157,8 +157,10 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
     p.state.command.write_failure = "cannot write " + code + "_PF.OUT";
     fit_message(s, "Curvidex message:", "! " + code + "_PF.OUT could not be written !");
   }
-  if (error != 0) return 1;
+  // A converged job adds its range before its chi2 is judged: a chi2 too
+  // small to give output still leaves the range on the plot.
   if (f.LSQ_conditions.converged) record_fitted_range(p, f.model.TOF_init, f.model.TOF_fin, !o.refit && !o.result_shown);
+  if (error != 0) return 1;
   // The refined job names the format of the pattern loaded last (a job
   // file's own Inst where no load gave one, so that the file reads back).
   TOF_Job refined = job;

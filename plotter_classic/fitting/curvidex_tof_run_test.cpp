@@ -202,6 +202,51 @@ TEST(CurvidexTofRun, SearchedNacPeakFittedAtOnce) {
   std::filesystem::remove_all(dir);
 }
 
+// A job whose model matches its points within 0.01 count (a flat
+// background of 400 counts, the one peak without intensity) converges with
+// a chi2 of about 0.01^2 / 400, below 1e-5: it gives no output, yet its range is kept among the fitted ranges
+// and the excluded regions are drawn, as for any converged job.  A refit
+// adds no range.
+TEST(CurvidexTofRun, AConvergedJobWithoutOutputKeepsItsRange) {
+  korv::test::Scratch_Dir dir("tof_zero_chi2");
+  const int n = 91;
+  for (const bool refit : {false, true}) {
+    curvidex_params p;
+    p.dims = Store_Dimensions{6, n, 10};
+    ASSERT_EQ(allocate_arrays(p), "");
+    init_param(p, [](const char*) { return std::string(); });
+    p.state.selection.nb_patterns = 1;
+    p.store.nombre_de_points(1) = n;
+    for (int i = 1; i <= n; ++i) {
+      p.store.X(i, 1) = 56000.0f + 50.0f * static_cast<float>(i - 1);
+      p.store.Y(i, 1) = i % 2 == 0 ? 400.01f : 399.99f;
+    }
+    const std::vector<std::string> lines = {"flat", "56000 60500 2 1 30 10 1 0 0 0 0 0", "22598.593",
+                                            "0.04447 0", "0.02193 0", "0 0", "0 0", "2000 0", "0 0",
+                                            "56000 400 1", "60500 400 1", "57800 0 0 0 0 0  0 0 0 0 0 0"};
+    std::vector<TOF_Job> jobs;
+    std::string error;
+    ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+    CW_Run_Options o;
+    o.fit_file_name = (dir.path / "flat.gsa").string();
+    o.data_dir = dir.path.string() + "/";
+    o.data_name = "flat.gsa";
+    o.make_plots = false;
+    o.refit = refit;
+    TOF_Run_Result r;
+    Fit_Services s;
+    EXPECT_EQ(tof_profile_fitting(p, jobs[0], s, o, r), 1) << refit;
+    ASSERT_TRUE(jobs[0].fit.LSQ_conditions.converged) << refit;
+    EXPECT_LT(r.chi2, 1.0e-5f) << refit;
+    EXPECT_TRUE(p.state.drawing.plot_in_excluded_regions) << refit;
+    EXPECT_EQ(p.state.drawing.nb_fitted_ranges, refit ? 0 : 1);
+    if (!refit) {
+      EXPECT_EQ(p.store.angle_min_zone_exclue(1), 56000.0f);
+      EXPECT_EQ(p.store.angle_max_zone_exclue(1), 60500.0f);
+    }
+  }
+}
+
 }  // namespace curvidex_tof_run_test
 
 namespace curvidex_tof_run_test {

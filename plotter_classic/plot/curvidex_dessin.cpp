@@ -872,11 +872,24 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
                s.y_legend_position.y, yt, s.y_legend_colour);
   std::string tt = right_trimmed(g.main_title);
   if (!tt.empty()) {
-    const int font = plot_font(p, s.main_title_font, s.main_legend_position.rotation);
+    const float angle = s.main_legend_position.rotation;
+    int font = plot_font(p, s.main_title_font, angle);
     gui::portion_font(font);
     // At (title_x, title_y), or centred on the window when title_x < 0.
-    // Whole, however wide: centred by the kit on the window's middle.
     const float x = s.main_legend_position.x;
+    // A level title wider than the window from its start (the whole window
+    // when centred) is written smaller, so that none of it lies beyond an
+    // edge: a refinement profile's first line holds its cell and group.
+    const float room = 0.98f * (x < 0.0f ? 1.0f : 1.0f - x);
+    if (std::fabs(angle) <= 1.0e-6f && room > 0.0f && s.main_title_font.size > 1) {
+      const float wide = gui::portion_text_extent(c.window, screen_text(tt)).x;
+      if (wide > room) {
+        Text_Font smaller = s.main_title_font;
+        smaller.size = std::max(1, static_cast<int>(std::floor(static_cast<float>(smaller.size) * room / wide)));
+        font = plot_font(p, smaller, angle);
+        gui::portion_font(font);
+      }
+    }
     if (x < 0.0f) gui::portion_justify(gui::TextJustify::Centre);
     text_piece(c, font, x < 0.0f ? 0.5f : x, s.main_legend_position.y, tt, s.main_title_colour);
     gui::portion_justify(gui::TextJustify::Left);

@@ -897,8 +897,13 @@ TEST_F(CurvidexRedraw, FileNamesShowTheShortNameWhole) {
 }
 
 // The title is drawn whole at its place, or centred on the window's middle
-// when its x is negative, however wide (a refinement profile's first line
-// with its cell and group runs beyond the window on either side then).
+// when its x is negative.  A refinement profile's first line with its cell
+// and group (197 characters) would run beyond the window's edges in the
+// 16-point title font (12.8 pixels a character, 2522 pixels): it is written
+// in the largest size whose characters fit in 0.98 of the room, by hand
+// 16 * 0.98 * 800 / 2522 -> 4 points centred, 16 * 0.98 * 560 / 2522 -> 3
+// points from 0.3 of the window (0.8 pixel a point wide, 4/3 high); a short
+// title keeps its 16 points.
 TEST_F(CurvidexRedraw, TitleDrawnWholeAtItsPlaceOrCentred) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -909,8 +914,10 @@ TEST_F(CurvidexRedraw, TitleDrawnWholeAtItsPlaceOrCentred) {
   struct Case {
     std::string title;
     float x;
+    int points;
   };
-  for (const Case& c : {Case{title, -1.0f}, Case{"Title", -1.0f}, Case{title, 0.3f}, Case{"Title   ", 0.3f}}) {
+  for (const Case& c : {Case{title, -1.0f, 4}, Case{"Title", -1.0f, 16}, Case{title, 0.3f, 3},
+                        Case{"Title   ", 0.3f, 16}}) {
     SCOPED_TRACE(c.title.size());
     SCOPED_TRACE(c.x);
     p.state.legends.main_title = c.title;
@@ -932,6 +939,12 @@ TEST_F(CurvidexRedraw, TitleDrawnWholeAtItsPlaceOrCentred) {
       EXPECT_EQ(x, 400) << line;
       EXPECT_NE(line.find(" centre"), std::string::npos) << line;
     }
+    const std::string size = "size=" + std::to_string(std::lround(0.8 * c.points)) + "x" +
+                             std::to_string(std::lround(4.0 * c.points / 3.0)) + " ";
+    EXPECT_NE(line.find(size), std::string::npos) << size << line;
+    // Within the window from its start (or on both sides of the middle).
+    const double wide = 0.8 * c.points * static_cast<double>(want.size());
+    EXPECT_LE(c.x > 0.0f ? 240.0 + wide : 400.0 + wide / 2.0, 800.0) << line;
   }
 }
 

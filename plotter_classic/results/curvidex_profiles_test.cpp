@@ -229,6 +229,42 @@ TEST_F(Profiles, PropagationVectorsAsTheirLinesGiveThem) {
   }
 }
 
+// The counts line as the reader sums it: a phase's negative count adds to
+// the sum (two reflections and one of -1 give one), any number of
+// propagation vectors is read, one a line; vectors beyond the file's lines
+// fail as a missing vector line does; a negative number of reflections is
+// refused.
+TEST_F(Profiles, CountsOfReflectionsAndVectorsAsTheyAdd) {
+  const std::vector<std::string> many(1001, "   0.50000   0.00000   0.00000");
+  const struct {
+    int phases;
+    std::string counts;
+    std::vector<std::string> vectors;
+    int reflections;  // -1: refused
+    std::string said;
+  } cases[] = {{2, "2 -1 0 0 0", {}, 1, ""},
+               {1, "1 1001 0", many, 1, ""},
+               {1, "1 1000000 0", {"   0.50000   0.00000   0.00000"}, -1, "Error reading propagation vectors"},
+               {1, "-1 0 0", {}, -1, "ERROR: reflection counts out of range"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counts);
+    put("n.prf", layout3(line2(c.phases, 3, 1.54056f, 1.54056f, 0.0f, 0.0f, 0.0f, 0), c.counts, c.vectors, 3, 20.0f,
+                         {reflection(20.5f, 0, 1, 0, 0)}));
+    Session S;
+    const bool ok = S.open("n.prf");
+    EXPECT_EQ(ok, c.reflections >= 0) << (S.boxes.empty() ? "" : S.boxes.front());
+    if (ok) {
+      EXPECT_EQ(S.st().nombre_de_points(1), 3);
+      EXPECT_EQ(S.st().nombre_de_points(4), c.reflections);
+      if (!c.vectors.empty()) {
+        EXPECT_EQ(S.st().vecteur_k(1, 1), "[   0.50000   0.00000   0.00000]");
+      }
+    } else {
+      EXPECT_TRUE(S.saw(c.said)) << (S.boxes.empty() ? "" : S.boxes.front());
+    }
+  }
+}
+
 // Line 2 decides the kind of data: the space code when given, else GLB8.
 TEST_F(Profiles, SecondLineDecidesTheKindOfData) {
   struct Case {

@@ -175,8 +175,8 @@ void y_ranges_outside(Diffraction_Pattern& pat, const Profile_Info_Type& prf) {
   pat.y_min = pat.npts >= 1 ? ymin : 0.0f;
 }
 
-// The per-phase counts (reflections, then vectors) checked against the
-// limits; nref and the vector total summed.
+// The per-phase counts (reflections, then vectors), nref and the vector
+// total summed.
 struct Counts {
   int ref[PRF_Max_Phases + 1] = {};
   int vk[PRF_Max_Phases + 1] = {};
@@ -185,18 +185,28 @@ struct Counts {
   int vk_max = 0;
 };
 
-bool sum_counts(Counts& c, int nph) {
-  long long nref = 0, vkt = 0;
+enum class Count_Check { ok, out_of_range, vectors_missing };
+
+// A phase's count may be negative (it adds nothing); a negative number of
+// reflections, or more than 50,000,000, is out of range.  Vectors are read
+// one a line when their total is positive: more than the lines left cannot
+// be read, and are reported as the vectors' read error before any room is
+// taken for them.
+Count_Check sum_counts(Counts& c, int nph, size_t lines_left) {
+  long long nref = 0, vkt = 0, wanted = 0;
+  int vk_max = 0;
   for (int p = 1; p <= nph; ++p) {
-    if (c.ref[p] < 0 || c.vk[p] < 0) return false;
     nref += c.ref[p];
     vkt += c.vk[p];
-    c.vk_max = std::max(c.vk_max, c.vk[p]);
+    wanted += std::max(c.vk[p], 0);
+    vk_max = std::max(vk_max, c.vk[p]);
   }
-  if (!korv::Count_Fits(nref, 50000000) || !korv::Count_Fits(vkt, 1000)) return false;
+  if (!korv::Count_Fits(nref, 50000000)) return Count_Check::out_of_range;
   c.nref = static_cast<int>(nref);
-  c.vk_total = static_cast<int>(vkt);
-  return true;
+  if (vkt > 0 && wanted > static_cast<long long>(lines_left)) return Count_Check::vectors_missing;
+  c.vk_total = vkt > 0 ? static_cast<int>(vkt) : 0;
+  c.vk_max = vkt > 0 ? vk_max : 0;
+  return Count_Check::ok;
 }
 
 void set_kvectors(Profile_Info_Type& prf, const Counts& c, int nph) {
@@ -344,8 +354,13 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
       msg = "Error reading: ic, nvk";
       return;
     }
-    if (!sum_counts(c, nph)) {
-      msg = with_line("ERROR: reflection or propagation-vector counts out of range", f.line_no());
+    const Count_Check counts = sum_counts(c, nph, f.rec.size() - f.next);
+    if (counts == Count_Check::out_of_range) {
+      msg = with_line("ERROR: reflection counts out of range", f.line_no());
+      return;
+    }
+    if (counts == Count_Check::vectors_missing) {
+      msg = "Error reading propagation vectors";
       return;
     }
     if (nex < 0 || nex > PRF_Max_Excluded) {
@@ -596,8 +611,13 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
         return;
       }
     }
-    if (!sum_counts(c, nph)) {
-      msg = with_line("ERROR: reflection or propagation-vector counts out of range", f.line_no());
+    const Count_Check counts = sum_counts(c, nph, f.rec.size() - f.next);
+    if (counts == Count_Check::out_of_range) {
+      msg = with_line("ERROR: reflection counts out of range", f.line_no());
+      return;
+    }
+    if (counts == Count_Check::vectors_missing) {
+      msg = "ERROR: reading propagation vectors";
       return;
     }
   }

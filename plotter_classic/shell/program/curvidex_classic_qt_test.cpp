@@ -755,9 +755,9 @@ TEST_F(GuiQt, CurvidexFitProfileMarksOnlyItsPeaks) {
 
 // The LaMnO3 profile opened through File > Open (a .PRF file) from a
 // folder of a long name: the file-name heading holds the name without
-// directory, so no text below the title runs off the window's edges (the
-// profile's title, its cell and group with it, is drawn whole and centred:
-// wider than the window, it runs beyond both edges).
+// directory, so no text below the title runs off the window's edges; the
+// profile's title, its cell and group with it, is drawn whole and centred,
+// in a size small enough to keep it off the window's edges too.
 TEST_F(GuiQt, CurvidexProfileOpenedThroughTheDialogKeepsItsNamesInside) {
   const Example_Run example("curvidex_qt_prf_dialog");
   const fs::path folder = example.dir.path / "profiles of the LaMnO3 refinement at 50 K, neutrons, two phases";
@@ -792,8 +792,8 @@ TEST_F(GuiQt, CurvidexProfileOpenedThroughTheDialogKeepsItsNamesInside) {
   // The profile is on screen (its observed points in red), and below the
   // title's band (the frame's top at 0.15 of the height) no dark pixel lies
   // in the last columns of the window, where a whole path ran, nor on the
-  // window's other edges; the title reaches the left edge.
-  long red = 0, dark_right = 0, dark_edges = 0, title_left = 0;
+  // window's other edges; the title is there, off both edges.
+  long red = 0, dark_right = 0, dark_edges = 0, title = 0, title_edges = 0;
   const int below_title = static_cast<int>(0.15 * img.height());
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
@@ -801,7 +801,8 @@ TEST_F(GuiQt, CurvidexProfileOpenedThroughTheDialogKeepsItsNamesInside) {
       const bool dark = qGray(c) < 100;
       if (c == 0xff0000u) ++red;
       if (y < below_title) {
-        if (x <= 2 && dark) ++title_left;
+        if (dark) ++title;
+        if ((x <= 2 || x >= img.width() - 3) && dark) ++title_edges;
         continue;
       }
       if (x >= img.width() - 3 && dark) ++dark_right;
@@ -810,7 +811,8 @@ TEST_F(GuiQt, CurvidexProfileOpenedThroughTheDialogKeepsItsNamesInside) {
   EXPECT_GT(red, 100);
   EXPECT_EQ(dark_right, 0);
   EXPECT_EQ(dark_edges, 0);
-  EXPECT_GT(title_left, 0);
+  EXPECT_GT(title, 200);
+  EXPECT_EQ(title_edges, 0);
 }
 
 // File > Save settings asks its question in a box whose corner stands at
