@@ -1,7 +1,6 @@
 #include "curvidex_pdf_keywords.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "curvidex_dialog_loop.h"
 #include "korv_gui.h"
@@ -96,12 +95,13 @@ void Show_PDF_Structure_Texts(std::string& cell, std::string& group, std::string
 bool Read_PDF_Structure_Texts(std::string_view cell, std::string_view group, std::string_view atoms,
                               std::string& message) {
   PDF_Dialog_State_Type& s = PDF_Dialog_State;
-  // 1. The cell as typed; missing numbers stay 0.
-  std::istringstream in{std::string(cell)};
-  float v[6] = {0, 0, 0, 0, 0, 0};
-  for (float& x : v)
-    if (!(in >> x)) break;
-  korv::set_crystal_cell(korv::Vec3f{v[0], v[1], v[2]}, korv::Vec3f{v[3], v[4], v[5]}, s.cell);
+  // 1. The cell as typed, read free-format (blanks or commas); missing
+  // numbers stay 0.
+  double v[6] = {0, 0, 0, 0, 0, 0};
+  korv::io::read_list_reals(cell, v);
+  korv::set_crystal_cell(korv::Vec3f{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])},
+                         korv::Vec3f{static_cast<float>(v[3]), static_cast<float>(v[4]), static_cast<float>(v[5])},
+                         s.cell);
   // 2. The space group as typed.
   korv::Set_SpaceGroup(trim(group), s.group);
   // 3-5. The atom lines.

@@ -137,6 +137,29 @@ TEST_F(PdfFile, AnOddCellOrGroupStillWritesTheFile) {
   }
 }
 
+// The cell text is read free-format: blanks or commas between the numbers,
+// as "a, b, c, alpha, beta, gamma" is often typed; missing numbers stay 0.
+TEST_F(PdfFile, TheCellTextTakesBlanksOrCommas) {
+  const struct {
+    const char* cell;
+    float a, b, gamma;
+  } rows[] = {
+      {"5.431 5.431 5.431 90 90 90", 5.431f, 5.431f, 90.0f},
+      {"5.431, 5.431, 5.431, 90, 90, 90", 5.431f, 5.431f, 90.0f},
+      {"5.431,5.431,5.431,90,90,120", 5.431f, 5.431f, 120.0f},
+      {" 4.0 , 5.0 6.0,90 90 , 90", 4.0f, 5.0f, 90.0f},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.cell);
+    resource_values();
+    std::string message;
+    ASSERT_TRUE(Read_PDF_Structure_Texts(r.cell, "P 1", "Atom Si1 Si 0.125 0.125 0.125 0.5 1\n", message)) << message;
+    EXPECT_NEAR(PDF_Dialog_State.cell.cell_len(1), r.a, 1e-5f);
+    EXPECT_NEAR(PDF_Dialog_State.cell.cell_len(2), r.b, 1e-5f);
+    EXPECT_NEAR(PDF_Dialog_State.cell.cell_ang(3), r.gamma, 1e-4f);
+  }
+}
+
 // An import that reads no atom says so with the button's message, and the
 // texts typed in the dialog stay.
 TEST_F(PdfFile, AnImportWithoutAtomsIsToldAndKeepsTheTexts) {

@@ -208,7 +208,8 @@ bool choose_file(const char* filter, const char* title, const std::string& start
   rq.filter = filter;
   rq.title = title;
   rq.start_name = std::string(korv::trimmed(start));
-  rq.flags = korv::gui::file_change_dir;
+  // A name that does not exist yet is taken after a question.
+  rq.flags = korv::gui::file_change_dir | korv::gui::file_prompt;
   return korv::gui::select_file(rq, chosen);
 }
 

@@ -95,8 +95,13 @@ std::string Peak_Date_Text() {
          ":" + I(tm.tm_min, 2) + ":" + I(tm.tm_sec, 2);
 }
 
+// The name up to the last dot of its file part, then ext: a dot of a folder
+// does not count, a name that is only an extension (".xy") loses it.
 std::string Replace_Extension(std::string_view name_in, std::string_view ext) {
-  return std::string(korv::without_extension(trim(name_in))) + std::string(ext);
+  const std::string name = trim(name_in);
+  const size_t start = korv::file_part_start(name), dot = name.rfind('.');
+  const size_t cut = dot == std::string::npos || dot < start ? name.size() : dot;
+  return name.substr(0, cut) + std::string(ext);
 }
 
 void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& result_text, std::string* program_file) {

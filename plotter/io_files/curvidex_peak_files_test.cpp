@@ -69,6 +69,10 @@ TEST(PeakFileNames, ExtensionAndWavelengths) {
   EXPECT_EQ(Replace_Extension("LaMnO3_50k.gsas", ".dic"), "LaMnO3_50k.dic");
   EXPECT_EQ(Replace_Extension("noext", ".dic"), "noext.dic");
   EXPECT_EQ(Replace_Extension("", ".dic"), ".dic");
+  EXPECT_EQ(Replace_Extension(".xy", ".dic"), ".dic");
+  EXPECT_EQ(Replace_Extension("/data/run.2/.xy", ".dic"), "/data/run.2/.dic");
+  EXPECT_EQ(Replace_Extension("/data/run.2/012345", ".dic"), "/data/run.2/012345.dic");
+  EXPECT_EQ(Replace_Extension("/data/a.b.xy", ".ito"), "/data/a.b.ito");
   Detection_Peak_Type = 3;
   const Default_Wavelengths w = Peak_Wavelengths(1.0f);
   EXPECT_FLOAT_EQ(w.lambda1, 0.70926f);

@@ -222,12 +222,18 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
 
 // Run Pravelin with its control-file dialog, or then its data-file dialog,
 // cancelled: no run, "Error loading PRF file ..." in a box, the profiles
-// loaded before dropped (the store is emptied for the run).
+// loaded before dropped (the store is emptied for the run).  A control or
+// data file that does not exist is asked about first ("No" opens the
+// dialog again).
 TEST(CurvidexAnalysisSession, ACancelledRunSaysSoAndLeavesThePlotEmpty) {
   const Program_Run run("curvidex_runs_cancel", CURVIDEX_PRF_DATA, "lamno3.prf");
   korv::test::write_file((run.work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n    0   5   1\n");
-  for (const std::string& dialogs : {std::string("answer cancel\n"), "file " + (run.work / "job.pcr").string() +
-                                                                        "\nanswer cancel\n"}) {
+  const std::string job = (run.work / "job.pcr").string(), missing = (run.work / "nojob.pcr").string(),
+                    no_data = (run.work / "nodata.xy").string();
+  for (const std::string& dialogs :
+       {std::string("answer cancel\n"), "file " + job + "\nanswer cancel\n",
+        "file " + missing + "\nanswer no\nanswer cancel\n",
+        "file " + job + "\nfile " + no_data + "\nanswer no\nanswer cancel\n"}) {
     SCOPED_TRACE(dialogs);
     const std::string log = run("answer ok\nmenu 40135\n" + dialogs + "answer ok\nmenu 40005\n", "lamno3.prf",
                                 "PRAVELIN=" + korv::test::shell_quoted(run.work.string()));
@@ -235,6 +241,8 @@ TEST(CurvidexAnalysisSession, ACancelledRunSaysSoAndLeavesThePlotEmpty) {
     ASSERT_NE(ran, std::string::npos) << log;
     const std::string after = log.substr(ran);
     EXPECT_EQ(count_of(after, "text=\"Error loading PRF file ...\""), 1u) << after;
+    EXPECT_EQ(count_of(after, "does not exist. Use this name?"), dialogs.find("answer no") == std::string::npos ? 0u : 1u)
+        << after;
     const size_t last = log.rfind("part 5 ");
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(log.compare(last, 13, "part 5 \"none\""), 0) << log.substr(last, 40);
