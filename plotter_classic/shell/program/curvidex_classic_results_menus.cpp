@@ -280,8 +280,8 @@ void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
     chosen = get_pvseq_arguments(shown, p.state.dirs.data_dir, io.report);
     return chosen;
   });
-  if (series.args.empty() || !chosen.ok) return;
   after_run(p);
+  if (series.args.empty() || !chosen.ok) return;
   // The plot the dialog chose: the .SEQ file of the run, or a collection.
   const Seq_Io sio = seq_io(p);
   Plot_View_State_Type& v = p.state;
