@@ -505,25 +505,30 @@ TEST_F(CurvidexRuns, DistanceFileWithoutTablesShowsAnEmptyList) {
 
 // The distance buttons log their line; without a distance plot they say
 // what is missing, with one they step it (the cases above).
-// Help > Curvidex Help file names the files looked for when there is none,
-// and shows the suite's help page when it is there; the crystallinity rate
-// without a pattern says why nothing happens.
+// Help > Curvidex Help file names the help file when it is not there, the
+// suite's help page present or not, and shows it when it is; the
+// crystallinity rate without a pattern says why nothing happens.
 TEST_F(CurvidexRuns, HelpFileAndCrystallinityRateSayWhatIsMissing) {
   ASSERT_EQ(curvidex(std::string("menu 1126\nanswer ok\nmenu 627\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string said = "text=\"No help file: " + (pvs() / "curvidex.hlp").string() + " does not exist !\"";
   const std::string none = log();
-  EXPECT_NE(none.find("text=\"No help file: neither " + (pvs() / "curvidex.hlp").string() + " nor " +
-                      (pvs() / "docs" / "curvidex.htm").string() + " exists !\""),
-            std::string::npos)
-      << none;
+  EXPECT_NE(none.find(said), std::string::npos) << none;
   // The crystallinity rate without one pattern on screen ends silently.
   EXPECT_EQ(none.find("No pattern loaded"), std::string::npos) << none;
   EXPECT_EQ(none.find("crystallinity rate is determined on one pattern"), std::string::npos) << none;
 
+  // The suite's help page is no help file.
   fs::create_directories(pvs() / "docs");
   korv::test::write_file((pvs() / "docs" / "curvidex.htm").string(), "<html><body><h1>help</h1></body></html>\n");
+  ASSERT_EQ(curvidex(std::string("menu 1126\nanswer ok\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string page = log();
+  EXPECT_NE(page.find(said), std::string::npos) << page;
+  EXPECT_EQ(page.find(" page \"" + (pvs() / "docs" / "curvidex.htm").string() + "\""), std::string::npos) << page;
+
+  korv::test::write_file((pvs() / "curvidex.hlp").string(), "<html><body><h1>help</h1></body></html>\n");
   ASSERT_EQ(curvidex(std::string("menu 1126\n") + quit), 0) << read(dir.path / "out.txt");
   const std::string shown = log();
-  EXPECT_NE(shown.find(" page \"" + (pvs() / "docs" / "curvidex.htm").string() + "\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" page \"" + (pvs() / "curvidex.hlp").string() + "\""), std::string::npos) << shown;
   EXPECT_EQ(shown.find("No help file"), std::string::npos) << shown;
 }
 
