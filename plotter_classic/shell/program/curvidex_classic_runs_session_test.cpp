@@ -121,15 +121,33 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = pv_runner ! refinement ! Windows version\n"
                          "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
-  // Neither PRAVELIN nor a last job yet: the first run says so and goes on.
+  // Without PRAVELIN the run says so and goes on, and its profile file is
+  // not plotted; the last-job file is neither read nor written.
   ASSERT_EQ(curvidex("menu 917\nanswer ok\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
-                     (job() / "LaMnO3_50k.gsas").string() + "\n" + quit),
+                     (job() / "LaMnO3_50k.gsas").string() + "\nanswer ok\n" + quit),
             0)
       << read(dir.path / "out.txt");
   std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
   EXPECT_NE(l.find("title=\"Curvidex message: \" text=\"No PRAVELIN environment variable has been defined: \""),
             std::string::npos);
+  EXPECT_NE(l.find("text=\"No PRAVELIN environment variable defined : PRF file cannot be displayed !\""),
+            std::string::npos)
+      << l;
+  EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\n") << l;
+  EXPECT_TRUE(last_plot_counts().empty());
+  EXPECT_FALSE(fs::exists(home() / ".pravelin_dir"));
+  // With PRAVELIN and the suite's last-job file the profile is plotted.
+  pravelin = (dir.path / "suite").string();
+  korv::test::write_file((home() / ".pravelin_dir").string(), "\n\n");
+  fs::remove(bin() / "runs.txt");
+  fs::remove(job() / "lamno3.prf");
+  korv::test::write_file((job() / "lamno3.pcr").string(), original_pcr);
+  ASSERT_EQ(curvidex("menu 917\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
+                     (job() / "LaMnO3_50k.gsas").string() + "\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  l = log();
   // The two file dialogs' filters.
   EXPECT_NE(l.find("filter=\"PCR files|*.PCR;*.NEW;*.pcr;*.new\""), std::string::npos) << l;
   EXPECT_NE(l.find("filter=\"data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml\""), std::string::npos) << l;
@@ -187,6 +205,7 @@ TEST_F(CurvidexRuns, RunWithoutProfileAndRedoFromANewFile) {
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = pv_rec ! refinement ! Windows version\n"
                          "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
+  pravelin = (dir.path / "suite").string();
   korv::test::write_file((home() / ".pravelin_dir").string(), job().string() + "/\njob\n");
   korv::test::write_file((job() / "job.new").string(), "COMM new\n0 0 1\n");
   korv::test::write_file((job() / "job.dat").string(), "1 2\n");
@@ -199,7 +218,8 @@ TEST_F(CurvidexRuns, RunWithoutProfileAndRedoFromANewFile) {
 }
 
 // A refinement program that is not there: the control file is still
-// chosen and the job recorded, and the failed start is said; the structure
+// chosen (without PRAVELIN no last job is recorded), and the failed start
+// is said; the structure
 // viewer button starts the viewer alone when the job has no viewer file,
 // and says so when the viewer is not there.
 TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
@@ -214,7 +234,7 @@ TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
   EXPECT_EQ(l.find("of the setting PRAVELIN"), std::string::npos) << l;
   EXPECT_NE(l.find("Select Pravelin input file"), std::string::npos) << l;
   EXPECT_NE(l.find("text=\"Pravelin can not be launched : Is /nowhere/pv2k really exists?\""), std::string::npos) << l;
-  EXPECT_EQ(read(home() / ".pravelin_dir"), job().string() + "/\njob\n");
+  EXPECT_FALSE(fs::exists(home() / ".pravelin_dir"));  // PRAVELIN is not set
   EXPECT_EQ(recorded("lattiview"), "end\n");
   fs::remove(bin() / "lattiview");
   ASSERT_EQ(curvidex(std::string("menu 2020\nanswer ok\n") + quit), 0) << out();
@@ -783,9 +803,8 @@ TEST_F(CurvidexRuns, SequentialBrowseChoosesTheTemperaturesFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(bin() / "seqrec.txt");
-    // The first series leaves the last-job file: the later ones find the
-    // suite's folder by it.
-    const std::string no_suite = &c == &cases[0] ? "answer ok\n" : "";
+    // Without PRAVELIN every series says so first.
+    const std::string no_suite = "answer ok\n";
     ASSERT_EQ(curvidex("menu 918\n" + no_suite + "file " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\n" + c.browse +
                        "button 1\nanswer yes\nbutton 1\n" + quit),
               0)
