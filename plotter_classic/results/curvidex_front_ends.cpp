@@ -68,9 +68,13 @@ int current_pv_format(const curvidex_params& p) {
   return c <= p.store.PV_Format.size() ? p.store.PV_Format(c) : 0;
 }
 
-// Offers the edit and the run of an input file.
+// Offers the edit and the run of an input file.  An indexing program is
+// started as the menus start it: its command line (the program and the file,
+// each in double quotes) becomes the REDO command, and a console program is
+// first given its file arguments (a cancel starts nothing).
 void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const char* edit_q,
-                  const char* run_q, const Standard_Program& prog, const char* setting, const Front_End_Io& io) {
+                  const char* run_q, const Standard_Program& prog, const char* setting, const Front_End_Io& io,
+                  bool indexing = false) {
   if (io.ask && io.ask(edit_q, Question_Title)) {
     const std::string ed = resolve_program(s.editor_program.command, "EDITOR", io.run);
     if (!ed.empty()) {
@@ -81,10 +85,18 @@ void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& 
   if (io.ask && !io.ask(run_q, Question_Title)) return;
   const std::string exe = resolve_program(prog.command, setting, io.run);
   if (exe.empty()) return;
-  const std::vector<std::string> args{exe, file};
+  std::vector<std::string> args{exe, file};
   p.state.results.last_command = args;
   p.state.results.last_command_folder = data_folder(p);
   p.state.command.redo_after_refinement = false;
+  if (indexing) {
+    p.state.command.redo_command = "\"" + exe + "\" \"" + file + "\"";
+    p.state.results.last_command_text = p.state.command.redo_command;
+    const int slot = prog.program_slot;
+    if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
+        p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io.run))
+      return;
+  }
   const korv::os::ProcessResult r = start_with(io.run, args, data_folder(p), false);
   if (!r.started) message(io.run.report, "Program can not be launched : Is " + exe + " really exists?");
 }
@@ -200,8 +212,10 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
   d.itype = p.state.x.x_space == 1 ? 2 : p.state.x.x_space == 3 ? 3 : 0;
   d.jc = d.jt = d.jh = d.jo = d.jm = d.jtr = 0;
   d.zero_s = 0, d.zero_ref = 1, d.option = 0;
-  if (!io.dicvol_dialog || !io.dicvol_dialog(d)) return {};
-  if (d.itype == 0) d.itype = before;
+  // A cancel keeps the last type chosen: the preset is only shown.
+  const bool ok = io.dicvol_dialog && io.dicvol_dialog(d);
+  if (!ok || d.itype == 0) d.itype = before;
+  if (!ok) return {};
   d.n = std::min(d.n, peaks.count());
   if (d.jc + d.jt + d.jh + d.jo + d.jm + d.jtr == 0) d.jc = 1;
   wave = d.wave;
@@ -215,7 +229,7 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
   if (!write_input_file(file, dicvol_file_lines(d, peaks, data, current_pv_format(p), radiation, now), out)) return {};
   p.state.files.dicvol_input_file = file;
   p.state.command.dialog_ok = true;
-  edit_and_run(p, s, file, "Edit DICVOL06 input file ?", "Run DICVOL06 ?", s.dicvol_program, "DICVOL", io);
+  edit_and_run(p, s, file, "Edit DICVOL06 input file ?", "Run DICVOL06 ?", s.dicvol_program, "DICVOL", io, true);
   return file;
 }
 
@@ -276,7 +290,7 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
   if (!write_input_file(file, treor_file_lines(t, peaks, data, current_pv_format(p), wave, search_mode), out, false))
     return {};
   p.state.files.treor_input_file = file;
-  edit_and_run(p, s, file, "Edit WTREOR90 input file ?", "Run WTREOR90 ?", s.treor_program, "TREOR", io);
+  edit_and_run(p, s, file, "Edit WTREOR90 input file ?", "Run WTREOR90 ?", s.treor_program, "TREOR", io, true);
   return file;
 }
 

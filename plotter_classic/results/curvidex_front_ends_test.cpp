@@ -113,6 +113,85 @@ TEST_F(FrontEnds, DicvolFile) {
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "dicvol06").string(), f}));
 }
 
+// A cancelled dialog keeps the spacing type last chosen: shown on a 2theta
+// plot, its preset does not become the type a later Q plot writes.
+TEST_F(FrontEnds, DicvolCancelKeepsTheLastSpacingType) {
+  Session S(dir_);
+  Dicvol_Params d;
+  struct Step {
+    int x_space;
+    bool ok;
+    int chosen;
+    const char* head;  // the N and ITYPE fields written, "" when cancelled
+  };
+  for (const Step c : {Step{2, true, 3, "   7   3"}, Step{1, false, 0, ""}, Step{2, true, 0, "   7   3"}}) {
+    S.p.state.x.x_space = c.x_space;
+    S.io.dicvol_dialog = [c](Dicvol_Params& q) {
+      if (c.chosen != 0) q.itype = c.chosen;
+      return c.ok;
+    };
+    const std::string f = dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io);
+    if (!c.ok) {
+      EXPECT_EQ(f, "");
+      continue;
+    }
+    ASSERT_FALSE(f.empty());
+    EXPECT_EQ(korv::test::read_lines(f)[6].substr(0, 8), c.head) << c.x_space;
+  }
+}
+
+// DICVOL and TREOR started on their file: the command line, the program and
+// the file in double quotes, is REDO's; a console program ("DOS version")
+// is first asked for its file arguments, appended to its start, and a
+// cancel there starts nothing.
+TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
+  for (const bool treor : {false, true}) {
+    for (const bool console : {false, true}) {
+      for (const bool cancel : {false, true}) {
+        if (cancel && !console) continue;
+        SCOPED_TRACE(std::to_string(treor) + std::to_string(console) + std::to_string(cancel));
+        Session S(dir_);
+        const int slot = treor ? 4 : 3;
+        S.p.store.version(slot) = console ? "DOS version (1)" : "Windows version";
+        S.p.store.nb_dos_arg(slot) = console ? 1 : 0;
+        std::vector<std::string> titles;
+        S.io.run.choose_file = [&](const std::string& title, const std::string&, const std::string&,
+                                   const std::string&) {
+          titles.push_back(title);
+          return cancel ? std::string() : (dir_ / "cells.dat").string();
+        };
+        S.io.dicvol_dialog = [](Dicvol_Params& q) {
+          q.itype = 2;
+          return true;
+        };
+        S.io.treor_dialog = [](Treor_Params& q) {
+          q.choice = 3;
+          return true;
+        };
+        Dicvol_Params d;
+        Treor_Params t;
+        const std::string f = treor ? dialog_box_treor(S.p, S.s, t, peaks(7, Peak_Source::selected), 2, S.io)
+                                    : dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 2, S.io);
+        ASSERT_FALSE(f.empty());
+        const std::string exe = (dir_ / "bin" / (treor ? "wtreor90" : "dicvol06")).string();
+        EXPECT_EQ(S.p.state.command.redo_command, "\"" + exe + "\" \"" + f + "\"");
+        EXPECT_EQ(titles.size(), console ? 1u : 0u);
+        if (console) {
+          EXPECT_EQ(titles[0].rfind("Select argument 1 for \"" + exe + "\"", 0), 0u) << titles[0];
+        }
+        if (cancel) {
+          EXPECT_TRUE(S.starts.empty());
+          continue;
+        }
+        ASSERT_EQ(S.starts.size(), 1u);
+        std::vector<std::string> want{exe, f};
+        if (console) want.push_back("cells.dat");
+        EXPECT_EQ(S.starts[0], want);
+      }
+    }
+  }
+}
+
 // DICVOL refusals and bounds: N not above the impurity lines; the spacing
 // type offered and kept; N past the peaks bounded.
 TEST_F(FrontEnds, DicvolRefusalsAndBounds) {

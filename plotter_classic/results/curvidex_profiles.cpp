@@ -569,7 +569,6 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
         for (int c = 1; c <= 3; ++c) st.nombre_de_points(c) = n;
         return true;
       }
-      if (trim(s).empty()) continue;
       double v[4] = {};
       if (!values(s, v, want)) {
         read_error(p, io.report,
@@ -603,7 +602,9 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
       while (i < lines.size()) {
         const std::string& t = lines[i++];
         if (starts_with(t, "END")) break;
-        if (trim(t).empty()) continue;  // a phase without reflections
+        // The blank line the suite's refinement program writes for a phase
+        // without reflections.
+        if (trim(t).empty()) continue;
         double v[2] = {};
         if (!values(t, v, 2)) {
           read_error(p, io.report, "Error reading \"X_ref    Ydiff\" line !");
@@ -885,7 +886,7 @@ void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::s
       int n = 0;
       for (; i < lines.size() && !starts_with(lines[i], "END"); ++i) {
         const std::string t = trim(lines[i]);
-        if (t.empty() || starts_with(t, "NaN")) continue;
+        if (t == "NaN NaN NaN NaN NaN") continue;
         double x[3] = {};
         if (!numbers(t, x, 3)) {
           read_error(p, io.report, "Error readind X, Y, background values");

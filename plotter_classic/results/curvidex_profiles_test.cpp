@@ -577,6 +577,34 @@ TEST_F(Profiles, IgorCalculatedOnlyAndReversedRegion) {
   EXPECT_FLOAT_EQ(S.st().angle_max_zone_exclue(1), 12.0f);
 }
 
+// A line of a point block that holds no point (a blank one, or a word
+// beginning "NaN": only the five NaN values of a Rietan file are passed
+// over) fails the read with its block's words.
+TEST_F(Profiles, PointLinesThatDoNotRead) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int format;
+    const char* said;
+  } cases[] = {
+      {"obs.prf", "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\nBEGIN\n 10.0 100 90 10\n\n 10.5 120 110 10\nEND\n", 101,
+       "Error reading \"X Yobs Ycalc Ydiff\" line !"},
+      {"calc.prf", "IGOR\nWAVES     TwoTheta,       Icalc\nBEGIN\n 10.0 5\n   \n 10.5 7\nEND\n", 101,
+       "Error reading \"X Y\" line !"},
+      {"blank.PAT", "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n 10.0 100 90 10 5\n\n 10.5 120 110 10 6\nEND\n", 103,
+       "Error readind X, Y, background values"},
+      {"word.PAT", "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n 10.0 100 90 10 5\nNaNs 1 2 3 4\nEND\n", 103,
+       "Error readind X, Y, background values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.name, c.text);
+    Session S;
+    EXPECT_FALSE(S.open(c.name, c.format));
+    EXPECT_TRUE(S.saw(std::string("|") + c.said)) << ::testing::PrintToString(S.boxes);
+  }
+}
+
 // Single-crystal files by plot type: the sort moves the records along;
 // flipping ratios stand at 1..n; F2calc against F2obs fills one curve.
 TEST_F(Profiles, SingleCrystalPlotTypes) {

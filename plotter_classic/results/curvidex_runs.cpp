@@ -232,10 +232,14 @@ std::string pravelin_dir_file(const Env_Lookup& env) {
   return folder_of(home.empty() ? "." : home) + ".pravelin_dir";
 }
 
-// The suite directory is known: PRAVELIN set, or the last-job file of the
-// home folder there.
-bool suite_known(const Env_Lookup& env) {
-  return (env && !trim(env("PRAVELIN")).empty()) || exists(pravelin_dir_file(env));
+// The suite directory is known: PRAVELIN set.  Only then is the last-job
+// file read before a run and rewritten before its start.
+bool suite_known(const Env_Lookup& env) { return env && !trim(env("PRAVELIN")).empty(); }
+
+// Something is at the last-job file's place (a folder there fails the rewrite).
+bool dir_file_there(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
 }
 
 std::string job_code(const std::string& path) {
@@ -317,10 +321,18 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   Plot_View_State_Type& v = p.state;
   Result_Files_State& r = v.results;
   const Report_Sinks& out = io.report;
-  reinitialise(p, io);
-  if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
+  // A run starts from the plot state's reset: only the control file's
+  // name and the working folder are carried over.
+  {
+    const std::string pcr = v.files.pcr_file_name, folder = v.dirs.data_dir;
+    if (io.reinitialisation) io.reinitialisation(p);
+    v.files.pcr_file_name = pcr;
+    v.dirs.data_dir = folder;
+  }
+  const bool suite = suite_known(io.env);
+  if (!suite) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
-  last_job_folder(p, dir_file);
+  if (suite && exists(dir_file)) last_job_folder(p, dir_file);
   if (s.follow_tpv_folder) get_tpv_working_directory(p, io.env);
   // A program that is not there is said when it fails to start.
   const std::string found = find_program(s.pravelin_program.command, io);
@@ -419,7 +431,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
       r.data_file_name = ddir.empty() || folder_of(ddir) == folder ? dname : trim(data);
     }
   }
-  if (!refine::Write_Dir_File(dir_file, folder, r.job_code)) {
+  if (suite && dir_file_there(dir_file) && !refine::Write_Dir_File(dir_file, folder, r.job_code)) {
     v.command.io_status = 1;
     gestion_des_erreurs(p, dir_file, out);
     return;
@@ -450,8 +462,9 @@ bool get_dernier_fichier_pcr(curvidex_params& p, const Run_Io& io) {
   std::string l1, l2;
   if (!in || !std::getline(in, l1) || !std::getline(in, l2)) return false;
   l1 = trim(l1);
-  if (l1.empty() || l1.size() >= 256) return false;
-  const std::string dir = folder_of(l1);
+  if (l1.size() >= 256) return false;
+  // A blank line is the root folder: the separator is appended to it.
+  const std::string dir = l1.empty() ? std::string("/") : folder_of(l1);
   v.results.job_code = trim(l2);
   v.dirs.data_dir = dir;
   v.files.pcr_file_name = v.results.job_code + ".pcr";
@@ -519,7 +532,7 @@ void after_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io)
 void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io& io) {
   Result_Files_State& r = p.state.results;
   const std::string dir_file = pravelin_dir_file(io.env);
-  if (exists(dir_file)) {
+  if (suite_known(io.env) && exists(dir_file)) {
     std::istringstream in;
     korv::io::open_settings_stream(dir_file, in);
     std::string l1, l2;
@@ -531,19 +544,19 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
   const std::string job_lvs = folder_of(p.state.dirs.data_dir) + r.job_code + "1.lvs";
   const bool automatic = mode.rfind("auto", 0) == 0;
   std::string file = r.viewer_file_name;
+  // Without a viewer file the job's own is named, there or not: a second
+  // manual launch goes to the dialog with it.
+  const bool named = !file.empty();
+  if (!named) r.viewer_file_name = file = job_lvs;
   if (automatic) {
-    if (file.empty()) {
-      if (!exists(job_lvs)) return;
-      file = job_lvs;
-    }
+    if (!named && !exists(job_lvs)) return;
   } else {
-    if (file.empty() && !exists(job_lvs)) {
+    if (!named && !exists(job_lvs)) {
       const std::string exe = find_program("lattiview", io);
       if (exe.empty() || !start_with(io, {exe}, p.state.dirs.data_dir, false).started)
         box(io.report, Warning_Title, "Program can not be launched : Is 'lattiview' really exists?");
       return;
     }
-    if (file.empty()) file = job_lvs;
     file = io.choose_file ? io.choose_file("Select Latti_View file", "LVS files for Latti_view|*.LVS;*.lvs", p.state.dirs.data_dir, file) : "";
     if (trim(file).empty()) return;
   }
@@ -590,13 +603,16 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   const Report_Sinks& out = io.report;
   const char* Seq_Title = "Curvidex message: Sequential Pravelin:";
   Seq_Series series;
-  reinitialise(p, io);
+  // A series starts from the plot state's reset: no refinement command or
+  // follow-up of an earlier run is kept for REDO.
+  if (io.reinitialisation) io.reinitialisation(p);
   Sequential_State& q = v.seq;
   if (q.seq_first_numor < 0) q.seq_first_numor = 1;
   if (q.seq_last_numor < 0) q.seq_last_numor = 2;
-  if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
+  const bool suite = suite_known(io.env);
+  if (!suite) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
-  last_job_folder(p, dir_file);
+  if (suite && exists(dir_file)) last_job_folder(p, dir_file);
   // A program that is not there is said when it fails to start.
   const std::string exe = program_to_start(s.pravelin_program.command, io);
   const std::string chosen =
@@ -697,7 +713,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
     }
     if (missing) box(out, Seq_Title, "Some sequential data files are lacking ... continuing!");
   }
-  if (!refine::Write_Dir_File(dir_file, folder, code)) {
+  if (suite && dir_file_there(dir_file) && !refine::Write_Dir_File(dir_file, folder, code)) {
     v.command.io_status = 1;
     gestion_des_erreurs(p, dir_file, out);
     return series;

@@ -19,6 +19,8 @@ TEST(RunsProgram, RunPravelinOnTheLaMnO3ExamplePlotsItsProfile) {
   const fs::path job = dir.path / "job", home = dir.path / "home";
   fs::create_directories(job);
   fs::create_directories(home);
+  // The last-job file an earlier run of the suite left.
+  korv::test::write_file((home / ".pravelin_dir").string(), "\n\n");
   for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
     fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, job / f);
   curvidex_params p;
@@ -26,7 +28,10 @@ TEST(RunsProgram, RunPravelinOnTheLaMnO3ExamplePlotsItsProfile) {
   p.dims = Store_Dimensions{15, 15000, 6000};
   ASSERT_EQ(allocate_arrays(p), "");
   Run_Io io;
-  io.env = [home](const char* n) { return std::string(n) == "HOME" ? home.string() : std::string(); };
+  io.env = [home](const char* n) {
+    const std::string k(n);
+    return k == "HOME" || k == "PRAVELIN" ? home.string() : std::string();
+  };
   init_param(p, io.env);
   s.pravelin_program = {PV2K_PATH, 1};
   p.store.version(1) = "Windows version";

@@ -34,7 +34,7 @@ struct Session {
   curvidex_params p;
   Plot_Settings_Type s;
   Run_Io io;
-  std::vector<std::string> boxes, answers, filters, folders;
+  std::vector<std::string> boxes, answers, filters, folders, titles, names;
   std::vector<Start> starts;
   int reinits = 0;
   // suite: PRAVELIN names root/suite (else it is not set).
@@ -46,6 +46,9 @@ struct Session {
     fs::permissions(root / "bin" / "pv2k", fs::perms::owner_all);
     put(root / "bin" / "lattiview", "#!/bin/sh\n");
     fs::permissions(root / "bin" / "lattiview", fs::perms::owner_all);
+    // With the suite set its last-job file is there (the refinement
+    // program writes it); without, none.
+    if (suite) put(root / "home" / ".pravelin_dir", "\n\n");
     p.dims = Store_Dimensions{15, 15000, 6000};
     EXPECT_EQ(allocate_arrays(p), "");
     const std::string home = (root / "home").string(), path = (root / "bin").string();
@@ -58,8 +61,10 @@ struct Session {
     s.pravelin_program = {(root / "bin" / "pv2k").string(), 1};
     p.store.version(1) = "Windows version";
     io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-    io.choose_file = [this](const std::string&, const std::string& filter, const std::string& folder,
-                            const std::string&) {
+    io.choose_file = [this](const std::string& title, const std::string& filter, const std::string& folder,
+                            const std::string& name) {
+      titles.push_back(title);
+      names.push_back(name);
       filters.push_back(filter);
       folders.push_back(folder);
       return curvidex_results_test::next_answer(answers);
@@ -101,37 +106,39 @@ TEST_F(Runs, JobMinusThreeRunsWithTheCodeAlone) {
   EXPECT_EQ(S.p.state.results.job_value, -3);
 }
 
-// PRAVELIN not set and no last-job file in the home folder: the run says so
-// first and goes on; after it, with the profile plot asked, the plot is
-// refused while the control file is still edited as asked.
+// PRAVELIN not set, with a last-job file in the home folder or without: the
+// run says so first and goes on, neither reading nor writing that file;
+// after it, with the profile plot asked, the plot is refused (the job's
+// profile is there) while the control file is still edited as asked.
 TEST_F(Runs, NoSuiteDirectoryIsSaidBeforeTheRunAndAtThePlot) {
-  Session S(dir_, false);
-  put(S.data() / "job.pcr", Pcr_Job_M3);
-  S.answers = {(S.data() / "job.pcr").string()};
-  S.s.plot_prf_after_run = false;
-  run_pravelin(S.p, S.s, S.io);
-  ASSERT_EQ(S.boxes.size(), 1u);
-  EXPECT_EQ(S.boxes[0], "Curvidex message: |No PRAVELIN environment variable has been defined: ");
-  EXPECT_EQ(S.starts.size(), 1u);
-  // The run left the last-job file: the next run finds the folder by it.
-  S.boxes.clear();
-  S.answers = {(S.data() / "job.pcr").string()};
-  run_pravelin(S.p, S.s, S.io);
-  EXPECT_TRUE(S.boxes.empty()) << S.boxes.front();
-  // Without it, the plot after the run is refused; EDIT_PCR still edits.
-  fs::remove(dir_ / "home" / ".pravelin_dir");
-  S.boxes.clear();
-  S.starts.clear();
-  S.s.plot_prf_after_run = true;
-  S.s.edit_pcr_after_run = true;
-  S.s.editor_program = {(dir_ / "bin" / "lattiview").string(), 1};
-  S.p.state.dirs.data_dir = S.data().string() + "/";
-  S.p.state.files.pcr_file_name = "job.pcr";
-  after_pravelin(S.p, S.s, S.io);
-  ASSERT_EQ(S.boxes.size(), 1u);
-  EXPECT_EQ(S.boxes[0], "Curvidex message: |No PRAVELIN environment variable defined : PRF file cannot be displayed !");
-  ASSERT_EQ(S.starts.size(), 1u);
-  EXPECT_EQ(S.starts[0].args.back(), (S.data() / "job.pcr").string());
+  for (const bool last_job_file : {false, true}) {
+    SCOPED_TRACE(last_job_file);
+    const fs::path root = dir_ / (last_job_file ? "with" : "without");
+    Session S(root, false);
+    const std::string dir_file = (root / "home" / ".pravelin_dir").string();
+    const std::string other = (root / "other").string() + "/\nold\n";
+    if (last_job_file) put(dir_file, other);
+    put(S.data() / "job.pcr", Pcr_Job_M3);
+    put(S.data() / "job.prf", "not read\n");
+    S.answers = {(S.data() / "job.pcr").string()};
+    S.s.plot_prf_after_run = true;
+    S.s.edit_pcr_after_run = true;
+    S.s.editor_program = {(root / "bin" / "lattiview").string(), 1};
+    S.p.state.dirs.data_dir = S.data().string() + "/";
+    run_pravelin(S.p, S.s, S.io);
+    ASSERT_EQ(S.boxes.size(), 2u) << ::testing::PrintToString(S.boxes);
+    EXPECT_EQ(S.boxes[0], "Curvidex message: |No PRAVELIN environment variable has been defined: ");
+    EXPECT_EQ(S.boxes[1], "Curvidex message: |No PRAVELIN environment variable defined : PRF file cannot be displayed !");
+    EXPECT_EQ(S.folders.at(0), S.data().string() + "/");
+    ASSERT_EQ(S.starts.size(), 2u);
+    EXPECT_EQ(S.starts[0].args.back(), "job");
+    EXPECT_EQ(S.starts[1].args.back(), (S.data() / "job.pcr").string());
+    EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
+    EXPECT_EQ(fs::exists(dir_file), last_job_file);
+    if (last_job_file) {
+      EXPECT_EQ(korv::test::read_file(dir_file), other);
+    }
+  }
 }
 
 // The control-file dialog starts in the last job's folder, or, with
@@ -311,6 +318,7 @@ TEST_F(Runs, NewFileWithTwoDotsIsCopiedToTheCodesControlFile) {
 // command: nothing is started.
 TEST_F(Runs, UnwritableLastJobFileEndsTheRun) {
   Session S(dir_);
+  fs::remove(dir_ / "home" / ".pravelin_dir");
   fs::create_directories(dir_ / "home" / ".pravelin_dir");
   put(S.data() / "job.pcr", Pcr_Job_M3);
   S.answers = {(S.data() / "job.pcr").string()};
@@ -604,6 +612,120 @@ TEST_F(Runs, StatusFileAndCode) {
   EXPECT_EQ(lecture_pravelin_tmp("absent.tmp"), 0);
   EXPECT_EQ(job_code("/a.b/job.new"), "job");
   EXPECT_EQ(job_code("job.v2.pcr"), "job");
+}
+
+// A run, or a series, starts from the plot state's reset: after a run, a
+// Run Pravelin cancelled at its control-file dialog (or a series cancelled
+// there or at its own dialog) keeps no command, refinement or .new copy for
+// REDO, which then starts nothing; a run keeps the control file's name,
+// offered again in its dialog, and the folder.
+TEST_F(Runs, ACommandStartsFromTheResetState) {
+  enum Next { run_cancelled, series_file_cancelled, series_dialog_cancelled };
+  for (const Next next : {run_cancelled, series_file_cancelled, series_dialog_cancelled}) {
+    SCOPED_TRACE(int(next));
+    const fs::path root = dir_ / ("n" + std::to_string(int(next)));
+    Session S(root);
+    put(S.data() / "job.pcr", "old\n-3 5 1\n");
+    put(S.data() / "job.new", "A job\n-3 5 1\n");
+    S.s.plot_prf_after_run = false;
+    S.s.copy_new_to_pcr_box = false;
+    S.answers = {(S.data() / "job.new").string()};
+    run_pravelin(S.p, S.s, S.io);
+    ASSERT_EQ(S.starts.size(), 1u);
+    ASSERT_TRUE(S.p.state.command.redo_after_refinement);
+    ASSERT_TRUE(S.p.state.command.redo_copy_new);
+    S.answers.clear();
+    if (next == run_cancelled) {
+      S.answers = {""};
+      run_pravelin(S.p, S.s, S.io);
+      EXPECT_EQ(S.names.back(), "job.pcr");
+      EXPECT_EQ(S.p.state.files.pcr_file_name, "job.pcr");
+    } else {
+      if (next == series_dialog_cancelled) S.answers = {(S.data() / "job.pcr").string()};
+      run_pv_seq(S.p, S.s, S.io, [](const Seq_Run_Args&) { return Seq_Run_Args{}; });
+    }
+    EXPECT_EQ(S.p.state.dirs.data_dir, S.data().string() + "/");
+    EXPECT_TRUE(S.p.state.results.last_command.empty());
+    EXPECT_EQ(S.p.state.command.redo_command, "");
+    EXPECT_FALSE(S.p.state.command.redo_after_refinement);
+    EXPECT_FALSE(S.p.state.command.redo_copy_new);
+    put(S.data() / "job.pcr", "refined\n-3 5 1\n");
+    redo_command(S.p, S.s, S.io);
+    EXPECT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(korv::test::read_file((S.data() / "job.pcr").string()), "refined\n-3 5 1\n");
+  }
+}
+
+// A series after a run: REDO repeats the series alone, without the run's
+// profile plot, edit or viewer follow-ups.
+TEST_F(Runs, RedoOfASeriesAfterARunHasNoFollowUps) {
+  Session S(dir_);
+  put(S.data() / "ni.pcr", "a\n-3 5 1\n");
+  put(S.data() / "ni1.lvs", "x\n");
+  for (int n = 1; n <= 2; ++n) put(S.data() / series_file_name("ni", n, 1, ".dat"), "");
+  S.s.plot_prf_after_run = false;
+  S.s.draw_lvs_after_run = true;
+  S.answers = {(S.data() / "ni.pcr").string()};
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 2u);  // the run and its viewer
+  S.answers = {(S.data() / "ni.pcr").string()};
+  const Seq_Series r = run_pv_seq(S.p, S.s, S.io, [](const Seq_Run_Args& shown) {
+    Seq_Run_Args a = shown;
+    a.ok = true;
+    a.data_code = "ni";
+    a.first = 1;
+    a.last = 2;
+    return a;
+  });
+  ASSERT_FALSE(r.args.empty());
+  ASSERT_EQ(S.starts.size(), 3u);
+  EXPECT_FALSE(S.p.state.command.redo_after_refinement);
+  redo_command(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 4u);
+  EXPECT_EQ(S.starts[3].args, S.starts[2].args);
+}
+
+// The viewer file of the job is named at the first launch, there or not:
+// without job1.lvs the toolbar's launch starts the viewer alone, the next
+// one asks for the file with job1.lvs offered; the automatic launch finds
+// no file and starts nothing, and the manual one then asks.
+TEST_F(Runs, ViewerFileOfTheJobIsNamedAtTheFirstLaunch) {
+  for (const char* first : {"manu", "auto"}) {
+    SCOPED_TRACE(first);
+    const fs::path root = dir_ / first;
+    Session S(root);
+    put(root / "home" / ".pravelin_dir", S.data().string() + "/\njob\n");
+    const std::string lvs = S.data().string() + "/job1.lvs";
+    launch_lattiview(S.p, first, S.io);
+    EXPECT_TRUE(S.titles.empty());
+    EXPECT_EQ(S.p.state.results.viewer_file_name, lvs);
+    if (std::string(first) == "manu") {
+      ASSERT_EQ(S.starts.size(), 1u);
+      EXPECT_EQ(S.starts[0].args, (std::vector<std::string>{(root / "bin" / "lattiview").string()}));
+    } else {
+      EXPECT_TRUE(S.starts.empty());
+    }
+    const size_t before = S.starts.size();
+    S.answers = {""};
+    launch_lattiview(S.p, "manu", S.io);
+    ASSERT_EQ(S.titles.size(), 1u);
+    EXPECT_EQ(S.titles[0], "Select Latti_View file");
+    EXPECT_EQ(S.names[0], lvs);
+    EXPECT_EQ(S.starts.size(), before);
+  }
+}
+
+// A blank first line of the last-job file is the root folder, not a failure.
+TEST_F(Runs, LastJobFileWithABlankFolderLine) {
+  Session S(dir_);
+  put(dir_ / "home" / ".pravelin_dir", "\njob\n");
+  EXPECT_TRUE(get_dernier_fichier_pcr(S.p, S.io));
+  EXPECT_TRUE(S.p.state.command.read_ok);
+  EXPECT_EQ(S.p.state.dirs.data_dir, "/");
+  EXPECT_EQ(S.p.state.files.pcr_file_name, "job.pcr");
+  EXPECT_EQ(S.p.state.results.prf_file_name, "/job.prf");
+  put(dir_ / "home" / ".pravelin_dir", std::string(256, 'a') + "\njob\n");
+  EXPECT_FALSE(get_dernier_fichier_pcr(S.p, S.io));
 }
 
 // A series of ni0001.dat ... ni0020.dat: the width 4 found, 20 files, the

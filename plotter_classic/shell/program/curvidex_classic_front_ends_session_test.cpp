@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "curvidex_classic_test_session.h"
@@ -210,6 +212,30 @@ TEST_F(CurvidexFrontEnds, ItoTakesTheSelectedPointsWhenOnlyTheyAreTwenty) {
   EXPECT_EQ(ito.back(), "END");
   for (size_t k = 0; k < x.size(); ++k)
     EXPECT_NEAR(x[k], 20.0 + 70.0 * (170.0 + 25.0 * double(k) - 153.6) / 716.8, 0.03) << k;
+}
+
+// "Run DICVOL06 ?" answered yes: DICVOL starts on the file written, and
+// its command line, the program and the file in double quotes, is shown on
+// the REDO button.
+TEST_F(CurvidexFrontEnds, DicvolRunIsTheRedoCommand) {
+  pattern("si.xy", silicon_lines(), 1000.0);
+  const fs::path rec = bin() / "dicvolrec", seen = bin() / "dicvol.txt";
+  korv::test::write_file(rec.string(), "#!/bin/sh\necho \"$@\" > " + korv::test::shell_quoted(seen.string()) + "\n");
+  fs::permissions(rec, fs::perms::owner_all);
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[RUN PROGRAMS]\n Dicvol = dicvolrec ! indexing ! Windows version\n");
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer yes\n" +
+                         std::string(quit),
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  for (int i = 0; i < 50 && !fs::exists(seen); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read(seen), (job() / "si.dic").string() + "\n") << l;
+  const size_t run = l.find("text=\"Run DICVOL06 ?\"");
+  ASSERT_NE(run, std::string::npos) << l;
+  const std::string shown = "2023 shown \"REDO command: \\\"" + rec.string();
+  EXPECT_NE(l.find(shown.substr(0, 80), run), std::string::npos) << l;
 }
 
 // "Save points for DICVOL06" on 35 lines: the guide beside the dialog,

@@ -280,8 +280,8 @@ void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
     chosen = get_pvseq_arguments(shown, p.state.dirs.data_dir, io.report);
     return chosen;
   });
-  if (series.args.empty() || !chosen.ok) return;
   after_run(p);
+  if (series.args.empty() || !chosen.ok) return;
   // The plot the dialog chose: the .SEQ file of the run, or a collection.
   const Seq_Io sio = seq_io(p);
   Plot_View_State_Type& v = p.state;
@@ -630,12 +630,14 @@ bool front_end_menu(curvidex_params& p, int code) {
       if (indexing_export_refused(p, code)) return true;
       keep_search_background(p);
       dialog_box_dicvol06(p, s.settings, f.dicvol, peaks, search_radiation(p), io);
+      after_run(p);
       return true;
     case 412:
       program_log(p, "> Save selected points for TREOR");
       if (indexing_export_refused(p, code)) return true;
       keep_search_background(p);
       dialog_box_treor(p, s.settings, f.treor, peaks, search_radiation(p), io);
+      after_run(p);
       return true;
     case 413:
       program_log(p, "> Save selected points for ITO");

@@ -121,15 +121,33 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = pv_runner ! refinement ! Windows version\n"
                          "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
-  // Neither PRAVELIN nor a last job yet: the first run says so and goes on.
+  // Without PRAVELIN the run says so and goes on, and its profile file is
+  // not plotted; the last-job file is neither read nor written.
   ASSERT_EQ(curvidex("menu 917\nanswer ok\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
-                     (job() / "LaMnO3_50k.gsas").string() + "\n" + quit),
+                     (job() / "LaMnO3_50k.gsas").string() + "\nanswer ok\n" + quit),
             0)
       << read(dir.path / "out.txt");
   std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
   EXPECT_NE(l.find("title=\"Curvidex message: \" text=\"No PRAVELIN environment variable has been defined: \""),
             std::string::npos);
+  EXPECT_NE(l.find("text=\"No PRAVELIN environment variable defined : PRF file cannot be displayed !\""),
+            std::string::npos)
+      << l;
+  EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\n") << l;
+  EXPECT_TRUE(last_plot_counts().empty());
+  EXPECT_FALSE(fs::exists(home() / ".pravelin_dir"));
+  // With PRAVELIN and the suite's last-job file the profile is plotted.
+  pravelin = (dir.path / "suite").string();
+  korv::test::write_file((home() / ".pravelin_dir").string(), "\n\n");
+  fs::remove(bin() / "runs.txt");
+  fs::remove(job() / "lamno3.prf");
+  korv::test::write_file((job() / "lamno3.pcr").string(), original_pcr);
+  ASSERT_EQ(curvidex("menu 917\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
+                     (job() / "LaMnO3_50k.gsas").string() + "\n" + quit),
+            0)
+      << read(dir.path / "out.txt");
+  l = log();
   // The two file dialogs' filters.
   EXPECT_NE(l.find("filter=\"PCR files|*.PCR;*.NEW;*.pcr;*.new\""), std::string::npos) << l;
   EXPECT_NE(l.find("filter=\"data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml\""), std::string::npos) << l;
@@ -187,6 +205,7 @@ TEST_F(CurvidexRuns, RunWithoutProfileAndRedoFromANewFile) {
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = pv_rec ! refinement ! Windows version\n"
                          "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
+  pravelin = (dir.path / "suite").string();
   korv::test::write_file((home() / ".pravelin_dir").string(), job().string() + "/\njob\n");
   korv::test::write_file((job() / "job.new").string(), "COMM new\n0 0 1\n");
   korv::test::write_file((job() / "job.dat").string(), "1 2\n");
@@ -199,7 +218,8 @@ TEST_F(CurvidexRuns, RunWithoutProfileAndRedoFromANewFile) {
 }
 
 // A refinement program that is not there: the control file is still
-// chosen and the job recorded, and the failed start is said; the structure
+// chosen (without PRAVELIN no last job is recorded), and the failed start
+// is said; the structure
 // viewer button starts the viewer alone when the job has no viewer file,
 // and says so when the viewer is not there.
 TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
@@ -214,7 +234,7 @@ TEST_F(CurvidexRuns, AbsentRefinementProgramAndTheViewer) {
   EXPECT_EQ(l.find("of the setting PRAVELIN"), std::string::npos) << l;
   EXPECT_NE(l.find("Select Pravelin input file"), std::string::npos) << l;
   EXPECT_NE(l.find("text=\"Pravelin can not be launched : Is /nowhere/pv2k really exists?\""), std::string::npos) << l;
-  EXPECT_EQ(read(home() / ".pravelin_dir"), job().string() + "/\njob\n");
+  EXPECT_FALSE(fs::exists(home() / ".pravelin_dir"));  // PRAVELIN is not set
   EXPECT_EQ(recorded("lattiview"), "end\n");
   fs::remove(bin() / "lattiview");
   ASSERT_EQ(curvidex(std::string("menu 2020\nanswer ok\n") + quit), 0) << out();
@@ -505,25 +525,30 @@ TEST_F(CurvidexRuns, DistanceFileWithoutTablesShowsAnEmptyList) {
 
 // The distance buttons log their line; without a distance plot they say
 // what is missing, with one they step it (the cases above).
-// Help > Curvidex Help file names the files looked for when there is none,
-// and shows the suite's help page when it is there; the crystallinity rate
-// without a pattern says why nothing happens.
+// Help > Curvidex Help file names the help file when it is not there, the
+// suite's help page present or not, and shows it when it is; the
+// crystallinity rate without a pattern says why nothing happens.
 TEST_F(CurvidexRuns, HelpFileAndCrystallinityRateSayWhatIsMissing) {
   ASSERT_EQ(curvidex(std::string("menu 1126\nanswer ok\nmenu 627\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string said = "text=\"No help file: " + (pvs() / "curvidex.hlp").string() + " does not exist !\"";
   const std::string none = log();
-  EXPECT_NE(none.find("text=\"No help file: neither " + (pvs() / "curvidex.hlp").string() + " nor " +
-                      (pvs() / "docs" / "curvidex.htm").string() + " exists !\""),
-            std::string::npos)
-      << none;
+  EXPECT_NE(none.find(said), std::string::npos) << none;
   // The crystallinity rate without one pattern on screen ends silently.
   EXPECT_EQ(none.find("No pattern loaded"), std::string::npos) << none;
   EXPECT_EQ(none.find("crystallinity rate is determined on one pattern"), std::string::npos) << none;
 
+  // The suite's help page is no help file.
   fs::create_directories(pvs() / "docs");
   korv::test::write_file((pvs() / "docs" / "curvidex.htm").string(), "<html><body><h1>help</h1></body></html>\n");
+  ASSERT_EQ(curvidex(std::string("menu 1126\nanswer ok\n") + quit), 0) << read(dir.path / "out.txt");
+  const std::string page = log();
+  EXPECT_NE(page.find(said), std::string::npos) << page;
+  EXPECT_EQ(page.find(" page \"" + (pvs() / "docs" / "curvidex.htm").string() + "\""), std::string::npos) << page;
+
+  korv::test::write_file((pvs() / "curvidex.hlp").string(), "<html><body><h1>help</h1></body></html>\n");
   ASSERT_EQ(curvidex(std::string("menu 1126\n") + quit), 0) << read(dir.path / "out.txt");
   const std::string shown = log();
-  EXPECT_NE(shown.find(" page \"" + (pvs() / "docs" / "curvidex.htm").string() + "\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" page \"" + (pvs() / "curvidex.hlp").string() + "\""), std::string::npos) << shown;
   EXPECT_EQ(shown.find("No help file"), std::string::npos) << shown;
 }
 
@@ -778,9 +803,8 @@ TEST_F(CurvidexRuns, SequentialBrowseChoosesTheTemperaturesFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(bin() / "seqrec.txt");
-    // The first series leaves the last-job file: the later ones find the
-    // suite's folder by it.
-    const std::string no_suite = &c == &cases[0] ? "answer ok\n" : "";
+    // Without PRAVELIN every series says so first.
+    const std::string no_suite = "answer ok\n";
     ASSERT_EQ(curvidex("menu 918\n" + no_suite + "file " + (job() / "job.pcr").string() + "\nset 104 scan\nset 109 2\n" + c.browse +
                        "button 1\nanswer yes\nbutton 1\n" + quit),
               0)

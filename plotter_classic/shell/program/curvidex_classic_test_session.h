@@ -25,6 +25,8 @@ struct Session : ::testing::Test {
   std::filesystem::path pvs() const { return home() / ".pvs"; }
   std::filesystem::path job() const { return dir.path / "job"; }
   std::filesystem::path bin() const { return dir.path / "bin"; }
+  // The suite folder the program is given in PRAVELIN ("" leaves it unset).
+  std::string pravelin;
   void SetUp() override {
     for (const std::filesystem::path& d : {pvs(), job(), bin()}) std::filesystem::create_directories(d);
   }
@@ -42,7 +44,8 @@ struct Session : ::testing::Test {
                       actions.rfind("select 1 ", 0) != 0;
     korv::test::write_file((dir.path / "script.txt").string(), (gsas ? "select 1 1\nbutton 3\n" : "") + actions);
     using korv::test::shell_quoted;
-    const std::string line = "cd " + shell_quoted(job().string()) + " && env -u PRAVELIN HOME=" +
+    const std::string suite = pravelin.empty() ? "env -u PRAVELIN" : "env PRAVELIN=" + shell_quoted(pravelin);
+    const std::string line = "cd " + shell_quoted(job().string()) + " && " + suite + " HOME=" +
                              shell_quoted(home().string()) + " CURVIDEX=" + shell_quoted(pvs().string()) +
                              " PATH=" + shell_quoted(bin().string() + ":/usr/bin:/bin") + " " +
                              shell_quoted(CURVIDEX_CLASSIC_PROGRAM) + " --record " +

@@ -219,18 +219,15 @@ void launch_browser(curvidex_params& p, const Plot_Settings_Type& s, const std::
 }
 
 void curvidex_hlp(curvidex_params& p) {
-  // The program's own help file, else the suite's help page; a box names
-  // both when neither is there.
+  // The program's own help file; one that is not there is named.
   const std::string dir(trim(p.state.dirs.program_dir));
-  const std::string base = dir.empty() ? std::string() : dir + "/";
-  const std::string hlp = base + "curvidex.hlp", page = base + "docs/curvidex.htm";
+  const std::string hlp = (dir.empty() ? std::string() : dir + "/") + "curvidex.hlp";
   std::error_code ec;
-  for (const std::string& path : {hlp, page})
-    if (fs::is_regular_file(path, ec)) {
-      gui::help_show(path);
-      return;
-    }
-  curvidex_box("Curvidex message:", "No help file: neither " + hlp + " nor " + page + " exists !");
+  if (fs::is_regular_file(hlp, ec)) {
+    gui::help_show(hlp);
+    return;
+  }
+  curvidex_box("Curvidex message:", "No help file: " + hlp + " does not exist !");
 }
 
 bool viewers_menu(curvidex_params& p, const Plot_Settings_Type& s, int code) {

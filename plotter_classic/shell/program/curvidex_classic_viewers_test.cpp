@@ -206,7 +206,7 @@ TEST_F(CurvidexViewerSessions, MissingViewersAndDocuments) {
   const std::string l = log();
   EXPECT_NE(l.find(" Please define a BITMAP viewer in the Curvidex.set file!"), std::string::npos) << l;
   EXPECT_NE(l.find((suite() / "tutorials" / "curvidex.pdf").string() + " doesn't exist !"), std::string::npos) << l;
-  EXPECT_NE(l.find("No help file: neither " + (pvs() / "curvidex.hlp").string() + " nor "), std::string::npos) << l;
+  EXPECT_NE(l.find("No help file: " + (pvs() / "curvidex.hlp").string() + " does not exist !"), std::string::npos) << l;
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(started()));
