@@ -51,19 +51,6 @@ std::string Prompt(const char* text) {
   return Left_Adjusted(answer);
 }
 
-// True when the control file on unit holds a directive (a line that is
-// neither blank nor a comment); the unit is rewound.
-bool Has_Directive(int unit) {
-  bool found = false;
-  std::string line;
-  while (!found && korv::io::read_line(unit, line) == korv::io::io_ok) {
-    const std::string t = Left_Adjusted(line);
-    found = !t.empty() && t[0] != '!' && t != "\r";
-  }
-  korv::io::rewind_unit(unit);
-  return found;
-}
-
 // The name up to and including the code's ".".
 std::string Stem_With_Dot(const std::string& name) {
   size_t d = Code_Dot(name);
@@ -122,13 +109,15 @@ void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job) {
 
 void Open_Fourier_Files(Fourier_Job& job) {
   job.error = false;
-  if (const std::string why = korv::io::input_file_refusal(job.control_file); !why.empty()) {
-    korv::Error_Message("The Input Control File " + job.control_file + " cannot be read: " + why);
+  if (!korv::io::file_exists(job.control_file) && !korv::io::directory_exists(job.control_file)) {
+    korv::Error_Message("Input Control File does not exist: " + job.control_file);
     job.error = true;
     return;
   }
-  if (!korv::io::file_exists(job.control_file)) {
-    korv::Error_Message("Input Control File does not exist: " + job.control_file);
+  // A folder, a FIFO, a device or a file without read access: refused
+  // before it is opened (a FIFO's open would wait for a writer).
+  if (const std::string why = korv::io::input_file_refusal(job.control_file); !why.empty()) {
+    korv::Error_Message("Opening the Input Control File: " + job.control_file + " (" + why + ")");
     job.error = true;
     return;
   }
@@ -141,12 +130,6 @@ void Open_Fourier_Files(Fourier_Job& job) {
   korv::io::OpenSpec read{korv::io::FileStatus::Old, korv::io::FileAction::Read};
   if (korv::io::open_unit(Unit_Control, job.control_file, read) != 0) {
     korv::Error_Message("Opening the Input Control File: " + job.control_file);
-    job.error = true;
-    return;
-  }
-  if (!Has_Directive(Unit_Control)) {
-    korv::Error_Message("The control file " + job.control_file + " holds no directive: nothing written");
-    korv::io::close_unit(Unit_Control);
     job.error = true;
     return;
   }

@@ -21,8 +21,8 @@ namespace fourier {
 void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job = Job);
 
 // Opens the control file and the listing and writes the banner into it.
-// A missing control file, one that holds no directive or one named like
-// the listing is an error before anything is written.  The listing is
+// A missing or unreadable control file, or one named like the listing,
+// is an error before anything is written.  The listing is
 // written anew (korv_io_units): it takes its name when it is closed.
 void Open_Fourier_Files(Fourier_Job& job = Job);
 

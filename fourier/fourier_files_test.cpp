@@ -73,11 +73,6 @@ TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
       {"no argument, nothing typed", {}, [](const fs::path&) {}, 0, "Input Data File (.inp)"},
       {"--help", {"--help"}, [](const fs::path&) {}, 0, "Usage: fourier"},
       {"a missing code", {"nacl"}, [](const fs::path&) {}, 1, "Input Control File does not exist: nacl.inp"},
-      {"an empty control file", {"nacl"}, [](const fs::path& d) { write_file((d / "nacl.inp").string(), ""); }, 1,
-       "holds no directive: nothing written"},
-      {"comments only", {"nacl"},
-       [](const fs::path& d) { write_file((d / "nacl.inp").string(), "! a job to come\n\n   ! later\n"); }, 1,
-       "holds no directive: nothing written"},
       {"the listing named like the control file", {"nacl.inp", "nacl.inp"},
        [](const fs::path& d) { write_file((d / "nacl.inp").string(), example("nacl.inp")); }, 1,
        "nacl.inp is named like a file the run writes: refused, nothing written"},
@@ -105,6 +100,53 @@ TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
       EXPECT_EQ(r.output.find("nothing done"), std::string::npos) << r.output;
     }
   }
+}
+
+// A control file without a directive runs like any other: its listing has
+// the banner, the missing cell and the closing of a failed run; the maps
+// and exports of an earlier run stay.
+TEST(FourierFiles, AControlFileWithoutDirectivesEndsInItsListing) {
+  for (const char* text : {"", "! a job to come\n\n   ! later\n"}) {
+    SCOPED_TRACE(text);
+    const korv::test::Scratch_Dir dir("fourier no directive");
+    older_results(dir.path);
+    write_file((dir.path / "nacl.inp").string(), text);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.output, "");
+    const std::string listing = read_file((dir.path / "nacl.fout").string());
+    const std::string border = " !" + std::string(75, '*') + "!\n";
+    EXPECT_EQ(listing.rfind(border + " !****  FOURIER MAPS CALCULATION PROGRAM ", 0), 0u) << listing;
+    const size_t cell = listing.find("\n => Message Error: You must provide cell parameters\n");
+    const size_t second = listing.find(border + " !****  FOURIER MAPS", cell);
+    const size_t end = listing.find("\n       Fourier Program finished in Error\n", second);
+    EXPECT_NE(cell, std::string::npos) << listing;
+    EXPECT_NE(second, std::string::npos) << listing;
+    EXPECT_NE(end, std::string::npos) << listing;
+    for (const char* f : {"nacl.pks", "nacl.pdb", "nacl.vts", "nacl.pgrid"})
+      EXPECT_EQ(read_file((dir.path / f).string()), std::string("earlier ") + f + "\n") << f;
+  }
+}
+
+// A control file that is there but cannot be read as one is named after
+// the words of a failed open, with the reason.
+TEST(FourierFiles, AControlFileThatIsNoFileIsNamedWithItsReason) {
+  const korv::test::Scratch_Dir dir("fourier not a file");
+  korv::test::Fifo_Watch fifo(dir.path / "pipe.inp");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(dir.path / "folder.inp");
+  const std::pair<const char*, const char*> cases[] = {
+      {"folder.inp", "Opening the Input Control File: folder.inp (a folder, not a regular file)"},
+      {"pipe.inp", "Opening the Input Control File: pipe.inp (a FIFO, not a regular file)"},
+  };
+  for (const auto& [name, said] : cases) {
+    SCOPED_TRACE(name);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {name}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(std::string(" => Message Error: ") + said + "\n"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir.path / (std::string(name).substr(0, std::string(name).find('.')) + ".fout")));
+  }
+  EXPECT_FALSE(fifo.opened());
 }
 
 // Inputs that are no regular files (a FIFO, a folder, an endless device):

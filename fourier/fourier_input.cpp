@@ -104,23 +104,17 @@ Step Four(Fourier_Job& job, const std::string& rest_lower, const std::string& re
   Take_Word(orig);
   if (kind == "fobs") {
     job.synthesis_type = Synthesis_Fo;
-    // Options are words of their own; the file name after "mem" keeps its case.
-    std::string_view words = rest;
-    std::string_view words_orig = orig;
-    while (!words.empty()) {
-      const std::string_view w = Next_Word(words);
-      Next_Word(words_orig);
-      if (w == "msf") {
-        job.signed_f = true;
-      } else if (w == "sflist") {
-        job.sf_list = true;
-      } else if (w == "mem") {
-        job.mem = true;
-        job.mem_file = File_Name_Of(Left_Adjusted(words_orig));
-        if (job.mem_file.empty() || !korv::io::file_exists(job.mem_file))
-          return Fail(job, "File with Maximum Entropy Density doesn't exist!");
-        break;
-      }
+    // The options are looked for anywhere in the rest of the line; the
+    // file name after "mem" keeps its case and is not searched.
+    const size_t mem = rest.find("mem");
+    const std::string_view options = std::string_view(rest).substr(0, mem);
+    if (options.find("msf") != std::string_view::npos) job.signed_f = true;
+    if (options.find("sflist") != std::string_view::npos) job.sf_list = true;
+    if (mem != std::string::npos) {
+      job.mem = true;
+      job.mem_file = File_Name_Of(Left_Adjusted(std::string_view(orig).substr(mem + 3)));
+      if (job.mem_file.empty() || !korv::io::file_exists(job.mem_file))
+        return Fail(job, "File with Maximum Entropy Density doesn't exist!");
     }
   } else if (kind == "fcal") {
     job.synthesis_type = Synthesis_Fc;

@@ -74,6 +74,30 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
          EXPECT_EQ(j.mem_file, "Dens_msf.MEM");
          EXPECT_FALSE(j.signed_f);
        }},
+      // The options are found inside longer words too, up to "mem".
+      {"sflist inside a word", "Fourier fobs sflists\n", "",
+       [](const Fourier_Job& j) {
+         EXPECT_TRUE(j.sf_list);
+         EXPECT_FALSE(j.signed_f);
+         EXPECT_FALSE(j.mem);
+       }},
+      {"msf inside a word", "Fourier fobs msfx\n", "",
+       [](const Fourier_Job& j) {
+         EXPECT_TRUE(j.signed_f);
+         EXPECT_FALSE(j.sf_list);
+       }},
+      {"options run together", "four fobs xmsfsflist\n", "",
+       [](const Fourier_Job& j) {
+         EXPECT_TRUE(j.signed_f);
+         EXPECT_TRUE(j.sf_list);
+       }},
+      {"mem joined to its options and its name", "four fobs sflistmemDens_msf.MEM\n", "",
+       [](const Fourier_Job& j) {
+         EXPECT_TRUE(j.sf_list);
+         EXPECT_TRUE(j.mem);
+         EXPECT_EQ(j.mem_file, "Dens_msf.MEM");
+         EXPECT_FALSE(j.signed_f);
+       }},
       {"mem file missing", "four fobs mem nothing.mem\n", "File with Maximum Entropy Density doesn't exist!", nullptr},
       {"matrix on three lines", "tran matr\n1 0 0\n0 1 0\n0 0 2\n", "",
        [](const Fourier_Job& j) { EXPECT_EQ(j.tran(3, 3), 2.0f); }},
