@@ -175,8 +175,8 @@ void y_ranges_outside(Diffraction_Pattern& pat, const Profile_Info_Type& prf) {
   pat.y_min = pat.npts >= 1 ? ymin : 0.0f;
 }
 
-// The per-phase counts (reflections, then vectors) checked against the
-// limits; nref and the vector total summed.
+// The per-phase counts (reflections, then vectors): nref and the vector
+// total summed. A negative sum is a list of no element.
 struct Counts {
   int ref[PRF_Max_Phases + 1] = {};
   int vk[PRF_Max_Phases + 1] = {};
@@ -185,17 +185,21 @@ struct Counts {
   int vk_max = 0;
 };
 
+// Reflections and vectors whose tables would take more memory than the
+// machine has are refused: 50,000,000 reflections, a vector table (largest
+// count times phases) of 50,000,000 vectors.
+constexpr long long Max_Reflections = 50000000, Max_Vector_Table = 50000000;
+
 bool sum_counts(Counts& c, int nph) {
   long long nref = 0, vkt = 0;
   for (int p = 1; p <= nph; ++p) {
-    if (c.ref[p] < 0 || c.vk[p] < 0) return false;
     nref += c.ref[p];
     vkt += c.vk[p];
     c.vk_max = std::max(c.vk_max, c.vk[p]);
   }
-  if (!korv::Count_Fits(nref, 50000000) || !korv::Count_Fits(vkt, 1000)) return false;
-  c.nref = static_cast<int>(nref);
-  c.vk_total = static_cast<int>(vkt);
+  if (nref > Max_Reflections || static_cast<long long>(c.vk_max) * std::max(nph, 1) > Max_Vector_Table) return false;
+  c.nref = static_cast<int>(std::max(nref, 0LL));
+  c.vk_total = vkt == 0 ? 0 : static_cast<int>(std::clamp<long long>(vkt, -Max_Vector_Table, Max_Vector_Table));
   return true;
 }
 
@@ -345,7 +349,7 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
       return;
     }
     if (!sum_counts(c, nph)) {
-      msg = with_line("ERROR: reflection or propagation-vector counts out of range", f.line_no());
+      msg = with_line("ERROR: too many reflections or propagation vectors", f.line_no());
       return;
     }
     if (nex < 0 || nex > PRF_Max_Excluded) {
@@ -597,7 +601,7 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
       }
     }
     if (!sum_counts(c, nph)) {
-      msg = with_line("ERROR: reflection or propagation-vector counts out of range", f.line_no());
+      msg = with_line("ERROR: too many reflections or propagation vectors", f.line_no());
       return;
     }
   }
