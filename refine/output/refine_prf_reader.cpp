@@ -808,9 +808,16 @@ void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& 
   allocate_reflections(prf, std::max(npeaks, 0));
   std::vector<double> v;
   for (int i = 1; i <= npts; ++i) {
-    const size_t want = i <= npeaks ? 10 : 5;
-    v.clear();
-    if (!f.get(line) || !free_values(line.substr(0, line.find('(')), v, want)) {
+    // A peak's line is read whole for its reflection text; a point's record
+    // goes on to the next lines until it has its five values.
+    bool ok = false;
+    if (i <= npeaks) {
+      v.clear();
+      ok = f.get(line) && free_values(line.substr(0, line.find('(')), v, 10);
+    } else {
+      ok = read_free(f, 5, v);
+    }
+    if (!ok) {
       msg = "ERROR: Reading numeric line #" + fmt_i(i, 6) + " in PLV file";
       return;
     }
@@ -862,8 +869,7 @@ void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern
   std::vector<double> v;
   int n = 0;
   for (int i = 1; i <= npts; ++i) {
-    v.clear();
-    if (!f.get(line) || !free_values(line, v, 4)) break;
+    if (!read_free(f, 4, v)) break;
     pat.x(i) = static_cast<float>(v[0]);
     pat.y(i) = static_cast<float>(v[1]) * 1000.0f;
     pat.sigma(i) = static_cast<float>(v[2]) * 1000.0f;
@@ -894,14 +900,12 @@ void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern
     if (open_failed) continue;
     std::string l1, l2, l3;
     int nkinds = 0;
-    if (!pf.get(l1) || !pf.get(l2) || !number_after_colon(l2, nkinds) || !pf.get(l3) || nkinds < 0 ||
-        nkinds > 100000)
-      continue;
+    if (!pf.get(l1) || !pf.get(l2) || !number_after_colon(l2, nkinds) || !pf.get(l3)) continue;
     std::vector<int> counts;
     bool ok = true;
     for (int kk = 0; kk < nkinds && ok; ++kk) {
       int cnt = 0;
-      ok = pf.get(l1) && field_int(l1, 1, 8, "(i8)", cnt) && cnt >= 0;
+      ok = pf.get(l1) && field_int(l1, 1, 8, "(i8)", cnt);
       counts.push_back(cnt);
     }
     if (!ok) continue;

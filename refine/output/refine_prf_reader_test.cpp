@@ -577,6 +577,44 @@ TEST(PrfReaderOther, SingleCrystalPeakFittingAndPairs) {
 }
 
 
+// The point records past the peaks of a peak-fitting file and the records
+// of a pair-distribution file are free-format reads: one written over two
+// lines is read whole, values past its last are dropped; a kind of pair
+// with a count below 0 holds no distance and the others of its file load.
+TEST(PrfReaderRecords, PointRecordsRunOnOverLines) {
+  const korv::test::Scratch_Dir dir("prf records");
+  const korv::test::Current_Folder here(dir.path);
+  put("split.plv", "Title: fit\nwhatever\n\n Npoints: 3\n Npeaks: 1\n h\n"
+                   " 1.0 10 11 -1 2 1.5 0 100.0 0.25 0.5 (1 0 0)\n 2.0 20\n 19 1 4\n 3.0 30 31 -1 6 99\n");
+  Read r = read("split.plv");
+  ASSERT_FALSE(r.failed) << msg(r);
+  ASSERT_EQ(r.pat.npts, 3);
+  const float plv_x[] = {1, 2, 3}, plv_calc[] = {11, 19, 31}, plv_bgr[] = {2, 4, 6};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(r.pat.x(i), plv_x[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.ycalc(i), plv_calc[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.background(i), plv_bgr[i - 1]) << i;
+  }
+  EXPECT_FLOAT_EQ(r.pat.x_max, 3.0f);
+
+  put("s_pairs.lst", "Pairs of x\n Number of kinds: 2\n heading\n      -1\n       1\n\nLa-O  pairs\n\n"
+                     "\nMn-O\n\n 1 1.9500 0.1 6\n");
+  put("split.prf", "Title: pdf\n# R G(R)\n Pairs phase 1: s_pairs.lst\n Points: 3\n R\n G\n"
+                   " 1.0 0.1\n 0.01 0.2\n 1.5 0.3 0.01 0.25 7\n 2.0, -0.1, 0.01,\n 0.0\n");
+  r = read("split.prf");
+  ASSERT_FALSE(r.failed) << msg(r);
+  ASSERT_EQ(r.pat.npts, 3);
+  const float pdf_x[] = {1.0f, 1.5f, 2.0f}, pdf_y[] = {100, 300, -100}, pdf_calc[] = {200, 250, 0};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(r.pat.x(i), pdf_x[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.y(i), pdf_y[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.ycalc(i), pdf_calc[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.sigma(i), 10.0f) << i;
+  }
+  ASSERT_EQ(r.prf.nref, 1);
+  EXPECT_EQ(label(r, 1), " d=  1.9500 Mn-O mult=   6");
+}
+
 // Pairdist's files for the bundled nickel example (SOURCES.md): the
 // distances of fcc nickel, a = 3.524 A: a / sqrt 2 = 2.4918 A with 12
 // neighbours, then a with 6 (the list gives multiplicities of the
