@@ -755,7 +755,7 @@ bool number_after_colon(const std::string& line, int& n) {
 }
 
 void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& prf, std::string& msg,
-                     bool& failed, std::string_view plv_variable) {
+                     bool& failed, std::string_view plv_variable, bool by_line) {
   std::string line;
   if (!f.get(line)) {
     msg = "ERROR: Reading line 3 in PLV file";
@@ -814,6 +814,9 @@ void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& 
     if (i <= npeaks) {
       v.clear();
       ok = f.get(line) && free_values(line.substr(0, line.find('(')), v, 10);
+    } else if (by_line) {
+      v.clear();
+      ok = f.get(line) && free_values(line, v, 5);
     } else {
       ok = read_free(f, 5, v);
     }
@@ -844,7 +847,7 @@ void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& 
 // ---- pair-distribution layout --------------------------------------------
 
 void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern& pat, Profile_Info_Type& prf,
-                     std::string& msg, bool& failed) {
+                     std::string& msg, bool& failed, bool by_line) {
   std::vector<std::string> names;
   std::string line;
   for (;;) {
@@ -869,7 +872,12 @@ void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern
   std::vector<double> v;
   int n = 0;
   for (int i = 1; i <= npts; ++i) {
-    if (!read_free(f, 4, v)) break;
+    if (by_line) {
+      v.clear();
+      if (!f.get(line) || !free_values(line, v, 4)) break;
+    } else if (!read_free(f, 4, v)) {
+      break;
+    }
     pat.x(i) = static_cast<float>(v[0]);
     pat.y(i) = static_cast<float>(v[1]) * 1000.0f;
     pat.sigma(i) = static_cast<float>(v[2]) * 1000.0f;
@@ -1019,13 +1027,13 @@ void Read_PRF_File(std::string_view file_name, Diffraction_Pattern& pat, Profile
   if (dot != std::string::npos && name.compare(dot, 4, ".plv") == 0) line2 = "plvt";
   const std::string tag = line2.substr(0, 4);
   if (tag == "plvt")
-    read_plv_layout(f, pat, prf, msg, failed, options.plv_variable);
+    read_plv_layout(f, pat, prf, msg, failed, options.plv_variable, options.point_records_by_line);
   else if (tag == "3111")
     read_fixed_layout(f, pat, prf, msg, failed, options.shift_x, options.kvec_lines_as_text);
   else if (tag == " Sin")
     read_single_crystal(f, pat, prf, msg, failed);
   else if (tag == "# R ")
-    read_pdf_layout(f, dir, pat, prf, msg, failed);
+    read_pdf_layout(f, dir, pat, prf, msg, failed, options.point_records_by_line);
   else
     read_column_layout(f, line2, pat, prf, failed, msg, options);
   finish();

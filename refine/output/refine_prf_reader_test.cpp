@@ -578,12 +578,20 @@ TEST(PrfReaderOther, SingleCrystalPeakFittingAndPairs) {
 
 
 // The point records past the peaks of a peak-fitting file and the records
-// of a pair-distribution file are free-format reads: one written over two
-// lines is read whole, values past its last are dropped; a kind of pair
-// with a count below 0 holds no distance and the others of its file load.
+// of a pair-distribution file as free-format reads: one written over two
+// lines is read whole, values past its last are dropped (read by line, the
+// record of two lines fails); a kind of pair with a count below 0 holds no
+// distance and the others of its file load.
 TEST(PrfReaderRecords, PointRecordsRunOnOverLines) {
   const korv::test::Scratch_Dir dir("prf records");
   const korv::test::Current_Folder here(dir.path);
+  PRF_Read_Options across;
+  across.point_records_by_line = false;
+  auto read = [&](const std::string& name) {
+    Read r;
+    Read_PRF_File(name, r.pat, r.prf, r.failed, r.msg, across);
+    return r;
+  };
   put("split.plv", "Title: fit\nwhatever\n\n Npoints: 3\n Npeaks: 1\n h\n"
                    " 1.0 10 11 -1 2 1.5 0 100.0 0.25 0.5 (1 0 0)\n 2.0 20\n 19 1 4\n 3.0 30 31 -1 6 99\n");
   Read r = read("split.plv");
@@ -596,6 +604,9 @@ TEST(PrfReaderRecords, PointRecordsRunOnOverLines) {
     EXPECT_FLOAT_EQ(r.pat.background(i), plv_bgr[i - 1]) << i;
   }
   EXPECT_FLOAT_EQ(r.pat.x_max, 3.0f);
+  const Read by_line = refine_prf_reader_test::read("split.plv");
+  EXPECT_TRUE(by_line.failed);
+  EXPECT_EQ(msg(by_line), "ERROR: Reading numeric line #     2 in PLV file");
 
   put("s_pairs.lst", "Pairs of x\n Number of kinds: 2\n heading\n      -1\n       1\n\nLa-O  pairs\n\n"
                      "\nMn-O\n\n 1 1.9500 0.1 6\n");
