@@ -143,18 +143,6 @@ void Load_Buffer_File(std::string_view name_in) {
       Profile_Store.nperfiles = 0;
       break;
     }
-    // No point, or every x on one value: a plot of zero width cannot be drawn.
-    std::string err;
-    if (p.npts < 1 || p.x.size() < p.npts) {
-      err = "ERROR Opening file: " + bare + CR + "npts<1";
-    } else if (!(p.x_min < p.x_max)) {
-      err = "ERROR Opening file: " + bare + CR + "xmin value >= xmax value";
-    }
-    if (!err.empty()) {
-      korv::Error_Message(err);
-      --Profile_Store.nperfiles;
-      continue;
-    }
     korv::set_text(p.title, Buffer_Entry_Title(trim(p.title)));
     korv::Purge_Diffraction_Pattern(p, "DATA");
     Profile_Info_Type& q = Profile_Store.profile(n);

@@ -98,6 +98,26 @@ TEST_F(BufferFiles, LoadRelativeEntriesHeaderAndABadEntry) {
   EXPECT_NE(gui::recording_log().find("ERROR Opening file: missing.xy"), std::string::npos);
 }
 
+// The entries are loaded as they read: a pattern of one point (its x
+// range of no width) beside the full one, both kept and plotted over the
+// full one's range.
+TEST_F(BufferFiles, EntryOfOnePointIsLoaded) {
+  begin("select 1002 9\nbutton 1\n");
+  {
+    std::ofstream f(here("set/one.xy"));
+    f << "XYDATA\n! one point\n!\n!\n!\n!\n  20.000     100.0\n";
+    std::ofstream b(here("set/pair.buf"));
+    b << "a.xy\none.xy\n";
+  }
+  Load_Buffer_File(here("set/pair.buf"));
+  ASSERT_EQ(Profile_Store.nperfiles, 2) << gui::recording_log();
+  EXPECT_EQ(t(Profile_Store.profile(2).file_name), "one.xy");
+  EXPECT_EQ(Profile_Store.pattern(2).npts, 1);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).x(1), 20.0f);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(1), 100.0f);
+  EXPECT_EQ(gui::recording_log().find("xmin value >= xmax value"), std::string::npos);
+}
+
 // Written back: one line per DATA profile; a profile file is not listed.
 TEST_F(BufferFiles, SaveListsTheDataProfiles) {
   begin("select 1002 9\nbutton 1\nfile " + here("out.buf") + "\n");

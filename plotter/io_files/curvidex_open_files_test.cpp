@@ -327,6 +327,36 @@ TEST_F(OpenFiles, APeakFittingFileWithoutItsVariableIsIn2ThetaAndConvertsNot) {
   }
 }
 
+// File > Open reads the point records of a peak-fitting file and of a
+// pair-distribution file as free-format records: one written over two
+// lines is one point.
+TEST_F(OpenFiles, PointRecordsWrittenOverTwoLinesAreOnePoint) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int npts;
+    float x3;
+  } cases[] = {
+      {"split.plv",
+       "peaks of a fit\nplvt\nFitted peaks\nNumber of points: 3\nNumber of peaks: 1\n x y yc d bg\n"
+       " 20.0 100.0 98.0 2.0 10.0 20.5 0.0 55.0 0.12 0.5 (1 0 0)\n 21.0 50.0\n 49.0 1.0 10.0\n 22.0 20.0 21.0 -1.0 10.0\n",
+       3, 22.0f},
+      {"split.prf", "Title: pdf\n# R G(R)\n Points: 3\n R\n G\n 1.0 0.1 0.01\n 0.2\n 1.5 0.3 0.01 0.25\n 2.0 -0.1 0.01 0.0\n",
+       3, 2.0f},
+  };
+  begin("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Current_XSpace = korv::fixed_text("----", 20);
+    Clear_All_Profiles();
+    std::ofstream(here(c.name)) << c.text;
+    Open_Prf_File(here(c.name));
+    ASSERT_EQ(Profile_Store.nperfiles, 1) << log();
+    ASSERT_EQ(Profile_Store.pattern(1).npts, c.npts);
+    EXPECT_FLOAT_EQ(Profile_Store.pattern(1).x(3), c.x3);
+  }
+}
+
 // The NAC time-of-flight bank as x y sigma, then to d with difC 22598.59
 // (POWGEN_2665.instprm) typed into the time-of-flight grid: d = TOF / difC.
 TEST_F(OpenFiles, TimeOfFlightToDByDifC) {

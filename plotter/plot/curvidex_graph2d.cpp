@@ -26,11 +26,13 @@ void Reduce_To_Columns(std::span<const float> x, std::span<const float> y, float
   const size_t n = std::min(x.size(), y.size());
   if (n == 0) return;
   if (columns < 1) columns = 1;
-  const float scale = xmax > xmin ? static_cast<float>(columns) / (xmax - xmin) : 0.0f;
+  // A falling range (a mirrored axis) has the same columns as the rising one.
+  const float left = std::min(xmin, xmax), right = std::max(xmin, xmax);
+  const float scale = right > left ? static_cast<float>(columns) / (right - left) : 0.0f;
   const float width = static_cast<float>(columns);
-  // Column of v: -1 left of the range (and NaN), columns right of it.
+  // Column of v: -1 below the range (and NaN), columns above it.
   auto column_of = [&](float v) {
-    const float c = (v - xmin) * scale;
+    const float c = (v - left) * scale;
     if (!(c >= 0.0f)) return -1;
     return c >= width ? columns : static_cast<int>(c);
   };
@@ -342,14 +344,15 @@ void Refinement_Curves(int n, float xmin, float xmax) {
     std::array<int, Max_Tick_Rows> last_column, last_colour;
     last_column.fill(-1);
     last_colour.fill(-1);
-    const float column_scale = static_cast<float>(Plot_Columns()) / (xmax - xmin);
+    const float lo = std::min(xmin, xmax), hi = std::max(xmin, xmax);
+    const float column_scale = static_cast<float>(Plot_Columns()) / (hi - lo);
     std::array<float, Max_Tick_Rows> top{}, bottom{};
     for (int ph = 1; ph <= s.n_tick_rows; ++ph) Drawn_Tick_Row(ph, top[ph - 1], bottom[ph - 1]);
     for (int j = 1; j <= nref; ++j) {
       const int ph = info.refl_phase(j);
       if (ph < 1 || ph > s.n_tick_rows) continue;  // rows 1..n_tick_rows only
       const float pos = info.refl_pos(j);
-      if (pos < xmin || pos > xmax) continue;
+      if (pos < lo || pos > hi) continue;
       int colour = p.Reflections_Colour;
       if (distance && j <= info.refl_code.size()) {
         colour = Code_Colours[std::clamp(info.refl_code(j) % 20, 1, 19) - 1];
@@ -358,7 +361,7 @@ void Refinement_Curves(int n, float xmin, float xmax) {
         if (l.find("Nuc.+Mag.") != std::string::npos) colour = 65536 * 255;
         else if (l.find("Mag.") != std::string::npos) colour = 255;
       }
-      const int column = static_cast<int>((pos - xmin) * column_scale);
+      const int column = static_cast<int>((pos - lo) * column_scale);
       if (column == last_column[ph - 1] && colour == last_colour[ph - 1]) continue;
       last_column[ph - 1] = column;
       last_colour[ph - 1] = colour;
@@ -487,8 +490,11 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
   Plot_State_Type& s = Plot_State;
   const Plot_Preferences_Type& p = Plot_Preferences;
   n = std::clamp(n, 0, Profile_Store.nperfiles);
-  if (!(xmax > xmin)) xmax = xmin + 1.0f;
-  if (!(ymax > ymin)) ymax = ymin + 1.0f;
+  // The limits as given: a minimum above its maximum mirrors the axis. Equal
+  // limits are widened by one unit, a range of nothing cannot be scaled.
+  if (xmax == xmin) xmax = xmin + 1.0f;
+  if (ymax == ymin) ymax = ymin + 1.0f;
+  const float x_lo = std::min(xmin, xmax), x_hi = std::max(xmin, xmax);
   // 1. The off-screen image of the window's size.
   if (!Begin_Plot_Image()) return;
   // 2. Frame of reference.
@@ -532,7 +538,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool lo
         gui::draw_colour(c.Line_Colour);
         gui::draw_line_style(gui::LineStyle::Solid, 1);
         for (int k = 0; k < npts; ++k) {
-          if (x[k] < xmin || x[k] > xmax) continue;
+          if (x[k] < x_lo || x[k] > x_hi) continue;
           const float y0 = pat.y.data()[k], e = pat.sigma.data()[k];
           gui::plot_line(x[k], y0 - e, x[k], y0 + e);
         }

@@ -412,6 +412,75 @@ TEST_F(Lamno3_Plot, ZoomedPlotStaysInItsFrame) {
   EXPECT_FLOAT_EQ(Plot_State.plot_ymax, 2000.0f);
 }
 
+// The limits are drawn as given: a minimum above its maximum mirrors the
+// axis (the strongest peak of 30..40 degrees moves to the other side of the
+// frame, the scale runs from 40 down to 30); only equal limits are widened.
+TEST_F(Lamno3_Plot, LimitsAsGivenMirrorTheAxis) {
+  const int observed = Plot_Preferences.Curve_Styles[0].Line_Colour;
+  const int fx1 = 120, fx2 = 680, fy1 = 75, fy2 = 425;
+  // The highest observed pixel inside the frame: its column and row.
+  auto peak = [&](int& column, int& row) {
+    gui::Image im;
+    ASSERT_TRUE(gui::bitmap_image(Plot_State.plot_bitmap, im));
+    column = -1;
+    row = im.height;
+    for (int y = fy1; y <= fy2; ++y)
+      for (int x = fx1; x <= fx2; ++x)
+        if (im.pixels[static_cast<size_t>(y * im.width + x)] == observed && y < row) {
+          row = y;
+          column = x;
+        }
+  };
+  plot_graph2d(1, 30.0f, 40.0f, 0.0f, 2000.0f);
+  int c0 = 0, r0 = 0;
+  peak(c0, r0);
+  ASSERT_GT(c0, fx1 + 20);
+  ASSERT_LT(c0, fx2 - 20);
+  struct Case {
+    float xmin, xmax, ymin, ymax;
+    bool mirror_x, mirror_y;
+  };
+  for (const Case& c : {Case{40.0f, 30.0f, 0.0f, 2000.0f, true, false}, Case{30.0f, 40.0f, 2000.0f, 0.0f, false, true},
+                        Case{40.0f, 30.0f, 2000.0f, 0.0f, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.xmin << ".." << c.xmax << " x " << c.ymin << ".." << c.ymax);
+    const size_t from = gui::recording_log().size();
+    plot_graph2d(1, c.xmin, c.xmax, c.ymin, c.ymax);
+    const std::string log = gui::recording_log().substr(from);
+    EXPECT_FLOAT_EQ(Plot_State.plot_xmin, c.xmin);
+    EXPECT_FLOAT_EQ(Plot_State.plot_xmax, c.xmax);
+    EXPECT_FLOAT_EQ(Plot_State.plot_ymin, c.ymin);
+    EXPECT_FLOAT_EQ(Plot_State.plot_ymax, c.ymax);
+    gui::Image im;
+    ASSERT_TRUE(gui::bitmap_image(Plot_State.plot_bitmap, im));
+    if (!c.mirror_y) {
+      int c1 = 0, r1 = 0;
+      peak(c1, r1);
+      const int expected = c.mirror_x ? fx1 + fx2 - c0 : c0;
+      EXPECT_NEAR(c1, expected, 2);
+      EXPECT_NEAR(r1, r0, 2);
+    } else {
+      // The counts rise downwards: the lowest observed pixel is the peak.
+      int column = -1, row = -1;
+      for (int y = fy1; y <= fy2; ++y)
+        for (int x = fx1; x <= fx2; ++x)
+          if (im.pixels[static_cast<size_t>(y * im.width + x)] == observed && y > row) {
+            row = y;
+            column = x;
+          }
+      EXPECT_NEAR(column, c.mirror_x ? fx1 + fx2 - c0 : c0, 2);
+      EXPECT_NEAR(row, fy1 + fy2 - r0, 2);
+    }
+    // Both ends of the x scale are numbered, the typed minimum at the left.
+    const size_t at30 = log.find("\"30\""), at40 = log.find("\"40\"");
+    ASSERT_NE(at30, std::string::npos) << log;
+    ASSERT_NE(at40, std::string::npos) << log;
+  }
+  // Equal limits are widened by one unit.
+  plot_graph2d(1, 30.0f, 30.0f, 500.0f, 500.0f);
+  EXPECT_FLOAT_EQ(Plot_State.plot_xmax, 31.0f);
+  EXPECT_FLOAT_EQ(Plot_State.plot_ymax, 501.0f);
+}
+
 // Phase numbers past the tick rows draw no tick (and touch no row).
 TEST_F(Lamno3_Plot, TicksOnlyForTheRowsThereAre) {
   Plot_Preferences.Legend_Position = 1;  // no key

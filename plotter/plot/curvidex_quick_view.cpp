@@ -267,11 +267,14 @@ bool Quick_View_List(const std::string& dir) {
   std::vector<std::string> all;
   for (const char* pattern : {"*.prf", "*.plv"})
     for (const korv::os::DirEntry& e : korv::os::list_directory(dir, pattern, true)) all.push_back(e.name);
+  // The list is empty from here on: its commands are greyed with it.
   if (all.empty()) {
+    Menu_States();
     korv::Error_Message("No PRF/PLV file in the selected directory ");
     return false;
   }
   if (static_cast<int>(all.size()) > Max_Quick_View_Files) {
+    Menu_States();
     korv::Error_Message("Too many PRF/PLV files in the selected directory (more than 2000)");
     return false;
   }

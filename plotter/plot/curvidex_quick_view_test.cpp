@@ -75,6 +75,39 @@ TEST_F(Quick_View_Window, ListsTheReadableFilesAndCopiesOneIntoTheStore) {
   EXPECT_TRUE(gui::find_menu_item(40030)->enabled);
 }
 
+// After a folder with files, one with no profile file of either kind:
+// previous, next and "Set PRF file to Main Window" are greyed, as after a
+// folder whose files do not read.
+TEST_F(Quick_View_Window, FolderWithoutProfileFilesGreysTheListCommands) {
+  const fs::path empty = dir / "empty";
+  fs::create_directories(empty);
+  std::ofstream(empty / "notes.txt") << "no profile here\n";
+  const fs::path unreadable = dir / "unreadable";
+  fs::create_directories(unreadable);
+  std::ofstream(unreadable / "x.prf") << "not a profile file\n";
+  for (const fs::path& next : {empty, unreadable}) {
+    SCOPED_TRACE(next.string());
+    Open_Quick_View();
+    // The commands are buttons of the window's toolbar.
+    auto enabled = [](int command) {
+      const gui::WindowRecord* w = gui::find_window(Quick_View.qv_window);
+      if (w)
+        for (const gui::Toolbar& t : w->toolbars)
+          for (const gui::ToolbarButton& b : t.buttons)
+            if (b.command == command) return b.enabled;
+      ADD_FAILURE() << "no button " << command;
+      return false;
+    };
+    ASSERT_TRUE(Quick_View_List(dir.string()));
+    ASSERT_TRUE(enabled(40131));
+    ASSERT_TRUE(enabled(40126));
+    EXPECT_FALSE(Quick_View_List(next.string()));
+    for (int command : {40103, 40131, 40126}) EXPECT_FALSE(enabled(command)) << command;
+    gui::close_child_window(Quick_View.qv_window);
+    Quick_View = Quick_View_Type{};
+  }
+}
+
 // Listing a directory shows dialog 120 with its bar over the files (two
 // profiles and a broken file: 1 to 3, set to each in turn) and unloads it
 // before the box of the unreadable files, which lists each after a

@@ -14,8 +14,9 @@ namespace curvidex {
 
 // How the program reads profile files: a peak-fitting file that names no
 // scattering variable is in "2Theta" (a general abscissa: its wavelength is
-// not known, so nothing converts it).
-inline constexpr refine::PRF_Read_Options Plv_Read_Options{.plv_variable = "2Theta"};
+// not known, so nothing converts it); the point records of the peak-fitting
+// and pair-distribution files are free-format reads across lines.
+inline constexpr refine::PRF_Read_Options Plv_Read_Options{.plv_variable = "2Theta", .point_records_by_line = false};
 
 
 using korv::Diffraction_Pattern;

@@ -245,7 +245,8 @@ TEST_F(Profiles, CountsOfReflectionsAndVectorsAsTheyAdd) {
   } cases[] = {{2, "2 -1 0 0 0", {}, 1, ""},
                {1, "1 1001 0", many, 1, ""},
                {1, "1 1000000 0", {"   0.50000   0.00000   0.00000"}, -1, "Error reading propagation vectors"},
-               {1, "-1 0 0", {}, -1, "ERROR: reflection counts out of range"}};
+               {1, "-1 0 0", {}, 0, ""},
+               {1, "50000001 0 0", {}, -1, "ERROR: too many reflections or propagation vectors"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.counts);
     put("n.prf", layout3(line2(c.phases, 3, 1.54056f, 1.54056f, 0.0f, 0.0f, 0.0f, 0), c.counts, c.vectors, 3, 20.0f,

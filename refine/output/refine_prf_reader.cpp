@@ -175,8 +175,8 @@ void y_ranges_outside(Diffraction_Pattern& pat, const Profile_Info_Type& prf) {
   pat.y_min = pat.npts >= 1 ? ymin : 0.0f;
 }
 
-// The per-phase counts (reflections, then vectors), nref and the vector
-// total summed.
+// The per-phase counts (reflections, then vectors): nref and the vector
+// total summed. A negative sum is a list of no element.
 struct Counts {
   int ref[PRF_Max_Phases + 1] = {};
   int vk[PRF_Max_Phases + 1] = {};
@@ -185,13 +185,16 @@ struct Counts {
   int vk_max = 0;
 };
 
-enum class Count_Check { ok, out_of_range, vectors_missing };
+enum class Count_Check { ok, too_many, vectors_missing };
 
-// A phase's count may be negative (it adds nothing); a negative number of
-// reflections, or more than 50,000,000, is out of range.  Vectors are read
-// one a line when their total is positive: more than the lines left cannot
-// be read, and are reported as the vectors' read error before any room is
-// taken for them.
+// Reflections and vectors whose tables would take more memory than the
+// machine has are refused: 50,000,000 reflections, a vector table (largest
+// count times phases) of 50,000,000 vectors.  A phase's count may be
+// negative: it lowers the sum.  Vectors are read one a line when their
+// total is positive: more than the lines left cannot be read, and are
+// reported as the vectors' read error before any room is taken for them.
+constexpr long long Max_Reflections = 50000000, Max_Vector_Table = 50000000;
+
 Count_Check sum_counts(Counts& c, int nph, size_t lines_left) {
   long long nref = 0, vkt = 0, wanted = 0;
   int vk_max = 0;
@@ -201,8 +204,9 @@ Count_Check sum_counts(Counts& c, int nph, size_t lines_left) {
     wanted += std::max(c.vk[p], 0);
     vk_max = std::max(vk_max, c.vk[p]);
   }
-  if (!korv::Count_Fits(nref, 50000000)) return Count_Check::out_of_range;
-  c.nref = static_cast<int>(nref);
+  if (nref > Max_Reflections || static_cast<long long>(vk_max) * std::max(nph, 1) > Max_Vector_Table)
+    return Count_Check::too_many;
+  c.nref = static_cast<int>(std::max(nref, 0LL));
   if (vkt > 0 && wanted > static_cast<long long>(lines_left)) return Count_Check::vectors_missing;
   c.vk_total = vkt > 0 ? static_cast<int>(vkt) : 0;
   c.vk_max = vkt > 0 ? vk_max : 0;
@@ -355,8 +359,8 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
       return;
     }
     const Count_Check counts = sum_counts(c, nph, f.rec.size() - f.next);
-    if (counts == Count_Check::out_of_range) {
-      msg = with_line("ERROR: reflection counts out of range", f.line_no());
+    if (counts == Count_Check::too_many) {
+      msg = with_line("ERROR: too many reflections or propagation vectors", f.line_no());
       return;
     }
     if (counts == Count_Check::vectors_missing) {
@@ -612,8 +616,8 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
       }
     }
     const Count_Check counts = sum_counts(c, nph, f.rec.size() - f.next);
-    if (counts == Count_Check::out_of_range) {
-      msg = with_line("ERROR: reflection counts out of range", f.line_no());
+    if (counts == Count_Check::too_many) {
+      msg = with_line("ERROR: too many reflections or propagation vectors", f.line_no());
       return;
     }
     if (counts == Count_Check::vectors_missing) {
@@ -771,7 +775,7 @@ bool number_after_colon(const std::string& line, int& n) {
 }
 
 void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& prf, std::string& msg,
-                     bool& failed, std::string_view plv_variable) {
+                     bool& failed, std::string_view plv_variable, bool by_line) {
   std::string line;
   if (!f.get(line)) {
     msg = "ERROR: Reading line 3 in PLV file";
@@ -824,9 +828,19 @@ void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& 
   allocate_reflections(prf, std::max(npeaks, 0));
   std::vector<double> v;
   for (int i = 1; i <= npts; ++i) {
-    const size_t want = i <= npeaks ? 10 : 5;
-    v.clear();
-    if (!f.get(line) || !free_values(line.substr(0, line.find('(')), v, want)) {
+    // A peak's line is read whole for its reflection text; a point's record
+    // goes on to the next lines until it has its five values.
+    bool ok = false;
+    if (i <= npeaks) {
+      v.clear();
+      ok = f.get(line) && free_values(line.substr(0, line.find('(')), v, 10);
+    } else if (by_line) {
+      v.clear();
+      ok = f.get(line) && free_values(line, v, 5);
+    } else {
+      ok = read_free(f, 5, v);
+    }
+    if (!ok) {
       msg = "ERROR: Reading numeric line #" + fmt_i(i, 6) + " in PLV file";
       return;
     }
@@ -853,7 +867,7 @@ void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& 
 // ---- pair-distribution layout --------------------------------------------
 
 void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern& pat, Profile_Info_Type& prf,
-                     std::string& msg, bool& failed) {
+                     std::string& msg, bool& failed, bool by_line) {
   std::vector<std::string> names;
   std::string line;
   for (;;) {
@@ -878,8 +892,12 @@ void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern
   std::vector<double> v;
   int n = 0;
   for (int i = 1; i <= npts; ++i) {
-    v.clear();
-    if (!f.get(line) || !free_values(line, v, 4)) break;
+    if (by_line) {
+      v.clear();
+      if (!f.get(line) || !free_values(line, v, 4)) break;
+    } else if (!read_free(f, 4, v)) {
+      break;
+    }
     pat.x(i) = static_cast<float>(v[0]);
     pat.y(i) = static_cast<float>(v[1]) * 1000.0f;
     pat.sigma(i) = static_cast<float>(v[2]) * 1000.0f;
@@ -910,14 +928,12 @@ void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern
     if (open_failed) continue;
     std::string l1, l2, l3;
     int nkinds = 0;
-    if (!pf.get(l1) || !pf.get(l2) || !number_after_colon(l2, nkinds) || !pf.get(l3) || nkinds < 0 ||
-        nkinds > 100000)
-      continue;
+    if (!pf.get(l1) || !pf.get(l2) || !number_after_colon(l2, nkinds) || !pf.get(l3)) continue;
     std::vector<int> counts;
     bool ok = true;
     for (int kk = 0; kk < nkinds && ok; ++kk) {
       int cnt = 0;
-      ok = pf.get(l1) && field_int(l1, 1, 8, "(i8)", cnt) && cnt >= 0;
+      ok = pf.get(l1) && field_int(l1, 1, 8, "(i8)", cnt);
       counts.push_back(cnt);
     }
     if (!ok) continue;
@@ -1031,13 +1047,13 @@ void Read_PRF_File(std::string_view file_name, Diffraction_Pattern& pat, Profile
   if (dot != std::string::npos && name.compare(dot, 4, ".plv") == 0) line2 = "plvt";
   const std::string tag = line2.substr(0, 4);
   if (tag == "plvt")
-    read_plv_layout(f, pat, prf, msg, failed, options.plv_variable);
+    read_plv_layout(f, pat, prf, msg, failed, options.plv_variable, options.point_records_by_line);
   else if (tag == "3111")
     read_fixed_layout(f, pat, prf, msg, failed, options.shift_x, options.kvec_lines_as_text);
   else if (tag == " Sin")
     read_single_crystal(f, pat, prf, msg, failed);
   else if (tag == "# R ")
-    read_pdf_layout(f, dir, pat, prf, msg, failed);
+    read_pdf_layout(f, dir, pat, prf, msg, failed, options.point_records_by_line);
   else
     read_column_layout(f, line2, pat, prf, failed, msg, options);
   finish();

@@ -62,6 +62,10 @@ struct PRF_Read_Options {
   // The variable of a peak-fitting (.plv) file without a "Scattering
   // Variable:" line.
   std::string_view plv_variable = "2theta";
+  // A point record past the peaks of a peak-fitting file, and one of a
+  // pair-distribution file, is one line; off, it is a free-format read
+  // that goes on to the next lines until it has its values.
+  bool point_records_by_line = true;
 };
 
 // Reads one profile file into the two records (both reset first).  failed is

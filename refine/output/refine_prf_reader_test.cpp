@@ -231,6 +231,8 @@ TEST(PrfReaderHeader, TitleTemperatureTofAndRefusals) {
       {"t8.prf", "x\n 17      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n", "ERROR: number of phases 17 outside 0 to 16 (line 2)"},
       {"t10.prf", "x\n  0      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n     0\n" + head46 + pts, nullptr},
       {"t9.prf", "x\n  1      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n     0     0   101\n", "ERROR: number of excluded regions 101 outside 0 to 100 (line 3)"},
+      {"t11.prf", "x\n  1      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n  50000001     0     0\n", "ERROR: too many reflections or propagation vectors (line 3)"},
+      {"t12.prf", "x\n  2      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n     0     0     0  25000001     0\n", "ERROR: too many reflections or propagation vectors (line 3)"},
   };
   for (const Case& c : cases) {
     put(c.name, c.text);
@@ -280,6 +282,73 @@ TEST(PrfReaderTicks, RowsAndVectorNumbers) {
   r = read("kvec.prf");
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(msg(r), "ERROR: propagation vector 2 of reflection 1 beyond the 1 of phase 1");
+}
+
+// The count records as read: a phase of 1001 propagation vectors loads and
+// labels its reflection with vector 999 (vector numbers take three
+// columns); a negative count is a list of
+// no element, the sum of the counts the number of reflections read.
+TEST(PrfReaderCounts, ManyVectorsAndNegativeCounts) {
+  const korv::test::Scratch_Dir dir("prf counts");
+  const korv::test::Current_Folder here(dir.path);
+  auto kvec_line = [](int v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%10.5f%10.5f%10.5f\n", v / 10000.0, 0.0, 0.25);
+    return std::string(b);
+  };
+  std::string vectors;
+  for (int v = 1; v <= 1001; ++v) vectors += kvec_line(v);
+  const std::string head = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  const std::string pts = "     20.0000\t 100.000\t  90.000\t  10.000\t   2.000\n"
+                          "     20.5000\t 120.000\t  90.000\t  30.000\t   2.000\n";
+  const std::string blanks = "\t        \t        \t        \t        \t";
+  auto l2 = [](int nph) {
+    return "  " + std::to_string(nph) + "      2     1.54056     1.54439     0.00000     0.00000     0.00000    0\n";
+  };
+  // Fixed-column layout: one phase, two points, two reflections.
+  const int code = (1 << 27) + (1 << 24) + (1 + 128) * 65536 + 128 * 256 + 130;  // 1 0 2, phase 1
+  char codes[40];
+  std::snprintf(codes, sizeof codes, "%10d%10d\n", code, code);
+  const std::string fixed_head = "t\n3111   1.0000   0.0000\n  10.050  10.000 0.05000       8       0\n"
+                                 "  1      2   1.54056   1.54439   0.00000   0.00000   0.00000\n";
+  const std::string fixed_rows = "10.0000 50.0000 \n10.0000 40.0000 \n" + std::string(codes) + "  10.020  10.040\n       0\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int nref;
+    int nvk1;
+    const char* label1;
+    const char* label2;
+  } cases[] = {
+      {"vk1001.prf",
+       "x\n" + l2(1) + "     2  1001     0\n" + vectors + head + pts + "     20.1000" + blanks +
+           "       0\t(  1  0  0)\t999  1\n     20.2000" + blanks + "       0\t(  2  0  0)\t  0  1\n",
+       2, 1001, " (  1  0  0) ph: 1, nvk[ 0.0999 0.0000 0.2500]  Lambda:  1", " (  2  0  0) ph: 1  Lambda:  1"},
+      {"negative.prf",
+       "x\n" + l2(2) + "     2    -1     0     0     0\n" + head + pts + "     20.1000" + blanks +
+           "       0\t(  1  0  0)\t  0  1\n",
+       1, 0, " (  1  0  0) ph: 1  Lambda:  1", nullptr},
+      {"negvk.prf",
+       "x\n" + l2(1) + "     1    -1     0\n" + head + pts + "     20.1000" + blanks + "       0\t(  1  0  0)\t  0  2\n",
+       1, -1, " (  1  0  0) ph: 1  Lambda:  2", nullptr},
+      {"fixvk1001.prf", fixed_head + "    2 1001\n" + fixed_rows + vectors + "999  0\n", 2, 1001,
+       " (  1  0  2) ph: 1, nvk[ 0.0999 0.0000 0.2500]    Lambda:  1", " (  1  0  2) ph: 1  Lambda:  1"},
+      {"fixnegvk.prf", fixed_head + "    2   -1\n" + fixed_rows + "  0  0\n", 2, -1, " (  1  0  2) ph: 1  Lambda:  1",
+       " (  1  0  2) ph: 1  Lambda:  1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.name, c.text);
+    const Read r = read(c.name);
+    ASSERT_FALSE(r.failed) << msg(r);
+    ASSERT_EQ(r.prf.nref, c.nref);
+    EXPECT_EQ(r.prf.nvk(1), c.nvk1);
+    EXPECT_EQ(label(r, 1), c.label1);
+    if (c.label2) {
+      EXPECT_EQ(label(r, 2), c.label2);
+    }
+    EXPECT_EQ(r.pat.npts, 2);
+  }
 }
 
 // The combined form with fewer points than reflections: the reflections
@@ -507,6 +576,55 @@ TEST(PrfReaderOther, SingleCrystalPeakFittingAndPairs) {
   EXPECT_EQ(msg(r), "ERROR: the file ends before its number of points (line 3)");
 }
 
+
+// The point records past the peaks of a peak-fitting file and the records
+// of a pair-distribution file as free-format reads: one written over two
+// lines is read whole, values past its last are dropped (read by line, the
+// record of two lines fails); a kind of pair with a count below 0 holds no
+// distance and the others of its file load.
+TEST(PrfReaderRecords, PointRecordsRunOnOverLines) {
+  const korv::test::Scratch_Dir dir("prf records");
+  const korv::test::Current_Folder here(dir.path);
+  PRF_Read_Options across;
+  across.point_records_by_line = false;
+  auto read = [&](const std::string& name) {
+    Read r;
+    Read_PRF_File(name, r.pat, r.prf, r.failed, r.msg, across);
+    return r;
+  };
+  put("split.plv", "Title: fit\nwhatever\n\n Npoints: 3\n Npeaks: 1\n h\n"
+                   " 1.0 10 11 -1 2 1.5 0 100.0 0.25 0.5 (1 0 0)\n 2.0 20\n 19 1 4\n 3.0 30 31 -1 6 99\n");
+  Read r = read("split.plv");
+  ASSERT_FALSE(r.failed) << msg(r);
+  ASSERT_EQ(r.pat.npts, 3);
+  const float plv_x[] = {1, 2, 3}, plv_calc[] = {11, 19, 31}, plv_bgr[] = {2, 4, 6};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(r.pat.x(i), plv_x[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.ycalc(i), plv_calc[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.background(i), plv_bgr[i - 1]) << i;
+  }
+  EXPECT_FLOAT_EQ(r.pat.x_max, 3.0f);
+  const Read by_line = refine_prf_reader_test::read("split.plv");
+  EXPECT_TRUE(by_line.failed);
+  EXPECT_EQ(msg(by_line), "ERROR: Reading numeric line #     2 in PLV file");
+
+  put("s_pairs.lst", "Pairs of x\n Number of kinds: 2\n heading\n      -1\n       1\n\nLa-O  pairs\n\n"
+                     "\nMn-O\n\n 1 1.9500 0.1 6\n");
+  put("split.prf", "Title: pdf\n# R G(R)\n Pairs phase 1: s_pairs.lst\n Points: 3\n R\n G\n"
+                   " 1.0 0.1\n 0.01 0.2\n 1.5 0.3 0.01 0.25 7\n 2.0, -0.1, 0.01,\n 0.0\n");
+  r = read("split.prf");
+  ASSERT_FALSE(r.failed) << msg(r);
+  ASSERT_EQ(r.pat.npts, 3);
+  const float pdf_x[] = {1.0f, 1.5f, 2.0f}, pdf_y[] = {100, 300, -100}, pdf_calc[] = {200, 250, 0};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(r.pat.x(i), pdf_x[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.y(i), pdf_y[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.ycalc(i), pdf_calc[i - 1]) << i;
+    EXPECT_FLOAT_EQ(r.pat.sigma(i), 10.0f) << i;
+  }
+  ASSERT_EQ(r.prf.nref, 1);
+  EXPECT_EQ(label(r, 1), " d=  1.9500 Mn-O mult=   6");
+}
 
 // Pairdist's files for the bundled nickel example (SOURCES.md): the
 // distances of fcc nickel, a = 3.524 A: a / sqrt 2 = 2.4918 A with 12
