@@ -385,7 +385,8 @@ TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
 }
 
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
-// refused with a box and the old cell kept; a group symbol the builder
+// refused with a box and the old cell kept, one of 90, 90, 270 (a volume) is
+// taken; a group symbol the builder
 // cannot read is shown as "--Non valid--", "-NA-" and the one operator
 // X,Y,Z, without a box; the accepted values are saved.
 TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
@@ -393,7 +394,7 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
       "menu 40021\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
-      "answer ok\nset 1035 90\nset 1037 90\nset 1039 90\nbutton 1 dialog 105\n"
+      "answer ok\nset 1035 90\nset 1037 90\nset 1039 270\nbutton 1 dialog 105\n"
       "menu 40025\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
       "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
       "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
@@ -415,6 +416,7 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
   EXPECT_FLOAT_EQ(s.cell.a, 5.0f);
   EXPECT_FLOAT_EQ(s.cell.alpha, 90.0f);
+  EXPECT_FLOAT_EQ(s.cell.gamma, 270.0f);
   EXPECT_FLOAT_EQ(s.box[1], 2.0f);
   EXPECT_EQ(s.group.Spg_Number, 221);
 }
