@@ -368,6 +368,29 @@ TEST(LattiviewLvs, MagneticBlockForms) {
   EXPECT_EQ(korv::trimmed(t.magnetic.magnetic_ops[1][0]), "-u,-v,-w,0.0");
 }
 
+// A line of an operator list with fewer than three words, a blank one
+// included, adds no operator and is named in a warning; a comment line is
+// skipped unreported.
+TEST(LattiviewLvs, ShortOperatorListLinesAreRefused) {
+  const struct {
+    const char* line;
+    bool warned;
+  } cases[] = {{"", true}, {"   ", true}, {"2 -x,y,-z", true}, {"! a comment", false}, {"# another", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.line + "]");
+    Scene l;
+    auto r = read(l, std::string("{\nLATTICE P\nK 0 0 0\n1 x,y,z U,V,W\n") + c.line +
+                         "\n3 x,y,z mx,my,mz\nMATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+    EXPECT_EQ(l.magnetic.operators.size(), 2u);
+    if (!c.warned) {
+      EXPECT_TRUE(r.warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0], "t.lvs:5: an operator-list line needs a counter, an operator and its magnetic part");
+  }
+}
+
 TEST(LattiviewLvs, SphericalTermsAndRefusedIndices) {
   Scene s;
   auto r = read(s,
