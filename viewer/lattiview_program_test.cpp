@@ -817,7 +817,9 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
   for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 20", "trackbar 1175 \"Shininess\" = 80",
-                            "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 90",
+                            "trackbar 1181 in 1184 \"Red\" = 100", "trackbar 1197 in 1192 \"Green\" = 90",
+                            "trackbar 1183 in 1184 \"Blue\"", "trackbar 1196 in 1192 \"Red\"",
+                            "real 1189 in 1185 \"X\"", "real 1191 in 1185 \"Z\"",
                             "trackbar 1203 \"Arrow width\" = 27", "trackbar 1207 \"Moment radius\" = 7",
                             "trackbar 1202 \"Arrow length\" = 30"})
     EXPECT_NE(log.find(shown), std::string::npos) << shown;
