@@ -1514,7 +1514,7 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
                         "trackbar 1163 in 1167 \"\" = 100 range 0..100 disabled\n",
                         "trackbar 1166 in 1167 \"\" = 100 range 0..100 disabled\n", "1150 \"Max distance\" = \"2.0000\""})
     EXPECT_NE(new_bond.find(f), std::string::npos) << f << "\n" << new_bond;
-  const size_t rule = log.find(" 1139 \"Fe--Fe                \"|\"-New bond-            \" = 1\n");
+  const size_t rule = log.find(" 1139 \"Fe        --Fe        \"|\"-New bond-            \" = 1\n");
   EXPECT_NE(rule, std::string::npos);
   EXPECT_NE(log.find(" 1150 = \"3.0000\"", log.find("<< button 1140 dialog 112")), std::string::npos)
       << "the rule's own maximum shown again";
