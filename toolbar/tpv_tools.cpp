@@ -85,6 +85,13 @@ std::string C2ctl_File_Name(std::string_view source_text) {
   return dot == std::string::npos ? std::string("c2ctl") : s.substr(0, dot + 1) + "c2ctl";
 }
 
+std::string Final_Pcr_Name(std::string_view source) {
+  const std::string s = trim(source);
+  const size_t dot = s.rfind('.');
+  if (dot == std::string::npos || dot < korv::file_part_start(s)) return "";
+  return s.substr(dot + 1) == "pcr" ? s.substr(0, dot) + "_new.pcr" : s.substr(0, dot + 1) + "pcr";
+}
+
 std::string C2ctl_Text(const Converter_State& c) {
   int npatt = 0;
   for (const Converter_Pattern& p : c.patterns)
@@ -164,12 +171,8 @@ void Converter_Dialog() {
       continue;
     }
     if (b == 1124) {
-      const std::string s = field(1056);
-      if (!korv::has_extension(s)) continue;
-      if (korv::extension_of(s, false) == "pcr")
-        Edit_Text_File(std::string(korv::without_extension(s)) + "_new.pcr");
-      else
-        Edit_Text_File(korv::with_extension(s, ".pcr"));
+      const std::string n = Final_Pcr_Name(field(1056));
+      if (!n.empty()) Edit_Text_File(n);
       continue;
     }
     if (b == 1108 || b == 1) {

@@ -21,9 +21,13 @@ struct Converter_State {
 };
 extern Converter_State Converter;
 
-// The instruction file's name: the source up to the last dot of its file
-// part, then "c2ctl" (no dot: "<source>.c2ctl").
+// The instruction file's name: the source up to the first dot of its file
+// part, then "c2ctl" (no dot: the bare "c2ctl").
 std::string C2ctl_File_Name(std::string_view source);
+// The control file "Edit Final PCR File" opens for a source: cut at the
+// last dot of its file part (a leading dot too), "X.pcr" gives "X_new.pcr",
+// any other "X.e" gives "X.pcr"; "" when the file part has no dot.
+std::string Final_Pcr_Name(std::string_view source);
 // Its text for the patterns given (NPATT: the data fields not blank).
 std::string C2ctl_Text(const Converter_State& c);
 // Writes it under that name (the old file kept on failure, reason set);

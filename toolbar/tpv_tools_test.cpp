@@ -110,6 +110,35 @@ TEST(ToolbarConverter, DialogWritesRunsAndKeepsItsValues) {
   EXPECT_NE(s.log().find("radio 1122 in 1129 \"Names\" items \"Include Path\"|\"No Path\""), std::string::npos) << s.log();
 }
 
+// "Edit Final PCR File" cuts the source at the last dot of its file part,
+// a dot that starts the name included: X.pcr opens X_new.pcr, X.e opens
+// X.pcr; a name without a dot opens nothing, whatever the folder's dots.
+TEST(ToolbarConverter, EditFinalPcrFileNames) {
+  const struct {
+    const char* source;
+    const char* opened;  // "" for nothing
+  } cases[] = {
+      {"job.pcr", "job_new.pcr"},     {"my.data.buf", "my.data.pcr"}, {".pcr", "_new.pcr"},
+      {"dir/.buf", "dir/.pcr"},       {"/w/v1.2/job.cif", "/w/v1.2/job.pcr"},
+      {"/w/v1.2/job", ""},            {"job", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Toolbar_Scratch s;
+    Toolbar_Scratch::program(s.dir, "ed");
+    Settings.Editor = (s.dir / "ed").string();
+    s.gui("set 1056 " + std::string(c.source) + "\nbutton 1124\nbutton 2\n");
+    Converter_Dialog();
+    Settings.Editor.clear();
+    if (*c.opened == 0) {
+      EXPECT_TRUE(s.starts.empty());
+      continue;
+    }
+    ASSERT_EQ(s.starts.size(), 1u);
+    EXPECT_EQ(s.starts[0].args.back(), c.opened);
+  }
+}
+
 TEST(ToolbarBuffer, FilesOfThePatternsWithAndWithoutTheirPath) {
   Toolbar_Scratch s;
   const std::filesystem::path d = s.dir / "data";

@@ -116,7 +116,7 @@ void Set_All_Bonds_NoDisplay(Scene& s, bool flag) {
 std::vector<std::string> Get_Bond_Names(const Scene& s) {
   std::vector<std::string> r;
   for (const auto& b : s.bonds)
-    r.push_back(korv::fixed_text(std::string(korv::trimmed(b.name1)) + "--" + std::string(korv::trimmed(b.name2)), 22));
+    r.push_back(korv::fixed_text(b.name1, 10) + "--" + korv::fixed_text(b.name2, 10));
   r.push_back(korv::fixed_text("-New bond-", 22));
   return r;
 }

@@ -199,8 +199,9 @@ TEST(LattiviewBonds, DialogNamesPlaceholderAndPolyhedronSets) {
   ASSERT_TRUE(Add_Bond_By_Labels(s, "Fe1", "O1", 1.9f, 2.1f, 1, false));   // minimum not below 1.9
   std::vector<std::string> names = Get_Bond_Names(s);
   ASSERT_EQ(names.size(), 5u);
-  EXPECT_EQ(names[0], "Fe1--O1               ");
-  EXPECT_EQ(names[1], "O1--Fe1               ");
+  // each name in 10 characters on either side of "--"
+  EXPECT_EQ(names[0], "Fe1       --O1        ");
+  EXPECT_EQ(names[1], "O1        --Fe1       ");
   EXPECT_EQ(names[4], "-New bond-            ");
   for (const auto& n : names) EXPECT_EQ(n.size(), 22u);
   // a rule without a colour of its own gives the colour its first set is drawn in

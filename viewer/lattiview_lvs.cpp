@@ -331,7 +331,7 @@ struct Reader {
       if (raw.find("MATOM") != std::string::npos) break;
       std::string t = korv::adjustl(raw);
       ++i;
-      if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+      if (!t.empty() && (t[0] == '!' || t[0] == '#')) continue;
       size_t bang = t.find('!', 1);
       if (bang != std::string::npos) t = t.substr(0, bang);
       auto w = words(lower(t));

@@ -122,7 +122,9 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
   for (const Big& c : {Big{"CELL 1500 10 10 90 90 90", 1500.0f, "CELL  1500.0000   10.0000   10.0000   90.0000"},
                        Big{"CELL 25000.5 7.67 5.53 90 90 90", 25000.5f, "CELL  25000.5000     7.6700"},
                        Big{"CELL 4 4 0 90 90 90", 4.0f, "CELL     4.0000    4.0000    4.0000"},
-                       Big{"CELL 4 4 4 90 90 180", 4.0f, "CELL     4.0000    4.0000    4.0000"}}) {
+                       Big{"CELL 4 4 4 90 90 180", 4.0f, "CELL     4.0000    4.0000    4.0000"},
+                       Big{"CELL 4.5 5 6 90 90 270", 4.5f, "CELL     4.5000    5.0000    6.0000   90.0000   90.0000  270.0000"},
+                       Big{"CELL 4.5 5 6 200 90 90", 4.5f, "CELL     4.5000    5.0000    6.0000  200.0000"}}) {
     Scene big;
     auto rb = read(big, std::string("CELL 4 4 4 90 90 90\n") + c.line + "\n");
     EXPECT_FLOAT_EQ(big.cell.a, c.a) << c.line;
@@ -175,11 +177,11 @@ TEST(LattiviewLvs, KeywordsAsWords) {
   ASSERT_EQ(s.polyhedra.size(), 1u);
   EXPECT_TRUE(s.polyhedra[0].edges);
   EXPECT_FLOAT_EQ(s.polyhedra[0].edge_colour[0], 1.0f);
-  {  // saved: the colour kept, the edges on
+  {  // saved: the label and the face colour only
     std::string out;
     Write_Poly_Lines(s, out);
-    EXPECT_NE(out.find(" EDGE "), std::string::npos) << out;
-    EXPECT_NE(out.find(" EDGECOL 1.000 0.000 0.000"), std::string::npos) << out;
+    EXPECT_EQ(out.find("EDGE"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("POLY BOX1       COLOR", 0), 0u) << out;
   }
   EXPECT_FLOAT_EQ(s.Max_Connection_Distance, 3.6f);
   // Only CONN raises the reach of the neighbour search: a BOND rule finds
@@ -366,6 +368,29 @@ TEST(LattiviewLvs, MagneticBlockForms) {
   EXPECT_EQ(korv::trimmed(t.magnetic.magnetic_ops[1][0]), "-u,-v,-w,0.0");
 }
 
+// A line of an operator list with fewer than three words, a blank one
+// included, adds no operator and is named in a warning; a comment line is
+// skipped unreported.
+TEST(LattiviewLvs, ShortOperatorListLinesAreRefused) {
+  const struct {
+    const char* line;
+    bool warned;
+  } cases[] = {{"", true}, {"   ", true}, {"2 -x,y,-z", true}, {"! a comment", false}, {"# another", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.line + "]");
+    Scene l;
+    auto r = read(l, std::string("{\nLATTICE P\nK 0 0 0\n1 x,y,z U,V,W\n") + c.line +
+                         "\n3 x,y,z mx,my,mz\nMATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+    EXPECT_EQ(l.magnetic.operators.size(), 2u);
+    if (!c.warned) {
+      EXPECT_TRUE(r.warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0], "t.lvs:5: an operator-list line needs a counter, an operator and its magnetic part");
+  }
+}
+
 TEST(LattiviewLvs, SphericalTermsAndRefusedIndices) {
   Scene s;
   auto r = read(s,
@@ -471,9 +496,9 @@ TEST(LattiviewLvs, SaveAndReadBack) {
   EXPECT_TRUE(r.bonds[1].own_colour);
   EXPECT_EQ(r.bonds[1].name2, "Cl1234567X");
   ASSERT_EQ(r.polyhedra.size(), 1u);
-  EXPECT_TRUE(r.polyhedra[0].edges);
-  EXPECT_FLOAT_EQ(r.polyhedra[0].edge_colour[2], 1.0f);
-  EXPECT_FLOAT_EQ(r.polyhedra[0].line_width, 2.5f);
+  // a POLY line keeps only its colour and hidden flag
+  EXPECT_FALSE(r.polyhedra[0].edges);
+  EXPECT_FLOAT_EQ(r.polyhedra[0].edge_colour[2], 0.0f);
   EXPECT_FLOAT_EQ(r.polyhedra[0].colour[3], 0.5f);
   ASSERT_EQ(r.moments.size(), 1u);
   EXPECT_TRUE(r.moments[0].hidden);
@@ -771,6 +796,34 @@ TEST(LattiviewLvs, PolyLinesSavedWithTheirFaceColour) {
     ASSERT_FALSE(r.polyhedra[0].records.empty());
     EXPECT_TRUE(r.polyhedra[0].colour_given);
     EXPECT_EQ(r.polyhedra[0].records[0].face_colour, s.polyhedra[0].records[0].face_colour);
+  }
+}
+
+// A POLY line is written per polyhedron record, in fixed columns: "POLY ",
+// the label in 10, " COLOR", the face colour 4 x 6.3, " NODISPLAY" or 10
+// blanks; EDGE, EDGECOL and RADIUS are not written.  Two atoms bearing the
+// label give two lines, also when their faces share a colour.
+TEST(LattiviewLvs, PolyLinesOnePerRecordInFixedColumns) {
+  const std::string base =
+      "CELL 4 4 4 90 90 90\nSPACEG P m -3 m\nATOM Fe1 Fe 0 0 0\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0 0\n"
+      "CONN Fe O 1.9 2.1\n";
+  const struct {
+    const char* poly;
+    const char* line;
+  } cases[] = {
+      {"POLY Fe1 COLOR 0.62 0.31 0.01 1 EDGE EDGECOL 0 0 1 RADIUS 2.5",
+       "POLY Fe1        COLOR 0.620 0.310 0.010 1.000          "},
+      {"POLY Fe1 COLOR 0.7 0.7 0.1 0.5 NODISPLAY", "POLY Fe1        COLOR 0.700 0.700 0.100 0.500 NODISPLAY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.poly);
+    Scene s;
+    read(s, base + c.poly + "\n");
+    ASSERT_EQ(s.polyhedra.size(), 1u);
+    ASSERT_EQ(s.polyhedra[0].records.size(), 2u);
+    std::string out;
+    Write_Poly_Lines(s, out);
+    EXPECT_EQ(out, std::string(c.line) + "\n" + c.line + "\n");
   }
 }
 

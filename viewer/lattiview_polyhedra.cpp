@@ -149,31 +149,21 @@ void Delete_Polyhedron_Spec(Scene& s, int n) {
 }
 
 void Write_Poly_Lines(const Scene& s, std::string& out) {
-  for (const auto& p : s.polyhedra) {
-    // One line per colour the faces are drawn in; a rule whose atoms are
-    // gone keeps its line, with the colour it was given.
-    std::vector<const Colour*> colours;
-    for (const auto& r : p.records)
-      if (std::find_if(colours.begin(), colours.end(), [&](const Colour* c) { return *c == r.face_colour; }) ==
-          colours.end())
-        colours.push_back(&r.face_colour);
-    if (colours.empty()) colours.push_back(p.colour_given ? &p.colour : nullptr);
-    for (const Colour* colour : colours) {
-      out += "POLY " + Label_Field(p.label);
-      if (colour) {
-        out += " COLOR";
-        for (float c : *colour) out += fmt_real(c, 6, 3);
-      }
-      if (p.edges) out += " EDGE";
-      // the edges' colour also when the line gave it without EDGE
-      if (p.edges || p.edge_colour != std::array<float, 3>{0, 0, 0}) {
-        out += " EDGECOL";
-        for (float c : p.edge_colour) out += fmt_real(c, 6, 3);
-      }
-      out += " RADIUS" + fmt_real(p.line_width, 6, 3);
-      out += p.hidden ? " NODISPLAY" : "          ";
-      out += '\n';
+  // One line per record, with the record's face colour; the edges, their
+  // colour and width are not written.
+  const auto line = [&](const Polyhedron_Spec_Type& p, const Colour* colour) {
+    out += "POLY " + Label_Field(p.label);
+    if (colour) {
+      out += " COLOR";
+      for (float c : *colour) out += fmt_real(c, 6, 3);
     }
+    out += p.hidden ? " NODISPLAY" : "          ";
+    out += '\n';
+  };
+  for (const auto& p : s.polyhedra) {
+    for (const auto& r : p.records) line(p, &r.face_colour);
+    // a rule whose atoms are gone keeps its line, with the colour it was given
+    if (p.records.empty()) line(p, p.colour_given ? &p.colour : nullptr);
   }
 }
 

@@ -385,7 +385,8 @@ TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
 }
 
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
-// refused with a box and the old cell kept; a group symbol the builder
+// refused with a box and the old cell kept, one of 90, 90, 270 (a volume) is
+// taken; a group symbol the builder
 // cannot read is shown as "--Non valid--", "-NA-" and the one operator
 // X,Y,Z, without a box; the accepted values are saved.
 TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
@@ -393,7 +394,7 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
       "menu 40021\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
-      "answer ok\nset 1035 90\nset 1037 90\nset 1039 90\nbutton 1 dialog 105\n"
+      "answer ok\nset 1035 90\nset 1037 90\nset 1039 270\nbutton 1 dialog 105\n"
       "menu 40025\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
       "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
       "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
@@ -415,6 +416,7 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
   EXPECT_FLOAT_EQ(s.cell.a, 5.0f);
   EXPECT_FLOAT_EQ(s.cell.alpha, 90.0f);
+  EXPECT_FLOAT_EQ(s.cell.gamma, 270.0f);
   EXPECT_FLOAT_EQ(s.box[1], 2.0f);
   EXPECT_EQ(s.group.Spg_Number, 221);
 }
@@ -815,7 +817,9 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
   for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 20", "trackbar 1175 \"Shininess\" = 80",
-                            "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 90",
+                            "trackbar 1181 in 1184 \"Red\" = 100", "trackbar 1197 in 1192 \"Green\" = 90",
+                            "trackbar 1183 in 1184 \"Blue\"", "trackbar 1196 in 1192 \"Red\"",
+                            "real 1189 in 1185 \"X\"", "real 1191 in 1185 \"Z\"",
                             "trackbar 1203 \"Arrow width\" = 27", "trackbar 1207 \"Moment radius\" = 7",
                             "trackbar 1202 \"Arrow length\" = 30"})
     EXPECT_NE(log.find(shown), std::string::npos) << shown;
@@ -1510,7 +1514,7 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
                         "trackbar 1163 in 1167 \"\" = 100 range 0..100 disabled\n",
                         "trackbar 1166 in 1167 \"\" = 100 range 0..100 disabled\n", "1150 \"Max distance\" = \"2.0000\""})
     EXPECT_NE(new_bond.find(f), std::string::npos) << f << "\n" << new_bond;
-  const size_t rule = log.find(" 1139 \"Fe--Fe                \"|\"-New bond-            \" = 1\n");
+  const size_t rule = log.find(" 1139 \"Fe        --Fe        \"|\"-New bond-            \" = 1\n");
   EXPECT_NE(rule, std::string::npos);
   EXPECT_NE(log.find(" 1150 = \"3.0000\"", log.find("<< button 1140 dialog 112")), std::string::npos)
       << "the rule's own maximum shown again";

@@ -268,7 +268,7 @@ TEST(LattiviewQt, AtomsEditorWithItsPages) {
   // The bonds editor and the magnetic phase beside it.
   const std::string bonds = (dir / "bonds.png").string(), phase = (dir / "phase.png").string();
   ASSERT_TRUE(gui::dialog_load(112));
-  gui::dialog_put_items(1139, {"Na--Cl                ", "-New bond-            "}, 1);
+  gui::dialog_put_items(1139, {"Na        --Cl        ", "-New bond-            "}, 1);
   gui::dialog_show(gui::ShowMode::Modeless);
   ASSERT_TRUE(gui::dialog_load(110));
   gui::dialog_put_items(1113, {" 1-   0.500  0.000  0.000", "-New k vector-"}, 2);

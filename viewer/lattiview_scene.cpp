@@ -60,8 +60,11 @@ bool Valid_Cell(const Vec3f& l, const Vec3f& g) {
   for (int i = 1; i <= 3; ++i) {
     // (an infinite edge would leave the scene without a finite extent)
     if (!(l(i) > 0.0f) || !std::isfinite(l(i))) return false;
-    if (!(g(i) > 0.0f) || !(g(i) < 180.0f)) return false;
+    if (!(g(i) > 0.0f) || !std::isfinite(g(i))) return false;
   }
+  // Angles of 180 degrees or more are taken when the cell has a volume
+  // (90, 90, 270 is the cell of 90, 90, 90 with b and c reversed); with
+  // sin(gamma) = 0 there is none, so the matrix below divides by no zero.
   double ca = std::cos(g(1) * rad), cb = std::cos(g(2) * rad), cg = std::cos(g(3) * rad);
   return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1e-8;
 }

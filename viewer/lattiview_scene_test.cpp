@@ -48,6 +48,28 @@ TEST(LattiviewScene, InvalidCellsKeepTheOldOne) {
   }
 }
 
+// Angles of 180 degrees or more that leave the cell a volume are taken:
+// (90, 90, 270) turns b and c over, M = diag(a, -b, -c) and V = abc; an
+// angle of 200 degrees gives the volume of 160, abc |sin 200|.
+TEST(LattiviewScene, AnglesBeyond180WithAVolume) {
+  struct Case {
+    Vec3f a;
+    double volume;
+    float m11, m22, m33;
+  } cases[] = {
+      {Vec3f{{90, 90, 270}}, 120.0, 4, -5, -6},
+      {Vec3f{{200, 90, 90}}, 120.0 * 0.3420201, 4, 5, 6 * 0.3420201f},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    ASSERT_TRUE(Set_Scene_Cell(s, Vec3f{{4, 5, 6}}, c.a));
+    EXPECT_NEAR(s.cell.volume, c.volume, 1e-3);
+    EXPECT_NEAR(s.cell.M(1, 1), c.m11, 1e-4);
+    EXPECT_NEAR(s.cell.M(2, 2), c.m22, 1e-4);
+    EXPECT_NEAR(s.cell.M(3, 3), c.m33, 1e-4);
+  }
+}
+
 // A symbol the symmetry module cannot read leaves the scene the group it
 // made of it: no operator, not the trivial group.
 TEST(LattiviewScene, UnreadableSymbolLeavesTheGroupMade) {
