@@ -211,7 +211,7 @@ void Read_Numors() {
   }
   gui::dialog_field_colours(1592, gui::colour_green, gui::colour_green);
   Set_Numor_Navigation_State(true);
-  gui::toolbar_show(s.Viewer_Child_Window, 1, Detector_Toolbar);
+  gui::toolbar_show(s.Graphics_Pane, 1, Detector_Toolbar);
   gui::dialog_put_integer(1585, s.Displayed_Numor);
   gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
   for (const int f : {2023, 2017, 2022, 2016}) gui::dialog_set_enabled(f, false);
@@ -1104,11 +1104,12 @@ void Viewer_Panel_Changed(const gui::Message& m) {
 
 void Detector_Toolbar_Command(const gui::Message& m) {
   Detector_Viewer_State& s = V();
-  const int w = s.Viewer_Child_Window;
+  // The check marks are the buttons' of the graphics pane's toolbar.
+  const int w = s.Graphics_Pane;
   auto mark = [w](int c, bool on) { gui::menu_set_checked(c, on, w); };
   auto marked = [w](int c) {
-    const gui::MenuItem* i = gui::find_menu_item(c, w);
-    return i != nullptr && i->checked;
+    const gui::ToolbarButton* b = gui::find_toolbar_button(w, c);
+    return b != nullptr && b->checked;
   };
   switch (m.value1) {
     case 40181:
@@ -1288,7 +1289,7 @@ void Pointer_Event(const gui::Message& m) {
 }
 
 void Reset_Detector_Toolbar() {
-  const int w = V().Viewer_Child_Window;
+  const int w = V().Graphics_Pane;
   for (const int c : {40189, 40183, 40186}) gui::menu_set_checked(c, true, w);
   for (const int c : {40190, 40181, 40182, 40185, 40184, 40187}) gui::menu_set_checked(c, false, w);
 }
