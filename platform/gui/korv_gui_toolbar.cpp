@@ -26,7 +26,7 @@ void take_menu_state(const WindowRecord& w, ToolbarButton& b) {
 
 WindowRecord* slot_window(int window, int slot) {
   WindowRecord* w = detail::window(window);
-  if (!w || (w->kind != WindowKind::Main && w->kind != WindowKind::Child)) {
+  if (!w || (w->kind != WindowKind::Main && w->kind != WindowKind::Child && w->kind != WindowKind::Pane)) {
     set_info_error(error_no_window);
     return nullptr;
   }

@@ -1,5 +1,6 @@
 // Toolbars of the GUI-kit layer: a row of image buttons in one of two slots
-// of a window, each button sending its menu command.
+// of a window or of a pane (above its drawing), each button sending its
+// menu command.
 //
 //   gui::toolbar_show(0, 1, 30101);        // toolbar 30101 of the resource set in slot 1
 //   gui::menu_set_checked(40003, true);    // the item and its button together

@@ -629,6 +629,77 @@ TEST_F(DetectorPanel, RedrawsAfterAZoomShowTheWholeFrame) {
   }
 }
 
+// An expose or resize of the graphics pane, and a resize of the section
+// window, draw the frame image again over the region last drawn: a zoom
+// stays (pixels 3..7 across, 4..8 down, 5 x 5 of them) and so do its z units.
+TEST_F(DetectorPanel, ExposeAndResizeKeepTheZoom) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.Section_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
+  struct Case {
+    gui::MessageKind kind;
+    int window;
+  };
+  for (const Case& c : {Case{gui::MessageKind::Expose, s.Graphics_Pane}, Case{gui::MessageKind::Resize, s.Graphics_Pane},
+                        Case{gui::MessageKind::Resize, s.Section_Window}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " of window " + std::to_string(c.window));
+    Plot_Frame_Contour();
+    s.View_Range = korv::Vec<float, 4>{{3.0f, 7.0f, 4.0f, 8.0f}};
+    Draw_Frame_Image(3.0f, 7.0f, 4.0f, 8.0f);
+    korv::Vec<float, 4> area{}, zoom_area{}, units{};
+    korv::Vec<float, 2> z{}, zoom_z{};
+    Get_Plot_Frame(s, 1, {.area = &zoom_area, .z = &zoom_z});
+    gui::Message m;
+    m.kind = c.kind, m.window = c.window;
+    const std::size_t before = gui::recording_log().size();
+    EXPECT_TRUE(Detector_Viewer_Message(m));
+    const std::string log = gui::recording_log().substr(before);
+    EXPECT_NE(log.find("present contour 5x5 "), std::string::npos) << log;
+    Get_Plot_Frame(s, 1, {.area = &area, .plot_units = &units, .z = &z});
+    EXPECT_EQ(units, (korv::Vec<float, 4>{{3.0f, 4.0f, 7.0f, 8.0f}}));
+    EXPECT_EQ(area, zoom_area);
+    EXPECT_EQ(z, zoom_z);
+  }
+}
+
+// In the omega scan the pointer is read through the scan's plot: frames 1..9
+// across 0.15..0.9 of the pane put frame 5 at 0.525; the read-out names the
+// numor, the frame and the intensity under the pointer, and outside the
+// plot (left of 0.15) it is blank.
+TEST_F(DetectorPanel, OmegaScanReadOutThroughTheScansPlot) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Detector_Viewer_State& s = Detector_Viewer;
+  gui::Message c;
+  c.kind = gui::MessageKind::Command;
+  c.value1 = 40190;
+  Detector_Toolbar_Command(c);
+  ASSERT_EQ(s.Display_Kind, 1);
+  struct Case {
+    float gx;
+    int frame;  // 0: not over the plot
+  };
+  for (const Case& k : {Case{0.525f, 5}, Case{0.15f + 0.75f / 8.0f * 6.2f, 7}, Case{0.1f, 0}}) {
+    SCOPED_TRACE(k.gx);
+    gui::Message m;
+    m.kind = gui::MessageKind::MouseMove, m.window = s.Graphics_Pane, m.gx = k.gx, m.gy = 0.5f;
+    Pointer_Event(m);
+    const gui::WindowRecord* w = gui::find_window(s.Viewer_Child_Window);
+    ASSERT_NE(w, nullptr);
+    ASSERT_GE(w->status.texts.size(), 3u);
+    if (k.frame == 0) {
+      for (int part = 0; part < 3; ++part) EXPECT_EQ(w->status.texts[part], " ") << part;
+      continue;
+    }
+    EXPECT_EQ(w->status.texts[0], " Numor=     4801");
+    EXPECT_EQ(w->status.texts[1], " Frame=    " + std::to_string(k.frame));
+    const std::string& i = w->status.texts[2];
+    ASSERT_EQ(i.size(), 16u) << i;
+    EXPECT_EQ(i.substr(0, 6), " Int= ") << i;
+    EXPECT_EQ(i[13], '.') << i;
+    EXPECT_GT(std::stof(i.substr(6)), 0.0f) << i;
+  }
+}
+
 // The enabled state of a panel control as the recording shows it last in
 // the text: 1 enabled, 0 disabled, -1 not shown.
 int shown_enabled(const std::string& log, int control) {

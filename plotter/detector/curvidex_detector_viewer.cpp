@@ -53,10 +53,11 @@ int nint(float v) {
 std::string trimmed(std::string_view s) { return std::string(korv::trimmed(s)); }
 
 // Plot units of a point given in the window's graphics units, through the
-// plot area and units of record 1.
+// plot area and units of the pane's plot: record 1 (the map), record 2 in
+// the omega scan.
 void to_plot_units(float gx, float gy, float& px, float& py) {
   korv::Vec<float, 4> area{}, units{};
-  Get_Plot_Frame(V(), 1, {.area = &area, .plot_units = &units});
+  Get_Plot_Frame(V(), V().Display_Kind == 1 ? 2 : 1, {.area = &area, .plot_units = &units});
   const float wx = area(3) - area(1), wy = area(4) - area(2);
   px = wx != 0 ? units(1) + (gx - area(1)) / wx * (units(3) - units(1)) : 0.0f;
   py = wy != 0 ? units(2) + (gy - area(2)) / wy * (units(4) - units(2)) : 0.0f;
@@ -210,7 +211,7 @@ void Read_Numors() {
   }
   gui::dialog_field_colours(1592, gui::colour_green, gui::colour_green);
   Set_Numor_Navigation_State(true);
-  gui::toolbar_show(s.Viewer_Child_Window, 1, Detector_Toolbar);
+  gui::toolbar_show(s.Graphics_Pane, 1, Detector_Toolbar);
   gui::dialog_put_integer(1585, s.Displayed_Numor);
   gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
   for (const int f : {2023, 2017, 2022, 2016}) gui::dialog_set_enabled(f, false);
@@ -856,19 +857,40 @@ void Refresh_Detector_Views() {
   gui::draw_select_window(s.Graphics_Pane);
 }
 
-// The graphics pane's own view again; the section and 3-D windows keep theirs.
-void Viewer_Expose() {
+namespace {
+
+// The frame image again over the region last drawn (a zoom included): the
+// plot units of record 1, and with take_area its plot area as the main
+// program's too.
+void Redraw_Last_Frame_Image(bool take_area) {
+  Detector_Viewer_State& s = V();
+  korv::Vec<float, 4> area{}, units{};
+  Get_Plot_Frame(s, 1, {.area = &area, .plot_units = &units});
+  if (take_area && area(3) > area(1) && area(4) > area(2)) {
+    Plot_State_Type& main = Plot_State;
+    main.area_x1 = area(1), main.area_y1 = area(2), main.area_x2 = area(3), main.area_y2 = area(4);
+  }
+  gui::draw_select_window(s.Graphics_Pane);
+  Draw_Frame_Image(units(1), units(3), units(2), units(4));
+}
+
+void Redraw_Pane(bool take_area) {
   Detector_Viewer_State& s = V();
   gui::draw_select_window(s.Graphics_Pane);
   if (!s.Plot_Drawn)
     Draw_Viewer_Title_Screen();
   else if (s.Display_Kind == 0)
-    Plot_Frame_Contour();
+    Redraw_Last_Frame_Image(take_area);
   else if (s.Display_Kind == 1)
     Refresh_Cut_Plot();
 }
 
-void Viewer_Resize() { Viewer_Expose(); }
+}  // namespace
+
+// The graphics pane's own view again; the section and 3-D windows keep theirs.
+void Viewer_Expose() { Redraw_Pane(true); }
+
+void Viewer_Resize() { Redraw_Pane(false); }
 
 void Numor_Panel_Command(const gui::Message& m) {
   Detector_Viewer_State& s = V();
@@ -1082,11 +1104,12 @@ void Viewer_Panel_Changed(const gui::Message& m) {
 
 void Detector_Toolbar_Command(const gui::Message& m) {
   Detector_Viewer_State& s = V();
-  const int w = s.Viewer_Child_Window;
+  // The check marks are the buttons' of the graphics pane's toolbar.
+  const int w = s.Graphics_Pane;
   auto mark = [w](int c, bool on) { gui::menu_set_checked(c, on, w); };
   auto marked = [w](int c) {
-    const gui::MenuItem* i = gui::find_menu_item(c, w);
-    return i != nullptr && i->checked;
+    const gui::ToolbarButton* b = gui::find_toolbar_button(w, c);
+    return b != nullptr && b->checked;
   };
   switch (m.value1) {
     case 40181:
@@ -1159,7 +1182,15 @@ void Pointer_Event(const gui::Message& m) {
       }
       return;
     }
-    if (m.window == s.Surface_Window) return;
+    if (m.window == s.Surface_Window) {
+      if (m.value1 == 3) {
+        gui::close_child_window(m.window);
+        s.Surface_Window = -1;
+        s.Surface_Dragging = false;
+        gui::draw_select_window(s.Graphics_Pane);
+      }
+      return;
+    }
     if (m.window != s.Graphics_Pane) return;
     float px = 0, py = 0;
     to_plot_units(m.gx, m.gy, px, py);
@@ -1258,7 +1289,7 @@ void Pointer_Event(const gui::Message& m) {
 }
 
 void Reset_Detector_Toolbar() {
-  const int w = V().Viewer_Child_Window;
+  const int w = V().Graphics_Pane;
   for (const int c : {40189, 40183, 40186}) gui::menu_set_checked(c, true, w);
   for (const int c : {40190, 40181, 40182, 40185, 40184, 40187}) gui::menu_set_checked(c, false, w);
 }
@@ -1364,8 +1395,7 @@ bool Detector_Viewer_Message(const gui::Message& m) {
         gui::draw_select_window(s.Section_Window);
         Refresh_Cut_Plot();
         s.Display_Kind = kind;
-        gui::draw_select_window(s.Graphics_Pane);
-        Plot_Frame_Contour();
+        Redraw_Last_Frame_Image(true);
       }
       break;
     case gui::MessageKind::CloseRequest:

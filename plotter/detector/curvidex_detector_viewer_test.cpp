@@ -400,3 +400,28 @@ TEST_F(DetectorViewer, TheSurfaceViewHoldsTheViewerUntilACloseRequest) {
 }
 
 }  // namespace curvidex_detector_viewer_test
+
+namespace curvidex_detector_viewer_test {
+
+// The right button in the cross-section window or in the 3-D window closes
+// that window; the map and the other window stay.
+TEST_F(DetectorViewer, RightButtonClosesTheSectionOrThe3DWindow) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.Viewer_Child_Window = s.Graphics_Pane = gui::open_child_window({"Graphics in 2D", -1, -1, 1000, 650, 0});
+  for (const bool surface : {false, true}) {
+    SCOPED_TRACE(surface ? "3-D window" : "section window");
+    if (s.Surface_Window <= 0) s.Surface_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
+    if (s.Section_Window <= 0) s.Section_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
+    const int closed = surface ? s.Surface_Window : s.Section_Window, kept = surface ? s.Section_Window : s.Surface_Window;
+    gui::Message m;
+    m.kind = gui::MessageKind::MouseDown, m.window = closed, m.value1 = 3;
+    const std::size_t before = gui::recording_log().size();
+    EXPECT_TRUE(Detector_Viewer_Message(m));
+    EXPECT_EQ(gui::find_window(closed), nullptr);
+    EXPECT_NE(gui::find_window(kept), nullptr);
+    EXPECT_EQ(surface ? s.Surface_Window : s.Section_Window, -1);
+    EXPECT_EQ(gui::recording_log().find("present contour", before), std::string::npos) << "the map is not redrawn";
+  }
+}
+
+}  // namespace curvidex_detector_viewer_test

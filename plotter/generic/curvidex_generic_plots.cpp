@@ -354,6 +354,15 @@ void Plot_Generic_Polar(const Generic_Graph_Type& g) {
     const double th = a * 30.0 * M_PI / 180.0;
     gui::plot_line(0, 0, static_cast<float>(extent * std::cos(th)), static_cast<float>(extent * std::sin(th)));
   }
+  // The angles numbered in degrees just outside the outer circle, at the spokes.
+  gui::draw_colour(pr.Label_X_Colour);
+  gui::draw_text_style(gui::TextJustify::Centre);
+  for (int a = 0; a < 12; ++a) {
+    const double th = a * 30.0 * M_PI / 180.0, r = 1.1 * extent;
+    gui::plot_text(static_cast<float>(r * std::cos(th)), static_cast<float>(r * std::sin(th) - 0.03 * extent),
+                   std::to_string(a * 30));
+  }
+  gui::draw_text_style(gui::TextJustify::Left);
   gui::draw_colour(gui::colour_black);
   gui::draw_line_style(gui::LineStyle::Solid, 2);
   gui::plot_line(-extent, 0, extent, 0);

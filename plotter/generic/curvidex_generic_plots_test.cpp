@@ -209,6 +209,34 @@ TEST_F(GenericPlots, PolarPlotDrawsMarkersOnly) {
 }
 
 
+// The polar plot numbers its angle axis as its radial one: the spokes every
+// 30 degrees carry 0 .. 330 just outside the outer circle, 90 above the pole,
+// 180 left of it, 270 below it and 0 right of it (the pole at 0.45 of the
+// square 800 x 800 window, the outer circle of radius 0.35).
+TEST_F(GenericPlots, PolarPlotNumbersItsAngles) {
+  bitmap(800, 800);
+  Generic_Graph_Type g = model({{{4, 0, 0}, {4, 180, 0}}});
+  g.plot_kind = "polar";
+  const std::size_t before = gui::recording_log().size();
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const std::string log = gui::recording_log().substr(before);
+  for (int a = 0; a < 360; a += 30) {
+    SCOPED_TRACE(a);
+    const std::string label = " \"" + std::to_string(a) + "\" ";
+    const std::size_t at = log.find(label);
+    ASSERT_NE(at, std::string::npos) << log;
+    // "text X,Y "label"": the pixel of the label's place.
+    const std::size_t open = log.rfind("text ", at) + 5, comma = log.find(',', open);
+    const float x = std::stof(log.substr(open)), y = std::stof(log.substr(comma + 1));
+    const float fx = (x + 0.5f) / 800.0f - 0.45f, fy = 1.0f - (y + 0.5f) / 800.0f - 0.45f;
+    const double th = a * M_PI / 180.0;
+    EXPECT_GT(std::hypot(fx, fy), 0.35) << "outside the outer circle";
+    EXPECT_LT(std::hypot(fx, fy), 0.42);
+    EXPECT_NEAR(fx, 0.385 * std::cos(th), 0.02);
+    EXPECT_NEAR(fy, 0.385 * std::sin(th), 0.03);
+  }
+}
+
 // Each curve of the polar plot draws its own points only: the zeros that pad
 // a short curve in the tables widen the ranges but are no markers (at the
 // pole they would be a point the file never gave).

@@ -378,7 +378,7 @@ bool Model3D_Open(const std::string& x_legend, int profiles) {
     return false;
   }
   if (const gui::Menu* menu = gui::resource_menu(Model_Menu)) gui::set_menu(v.window, *menu);
-  gui::set_status_parts(v.window, {450, 150, 150, 150, -1});
+  gui::set_status_parts(v.window, {4500, 1500, 1500, 1500, -1});
   gui::set_status_text(v.window, 5, "Model 3D");
   gui::menu_set_enabled(40051, false, v.window);
   gui::menu_set_enabled(40055, false, v.window);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "curvidex_contour.h"
 #include "curvidex_model3d.h"
@@ -150,6 +151,12 @@ TEST_F(Model3DWindow, WheelLimitsAndAReopening) {
   ASSERT_NO_FATAL_FAILURE(begin(script));
   Model3D_View_State.observer_distance = 28;
   ASSERT_TRUE(Model3D_Open("x", 5));
+  // The status bar in the main window's units: 4500, 1500, 1500, 1500 and the rest.
+  const gui::WindowRecord* w = gui::find_window(Model3D_View_State.window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->status.widths, (std::vector<int>{4500, 1500, 1500, 1500, -1}));
+  ASSERT_EQ(w->status.texts.size(), 5u);
+  EXPECT_EQ(w->status.texts[4], "Model 3D");
   Model3D_View_State.observer_distance = 28;
   Model3D_View_State.model_colour = 255;
   Model3D_View_State.step = -2;

@@ -135,7 +135,8 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   const std::string after_read = after(log, "set 1582 4802");
   const std::string new_range = after_read.substr(0, after_read.find("<< close @1"));
   EXPECT_NE(new_range.find("dialog-colours 4 1592 text=255 back=65280"), std::string::npos) << new_range;
-  EXPECT_NE(read.find("toolbar @1 slot 1 id=30107 [40189=contour 40190=omega_scan | 40181=cross_section"),
+  // The toolbar on the graphics pane (3), not on the viewer's window.
+  EXPECT_NE(read.find("toolbar @3 slot 1 id=30107 [40189=contour 40190=omega_scan | 40181=cross_section"),
             std::string::npos) << read;
   EXPECT_NE(read.find("dialog-field 4 1586 = \"5\""), std::string::npos) << "the frame of the spot";
   EXPECT_NE(read.find("dialog-field 4 1590 = \"omega\""), std::string::npos);
@@ -178,7 +179,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   const std::string scan = before_next_step(after(log, "menu 40190"));
   EXPECT_NE(scan.find("present titles \"Omega Scan\""), std::string::npos) << scan;
   EXPECT_NE(scan.find("present xy n=9"), std::string::npos);
-  EXPECT_NE(before_next_step(after(log, "menu 40185")).find("toolbar-button @1 40185 enabled checked"),
+  EXPECT_NE(before_next_step(after(log, "menu 40185")).find("toolbar-button @3 40185 enabled checked"),
             std::string::npos);
 
   // The cross section of 50 points in a window of its own, closed by the

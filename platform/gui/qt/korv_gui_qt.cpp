@@ -1964,9 +1964,16 @@ void make_split(QtWindow& qw, const WindowRecord& w) {
   for (size_t i = 0; i < w.panes.size(); ++i) {
     const WindowRecord* p = find_window(w.panes[i]);
     QtWindow pw;
-    pw.canvas = new Canvas(qw.splitter);
-    pw.frame = pw.canvas;
-    pw.client = pw.frame;
+    // The pane's drawing in a box of its own, which puts a toolbar of the
+    // pane above it.
+    auto* box = new QWidget(qw.splitter);
+    auto* box_layout = new QVBoxLayout(box);
+    box_layout->setContentsMargins(0, 0, 0, 0);
+    box_layout->setSpacing(0);
+    pw.canvas = new Canvas(box);
+    box_layout->addWidget(pw.canvas);
+    pw.frame = box;
+    pw.client = pw.canvas;
     tag(pw.client, w.panes[i], Role::Client);
     qw.splitter->addWidget(pw.frame);
     qw.splitter->setStretchFactor(static_cast<int>(i), w.pane_weights[i] > 0 ? w.pane_weights[i] : 1);

@@ -112,6 +112,40 @@ TEST_F(GuiQt, ToolbarsShareStateWithTheMenuAndSendCommands) {
   ASSERT_TRUE(toolbar_show(child, 1, 0));
   EXPECT_EQ(child_frame->findChildren<QToolBar*>().size(), 0);
 
+  // So has a pane of a split window: above the pane's drawing, its buttons
+  // sending their commands as the pane's.
+  const int split = open_child_window(WindowLayout{"Panes", 80, 460, 400, 200, 0});
+  const std::vector<int> panes = split_window(split, {150, 250});
+  ASSERT_EQ(panes.size(), 2u);
+  ASSERT_TRUE(toolbar_show(panes[1], 1, 30103));
+  QWidget* split_frame = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("korv_id").toInt() == split && w->isVisible()) split_frame = w;
+  ASSERT_NE(split_frame, nullptr);
+  QWidget* pane_client = nullptr;
+  for (QWidget* w : split_frame->findChildren<QWidget*>())
+    if (w->property("korv_id").toInt() == panes[1]) pane_client = w;
+  ASSERT_NE(pane_client, nullptr);
+  const QList<QToolBar*> pane_bars = split_frame->findChildren<QToolBar*>();
+  ASSERT_EQ(pane_bars.size(), 1);
+  QApplication::processEvents();
+  EXPECT_TRUE(pane_bars[0]->isVisible());
+  const QPoint bar_at = pane_bars[0]->mapTo(split_frame, QPoint(0, 0)),
+               client_at = pane_client->mapTo(split_frame, QPoint(0, 0));
+  EXPECT_GE(client_at.y(), bar_at.y() + pane_bars[0]->height()) << "the drawing starts under the toolbar";
+  EXPECT_GE(bar_at.x(), client_at.x() - 1) << "the toolbar is the second pane's";
+  QAction* zoom = nullptr;
+  for (QAction* a : pane_bars[0]->actions())
+    if (a->property("korv_command").toInt() == 40009) zoom = a;
+  ASSERT_NE(zoom, nullptr);
+  zoom->trigger();
+  while (wait_message_timed(m, 500) && m.kind != MessageKind::Command) {
+  }
+  EXPECT_EQ(m.kind, MessageKind::Command);
+  EXPECT_EQ(m.value1, 40009);
+  EXPECT_EQ(m.window, panes[1]);
+  close_child_window(split);
+
   const std::string shot = std::getenv("KORV_TOOLBAR_SHOT") ? std::getenv("KORV_TOOLBAR_SHOT") : scratch(".png");
   ASSERT_TRUE(gui_backend().snapshot(0, shot));
   QImage im(QString::fromStdString(shot));
