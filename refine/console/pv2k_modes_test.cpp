@@ -1250,20 +1250,17 @@ TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
 }
 
 
-// A coordinate that the atom's site symmetry fixes, given a codeword: with
-// the program's numbering (Aut 1) the site constraints clear its codeword
-// without a word, and it stays where it is; with the codes as the user
-// wrote them (Aut 0) it is a refined parameter like any other, under its
-// own name.  P3 is on the mirror z = 1/4 of P 63/m (International Tables
-// Vol. A, site 6h: x, y, 1/4), Ca1 on its threefold axis (site 4f: 1/3,
-// 2/3, z); a free coordinate is refined either way.
-TEST(Pv2kModes, CoordinateFixedBySiteSymmetry) {
+// A refined coordinate that the atom's site symmetry fixes stays on its
+// site; a free one is still refined.  P3 is on the mirror z = 1/4 of P 63/m
+// (International Tables Vol. A, site 6h: x, y, 1/4): its z stays 0.25000,
+// its x moves.  With the program's own numbering (Aut 1) the site
+// constraints clear its codeword without a word; with the codes as the user
+// wrote them (Aut 0) it is held with a warning.
+TEST(Pv2kModes, CoordinateFixedBySiteSymmetryIsHeld) {
   const std::string p3 = "P3     P       0.39742  0.36770  0.25000  0.31409   0.50000   0   0   0    0\n";
-  const std::string ca1 = "Ca1    Ca      0.33333  0.66667  0.00191  0.47998   0.33333   0   0   0    0\n";
-  auto with_code = [&](int aut, const std::string& line, const std::string& codes, int refined) {
-    std::string pcr = replaced(fap_job(0), "      10    !Number of refined",
-                               "      " + std::to_string(refined) + "    !Number of refined");
-    pcr = replaced(pcr, line + "                  0.00     0.00     0.00", line + codes);
+  auto with_code = [&](int aut, const std::string& codes) {
+    std::string pcr = replaced(fap_job(0), "      10    !Number of refined", "      11    !Number of refined");
+    pcr = replaced(pcr, p3 + "                  0.00     0.00     0.00", p3 + codes);
     if (aut == 0) {
       pcr = replaced(pcr, "   0   0   0   0   0   0   0   0   0   1   1\n", "   0   0   0   0   0   0   0   0   0   1   0\n");
     }
@@ -1283,54 +1280,60 @@ TEST(Pv2kModes, CoordinateFixedBySiteSymmetry) {
     }
     return v;
   };
-  // the name of parameter 11 in the listing's list of refined parameters
-  auto name_of_11 = [](const std::string& out) {
-    const std::string key = "->  Parameter number   11   -> Symbolic Name:";
-    const auto at = out.find(key);
-    if (at == std::string::npos) return std::string();
-    std::istringstream w(out.substr(at + key.size(), 40));
-    std::string name;
-    w >> name;
-    return name;
-  };
-  {
-    const std::string z_dir = "SiteFixedZ1";
-    ASSERT_EQ(run_modes_pv2k(z_dir, with_code(1, p3, "                  0.00     0.00   111.00", 11)), 0);
-    const std::string screen = korv::test::read_file(z_dir + "/screen.txt");
-    EXPECT_EQ(screen.find("fixed by its site symmetry"), std::string::npos);
-    EXPECT_EQ(korv::test::read_file(z_dir + "/job.out").find("fixed by its site symmetry"), std::string::npos);
-    EXPECT_NE(screen.find("Convergence reached"), std::string::npos);
+  for (int aut : {1, 0}) {
+    SCOPED_TRACE(aut);
+    const std::string z_dir = "SiteFixedZ" + std::to_string(aut), x_dir = "SiteFreeX" + std::to_string(aut);
+    ASSERT_EQ(run_modes_pv2k(z_dir, with_code(aut, "                  0.00     0.00   111.00")), 0);
+    const std::string warning = "z of P3 is fixed by its site symmetry: held";
+    EXPECT_EQ(korv::test::read_file(z_dir + "/screen.txt").find(warning) != std::string::npos, aut == 0);
+    EXPECT_EQ(korv::test::read_file(z_dir + "/job.out").find(warning) != std::string::npos, aut == 0);
+    EXPECT_NE(korv::test::read_file(z_dir + "/screen.txt").find("Convergence reached"), std::string::npos);
     const std::vector<double> z = p3_xyz(z_dir);
     ASSERT_EQ(z.size(), 3u);
     EXPECT_EQ(z[2], 0.25);
-  }
-  struct Case {
-    const char* dir;
-    std::string line, codes, name;
-  };
-  const Case cases[] = {
-      {"SiteFixedZ0", p3, "                  0.00     0.00   111.00", "Z_P3_ph1"},
-      {"SiteFixedX0", ca1, "                111.00     0.00   121.00", "X_Ca1_ph1"},
-      {"SiteFixedZ10", p3, "                121.00     0.00   111.00", "Z_P3_ph1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.dir);
-    const int refined = c.codes.find("121.00") != std::string::npos ? 12 : 11;
-    run_modes_pv2k(c.dir, with_code(0, c.line, c.codes, refined));
-    const std::string out = korv::test::read_file(std::string(c.dir) + "/job.out");
-    EXPECT_EQ(name_of_11(out), c.name);
-    EXPECT_EQ(out.find("fixed by its site symmetry"), std::string::npos);
-    EXPECT_EQ(out.find("Singular matrix!!, problem with parameter no.:   11 ->"), std::string::npos);
-  }
-  for (int aut : {1, 0}) {
-    SCOPED_TRACE(aut);
-    const std::string x_dir = "SiteFreeX" + std::to_string(aut);
-    ASSERT_EQ(run_modes_pv2k(x_dir, with_code(aut, p3, "                111.00     0.00     0.00", 11)), 0);
+
+    ASSERT_EQ(run_modes_pv2k(x_dir, with_code(aut, "                111.00     0.00     0.00")), 0);
     EXPECT_EQ(korv::test::read_file(x_dir + "/screen.txt").find("fixed by its site symmetry"), std::string::npos);
     const std::vector<double> x = p3_xyz(x_dir);
     ASSERT_EQ(x.size(), 3u);
     EXPECT_GT(std::fabs(x[0] - 0.39742), 1.0e-5);  // refined
     EXPECT_EQ(x[2], 0.25);
+  }
+}
+
+// A coordinate the site fixes that keeps a parameter number of its own
+// below the last one: its number has no slot left, so its diagonal is 0 and
+// the run ends at the diagonal test before any shift, naming the number;
+// the control file is left as it was.  Ca1 on the threefold axis of P 63/m
+// (site 4f: 1/3, 2/3, z) with x refined as 11 and z as 12; P3 on the
+// mirror (site 6h: x, y, 1/4) with z as 11 and x as 12.
+TEST(Pv2kModes, SiteFixedCoordinateWithItsOwnNumberEndsAtTheDiagonalTest) {
+  struct Case {
+    const char* dir;
+    std::string atom_line, codes;
+  };
+  const Case cases[] = {
+      {"SiteFixedX", "Ca1    Ca      0.33333  0.66667  0.00191  0.47998   0.33333   0   0   0    0\n",
+       "                111.00     0.00   121.00"},
+      {"SiteFixedZ", "P3     P       0.39742  0.36770  0.25000  0.31409   0.50000   0   0   0    0\n",
+       "                121.00     0.00   111.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    std::string pcr = replaced(fap_job(0), "      10    !Number of refined", "      12    !Number of refined");
+    pcr = replaced(pcr, c.atom_line + "                  0.00     0.00     0.00", c.atom_line + c.codes);
+    pcr = replaced(pcr, "   0   0   0   0   0   0   0   0   0   1   1\n", "   0   0   0   0   0   0   0   0   0   1   0\n");
+    ASSERT_NE(pcr.find(c.codes), std::string::npos);
+    EXPECT_NE(run_modes_pv2k(c.dir, pcr), 0);
+    const std::string screen = korv::test::read_file(std::string(c.dir) + "/screen.txt");
+    const std::string out = korv::test::read_file(std::string(c.dir) + "/job.out");
+    // the arrow and the name as they stand: nothing after the arrow
+    EXPECT_NE(out.find(" ==> Singular matrix!!, problem with parameter no.:   11 ->\n"), std::string::npos);
+    EXPECT_NE(screen.find("==> Singular matrix!!, problem with  no.:      11"), std::string::npos);
+    EXPECT_NE(screen.find("Singular Matrix!!"), std::string::npos);
+    EXPECT_EQ(screen.find("Convergence reached"), std::string::npos);
+    EXPECT_EQ(out.find(" => CYCLE No.:"), std::string::npos);  // no shift applied
+    EXPECT_EQ(korv::test::read_file(std::string(c.dir) + "/job.pcr"), pcr);
   }
 }
 

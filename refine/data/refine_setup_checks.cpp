@@ -93,6 +93,12 @@ bool Second_Decoding() {
     Show_Message(" => W A R N I N G : error after modifying codes! ");
     return false;
   }
+  for (const auto* list : {&Codeword_State.Site_Fixed, &Codeword_State.Site_Held}) {
+    for (const std::string& held : *list) {
+      out(" => W A R N I N G: " + held);
+      Show_Message(" => W A R N I N G: " + held);
+    }
+  }
   return true;
 }
 
@@ -283,6 +289,7 @@ void Check_Normal_Matrix_Holes() {
         }
     }
   }
+  for (int k : Codeword_State.Site_Held_Numbers) mark(k);
   bool hole = false;
   for (int i = 1; i <= n; ++i) {
     if (seen[static_cast<std::size_t>(i)]) continue;

@@ -357,6 +357,7 @@ TEST(HoleCheck, AtomsOfEveryPhaseBeforeThePropagationVectors) {
   Job.Atoms(2).Numbers(2) = 3;
   Job.Phases(1).Nvk = 1;
   Job.Phases(1).Kvec_Numbers(1, 1) = 2;
+  Codeword_State.Site_Held_Numbers.clear();
   Run_Arrays.Param.N_Refined = 3;
   Check_Normal_Matrix_Holes();
   EXPECT_EQ(Setup_State.Refined_Atom_Param_Count[1], 1);
@@ -392,7 +393,8 @@ TEST(HoleCheck, MagneticDomainPopulationsAreSearched) {
     md.Domain.domain_count = 2;
     md.Domain.chirality = c.pop == 2;
     if (c.pop != 0) md.Lpop(c.pop, 1) = 3.0f, md.Mpop(c.pop, 1) = 1.0f;
-      Run_Arrays.Param.N_Refined = 3;
+    Codeword_State.Site_Held_Numbers.clear();
+    Run_Arrays.Param.N_Refined = 3;
     std::string stop;
     try {
       Check_Normal_Matrix_Holes();

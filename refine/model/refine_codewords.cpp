@@ -169,6 +169,32 @@ void code_error(float c, int max_param) {
                       "    The maximum number of parameters is: " + std::to_string(max_param)});
 }
 
+// The coordinates (1 x, 2 y, 3 z) of an atom that its site symmetry fixes
+// (International Tables Vol. A, the coordinates of the Wyckoff positions):
+// those the site-constraint step gives a zero codeword.  Only atoms of
+// phases whose atom positions are fractional coordinates in their space group.
+std::array<bool, 3> site_fixed_coordinates(const Job_Model_Type& job, const Slot& s) {
+  std::array<bool, 3> fixed{false, false, false};
+  const auto& ph = job.Phases(s.phase);
+  const int jbt = ph.Jbt;
+  if (!(jbt == 0 || jbt == 6 || jbt == -6 || jbt == 10 || jbt == -10)) return fixed;
+  if (ph.SpG.Multiplicity < 2 || ph.SpG.SymOp.size() < ph.SpG.Multiplicity) return fixed;
+  const auto& at = job.Atoms(s.atom);
+  if (at.N_t == 4 || at.N_t == 5 || at.N_t < 0) return fixed;
+  korv::Vec3f x;
+  for (int i = 1; i <= 3; ++i) {
+    if (!std::isfinite(at.Values(i))) return fixed;
+    x(i) = at.Values(i);
+  }
+  const Site_Stabilizer st = Site_Stabilizer_Of(x, ph.SpG);
+  if (st.n < 2) return fixed;
+  korv::Vec3f codes{{11.0f, 21.0f, 31.0f}};
+  int count = 3;
+  Get_atompos_ctr(x, ph.SpG, count, codes, st);
+  for (int i = 0; i < 3; ++i) fixed[static_cast<size_t>(i)] = codes(i + 1) == 0.0f;
+  return fixed;
+}
+
 bool skipped_atom(const Job_Model_Type& job, const Slot& s) {
   return s.group == Slot_Group::Atom && atoms_undecoded(job.Phases(s.phase));
 }
@@ -226,6 +252,8 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
   st.Held_Codes.clear();
   st.Renumbered.clear();
   st.Undecoded.clear();
+  st.Site_Held.clear();
+  st.Site_Held_Numbers.clear();
 
   const bool restore = !opt.Aut && opt.N_Refined == 0;
   const int npatt = pattern_count(job);
@@ -287,6 +315,8 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
     }
   }
 
+  int fixed_atom = 0;  // the atom whose fixed coordinates are in fixed
+  std::array<bool, 3> fixed{false, false, false};
   visit_decoding_order(job, [&](const Slot& s, long idx) {
     if (skipped_atom(job, s)) return;
     if (stopped || (s.group == Slot_Group::Atom && skip_atoms_of == s.phase)) {
@@ -324,6 +354,23 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
     if (clear) {
       if (c != 0.0f) st.Held_Codes.emplace_back(idx, c);
       *s.code = 0.0f;
+    }
+    // A refined coordinate that the site symmetry fixes is held at its
+    // value: shifting it would take the atom off its special position.
+    if (!clear && s.group == Slot_Group::Atom && s.index >= 1 && s.index <= 3 && Split_Codeword(c).number != 0) {
+      if (fixed_atom != s.atom) {
+        fixed_atom = s.atom;
+        fixed = site_fixed_coordinates(job, s);
+      }
+      if (fixed[static_cast<size_t>(s.index - 1)]) {
+        st.Held_Codes.emplace_back(idx, c);
+        *s.code = 0.0f;
+        st.Site_Held_Numbers.push_back(Split_Codeword(c).number);
+        static const char* const axis[3] = {"x", "y", "z"};
+        st.Site_Held.push_back(std::string(axis[s.index - 1]) + " of " +
+                               std::string(korv::trimmed(job.Atoms(s.atom).Label)) +
+                               " is fixed by its site symmetry: held");
+      }
     }
     const Codeword_Parts cw = Split_Codeword(*s.code);
     h = std::max(h, cw.number);

@@ -48,6 +48,16 @@ struct Codeword_State_Type {
   // Visiting-index ranges [first, last] left undecoded by an error: the
   // encoding leaves them as read.
   std::vector<std::pair<long, long>> Undecoded;
+  // Refined coordinates that the atom's site symmetry fixes, held by the
+  // last decoding (their codewords go back as read), one text each:
+  // "z of O5 is fixed by its site symmetry: held".
+  std::vector<std::string> Site_Held;
+  // Their parameter numbers: a number no other slot carries is no hole in
+  // the normal matrix, its parameter is held with a zero derivative.
+  std::vector<int> Site_Held_Numbers;
+  // The same for the codewords that the automatic site constraints of the
+  // control file's reading set to zero (kept until the next reading).
+  std::vector<std::string> Site_Fixed;
 };
 extern Codeword_State_Type Codeword_State;
 
