@@ -1250,11 +1250,12 @@ TEST(Pv2kModes, EveryFourierSwitchWritesItsFile) {
 }
 
 
-// A refined coordinate that the atom's site symmetry fixes is held at its
-// value with a warning; a free one is still refined.  P3 is on the mirror
-// z = 1/4 of P 63/m (International Tables Vol. A, site 6h: x, y, 1/4): its z
-// stays 0.25000, its x moves.  Both with the program's own numbering (Aut 1)
-// and with the codes as the user wrote them (Aut 0).
+// A refined coordinate that the atom's site symmetry fixes stays on its
+// site; a free one is still refined.  P3 is on the mirror z = 1/4 of P 63/m
+// (International Tables Vol. A, site 6h: x, y, 1/4): its z stays 0.25000,
+// its x moves.  With the program's own numbering (Aut 1) the site
+// constraints clear its codeword without a word; with the codes as the user
+// wrote them (Aut 0) it is held with a warning.
 TEST(Pv2kModes, CoordinateFixedBySiteSymmetryIsHeld) {
   const std::string p3 = "P3     P       0.39742  0.36770  0.25000  0.31409   0.50000   0   0   0    0\n";
   auto with_code = [&](int aut, const std::string& codes) {
@@ -1284,8 +1285,8 @@ TEST(Pv2kModes, CoordinateFixedBySiteSymmetryIsHeld) {
     const std::string z_dir = "SiteFixedZ" + std::to_string(aut), x_dir = "SiteFreeX" + std::to_string(aut);
     ASSERT_EQ(run_modes_pv2k(z_dir, with_code(aut, "                  0.00     0.00   111.00")), 0);
     const std::string warning = "z of P3 is fixed by its site symmetry: held";
-    EXPECT_NE(korv::test::read_file(z_dir + "/screen.txt").find(warning), std::string::npos);
-    EXPECT_NE(korv::test::read_file(z_dir + "/job.out").find(warning), std::string::npos);
+    EXPECT_EQ(korv::test::read_file(z_dir + "/screen.txt").find(warning) != std::string::npos, aut == 0);
+    EXPECT_EQ(korv::test::read_file(z_dir + "/job.out").find(warning) != std::string::npos, aut == 0);
     EXPECT_NE(korv::test::read_file(z_dir + "/screen.txt").find("Convergence reached"), std::string::npos);
     const std::vector<double> z = p3_xyz(z_dir);
     ASSERT_EQ(z.size(), 3u);

@@ -334,9 +334,10 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
                            : false;
     const float c = *s.code;
     const float a = std::fabs(c);
-    // Numbers run below max_param (5001 is refused with 500); the test on the
-    // real quotient first catches huge codewords and NaN.
-    const bool bad = !(a / 10.0f < static_cast<float>(max_param)) || static_cast<int>(a / 10.0f) >= max_param;
+    // Numbers run up to max_param (5011 is refused with 500); the test on
+    // the real quotient first catches huge codewords and NaN.
+    const bool bad =
+        !(a / 10.0f < static_cast<float>(max_param) + 1.0f) || static_cast<int>(a / 10.0f) > max_param;
     if (bad && !clear) {
       code_error(c, max_param);
       if (s.group == Slot_Group::Atom) {
@@ -408,7 +409,7 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
 }
 
 bool Number_Free_Codes(int h, Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
-  if (h >= max_param) return false;
+  if (h > max_param) return false;
   if (par.VALX.size() - 1 < max_param) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
   std::vector<char> carried(static_cast<size_t>(h) + 1, 0);
   visit_decoding_order(job, [&](const Slot& s, long) {
@@ -433,7 +434,7 @@ bool Number_Free_Codes(int h, Job_Model_Type& job, Refined_Param_Type& par, int 
     if (next < free_numbers.size()) {
       n = free_numbers[next++];
     } else {
-      if (highest + 1 >= max_param) {
+      if (highest + 1 > max_param) {  // VALX has no slot beyond max_param
         code_error(Join_Codeword(highest + 1, m), max_param);
         failed = true;
         return;

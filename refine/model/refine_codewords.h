@@ -62,11 +62,11 @@ struct Codeword_State_Type {
 extern Codeword_State_Type Codeword_State;
 
 // Decodes every codeword of job in place (see the header comment).  A number
-// of max_param or more (or a codeword too large or not a number) sets korv::FindFMT_Error_Code
+// above max_param (or a codeword too large or not a number) sets korv::FindFMT_Error_Code
 // 100 with the two FindFMT_Messages lines; the slot and those after it (the rest of the
 // phase's atoms for an atom slot, everything for any other slot) stay as
 // read, and neither automatic numbering nor Maximum_Lcode follow.  Automatic
-// numbering that would reach max_param stops with the same error.  Sets the
+// numbering that would pass max_param stops with the same error.  Sets the
 // run's parameter count par.N_Refined.
 void Decode_Codewords(Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param,
                       int max_param = Run_Dimensions.MaxPARAM);

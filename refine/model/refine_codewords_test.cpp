@@ -140,7 +140,8 @@ struct Error_Case {
 
 TEST(DecodeCodewords, NumberPastTheDimensionGivesTheTwoLines) {
   const std::vector<Error_Case> cases = {
-      {"5001 with 500", 5001.0f, "5001.000"},
+      {"5011 with 500", 5011.0f, "5011.000"},
+      {"5010 with 500", 5010.0f, "5010.000"},
       {"huge", 1.0e30f, "0.1000000E+31"},
       {"not a number", std::numeric_limits<float>::quiet_NaN(), "NaN"},
   };
@@ -239,6 +240,26 @@ TEST(AutomaticNumbering, FreeNumbersAndCompaction) {
   }
 }
 
+// A number equal to the dimension is a parameter like any other (5001 and
+// 5009 with MaxPARAM 500 are parameter 500), whether read or given by the
+// automatic numbering.
+TEST(DecodeCodewords, NumberEqualToTheDimensionIsAParameter) {
+  for (float c : {5001.0f, 5009.0f, -5001.0f}) {
+    SCOPED_TRACE(c);
+    Fresh f;
+    Job_Model_Type job = make_job(1, {1});
+    job.Atoms(1).Codes(3) = c;
+    job.Atoms(1).Values(3) = 0.125f;
+    Decode_Codewords(job, f.par, 500);
+    EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+    EXPECT_EQ(job.Atoms(1).Numbers(3), 500);
+    EXPECT_EQ(Codeword_State.Maximum_Lcode, 500);
+    if (c > 0) {
+      EXPECT_EQ(f.par.VALX(500), 0.125f);
+    }
+  }
+}
+
 TEST(AutomaticNumbering, NumberPastTheDimensionIsAnErrorNotAWrite) {
   Fresh f;
   Job_Model_Type job = make_job(1, {1});
@@ -247,13 +268,20 @@ TEST(AutomaticNumbering, NumberPastTheDimensionIsAnErrorNotAWrite) {
   at.Codes(1) = 11.0f;
   at.Codes(2) = 21.0f;
   at.Codes(3) = 31.0f;
-  at.Codes(4) = 1.0f;  // would be parameter 4 with MaxPARAM 4
+  at.Codes(4) = 1.0f;  // parameter 4 with MaxPARAM 4
+  at.Values(4) = 0.5f;
+  Decode_Codewords(job, f.par, 4);
+  EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+  EXPECT_EQ(at.Numbers(4), 4);
+  EXPECT_EQ(f.par.VALX(4), 0.5f);
+  at.Codes(5) = 1.0f;  // parameter 5 has no slot
+  Encode_Codewords(job);
   Decode_Codewords(job, f.par, 4);
   EXPECT_EQ(korv::FindFMT_Error_Code, 100);
   ASSERT_EQ(korv::FindFMT_Messages.nlines, 2);
-  EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(1)), "                        Error in a code: 41.00000");
+  EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(1)), "                        Error in a code: 51.00000");
   EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(2)), "    The maximum number of parameters is: 4");
-  EXPECT_EQ(at.Numbers(4), 0);
+  EXPECT_EQ(at.Numbers(5), 0);
   EXPECT_EQ(f.par.VALX.size(), 5);
 }
 

@@ -98,10 +98,12 @@ bool reshape(int n, int min_yvar, Source&& source) {
 }
 
 // What one pattern of the arrays counts in Allocated_Bytes: 121 bytes a
-// reflection, 24 a point, and 4 more a point for VAR when it has more than
-// its two slices (npatt the patterns it has with the one counted).
+// reflection, 24 a point of MaxPOINT (as Allocate_Run_Arrays counts them,
+// whatever rows the point arrays have), and 4 more a point for VAR when it
+// has more than its two slices (npatt the patterns it has with the one
+// counted).
 std::int64_t pattern_count(int npatt) {
-  const std::int64_t R = Run_Dimensions.MaxREFLX, X = Run_Point_Capacity();
+  const std::int64_t R = Run_Dimensions.MaxREFLX, X = Run_Dimensions.MaxPOINT;
   return 121 * R + 24 * X + (npatt > 2 ? 4 * X : 0);
 }
 

@@ -300,6 +300,36 @@ TEST(IncreasePatterns, SlicesKeptAndCountByHand) {
   Deallocate_Run_Arrays();
 }
 
+TEST(IncreasePatterns, CountFollowsMaxPointOfTheDimensions) {
+  // MaxPOINT 100000 (as a dimension file may give) and MaxREFLX 20000: one
+  // pattern more or less moves the count by 121 x 20000 + 24 x 100000 bytes,
+  // 4 x 100000 more while VAR has more than two slices, whatever rows the
+  // point arrays were made with.
+  struct Case {
+    int npatt;
+    std::int64_t added, taken;
+  };
+  const std::vector<Case> cases = {{1, 4820000, 0}, {2, 5220000, 4820000}, {3, 5220000, 5220000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.npatt));
+    Job_Model_Type job = make_job(c.npatt, {1});
+    small_run(c.npatt);
+    Run_Dimensions.MaxPOINT = 100000;
+    Run_Dimensions.MaxREFLX = 20000;
+    ASSERT_TRUE(Allocate_Run_Arrays(job));
+    std::int64_t count = Allocated_Bytes;
+    ASSERT_TRUE(Increase_Patterns());
+    EXPECT_EQ(Allocated_Bytes - count, c.added);
+    if (c.npatt >= 2) {
+      ASSERT_TRUE(Allocate_Run_Arrays(job));
+      count = Allocated_Bytes;
+      ASSERT_TRUE(Decrease_Patterns(1));
+      EXPECT_EQ(count - Allocated_Bytes, c.taken);
+    }
+  }
+  Deallocate_Run_Arrays();
+}
+
 TEST(IncreasePatterns, LimitAndFailedCreationLoseNothing) {
   Job_Model_Type job = make_job(2, {1});
   small_run(2);

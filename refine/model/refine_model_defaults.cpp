@@ -3,6 +3,7 @@
 #include "korv_text.h"
 #include "refine_cell_constraints.h"
 #include "refine_codewords.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 
@@ -16,6 +17,8 @@ void zero_if(A& a, const T& v) {
 }  // namespace
 
 void Reset_Job_Items(Job_Model_Type& job) {
+  Run_Error_Flag = false;  // the file-opening error state
+  Run_Error_Message = korv::blank_text(512);
   auto& o = job.Options;
   o.Nph = 1;
   o.Pcr = 1;
@@ -52,6 +55,21 @@ void Reset_Pattern_Items(Job_Model_Type& job) {
     p.Rpolarz = p.Width_Par_X = p.Width_Par_Y = p.Excl_Margin_Factor = 0.0f;
     p.PSD = p.Sent0 = p.TwoThetaBank = p.Dtt1 = p.Dtt2 = p.Dtt1t = p.Dtt2t = 0.0f;
     p.Tsamp = p.FWINDOW = p.Plot_Min = p.Plot_Max = 0.0f;
+    p.Var_Factor = 1.0f;
+    p.Ymax = p.Data_Range_Min = p.Data_Range_Max = p.Sigma_Factor = 0.0f;
+    for (float* v : {&p.SumYdif_All,     &p.Residual_All,     &p.SumYcal_All,      &p.SumYobs_All,
+                     &p.SumwYobsSQ_All,  &p.Rp_Conv_All,      &p.Rp_All,           &p.Rwp_All,
+                     &p.Rwp_Conv_All,    &p.Deviance_All,     &p.Dev_Corr_All,     &p.DW_Stat_All,
+                     &p.SumYnet_All,     &p.SumwYnetSQ_All,   &p.SCOR,             &p.SumYdif_Bragg,
+                     &p.Residual_Bragg,  &p.SumYcal_Bragg,    &p.SumYobs_Bragg,    &p.SumwYobsSQ_Bragg,
+                     &p.Rp_Conv_Bragg,   &p.Rp_Bragg,         &p.Rwp_Bragg,        &p.Rwp_Conv_Bragg,
+                     &p.Deviance_Bragg,  &p.Dev_Corr_Bragg,   &p.DW_Stat_Bragg,    &p.SumYnet_Bragg,
+                     &p.SumwYnetSQ_Bragg, &p.Rexp_All,        &p.Rexp_Bragg,       &p.DW_Exp_All,
+                     &p.Dev_Star_All,    &p.DW_Exp_Bragg,     &p.Dev_Star_Bragg,   &p.NSigma_GoF_Bragg,
+                     &p.NSigma_GoF_All,  &p.N_Minus_P_All,    &p.N_Minus_P_Bragg,  &p.Chi2_All,
+                     &p.Chi2_Bragg}) {
+      *v = 0.0f;
+    }
     p.U_Lambda = p.V_Lambda = p.W_Lambda = {};
     if (ip == 1) {
       p.Pattern_Lambda = korv::Vec<float, 2>{{1.54056f, 1.54439f}};
@@ -78,6 +96,8 @@ void Reset_Phase_Items(Job_Model_Type& job) {
     ph.Nat = ph.Dis = ph.Jbt = ph.Isy = ph.Str = ph.Furth = ph.More = 0;
     ph.Jvi = ph.Jdi = ph.Hel = ph.Sol = ph.Mom = ph.Ter = ph.Nvk = 0;
     ph.Minus_K = false;
+    ph.Modes.Max_Amplitude = ph.Modes.Max_Magnetic_Amplitude = 2.0f;
+    ph.Pcr.Hkl_File_Phase = 1;
     ph.Kvec_Values.fill(0.0f);
     ph.Kvec_Codes.fill(0.0f);
     ph.Kvec_Numbers.fill(0);

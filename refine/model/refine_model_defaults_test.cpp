@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "korv_text.h"
 #include "refine_codewords.h"
+#include "refine_file_codes.h"
 #include "refine_run_error.h"
 
 namespace refine_model_defaults_test {
@@ -88,6 +90,48 @@ TEST(ResetModelData, WorkingDefaults) {
   EXPECT_TRUE(job.Magnetic_Domains.empty());
   EXPECT_EQ(job.Phases(2).Magdom_Index, 0);
   EXPECT_EQ(job.Phases(1).Phase_Commands[0], korv::blank_text(132));
+}
+
+// A model used by a run (a data file read, the agreement figures of its
+// cycles, a symmetry-mode bound and a reflection-file phase from its file, a
+// file that would not open) comes back to the starting state.
+TEST(ResetModelData, UsedModelComesBackToTheStart) {
+  Job_Model_Type job = dirty_job();
+  for (auto& p : job.Patterns) {
+    p.Var_Factor = 4.0f;
+    p.Ymax = 12345.0f;
+    p.Data_Range_Min = 5.0f;
+    p.Data_Range_Max = 120.0f;
+    p.Sigma_Factor = 1.0f;
+    p.Rp_All = 7.5f;
+    p.Rwp_Bragg = 9.25f;
+    p.Chi2_All = 3.5f;
+    p.Deviance_Bragg = 2.0f;
+    p.SCOR = 1.5f;
+  }
+  for (auto& ph : job.Phases) {
+    ph.Modes.Max_Amplitude = 0.5f;
+    ph.Modes.Max_Magnetic_Amplitude = 0.25f;
+    ph.Pcr.Hkl_File_Phase = 3;
+  }
+  Run_Error_Flag = true;
+  Run_Error_Message = " => Error opening file: job.dat Unit: 3";
+  Run_Arrays_Type ra;
+  Reset_Model_Data(job, ra);
+  EXPECT_FALSE(Run_Error_Flag);
+  EXPECT_EQ(Run_Error_Message, korv::blank_text(512));
+  for (const auto& p : job.Patterns) {
+    EXPECT_EQ(p.Var_Factor, 1.0f);
+    for (float v : {p.Ymax, p.Data_Range_Min, p.Data_Range_Max, p.Sigma_Factor, p.Rp_All, p.Rwp_Bragg, p.Chi2_All,
+                    p.Deviance_Bragg, p.SCOR}) {
+      EXPECT_EQ(v, 0.0f);
+    }
+  }
+  for (const auto& ph : job.Phases) {
+    EXPECT_EQ(ph.Modes.Max_Amplitude, 2.0f);
+    EXPECT_EQ(ph.Modes.Max_Magnetic_Amplitude, 2.0f);
+    EXPECT_EQ(ph.Pcr.Hkl_File_Phase, 1);
+  }
 }
 
 TEST(ResetModelData, TwiceIsOnceAndNothingIsRefined) {

@@ -9,7 +9,9 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_crystallographic_symmetry_lattice.h"
 #include "korv_magnetic_symmetry_orbits.h"
+#include "korv_math_general_predicates.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "refine_cell_constraints.h"
@@ -365,15 +367,7 @@ void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, 
   }
   korv::Vec3f pc{{at.Codes(1), at.Codes(2), at.Codes(3)}};
   Get_atompos_ctr(x, ph.SpG, lcode, pc, st, unit);
-  for (int i = 1; i <= 3; ++i) {
-    // a refinement asked for a coordinate the site fixes: said, not refined
-    if (std::fabs(at.Codes(i)) >= 0.001f && pc(i) == 0.0f) {
-      static const char* const axis[3] = {"x", "y", "z"};
-      Codeword_State.Site_Fixed.push_back(std::string(axis[i - 1]) + " of " + label +
-                                          " is fixed by its site symmetry: held");
-    }
-    at.Codes(i) = pc(i);
-  }
+  for (int i = 1; i <= 3; ++i) at.Codes(i) = pc(i);
   if (anisotropic(at.N_t)) {
     korv::Vec<float, 6> b, bc;
     for (int i = 1; i <= 6; ++i) {
@@ -445,9 +439,16 @@ int position(const std::string& line, const std::string& what, size_t from = 0) 
 }  // namespace
 
 void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job) {
-  Debug_File dbg(debug);
-  Codeword_State.Site_Fixed.clear();
   int lcode = Highest_Code_Number(job);
+  // The library's comparison tolerance is 0.001 through the step and its
+  // default afterwards, on every way out.
+  struct Tolerance {
+    Tolerance() { korv::set_epsg(0.001f); }
+    ~Tolerance() { korv::set_epsg_default(); }
+    Tolerance(const Tolerance&) = delete;
+    Tolerance& operator=(const Tolerance&) = delete;
+  } tolerance;
+  Debug_File dbg(debug);
   const int nph = std::clamp(job.Options.Nph, 0, job.Phases.size());
   int a0 = 0;
   for (int iph = 1; iph <= nph; ++iph) {
@@ -511,6 +512,7 @@ void Set_Phase_Symmetry_Codes(bool debug, Job_Model_Type& job) {
       dbg.line("    Maximum_Lcode  after CELL_const: " + i_w(lcode, 4));
       const int jbt = ph.Jbt;
       if (jbt == 0 || jbt == 6 || jbt == -6 || jbt == 10 || jbt == -10) {
+        korv::latsym(ph.SpG.Lattice_Letter);  // the phase's centring as the current lattice
         for (int ia = a0 + 1; ia <= a0 + nat; ++ia) atom_step(c, job, iph, a0, ia, lcode, dbg.unit());
         dbg.line("    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: " + i_w(lcode, 4));
       }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "korv_crystallographic_symmetry_lattice.h"
+#include "korv_crystallographic_symmetry_records.h"
+#include "korv_math_general_predicates.h"
+#include "korv_math_general_records.h"
 #include "korv_text.h"
 #include "refine_codewords.h"
 #include "refine_shell_state.h"
@@ -129,6 +133,33 @@ TEST(SetPhaseSymmetryCodes, VaryFixOnTheNameLine) {
   job.Atoms(1).Codes(4) = 21.0f;
   Set_Phase_Symmetry_Codes(false, job);
   EXPECT_EQ(job.Atoms(1).Codes(4), 0.0f);
+}
+
+// The step leaves the library's comparison tolerance at its default 1.0e-5
+// whatever it was before, makes the phase's centring the current lattice
+// before its atoms, and says nothing of a coded coordinate that the site
+// fixes: O1 on the mirror z = 0 of I m m m (International Tables Vol. A,
+// site 8n: x, y, 0) loses its z codeword silently, with codes read as
+// they are or numbered by the program.
+TEST(SetPhaseSymmetryCodes, ToleranceLatticeAndSiteFixedCoordinate) {
+  for (bool aut : {true, false}) {
+    SCOPED_TRACE(aut);
+    Job_Model_Type job = one_phase(1, 1, "I m m m", aut);
+    auto& at = job.Atoms(1);
+    at.Label = korv::fixed_text("O1", 6);
+    at.Values(1) = 0.1f; at.Values(2) = 0.2f; at.Values(3) = 0.0f;
+    at.Codes(1) = 11.0f;
+    at.Codes(3) = 21.0f;
+    korv::latsym("P");
+    korv::set_epsg(0.01f);
+    Capture pane;
+    Set_Phase_Symmetry_Codes(false, job);
+    EXPECT_EQ(korv::epsg, 1.0e-5f);
+    EXPECT_EQ(korv::Current_Lattice_Letter, aut ? "I" : "P");  // no atom step without Aut
+    EXPECT_TRUE(pane.lines.empty()) << pane.lines.front();
+    EXPECT_EQ(at.Codes(1), 11.0f);
+    EXPECT_EQ(at.Codes(3), aut ? 0.0f : 21.0f);
+  }
 }
 
 TEST(SetPhaseSymmetryCodes, CommandLinesLabelsFixAndSame) {

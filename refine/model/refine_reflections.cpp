@@ -243,15 +243,24 @@ void Reflection_Correction_Factor(int ph, int p, float x, float sin_t, float cos
     if (ilo == 0 || ilo == 3 || ilo == -2) {
       if (pat.Iabscor == 2) {
         A = std::exp(-(1.7133 - 0.0368 * u) * mu + (0.0927 + 0.375 * u) * mu * mu);
-      } else if (pat.Iabscor == 4 && mu < Cylinder_Fit_MuR_Limit) {
-        const double B1 = 0.109561 * a - 26.0456 + (25.99978 - 0.01911 * std::sqrt(a)) * std::exp(-0.024514 * s);
-        const double Q = ((0.871081 * s + 1.219077) * a - 0.39499 - 0.2327 * u) * s - 0.02489 - 1.31268 * u +
-                         (0.003045 - 0.03305 * u + 0.018167 * s) * mu;
-        A = std::exp(-mu * (mu * (Q * mu + B1) + 1.697653));
       } else if (pat.Iabscor == 4) {
-        // the fit is off by more than 10 % from here on (30 % at muR 2):
-        // the transmission itself
-        A = Cylinder_Transmission(mu, 2.0 * std::atan2(s, c) * 57.29577951308232);
+        if (mu < 3.0) {
+          const double B1 = 0.109561 * a - 26.0456 + (25.99978 - 0.01911 * std::sqrt(a)) * std::exp(-0.024514 * s);
+          const double Q = ((0.871081 * s + 1.219077) * a - 0.39499 - 0.2327 * u) * s - 0.02489 - 1.31268 * u +
+                           (0.003045 - 0.03305 * u + 0.018167 * s) * mu;
+          A = std::exp(-mu * (mu * (Q * mu + B1) + 1.697653));
+        } else {
+          const double P1 = std::pow(1 + 0.41051 * s, 148.4202), P2 = std::pow(1 + 11.53544 * s, 1.555039),
+                       P3 = std::pow(1 + 23.12967 * s, 1.686715);
+          const double T = std::pow(
+              (mu - 3) * ((0.013869 - 0.01249 * s) * std::exp(3.27094 * s) + (13.77317 * s + 0.337894) / P2) + 1,
+              1.163198 - 0.13576 * a + 1.933433 / P3);
+          const double A0 = 4.4365e-4 - 0.004259 / P1;
+          A = A0 + ((((0.1002088 - 0.0336778 * s) * s - 0.0877629) * s + 0.11075504) * s + 0.01433902 - A0) / T;
+        }
+        // Near 2theta 0 with a large muR the fits leave 0..1 (below 0 from
+        // muR 5 at 2theta 2): the transmission itself there.
+        if (!(A >= 0.0 && A <= 1.0)) A = Cylinder_Transmission(mu, 2.0 * std::atan2(s, c) * 57.29577951308232);
       }
     } else if (ilo == 2) {
       A = std::exp(-mu / c) / c;

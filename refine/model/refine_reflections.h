@@ -80,10 +80,8 @@ void Size_Reflection_Corrections(int rows, int patterns);
 // by a 32 x 32 Gauss-Legendre rule in y = R sin(alpha) and along the chord
 // (1e-4 relative up to muR 10).
 double Cylinder_Transmission(double muR, double two_theta);
-// Iabscor 4 takes its fit of the transmission below this muR (within 7 % of
-// the transmission there) and the transmission itself above, where the fit
-// is 11 % too high at 2theta 40 degrees, 23 % at muR 1.5.
-inline constexpr double Cylinder_Fit_MuR_Limit = 1.0;
+// Iabscor 4 takes it where its two fits (muR below 3, and from 3 on) leave
+// 0..1.
 
 // The intensity correction of a reflection (Lorentz, polarization,
 // absorption, layers, the pattern's user correction) into f.  x: d for time

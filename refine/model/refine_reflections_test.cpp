@@ -298,34 +298,53 @@ double cylinder_transmission(double mu, double two_theta) {
   return sum / count;
 }
 
-// Both cylinder models (Iabscor 2 and 4) at small muR, where the fits hold;
-// Iabscor 4 up to muR 5 (its fit alone is 11 % off at muR 1 and 2theta 40,
-// 54 % at muR 3).  Below muR 1 Iabscor 4 is its fit: at muR 0.75 and 2theta
-// 40 that is 6 % above the transmission.
+// Both cylinder models (Iabscor 2 and 4) at small muR, where the fits hold.
 TEST(ReflectionCorrectionFactor, CylinderAbsorptionMatchesTheIntegratedTransmission) {
   for (int model : {2, 4}) {
-  SCOPED_TRACE(model);
-  Job_Model_Type job = xray_job();
-  job.Patterns(1).Job = 1;  // no polarization
-  job.Patterns(1).Iabscor = model;
-  Job_Model_Type none = job;
-  const std::vector<double> mus = model == 2 ? std::vector<double>{0.1, 0.3} : std::vector<double>{0.1, 0.3, 1, 2, 3, 5};
-  for (double mu : mus) {
-    for (double tt : {20.0, 60.0, 100.0, 150.0}) {
-      job.Patterns(1).muR(1) = static_cast<float>(mu);
-      const double a = factor(job, tt) / factor(none, tt);
-      const double want = cylinder_transmission(mu, tt);
-      EXPECT_NEAR(a / want, 1.0, 0.015) << "muR " << mu << " 2theta " << tt;
+    SCOPED_TRACE(model);
+    Job_Model_Type job = xray_job();
+    job.Patterns(1).Job = 1;  // no polarization
+    job.Patterns(1).Iabscor = model;
+    Job_Model_Type none = job;
+    for (double mu : {0.1, 0.3}) {
+      for (double tt : {20.0, 60.0, 100.0, 150.0}) {
+        job.Patterns(1).muR(1) = static_cast<float>(mu);
+        const double a = factor(job, tt) / factor(none, tt);
+        const double want = cylinder_transmission(mu, tt);
+        EXPECT_NEAR(a / want, 1.0, 0.015) << "muR " << mu << " 2theta " << tt;
+      }
     }
-  }
-  if (model == 4) {
-    job.Patterns(1).muR(1) = 0.75f;
-    const double a = factor(job, 40.0) / factor(none, 40.0), want = cylinder_transmission(0.75, 40.0);
-    EXPECT_GT(a / want, 1.05);
-    EXPECT_LT(a / want, 1.07);
-  }
   }
 }
 
+// Iabscor 4 beyond small muR: the fit for muR below 3 and the one from 3 on,
+// by hand from their formulas (s = sin theta); where a fit leaves 0..1 (near
+// 2theta 0 with a large muR: -0.00152 at muR 10, 2theta 1) the transmission
+// of the cylinder itself.
+TEST(ReflectionCorrectionFactor, CylinderFitsOfIabscor4) {
+  struct Case {
+    double mu, two_theta, want;
+    bool integrated;
+  };
+  const std::vector<Case> cases = {
+      {1.0, 60.0, 0.2451425, false},  {1.5, 40.0, 0.1315601, false}, {2.0, 60.0, 0.1006445, false},
+      {2.9, 60.0, 0.0610452, false},  {3.0, 60.0, 0.0581971, false}, {4.0, 10.0, 0.0128622, false},
+      {10.0, 1.0, 0.0, true},         {10.0, 2.0, 0.0, true},
+  };
+  Job_Model_Type job = xray_job();
+  job.Patterns(1).Job = 1;  // no polarization
+  job.Patterns(1).Iabscor = 4;
+  const Job_Model_Type none = job;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("muR " + std::to_string(c.mu) + " 2theta " + std::to_string(c.two_theta));
+    job.Patterns(1).muR(1) = static_cast<float>(c.mu);
+    const double a = factor(job, c.two_theta) / factor(none, c.two_theta);
+    if (c.integrated) {
+      EXPECT_NEAR(a / cylinder_transmission(c.mu, c.two_theta), 1.0, 0.02);
+    } else {
+      EXPECT_NEAR(a / c.want, 1.0, 2e-5);
+    }
+  }
+}
 
 }  // namespace refine_reflections_test
