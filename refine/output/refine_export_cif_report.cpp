@@ -344,7 +344,7 @@ void Header(Writer& w, int npatt) {
   w.sp();
   w.put("_publ_section_title");
   const std::string title = korv::fixed_text(Job.Options.Title, 150);
-  const bool skip4 = npatt > 1 || korv::u_case(title.substr(0, 4)) == "COMM";
+  const bool skip4 = npatt > 1 || title.compare(0, 4, "COMM") == 0;  // the key in capitals only
   w.put("; '" + std::string(korv::trimmed(skip4 ? title.substr(4) : title)) + "'");
   w.put(";");
   w.put("_publ_section_title_footnote");

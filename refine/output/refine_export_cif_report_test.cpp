@@ -178,6 +178,31 @@ TEST_F(CifReport, SectionsOfEachVariant) {
   }
 }
 
+// The title loses its first four characters only for the key "COMM" in
+// capitals (the key the control file's reader takes): "Commensurate" is a
+// title's own word.
+TEST_F(CifReport, TitleLosesOnlyTheCommKey) {
+  const struct {
+    const char *title, *line;
+  } rows[] = {
+      {"COMM LaMnO3 at 50 K", "; ' LaMnO3 at 50 K'"},  // from the fifth character on
+      {"Commensurate LaMnO3", "; 'Commensurate LaMnO3'"},
+      {"comm lower case", "; 'comm lower case'"},
+      {"LaMnO3 at 50 K", "; 'LaMnO3 at 50 K'"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.title);
+    Make_Phases({{"P n m a", LaMnO3_Cell}}, {LaMnO3_Sites}, 0);
+    Job.Options.Title = r.title;
+    Write_CIF_Report("title.cif", 1, 1);
+    const auto l = file_lines("title.cif");
+    const auto at = std::find(l.begin(), l.end(), "_publ_section_title");
+    ASSERT_NE(at, l.end());
+    ASSERT_NE(at + 1, l.end());
+    EXPECT_EQ(*(at + 1), r.line);
+  }
+}
+
 // The powder block's preferred-orientation item is a text field of the
 // template for the user, whatever model the pattern refines.
 TEST_F(CifReport, PreferredOrientationIsLeftToTheUser) {
