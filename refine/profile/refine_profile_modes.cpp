@@ -97,7 +97,10 @@ void common_derivatives(korv::Array1<float>& D, int t, int p, const Bragg& b, fl
   add_deriv(D, nr(Slot_GauSiz), m(Slot_GauSiz), X / b.cos2);
 }
 
-void pattern_and_asymmetry_derivatives(korv::Array1<float>& D, int t, int p, const Bragg& b, float X, bool asym) {
+// sin2tk: sin 2theta of the peak position the points take, which in the
+// modes >= 10 carries the reflection's own and the hkl shifts.
+void pattern_and_asymmetry_derivatives(korv::Array1<float>& D, int t, int p, const Bragg& b, float X, bool asym,
+                                       float sin2tk) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const Pattern_Phase_Type& pp = pat.Phase(p);
   const korv::Array1<float>& m = pp.Params.Codes;
@@ -107,12 +110,12 @@ void pattern_and_asymmetry_derivatives(korv::Array1<float>& D, int t, int p, con
   const korv::Array1<float>& gm = pat.Pattern_Codes;
   add_deriv(D, gn(Pattern_Slot_Zero), gm(Pattern_Slot_Zero), X);
   add_deriv(D, gn(Pattern_Slot_SyCos), gm(Pattern_Slot_SyCos), X * gc);
-  add_deriv(D, gn(Pattern_Slot_SySin), gm(Pattern_Slot_SySin), X * b.sin2t);
+  add_deriv(D, gn(Pattern_Slot_SySin), gm(Pattern_Slot_SySin), X * sin2tk);
   add_deriv(D, gn(Pattern_Slot_Lambda), gm(Pattern_Slot_Lambda), k_2deg * X * b.tant / pat.Pattern_Lambda(1));
   if (Job.Phases(p).Zero_Shift_Switch != 0) {
     add_deriv(D, nr(Slot_Zero_ph), m(Slot_Zero_ph), X);
     add_deriv(D, nr(Slot_SyCos_ph), m(Slot_SyCos_ph), X * gc);
-    add_deriv(D, nr(Slot_SySin_ph), m(Slot_SySin_ph), X * b.sin2t);
+    add_deriv(D, nr(Slot_SySin_ph), m(Slot_SySin_ph), X * sin2tk);
   }
   if (asym) {
     const float t1 = -X / b.tant, t2 = -X / b.tan2t;
@@ -512,7 +515,8 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
     const float fs[5] = {X, X, X, X * b.tan2, X / b.cost};
     for (int i = 0; i < 5; ++i) add_deriv(D, nr(sref + i), m(sref + i), fs[i]);
   }
-  pattern_and_asymmetry_derivatives(D, t, p, b, X, asym);
+  const float sin2tk = static_cast<float>(std::sin(2.0 * b.theta + static_cast<double>(shft + delta) / 57.29577951308232));
+  pattern_and_asymmetry_derivatives(D, t, p, b, X, asym, sin2tk);
   if (v(Slot_Scale) == 0.0f) Keep_Scale_Factor_Alone(D, n_par, nr(Slot_Scale), m(Slot_Scale), X);
 }
 
@@ -663,7 +667,7 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
     add_deriv(D, nr(Slot_S_L), m(Slot_S_L), X);
     add_deriv(D, nr(Slot_D_L), m(Slot_D_L), X);
   }
-  pattern_and_asymmetry_derivatives(D, t, p, b, X, asym);
+  pattern_and_asymmetry_derivatives(D, t, p, b, X, asym, b.sin2t);
   if (v(Slot_Scale) == 0.0f) Keep_Scale_Factor_Alone(D, n_par, nr(Slot_Scale), m(Slot_Scale), X);
   for (int j = 1; j <= n_par; ++j) ra.DERSTO(slot, j) = D(j);
 }

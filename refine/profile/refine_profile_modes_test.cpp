@@ -544,6 +544,55 @@ TEST_F(LeanModes, UnobservableReflectionClearsItsDerivativeRow) {
   }
 }
 
+// In the modes >= 10 a selected reflection's own shift moves the peak the
+// points take, and the sine displacement follows that position: its factor
+// is R sin 2theta_k, 2theta_k the Bragg angle of (2 0 0) plus the shift.
+TEST_F(LeanModes, SineDisplacementFollowsTheShiftedPeak) {
+  constexpr int s = 200;
+  struct Case {
+    const char* what;
+    float shift;  // degrees 2theta
+    bool phase;   // the phase's own SySin
+    float mult;
+  };
+  const Case cases[] = {
+      {"no shift", 0.0f, false, 1.0f},
+      {"shift 0.8 deg", 0.8f, false, 1.0f},
+      {"shift -1.5 deg, multiplier 0.5", -1.5f, false, 0.5f},
+      {"shift 0.8 deg, the phase's SySin", 0.8f, true, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    shape(7);
+    const int u = 1;
+    Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(2, 0, 0, 1, 1);
+    Run_Arrays.FF(u, 1) = 120.0f;
+    Run_Arrays.SPEC_REF(u, 1) = true;
+    Run_Arrays.ICOD(u, 1) = s;
+    v(s + 2) = c.shift;
+    Job.Phases(1).Zero_Shift_Switch = c.phase ? 1 : 0;
+    Run_Arrays.Param.N_Refined = 1;
+    if (c.phase) {
+      pp().Params.Numbers(Slot_SySin_ph) = 1;
+      pp().Params.Codes(Slot_SySin_ph) = c.mult;
+    } else {
+      pat().Pattern_Numbers(Pattern_Slot_SySin) = 1;
+      pat().Pattern_Codes(Pattern_Slot_SySin) = c.mult;
+    }
+    int g = 0, l = 0;
+    Reflection_Profile_Mode10(u, 1, g, l);
+    // d(200) = a/2 = 2.86635 A: 2theta = 2 asin(1.5403/(2 x 2.86635))
+    const double tth = 2 * std::asin(1.5403 / 5.7327) * kDeg + c.shift;
+    EXPECT_NEAR(Run_Arrays.REFS(u, 2, 1), tth, 1e-4);
+    const double R = static_cast<double>(Run_Arrays.FF(u, 1)) * Run_Arrays.CORR(u, 1);
+    ASSERT_GT(R, 0.0);
+    const double want = c.mult * R * std::sin(tth / kDeg);
+    EXPECT_NEAR(Run_Arrays.DERSTO(Profile_Ring_Slot(u), 1), want, 1e-5 * std::fabs(want));
+    TearDown();
+  }
+}
+
 // xi splits the strain between the widths: with xi = 1 the Gaussian width
 // is that of the unstrained phase, with xi = 0 the Lorentzian one is.
 TEST_F(LeanModes, XiSplitsTheStrainBetweenTheWidths) {

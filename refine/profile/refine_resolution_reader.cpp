@@ -532,13 +532,11 @@ void Read_Instrument_Resolution(int p) {
   else
     read_angle_layout(a, r);
 
-  // The next pattern that reads a resolution file continues this one when
-  // it names the same file.
+  // The next pattern continues this file when it names the same one; a
+  // later pattern naming it again reopens it and reads its title and first
+  // section.
   const int npatt = std::min(Run_Dimensions.NPATT, Job.Patterns.size());
-  int next = 0;
-  for (int q = p + 1; q <= npatt && next == 0; ++q)
-    if (Job.Patterns(q).Res != 0) next = q;
-  if (!Run_Error_Flag && next != 0 && same_name(Job.Patterns(next).IRF_File_Name, a.IRF_File_Name)) {
+  if (!Run_Error_Flag && p < npatt && same_name(Job.Patterns(p + 1).IRF_File_Name, a.IRF_File_Name)) {
     IRF_Keep_Open = true;
   } else {
     Close_Run_Unit(IRF_File_Unit);

@@ -347,28 +347,47 @@ TEST_F(Resolution, LastKeywordLineWithoutParametersKeepsThem) {
   EXPECT_TRUE(Instrument_Resolution(1).IRF_Wave_Given);
 }
 
-TEST_F(Resolution, FileSharedByPatternsStaysOpenAndSkipsPatternsWithoutResolution) {
-  job(3);
-  use(1, fixture("shared.irf"), 1);
-  use(2, fixture("shared.irf"), 0);  // no resolution: not read
-  use(3, fixture("shared.irf"), 1);
-  Read_Instrument_Resolution(1);
-  ASSERT_FALSE(Run_Error_Flag);
-  EXPECT_TRUE(IRF_Keep_Open);
-  EXPECT_TRUE(io::unit_connected(IRF_File_Unit));
-  korv::set_text(IRF_Title, "changed");
-  Read_Instrument_Resolution(3);
-  ASSERT_FALSE(Run_Error_Flag) << Run_Error_Message;
-  EXPECT_FALSE(IRF_Keep_Open);
-  EXPECT_FALSE(io::unit_connected(IRF_File_Unit));
-  EXPECT_EQ(korv::trimmed(IRF_Title), "changed");  // the title is read only on opening
-  const auto& r1 = Instrument_Resolution(1);
-  const auto& r3 = Instrument_Resolution(3);
-  EXPECT_FLOAT_EQ(r1.U_inst(1), 0.01f);
-  EXPECT_FLOAT_EQ(r1.U_inst(2), 0.04f);
-  EXPECT_FLOAT_EQ(pat(3).Pattern_Lambda(1), 2.0f);
-  EXPECT_FLOAT_EQ(r3.U_inst(1), 0.11f);
-  EXPECT_FLOAT_EQ(r3.U_inst(2), 0.11f);  // the file ends: the Lambda2 set is a copy
+TEST_F(Resolution, FileSharedByTheNextPatternStaysOpenAndIsReopenedAfterAGap) {
+  // The file has two sections: the first gives two parameter lines, the
+  // second (its own wavelength) one line.
+  struct Case {
+    const char* what;
+    int second;           // the pattern that names the file again
+    bool open_after_first;
+    float lambda, u1, u2;  // the second pattern's wavelength and U sets
+    bool title_reread;
+  };
+  const Case cases[] = {
+      {"next pattern: reads on", 2, true, 2.0f, 0.11f, 0.11f, false},
+      {"pattern without resolution between: reopened", 3, false, 1.0f, 0.01f, 0.04f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    job(3);
+    for (int q = 1; q <= 3; ++q) Instrument_Resolution(q) = Instrument_Resolution_Type{};
+    use(1, fixture("shared.irf"), 1);
+    use(c.second, fixture("shared.irf"), 1);
+    if (c.second == 3) use(2, "", 0);  // no resolution: not read, no file named
+    Read_Instrument_Resolution(1);
+    ASSERT_FALSE(Run_Error_Flag) << Run_Error_Message;
+    EXPECT_EQ(IRF_Keep_Open, c.open_after_first);
+    EXPECT_EQ(io::unit_connected(IRF_File_Unit), c.open_after_first);
+    korv::set_text(IRF_Title, "changed");
+    Read_Instrument_Resolution(c.second);
+    ASSERT_FALSE(Run_Error_Flag) << Run_Error_Message;
+    EXPECT_FALSE(IRF_Keep_Open);
+    EXPECT_FALSE(io::unit_connected(IRF_File_Unit));
+    EXPECT_EQ(korv::trimmed(IRF_Title), c.title_reread ? "One file for two patterns   ireso  1" : "changed");
+    const auto& r1 = Instrument_Resolution(1);
+    const auto& r2 = Instrument_Resolution(c.second);
+    EXPECT_FLOAT_EQ(r1.U_inst(1), 0.01f);
+    EXPECT_FLOAT_EQ(r1.U_inst(2), 0.04f);
+    EXPECT_FLOAT_EQ(pat(c.second).Pattern_Lambda(1), c.lambda);
+    EXPECT_FLOAT_EQ(r2.U_inst(1), c.u1);
+    EXPECT_FLOAT_EQ(r2.U_inst(2), c.u2);  // one line in the second section: the Lambda2 set is a copy
+    io::close_unit(IRF_File_Unit);
+    IRF_Keep_Open = false;
+  }
 }
 
 TEST_F(Resolution, DifferentFilesEachReadTheirTitle) {
