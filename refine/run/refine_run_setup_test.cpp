@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -268,9 +269,13 @@ TEST_F(RunSetup, ConditionsBlockListsThePatternAsDeclared) {
                       " => T-C-H Pseudo-Voigt function "};
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(korv::trimmed(out[static_cast<std::size_t>(at) + 1 + i]), korv::trimmed(want[i])) << i;
+  // The kind of job is a line of 132 characters in both files.
+  const std::string kind = korv::fixed_text(want[0], 132);
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 1], kind);
   // The summary has the data-file line, the title without "COMM" and the
   // conditions header.
   const Lines s = summary();
+  EXPECT_NE(std::find(s.begin(), s.end(), kind), s.end());
   EXPECT_TRUE(has_line_starting(s, " => DAT file code: job -> Relative contribution:  1.0000"));
   EXPECT_GE(line_index(s, " => Title: LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)"), 0);
   EXPECT_GE(line_index(s, " ==> Angular range, step and number of points:"), 0);
