@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "korv_test_files.h"
+#include "refine_codeword_listing.h"
 #include "refine_control_file_body.h"
 #include "refine_control_file_test_job.h"
 #include "refine_run_arrays.h"
@@ -345,6 +348,16 @@ TEST_F(RigidBodies, TlsLinesOfARigidBodyPhase) {
   EXPECT_FLOAT_EQ(pp.Codes(98), 131.0f);
   EXPECT_FLOAT_EQ(pp.Values(100), -0.5f);
   EXPECT_FLOAT_EQ(pp.Codes(100), 141.0f);
+  // The codeword listing names each TLS parameter as its line gave it.
+  korv::io::open_unit_memory(71);
+  Write_Codeword_Listing(1, 1, Job, nullptr, 71);
+  const auto listing = korv::test::split_lines(korv::io::memory_contents(71));
+  korv::io::close_unit(71);
+  const std::vector<std::string> tls = {" => TLS parameters : ", "", "", "  T11                 0.0100    131.0000",
+                                        "  L11                 0.2500      0.0000", "  S12                -0.5000    141.0000"};
+  const auto at = std::find(listing.begin(), listing.end(), tls[0]);
+  ASSERT_GE(listing.end() - at, static_cast<long>(tls.size())) << "no TLS block";
+  EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(tls.size())), tls);
   Rigid_Body_Angles_To_Radians(1);
   EXPECT_NE(written().find("! TLS parameters: \nT11                 0.010000    131.000000\n"
                            "L11                 0.250000      0.000000\nS12                -0.500000    141.000000\n"),

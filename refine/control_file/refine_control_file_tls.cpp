@@ -17,7 +17,7 @@ bool tls_phase(const Refine_Phase_Type& ph) { return ph.Furth != 0 && std::abs(p
 }  // namespace
 
 bool Read_TLS_Lines(int p, int k) {
-  const Refine_Phase_Type& ph = phase(k);
+  Refine_Phase_Type& ph = phase(k);
   if (!tls_phase(ph)) return true;
   Pcr_Phase_Type& x = phase_extra(k);
   // The TLS positions stay within the phase's parameters; a negative count
@@ -33,6 +33,7 @@ bool Read_TLS_Lines(int p, int k) {
     const int at = Base_Phase_Param_Count + j;
     if (!item_line("9ff", name, pp.Values(at), pp.Codes(at))) return false;
     x.TLS_Names[static_cast<size_t>(j - 1)] = korv::fixed_text(trimmed(name), 14);
+    ph.Extra_Par_Name(at) = x.TLS_Names[static_cast<size_t>(j - 1)];  // the name of its slot in the listings
   }
   x.Phase_Param_Count = Base_Phase_Param_Count + ph.Furth;
   return true;

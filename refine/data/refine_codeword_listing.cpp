@@ -232,7 +232,7 @@ void Write_Codeword_Listing(int ph, int p, Job_Model_Type& job, const Mode_Ampli
     for (int i = 1; i <= phase.Furth; ++i) {
       const int slot = Further_Param_Slot0 + i;
       if (slot > pp.Params.Values.size()) break;
-      const std::string& name = i <= phase.Extra_Par_Name.size() ? phase.Extra_Par_Name(i) : std::string();
+      const std::string& name = slot <= phase.Extra_Par_Name.size() ? phase.Extra_Par_Name(slot) : std::string();
       w.line("  " + korv::fixed_text(name, 14) + io::fmt("(2f12.4)", w.value(slot), w.code(slot)));
     }
   }

@@ -156,8 +156,8 @@ TEST(CodewordListing, RigidBodyAndModeParameters) {
     Listing_Job j;
     j.phase().Jbt = 4;
     j.phase().Furth = 2;
-    korv::set_text(j.phase().Extra_Par_Name(1), "T11");
-    korv::set_text(j.phase().Extra_Par_Name(2), "L22");
+    korv::set_text(j.phase().Extra_Par_Name(98), "T11");
+    korv::set_text(j.phase().Extra_Par_Name(99), "L22");
     j.value(98, 0.0125f);
     j.code(98, 81.0f);
     j.value(99, -2.5f);

@@ -662,8 +662,9 @@ TEST(Fixed400, CellsAngleAndRunNumber) {
 
 TEST(SigmaFiles, Layout4GroupsFloorsAndFactor) {
   // NPTS div 10 + 1 groups: 20 points (10 to 11.9 by 0.1) take three groups
-  // (six lines), 23 points three as well; the ten values after point 20 are
-  // read and not kept.
+  // (six lines), 23 points three as well; the ten values of the third group
+  // of 20 points are stored after point 20, where the largest intensity of
+  // the pattern counts them.
   for (int npts : {20, 23}) {
     SCOPED_TRACE(npts);
     Data_Job job;
@@ -691,6 +692,11 @@ TEST(SigmaFiles, Layout4GroupsFloorsAndFactor) {
     EXPECT_FLOAT_EQ(Y(5), 120.0f);
     EXPECT_FLOAT_EQ(VAR(5), 1.0f);
     EXPECT_FLOAT_EQ(VAR(1), 4.0f);
+    EXPECT_FLOAT_EQ(pat.Ymax, npts == 20 ? 999.0f : 122.0f);
+    if (npts == 20) {
+      EXPECT_FLOAT_EQ(Y(30), 999.0f);
+      EXPECT_FLOAT_EQ(VAR(21), 9.0f);
+    }
     double sum = 0.0;
     for (int i = 0; i < npts; ++i) {
       const double yi = i == 4 ? 120.0 : y[static_cast<std::size_t>(i)];

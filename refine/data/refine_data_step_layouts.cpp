@@ -270,7 +270,7 @@ void read_sigma_pairs(int p) {
   pat.NPTS = std::max(n, 0);
   check_points(pat.NPTS);
   // NPTS div 10 + 1 groups: a count that is a multiple of ten has one group
-  // more, read and not kept.
+  // more, stored after point NPTS (within the largest pattern the arrays hold).
   const int groups = pat.NPTS / 10 + 1;
   // (10F8.0) and (10F8.1): a blank field is 0, columns after 80 are not read
   for (int g = 1; g <= groups; ++g) {
@@ -279,7 +279,7 @@ void read_sigma_pairs(int p) {
       for (int k = 1; k <= 10; ++k) {
         const int i = 10 * (g - 1) + k;
         float past = 0.0f;
-        float& v = i > pat.NPTS ? past : sigmas ? VAR(i, p) : Y(i, p);
+        float& v = i > max_point() ? past : sigmas ? VAR(i, p) : Y(i, p);
         if (fixed_real(l, 1 + 8 * (k - 1), 8, sigmas ? 1 : 0, v) != io::io_ok) stop_at_line(Intensity_Error);
       }
     }

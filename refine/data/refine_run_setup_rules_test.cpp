@@ -32,8 +32,13 @@ TEST(RunSetupRules, GridOfACalculatedPattern) {
   // (20 - 10)/0.05 + 1 = 201; (130.04 - 15)/0.02 + 1 = 5753; (167.75 - 3)/0.05 + 1 = 3296.
   // A last angle below the first: (9.99 - 10)/0.05 + 1.5 = 1.3 gives 1 point,
   // (9.97 - 10)/0.05 + 1.5 = 0.9 none, (5 - 10)/0.05 + 1.5 = -98.5 none.
+  // A negative step runs down: (10 - 20)/-0.05 + 1.5 = 201.5 gives 201, and
+  // (20 - 10)/-0.05 + 1.5 = -198.5 none.  A step of 0 gives one point where
+  // the last angle is the first, none otherwise.
   for (const Case c : {Case{10.0f, 0.05f, 20.0f, 201}, {15.0f, 0.02f, 130.04f, 5753}, {3.0f, 0.05f, 167.75f, 3296},
-                       {10.0f, 0.05f, 9.99f, 1}, {10.0f, 0.05f, 9.97f, 0}, {10.0f, 0.05f, 5.0f, 0}})
+                       {10.0f, 0.05f, 9.99f, 1}, {10.0f, 0.05f, 9.97f, 0}, {10.0f, 0.05f, 5.0f, 0},
+                       {20.0f, -0.05f, 10.0f, 201}, {10.0f, -0.05f, 20.0f, 0}, {10.0f, 0.0f, 10.0f, 1},
+                       {10.0f, 0.0f, 20.0f, 0}})
     EXPECT_EQ(Grid_Points(c.thmin, c.step, c.thmax), c.n) << c.thmax;
 }
 

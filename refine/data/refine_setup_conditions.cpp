@@ -229,16 +229,18 @@ void Pattern_Conditions(int p) {
   both_fmt("(a,i3)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", p);
   const int job = a.Job;
   const bool integrated = cry != 0 || a.Int != 0;
+  // The kind of job is written as a line of 132 characters.
+  auto kind = [](const char* text) { both(korv::fixed_text(text, 132)); };
   if (std::abs(job) == 1) {
-    both(integrated ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or "
+    kind(integrated ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or "
                       "Flipping Ratios"
                     : " => Global Refinement of neutron powder data ");
   } else if (std::abs(job) == 4) {
-    both(cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+    kind(cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
                   : " => Global Refinement of Electron diffraction data ");
   } else if (job == 0) {
     a.Pcr.Xray = true;
-    both(integrated ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"
+    kind(integrated ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"
                     : " => Global Refinement of X-ray powder diffraction data");
   }
   if (job == -1) both(" => Neutron Time-Of-Flight data");

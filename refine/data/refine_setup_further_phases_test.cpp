@@ -587,6 +587,21 @@ TEST(PhaseConditions, LayeredStructureLinesOfListingAndSummary) {
   EXPECT_EQ(found, 1);
 }
 
+// The comments on a conical phase: one reference line between two empty
+// lines, then the meaning of its parameters.
+TEST(PhaseConditions, ConicalPhaseCommentsHoldOneReferenceLine) {
+  make_job(5, "P 1", {{"Fe1", "FE", 0.0f, 0.0f, 0.0f}});
+  const Lines out = korv::test::unit_lines(7, [] { setup::Phase_Conditions(1); });
+  const int at = index_of(out, "    structure following the reference:");
+  ASSERT_GE(at, 1);
+  ASSERT_GE(static_cast<int>(out.size()), at + 5);
+  EXPECT_EQ(out[at - 2], " ==> Comments on Magnetic Refinement of phase:  1");
+  EXPECT_EQ(out[at + 1], "");
+  EXPECT_FALSE(korv::trimmed(out[at + 2]).empty());
+  EXPECT_EQ(out[at + 3], "");
+  EXPECT_EQ(out[at + 4], "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)");
+}
+
 // NaCl, F m -3 m, a = 5.6402 A: Z = 4, M = 58.443 g/mol, V = 179.43 A^3,
 // density 4 x 58.443 / (0.602214 x 179.43) = 2.163 g/cm^3, whether the
 // crystal list (Jbt 0) or the rigid-body list (Jbt 4, free atoms) gives

@@ -29,7 +29,7 @@ int Radiation_Index_Of(float lambda) {
 }
 
 int Grid_Points(float thmin, float step, float thmax) {
-  if (!(step > 0.0f)) return thmax == thmin ? 1 : 0;
+  if (step == 0.0f) return thmax == thmin ? 1 : 0;
   const float n = (thmax - thmin) / step + 1.5f;
   return n < 0.0f ? 0 : static_cast<int>(n);
 }
@@ -243,11 +243,12 @@ namespace {
 
 // The correction function of Cor = 2 (type 2): the scale S and the variance
 // V of S at t, for the polynomial (selector 1) or the moderator spectrum
-// (selector 2).
+// (selector 2).  The .cor file gives the coefficients c in the factor table
+// and their deviations s in the position table.
 void correction_function(const Refine_Pattern_Type& a, float t, double& s, double& v) {
   const int n = std::min(a.Cor_Count, Max_Cor_Points);
-  auto c = [&](int k) { return static_cast<double>(a.Cor_Pos(k)); };
-  auto e = [&](int k) { return static_cast<double>(a.Cor_Val(k)); };
+  auto c = [&](int k) { return static_cast<double>(a.Cor_Val(k)); };
+  auto e = [&](int k) { return static_cast<double>(a.Cor_Pos(k)); };
   s = v = 0.0;
   const double x = t;
   if (static_cast<int>(a.Cor_Param) == 1) {
@@ -257,7 +258,6 @@ void correction_function(const Refine_Pattern_Type& a, float t, double& s, doubl
     }
     return;
   }
-  if (n < 3) return;
   const double big_e = std::exp(-c(3) / (x * x)) / std::pow(x, 5);
   s = c(1) + c(2) * big_e;
   v = e(1) * e(1) + big_e * big_e * (e(2) * e(2) - e(3) * e(3) * c(2) * c(2) / (x * x));

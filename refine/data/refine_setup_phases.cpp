@@ -46,7 +46,6 @@ constexpr const char* conical_lines[] = {
     "    Magnetic structure factor calculated for a conical",
     "    structure following the reference:",
     "",
-    "    T.M. Holden, in Neutron scattering from magnetic materials; conical spirals after",
     "    J. Sosnowski et al., J. Magn. Magn. Mater. 54-57 (1986) 1191",
     "",
     "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)",

@@ -173,8 +173,8 @@ std::string Phase_Param_Name(int phase, int slot, int pattern, const Job_Model_T
     const char* t[3] = {"phZero", "phSyCos", "phSySin"};
     return named(t[slot - 95]);
   }
-  if (ph.Furth > 0 && slot <= ph.Last_Phase_Slot && slot - 97 <= ph.Extra_Par_Name.size()) {
-    return korv::fixed_text(trim(ph.Extra_Par_Name(slot - 97)) + suffix, 20);  // joined: cut without the marker
+  if (ph.Furth > 0 && slot <= ph.Last_Phase_Slot && slot <= ph.Extra_Par_Name.size()) {
+    return korv::fixed_text(trim(ph.Extra_Par_Name(slot)) + suffix, 20);  // joined: cut without the marker
   }
   if (pp.Nsp_Ref > 0) {
     const int k = slot - ph.Last_Phase_Slot;
@@ -525,8 +525,8 @@ void Parse_Param_Name(std::string_view name_in, Param_Id_Type& id, int& ierr, co
     if (!in_job) return fail();
     const auto& ph = job.Phases(id.phase);
     const std::string suffix = "_PH" + num(id.phase) + "_PAT" + num(id.pattern);
-    for (int i = 1; i <= ph.Furth && i <= ph.Extra_Par_Name.size(); ++i) {
-      if (u == upper(trim(ph.Extra_Par_Name(i))) + suffix) {
+    for (int i = 1; i <= ph.Furth && 97 + i <= ph.Extra_Par_Name.size(); ++i) {
+      if (u == upper(trim(ph.Extra_Par_Name(97 + i))) + suffix) {
         id.slot = 97 + i;
         return;
       }

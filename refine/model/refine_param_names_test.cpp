@@ -242,8 +242,8 @@ TEST(ParseParamName, RoundTripOfEverySlot) {
   // phase values: every named slot parses back, for both scattering variables
   job.Phases(2).Furth = 2;
   job.Phases(2).Last_Phase_Slot = 99;
-  job.Phases(2).Extra_Par_Name(1) = korv::fixed_text("Gmix", 14);
-  job.Phases(2).Extra_Par_Name(2) = korv::fixed_text("Tilt", 14);
+  job.Phases(2).Extra_Par_Name(98) = korv::fixed_text("Gmix", 14);
+  job.Phases(2).Extra_Par_Name(99) = korv::fixed_text("Tilt", 14);
   job.Patterns(3).Phase(2).Nsp_Ref = 3;
   for (int uni : {0, 1}) {
     job.Patterns(3).Uni = uni;

@@ -365,7 +365,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     case 1: {
       float t0 = pat.Thmin;
       if (pat.Nex > 0 && t0 >= pat.LowT(1) && t0 <= pat.HighT(1)) t0 = pat.HighT(1);
-      const float dt1 = pat.Npr == 10 && pat.Dtt1t != 0.0f ? pat.Dtt1t : pat.Dtt1;
+      const float dt1 = pat.Npr == 10 ? pat.Dtt1t : pat.Dtt1;
       dmax = dt1 != 0.0f ? pat.Thmax / dt1 : Unbounded_D;
       float d0 = pat.Dtt1 != 0.0f ? t0 / pat.Dtt1 : 0.0f;
       d0 -= d0 < 0.5f ? 0.05f : d0 < 0.6f ? 0.08f : d0 < 0.7f ? 0.1f : 0.15f;

@@ -367,6 +367,19 @@ TEST(GeneratePhaseReflections, TimeOfFlightReachesTheLargestD) {
   // The summary gives the range's largest d, Thmax / Dtt1 = 5 A (1/d 0.2),
   // and the smallest, d0 = 0.85 A (1/d 1.1765).
   expect_range_summary(f, "  0.2000 A-1 and S(1/d)max:  1.1765 A-1", "  5.0000 A   and      dmin:  0.8500 A");
+  // With the thermal profile (Npr 10) the largest d is Thmax / Dtt1t:
+  // 25000 / 2500 = 10 A; a Dtt1t of 0 bounds no d.
+  struct Case {
+    float dtt1t;
+    const char *s_limits, *d_limits;
+  };
+  p.Npr = 10;
+  for (const Case c : {Case{2500.0f, "  0.1000 A-1 and S(1/d)max:  1.1765 A-1", " 10.0000 A   and      dmin:  0.8500 A"},
+                       {0.0f, "  0.0000 A-1 and S(1/d)max:  1.1765 A-1", "Infinity A   and      dmin:  0.8500 A"}}) {
+    SCOPED_TRACE(c.dtt1t);
+    p.Dtt1t = c.dtt1t;
+    expect_range_summary(f, c.s_limits, c.d_limits);
+  }
 }
 
 TEST(GeneratePhaseReflections, EnergyRangeFromZeroBoundsNoLargestD) {

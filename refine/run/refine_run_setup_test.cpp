@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -268,9 +269,13 @@ TEST_F(RunSetup, ConditionsBlockListsThePatternAsDeclared) {
                       " => T-C-H Pseudo-Voigt function "};
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(korv::trimmed(out[static_cast<std::size_t>(at) + 1 + i]), korv::trimmed(want[i])) << i;
+  // The kind of job is a line of 132 characters in both files.
+  const std::string kind = korv::fixed_text(want[0], 132);
+  EXPECT_EQ(out[static_cast<std::size_t>(at) + 1], kind);
   // The summary has the data-file line, the title without "COMM" and the
   // conditions header.
   const Lines s = summary();
+  EXPECT_NE(std::find(s.begin(), s.end(), kind), s.end());
   EXPECT_TRUE(has_line_starting(s, " => DAT file code: job -> Relative contribution:  1.0000"));
   EXPECT_GE(line_index(s, " => Title: LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311)"), 0);
   EXPECT_GE(line_index(s, " ==> Angular range, step and number of points:"), 0);
@@ -621,23 +626,17 @@ TEST_F(RunSetup, IntegratedIntensityScalesFollowTheRatio) {
   }
 }
 
-// The function correction of Cor = 2 divides Y by S and gives VAR/S^2 + V/Y:
-// a polynomial S = 2 with sigma 0.1 (V = 0.01) halves the counts, and at a
-// point without counts only VAR/S^2 is kept.
+// The function correction of Cor = 2 divides Y by S and gives VAR/S^2 + V/Y,
+// with the coefficients c and their deviations s read from the pattern's
+// .cor file as pairs (c, s): a polynomial S = 2 with sigma 0.1 (V = 0.01)
+// halves the counts, and at a point without counts only VAR/S^2 is kept.
 TEST_F(RunSetup, FunctionCorrectionSkipsTheVarianceTermWithoutCounts) {
   std::string data = korv::test::read_file(fixture("LaMnO3_50k.gsas"));
   data = edited(data, "    523.     48.", "      0.      0.");
   korv::test::write_file("job.dat", data);
+  korv::test::write_file("job.cor", "polynomial correction\n2 1 1\nc(1) s(1)\n2.0 0.1\n");
   ASSERT_TRUE(read_job(lamno3()));
-  // The correction table as its file would give it.
-  hooks.Read_Intensity_Corrections = nullptr;
-  Refine_Pattern_Type& a = Job.Patterns(1);
-  a.Cor = 2;
-  a.Cor_Type = 2;
-  a.Cor_Param = 1.0f;
-  a.Cor_Count = 1;
-  a.Cor_Pos(1) = 2.0f;
-  a.Cor_Val(1) = 0.1f;
+  Job.Patterns(1).Cor = 2;
   ASSERT_EQ(stop_of_setup(), "");
   // Point 2: 442 +/- 44 counts -> 221 with variance 44^2/4 + 0.01/442.
   EXPECT_FLOAT_EQ(Run_Arrays.Y(2, 1), 442.0f / 2.0f);
@@ -1033,27 +1032,35 @@ TEST_F(RunSetup, SampleTemperatureFromTheExternalFile) {
   Temperature_File_Flag = false;
 }
 
-// The moderator-spectrum correction (selector 2) with c = (1, 1, 0) gives
-// S = 1 + 1/t^5; a variance term V = -E^2 s3^2 c2^2/t^2 large enough to make
-// VAR/S^2 + V/Y negative is left out, so VAR stays positive.  At the first
-// point, t = 3: S = 1 + 1/243, Y = 523, VAR = 48^2.
-TEST_F(RunSetup, FunctionCorrectionNeverLeavesANegativeVariance) {
-  ASSERT_TRUE(read_job(lamno3()));
-  hooks.Read_Intensity_Corrections = nullptr;  // the table as its file would give it
-  Refine_Pattern_Type& a = Job.Patterns(1);
-  a.Cor = 2;
-  a.Cor_Type = 2;
-  a.Cor_Param = 2.0f;
-  a.Cor_Count = 3;
-  a.Cor_Pos(1) = 1.0f;
-  a.Cor_Pos(2) = 1.0f;
-  a.Cor_Pos(3) = 0.0f;
-  a.Cor_Val(3) = 1.0e6f;
-  ASSERT_EQ(stop_of_setup(), "");
-  const double s = 1.0 + 1.0 / 243.0;
-  EXPECT_NEAR(Run_Arrays.Y(1, 1), 523.0 / s, 1e-3);
-  EXPECT_NEAR(Run_Arrays.VAR(1, 1), 48.0 * 48.0 / (s * s), 1e-2);
-  for (int i = 1; i <= a.NPTS; ++i) ASSERT_GT(Run_Arrays.VAR(i, 1), 0.0f) << i;
+// The moderator-spectrum correction (selector 2), its pairs (c, s) read
+// from the .cor file, E = exp(-c3/t^2)/t^5, S = c1 + c2 E.  At the first
+// point, t = 3, Y = 523, VAR = 48^2:
+// - c = (1, 1, 0), s3 = 1e6: S = 1 + 1/243; the variance term
+//   V = -E^2 s3^2 c2^2/t^2 would make VAR/S^2 + V/Y negative and is left out;
+// - two pairs c = (1, 243) take c3 from the table as it stands (0 here):
+//   S = 1 + 243/243 = 2 and V = 0;
+// - c = (3, 0, 0) with s = (2, 0, 0): S = 3, V = 4, VAR = 48^2/9 + 4/523.
+TEST_F(RunSetup, FunctionCorrectionOfTheModeratorSpectrum) {
+  struct Case {
+    int n;
+    const char* pairs;
+    double s, var;
+  };
+  const double e = 1.0 + 1.0 / 243.0;
+  for (const Case c : {Case{3, "1 0 1 0 0 1e6\n", e, 48.0 * 48.0 / (e * e)},
+                       {2, "1 0\n243 0\n", 2.0, 48.0 * 48.0 / 4.0},
+                       {3, "3 2 0 0 0 0\n", 3.0, 48.0 * 48.0 / 9.0 + 4.0 / 523.0}}) {
+    const std::string pairs(c.pairs);
+    korv::test::write_file("job.cor", "moderator\n2 2 " + std::to_string(c.n) + "\nc s\n" + pairs);
+    ASSERT_TRUE(read_job(lamno3()));
+    Refine_Pattern_Type& a = Job.Patterns(1);
+    a.Cor = 2;
+    a.Cor_Val(3) = 0.0f;
+    ASSERT_EQ(stop_of_setup(), "") << pairs;
+    EXPECT_NEAR(Run_Arrays.Y(1, 1), 523.0 / c.s, 1e-3) << pairs;
+    EXPECT_NEAR(Run_Arrays.VAR(1, 1), c.var, 1e-2) << pairs;
+    for (int i = 1; i <= a.NPTS; ++i) ASSERT_GT(Run_Arrays.VAR(i, 1), 0.0f) << i;
+  }
 }
 
 // The bundled example (examples/lamno3) run end to end: its A-type magnetic
