@@ -1,5 +1,6 @@
 #include "refine_lsq_fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -57,13 +58,15 @@ void complex_pass(float* p, int nn, int isign) {
 
 }  // namespace
 
+// An array shorter than the transform is left as it is (it would be
+// written past its end).
 void Complex_FFT_InPlace(korv::Array1<float>& data, int nn, int isign) {
-  if (nn < 1 || data.size() < 2 * nn) return;
+  if (data.size() < 2 * nn) return;
   complex_pass(data.data(), nn, isign);
 }
 
 void Real_FFT_InPlace(korv::Array1<float>& data, int n, int isign) {
-  if (n < 2 || data.size() < n) return;
+  if (data.size() < std::max(n, 2)) return;  // the last step takes data(1) and data(2)
   float* p = data.data();
   auto d = [p](int i) -> float& { return p[i - 1]; };
   const double c1 = 0.5;

@@ -120,6 +120,28 @@ TEST(FFT, HandCases) {
   korv::Array1<float> short_one{1.0f, 2.0f};
   Complex_FFT_InPlace(short_one, 4, 1);
   EXPECT_EQ(short_one(1), 1.0f);
+  Real_FFT_InPlace(short_one, 4, 1);
+  EXPECT_EQ(short_one(1), 1.0f);
+  EXPECT_EQ(short_one(2), 2.0f);
+  // Counts below 2 are not refused: no complex pass, only the last step
+  // on data(1) and data(2), (a + b, a - b) forward.
+  struct Case {
+    int n, isign;
+    float a, b, want1, want2;
+  } cases[] = {{1, 1, 5.0f, 2.0f, 7.0f, 3.0f}, {0, 1, 5.0f, 2.0f, 7.0f, 3.0f}, {1, -1, 7.0f, 3.0f, 5.0f, 2.0f}};
+  for (const Case& c : cases) {
+    korv::Array1<float> v{c.a, c.b};
+    Real_FFT_InPlace(v, c.n, c.isign);
+    EXPECT_FLOAT_EQ(v(1), c.want1) << c.n << " " << c.isign;
+    EXPECT_FLOAT_EQ(v(2), c.want2) << c.n << " " << c.isign;
+  }
+  // Complex counts of 0 or below leave the data as they are.
+  for (int nn : {0, -2}) {
+    korv::Array1<float> v{3.0f, -1.0f};
+    Complex_FFT_InPlace(v, nn, 1);
+    EXPECT_EQ(v(1), 3.0f);
+    EXPECT_EQ(v(2), -1.0f);
+  }
 }
 
 

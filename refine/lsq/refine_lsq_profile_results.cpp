@@ -103,8 +103,8 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
   const bool tof = pat.Uni == 1;
   const int npr = pph.Npr;
 
-  // 1. the profile slots, rule A with the range guards A; most slots have
-  // no parameter: their shift and e.s.d. are 0
+  // 1. the profile slots, rule A with the range guards A (on the plain
+  // path only); most slots have no parameter: their shift and e.s.d. are 0
   (void)v(N_Phase_Params), (void)W.Before(N_Phase_Params), (void)W.Recorded(N_Phase_Params);  // they hold every slot
   (void)W.Shift(N_Phase_Params), (void)W.Sigma(N_Phase_Params);
   std::copy_n(&v(1), N_Phase_Params, &W.Before(1));
@@ -121,18 +121,21 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
       W.Sigma(k) = sig;
       warn(text);
     };
-    if ((npr == 7 || npr == 4) && k == 15 && v(k) < 0.0f) {
-      set_to(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
-    } else if ((npr == 7 || npr == 4) && k == 33 && v(k) < 0.0f) {
-      set_to(0.00001f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
-    } else if ((npr == 7 || npr == 4) && k == 16 && v(k) < 0.0f) {
-      set_to(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
-    } else if (tof && k == 41 && pat.Iabscor == 4 && v(k) < 0.0f) {
-      set_to(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-    } else if (tof && k == 47 && v(k) < 0.0f && pat.Res == 0) {
-      set_to(W.Before(k), 0.0f, " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-    } else if (tof && k == 4 && v(k) < 0.0f && pat.Res == 0) {
-      set_to(W.Before(k), 0.0f, " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+    // a shift that went through the box limits keeps what the limits left
+    if (opt.Nre == 0) {
+      if ((npr == 7 || npr == 4) && k == 15 && v(k) < 0.0f) {
+        set_to(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+      } else if ((npr == 7 || npr == 4) && k == 33 && v(k) < 0.0f) {
+        set_to(0.00001f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
+      } else if ((npr == 7 || npr == 4) && k == 16 && v(k) < 0.0f) {
+        set_to(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+      } else if (tof && k == 41 && pat.Iabscor == 4 && v(k) < 0.0f) {
+        set_to(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+      } else if (tof && k == 47 && v(k) < 0.0f && pat.Res == 0) {
+        set_to(W.Before(k), 0.0f, " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
+      } else if (tof && k == 4 && v(k) < 0.0f && pat.Res == 0) {
+        set_to(W.Before(k), 0.0f, " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+      }
     }
     W.Recorded(k) = Record_Parameter(n, m(k), v(k), W.Sigma(k), W.Shift(k));
   }

@@ -206,14 +206,17 @@ TEST(ProfileResults, RangeRepairs) {
        " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2"},
       {"X < 0", 15, 0.01f, -0.02, 0, 7, 0, 0, 0, 0.0001f, 0.5f,
        " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"},
-      {"X < 0 through box limits", 15, 0.01f, -0.02, 0, 7, 0, 0, 1, 0.0001f, 0.5f,
-       " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"},
+      // through box limits the value is the limits' alone: no repair
+      {"X < 0 through box limits", 15, 0.01f, -0.02, 0, 7, 0, 0, 1, -0.01f, 1.0f, nullptr},
+      {"Y < 0 through box limits", 16, 0.01f, -0.02, 0, 7, 0, 0, 1, -0.01f, 1.0f, nullptr},
+      {"gam1 < 0 through box limits", 47, 0.2f, -0.3, 1, 0, 0, 0, 1, -0.1f, 1.0f, nullptr},
       {"gam1 < 0 without resolution file", 47, 0.2f, -0.5, 1, 0, 0, 0, 0, 0.2f, 0.5f,
        " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2"},
       {"gam1 < 0 with a resolution file", 47, 0.2f, -0.5, 1, 0, 0, 1, 0, -0.3f, 1.0f, nullptr},
-      // the box holds sig1 at -0.2 (a move of -0.7): back to 0.5, not -0.2 + 1
-      {"sig1 held by the box below 0", 4, 0.5f, -1.0, 1, 0, 0, 0, 1, 0.5f, 0.5f,
+      {"sig1 < 0 without resolution file", 4, 0.5f, -1.0, 1, 0, 0, 0, 0, 0.5f, 0.5f,
        " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2"},
+      // the box holds sig1 at its bound -0.2 (a move of -0.7), and it stays there
+      {"sig1 held by the box below 0", 4, 0.5f, -1.0, 1, 0, 0, 0, 1, -0.2f, 1.0f, nullptr},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -238,10 +241,48 @@ TEST(ProfileResults, RangeRepairs) {
     if (r.message) {
       EXPECT_NE(std::find(c.out.begin(), c.out.end(), std::string(r.message)), c.out.end());
     } else {
-      EXPECT_EQ(std::count_if(c.out.begin(), c.out.end(), [](const std::string& l) { return l.find("WARNING") != l.npos; }),
+      EXPECT_EQ(std::count_if(c.out.begin(), c.out.end(),
+                              [](const std::string& l) { return l.find("Multiplier divided by 2") != l.npos; }),
                 0);
     }
   }
+}
+
+// X of two phases tied as -p and p, with box limits -5..5 on p: the first
+// phase's X moves up by 0.08 (p by -0.08), the second's from 0.03 to -0.05.
+// The limits alone hold the values: the second X stays negative with its
+// multiplier and its e.s.d. sqrt(1e-4), and it is the parameter's record.
+TEST(ProfileResults, BoxLimitsLeaveANegativeXAsItIs) {
+  auto job = make_job(1, 5);
+  ASSERT_TRUE(Ensure_Phase_Slots(job, 2));
+  job.Options.Nph = 2;
+  job.Options.Nre = 1;
+  job.Phases(2).Jbt = 2;
+  job.Phases(2).Laue_Number = 5;
+  auto& pat = job.Patterns(1);
+  for (int f = 1; f <= 2; ++f) {
+    auto& pph = pat.Phase(f);
+    pph.Contribution = 1;
+    pph.Npr = 7;
+    pph.Params.Values(6) = pph.Params.Values(7) = 0.0625f, pph.Params.Values(8) = 1.0f / 36.0f;
+    pph.Cell_Par = korv::Vec<float, 6>{{4, 4, 6, 90, 90, 90}};
+  }
+  auto& x1 = pat.Phase(1).Params;
+  auto& x2 = pat.Phase(2).Params;
+  x1.Values(15) = 0.02f, x2.Values(15) = 0.03f;
+  tie(x1, 15, 1, -1.0f), tie(x2, 15, 1, 1.0f);
+  set_solution({-0.08}, {1e-4});
+  Run_Arrays.Param.NUMPAR(1) = 1;
+  Run_Arrays.Param.VLIM1(1) = -5.0f;
+  Run_Arrays.Param.VLIM2(1) = 5.0f;
+  const auto c = capture([&] { run(job); });
+  EXPECT_NEAR(x1.Values(15), 0.10f, 1e-6f);
+  EXPECT_NEAR(x2.Values(15), -0.05f, 1e-6f);
+  EXPECT_EQ(x1.Codes(15), -1.0f);
+  EXPECT_EQ(x2.Codes(15), 1.0f);
+  EXPECT_NEAR(Run_Arrays.Param.VALX(1), -0.05f, 1e-6f);
+  EXPECT_NEAR(Run_Arrays.Param.SVALX(1), 0.01f, 1e-6f);
+  for (const auto& l : c.out) EXPECT_EQ(l.find(" WARNING, parameter X < 0"), l.npos) << l;
 }
 
 // The propagation vector of a phase in two patterns moves once per cycle.

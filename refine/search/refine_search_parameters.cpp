@@ -129,7 +129,6 @@ bool Build_Parameter_Position_Lists(int pattern, int phase, int natoms, int firs
   bool room = true;
   for (int i = 1; i <= nparams && room; ++i) {
     const int k = par.ILI(i);
-    if (k == 0) continue;  // 0 marks unrefined places
     // Count per kind first, then list the kind of highest precedence.
     int n_atom = 0, n_prof = 0, n_dom = 0;
     Visit_Places(job, pattern, phase, first, natoms, [&](Place_Kind kind, int, const float&, int num, float) {

@@ -87,6 +87,27 @@ TEST_F(SearchPlaces, ShortListsAndNoAtomsOrDomains) {
   EXPECT_EQ(pp(1), 4);
 }
 
+// Parameter number 0 stands in every unrefined place: of atom 11 (its slot
+// 1 refined) the 63 other slots, listed as any parameter's places; lists
+// too short for them are left empty.
+TEST_F(SearchPlaces, NumberZeroListsTheUnrefinedPlaces) {
+  atom(11, 1, 5, 1.0f, 0.1f);
+  par.ILI(1) = 0;
+  struct Case {
+    int length;
+    bool built;
+  } cases[] = {{63, true}, {62, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    korv::Array1<int> counts(1), ap(c.length, -9), pp(c.length, -9), dp(c.length, -9);
+    EXPECT_EQ(Build_Parameter_Position_Lists(1, 2, 1, 10, 1, counts, ap, pp, dp, job, par), c.built);
+    EXPECT_EQ(counts(1), c.built ? 63 : 0);
+    EXPECT_EQ(ap(1), c.built ? 65 * 11 + 2 : 0);
+    EXPECT_EQ(ap(c.length), c.built ? 65 * 11 + 64 : 0);
+    EXPECT_EQ(pp(1), 0);
+  }
+}
+
 TEST_F(SearchPlaces, GatherKeepsTheFirstPlaceInTraversalOrder) {
   profile(2, 4, 1.0f, 9.0f);
   atom(14, 30, 4, 2.0f, 0.75f);  // atoms come before profile slots

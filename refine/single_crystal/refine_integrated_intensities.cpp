@@ -399,15 +399,6 @@ void Read_Integrated_Intensities(int p, int ph) {
       for (int j = 1; j <= 3; ++j) hr(j) += phase.Kvec_Values(ivk, j);
     const float s = korv::hs_r(hr, phase.Cell);
     if (dmin > 0.001f && dmin > 1.0f / (2.0f * s)) continue;
-    // Bragg's law: sin(theta) = lambda sin(theta)/lambda cannot pass 1
-    // (time of flight: the observation's own wavelength x1)
-    if (!cluster) {
-      const float wl = jtyp == -1 ? x[1] : lambda;
-      if (wl > 0.0f && s * wl > 1.0f)
-        stop_at_line(io::fmt("(a,f8.4,a)", " A reflection beyond the limiting sphere (sin(theta) =", s * wl,
-                             " > 1, check the cell and the wavelength)"),
-                     line);
-    }
     // 10.3 slot
     ++N;
     const int K = N > maxr ? 1 : maxr - N + 1;
@@ -567,8 +558,9 @@ void Read_Integrated_Intensities(int p, int ph) {
         }
       }
     } else {
-      // 10.9 powder clusters: a cluster line takes part unless its code excludes it
-      ra.ICOD(K, p) = code != 0 ? 1 : 0;
+      // 10.9 powder clusters: every line takes part (a negative code only
+      // kept it out of the statistics above), one of an unknown vector excepted
+      ra.ICOD(K, p) = bad_vector ? 0 : 1;
       if (ipow == 2) {
         ra.MLT(K, p) = nvk != 0 ? code : korv::hkl_multi(hi, phase.SpG, true);
         const float s2 = (lambda * s) * (lambda * s);

@@ -717,10 +717,11 @@ TEST_F(Int_Job, UnreadableFormatsStopTheRun) {
 }
 
 // What the reflection loop refuses (with the file's line) and what it
-// does without a word: an F^2 that does not read, a reflection beyond the
-// limiting sphere (lambda 1.5 A, a = 10 A: sin(theta) of (14 0 0) is 1.05)
-// are refused; sigmas set to 2, negative F^2 taken as cluster members and
-// the lines after the end of the list are no notice of their own.
+// does without a word: an F^2 that does not read is refused; a reflection
+// beyond the limiting sphere (lambda 1.5 A, a = 10 A: sin(theta) of
+// (14 0 0) is 1.05) is stored as any other, sigmas set to 2, negative F^2
+// taken as cluster members and the lines after the end of the list are no
+// notice of their own.
 TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
   const std::string head = "t\n(3i4,2f8.2,i4,3f8.2)\n1.5\n";
   struct Case {
@@ -733,7 +734,7 @@ TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
       {"abc", "   1   0   0   10.00    1.00   1\n   0   1   0     abc    1.00   1\n   0   0   1   20.00    1.00   1\n",
        "does not read with the FORMAT (3i4,2f8.2,i4,3f8.2) (file ", "", 0},
       {"sphere", "   1   0   0   10.00    1.00   1\n   0   1   0   10.00    1.00   1\n  14   0   0   10.00    1.00   1\n",
-       "limiting sphere (sin(theta) =  1.0500 > 1", "", 0},
+       "", "limiting sphere", 3},
       {"sigma",
        "   1   0   0   10.00    0.00   1\n   0   1   0   10.00    1.00   1\n   0   0   1   10.00\n"
        "   1   1   0   10.00    1.00   1\n",
@@ -747,7 +748,7 @@ TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
       {"end", "   1   0   0   10.00    1.00   1\n\n   0   1   0   10.00    1.00   1\n! a comment\n   0   0   1   10.00    1.00   1\n",
        "", " => The reflection list ends at line", 1},
   };
-  const int refused_line[] = {5, 6};
+  const int refused_line[] = {5};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     korv::io::close_unit(7);
@@ -769,6 +770,10 @@ TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
     if (std::string(c.tag) == "sigma") {  // sigma 0 and a blank sigma
       EXPECT_FLOAT_EQ(SIGM(MaxR), 2.0f);
       EXPECT_FLOAT_EQ(SIGM(MaxR - 2), 2.0f);
+    } else if (std::string(c.tag) == "sphere") {  // s = 14/20, its code as read
+      EXPECT_NEAR(Run_Arrays.REFS(MaxR - 2, 4, 1), 0.7f, 1e-6f);
+      EXPECT_EQ(Run_Arrays.ICOD(MaxR - 2, 1), 1);
+      EXPECT_FLOAT_EQ(FOBS(MaxR - 2), 10.0f);
     } else if (std::string(c.tag) == "cluster") {  // a member keeps its F^2
       EXPECT_FLOAT_EQ(FOBS(MaxR), -1.0f);
     }
@@ -845,6 +850,21 @@ TEST_F(Int_Job, PowderClustersOutsideBraggsLawStopTheRun) {
     EXPECT_NE(listing().find(std::string(" -> \n") + c.message + "\n"), std::string::npos) << listing();
     EXPECT_TRUE(shown(c.message));
   }
+}
+
+// Peak-cluster lines (cubic a = 10 A, P 1, 1.5 A): codes 0, -3, 2 and 25.
+// Code 0 counts as 1 and a negative one as 0 in the statistics, so the
+// line of code -3 is not observed; every line then takes part in the
+// refinement with code 1.
+TEST_F(Int_Job, PowderClusterLinesAllTakePart) {
+  Job.Patterns(1).Phase(1).Jtyp = 1;
+  int_file("clusters\n(3i4,2f8.2,i4,3f8.2)\n1.5 0 2\n"
+           "   1   0   0   10.00    1.00   0\n   0   1   0   20.00    1.00  -3\n"
+           "   0   0   1   30.00    1.00   2\n   1   1   0   40.00    1.00  25\n");
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(stats().Int_NRef, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Run_Arrays.ICOD(MaxR - i, 1), 1) << i;
+  EXPECT_EQ(stats().Int_NObs, 3);
 }
 
 // The title is the first 120 characters of the first line, listed as that

@@ -419,7 +419,8 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   npar = std::clamp(npar, 0, DERIV.size());
   if (ratios) normal_equations = false;
-  const float w_pat = Job.Patterns.size() == 1 ? 1.0f : pat.W_PAT;
+  // the twin-domain clusters take no pattern weight
+  const float w_pat = domains || Job.Patterns.size() == 1 ? 1.0f : pat.W_PAT;
   Laue_Pass_Sums sums;
   // 1.
   for (int g = 1; g <= Run_Dimensions.MaxREFLX; ++g) ra.FF(g, p) = 0.0f;

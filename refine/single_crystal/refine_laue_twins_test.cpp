@@ -54,12 +54,13 @@ class LaMnO3_Laue_Twins : public ::testing::Test {
   // The job with n_domains domains of fractions x (the last the rest),
   // scale 100, the published structure; observed = calculated times
   // (1 + bias (i % 3 - 1)) for spot i.
-  void Make(int n_domains, const std::vector<double>& x, double bias, int n_refined) {
+  // npatt patterns alike, the spots in the first.
+  void Make(int n_domains, const std::vector<double>& x, double bias, int n_refined, int npatt = 1) {
     npar = n_refined;
     // the histogram and correction files go to the working directory
     if (home_.empty()) home_ = std::filesystem::current_path();
     std::filesystem::current_path(scratch());
-    Build_Job(G, 400, std::max(npar, 1));
+    Build_Job(G, 400, std::max(npar, 1), npatt);
     korv::io::open_unit_memory(6);
     Refine_Pattern_Type& pat = Job.Patterns(1);
     pat.Uni = 10;
@@ -245,6 +246,38 @@ TEST_F(LaMnO3_Laue_Twins, FractionTiedWithHalfMultiplierConverges) {
   }
   EXPECT_NEAR(pp.Values(2), 0.65, 1e-4);
   EXPECT_NEAR(pp.Values(1), 100.0, 0.02);
+}
+
+// A job of two patterns, the twinned spots in the first, whose weight is
+// 1/4: the plain pass weights its clusters by it, the twin-domain pass does
+// not (its weight is q RMua / V).  The one-pattern job, whose normal
+// equations match finite differences above, is the reference.
+TEST_F(LaMnO3_Laue_Twins, PatternWeightOnlyWithoutDomains) {
+  struct Case {
+    bool domains;
+    double weight;
+  } cases[] = {{false, 0.25}, {true, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.domains ? "domains" : "no domains");
+    double vx[2] = {}, rjac[2] = {};
+    for (int npatt = 1; npatt <= 2; ++npatt) {
+      Make(2, {0.65, 0.35}, 0.05, 1, npatt);
+      auto& pp = Job.Patterns(1).Phase(1).Params;
+      pp.Numbers(1) = 1, pp.Codes(1) = 1.0f;
+      if (npatt == 2) Job.Patterns(1).W_PAT = 0.25f, Job.Patterns(2).W_PAT = 0.75f;
+      clear_normal_equations();
+      const Laue_Pass_Sums r = c.domains ? Laue_Intensities_LSQ_Domains(1, 1) : Laue_Intensities_LSQ(1, 1);
+      ASSERT_EQ(r.N_Used, int(spots.size()));
+      vx[npatt - 1] = Run_Arrays.Param.VX(1);
+      rjac[npatt - 1] = Run_Arrays.RJAC(1, 1);
+      End_Laue_Job();
+      spots.clear();
+    }
+    ASSERT_GT(rjac[0], 0.0);
+    ASSERT_NE(vx[0], 0.0);
+    EXPECT_NEAR(rjac[1], c.weight * rjac[0], 1e-6 * rjac[0]);
+    EXPECT_NEAR(vx[1], c.weight * vx[0], 1e-6 * std::abs(vx[0]));
+  }
 }
 
 // The value pass gives sum Fo / sum Ic per phase: 1 at the model, 2 at half
