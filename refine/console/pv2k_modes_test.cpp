@@ -545,6 +545,39 @@ TEST(Pv2kModes, SphericalMomentsRefineAsTheirComponents) {
   EXPECT_NEAR(last_chi2(sum), last_chi2(ref), 0.01);
 }
 
+// The LaMnO3 example, one cycle from its start, with a soft angle
+// constraint on La1-Mn2-O4: the first cycle drives the Biso of Mn2, which
+// the magnetic Mn shares, below 0, so that it fills its eight columns after
+// z.  The run writes its control file all the same, and the file it wrote
+// runs again with the constraint as given.
+TEST(Pv2kModes, SoftAngleJobWritesAControlFileThatRunsAgain) {
+  const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
+  std::string pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
+  pcr = replaced(pcr, " 30  0.10  1.00  1.00  1.00  1.00", "  1  0.10  1.00  1.00  1.00  1.00");
+  pcr = replaced(pcr, "   4   0   0 0.0 0.0 1.0   0   0   0", "   4   0   1 0.0 0.0 1.0   0   0   0");
+  pcr = replaced(pcr, "LaMnO3 magnetic",
+                 "! Soft angle constraints\n"
+                 "La1 Mn2 O4      1   1  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  80.00000  0.5000\n"
+                 "LaMnO3 magnetic");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"job.dat", korv::test::read_file(lamno3 + "LaMnO3_50k.gsas")},
+      {"BT1_Cu311.inst", korv::test::read_file(lamno3 + "BT1_Cu311.inst")}};
+  ASSERT_EQ(run_modes_pv2k("SoftAngle", pcr, files), 0);
+  expect_connected("SoftAngle");
+  EXPECT_EQ(korv::test::read_file("SoftAngle/screen.txt").find("not written"), std::string::npos);
+  const std::string written = korv::test::read_file("SoftAngle/job.pcr");
+  ASSERT_NE(written, pcr);
+  EXPECT_NE(written.find("! Soft angle constraints:\n"
+                         "La1    Mn2    O4       1   1  0.0000 0.0000 0.0000  0.0000 0.0000 0.0000  80.00 0.50\n"),
+            std::string::npos)
+      << written;
+  EXPECT_LT(pcr_value(written, "Mn     MMN3", 5), 0.0);  // Biso
+  ASSERT_EQ(run_modes_pv2k("SoftAngleAgain", written, files), 0);
+  expect_connected("SoftAngleAgain");
+  EXPECT_EQ(korv::test::read_file("SoftAngleAgain/screen.txt").find("not written"), std::string::npos);
+  EXPECT_NE(korv::test::read_file("SoftAngleAgain/job.pcr").find("  80.00 0.50\n"), std::string::npos);
+}
+
 // Nuclear and magnetic structure in one phase (Jbt 10) with the magnetic
 // symmetry as time-reversal signs of the operators of P n m a (Pn'ma': +1
 // for the identity, 2_1 along b and the inversion, -1 for 2_1 along c and

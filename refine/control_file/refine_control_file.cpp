@@ -81,6 +81,16 @@ namespace pcr {
 std::string Write_Fault_Line;
 
 namespace detail {
+std::string signs_apart(std::string_view w) {
+  std::string out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if ((c == '-' || c == '+') && i > 0 && ((w[i - 1] >= '0' && w[i - 1] <= '9') || w[i - 1] == '.')) out += ' ';
+    out += c;
+  }
+  return out;
+}
+
 bool run_together(std::string_view w) {
   auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   for (size_t i = 0; i < w.size(); ++i) {

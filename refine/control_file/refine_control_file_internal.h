@@ -45,6 +45,9 @@ bool put_arg_holds(const T& v, std::string_view token) {
 // reader cannot split. A word holding letters other than an exponent
 // ("11-BM", "5-300K") is text.
 bool run_together(std::string_view word);
+// The word with a blank before every sign that begins a number right after
+// the digits of the one before ("0.50000-0.17354" -> "0.50000 -0.17354").
+std::string signs_apart(std::string_view word);
 }  // namespace detail
 
 // io::fmt for the writer's fields (with Control_File_Values_Whole, a number
@@ -57,6 +60,22 @@ std::string checked_fmt(std::string_view format, const A&... a) {
   std::string s = korv::io::fmt(format, a...);
   if (Control_File_Values_Whole && s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...))
     s = korv::io::message_fmt(format, a...);
+  if (Control_File_Values_Whole) {
+    // a negative value that fills its field is kept apart from the number
+    // before it, so that the line reads back
+    std::string apart;
+    for (size_t i = 0; i < s.size();) {
+      const size_t e = std::min(s.find_first_of(" \n", i), s.size());
+      const std::string_view w(s.data() + i, e - i);
+      if (!w.empty() && detail::run_together(w) && !(detail::put_arg_holds(a, w) || ...))
+        apart += detail::signs_apart(w);
+      else
+        apart += w;
+      if (e < s.size()) apart += s[e];
+      i = e + 1;
+    }
+    s = std::move(apart);
+  }
   if (Write_Fault_Line.empty()) {
     const bool finite = (detail::put_arg_finite(a) && ...);
     const bool stars = s.find("**") != std::string::npos && !(detail::put_arg_has_star(a) || ...);

@@ -96,6 +96,34 @@ TEST_F(MagneticAtoms, LayoutAFourLinesPerAtom) {
   }
 }
 
+// A run that refines a Biso or a coordinate of a layout-A atom below zero
+// (a value that fills its eight columns) writes the control file, and the
+// file reads back with the values it was given: the negative number stands
+// apart from the one before it.
+TEST_F(MagneticAtoms, LayoutANegativeValuesFillingTheirFieldsReadBack) {
+  struct Case {
+    const char* what;
+    int slot;
+    float value;
+  };
+  const std::vector<Case> cases = {
+      {"Biso", 4, -0.17354f}, {"z", 3, -0.5f}, {"y", 2, -0.375f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(read_text(job("   1   0   0 0.0 0.0 1.0   1   0   3", mn_layout_a))) << message(1);
+    Job.Options.Pcr = 1;
+    Job.Atoms(1).Values(c.slot) = c.value;
+    korv::FindFMT_Error_Code = 0;
+    Write_Control_File();
+    ASSERT_EQ(korv::FindFMT_Error_Code, 0) << message(1) << " | " << message(2);
+    const std::string w = korv::test::read_file("job.pcr");
+    ASSERT_TRUE(read_text(w)) << message(1) << "\n" << w;
+    EXPECT_FLOAT_EQ(atom(1).Values(c.slot), c.value);
+    EXPECT_FLOAT_EQ(atom(1).Values(6), 3.87f);
+    EXPECT_FLOAT_EQ(atom(1).Codes(6), 81.0f);
+  }
+}
+
 // A layout-A atom line that stops after Occ reads its moments as 0; one
 // that stops after Biso reads Occ as 0 too.
 TEST_F(MagneticAtoms, LayoutALineWithoutItsMomentsReadsThemAsZero) {

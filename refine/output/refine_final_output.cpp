@@ -216,6 +216,13 @@ bool Final_Control_File() {
                                                                : std::string("control file not written");
       Show_Message(" " + why + ": the control file on disk is left as it was");
       if (io::unit_connected(7)) io::write_fmt(7, "(a,a)", " => ", why + ": the control file on disk is left as it was");
+      // the line refused, as the writer gave it
+      for (int i = 2; i <= korv::FindFMT_Messages.nlines; ++i) {
+        const std::string line(korv::trimmed(korv::FindFMT_Messages.txt(i)));
+        if (line.empty()) continue;
+        Show_Message("    " + line);
+        if (io::unit_connected(7)) io::write_fmt(7, "(a,a)", "    ", line);
+      }
     }
   }
   if (io::unit_connected(1)) Close_Run_Unit(1);

@@ -128,6 +128,15 @@ TEST_F(FinalOutput, FailedWriteLeavesTheControlFileWhole) {
   EXPECT_TRUE(pane_has("left as it was"));
   EXPECT_TRUE(pane_has("cannot write job.pcr: No space left on device"));
   for (const auto& [name, bytes] : korv::test::folder_files(".")) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+  // A value that is not a finite number: the screen shows the line refused.
+  pane.clear();
+  Job.Patterns(1).Pattern_Values(1) = std::nanf("");
+  EXPECT_FALSE(Final_Control_File());
+  EXPECT_EQ(korv::test::read_file("job.pcr"), original);
+  EXPECT_TRUE(pane_has("not written: a value is not a finite number or does not fit its field"));
+  bool named = false;
+  for (const auto& l : pane) named = named || (l.find("NaN") != std::string::npos && l.find("not written") == std::string::npos);
+  EXPECT_TRUE(named);
 }
 
 TEST_F(FinalOutput, CompletedProfilesAndPlotLimits) {
