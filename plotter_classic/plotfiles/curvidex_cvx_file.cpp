@@ -300,7 +300,15 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
                                      {-1.0f, 0.05f, 0.0f}, {0.7f, 0.25f, 0.0f}};
   for (int k = 0; k < 4; ++k) {
     std::vector<double> t;
-    if (next < lines.size()) t = read_free_values(value_of(lines[next++]), 3);
+    if (next < lines.size()) {
+      // Nothing after the colon leaves the legend where it was; a line
+      // without a colon is read whole.
+      const std::string& l = lines[next++];
+      const std::size_t colon = l.find(':');
+      const std::string values = colon == std::string::npos ? l : l.substr(colon + 1);
+      if (trim(values).empty()) continue;
+      t = read_free_values(values, 3);
+    }
     *pos[k] = t.size() == 3 ? Text_Position{float(t[0]), float(t[1]), float(t[2])} : defaults[k];
     if (k == 2 && pos[k]->x < 0.0f && pos[k]->rotation > 1.0e-6f) *pos[k] = defaults[2];
   }

@@ -71,6 +71,36 @@ TEST(CurvidexCvxFile, NamesWithBlanksReadBack) {
   EXPECT_EQ(back.lines_3d_step, 2);
 }
 
+// A legend-position line with nothing after its colon leaves that legend
+// where the plot had it; one that does not read gives its default.
+TEST(CurvidexCvxFile, LegendPositionLines) {
+  korv::test::Scratch_Dir dir("cvx_legends");
+  const Text_Position before{0.5f, 0.8f, 10.0f}, x_default{0.6f, 0.92f, 0.0f};
+  struct Case {
+    const char* line;
+    Text_Position expected;
+  } cases[] = {
+      {"   X legend:     ", before},
+      {"   X legend:", before},
+      {"   X legend:  0.300  0.400   5.0", {0.3f, 0.4f, 5.0f}},
+      {"  0.300  0.400   5.0", {0.3f, 0.4f, 5.0f}},
+      {"   X legend:  abc", x_default},
+      {"   X legend:  0.3", x_default},
+  };
+  std::vector<std::string> lines = cvx_lines(session());
+  ASSERT_GE(lines.size(), 5u);
+  ASSERT_EQ(lines[lines.size() - 5], "[LEGENDS POSITIONS AND ROTATION]");
+  for (const Case& c : cases) {
+    lines[lines.size() - 4] = c.line;
+    Plot_Session_File back;
+    back.view.x_legend_position = before;
+    std::string where, warning;
+    ASSERT_TRUE(lecture_fichier_cvx(write((dir.path / "s.cvx").string(), lines), 15, back, where, warning)) << where;
+    EXPECT_EQ(back.view.x_legend_position, c.expected) << c.line;
+    EXPECT_FLOAT_EQ(back.view.file_name_position.x, 0.65f) << c.line;
+  }
+}
+
 TEST(CurvidexCvxFile, ShortLayoutsAndRepairedValues) {
   korv::test::Scratch_Dir dir("cvx_short");
   std::vector<std::string> lines = cvx_lines(session());
