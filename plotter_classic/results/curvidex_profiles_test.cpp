@@ -578,6 +578,36 @@ TEST_F(Profiles, IgorCalculatedOnlyAndReversedRegion) {
   EXPECT_FLOAT_EQ(S.st().angle_max_zone_exclue(1), 12.0f);
 }
 
+// An IGOR file that ends just after a block's header, or after the lower
+// limit of a region, ends the read with the curves read and no box.
+TEST_F(Profiles, IgorFileEndingInsideABlockKeepsWhatItRead) {
+  const std::string points = "IGOR\nWAVES     TwoTheta,       Icalc\nBEGIN\n 10.0 5\n 10.5 7\n 11.0 6\nEND\n";
+  struct Case {
+    const char* name;
+    std::string tail;
+    int phases, regions;
+  } cases[] = {
+      {"phase.prf", "WAVES     Phase1\n", 1, 0},
+      {"region.prf", "WAVES Excrg1, excl1\n", 0, 1},
+      {"alow.prf", "WAVES Excrg1, excl1\nBEGIN\n 12.0 0\n", 0, 1},
+      {"points.prf", "WAVES     TwoTheta,       Iobs,   Icalc,  Diff\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.name, points + c.tail);
+    Session S;
+    ASSERT_TRUE(S.open(c.name)) << ::testing::PrintToString(S.boxes);
+    EXPECT_TRUE(S.boxes.empty()) << ::testing::PrintToString(S.boxes);
+    ASSERT_EQ(S.st().nombre_de_points(1), 3);
+    EXPECT_FLOAT_EQ(S.st().Y(2, 2), 7.0f);
+    EXPECT_EQ(S.p.state.seq.nb_phases, c.phases);
+    EXPECT_EQ(S.p.state.drawing.nb_excluded_regions, c.regions);
+    if (std::string(c.name) == "alow.prf") {
+      EXPECT_FLOAT_EQ(S.st().angle_min_zone_exclue(1), 12.0f);
+    }
+  }
+}
+
 // A line of a point block that holds no point (a blank one, or a word
 // beginning "NaN": only the five NaN values of a Rietan file are passed
 // over) fails the read with its block's words.

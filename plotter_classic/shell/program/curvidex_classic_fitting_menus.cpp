@@ -1885,8 +1885,6 @@ void tof_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseE
 
 }  // namespace
 
-int last_search_doublet() { return kept().search.doublet_search; }
-
 void install_mouse_fit(curvidex_params& p, const Plot_Canvas& canvas, const Mouse_Hooks& hooks) {
   constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;
   // The canvas copied for the call: a redraw from the callback replaces it.

@@ -462,11 +462,9 @@ Front_End_Io front_end_io(curvidex_params& p) {
   return io;
 }
 
-// The doublet of the search that found the peaks, else the pattern's own
-// wavelength.
-int search_radiation(const curvidex_params& p) {
-  return p.plot.peak_list_from_search ? std::max(1, last_search_doublet()) : 1;
-}
+// The radiation of the WAVE line: the doublet chosen in the peak-threshold
+// dialog, whatever made the list.
+int search_radiation(const curvidex_params& p) { return p.dialogs.doublet_mode; }
 
 }  // namespace
 
