@@ -971,15 +971,16 @@ void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::s
 void read_xnd_hkl(curvidex_params& p, const std::string& file, const Profile_Io& io) {
   std::vector<std::string> lines;
   p.state.command.read_ok = false;
-  if (!load_lines(file, lines) || lines.size() < 2) {
+  if (!load_lines(file, lines)) {
     read_error(p, io.report, "Error reading header of XND hkl file !");
     return;
   }
+  // The end of the file is no error: a file of its header alone, or less,
+  // has no entry.
   Pattern_Store_Type& st = p.store;
   int n = 0, nph = 0;
   for (size_t i = 2; i < lines.size(); ++i) {
     const std::string& l = lines[i];
-    if (trim(l).empty()) continue;
     int ph = 0, h = 0, k = 0, lz = 0, w = 0;
     float pos = 0;
     if (korv::io::read_fmt(korv::slice(l, 7, 7), "(i1)", ph) != korv::io::io_ok) return read_error(p, io.report, "Error reading phase index!");

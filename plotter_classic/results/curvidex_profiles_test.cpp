@@ -1035,7 +1035,8 @@ TEST_F(Profiles, DebvinAndXndProfiles) {
 }
 
 // The XND reflection file is the profile's name up to its last ".PLG" (in
-// any case) followed by ".hkl", looked for whenever the name holds ".PLG".
+// any case) followed by ".hkl", looked for whenever the name holds ".PLG";
+// its list ends with the file, after two header lines, one entry a line.
 TEST_F(Profiles, XndReflectionFileBesideThePlgName) {
   const std::string profile = "# sample\n 20.0 10 9 1\n 20.1 12 11 1\n";
   const std::string hkl = "head 1\nhead 2\n      0   1  1  1  1  20.0500\n";
@@ -1043,23 +1044,37 @@ TEST_F(Profiles, XndReflectionFileBesideThePlgName) {
     const char* profile;
     const char* reflections;  // "" : none written
     bool ticks;
+    std::string text;  // of the reflection file
+    int entries;
   } cases[] = {
-      {"s.PLG", "s.hkl", true},
-      {"old.PLG.bak", "old.hkl", true},
-      {"low.plg", "low.hkl", true},
-      {"two.PLG.x.plg", "two.PLG.x.hkl", true},
-      {"nopl.dat", "nopl.hkl", false},
-      {"alone.PLG", "", false},
+      {"s.PLG", "s.hkl", true, hkl, 1},
+      {"old.PLG.bak", "old.hkl", true, hkl, 1},
+      {"low.plg", "low.hkl", true, hkl, 1},
+      {"two.PLG.x.plg", "two.PLG.x.hkl", true, hkl, 1},
+      {"nopl.dat", "nopl.hkl", false, hkl, 2},
+      {"alone.PLG", "", false, hkl, 2},
+      // Fewer lines than the header: the file ends the list at once.
+      {"one.PLG", "one.hkl", true, "head 1\n", 0},
+      {"empty.PLG", "empty.hkl", true, "", 0},
+      // A blank line is an entry of its fixed columns read as blanks.
+      {"blank.PLG", "blank.hkl", true, "head 1\nhead 2\n\n      0   1  1  1  1  20.0500\n", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.profile);
     put(c.profile, profile);
-    if (*c.reflections) put(c.reflections, hkl);
+    if (*c.reflections) put(c.reflections, c.text);
     Session S;
     ASSERT_TRUE(S.open(c.profile, 106)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_TRUE(S.boxes.empty()) << ::testing::PrintToString(S.boxes);
     EXPECT_EQ(S.p.state.kind.xnd_data_read, c.ticks);
     EXPECT_EQ(S.st().data_file_features(4).short_name, c.ticks ? "Bragg_position" : "Background_points");
-    EXPECT_EQ(S.st().nombre_de_points(4), c.ticks ? 1 : 2);
+    EXPECT_EQ(S.st().nombre_de_points(4), c.entries);
+    if (c.entries == 2 && c.ticks) {
+      EXPECT_EQ(S.st().H_ref(1).index_text, "(  0  0  0)");
+      EXPECT_EQ(S.st().H_ref(1).phase, 1);
+      EXPECT_FLOAT_EQ(S.st().X(1, 4), 0.0f);
+      EXPECT_FLOAT_EQ(S.st().X(2, 4), 20.05f);
+    }
   }
 }
 
