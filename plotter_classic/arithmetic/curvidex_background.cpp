@@ -39,7 +39,13 @@ bool interpolate_background_points(curvidex_params& p, int kind, const Report_Si
   // increasing X.
   const int nb = prepare_background_points(p, kind == 2);
   const int cur = current_pattern(p), np = p.state.selection.nb_patterns;
-  if (nb < (kind == 2 ? 2 : 1) || np < 1) return false;
+  if (nb < 1 || np < 1) return false;
+  if (kind == 2 && nb < 2) {
+    // The end slopes of the spline are chords between two points; one point
+    // has none.  The point stays for the line.
+    if (out.box) out.box("Curvidex message:", " A spline needs two background points at least !");
+    return false;
+  }
   const Array1<float>& bx = p.arith.background_X;
   const Array1<float>& by = p.arith.background_Y;
   const int n = p.store.nombre_de_points(cur);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "curvidex_store.h"
 
@@ -73,6 +74,37 @@ TEST(CurvidexBackground, ClickedPointsAreSortedAndMerged) {
   for (int i = 1; i <= 11; ++i) EXPECT_TRUE(std::isfinite(p.store.Y(i, 2))) << i;
   // No points left: refused.
   EXPECT_FALSE(interpolate_background_points(p, 1));
+}
+
+// One background point (or two clicked at one X, merged into one): the
+// line is flat at its Y; the spline, whose end slopes are chords, has none
+// and is refused with its reason, the point kept for another try.
+TEST(CurvidexBackground, OnePointGivesAFlatLineAndNoSpline) {
+  const struct {
+    std::initializer_list<std::pair<float, float>> points;
+    int kind;
+    bool drawn;
+  } cases[] = {
+      {{{4.0f, 30.0f}}, 1, true},
+      {{{4.0f, 30.0f}}, 2, false},
+      {{{4.0f, 20.0f}, {4.0f, 40.0f}}, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    curvidex_params p = with_points(c.points);
+    std::vector<std::string> boxes;
+    Report_Sinks out;
+    out.box = [&](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
+    EXPECT_EQ(interpolate_background_points(p, c.kind, out), c.drawn);
+    if (c.drawn) {
+      EXPECT_TRUE(boxes.empty());
+      for (int i = 1; i <= 11; ++i) EXPECT_EQ(p.store.Y(i, 2), 30.0f) << i;
+      EXPECT_EQ(p.state.modes.nb_background_points, 0);
+    } else {
+      EXPECT_EQ(boxes, std::vector<std::string>{"Curvidex message:| A spline needs two background points at least !"});
+      EXPECT_EQ(p.state.modes.nb_background_points, 1);
+    }
+  }
 }
 
 // Two points clicked at one X make the line a step there: the line ends at

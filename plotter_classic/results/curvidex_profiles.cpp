@@ -549,9 +549,11 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
     }
     return got == want;
   };
-  auto begin_line = [&](const char* what) {
+  // The end of the file is no error: the read ends with what it has.
+  bool at_end = false;
+  auto begin_line = [&] {
     if (i >= lines.size()) {
-      read_error(p, io.report, std::string("Error reading \"") + what + "\" line !");
+      at_end = true;
       return false;
     }
     if (!starts_with(lines[i++], "BEGIN")) info_erroneous_format(p, io.report);
@@ -559,8 +561,7 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
   };
   // A block of points: observed and calculated, or calculated alone.
   auto point_block = [&](bool observed) {
-    const char* head = observed ? "WAVES     TwoTheta,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Icalc";
-    if (!begin_line(head)) return false;
+    if (!begin_line()) return false;
     int n = 0;
     const int want = observed ? 4 : 2;
     while (i < lines.size()) {
@@ -589,16 +590,16 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
     for (int c = 1; c <= 3; ++c) st.nombre_de_points(c) = n;
     return true;
   };
-  while (i < lines.size()) {
+  while (i < lines.size() && !at_end) {
     const std::string& s = lines[i++];
     if (starts_with(s, "WAVES     TwoTheta,       Iobs,   Icalc,  Diff")) {
-      if (!point_block(true)) return;
+      if (!point_block(true) && !at_end) return;
     } else if (starts_with(s, "WAVES     TwoTheta,       Icalc")) {
-      if (!point_block(false)) return;
+      if (!point_block(false) && !at_end) return;
     } else if (starts_with(s, "WAVES     Phase")) {
       const int ph = s.size() >= 16 && s[15] >= '1' && s[15] <= '9' ? s[15] - '0' : p.state.seq.nb_phases + 1;
       ++p.state.seq.nb_phases;
-      if (!begin_line("WAVES     Phase")) return;
+      if (!begin_line()) break;
       while (i < lines.size()) {
         const std::string& t = lines[i++];
         if (starts_with(t, "END")) break;
@@ -626,13 +627,19 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
     } else if (starts_with(s, "WAVES Excrg")) {
       const int k = s.size() >= 12 && s[11] >= '1' && s[11] <= '9' ? s[11] - '0' : p.state.drawing.nb_excluded_regions + 1;
       ++p.state.drawing.nb_excluded_regions;
-      if (!begin_line("WAVES Excrg")) return;
+      if (!begin_line()) break;
       double lo[2] = {}, hi[2] = {};
-      if (i >= lines.size() || !values(lines[i++], lo, 2)) {
+      if (i >= lines.size()) break;
+      if (!values(lines[i++], lo, 2)) {
         read_error(p, io.report, "Error reading \"ALOW Ydiff\" line !");
         return;
       }
-      if (i >= lines.size() || !values(lines[i++], hi, 2)) {
+      if (i >= lines.size()) {
+        // The lower limit is read; the upper one stays as it was.
+        if (k <= st.angle_min_zone_exclue.size()) st.angle_min_zone_exclue(k) = static_cast<float>(lo[0]);
+        break;
+      }
+      if (!values(lines[i++], hi, 2)) {
         read_error(p, io.report, "Error reading \"AHIGH Ydiff\" line !");
         return;
       }
@@ -964,15 +971,16 @@ void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::s
 void read_xnd_hkl(curvidex_params& p, const std::string& file, const Profile_Io& io) {
   std::vector<std::string> lines;
   p.state.command.read_ok = false;
-  if (!load_lines(file, lines) || lines.size() < 2) {
+  if (!load_lines(file, lines)) {
     read_error(p, io.report, "Error reading header of XND hkl file !");
     return;
   }
+  // The end of the file is no error: a file of its header alone, or less,
+  // has no entry.
   Pattern_Store_Type& st = p.store;
   int n = 0, nph = 0;
   for (size_t i = 2; i < lines.size(); ++i) {
     const std::string& l = lines[i];
-    if (trim(l).empty()) continue;
     int ph = 0, h = 0, k = 0, lz = 0, w = 0;
     float pos = 0;
     if (korv::io::read_fmt(korv::slice(l, 7, 7), "(i1)", ph) != korv::io::io_ok) return read_error(p, io.report, "Error reading phase index!");

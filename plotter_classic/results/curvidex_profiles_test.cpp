@@ -578,6 +578,36 @@ TEST_F(Profiles, IgorCalculatedOnlyAndReversedRegion) {
   EXPECT_FLOAT_EQ(S.st().angle_max_zone_exclue(1), 12.0f);
 }
 
+// An IGOR file that ends just after a block's header, or after the lower
+// limit of a region, ends the read with the curves read and no box.
+TEST_F(Profiles, IgorFileEndingInsideABlockKeepsWhatItRead) {
+  const std::string points = "IGOR\nWAVES     TwoTheta,       Icalc\nBEGIN\n 10.0 5\n 10.5 7\n 11.0 6\nEND\n";
+  struct Case {
+    const char* name;
+    std::string tail;
+    int phases, regions;
+  } cases[] = {
+      {"phase.prf", "WAVES     Phase1\n", 1, 0},
+      {"region.prf", "WAVES Excrg1, excl1\n", 0, 1},
+      {"alow.prf", "WAVES Excrg1, excl1\nBEGIN\n 12.0 0\n", 0, 1},
+      {"points.prf", "WAVES     TwoTheta,       Iobs,   Icalc,  Diff\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.name, points + c.tail);
+    Session S;
+    ASSERT_TRUE(S.open(c.name)) << ::testing::PrintToString(S.boxes);
+    EXPECT_TRUE(S.boxes.empty()) << ::testing::PrintToString(S.boxes);
+    ASSERT_EQ(S.st().nombre_de_points(1), 3);
+    EXPECT_FLOAT_EQ(S.st().Y(2, 2), 7.0f);
+    EXPECT_EQ(S.p.state.seq.nb_phases, c.phases);
+    EXPECT_EQ(S.p.state.drawing.nb_excluded_regions, c.regions);
+    if (std::string(c.name) == "alow.prf") {
+      EXPECT_FLOAT_EQ(S.st().angle_min_zone_exclue(1), 12.0f);
+    }
+  }
+}
+
 // A line of a point block that holds no point (a blank one, or a word
 // beginning "NaN": only the five NaN values of a Rietan file are passed
 // over) fails the read with its block's words.
@@ -1005,7 +1035,8 @@ TEST_F(Profiles, DebvinAndXndProfiles) {
 }
 
 // The XND reflection file is the profile's name up to its last ".PLG" (in
-// any case) followed by ".hkl", looked for whenever the name holds ".PLG".
+// any case) followed by ".hkl", looked for whenever the name holds ".PLG";
+// its list ends with the file, after two header lines, one entry a line.
 TEST_F(Profiles, XndReflectionFileBesideThePlgName) {
   const std::string profile = "# sample\n 20.0 10 9 1\n 20.1 12 11 1\n";
   const std::string hkl = "head 1\nhead 2\n      0   1  1  1  1  20.0500\n";
@@ -1013,23 +1044,37 @@ TEST_F(Profiles, XndReflectionFileBesideThePlgName) {
     const char* profile;
     const char* reflections;  // "" : none written
     bool ticks;
+    std::string text;  // of the reflection file
+    int entries;
   } cases[] = {
-      {"s.PLG", "s.hkl", true},
-      {"old.PLG.bak", "old.hkl", true},
-      {"low.plg", "low.hkl", true},
-      {"two.PLG.x.plg", "two.PLG.x.hkl", true},
-      {"nopl.dat", "nopl.hkl", false},
-      {"alone.PLG", "", false},
+      {"s.PLG", "s.hkl", true, hkl, 1},
+      {"old.PLG.bak", "old.hkl", true, hkl, 1},
+      {"low.plg", "low.hkl", true, hkl, 1},
+      {"two.PLG.x.plg", "two.PLG.x.hkl", true, hkl, 1},
+      {"nopl.dat", "nopl.hkl", false, hkl, 2},
+      {"alone.PLG", "", false, hkl, 2},
+      // Fewer lines than the header: the file ends the list at once.
+      {"one.PLG", "one.hkl", true, "head 1\n", 0},
+      {"empty.PLG", "empty.hkl", true, "", 0},
+      // A blank line is an entry of its fixed columns read as blanks.
+      {"blank.PLG", "blank.hkl", true, "head 1\nhead 2\n\n      0   1  1  1  1  20.0500\n", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.profile);
     put(c.profile, profile);
-    if (*c.reflections) put(c.reflections, hkl);
+    if (*c.reflections) put(c.reflections, c.text);
     Session S;
     ASSERT_TRUE(S.open(c.profile, 106)) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_TRUE(S.boxes.empty()) << ::testing::PrintToString(S.boxes);
     EXPECT_EQ(S.p.state.kind.xnd_data_read, c.ticks);
     EXPECT_EQ(S.st().data_file_features(4).short_name, c.ticks ? "Bragg_position" : "Background_points");
-    EXPECT_EQ(S.st().nombre_de_points(4), c.ticks ? 1 : 2);
+    EXPECT_EQ(S.st().nombre_de_points(4), c.entries);
+    if (c.entries == 2 && c.ticks) {
+      EXPECT_EQ(S.st().H_ref(1).index_text, "(  0  0  0)");
+      EXPECT_EQ(S.st().H_ref(1).phase, 1);
+      EXPECT_FLOAT_EQ(S.st().X(1, 4), 0.0f);
+      EXPECT_FLOAT_EQ(S.st().X(2, 4), 20.05f);
+    }
   }
 }
 

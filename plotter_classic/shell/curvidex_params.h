@@ -554,9 +554,11 @@ struct Plot_Redraw_State {
   int integration_lower = 0, integration_upper = 0;
   float integration_click_x = 0.0f;
   int background_window = -1, selection_window = -1;
-  // The peak list of a search and the list edited by the peak modes.
+  // The peak list of a search and the list edited by the peak modes; the
+  // active list is the search's until points are selected, and the
+  // search's list is kept for the programs that take it alone.
   std::vector<float> peak_position, peak_intensity, peak_background;
-  bool peak_list_from_search = false, background_as_pattern2 = false;
+  bool peak_list_from_search = false, peak_search_done = false, background_as_pattern2 = false;
   int nb_marked_points = 0;
   int nb_fit_peaks = 0;
   int peaks_window = -1;

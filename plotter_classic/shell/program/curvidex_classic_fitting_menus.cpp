@@ -502,7 +502,7 @@ Search_End automatic_search_command(curvidex_params& p, bool background, int cod
   }
   if (background) return Search_End::found;
   Plot_Redraw_State& pl = p.plot;
-  pl.peak_list_from_search = true;
+  pl.peak_list_from_search = pl.peak_search_done = true;
   kept().last_search = r;
   kept().fit.auto_peaks_found = r.npk > 0;
   p.state.modes.nb_peaks = r.npk;
@@ -1884,8 +1884,6 @@ void tof_pelvar_proc(curvidex_params& p, const Plot_Canvas& c, const gui::MouseE
 }
 
 }  // namespace
-
-int last_search_doublet() { return kept().search.doublet_search; }
 
 void install_mouse_fit(curvidex_params& p, const Plot_Canvas& canvas, const Mouse_Hooks& hooks) {
   constexpr int events = gui::mouse_click | gui::mouse_right_click | gui::mouse_moved;

@@ -238,6 +238,51 @@ TEST_F(CurvidexFrontEnds, DicvolRunIsTheRedoCommand) {
   EXPECT_NE(l.find(shown.substr(0, 80), run), std::string::npos) << l;
 }
 
+// The WAVE line of the DICVOL06 and TREOR90 files takes the radiation
+// chosen in the peak-threshold dialog whatever made the list, and the peak
+// lines are those of the points selected last: the Mo K-alpha1 and K-alpha2
+// lines (International Tables C, 4.2.2.1) and the ratio 0.5 for the Mo
+// doublet search, both when it found nothing on a flat pattern and when the
+// silicon lines it found are followed by three selected points; single
+// peaks give the pattern's wavelength (none: the default 1.54060) twice and
+// 1.0.  The selected points carry two numbers each.
+TEST_F(CurvidexFrontEnds, WaveLineFollowsTheChosenRadiationForEveryList) {
+  struct Case {
+    const char* data;
+    int mode;
+    const char* wave;
+  };
+  const Case cases[] = {{"flat", 3, "! WAVE:   0.70926  0.71354   0.5"},
+                        {"flat", 1, "! WAVE:   1.54060  1.54060  1.0"},
+                        {"si", 3, "! WAVE:   0.70926  0.71354   0.5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + " " + std::to_string(c.mode));
+    const std::string data = c.data;
+    if (data == "flat")
+      pattern("flat.xy", {}, 0.0);
+    else
+      pattern("si.xy", silicon_lines(), 1000.0);
+    for (const char* ext : {".dic", ".inp"}) fs::remove(job() / (data + ext));
+    std::string clicks;
+    for (int k = 0; k < 3; ++k) clicks += "click " + std::to_string(300 + 100 * k) + " 500\n";
+    ASSERT_EQ(curvidex("menu 401\nselect 7 " + std::to_string(c.mode) + "\nbutton 16\nanswer ok\nmenu 408\nanswer no\n" +
+                           clicks + "down 3 500 400\nup 3 500 400\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n" +
+                           "menu 412\nbutton 1\nanswer ok\nanswer no\nanswer no\n" + std::string(quit),
+                       data + ".xy 1"),
+              0)
+        << out();
+    const std::vector<std::string> dic = korv::test::split_lines(read(job() / (data + ".dic")));
+    const std::vector<std::string> inp = korv::test::split_lines(read(job() / (data + ".inp")));
+    ASSERT_GE(dic.size(), 13u) << log();
+    ASSERT_GE(inp.size(), 7u) << log();
+    EXPECT_EQ(dic[4], c.wave);
+    EXPECT_EQ(inp[2], c.wave);
+    EXPECT_EQ(dic.size(), 10u + 3u);
+    for (size_t k = 10; k < dic.size(); ++k) EXPECT_EQ(korv::test::words(dic[k]).size(), 2u) << dic[k];
+    for (size_t k = 4; k < 7; ++k) EXPECT_EQ(korv::test::words(inp[k]).size(), 2u) << inp[k];
+  }
+}
+
 // "Save points for DICVOL06" on 35 lines: the guide beside the dialog,
 // 20 lines proposed; impurity lines as many as the lines used refused by
 // their box and no file (the count kept for the next dialog); then none and

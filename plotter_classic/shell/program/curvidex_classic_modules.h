@@ -74,7 +74,5 @@ bool search_menu(curvidex_params& p, int code);
 bool x_space_menu(curvidex_params& p, int code);
 // The command files' single-peak fits (modes "CMD", "CMD_CU", ...).
 void command_single_peak(curvidex_params& p, const char* mode);
-// The doublet searched for by the last automatic peak search (1: none).
-int last_search_doublet();
 
 }  // namespace curvidex_classic

@@ -462,6 +462,8 @@ void start_pick_mode(curvidex_params& p, bool background) {
   m.satellite_search = false;
   m.peak_list_active = !background;
   m.background_list_active = background;
+  // The selection is the active list now, not the search's.
+  if (!background) p.plot.peak_list_from_search = false;
   // The menus follow the list now active (its Cancel display among them).
   modification_menus(p);
 }

@@ -369,7 +369,7 @@ Peak_List search_peaks(const curvidex_params& p) {
   Peak_List l;
   l.source = Peak_Source::automatic;
   const Plot_Redraw_State& r = p.plot;
-  if (!r.peak_list_from_search) return l;
+  if (!r.peak_search_done) return l;
   const int found = std::min<int>(p.state.modes.nb_peaks, static_cast<int>(r.peak_position.size()));
   if (found <= 0) return l;
   l.x.assign(r.peak_position.begin(), r.peak_position.begin() + found);
@@ -462,11 +462,9 @@ Front_End_Io front_end_io(curvidex_params& p) {
   return io;
 }
 
-// The doublet of the search that found the peaks, else the pattern's own
-// wavelength.
-int search_radiation(const curvidex_params& p) {
-  return p.plot.peak_list_from_search ? std::max(1, last_search_doublet()) : 1;
-}
+// The radiation of the WAVE line: the doublet chosen in the peak-threshold
+// dialog, whatever made the list.
+int search_radiation(const curvidex_params& p) { return p.dialogs.doublet_mode; }
 
 }  // namespace
 
