@@ -76,6 +76,12 @@ TEST(QuillboxProfileData, TheDataFileShownIsTheJobs) {
   t.write("lamno3.dat", "");
   log = profile_run(t, "");
   EXPECT_NE(log.find("1099 \"Data File:\" = \"lamno3.dat\""), std::string::npos) << log;
+  // OK stores the name shown: the job's data file is now lamno3.dat
+  Editor_Scratch o;
+  o.write("lamno3.dat", "");
+  profile_run(o, "button 1\n");
+  EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "lamno3");
+  EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".dat");
 }
 
 TEST(QuillboxProfileData, OkUntouchedKeepsThePatternWhateverItsCodesAndStoresTheRatioPositive) {

@@ -485,9 +485,8 @@ bool Read_IRF_File(const std::string& path, int ireso, IRF_Template_Values& v, s
   int extra_rows = 0, extra_points = 0, declared = -1;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string s = korv::adjustl(line);
-    const std::string t(trimmed(s));
-    if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+    const std::string& s = line;
+    if (trimmed(s).empty() || s[0] == '!' || s[0] == '#') continue;
     std::string key = korv::u_case(s.substr(0, 5));
     if (const size_t b = key.find(' '); b != std::string::npos) key.resize(b);
     auto from = [&s](size_t pos) { return pos - 1 < s.size() ? std::string_view(s).substr(pos - 1) : std::string_view(); };
@@ -577,7 +576,7 @@ bool Read_IRF_File(const std::string& path, int ireso, IRF_Template_Values& v, s
       std::vector<float> num;
       bool numbers = true;
       {
-        std::string w = t;
+        std::string w(trimmed(s));
         for (char& ch : w)
           if (ch == ',' || ch == '\t') ch = ' ';
         std::istringstream words(w);
@@ -767,6 +766,7 @@ void IRF_Template_Dialog() {
   gui::dialog_tab_enable(tab, 2, false);
   gui::dialog_tab_enable(tab, 3, false);
   clear_pages();
+  gui::dialog_put_integer(ireso_field, 0);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   // what the watched controls held when last looked at

@@ -207,6 +207,42 @@ TEST(QuillboxIrfTemplate, LinesOfNoItemAreKept) {
   EXPECT_EQ(failure, "The file " + (s.dir / "zeros.irf").string() + " cannot be read: a device, not a regular file");
 }
 
+// The keyword is the line's first five characters as they stand: an
+// indented keyword is no keyword, a comment mark counts only in column 1.
+TEST(QuillboxIrfTemplate, TheKeyIsTakenFromTheLineAsItStands) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int ireso;
+    bool wave;
+    std::vector<std::array<float, 3>> table;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"WAVE in column 1", "x ireso 3\nWAVE 1.5 1.6 0.5\n", 3, true, {}, {}},
+      {"an indented WAVE is no WAVE line: its first word is no number", "x ireso 3\n  WAVE 1.5 1.6 0.5\n", 3, false,
+       {}, {"  WAVE 1.5 1.6 0.5"}},
+      {"an indented comment mark starts no comment: a line of no item", "t ireso 4\n 1\n  ! a note\n 30.0 0.07 0.03\n",
+       4, false, {{30.0f, 0.07f, 0.03f}}, {"  ! a note"}},
+      {"a comment in column 1 is skipped", "t ireso 4\n 1\n! 1.0 2.0 3.0\n#4 5 6\n 30.0 0.07 0.03\n", 4, false,
+       {{30.0f, 0.07f, 0.03f}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    s.write("k.irf", c.text);
+    IRF_Template_Values v;
+    std::string failure, notice;
+    ASSERT_TRUE(Read_IRF_File((s.dir / "k.irf").string(), c.ireso, v, failure, notice)) << failure;
+    EXPECT_EQ(v.Wave, c.wave);
+    if (c.wave) {
+      EXPECT_EQ(v.Lambda[0], 1.5f);
+      EXPECT_EQ(v.Lambda[1], 1.6f);
+    }
+    EXPECT_EQ(v.Kept, c.kept);
+    EXPECT_EQ(v.Table, c.table);
+  }
+}
+
 TEST(QuillboxIrfTemplate, TitleLine) {
   struct Case {
     const char* title;
@@ -325,6 +361,13 @@ TEST(QuillboxIrfTemplate, LoadShowsTheFile) {
     const std::string log = dialog_run(s, "button 1459\n");
     EXPECT_EQ(count_of(log, "Error Message"), 0) << log;
     for (const std::string& want : c.shown) EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+  }
+  // a dialog just opened shows its spinners at 0
+  {
+    Editor_Scratch z;
+    const std::string log = dialog_run(z, "");
+    EXPECT_NE(log.find("1488=\"0\""), std::string::npos) << log;
+    EXPECT_NE(log.find("1493=\"0\""), std::string::npos) << log;
   }
   // the shape grid is off for the Thompson-Cox-Hastings profile
   Editor_Scratch s;

@@ -166,7 +166,8 @@ bool store_points(Points_Scratch& s) {
     const bool known = i <= static_cast<int>(before.Position.size());
     float x = known ? before.Position[static_cast<size_t>(i - 1)] : 0.0f;
     float h = known ? before.Height[static_cast<size_t>(i - 1)] : 0.0f;
-    float w = i <= static_cast<int>(s.codes.size()) ? s.codes[static_cast<size_t>(i - 1)] : 0.0f;
+    // a row beyond those filled keeps the codeword the job holds for it
+    float w = i <= static_cast<int>(before.Code.size()) ? s.codes[static_cast<size_t>(i - 1)] : a.Pattern_Codes(13 + i);
     if (Read_Value_Cell(s.shown, points_grid, 1, i, x))
       a.Bkg_Pos(i) = x;
     else
@@ -285,7 +286,8 @@ void Background_Points_Dialog(int p) {
             s.shown.forget(points_grid, 1, i);
             s.shown.forget(points_grid, 2, i);
           }
-          s.codes.resize(static_cast<size_t>(k), 0.0f);
+          // rows given back keep their codewords (a spline stores them as they are)
+          if (k > static_cast<int>(s.codes.size())) s.codes.resize(static_cast<size_t>(k), 0.0f);
           s.rows = k;
           set_mode(s, s.spline);
         }

@@ -236,6 +236,37 @@ TEST(QuillboxBackground, SplinesOfFewerThanSixPointsAreNotStored) {
   }
 }
 
+// Rows a spline gains keep the codewords the job holds for their heights.
+TEST(QuillboxBackground, RowsAddedToASplineKeepTheirCodewords) {
+  struct Case {
+    const char* script;
+    float stored7, stored8;
+  } cases[] = {
+      {"set 1200 8\ncell 1201 1 7 70\ncell 1201 2 7 407\ncell 1201 1 8 80\ncell 1201 2 8 408\n", 71.0f, -81.0f},
+      {"set 1200 7\nset 1200 8\ncell 1201 1 7 70\ncell 1201 2 7 407\ncell 1201 1 8 80\ncell 1201 2 8 408\n",
+       71.0f, -81.0f},
+      // fewer rows first, then more: the rows given back keep theirs too
+      {"set 1200 4\nset 1200 8\ncell 1201 1 5 50\ncell 1201 2 5 405\ncell 1201 1 6 60\ncell 1201 2 6 406\n"
+       "cell 1201 1 7 70\ncell 1201 2 7 407\ncell 1201 1 8 80\ncell 1201 2 8 408\n",
+       71.0f, -81.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    background_run(s, std::string("button 1030\nbutton 1125\n") + c.script + "button 1\nbutton 1\n", [] {
+      six_spline_points();
+      refine::Job.Patterns(1).Pattern_Codes(13 + 5) = 51.0f;
+      refine::Job.Patterns(1).Pattern_Codes(13 + 7) = 71.0f;
+      refine::Job.Patterns(1).Pattern_Codes(13 + 8) = -81.0f;
+    });
+    EXPECT_EQ(Signed_Nba(1), -8);
+    EXPECT_EQ(refine::Job.Patterns(1).Pattern_Values(13 + 7), 407.0f);
+    EXPECT_EQ(refine::Job.Patterns(1).Pattern_Codes(13 + 5), 51.0f);
+    EXPECT_EQ(refine::Job.Patterns(1).Pattern_Codes(13 + 7), c.stored7);
+    EXPECT_EQ(refine::Job.Patterns(1).Pattern_Codes(13 + 8), c.stored8);
+  }
+}
+
 // In linear interpolation OK stores each height's code as its box alone,
 // exactly 1.0 or 0, whatever parameter number it held; cubic splines keep
 // the codes as they are.

@@ -136,7 +136,6 @@ void View_Job_File(const std::string& ext) {
 }
 
 void View_Unsaved_Control_File() {
-  if (!Editor_State.Has_Job) return;
   std::string text, reason;
   if (!Job_File_Text(text, reason)) {
     korv::Error_Message("The job cannot be shown: " + reason + ".");

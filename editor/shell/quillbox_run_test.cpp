@@ -362,6 +362,16 @@ TEST(QuillboxRun, TheUnsavedJobIsShownFromATemporaryFileAndNothingOfTheJobChange
   EXPECT_TRUE(Job_Edited());
 }
 
+TEST(QuillboxRun, TheUnsavedViewOfNoJobSaysWhyItShowsNothing) {
+  Editor_Scratch s;
+  s.settings("Editor = gedit\n");
+  int started = 0;
+  s.on_start = [&](const Process_Request&) { ++started; };
+  const std::string log = s.run("menu 40037\nanswer ok\nclose\n", {});
+  EXPECT_NE(log.find("The job cannot be shown: the job has no pattern yet."), std::string::npos) << log;
+  EXPECT_EQ(started, 0);
+}
+
 TEST(QuillboxRun, HelpPagesAboutBoxAndTheCommandsUnderConstruction) {
   Editor_Scratch s;
   korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);

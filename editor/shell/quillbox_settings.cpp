@@ -89,8 +89,9 @@ void Read_Editor_Settings() {
       if (s.Tool_Count == Max_Tools) return false;  // an eleventh tool ends the reading
       Tool_Entry& t = s.Tools(++s.Tool_Count);
       const size_t text = line.find("Text=");
-      if (text != std::string::npos && text > eq) {
-        t.Command = left_adjusted(line.substr(eq + 1, text - eq - 1));
+      if (text != std::string::npos) {
+        // the first "=" may be the one of "Text=" itself: then no command
+        t.Command = text > eq ? left_adjusted(line.substr(eq + 1, text - eq - 1)) : std::string();
         t.Menu_Text = cut(line.substr(text + 5), 20);
       } else {
         t.Command = left_adjusted(line.substr(eq + 1));

@@ -68,16 +68,23 @@ TEST(QuillboxSettings, KeysAndToolLinesAreReadByTheirRules) {
       "  Tools without an equal sign\n"    // skipped
       "  Tools Defined =  symmodes  Text=   Modes of a group  \n"
       "  Tools Defined = " + long_command + "\n"
+      "  Tools Text= odd\n"                // its only "=" is the one of "Text="
       "  LastDirectory\n");                // no "=": the whole line
   Read_Editor_Settings();
   EXPECT_EQ(Editor_Settings.Refinement_Exe, "wpv2k -x");
   EXPECT_EQ(Editor_Settings.Editor_Command, "");
   EXPECT_EQ(Editor_Settings.Last_Directory, "LastDirectory");
-  ASSERT_EQ(Editor_Settings.Tool_Count, 2);
+  ASSERT_EQ(Editor_Settings.Tool_Count, 3);
   EXPECT_EQ(Editor_Settings.Tools(1).Command, "symmodes");
   EXPECT_EQ(Editor_Settings.Tools(1).Menu_Text, "Modes of a group");
   EXPECT_EQ(Editor_Settings.Tools(2).Command, long_command);
   EXPECT_EQ(Editor_Settings.Tools(2).Menu_Text, long_command.substr(0, 20));
+  // no text lies between the first "=" and "Text=": no command, the menu text after it
+  EXPECT_EQ(Editor_Settings.Tools(3).Command, "");
+  EXPECT_EQ(Editor_Settings.Tools(3).Menu_Text, "odd");
+  std::string reason;
+  ASSERT_TRUE(Write_Editor_Settings(reason)) << reason;
+  EXPECT_NE(s.read("home/.pvs/quillbox.set").find("\n  Tools Defined =  Text= odd\n"), std::string::npos);
   EXPECT_EQ(Editor_Settings.Help_Dir, Editor_Settings.Suite_Dir + "/quillbox_htman/");
 }
 
