@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -311,9 +312,11 @@ void Plot_Generic_Histogram(const Generic_Graph_Type& g) {
 void Plot_Generic_Polar(const Generic_Graph_Type& g) {
   Begin();
   const int cols = std::min({g.nplots, g.X.cols(), g.Y.cols()});
-  float extent = 0;
+  // The extent is the largest X of the tables; where none is above 0 the
+  // plot would have no size, and 1 is taken.
+  float extent = -std::numeric_limits<float>::infinity();
   for (int j = 1; j <= cols; ++j)
-    for (int i = 1; i <= g.X.rows(); ++i) extent = std::max(extent, std::abs(g.X(i, j)));
+    for (int i = 1; i <= g.X.rows(); ++i) extent = std::max(extent, g.X(i, j));
   if (!(extent > 0)) extent = 1;
   // A square plot area on the target, so the circles are round.
   gui::Presentation p;

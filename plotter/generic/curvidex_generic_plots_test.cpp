@@ -262,6 +262,38 @@ TEST_F(GenericPlots, PolarPlotDrawsOnlyTheCurvesOwnPoints) {
 }
 
 
+// The polar extent is the largest X of the tables, not the largest |X|: with
+// X of -5, 1 and 2 the point of X 2 at 0 degrees lies on the outer circle
+// (0.45 + 0.35 of the square window).  Where no X is above 0 the extent is 1.
+TEST_F(GenericPlots, PolarExtentIsTheLargestX) {
+  const struct {
+    const char* name;
+    std::vector<std::array<float, 3>> points;
+    float ring_x;  // where the marker at 0 degrees lies, fraction of the width
+  } cases[] = {{"X of both signs", {{-5, 90, 0}, {1, 180, 0}, {2, 0, 0}}, 0.80f},
+               {"X up to 4", {{1, 180, 0}, {4, 0, 0}}, 0.80f},
+               {"no X above 0, 1 taken", {{0, 90, 0}, {-0.5f, 180, 0}}, 0.625f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bitmap(800, 800);
+    Generic_Graph_Type g = model({c.points});
+    g.plot_kind = "polar";
+    ASSERT_TRUE(Redraw_Generic_Graphics(g));
+    const gui::Image im = image();
+    const int colour = Plot_Preferences.Curve_Styles[0].Marker_Colour;
+    int near = 0, far = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) {
+        if (im.at(x, y) != colour) continue;
+        const float fx = (x + 0.5f) / im.width, fy = 1.0f - (y + 0.5f) / im.height;
+        if (std::fabs(fy - 0.45f) > 0.03f || fx < 0.47f) continue;
+        (std::fabs(fx - c.ring_x) < 0.03f ? near : far) += 1;
+      }
+    EXPECT_GT(near, 5);
+    EXPECT_EQ(far, 0);
+  }
+}
+
 // A pie of more points than the key has labels: every point is a sector.
 // 40 points of 1 and a 41st of 40: the 41st is half the pie.  With the six
 // colours in turn, sectors 5, 11, ..., 41 share the fifth: (6 + 40) / 80.
