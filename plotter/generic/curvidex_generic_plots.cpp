@@ -392,9 +392,9 @@ void Plot_Generic_Pie(const Generic_Graph_Type& g) {
   Title(g, p);
   const int n = Generic_Points(g, 1);
   if (n < 1) return;
-  // Every point of the first curve is a sector; the key has the 40 labels.
-  std::vector<int> colours(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) colours[static_cast<size_t>(i - 1)] = Style_Of(i).Line_Colour;
+  // Every point of the first curve is a sector, all of the one pie colour;
+  // the key has the 40 labels.
+  const std::vector<int> colours(static_cast<size_t>(n), Plot_Preferences.Pie_Sector_Colour);
   const int shown = std::min(n, Max_Generic_Plots);
   gui::present_pie(p, Column(g.Y, 1, n), colours);
   if (!Any_Legend(g)) return;
