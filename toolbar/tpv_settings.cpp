@@ -101,8 +101,23 @@ void Hand_Pdf_Viewer() {
 void Read_Toolbar_Settings() {
   Settings = Toolbar_Settings{};
   Settings.Suite_Dir = with_separator(trim(korv::os::get_environment("PRAVELIN")));
-  std::string text;
-  if (korv::io::read_settings_file(Settings_File_Path(), text)) Apply_Settings_Text(text);
+  // A regular file is read line by line whatever its size; one that is no
+  // regular file (a FIFO would wait for ever, /dev/zero never end) is
+  // ignored with one line and the defaults are used.
+  const std::string path = Settings_File_Path();
+  std::string why = korv::io::input_file_refusal(path);
+  if (why.empty()) {
+    const int status = korv::io::read_file_records(
+        path,
+        [](std::string_view line) {
+          if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+          apply_line(line);
+          return true;
+        },
+        true);
+    if (status == korv::io::io_not_regular || status == korv::io::io_open_failed) why = korv::io::iostat_text(status);
+  }
+  if (!why.empty()) std::fprintf(stderr, "Settings file %s ignored (%s): the defaults are used\n", path.c_str(), why.c_str());
   Settings.Help_Dir = Settings.Suite_Dir + "Html/";
   Settings.Docs_Dir = Settings.Suite_Dir + "Docs/";
   Hand_Pdf_Viewer();
@@ -149,7 +164,16 @@ bool Write_Toolbar_Settings(std::string_view caller) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::string reason;
-  if (!korv::io::write_settings_file(path, Settings_Text(korv::os::current_directory()), reason)) {
+  // What stands in the file's place and is no regular file (a folder, a
+  // FIFO, a device) is left as it is; a regular file of any size is replaced.
+  std::error_code st;
+  const auto status = std::filesystem::status(path, st);
+  bool written = false;
+  if (!st && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    reason = "cannot write " + path + ": " + korv::io::input_file_refusal(path) + ": left as it is";
+  else
+    written = korv::io::write_file_replacing(path, Settings_Text(korv::os::current_directory()), reason);
+  if (!written) {
     korv::Error_Message("The preferences were not saved: " + reason);
     return false;
   }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "korv_gui.h"
 #include "korv_io_replace.h"
 #include "tpv_settings.h"
@@ -135,6 +137,49 @@ TEST(ToolbarSettingsFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
   size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(s.home / ".pvs")) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
+}
+
+// A settings file is read line by line and written back whatever its size;
+// only what is no regular file is ignored and left as it is.
+TEST(ToolbarSettingsFile, AnyRegularFileIsReadAndReplacedANamedPipeIsLeft) {
+  const std::string padding(1200, 'x');
+  std::string big = "r_lvs\n  Editor = myed\n";
+  while (big.size() <= (size_t{1} << 20) + 4096) big += "! " + padding + "\n";
+  big += "  VESTA = /opt/v/VESTA\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool fifo;
+  } cases[] = {{"small file", "r_lvs\n  Editor = myed\n  VESTA = /opt/v/VESTA\n", false},
+               {"file of more than 1 MiB", big, false},
+               {"named pipe", "", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Toolbar_Scratch s;
+    const std::filesystem::path file = s.home / ".pvs" / "tpv.set";
+    if (c.fifo) {
+      std::filesystem::create_directories(file.parent_path());
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      s.settings(c.text);
+    }
+    Read_Toolbar_Settings();
+    EXPECT_EQ(Settings.r_lvs, !c.fifo);
+    EXPECT_EQ(Settings.Editor, c.fifo ? Toolbar_Settings{}.Editor : "myed");
+    EXPECT_EQ(Settings.VESTA, c.fifo ? Toolbar_Settings{}.VESTA : "/opt/v/VESTA");
+    s.gui("");
+    EXPECT_EQ(Write_Toolbar_Settings(" "), !c.fifo) << s.log();
+    if (c.fifo) {
+      EXPECT_TRUE(std::filesystem::is_fifo(file));
+      EXPECT_NE(s.log().find("The preferences were not saved: cannot write " + file.string()), std::string::npos);
+    } else {
+      const std::string text = s.settings_text();
+      EXPECT_EQ(text.rfind("! Behaviour of programs after running Pravelin from the Toolbar\nr_lvs ", 0), 0u);
+      EXPECT_NE(text.find("  Editor = myed\n"), std::string::npos);
+      EXPECT_NE(text.find("  VESTA = /opt/v/VESTA\n"), std::string::npos);
+      EXPECT_EQ(text.find(padding), std::string::npos);
+    }
+  }
 }
 
 TEST(ToolbarSettingsDialog, ToolSlotsCloseUpAndSaveConfirms) {

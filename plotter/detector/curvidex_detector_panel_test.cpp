@@ -700,6 +700,40 @@ TEST_F(DetectorPanel, OmegaScanReadOutThroughTheScansPlot) {
   }
 }
 
+// The read-out follows the pointer over the image whether or not the pane
+// holds a drawn map (a reopened viewer shows its title screen over the
+// numors kept); off the image it is blank.
+TEST_F(DetectorPanel, ReadOutOverTheImageAlsoBeforeAMapIsDrawn) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_EQ(s.Display_Kind, 0);
+  Draw_Frame_Image(1.0f, static_cast<float>(s.Pixels_X), 1.0f, static_cast<float>(s.Pixels_Y));
+  korv::Vec<float, 4> area{};
+  Get_Plot_Frame(s, 1, {.area = &area});
+  const float gx = (area(1) + area(3)) / 2, gy = (area(2) + area(4)) / 2;
+  auto read_out = [&](float gx, float gy) {
+    gui::Message m;
+    m.kind = gui::MessageKind::MouseMove, m.window = s.Graphics_Pane, m.gx = gx, m.gy = gy;
+    Pointer_Event(m);
+    const gui::WindowRecord* w = gui::find_window(s.Viewer_Child_Window);
+    return w == nullptr ? std::vector<std::string>{} : w->status.texts;
+  };
+  for (const bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "map drawn" : "no map drawn");
+    s.Plot_Drawn = true;
+    const std::vector<std::string> shown = read_out(gx, gy);
+    ASSERT_GE(shown.size(), 4u);
+    ASSERT_EQ(shown[2].substr(0, 4), " X= ");
+    s.Plot_Drawn = drawn;
+    read_out(area(1) - 0.01f, gy);
+    const std::vector<std::string> blank = gui::find_window(s.Viewer_Child_Window)->status.texts;
+    for (int part = 0; part < 4; ++part) EXPECT_EQ(blank[static_cast<size_t>(part)], " ") << part;
+    const std::vector<std::string> again = read_out(gx, gy);
+    ASSERT_GE(again.size(), 4u);
+    for (size_t part = 1; part < 4; ++part) EXPECT_EQ(again[part], shown[part]) << part;
+  }
+}
+
 // The enabled state of a panel control as the recording shows it last in
 // the text: 1 enabled, 0 disabled, -1 not shown.
 int shown_enabled(const std::string& log, int control) {

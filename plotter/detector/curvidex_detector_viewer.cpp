@@ -1248,7 +1248,7 @@ void Pointer_Event(const gui::Message& m) {
   }
   float px = 0, py = 0;
   to_plot_units(m.gx, m.gy, px, py);
-  if (!s.Plot_Drawn || !Point_In_Image(px, py)) {
+  if (!Point_In_Image(px, py)) {
     for (int part = 1; part <= 4; ++part) gui::set_status_text(w, part, " ");
     return;
   }

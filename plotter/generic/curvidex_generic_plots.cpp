@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -311,9 +312,11 @@ void Plot_Generic_Histogram(const Generic_Graph_Type& g) {
 void Plot_Generic_Polar(const Generic_Graph_Type& g) {
   Begin();
   const int cols = std::min({g.nplots, g.X.cols(), g.Y.cols()});
-  float extent = 0;
+  // The extent is the largest X of the tables; where none is above 0 the
+  // plot would have no size, and 1 is taken.
+  float extent = -std::numeric_limits<float>::infinity();
   for (int j = 1; j <= cols; ++j)
-    for (int i = 1; i <= g.X.rows(); ++i) extent = std::max(extent, std::abs(g.X(i, j)));
+    for (int i = 1; i <= g.X.rows(); ++i) extent = std::max(extent, g.X(i, j));
   if (!(extent > 0)) extent = 1;
   // A square plot area on the target, so the circles are round.
   gui::Presentation p;
@@ -389,9 +392,9 @@ void Plot_Generic_Pie(const Generic_Graph_Type& g) {
   Title(g, p);
   const int n = Generic_Points(g, 1);
   if (n < 1) return;
-  // Every point of the first curve is a sector; the key has the 40 labels.
-  std::vector<int> colours(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) colours[static_cast<size_t>(i - 1)] = Style_Of(i).Line_Colour;
+  // Every point of the first curve is a sector, all of the one pie colour;
+  // the key has the 40 labels.
+  const std::vector<int> colours(static_cast<size_t>(n), Plot_Preferences.Pie_Sector_Colour);
   const int shown = std::min(n, Max_Generic_Plots);
   gui::present_pie(p, Column(g.Y, 1, n), colours);
   if (!Any_Legend(g)) return;

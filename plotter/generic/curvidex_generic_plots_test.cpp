@@ -147,8 +147,31 @@ TEST_F(GenericPlots, CurvesStayInTheirFrameAndTheKeyWhenAsked) {
 }
 
 // Fluorapatite's mass per formula unit: Ca 5 x 40.078, P 3 x 30.974,
+// The angles (degrees, anticlockwise from the x axis) of the black sector
+// edges met on a circle of radius r pixels about (cx, cy); every other pixel
+// met on it is of colour fill.
+std::vector<double> sector_edges(const gui::Image& im, double cx, double cy, double r, int fill, int& others) {
+  std::vector<double> edges;
+  others = 0;
+  bool in_edge = false;
+  double start = 0;
+  const int steps = 7200;
+  for (int k = 0; k <= steps; ++k) {
+    const double a = 360.0 * k / steps, t = a * M_PI / 180.0;
+    const int x = static_cast<int>(std::lround(cx + r * std::cos(t))), y = static_cast<int>(std::lround(cy - r * std::sin(t)));
+    const int c = im.at(x, y);
+    // A diagonal edge of one pixel is joined by its corners only.
+    const bool edge = c == gui::colour_black || im.at(x + 1, y) == gui::colour_black;
+    if (!edge && c != fill && k < steps) ++others;
+    if (edge && !in_edge) start = a;
+    if (!edge && in_edge) edges.push_back((start + a) / 2);
+    in_edge = edge;
+  }
+  return edges;
+}
+
 // O 12 x 15.999, F 18.998 (IUPAC standard atomic weights): each sector's
-// share of the disc.
+// share of the disc, every sector of the one pie colour.
 TEST_F(GenericPlots, PieSectorsInProportionToTheirValues) {
   bitmap(800, 600);
   const float mass[4] = {5 * 40.078f, 3 * 30.974f, 12 * 15.999f, 18.998f};
@@ -156,6 +179,8 @@ TEST_F(GenericPlots, PieSectorsInProportionToTheirValues) {
   g.plot_kind = "piech";
   const char* labels[4] = {"Ca", "P", "O", "F"};
   for (int k = 0; k < 4; ++k) g.legend_text[static_cast<size_t>(k)] = labels[k];
+  const int fill = Plot_Preferences.Pie_Sector_Colour;
+  for (int k = 0; k < 4; ++k) ASSERT_NE(Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour, fill);
   // No legend flag: the sectors alone, no key right of the pie.
   auto right_of_pie = [](const gui::Image& im, int colour) {
     int n = 0;
@@ -164,24 +189,27 @@ TEST_F(GenericPlots, PieSectorsInProportionToTheirValues) {
     return n;
   };
   ASSERT_TRUE(Redraw_Generic_Graphics(g));
-  for (int k = 0; k < 4; ++k)
-    EXPECT_EQ(right_of_pie(image(), Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour), 0) << labels[k];
+  EXPECT_EQ(right_of_pie(image(), fill), 0);
   g.legend[0] = true;  // the file's "legend" line
   ASSERT_TRUE(Redraw_Generic_Graphics(g));
   const gui::Image im = image();
-  for (int k = 0; k < 4; ++k)
-    EXPECT_GT(right_of_pie(im, Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour), 0) << labels[k];
-  int n[4], total = 0;
-  for (int k = 0; k < 4; ++k) {
-    const int colour = Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour;
-    // The key's box of each colour lies right of x = 0.8 of the width.
-    n[k] = 0;
-    for (int y = 0; y < im.height; ++y)
-      for (int x = 0; x < static_cast<int>(0.8f * im.width); ++x) n[k] += im.at(x, y) == colour;
-    total += n[k];
-  }
+  EXPECT_GT(right_of_pie(im, fill), 0) << "the key's boxes";
+  // The disc about the middle of the area (0.2, 0.2)-(0.8, 0.8): its edges
+  // from 90 degrees on, anticlockwise, in the order of the values.
+  int others = 0;
+  std::vector<double> edges = sector_edges(im, 400, 300, 100, fill, others);
+  EXPECT_EQ(others, 0) << "a sector of another colour";
+  ASSERT_EQ(edges.size(), 4u);
+  size_t first = 0;
+  for (size_t k = 1; k < 4; ++k)
+    if (std::fabs(edges[k] - 90) < std::fabs(edges[first] - 90)) first = k;
+  EXPECT_NEAR(edges[first], 90, 1.0);
   const float sum = mass[0] + mass[1] + mass[2] + mass[3];
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(static_cast<float>(n[k]) / total, mass[k] / sum, 0.01f) << labels[k];
+  for (size_t k = 0; k < 4; ++k) {
+    double sweep = edges[(first + k + 1) % 4] - edges[(first + k) % 4];
+    if (sweep < 0) sweep += 360;
+    EXPECT_NEAR(sweep / 360, mass[k] / sum, 0.01) << labels[k];
+  }
   // The mass fraction of calcium in fluorapatite: 39.7 %.
   EXPECT_NEAR(mass[0] / sum, 0.397f, 0.001f);
 }
@@ -262,9 +290,41 @@ TEST_F(GenericPlots, PolarPlotDrawsOnlyTheCurvesOwnPoints) {
 }
 
 
+// The polar extent is the largest X of the tables, not the largest |X|: with
+// X of -5, 1 and 2 the point of X 2 at 0 degrees lies on the outer circle
+// (0.45 + 0.35 of the square window).  Where no X is above 0 the extent is 1.
+TEST_F(GenericPlots, PolarExtentIsTheLargestX) {
+  const struct {
+    const char* name;
+    std::vector<std::array<float, 3>> points;
+    float ring_x;  // where the marker at 0 degrees lies, fraction of the width
+  } cases[] = {{"X of both signs", {{-5, 90, 0}, {1, 180, 0}, {2, 0, 0}}, 0.80f},
+               {"X up to 4", {{1, 180, 0}, {4, 0, 0}}, 0.80f},
+               {"no X above 0, 1 taken", {{0, 90, 0}, {-0.5f, 180, 0}}, 0.625f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bitmap(800, 800);
+    Generic_Graph_Type g = model({c.points});
+    g.plot_kind = "polar";
+    ASSERT_TRUE(Redraw_Generic_Graphics(g));
+    const gui::Image im = image();
+    const int colour = Plot_Preferences.Curve_Styles[0].Marker_Colour;
+    int near = 0, far = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) {
+        if (im.at(x, y) != colour) continue;
+        const float fx = (x + 0.5f) / im.width, fy = 1.0f - (y + 0.5f) / im.height;
+        if (std::fabs(fy - 0.45f) > 0.03f || fx < 0.47f) continue;
+        (std::fabs(fx - c.ring_x) < 0.03f ? near : far) += 1;
+      }
+    EXPECT_GT(near, 5);
+    EXPECT_EQ(far, 0);
+  }
+}
+
 // A pie of more points than the key has labels: every point is a sector.
-// 40 points of 1 and a 41st of 40: the 41st is half the pie.  With the six
-// colours in turn, sectors 5, 11, ..., 41 share the fifth: (6 + 40) / 80.
+// 40 points of 1 and a 41st of 40: 41 edges, the 41st sector half the pie
+// (from 270 degrees round to 90), the others 4.5 degrees each.
 TEST_F(GenericPlots, PieDrawsEveryPointOfTheFirstCurve) {
   bitmap(800, 600);
   std::vector<std::array<float, 3>> points;
@@ -272,18 +332,18 @@ TEST_F(GenericPlots, PieDrawsEveryPointOfTheFirstCurve) {
   Generic_Graph_Type g = model({points});
   g.plot_kind = "piech";
   ASSERT_TRUE(Redraw_Generic_Graphics(g));
-  const gui::Image im = image();
-  int n[6], total = 0;
-  for (int k = 0; k < 6; ++k) {
-    const int colour = Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour;
-    n[k] = 0;
-    for (int y = 0; y < im.height; ++y)
-      for (int x = 0; x < im.width; ++x) n[k] += im.at(x, y) == colour;
-    total += n[k];
+  int others = 0;
+  const std::vector<double> edges = sector_edges(image(), 400, 300, 140, Plot_Preferences.Pie_Sector_Colour, others);
+  EXPECT_EQ(others, 0);
+  ASSERT_EQ(edges.size(), 41u);
+  int small = 0;
+  for (size_t k = 0; k < edges.size(); ++k) {
+    double sweep = edges[(k + 1) % edges.size()] - edges[k];
+    if (sweep < 0) sweep += 360;
+    if (std::fabs(sweep - 4.5) < 0.6) ++small;
+    else EXPECT_NEAR(sweep, 180, 1.0) << "from " << edges[k];
   }
-  ASSERT_GT(total, 0);
-  EXPECT_NEAR(static_cast<float>(n[4]) / total, 46.0f / 80.0f, 0.03f);
-  EXPECT_NEAR(static_cast<float>(n[0]) / total, 7.0f / 80.0f, 0.02f);  // sectors 1, 7, ..., 37
+  EXPECT_EQ(small, 40);
 }
 
 }  // namespace curvidex_generic_plots_test

@@ -40,6 +40,8 @@ struct Plot_Preferences_Type {
   std::string Compression_Program = (std::string("gzip -d") + std::string(193, ' '));
   std::string Pravelin_Exe = std::string(30, ' ');  // entry 1 of the program table
   std::string Console_Prefix = std::string(30, ' ');
+  // The fill of every sector of a generic pie chart (not in the preferences file).
+  int Pie_Sector_Colour = 33023;  // orange (255, 128, 0)
   std::array<Curve_Style_Type, 12> Curve_Styles{};
   std::string Title_Single = std::string(50, ' '), Title_Multi = std::string(50, ' ');
   int Frame_Background = 16777215, Frame_Foreground = 0, Excluded_Colour = 12632256;

@@ -306,11 +306,9 @@ void Model3D_Command(int c) {
       return;
     case 40065: {
       const std::string browser(Plot_Preferences.Web_Navigator), address = Program_Identity.web_site_address;
-      if (address.empty()) {
-        korv::Error_Message("No web address of the suite is set");
-        return;
-      }
-      korv::os::start_command_line(browser + " " + address);
+      // Started without waiting; a navigator that does not start is named.
+      const korv::os::ProcessResult r = korv::os::start_command_line(browser + " " + address);
+      if (!r.started) korv::Error_Message("The web navigator " + Trimmed(browser) + " did not start: " + r.error);
       return;
     }
     case 40078: Model3D_Info_Dialog(); return;

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "curvidex_contour.h"
 #include "curvidex_model3d.h"
 #include "curvidex_plot_state.h"
+#include "curvidex_preferences.h"
 #include "curvidex_test_dir.h"
 #include "korv_gui.h"
 #include "korv_test_files.h"
@@ -138,6 +141,38 @@ TEST_F(Model3DWindow, AboutPictureAndLightGreyGround) {
   EXPECT_EQ(version.substr(0, 14), "Version: 0.50 ");
   EXPECT_NE(log.find("gl clear-colour 0.7529 0.7529 0.7529"), std::string::npos);
   EXPECT_EQ(log.find("gl clear-colour 1.0000 1.0000 1.0000"), std::string::npos);
+}
+
+// The web-site item starts the navigator on the suite's address without
+// waiting for it; a navigator that cannot start is named in a box.
+TEST_F(Model3DWindow, WebSiteItemStartsTheNavigatorOnTheSuitesAddress) {
+  korv::test::write_file("nav.sh", "#!/bin/sh\nsleep 1\necho \"$@\" > nav.tmp\nmv nav.tmp nav.txt\n");
+  fs::permissions("nav.sh", fs::perms::owner_all);
+  const struct {
+    const char* navigator;
+    bool starts;
+  } cases[] = {{"./nav.sh", true}, {"./no-such-navigator", false}};
+  const Plot_Preferences_Type kept = Plot_Preferences;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.navigator);
+    ASSERT_NO_FATAL_FAILURE(begin("menu 40065 @1\nmenu 40041 @1\n"));
+    std::string navigator = c.navigator;
+    navigator.resize(200, ' ');
+    Plot_Preferences.Web_Navigator = navigator;
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Model3D_Main("2theta (deg)", 5));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900)) << "waited for the navigator";
+    const std::string log = gui::recording_log();
+    EXPECT_EQ(log.find("No web address"), std::string::npos) << log;
+    if (c.starts) {
+      for (int i = 0; i < 100 && !fs::exists("nav.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_EQ(korv::test::read_file("nav.txt"), "https://pravelin.example.org/\n");
+    } else {
+      EXPECT_NE(log.find("no-such-navigator"), std::string::npos) << log;
+    }
+    korv::gui::finish_gui();
+  }
+  Plot_Preferences = kept;
 }
 
 // The wheel stops at 30 and at 2; a reopening resets light, observer,

@@ -22,7 +22,7 @@ struct Program_Identity_Type {
   std::string prog_date = "June 2013";
   std::string prog_subtitle_1 = "a Powder Diffraction graphic tool";
   std::string prog_subtitle_2 = "for Windows, Linux and MacOS";
-  std::string web_site_address;   // blank: the Help command names the setting
+  std::string web_site_address = "https://pravelin.example.org/";
   std::string download_address;
 };
 extern Program_Identity_Type Program_Identity;

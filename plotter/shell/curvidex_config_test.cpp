@@ -253,11 +253,12 @@ TEST_F(Starts, AnAbsentProgramIsNamedWithItsSetting) {
   EXPECT_NE(log.find((suite / "gsymmodes").string()), std::string::npos) << log;
   EXPECT_NE(log.find("pravelin_path"), std::string::npos);
   EXPECT_TRUE(recorded().empty());
-  // No web address configured: the navigator starts on none, with no box.
+  // The web-site item: the navigator on the suite's address, with no box.
   const size_t boxes = gui::recording_log().size();
   Launch_Command(40130);
   ASSERT_EQ(recorded().size(), 1u);
-  EXPECT_EQ(recorded()[0], (std::vector<std::string>{Program_Setting(Plot_Preferences.Web_Navigator, Plot_Config.web_navigator)}));
+  EXPECT_EQ(recorded()[0], (std::vector<std::string>{Program_Setting(Plot_Preferences.Web_Navigator, Plot_Config.web_navigator),
+                                                     "https://pravelin.example.org/"}));
   EXPECT_EQ(gui::recording_log().find("box ", boxes), std::string::npos) << gui::recording_log().substr(boxes);
 }
 

@@ -530,8 +530,8 @@ TEST_F(GuiQt, GenericGraphsXYAndPieShowTheirColours) {
   ASSERT_EQ(failure, 0);
   Show_Generic_Graphics();
   const QImage pie = picture("_pie.png");
-  for (int k = 0; k < 4; ++k)
-    EXPECT_GT(count(pie, pr.Curve_Styles[static_cast<size_t>(k)].Line_Colour), 400) << "sector " << k + 1;
+  EXPECT_GT(count(pie, pr.Pie_Sector_Colour), 4 * 400) << "the four sectors, of the one pie colour";
+  EXPECT_EQ(count(pie, pr.Curve_Styles[0].Line_Colour), 0) << "a sector of the first curve's colour";
   int status = 0;
   Generic_Graphics_Command(40205, status);
   EXPECT_EQ(status, -1);
