@@ -116,15 +116,22 @@ TEST(OwnFiles, SettingsAndTablesThatAreNoFilesEndTheirProgramInSeconds) {
         said = " => Error reading " + target.string();
         reason = ": line 1: a line longer than 67108864 characters";
       }
-      if (std::string(o.program) == "editor/quillbox" && std::string(k.name) == "sparse") {
-        // a regular settings file of any size is read to its end and
-        // written back in the program's layout when it ends
-        EXPECT_EQ(run.output.find(said), std::string::npos) << run.output;
-        std::error_code ec;
-        EXPECT_LT(fs::file_size(target, ec), 1000u);
-        EXPECT_EQ(korv::test::read_file(target.string()).rfind("! External ASCII Editor for Quillbox\n", 0), 0u);
-        continue;
-      }
+      const struct {
+        const char *program, *first_line;
+      } rewritten[] = {{"editor/quillbox", "! External ASCII Editor for Quillbox\n"},
+                       {"toolbar/tpv", "! Behaviour of programs after running Pravelin from the Toolbar\n"}};
+      bool done = false;
+      for (const auto& w : rewritten)
+        if (std::string(o.program) == w.program && std::string(k.name) == "sparse") {
+          // a regular settings file of any size is read line by line and
+          // written back in the program's layout when it ends
+          EXPECT_EQ(run.output.find(said), std::string::npos) << run.output;
+          std::error_code ec;
+          EXPECT_LT(fs::file_size(target, ec), 4000u);
+          EXPECT_EQ(korv::test::read_file(target.string()).rfind(w.first_line, 0), 0u);
+          done = true;
+        }
+      if (done) continue;
       EXPECT_TRUE(run.output.find(said) != std::string::npos || log.find(said) != std::string::npos)
           << said << "\n" << run.output << log.substr(0, 2000);
       EXPECT_TRUE(run.output.find(reason) != std::string::npos || log.find(reason) != std::string::npos)
