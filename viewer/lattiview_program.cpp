@@ -657,10 +657,13 @@ void fill_cell(Program& p) {
   for (int i = 0; i < 6; ++i) gui::dialog_put_real(cell_fields[i], v[i], "(f10.4)");
 }
 
-// OK: lengths and angles that make no cell are refused, the cell kept.
+// OK: a length or angle of 0 or less is ignored, the cell kept; other
+// values that make no cell (no volume) are refused with a box.
 bool apply_cell(Program& p) {
   float v[6] = {0, 0, 0, 0, 0, 0};
   for (int i = 0; i < 6; ++i) gui::dialog_get_real(cell_fields[i], v[i]);
+  for (float x : v)
+    if (x <= 0.0f) return false;
   if (Set_Scene_Cell(p.scene, Vec3f{{v[0], v[1], v[2]}}, Vec3f{{v[3], v[4], v[5]}})) {
     edited(p);
     return true;

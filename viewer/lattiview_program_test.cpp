@@ -385,7 +385,8 @@ TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
 }
 
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
-// refused with a box and the old cell kept, one of 90, 90, 270 (a volume) is
+// refused with a box and the old cell kept, a length of -5 or an angle of 0
+// is passed over without a box, one of 90, 90, 270 (a volume) is
 // taken; a group symbol the builder
 // cannot read is shown as "--Non valid--", "-NA-" and the one operator
 // X,Y,Z, without a box; the accepted values are saved.
@@ -394,14 +395,19 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   const std::string script =
       "menu 40021\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
-      "answer ok\nset 1035 90\nset 1037 90\nset 1039 270\nbutton 1 dialog 105\n"
+      "answer ok\nset 1029 -5\nbutton 1 dialog 105\nset 1029 5\nset 1039 0\nbutton 1 dialog 105\n"
+      "set 1035 90\nset 1037 90\nset 1039 270\nbutton 1 dialog 105\n"
       "menu 40025\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
       "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
       "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
   int status = 0;
   std::string log = run_session(w, script, "nacl.lvs", status);
   EXPECT_EQ(status, 0);
-  EXPECT_NE(log.find("make no cell"), std::string::npos);
+  // only the cell of no volume gets the box; a length or angle of 0 or
+  // less is passed over without one
+  const size_t box = log.find("make no cell");
+  EXPECT_NE(box, std::string::npos);
+  EXPECT_EQ(log.find("make no cell", box + 1), std::string::npos) << log;
   // The angles by their Greek letters.
   for (const char* angle : {"real 1035 \"\u03b1 :\"", "real 1037 \"\u03b2 :\"", "real 1039 \"\u03b3 :\""})
     EXPECT_NE(log.find(angle), std::string::npos) << angle;

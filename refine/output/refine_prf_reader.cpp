@@ -809,8 +809,13 @@ void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& 
     msg = "ERROR: Reading npeaks in PLV file";
     return;
   }
-  if (npts < 1 || !korv::Count_Fits(npts, 50000000)) {
+  // no point leaves no first and last x; a count no memory holds is refused
+  if (npts < 1) {
     msg = with_line("ERROR: number of points in PLV file below 1", 4);
+    return;
+  }
+  if (!korv::Count_Fits(npts, 50000000)) {
+    msg = with_line("ERROR: number of points in PLV file beyond 50000000", 4);
     return;
   }
   // more peaks than points leave the peaks past the points at 0; a count

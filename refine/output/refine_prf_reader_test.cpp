@@ -548,10 +548,22 @@ TEST(PrfReaderOther, SingleCrystalPeakFittingAndPairs) {
   r = read("none.plv");
   ASSERT_FALSE(r.failed) << msg(r);
   EXPECT_EQ(r.prf.nref, 0);
-  put("zero.plv", "Title: fit\nwhatever\n\n Npoints: 0\n Npeaks: 0\n h\n");
-  r = read("zero.plv");
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(msg(r), "ERROR: number of points in PLV file below 1 (line 4)");
+  // point counts refused before anything is allocated, each with its reason
+  const struct {
+    const char* count;
+    const char* message;
+  } refused[] = {
+      {"0", "ERROR: number of points in PLV file below 1 (line 4)"},
+      {"-3", "ERROR: number of points in PLV file below 1 (line 4)"},
+      {"50000001", "ERROR: number of points in PLV file beyond 50000000 (line 4)"},
+      {"60000000", "ERROR: number of points in PLV file beyond 50000000 (line 4)"},
+  };
+  for (const auto& c : refused) {
+    put("count.plv", std::string("Title: fit\nwhatever\n\n Npoints: ") + c.count + "\n Npeaks: 0\n h\n");
+    r = read("count.plv");
+    EXPECT_TRUE(r.failed) << c.count;
+    EXPECT_EQ(msg(r), c.message) << c.count;
+  }
 
   // Pair distribution: 1000 announced points ending after 3; a missing
   // pairs file and one of two kinds (2 and 1 distances).
