@@ -120,6 +120,19 @@ bool read_free(const std::string& line, const char (&types)[N], double* v) {
   return ok;
 }
 
+// Number of blank or comma separated items of a line.
+int free_items(const std::string& line) {
+  int n = 0;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == ',' || line[pos] == '\t')) ++pos;
+    if (pos >= line.size()) break;
+    ++n;
+    while (pos < line.size() && line[pos] != ' ' && line[pos] != ',' && line[pos] != '\t') ++pos;
+  }
+  return n;
+}
+
 // Lines of the file read so far (the number of the last line read).
 int Line_No = 0;
 
@@ -129,9 +142,9 @@ int read_numbered(std::string& line) {
   return ios;
 }
 
+// A blank line, or a comment: "!" or "#" in the first column.
 bool comment_or_blank(const std::string& line) {
-  const std::string t = korv::adjustl(line);
-  return korv::len_trim(t) == 0 || t[0] == '!' || t[0] == '#';
+  return korv::len_trim(line) == 0 || line[0] == '!' || line[0] == '#';
 }
 
 // Next line that is neither blank nor a comment; false at the end or on error.
@@ -321,7 +334,9 @@ void Read_Integrated_Intensities(int p, int ph) {
       double v[4];
       if (!next_data_line(line)) stop(" Error reading the k-vectors!! ");
       double k3[3];
-      const bool four = read_free(line, "ifff", v);
+      // a number and three components only on a line of four items;
+      // otherwise the three components, numbered by their place
+      const bool four = free_items(line) >= 4 && read_free(line, "ifff", v);
       if (!four && !read_free(line, "fff", k3)) stop(" Error reading the k-vectors!! ");
       const double* kv = four ? v + 1 : k3;
       bool differs = false;
@@ -511,7 +526,8 @@ void Read_Integrated_Intensities(int p, int ph) {
         set_refs(5, x[1]);
         set_refs(6, x[3]);
         const float sh = std::sin(0.5f * x[2] * static_cast<float>(M_PI / 180.0));
-        if (V > 0.0f && sh != 0.0f) set_refs(1, 1000.0f * x[4] * std::pow(x[1], 4.0f) / (V * V * sh * sh));
+        // 2theta = 0 (or no cell volume) would divide by zero: no length factor
+        set_refs(1, V > 0.0f && sh != 0.0f ? 1000.0f * x[4] * std::pow(x[1], 4.0f) / (V * V * sh * sh) : 0.0f);
         const float u = std::cos(x[2] * static_cast<float>(M_PI / 180.0));
         if (phase.Ext_Model == 2) {
           set_refs(2, Gaussian_Mosaic_A(u));

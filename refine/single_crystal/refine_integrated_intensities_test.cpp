@@ -463,6 +463,9 @@ TEST_F(Int_Job, DifferingPropagationVectorIsNamedByItsNumber) {
       {"its own number", "    7   0.00000   0.00000   0.30000\n", 7},
       {"three components", "   0.00000   0.00000   0.30000\n", 2},
       {"the same vector", "    7   0.00000   0.00000   0.50000\n", 0},
+      // three items, the first an integer: the components, not a number
+      {"three items, the same", "   0   0   0.5\n", 0},
+      {"three items, another", "   0   0   0.3\n", 2},
   };
   int file = 0;
   for (const Case& c : cases) {
@@ -733,6 +736,11 @@ TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
   } cases[] = {
       {"abc", "   1   0   0   10.00    1.00   1\n   0   1   0     abc    1.00   1\n   0   0   1   20.00    1.00   1\n",
        "does not read with the FORMAT (3i4,2f8.2,i4,3f8.2) (file ", "", 0},
+      // a comment is one with "!" or "#" in the first column; an indented
+      // one is a reflection line
+      {"indented", "   1   0   0   10.00    1.00   1\n  ! an indented comment\n   0   0   1   20.00    1.00   1\n",
+       "does not read with the FORMAT (3i4,2f8.2,i4,3f8.2) (file ", "", 0},
+      {"comments", "   1   0   0   10.00    1.00   1\n! one\n# two\n   0   0   1   20.00    1.00   1\n", "", "comment", 2},
       {"sphere", "   1   0   0   10.00    1.00   1\n   0   1   0   10.00    1.00   1\n  14   0   0   10.00    1.00   1\n",
        "", "limiting sphere", 3},
       {"sigma",
@@ -748,7 +756,7 @@ TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
       {"end", "   1   0   0   10.00    1.00   1\n\n   0   1   0   10.00    1.00   1\n! a comment\n   0   0   1   10.00    1.00   1\n",
        "", " => The reflection list ends at line", 1},
   };
-  const int refused_line[] = {5};
+  const int refused_line[] = {5, 5};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     korv::io::close_unit(7);
