@@ -24,6 +24,7 @@ bool magnetic_jbt(int jbt);
 
 // The phase's block in a pattern is the integrated kind: |Irf| 4 or Cry 4.
 bool integrated_block(int p, int k);
+bool written_integrated_block(int p, int k);
 
 // Form-factor parameter lines of an atom (N_t +-4, +-5) with its SASH
 // record; sash counts the SASH atoms written before.

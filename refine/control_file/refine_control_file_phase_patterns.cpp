@@ -387,7 +387,7 @@ void write_phase_group(Lines& out, int p, int k) {
   const Pattern_Phase_Type& q = in_pattern(p, k);
   const int uni = pat(p).Uni;
   const int npr = q.Npr;
-  const bool integ = integrated_block(p, k);
+  const bool integ = written_integrated_block(p, k);
   // With a resolution file the width and asymmetry lines are preceded by the
   // instrumental values plus the stored shifts, or by a note that a list of
   // the file gives them.

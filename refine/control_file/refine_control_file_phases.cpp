@@ -43,6 +43,12 @@ bool magnetic_jbt(int jbt) {
 
 bool integrated_block(int p, int k) { return std::abs(in_pattern(p, k).Irf) == 4 || Job.Options.Cry == 4; }
 
+// The reader makes the blocks of a pattern of integrated intensities, or of
+// any pattern of a job with Cry not 0, integrated ones whatever Irf says.
+bool written_integrated_block(int p, int k) {
+  return integrated_block(p, k) || pat(p).Int != 0 || Job.Options.Cry != 0;
+}
+
 }  // namespace pcr
 
 namespace {
@@ -757,12 +763,7 @@ void write_phase_header(Lines& out, int k) {
     for (int p = 1; p <= npatt(); ++p) {
       Pattern_Phase_Type& q = Job.Patterns(p).Phase(k);
       if (q.Contribution == 0) continue;
-      // A profile-matching phase is written with Irf 2, except where the
-      // reader makes the pattern's blocks integrated ones whatever Irf says
-      // (integrated intensities, a global search): there Irf stays 4 and the
-      // block written is the one read back.
-      const bool forced_integrated = pat(p).Int != 0 || (o.Cry != 0 && o.Cry != 4);
-      if (std::abs(ph.Jbt) == 2 && !forced_integrated) q.Irf = 2;
+      if (std::abs(ph.Jbt) == 2) q.Irf = 2;
       put(out, "(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
       put(out, "(2I4,I5,2I7)", q.Irf, q.Npr, q.Jtyp, q.Nsp_Ref, static_cast<int>(ph.Pattern(p).Ph_Shift));
       put(out, "(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);

@@ -31,9 +31,9 @@ TEST_F(ProfileMatching, SearchJobsReadBackAProfileMatchingPhase) {
     Job.Options.Cry = cry;
     ASSERT_TRUE(read_text(written())) << what << ": " << message(1) << " | " << message(2);
     const std::string w1 = written();
-    // A global search takes integrated intensities: Irf 4 and the integrated
-    // block, as the reader reads them back.
-    EXPECT_NE(w1.find("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   7"), std::string::npos) << what;
+    // A profile-matching phase is written with Irf 2; a global search reads
+    // the pattern as integrated intensities, so its integrated block follows.
+    EXPECT_NE(w1.find("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   2   7"), std::string::npos) << what;
     EXPECT_NE(w1.find("!-------> Scale, Extinction and  Cell Parameters for Pattern #  1"), std::string::npos) << what;
     ASSERT_TRUE(read_text(w1)) << what << ": " << message(1) << " | " << message(2);
     const Job_Snapshot m1 = snapshot();

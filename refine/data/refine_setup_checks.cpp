@@ -99,6 +99,7 @@ bool Second_Decoding() {
       Show_Message(" => W A R N I N G: " + held);
     }
   }
+  for (const std::string& line : Codeword_State.Helix_Kept) Show_Message(line);
   return true;
 }
 

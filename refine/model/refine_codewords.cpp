@@ -202,15 +202,21 @@ bool skipped_atom(const Job_Model_Type& job, const Slot& s) {
 constexpr double deg = 0.017453292519943295;
 
 // Keeps the imaginary part of a helix's moment perpendicular to its real part.
+// Where the condition has no value (a zero divisor, an arccosine argument
+// outside -1..1, a polar angle of 0 or 180 degrees) the imaginary part stays
+// as it is and the atom is named in Codeword_State.Helix_Kept.
 void helix_constraint(const Refine_Phase_Type& ph, Refine_Atom_Type& at, const double cosines[3]) {
   auto v = [&](int k) -> float& { return at.Values(k); };
+  bool kept = false;
   if (ph.Jbt == 1 && at.Numbers(8) != 0) {
     const double ca = cosines[0], cb = cosines[1], cg = cosines[2];
     const double den = v(6) * cb + v(8) + v(7) * ca;
-    if (std::fabs(den) > 1.0e-12) {  // no real part along the constraint's normal: Iz stays
+    if (std::fabs(den) > 1.0e-12) {
       v(11) = static_cast<float>(-(v(9) * v(6) + v(10) * v(7) + (v(10) * v(6) + v(9) * v(7)) * cg +
                                    (v(9) * cb + v(10) * ca) * v(8)) /
                                  den);
+    } else {
+      kept = true;
     }
     at.Codes(11) = 0.0f;
     at.Numbers(11) = 0;
@@ -219,17 +225,21 @@ void helix_constraint(const Refine_Phase_Type& ph, Refine_Atom_Type& at, const d
       v(11) = v(8) + 90.0f;
       v(10) = v(7);
     } else {
+      // cos(Iphi - Rphi) = -cot(Rtheta) cot(Itheta)
       const double tr = std::tan(v(8) * deg), ti = std::tan(v(11) * deg);
-      if (std::fabs(tr) > 1.0e-12 && std::fabs(ti) > 1.0e-12) {  // cot finite
-        const double x = std::clamp(-1.0 / (tr * ti), -1.0, 1.0);
+      const double x = std::fabs(tr) > 1.0e-12 && std::fabs(ti) > 1.0e-12 ? -1.0 / (tr * ti) : 2.0;
+      if (std::fabs(x) <= 1.0) {
         v(10) = static_cast<float>(v(7) + std::acos(x) / deg);
       } else {
-        v(10) = static_cast<float>(v(7) + 90.0);  // a cotangent of zero: arccos(0)
+        kept = true;
       }
     }
     at.Codes(10) = 0.0f;
     at.Numbers(10) = 0;
   }
+  if (kept)
+    Codeword_State.Helix_Kept.push_back(" Helix condition without a value for atom " +
+                                        std::string(korv::trimmed(at.Label)) + ": imaginary moment kept");
 }
 
 }  // namespace
@@ -254,6 +264,7 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
   st.Undecoded.clear();
   st.Site_Held.clear();
   st.Site_Held_Numbers.clear();
+  st.Helix_Kept.clear();
 
   const bool restore = !opt.Aut && opt.N_Refined == 0;
   const int npatt = pattern_count(job);

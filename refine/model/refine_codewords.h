@@ -58,6 +58,9 @@ struct Codeword_State_Type {
   // The same for the codewords that the automatic site constraints of the
   // control file's reading set to zero (kept until the next reading).
   std::vector<std::string> Site_Fixed;
+  // Atoms of a helix whose condition had no value at the last decoding (their
+  // imaginary moment kept), one screen line each.
+  std::vector<std::string> Helix_Kept;
 };
 extern Codeword_State_Type Codeword_State;
 

@@ -448,6 +448,56 @@ TEST(DecodeCodewords, SphericalHelixAngles) {
   EXPECT_EQ(at.Numbers(10), 0);
 }
 
+struct Helix_Case {
+  int jbt;
+  float m[6];      // slots 6-11
+  float cell[3];   // alpha, beta, gamma
+  int slot;        // the slot the condition sets
+  float expected;  // its value after decoding
+  bool kept;       // no value: the screen line names the atom
+};
+
+TEST(DecodeCodewords, HelixConditionWithoutAValueKeepsTheImaginaryMoment) {
+  // Jbt -1: Iphi = Rphi + arccos(-cot(Rtheta) cot(Itheta)); by hand
+  // -cot 60 cot 70 = -0.210138, arccos = 102.131 degrees.  With Rtheta 30,
+  // Itheta 40 the argument is -2.064 (no azimuth is perpendicular); a polar
+  // angle of 0 or 180 gives an infinite cotangent.  Jbt 1: with right angles
+  // the divisor of Iz is Rz, here 0.
+  const std::vector<Helix_Case> cases = {
+      {-1, {2, 30, 60, 2, 0, 70}, {90, 90, 90}, 10, 132.131f, false},
+      {-1, {2, 30, 30, 2, 77, 40}, {90, 90, 90}, 10, 77.0f, true},
+      {-1, {2, 30, 0, 2, 77, 40}, {90, 90, 90}, 10, 77.0f, true},
+      {-1, {2, 30, 120, 2, 77, 180}, {90, 90, 90}, 10, 77.0f, true},
+      {-1, {2, 30, 180, 2, 77, 100}, {90, 90, 90}, 10, 77.0f, true},
+      {1, {1.5f, -0.5f, 0, 0.3f, 1.1f, 7}, {90, 90, 90}, 11, 7.0f, true},
+      {1, {0, 0, 2, 0.3f, 1.1f, 7}, {90, 90, 90}, 11, 0.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.jbt << " " << c.m[2] << " " << c.m[5]);
+    Fresh f;
+    Job_Model_Type job = make_job(1, {1});
+    job.Phases(1).Jbt = c.jbt;
+    job.Phases(1).Hel = 1;
+    auto& cv = job.Patterns(1).Phase(1).Params.Values;
+    for (int k = 0; k < 3; ++k) cv(9 + k) = c.cell[k];
+    auto& at = job.Atoms(1);
+    at.Label = "Mn1   ";
+    for (int k = 0; k < 6; ++k) at.Values(6 + k) = c.m[k];
+    at.Codes(c.jbt == 1 ? 8 : 7) = 11.0f;
+    at.Codes(c.slot) = 21.0f;
+    Decode_Codewords(job, f.par, 500);
+    EXPECT_NEAR(at.Values(c.slot), c.expected, 2e-3);
+    EXPECT_EQ(at.Numbers(c.slot), 0);
+    EXPECT_EQ(at.Codes(c.slot), 0.0f);
+    if (c.kept) {
+      ASSERT_EQ(Codeword_State.Helix_Kept.size(), 1u);
+      EXPECT_EQ(Codeword_State.Helix_Kept[0], " Helix condition without a value for atom Mn1: imaginary moment kept");
+    } else {
+      EXPECT_TRUE(Codeword_State.Helix_Kept.empty());
+    }
+  }
+}
+
 TEST(Codewords, RandomModelsDecodeEncodeDecodeIsStable) {
   std::mt19937 rng(12345);
   for (int trial = 0; trial < 20; ++trial) {

@@ -126,6 +126,7 @@ std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase) {
 std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used) {
   // The first word of the name; characters CIF names do not take become "_".
   std::string w(korv::trimmed(phase_name));
+  w.erase(0, std::min(w.find_first_not_of(' '), w.size()));
   const size_t b = w.find(' ');
   if (b != std::string::npos) w.resize(b);
   for (char& c : w)

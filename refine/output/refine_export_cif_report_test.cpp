@@ -290,7 +290,8 @@ TEST_F(CifReport, TypesCellAndBlocksAcrossPhases) {
     const std::string name = "types_" + std::to_string(jtyp) + ".cif";
     Write_CIF_Report(name, 3, 1);
     const auto l = file_lines(name);
-    EXPECT_EQ(line_of(l, "data_", 1), "data_LaMnO3");
+    // the first word of the name with the blank that ends it; renamed blocks have none
+    EXPECT_EQ(line_of(l, "data_", 1), "data_LaMnO3 ");
     EXPECT_EQ(line_of(l, "data_", 2), "data_phase_2");
     EXPECT_EQ(line_of(l, "data_", 3), "data_LaMnO3_3");
     // Block 3 has only La, listed in block 1: no type loop there.
@@ -325,6 +326,30 @@ TEST_F(CifReport, TypesCellAndBlocksAcrossPhases) {
       }
       EXPECT_EQ(rows, 1) << e.sym << " jtyp " << jtyp;
     }
+  }
+}
+
+// The data_ line: the first word of the phase name (leading blanks skipped)
+// and the blank that ends it; a name that needed renaming is written as built.
+TEST_F(CifReport, DataLineOfTheBlock) {
+  struct Case {
+    std::string name, line;
+  };
+  const std::vector<Case> cases = {
+      {"LaMnO3 room temperature", "data_LaMnO3 "},
+      {"   Fe2O3 hematite", "data_Fe2O3 "},
+      {"LaMnO3", "data_LaMnO3 "},
+      {"La/Mn O3", "data_La_Mn"},
+      {std::string(164, 'A'), "data_" + std::string(164, 'A')},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make_Phases({{"P n m a", LaMnO3_Cell}}, {LaMnO3_Sites}, 0);
+    korv::set_text(Job.Phases(1).Phase_Name, c.name);
+    const std::string name = "data_line_" + std::to_string(++n) + ".cif";
+    Write_CIF_Report(name, 1, 1);
+    EXPECT_EQ(line_of(file_lines(name), "data_", 1), c.line);
   }
 }
 
