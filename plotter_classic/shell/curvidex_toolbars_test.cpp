@@ -59,7 +59,7 @@ TEST_F(CurvidexToolbars, ThePowderToolbar) {
       {2007, "xmin_xmax"},     {2008, "bas_haut"},      {2009, "haut_bas"},      {2010, "ymin_ymax"},
       {2011, "up_arrow"},      {2012, "down_arrow"},    {612, "profile_fit"},    {904, "edit_pcr"},
       {927, "quillbox"},       {928, "gvaltrix"},       {929, "densiview"},      {917, "pravelin"},
-      {2017, "open_PRF"},      {2020, "lattiview"},     {2021, "pv_toolbar"},    {2022, "extinspect"},
+      {2017, "open_PRF"},      {2020, "lattiview"},     {2021, "pv_toolbar"},    {2022, "extinction"},
       {948, "view_cif"},       {918, "pv_seq"},         {919, "pv_plot_seq"},    {920, "pv_plot_seq_hkl"},
       {921, "pv_plot_seq_dis"}, {922, "pv_plot_seq_mic"}, {923, "dicvol"},     {2013, "hkl_moins"},
       {2014, "hkl_plus"},      {2015, "PRF_moins"},     {2016, "PRF_plus"},      {2018, "DIST_moins"},
