@@ -235,8 +235,9 @@ void coincident_share_checks(const std::string& rietveld_dir, const std::string&
 // within 10 % of the Rietveld chi2 of the same start (it has more freedom):
 // fluorapatite X-ray (Cu K-alpha1/2) and LaMnO3 neutrons (one phase with
 // every reflection of P m m m for the nuclear and the magnetic ones).
-// Apportioning by (y - b)/yc after the shifts instead drove chi2 up cycle by
-// cycle (18.9 after 30 cycles on fluorapatite, against 12.0).
+// Apportioning by (y - b)/yc after the shifts instead ends far above the
+// Rietveld fit (LaMnO3 25.5 after 30 cycles, against 1.54) or loses every
+// reflection (fluorapatite, after 14 cycles).
 TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
   struct Case {
     std::string name;
