@@ -131,9 +131,22 @@ TEST(CurvidexBackground, SigmasTakeTheBackgroundAsAVariance) {
   ASSERT_TRUE(data_moins_background(p));
   EXPECT_FLOAT_EQ(p.store.sigY(4, 3), 5.0f);  // sqrt(3^2 + 16)
   EXPECT_EQ(p.store.sigma(3), 1);
-  curvidex_params full = with_points({{0.0f, 1.0f}});
+}
+
+// The background curve in the store's last slot leaves no slot for the
+// difference: refused with a box, nothing written past the store.
+TEST(CurvidexBackground, NoSlotLeftForTheDifference) {
+  curvidex_params full = with_points({{0.0f, 1.0f}, {10.0f, 1.0f}});
   full.state.selection.nb_patterns = 4;
-  EXPECT_FALSE(data_moins_background(full));
+  ASSERT_TRUE(interpolate_background_points(full, 1));
+  std::vector<std::string> boxes;
+  Report_Sinks out;
+  out.box = [&](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
+  EXPECT_FALSE(data_moins_background(full, out));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Curvidex message:|! No room for the calculated pattern: too many patterns loaded !");
+  EXPECT_EQ(full.state.selection.calc_pattern, 0);
+  EXPECT_EQ(full.store.data_file_features(4).short_name, "background (linear interpol.)");
 }
 
 TEST(CurvidexBackground, CrystallinityRate) {

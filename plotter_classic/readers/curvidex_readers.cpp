@@ -151,19 +151,22 @@ void get_header_info(curvidex_params& p, std::string_view line, const Report_Sin
   if (at == std::string_view::npos) return;
   const std::string_view value = line.substr(at + 1);
   const int m = nombre_de_colonnes(p, value, out);
-  Value_Scanner sc{value};
+  if (m <= 0) return;
+  // Each read starts at the value text again; one that fails changes
+  // nothing of its own.
   double v[3] = {0.0, 0.0, 0.0};
-  const int wanted = m == 3 ? 3 : 1;
-  bool read = true;
-  for (int i = 0; i < wanted && read; ++i) read = sc.next(v[i]) == 0;
-  if (read) {  // a value that does not read changes nothing
-    if (slot) p.store.wavelength(n) = static_cast<float>(v[0]);
-    if (m == 1) r.lambda1 = static_cast<float>(v[0]);
-    if (m == 3) {
-      r.lambda1 = static_cast<float>(v[0]);
-      r.lambda2 = static_cast<float>(v[1]);
-      r.lambda_ratio = static_cast<float>(v[2]);
-    }
+  const auto read = [&](int count) {
+    Value_Scanner sc{value};
+    for (int i = 0; i < count; ++i)
+      if (sc.next(v[i]) != 0) return false;
+    return true;
+  };
+  if (read(1) && slot) p.store.wavelength(n) = static_cast<float>(v[0]);
+  if (m == 1 && read(1)) r.lambda1 = static_cast<float>(v[0]);
+  if (m == 3 && read(3)) {
+    r.lambda1 = static_cast<float>(v[0]);
+    r.lambda2 = static_cast<float>(v[1]);
+    r.lambda_ratio = static_cast<float>(v[2]);
   }
   if (r.lambda1 < 1.0e-6f) {
     r.lambda1 = r.default_lambda1;

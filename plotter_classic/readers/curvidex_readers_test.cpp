@@ -389,4 +389,37 @@ TEST(CurvidexReaderServices, WavelengthLinesCountTheirWords) {
   }
 }
 
+TEST(CurvidexReaderServices, WaveLinesReadTheFirstNumberOnItsOwn) {
+  // The pattern's wavelength is read from the first item alone, before the
+  // one or three values of the plot; a read that fails changes nothing of
+  // its own, and a plot wavelength of 0 takes the default pair afterwards.
+  struct Case {
+    const char* line;
+    float lambda1_before;
+    float pattern, lambda1, lambda2, ratio;
+  } cases[] = {
+      {"# Wavelength: 1.5406", 0.8f, 1.5406f, 1.5406f, 0.9f, 0.3f},
+      {"# Wave = 0.7093 0.7136 0.5", 0.8f, 0.7093f, 0.7093f, 0.7136f, 0.5f},
+      {"# Wavelength: 1.5406 1.5444 Kb", 0.8f, 1.5406f, 0.8f, 0.9f, 0.3f},
+      {"# Wave: 0 1.5444 ratio", 0.0f, 0.0f, 1.540598f, 1.54439f, 0.5f},
+      {"# Wavelength: CuKa1 1.5406 1.5444", 0.8f, 2.0f, 0.8f, 0.9f, 0.3f},
+      {"# Wavelength: CuKa", 0.8f, 2.0f, 0.8f, 0.9f, 0.3f},
+      {"# Wavelength: CuKa", 0.0f, 2.0f, 1.540598f, 1.54439f, 0.5f},
+      {"# Wavelength:", 0.0f, 2.0f, 1.540598f, 1.54439f, 0.5f},  // a blank value counts as one
+  };
+  for (const Case& c : cases) {
+    Session t;
+    t.p.state.selection.nb_patterns = 1;
+    t.p.store.wavelength(1) = 2.0f;
+    t.p.readers.lambda1 = c.lambda1_before;
+    t.p.readers.lambda2 = 0.9f;
+    t.p.readers.lambda_ratio = 0.3f;
+    get_header_info(t.p, c.line);
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), c.pattern) << c.line;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, c.lambda1) << c.line;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda2, c.lambda2) << c.line;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, c.ratio) << c.line;
+  }
+}
+
 }  // namespace curvidex_readers_test

@@ -1127,6 +1127,8 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     how.shift_x = false;
     how.seven_values = true;
     how.kvec_lines_as_text = true;
+    how.fixed_step_format = "(f8.6)";
+    how.fixed_rows_read_on = true;
     const bool sx = starts_with(line2, " Sinthet/lamb");
     const bool pdf = starts_with(line2, "# R");
     const char* layout_text = starts_with(line2, "3111") ? "(IPL2 = 1)" : sx ? "(crystal DATA)" : "(IPL2=+/- 3)";

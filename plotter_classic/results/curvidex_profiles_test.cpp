@@ -451,6 +451,42 @@ TEST_F(Profiles, FailedStepsSayThePlottersOwnMessages) {
   }
 }
 
+// The coded layout: a step field without a decimal point has six implied
+// decimals ("   20000" is 0.02); a row of reflection codes or Bragg
+// positions that does not read is passed over from its bad field on (those
+// values stay 0) and the reading goes on with the next row.
+TEST_F(Profiles, CodedLayoutStepAndRowsThatDoNotRead) {
+  const auto code = [](int h, int k, int l) {  // phase 1, first wavelength
+    return (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+  };
+  std::string t = "Coded test\n3111 coded reflections\n";
+  t += " 130.000  10.000   20000       1       0\n";
+  t += korv::io::fmt("(i3,i7,5f10.5)", 1, 3, 1.54056f, 1.54439f, 0.0f, 0.0f, 0.0f) + "\n";
+  t += "   12    0\n";
+  t += "  100.0   200.0   300.0\n   90.0   180.0   270.0\n";
+  // Codes: (h 0 0) for h = 1 .. 12, the third field of the first row broken.
+  for (int h = 1; h <= 12; ++h) {
+    t += h == 3 ? std::string("  3x10000 ") : korv::io::fmt("(i10)", code(h, 0, 0));
+    if (h == 8 || h == 12) t += "\n";
+  }
+  // Positions 10.5, 11.0, ... ; the fourth field of the first row broken.
+  for (int r = 1; r <= 12; ++r) {
+    t += r == 4 ? std::string("  12.a00") : korv::io::fmt("(f8.3)", 10.0f + 0.5f * static_cast<float>(r));
+    if (r == 10 || r == 12) t += "\n";
+  }
+  t += "       0\n";
+  put("coded.prf", t);
+  Session S;
+  ASSERT_TRUE(S.open("coded.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(S.st().X(i, 1), 10.0f + 0.02f * static_cast<float>(i - 1), 1e-5f) << i;
+  ASSERT_EQ(S.st().nombre_de_points(4), 12);
+  for (int r = 1; r <= 12; ++r) {
+    const bool code_read = r < 3 || r > 8, position_read = r < 4 || r > 10;
+    EXPECT_EQ(S.st().H_ref(r).packed_code, code_read ? code(r, 0, 0) : 0) << r;
+    EXPECT_FLOAT_EQ(S.st().X(r, 4), position_read ? 10.0f + 0.5f * static_cast<float>(r) : 0.0f) << r;
+  }
+}
+
 // Faults: an unreadable point line fails naming its line; more than 16
 // phases are refused; a header of another length reads nothing.
 TEST_F(Profiles, DamagedFilesAreRefusedNamingTheLine) {

@@ -521,13 +521,20 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
 // ---- fixed-column layout -------------------------------------------------
 
 // n values of width w, per to a record, by the one-field format fmt; at least
-// one record even for n = 0 (the writer puts an empty one).
+// one record even for n = 0 (the writer puts an empty one).  With read_on, a
+// field that does not read ends its record's values (those left keep what
+// they hold) and the next record is read; a missing record ends the values.
 template <class T, class Fill>
-bool read_rows(Prf_Lines& f, int n, int per, int w, std::string_view fmt, Fill fill) {
+bool read_rows(Prf_Lines& f, int n, int per, int w, std::string_view fmt, Fill fill, bool read_on = false) {
   std::string line;
-  if (n == 0) return f.get(line);
+  if (n == 0) return f.get(line) || read_on;
+  bool row_read = true;
   for (int i = 1; i <= n; ++i) {
-    if ((i - 1) % per == 0 && !f.get(line)) return false;
+    if ((i - 1) % per == 0) {
+      if (!f.get(line)) return read_on;
+      row_read = true;
+    }
+    if (!row_read) continue;
     T v{};
     const int col = ((i - 1) % per) * w + 1;
     bool ok = false;
@@ -535,14 +542,19 @@ bool read_rows(Prf_Lines& f, int n, int per, int w, std::string_view fmt, Fill f
       ok = field_int(line, col, w, fmt, v);
     else
       ok = field_real(line, col, w, fmt, v);
-    if (!ok) return false;
+    if (!ok) {
+      if (!read_on) return false;
+      row_read = false;
+      continue;
+    }
     fill(i, v);
   }
   return true;
 }
 
 void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& prf, std::string& msg,
-                       bool& failed, bool shift_x, bool kvec_as_text) {
+                       bool& failed, const PRF_Read_Options& options) {
+  const bool shift_x = options.shift_x, kvec_as_text = options.kvec_lines_as_text;
   std::string line;
   float thmax = 0, thmin = 0, step = 0;
   int ivers = 0, uni = 0;
@@ -550,8 +562,8 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
     msg = "ERROR: thmax,thmin,ste,ivers";
     return;
   }
-  // The step is written F8.5.
-  if (io::read_fmt(korv::slice(line, 17, 24), "(f8.5)", step) != io::io_ok) {
+  // The step field has more decimals than the range fields.
+  if (io::read_fmt(korv::slice(line, 17, 24), options.fixed_step_format, step) != io::io_ok) {
     msg = "ERROR: thmax,thmin,ste,ivers";
     return;
   }
@@ -637,11 +649,12 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
     msg = "ERROR: reading Ycalc values";
     return;
   }
-  if (!read_rows<int>(f, nref, 8, 10, "(i10)", [&](int i, int v) { prf.refl_code(i) = v; })) {
+  const bool read_on = options.fixed_rows_read_on;
+  if (!read_rows<int>(f, nref, 8, 10, "(i10)", [&](int i, int v) { prf.refl_code(i) = v; }, read_on)) {
     msg = "ERROR: loading reflection codes";
     return;
   }
-  if (!read_rows<float>(f, nref, 10, 8, "(f8.3)", [&](int i, float v) { prf.refl_pos(i) = v; })) {
+  if (!read_rows<float>(f, nref, 10, 8, "(f8.3)", [&](int i, float v) { prf.refl_pos(i) = v; }, read_on)) {
     msg = "ERROR: loading angular positions of reflections";
     return;
   }
@@ -1054,7 +1067,7 @@ void Read_PRF_File(std::string_view file_name, Diffraction_Pattern& pat, Profile
   if (tag == "plvt")
     read_plv_layout(f, pat, prf, msg, failed, options.plv_variable, options.point_records_by_line);
   else if (tag == "3111")
-    read_fixed_layout(f, pat, prf, msg, failed, options.shift_x, options.kvec_lines_as_text);
+    read_fixed_layout(f, pat, prf, msg, failed, options);
   else if (tag == " Sin")
     read_single_crystal(f, pat, prf, msg, failed);
   else if (tag == "# R ")

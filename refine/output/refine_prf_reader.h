@@ -66,6 +66,12 @@ struct PRF_Read_Options {
   // pair-distribution file, is one line; off, it is a free-format read
   // that goes on to the next lines until it has its values.
   bool point_records_by_line = true;
+  // The fixed layout: the step of line 3 (columns 17-24) by this one-field
+  // format; with fixed_rows_read_on, a row of reflection codes or Bragg
+  // positions that does not read keeps its values from the field that fails
+  // on as they were (0) and the reading goes on with the next row.
+  std::string_view fixed_step_format = "(f8.5)";
+  bool fixed_rows_read_on = false;
 };
 
 // Reads one profile file into the two records (both reset first).  failed is
