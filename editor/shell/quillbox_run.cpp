@@ -103,7 +103,7 @@ void Set_Result_Menu_State() {
 }
 
 void Show_File(const std::string& path) {
-  const std::string editor = Editor_Settings.Editor_Command;
+  const std::string editor(korv::trimmed(Editor_Settings.Editor_Command));
   if (editor.empty()) {
     gui::EditorOptions o;
     o.modal = true;
@@ -113,9 +113,10 @@ void Show_File(const std::string& path) {
       korv::Error_Message("The file " + path + " cannot be read: " + reason + ".");
     return;
   }
+  // the whole setting is the program (a path with blanks is one), the file
+  // its one argument
   Process_Request r;
-  r.Args = os::split_command_line(editor);
-  r.Args.push_back(path);
+  r.Args = {editor, std::string(korv::trimmed(path))};
   r.Wait = true;
   std::string reason;
   int status = 0;
@@ -165,7 +166,7 @@ void Run_Refinement_Program() {
   std::string code = e.Job_Code;
   if (code.empty() && !e.Has_Job) {
     gui::FileRequest r;
-    r.flags = gui::file_prompt | gui::file_change_dir;
+    r.flags = gui::file_change_dir;
     r.filter = "Pravelin Input File|*.pcr|";
     r.title = "Pravelin Files (PCR)";
     std::string name;
