@@ -249,22 +249,7 @@ void Show_About_Box() {
   gui::dialog_unload(102);
 }
 
-void Show_Help_Page(const std::string& page) {
-  const std::string path = Editor_Settings.Help_Dir + page;
-  // On Unix the browser of the settings shows the help pages, when one is
-  // named; else (or when it does not start) the kit's viewer.
-  const Editor_Settings_Type& s = Editor_Settings;
-  const std::string browser(korv::trimmed(s.Browser));
-  if (s.Platform_Tag == "UNIX" && !browser.empty()) {
-    Process_Request r;
-    r.Args = korv::os::split_command_line(browser);
-    r.Args.push_back(path);
-    std::string reason;
-    int status = 0;
-    if (!r.Args.empty() && Start_Process(r, reason, status)) return;
-  }
-  gui::help_show(path);
-}
+void Show_Help_Page(const std::string& page) { gui::help_show(Editor_Settings.Help_Dir + page); }
 
 void Start_Companion(const std::string& program) {
   Process_Request r;

@@ -451,35 +451,29 @@ TEST(QuillboxRun, HelpPagesAboutBoxAndTheCommandsUnderConstruction) {
   EXPECT_EQ(log.find('"', from) - from, 40u) << log.substr(label, 60);
 }
 
-// On Unix a browser named in the settings shows the help pages (the page's
-// path after its words, not waited for); without one, or when it does not
-// start, the kit's help viewer does.
+// On Unix a browser named in the settings is handed to the kit's help
+// display, which shows the help pages with it; without one the kit's help
+// viewer does.
 TEST(QuillboxRun, TheSettingsBrowserShowsTheHelpPages) {
   struct Case {
     const char* browser;
-    bool starts;
     bool in_browser;
-  } cases[] = {{"firefox --new-window", true, true}, {"", true, false}, {"nosuchbrowser", false, false}};
+  } cases[] = {{"firefox --new-window", true}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.browser);
     Editor_Scratch s;
     s.settings(std::string("  Browser = ") + c.browser + "\n");
-    s.start_succeeds = c.starts;
     korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
     const std::string log = s.run("menu 40020\nclose\n", {});
     korv::os::unset_environment("PRAVELIN");
     const std::string page = std::string(KORV_SUITE_DIR) + "/quillbox_htman/index.htm";
-    bool started = false;
-    for (const Process_Request& r : s.starts)
-      started = started || (r.Args.size() == 3 && r.Args[0] == "firefox" && r.Args[1] == "--new-window" &&
-                            r.Args[2] == page && !r.Wait);
-    EXPECT_EQ(started, c.in_browser);
+    EXPECT_EQ(log.find("open-with \"firefox --new-window\" \"" + page + "\"") != std::string::npos, c.in_browser)
+        << log;
     EXPECT_EQ(log.find("page \"" + page + "\"") != std::string::npos, !c.in_browser) << log;
+    EXPECT_TRUE(s.starts.empty());
   }
 }
 
-// Parts 4 and 5 of the status bar: day, month, hour, minute and second in
-// two places each, a single digit padded with a blank (not a zero).
 TEST(QuillboxRun, TheStatusBarsDateAndClockPadASingleDigitWithABlank) {
   struct Case {
     int day, month, year, hour, minute, second;
