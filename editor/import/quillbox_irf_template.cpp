@@ -445,17 +445,7 @@ int IRF_Profile_Entry(int code) {
   return 0;
 }
 
-std::string IRF_Number(float v, int w, int d) {
-  char buf[64];
-  bool found = false;
-  for (int dd = d; dd <= 9 && !found; ++dd) {
-    std::snprintf(buf, sizeof buf, "%*.*f", w, dd, static_cast<double>(v));
-    found = std::strtof(buf, nullptr) == v;
-  }
-  std::string s = found ? buf : " " + shortest(v);
-  if (s.empty() || s[0] != ' ') s = " " + s;
-  return s;
-}
+std::string IRF_Number(float v, int w, int d) { return korv::io::fixed_apart(v, w, d); }
 
 bool Read_IRF_File(const std::string& path, int ireso, IRF_Template_Values& v, std::string& failure,
                    std::string& notice) {

@@ -40,9 +40,8 @@ inline constexpr int IRF_Max_Points = 60;
 int IRF_Profile_Code(int entry);
 int IRF_Profile_Entry(int code);
 
-// v in Fortran's Fw.d, with more decimals when d would not read back to
-// the same single-precision value (at most 9; beyond, the shortest
-// exponent form), always led by a blank.
+// v in Fw.d; a value that would fill the field, or overflow it, is written
+// whole (F0.d) after a blank, so that the next number does not run into it.
 std::string IRF_Number(float v, int w, int d);
 
 // Reads path into v for the page of ireso.  Lines of another page, lines

@@ -5,6 +5,7 @@
 // the lines kept, and the refusals.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,26 +45,113 @@ refine::Refine_Pattern_Type& read_by_refinement(const std::string& path, int res
   return pat;
 }
 
-TEST(QuillboxIrfTemplate, NumbersAreWrittenToReadBack) {
+// A number takes its Fw.d field, rounded to its decimals (hand-rounded
+// here); one that would fill the field or overflow it is written whole
+// after a blank.
+TEST(QuillboxIrfTemplate, NumbersTakeTheirFieldsDecimals) {
   struct Case {
     float v;
     int w, d;
-    const char* text;  // nullptr: only read back
-  } cases[] = {{1.5406f, 12, 4, "      1.5406"}, {0.25f, 12, 4, "      0.2500"},  {-0.1654f, 12, 5, "    -0.16540"},
-               {1.540598f, 12, 4, "    1.540598"}, {7476.91f, 14, 5, "    7476.91016"}, {0.000123456f, 14, 5, nullptr},
-               {3.0e-9f, 12, 4, nullptr},       {123456.7f, 12, 4, nullptr},    {-2.5e7f, 12, 4, nullptr}};
-  for (const Case& c : cases) {
-    const std::string s = IRF_Number(c.v, c.w, c.d);
-    EXPECT_EQ(s[0], ' ') << s;
-    EXPECT_EQ(std::strtof(s.c_str(), nullptr), c.v) << s;
-    if (c.text) {
-      EXPECT_EQ(s, c.text);
-    }
-  }
+    const char* text;
+  } cases[] = {{1.5406f, 12, 4, "      1.5406"},       {0.25f, 12, 4, "      0.2500"},
+               {1.540598f, 12, 4, "      1.5406"},     {-0.1654f, 12, 5, "    -0.16540"},
+               {7476.91f, 14, 5, "    7476.91016"},   {0.000123456f, 14, 5, "       0.00012"},
+               {12.34567f, 15, 4, "        12.3457"},  {0.0123456789f, 15, 6, "       0.012346"},
+               {3.0e-9f, 12, 4, "      0.0000"},       {-123456.125f, 12, 4, " -123456.1250"},
+               {12345678.0f, 12, 4, " 12345678.0000"}};
+  for (const Case& c : cases) EXPECT_EQ(IRF_Number(c.v, c.w, c.d), c.text) << c.v;
+}
+
+// The lines of each page, column by column: keyword, then each value in
+// its field.
+TEST(QuillboxIrfTemplate, LinesHaveTheirColumns) {
+  IRF_Template_Values cw;
+  cw.Title = "Test";
+  cw.IRESO = 3;
+  cw.Jobt = 3;
+  cw.Prof = true;
+  cw.Prof_Code = 5;
+  cw.Shapes = {0.5f, 0.0123456f, -0.02f};
+  cw.Wave = true;
+  cw.Lambda = {1.540598f, 1.544426f, 0.5f};
+  cw.Geom = true;
+  cw.Geom_Kind = 6;
+  cw.Geom_Value = 0.25f;
+  cw.Thrg = true;
+  cw.Th_Range = {10.0f, 0.02f, 120.0f};
+  cw.Cthm = true;
+  cw.Cthm_Value = 0.79984f;
+  cw.Rkk = true;
+  cw.Asym = true;
+  cw.Asym_Values = {0.02137f, 0.0305f};
+  cw.Res_Rows = 1;
+  cw.Res[0] = {0.0132456f, -0.0165f, 0.01f, 0.0f, 0.0812f, 0.0f};
+  const std::vector<std::string> cw_lines = {
+      "Test ireso    3",
+      "!       JOBT",
+      "JOBT NEUT",
+      "!      Profile      Shape_1     Shape_2     Shape_3",
+      "PROF " "     5" "   " "      0.5000" "      0.0123" "     -0.0200",
+      "!         Lambda_1    Lambda_2    Ratio",
+      "WAVE " "      1.5406" "      1.5444" "      0.5000",
+      "!   Geometry Type",
+      "GEOM TRMF " "      0.2500",
+      "!         Th_min       Step        Th_max",
+      "THRG " "     10.0000" "      0.0200" "    120.0000",
+      "!       Cos(TwoThetaMonochromator)^2",
+      "CTHM " "      0.7998",
+      "!     Polarization factor",
+      "RKK " "      0.0000",
+      "!         S_L         S_D",
+      "ASYM " "      0.0214" "      0.0305",
+      "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst",
+      "     0.01325" "    -0.01650" "     0.01000" "     0.00000" "     0.08120" "     0.00000"};
+  EXPECT_EQ(IRF_File_Lines(cw), cw_lines);
+
+  IRF_Template_Values tof;
+  tof.Title = "Bank";
+  tof.IRESO = 6;
+  tof.Jobt = 6;
+  tof.Twoth = true;
+  tof.Twoth_Value = 145.0f;
+  tof.Tofrg = true;
+  tof.Tof_Range = {5000.0f, 2.5f, 12345678.0f};
+  tof.D2tof = true;
+  tof.D2tof_Values = {7476.91f, -1.54f};
+  tof.Sigma = true;
+  tof.Sigma_Values = {27.6f, 0.000123456f, 0.0f};
+  const std::vector<std::string> tof_lines = {
+      "Bank ireso    6",
+      "!       JOBT",
+      "JOBT TOFC",
+      "!     TwoThetaBank",
+      "TWOTH " "     145.00000",
+      "!         Tof_min       Step        Tof_max",
+      "TOFRG " "   5000.0000" "      2.5000" " 12345678.0000",
+      "!      Dtt1_i",
+      "D2TOF " "    7476.91016",
+      "!      Sig2_i        Sig1_i        Sig0_i",
+      "SIGMA " "      27.60000" "       0.00012" "       0.00000"};
+  EXPECT_EQ(IRF_File_Lines(tof), tof_lines);
+
+  IRF_Template_Values table;
+  table.Title = "Widths";
+  table.IRESO = 4;
+  table.Points = 2;
+  table.Table = {{12.34567f, 0.0123456789f, 0.5f}, {120.0f, 0.15f, 0.0333333f}};
+  const std::vector<std::string> table_lines = {
+      "Widths ireso    4",
+      "!   Points",
+      "   2",
+      "!     2-Theta     Gaussian-HW   Lorentzian-HW",
+      "        12.3457" "       0.012346" "       0.500000",
+      "       120.0000" "       0.150000" "       0.033333"};
+  EXPECT_EQ(IRF_File_Lines(table), table_lines);
 }
 
 // A constant-wavelength file of every item: the refinement program reads
-// the same numbers (1.540598 A of Cu K-alpha1, ITC Vol. C 4.2.2.1).
+// the numbers of its columns (1.540598 A of Cu K-alpha1, ITC Vol. C
+// 4.2.2.1, is 1.5406 in a column of four decimals).
 TEST(QuillboxIrfTemplate, ConstantWavelengthFileReadByTheRefinementReader) {
   Editor_Scratch s;
   IRF_Template_Values v;
@@ -91,8 +179,8 @@ TEST(QuillboxIrfTemplate, ConstantWavelengthFileReadByTheRefinementReader) {
   EXPECT_EQ(text.substr(0, text.find('\n')), "Test ireso    3");
   s.write("cw.irf", text);
   const refine::Refine_Pattern_Type& pat = read_by_refinement((s.dir / "cw.irf").string(), 3, false);
-  EXPECT_EQ(pat.Pattern_Lambda(1), 1.540598f) << text;
-  EXPECT_EQ(pat.Pattern_Lambda(2), 1.544426f);
+  EXPECT_EQ(pat.Pattern_Lambda(1), 1.5406f) << text;
+  EXPECT_EQ(pat.Pattern_Lambda(2), 1.5444f);
   EXPECT_EQ(pat.Ratio(2), 0.5f);
   EXPECT_EQ(pat.Thmin, 10.0f);
   EXPECT_EQ(pat.Step, 0.02f);
@@ -142,7 +230,7 @@ TEST(QuillboxIrfTemplate, TimeOfFlightAndTableFilesReadByTheRefinementReader) {
   EXPECT_EQ(pat.Thmax, 19000.0f);
   const refine::Instrument_Resolution_Type& r = pat.Instrument;
   EXPECT_EQ(r.Sig2_i, 27.6f);
-  EXPECT_EQ(r.Sig1_i, 0.000123456f);
+  EXPECT_EQ(r.Sig1_i, 0.00012f);  // F14.5
   EXPECT_EQ(r.Gamma1_i, 1.68f);
   EXPECT_EQ(r.Beta0_i, 0.0319f);
   EXPECT_EQ(r.Alpha1_i, 0.597f);
@@ -157,8 +245,11 @@ TEST(QuillboxIrfTemplate, TimeOfFlightAndTableFilesReadByTheRefinementReader) {
   const refine::Instrument_Resolution_Type& rt =
       read_by_refinement((s.dir / "table.irf").string(), 4, false).Instrument;
   ASSERT_EQ(rt.N_Rows, 3);
+  // 2-Theta in F15.4, the widths in F15.6
+  const std::array<std::array<float, 3>, 3> written = {
+      {{10.0f, 0.051234f, 0.01f}, {60.0f, 0.07f, 0.02f}, {120.0f, 0.15f, 0.033333f}}};
   for (int k = 1; k <= 3; ++k) {
-    const auto& pt = t.Table[static_cast<size_t>(k - 1)];
+    const auto& pt = written[static_cast<size_t>(k - 1)];
     EXPECT_EQ(rt.Table(k, refine::IRF_X), pt[0]);
     EXPECT_EQ(rt.Table(k, refine::IRF_C2), pt[1]);
     EXPECT_EQ(rt.Table(k, refine::IRF_C3), pt[2]);
@@ -285,7 +376,7 @@ TEST(QuillboxIrfTemplate, SavedFromTheDialog) {
        "cell 1469 3 1 0.5\ncheck 1496 1\nselect 1499 6\nfield 1499 1500\nset 1500 0.25\nfield 1500 1502\n",
        {"T ireso    1", "!      Profile      Shape_1     Shape_2     Shape_3",
         "PROF      7         0.0000      0.0000      0.0000", "!         Lambda_1    Lambda_2    Ratio",
-        "WAVE     1.540598    1.544426      0.5000", "!   Geometry Type", "GEOM TRMF       0.2500"}},
+        "WAVE       1.5406      1.5444      0.5000", "!   Geometry Type", "GEOM TRMF       0.2500"}},
       {"one D2TOF value for type 6", "set 1463 Tof\nset 1488 6\nfield 1488 1463\ncheck 1472 1\nfield 1472 1480\n"
        "cell 1480 1 1 7476.91\n",
        {"Tof ireso    6", "!      Dtt1_i", "D2TOF     7476.91016"}},
@@ -480,7 +571,7 @@ TEST(QuillboxIrfTemplate, TheProgramWritesAResolutionFile) {
   const std::string log = s.read("session.log");
   EXPECT_EQ(count_of(log, "is not part of this build"), 0) << log;
   const refine::Refine_Pattern_Type& pat = read_by_refinement((s.dir / "made.irf").string(), 2, false);
-  EXPECT_EQ(pat.Pattern_Lambda(1), 1.540598f) << s.read("made.irf");
+  EXPECT_EQ(pat.Pattern_Lambda(1), 1.5406f) << s.read("made.irf");
   EXPECT_EQ(pat.Instrument.V_inst(1), -0.02f);
 }
 

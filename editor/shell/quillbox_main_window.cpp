@@ -296,6 +296,9 @@ int Editor_Main(const std::vector<std::string>& args, const std::string& resourc
   Build_Tools_Menu();
   Set_Job_Menu_State(false);
   Set_Job_Button_State(false);
+  // on Unix the help pages are shown by the browser of the settings, when one is named
+  const Editor_Settings_Type& settings = Editor_Settings;
+  gui::set_help_browser(settings.Platform_Tag == "UNIX" ? std::string(korv::trimmed(settings.Browser)) : std::string());
   const std::string first = Editor_State.Job_Code;
   Editor_State.Job_Code.clear();
   if (!first.empty()) {

@@ -103,7 +103,7 @@ void Set_Result_Menu_State() {
 }
 
 void Show_File(const std::string& path) {
-  const std::string editor = Editor_Settings.Editor_Command;
+  const std::string editor(korv::trimmed(Editor_Settings.Editor_Command));
   if (editor.empty()) {
     gui::EditorOptions o;
     o.modal = true;
@@ -113,9 +113,10 @@ void Show_File(const std::string& path) {
       korv::Error_Message("The file " + path + " cannot be read: " + reason + ".");
     return;
   }
+  // the whole setting is the program (a path with blanks is one), the file
+  // its one argument
   Process_Request r;
-  r.Args = os::split_command_line(editor);
-  r.Args.push_back(path);
+  r.Args = {editor, std::string(korv::trimmed(path))};
   r.Wait = true;
   std::string reason;
   int status = 0;
@@ -165,7 +166,7 @@ void Run_Refinement_Program() {
   std::string code = e.Job_Code;
   if (code.empty() && !e.Has_Job) {
     gui::FileRequest r;
-    r.flags = gui::file_prompt | gui::file_change_dir;
+    r.flags = gui::file_change_dir;
     r.filter = "Pravelin Input File|*.pcr|";
     r.title = "Pravelin Files (PCR)";
     std::string name;
@@ -248,22 +249,7 @@ void Show_About_Box() {
   gui::dialog_unload(102);
 }
 
-void Show_Help_Page(const std::string& page) {
-  const std::string path = Editor_Settings.Help_Dir + page;
-  // On Unix the browser of the settings shows the help pages, when one is
-  // named; else (or when it does not start) the kit's viewer.
-  const Editor_Settings_Type& s = Editor_Settings;
-  const std::string browser(korv::trimmed(s.Browser));
-  if (s.Platform_Tag == "UNIX" && !browser.empty()) {
-    Process_Request r;
-    r.Args = korv::os::split_command_line(browser);
-    r.Args.push_back(path);
-    std::string reason;
-    int status = 0;
-    if (!r.Args.empty() && Start_Process(r, reason, status)) return;
-  }
-  gui::help_show(path);
-}
+void Show_Help_Page(const std::string& page) { gui::help_show(Editor_Settings.Help_Dir + page); }
 
 void Start_Companion(const std::string& program) {
   Process_Request r;

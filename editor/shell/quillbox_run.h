@@ -22,7 +22,8 @@ void View_Job_File(const std::string& ext);
 void View_Unsaved_Control_File();
 void Print_Job_File();
 void Show_About_Box();
-// Help_Dir + page in the kit's help viewer.
+// Help_Dir + page through the kit's help display (the settings' browser on
+// Unix, when one is named).
 void Show_Help_Page(const std::string& page);
 // Starts a companion program ("gsymmodes", "densiview") without waiting.
 void Start_Companion(const std::string& program);

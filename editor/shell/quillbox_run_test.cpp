@@ -78,6 +78,39 @@ TEST(QuillboxRun, RefinementArgumentsDirectoryAndDataFile) {
   }
 }
 
+// Tools > Pravelin's two file dialogs: the control file with no job (the
+// folder follows the choice) and the data file (asking before a missing
+// name is taken, the current folder kept), both from a blank start name.
+TEST(QuillboxRun, TheRunsFileDialogsHaveTheirFlags) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* dialog;
+  } cases[] = {
+      {"no job", {}, "title=\"Pravelin Files (PCR)\" filter=\"Pravelin Input File|*.pcr|\" index=1 flags=change-dir start=\"\""},
+      {"no data file", {"lamno3"},
+       "title=\"Pravelin Files (DAT, INT, etc)\" filter=\"Pravelin Data File|*.dat;*.int;*.csv|\" index=1 flags=prompt "
+       "start=\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    std::string log;
+    if (c.args.empty()) {
+      // no job: the menu command is disabled, the routine is called as such
+      korv::gui::init_gui(korv::gui::recording_backend("answer cancel\n"));
+      Run_Refinement_Program();
+      korv::gui::finish_gui();
+      log = korv::gui::recording_log();
+      EXPECT_TRUE(s.starts.empty());
+    } else {
+      log = s.run("menu 40013\nanswer cancel\nanswer no\nclose\n", c.args);
+    }
+    EXPECT_NE(log.find(c.dialog), std::string::npos) << log;
+  }
+}
+
 // A job without a file code (a new one, never saved): the result files of
 // the folder by their extension alone.
 TEST(QuillboxRun, WithoutACodeTheResultMenusMatchEveryFileOfTheirKind) {
@@ -304,7 +337,7 @@ TEST(QuillboxRun, ResultFilesEnableTheirCommandsAndAreShownInTheEditor) {
   s.copy("lamno3.pcr");
   s.write("lamno3.out", "listing\n");
   s.write("lamno3_1.sum", "summary\n");
-  s.settings("Editor = nedit -read\nPravelin = pv2k\n");
+  s.settings("Editor = nedit\nPravelin = pv2k\n");
   const std::string log = s.run("menu 40025\nmenu 40024\nmenu 40102\nclose\n", {"lamno3"});
   const size_t loaded = log.find("status 0 part 3 \"Phases:  2\"");
   ASSERT_NE(loaded, std::string::npos);
@@ -318,11 +351,35 @@ TEST(QuillboxRun, ResultFilesEnableTheirCommandsAndAreShownInTheEditor) {
   EXPECT_NE(last_state(40023).find(" enabled"), std::string::npos);
   EXPECT_NE(last_state(40028).find(" disabled"), std::string::npos);
   ASSERT_EQ(s.starts.size(), 3u);
-  EXPECT_EQ(s.starts[0].Args, (Args{"nedit", "-read", "lamno3.out"}));
+  EXPECT_EQ(s.starts[0].Args, (Args{"nedit", "lamno3.out"}));
   EXPECT_TRUE(s.starts[0].Wait);
-  EXPECT_EQ(s.starts[1].Args, (Args{"nedit", "-read", "lamno3_1.sum"}));
+  EXPECT_EQ(s.starts[1].Args, (Args{"nedit", "lamno3_1.sum"}));
   EXPECT_EQ(s.starts[2].Args, (Args{"densiview"}));
   EXPECT_FALSE(s.starts[2].Wait);
+}
+
+// The editor of the settings is one program, a path with blanks included,
+// given the file as its one argument; one that does not start is named.
+TEST(QuillboxRun, TheEditorSettingIsOneProgramNameGivenTheFile) {
+  struct Case {
+    const char* setting;
+    bool starts;
+  } cases[] = {{"/opt/my editors/nedit", true}, {"gvim -f", true}, {"/opt/my editors/none", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    s.write("lamno3.out", "listing\n");
+    s.settings(std::string("Editor = ") + c.setting + "\n");
+    s.start_succeeds = c.starts;
+    const std::string log = s.run(std::string("menu 40025\n") + (c.starts ? "" : "answer ok\n") + "close\n", {"lamno3"});
+    ASSERT_EQ(s.starts.size(), 1u) << log;
+    EXPECT_EQ(s.starts[0].Args, (Args{c.setting, "lamno3.out"}));
+    EXPECT_TRUE(s.starts[0].Wait);
+    EXPECT_EQ(log.find("The editor \\\"" + std::string(c.setting) + "\\\" could not be started") != std::string::npos,
+              !c.starts)
+        << log;
+  }
 }
 
 TEST(QuillboxRun, AResultFileGoneSinceTheMenuWasSetOpensTheEditorOnABlankName) {
@@ -394,35 +451,29 @@ TEST(QuillboxRun, HelpPagesAboutBoxAndTheCommandsUnderConstruction) {
   EXPECT_EQ(log.find('"', from) - from, 40u) << log.substr(label, 60);
 }
 
-// On Unix a browser named in the settings shows the help pages (the page's
-// path after its words, not waited for); without one, or when it does not
-// start, the kit's help viewer does.
+// On Unix a browser named in the settings is handed to the kit's help
+// display, which shows the help pages with it; without one the kit's help
+// viewer does.
 TEST(QuillboxRun, TheSettingsBrowserShowsTheHelpPages) {
   struct Case {
     const char* browser;
-    bool starts;
     bool in_browser;
-  } cases[] = {{"firefox --new-window", true, true}, {"", true, false}, {"nosuchbrowser", false, false}};
+  } cases[] = {{"firefox --new-window", true}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.browser);
     Editor_Scratch s;
     s.settings(std::string("  Browser = ") + c.browser + "\n");
-    s.start_succeeds = c.starts;
     korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
     const std::string log = s.run("menu 40020\nclose\n", {});
     korv::os::unset_environment("PRAVELIN");
     const std::string page = std::string(KORV_SUITE_DIR) + "/quillbox_htman/index.htm";
-    bool started = false;
-    for (const Process_Request& r : s.starts)
-      started = started || (r.Args.size() == 3 && r.Args[0] == "firefox" && r.Args[1] == "--new-window" &&
-                            r.Args[2] == page && !r.Wait);
-    EXPECT_EQ(started, c.in_browser);
+    EXPECT_EQ(log.find("open-with \"firefox --new-window\" \"" + page + "\"") != std::string::npos, c.in_browser)
+        << log;
     EXPECT_EQ(log.find("page \"" + page + "\"") != std::string::npos, !c.in_browser) << log;
+    EXPECT_TRUE(s.starts.empty());
   }
 }
 
-// Parts 4 and 5 of the status bar: day, month, hour, minute and second in
-// two places each, a single digit padded with a blank (not a zero).
 TEST(QuillboxRun, TheStatusBarsDateAndClockPadASingleDigitWithABlank) {
   struct Case {
     int day, month, year, hour, minute, second;

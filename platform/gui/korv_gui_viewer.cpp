@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "korv_gui_modal.h"
 #include "korv_gui_shell.h"
@@ -91,6 +92,22 @@ std::string& pdf_program() {
   return program;
 }
 
+std::string& browser_program() {
+  static std::string program;
+  return program;
+}
+
+// The help browser on a page; false with the reason when it did not start.
+bool start_browser(const std::string& page, std::string& reason) {
+  if (gui_backend().open_with) return gui_backend().open_with(browser_program(), page, reason);
+  std::vector<std::string> args = os::split_command_line(browser_program());
+  if (args.empty()) return false;
+  args.push_back(page);
+  const os::ProcessResult r = os::start_process(args);
+  reason = r.error;
+  return r.started;
+}
+
 bool is_pdf(const fs::path& p) {
   std::string e = p.extension().string();
   for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -157,6 +174,8 @@ int help_show(const std::string& path) {
     missing_page(path);
     return -1;
   }
+  std::string reason;
+  if (!browser_program().empty() && start_browser(page.string(), reason)) return 0;
   const int window = open_child_window(WindowLayout{"Help", -1, -1, 700, 560, 0});
   WindowRecord* w = detail::window(window);
   if (!w) return -1;
@@ -166,6 +185,10 @@ int help_show(const std::string& path) {
   if (gui_backend().change) gui_backend().change(*w, Change::HelpPage, 0);
   return window;
 }
+
+void set_help_browser(std::string_view program) { browser_program() = std::string(program); }
+
+const std::string& help_browser() { return browser_program(); }
 
 void set_pdf_viewer(std::string_view program) { pdf_program() = std::string(program); }
 

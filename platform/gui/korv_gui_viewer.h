@@ -21,9 +21,14 @@ namespace korv::gui {
 inline constexpr int editor_command_save = 32103;
 inline constexpr int editor_command_print = 32105;
 
-// Opens the help viewer on a page; returns its window, -1 when the page is
-// missing (a box names it).
+// Opens the help viewer on a page; returns its window, 0 when the help
+// browser shows it, -1 when the page is missing (a box names it).
 int help_show(const std::string& path);
+// The web browser help_show shows its pages with (blank, the default: none,
+// the help viewer shows them): its words, then the page.  A browser that
+// does not start leaves the page to the help viewer.
+void set_help_browser(std::string_view program);
+const std::string& help_browser();
 // Follows a link of the page shown (relative to its folder, "#anchor"
 // dropped): true when the viewer now shows it.  A link outside the first
 // page's folder, or to a file that is no page, shows its target in the

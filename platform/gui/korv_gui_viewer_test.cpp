@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "korv_gui.h"
 #include "korv_gui_recording_test_fixture.h"
@@ -123,6 +125,52 @@ TEST_F(GuiViewer, HelpFollowsLinksOnlyInsideItsFolder) {
   EXPECT_NE(log.find("Help page not found:\\n" + (help / "sub" / "gone.htm").string()), std::string::npos) << log;
   // The outside page was never shown.
   EXPECT_EQ(log.find("page " + gui::quoted((dir.path / "outside.htm").string())), std::string::npos) << log;
+}
+
+// A help browser shows the pages in place of the viewer; one that does
+// not start leaves the page to the viewer; a missing page is named first.
+TEST_F(GuiViewer, AHelpBrowserShowsThePagesInPlaceOfTheViewer) {
+  const fs::path help = dir.path / "help pages";
+  write(help / "index.htm", "<p>index</p>");
+  struct Case {
+    const char* name;
+    const char* browser;
+    bool starts;
+    bool in_viewer;
+  } cases[] = {{"a browser", "/opt/web browser/bin/browse --new-window", true, false},
+               {"a browser that does not start", "nosuchbrowser", false, true},
+               {"none", "", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Backend be = recording_backend("answer ok\n");
+    std::vector<std::string> asked;
+    const bool starts = c.starts;
+    be.open_with = [&asked, starts](const std::string& program, const std::string& file, std::string& reason) {
+      asked.push_back(program + "|" + file);
+      if (!starts) reason = "No such file or directory";
+      return starts;
+    };
+    init_gui(be);
+    open_main_window(WindowLayout{"Main", 0, 0, 800, 600, 0});
+    set_help_browser(c.browser);
+    const int w = help_show((help / "index.htm").string());
+    if (c.in_viewer) {
+      EXPECT_GT(w, 0);
+    } else {
+      EXPECT_EQ(w, 0);
+    }
+    const std::vector<std::string> want =
+        *c.browser ? std::vector<std::string>{std::string(c.browser) + "|" + (help / "index.htm").string()}
+                   : std::vector<std::string>{};
+    EXPECT_EQ(asked, want);
+    asked.clear();
+    EXPECT_EQ(help_show((help / "gone.htm").string()), -1);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_NE(recording_log().find("Help page not found:\\n" + (help / "gone.htm").string()), std::string::npos)
+        << recording_log();
+    set_help_browser("");
+    finish_gui();
+  }
 }
 
 TEST_F(GuiViewer, MissingHelpPageIsNamedInABox) {
