@@ -351,7 +351,9 @@ bool present_contour(const Presentation& p, const ContourSpec& s) {
 }
 
 bool present_surface(const Presentation& p, const SurfaceSpec& s) {
-  summary("surface " + std::to_string(s.nx) + "x" + std::to_string(s.ny));
+  static const char* fills[5] = {"uniform", "graduated", "shaded", "lattice", "hidden"};
+  const int f = static_cast<int>(s.fill);
+  summary("surface " + std::to_string(s.nx) + "x" + std::to_string(s.ny) + " " + (f >= 0 && f < 5 ? fills[f] : "?"));
   if (s.nx < 2 || s.ny < 2 || s.grid.size() < static_cast<size_t>(s.nx) * static_cast<size_t>(s.ny)) {
     set_info_error(error_bad_points);
     return false;
@@ -398,7 +400,7 @@ bool present_surface(const Presentation& p, const SurfaceSpec& s) {
       if (s.fill == SurfaceFill::Graduated && !s.bands.empty()) {
         const float n = static_cast<float>(s.bands.size());
         colour = s.bands[static_cast<size_t>(std::clamp(std::floor(t * n), 0.0f, n - 1))];
-      } else if (s.fill != SurfaceFill::Uniform) {
+      } else if (s.fill != SurfaceFill::Uniform && s.fill != SurfaceFill::Hidden) {
         colour = colour_between(s.min_colour, s.max_colour, t);
       }
       if (s.fill == SurfaceFill::Shaded) {  // Lambert's cosine of the facet's normal to the eye
@@ -414,7 +416,7 @@ bool present_surface(const Presentation& p, const SurfaceSpec& s) {
       draw_fill(FillMode::Solid);
       draw_polygon(fx, fy);
     }
-    if (s.lattice || s.fill == SurfaceFill::Lattice) {
+    if (s.lattice || s.fill == SurfaceFill::Lattice || s.fill == SurfaceFill::Hidden) {
       draw_colour(s.lattice_colour);
       draw_fill(FillMode::Outline);
       draw_polygon(fx, fy);

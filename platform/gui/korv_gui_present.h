@@ -70,8 +70,10 @@ struct ContourSpec {
 // Surface of a grid over x, y with heights z: facets in painter's order,
 // uniform (one colour), graduated (by height from min_colour to
 // max_colour), shaded (graduated and darkened by the facet's slope to the
-// eye) or lattice lines only.
-enum class SurfaceFill : int { Uniform = 0, Graduated = 1, Shaded = 2, Lattice = 3 };
+// eye), lattice lines only (the far side seen through), or hidden: the
+// lattice lines over facets in `colour`, so that the near side of the
+// surface hides what lies behind it.
+enum class SurfaceFill : int { Uniform = 0, Graduated = 1, Shaded = 2, Lattice = 3, Hidden = 4 };
 struct SurfaceSpec {
   std::span<const float> grid;
   int nx = 0, ny = 0;

@@ -240,6 +240,52 @@ TEST_F(GuiPresent, TitlesByPlaceAndSurfaceColoursByHeight) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(banded.at(10 * i + 5, 35), bands[i]) << i;
 }
 
+// A ridge near the eye (row 1 of the grid 4 high, the rest flat) seen from
+// low down: lattice lines alone show the flat floor behind it through it,
+// the hidden-lattice surface fills its facets in its colour, so that the
+// ridge hides them.  The style is named in the log's summary.
+TEST_F(GuiPresent, HiddenLatticeHidesTheFarSide) {
+  Presentation q;
+  q.area = {0, 0, 1, 1};
+  q.x_max = 4, q.y_max = 4, q.z_max = 4, q.rotation = 0, q.tilt = 15;
+  std::vector<float> z(25, 0.0f);
+  for (int i = 0; i < 5; ++i) z[static_cast<size_t>(i + 5)] = 4.0f;
+  struct Case {
+    SurfaceFill fill;
+    const char* summary;
+    bool far_side_seen;
+  };
+  int seen[2] = {};
+  const Case cases[] = {{SurfaceFill::Lattice, "present surface 5x5 lattice", true},
+                        {SurfaceFill::Hidden, "present surface 5x5 hidden", false}};
+  for (size_t k = 0; k < 2; ++k) {
+    bitmap(200, 200);
+    draw_clear(colour_green);
+    SurfaceSpec s;
+    s.grid = z;
+    s.nx = 5, s.ny = 5;
+    s.fill = cases[k].fill;
+    s.colour = colour_white;
+    s.lattice = false;  // the two styles draw their lattice whatever this says
+    const size_t from = recording_log().size();
+    ASSERT_TRUE(present_surface(q, s));
+    EXPECT_NE(recording_log().find(cases[k].summary, from), std::string::npos) << cases[k].summary;
+    const Image im = image();
+    // A point of the ridge's far slope (y 1..2): on the screen under the
+    // near slope, which only the hidden style fills.
+    const Projected slope = present_project(q, 2.5f, 1.5f, 2.0f);
+    const int sx = static_cast<int>(slope.x * 200), sy = static_cast<int>((1 - slope.y) * 200);
+    EXPECT_EQ(im.at(sx, sy) == colour_white, !cases[k].far_side_seen) << cases[k].summary;
+    // Lattice pixels inside the ridge's outline on the screen: its top edge
+    // (y = 1, z = 4) to its foot (y = 0, z = 0), between x = 0.5 and 3.5.
+    const Projected top = present_project(q, 2.0f, 1.0f, 4.0f), foot = present_project(q, 2.0f, 0.0f, 0.0f);
+    const int y0 = static_cast<int>((1 - top.y) * 200) + 3, y1 = static_cast<int>((1 - foot.y) * 200) - 3;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = 30; x <= 170; ++x) seen[k] += im.at(x, y) == colour_black;
+  }
+  EXPECT_GT(seen[0], seen[1]) << "the floor's lines behind the ridge";
+}
+
 // The texts the backend logged since a point of the log: each anchor in
 // pixels (x right, y down) with its text.
 struct Logged_Text {

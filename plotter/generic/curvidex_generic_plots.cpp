@@ -113,23 +113,25 @@ void Axis_Titles(const Generic_Graph_Type& g, const gui::Presentation& p) {
            Justify_Of(pr.Label_X_Position),
            false, 0.01f, 0.99f);
   }
-  if (pr.Label_Y_Position != 1) {
-    // The glyphs stand left of the baseline: one text height in from the edge.
-    const float height_x = Font_Height_From_Size(pr.Label_Y_Size) / Aspect();
-    Fitted(std::max(0.035f, 1.2f * height_x), 0.0f, g.y_legend, Text_Style(pr, Plot_Text::Label_Y),
-           gui::TextJustify::Centre, true,
-           p.area.y1, p.area.y2);
-  }
+  Draw_Y_Title(p.area.y1, p.area.y2, g.y_legend, 1.0f, 1.0f);
 }
 
-// Frame, ticks and numbers in the x-number font.
+// Frame and ticks; the x numbers in the x-number font and colour, the y
+// numbers in the y-number ones.
 void Scales(const gui::Presentation& p) {
   const Plot_Preferences_Type& pr = Plot_Preferences;
+  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  gui::ScaleOptions o;
   Text_Font(Text_Style(pr, Plot_Text::Scale_X));
   gui::draw_text_size(Font_Width_From_Size(pr.Scale_X_Size), Font_Height_From_Size(pr.Scale_X_Size));
-  gui::ScaleOptions o;
   o.colour = pr.Scale_X_Colour;
-  gui::draw_line_style(gui::LineStyle::Solid, 1);
+  o.y_axis = false;
+  gui::present_scales(p, o);
+  Text_Font(Text_Style(pr, Plot_Text::Scale_Y));
+  gui::draw_text_size(Font_Width_From_Size(pr.Scale_Y_Size), Font_Height_From_Size(pr.Scale_Y_Size));
+  o.colour = pr.Scale_Y_Colour;
+  o.frame = o.x_axis = false;
+  o.y_axis = true;
   gui::present_scales(p, o);
   gui::draw_colour(gui::colour_black);
   gui::draw_line_style(gui::LineStyle::Solid, 2);

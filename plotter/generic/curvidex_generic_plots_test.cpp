@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,97 @@ TEST_F(GenericPlots, PieDrawsEveryPointOfTheFirstCurve) {
     else EXPECT_NEAR(sweep, 180, 1.0) << "from " << edges[k];
   }
   EXPECT_EQ(small, 40);
+}
+
+// A text of the log since a point: its anchor pixel and its line.
+struct Drawn_Text {
+  int x = 0, y = 0;
+  std::string text, line;
+};
+std::vector<Drawn_Text> texts_since(size_t from) {
+  std::vector<Drawn_Text> out;
+  const std::string log = gui::recording_log().substr(from);
+  size_t start = 0;
+  for (size_t end = log.find('\n'); end != std::string::npos; start = end + 1, end = log.find('\n', start)) {
+    const std::string line = log.substr(start, end - start);
+    const size_t at = line.find(" text ");
+    const size_t q = line.find('"'), r = line.rfind('"');
+    Drawn_Text t;
+    if (at == std::string::npos || q == std::string::npos || r == q ||
+        std::sscanf(line.c_str() + at + 6, "%d,%d", &t.x, &t.y) != 2)
+      continue;
+    t.text = line.substr(q + 1, r - q - 1);
+    t.line = line;
+    out.push_back(t);
+  }
+  return out;
+}
+
+// The x numbers in the x-number font, colour and size, the y numbers in the
+// y-number ones; the Y legend placed by the y-label position: none,
+// written across at the top ("TV"), turned upwards at the middle ("C9"),
+// turned downwards at the bottom ("BR"), left of the y numbers.
+TEST_F(GenericPlots, AxisNumbersInTheirFontsAndTheYLegendByItsCode) {
+  bitmap(1000, 600);
+  Generic_Graph_Type g = model({{{0, 0, 0}, {1, 5, 0}, {2, 2, 0}, {3, 8, 0}}});
+  g.y_legend = "Counts";
+  Plot_Preferences_Type& pr = Plot_Preferences;
+  pr.Scale_X_Font = 2, pr.Scale_X_Colour = gui::colour_red, pr.Scale_X_Size = 9;
+  pr.Scale_Y_Font = 3, pr.Scale_Y_Colour = gui::colour_blue, pr.Scale_Y_Size = 12;
+  struct Case {
+    int position;
+    bool shown;
+    float angle;  // 0 across, 90 upwards, -90 downwards
+    int end;      // 1 towards the top, 0 the middle, -1 towards the bottom
+  };
+  const int top = static_cast<int>(std::lround((1 - Plot_State.area_y2) * 600)),
+            bottom = static_cast<int>(std::lround((1 - Plot_State.area_y1) * 600)),
+            left = static_cast<int>(std::lround(Plot_State.area_x1 * 1000));
+  int y_numbers_left = left;
+  for (const Case c : {Case{1, false, 0, 0}, Case{2, true, 0, 1}, Case{7, true, 90, 0}, Case{9, true, -90, -1}}) {
+    pr.Label_Y_Position = c.position;
+    const size_t from = gui::recording_log().size();
+    ASSERT_TRUE(Redraw_Generic_Graphics(g));
+    int x_numbers = 0, y_numbers = 0;
+    const Drawn_Text* legend = nullptr;
+    const std::vector<Drawn_Text> texts = texts_since(from);
+    for (const Drawn_Text& t : texts) {
+      if (t.text == "Counts") legend = &t;
+      const bool number = !t.text.empty() && t.text.find_first_not_of("0123456789.-") == std::string::npos;
+      if (!number) continue;
+      const std::string line = t.line + " ";
+      if (t.x < left - 2) {  // left of the frame: the y numbers, 12/1000 x 24/1000 of 1000 x 600
+        ++y_numbers;
+        y_numbers_left = std::min(y_numbers_left, t.x);
+        EXPECT_NE(line.find(" colour=" + std::to_string(gui::colour_blue) + " "), std::string::npos) << t.line;
+        EXPECT_NE(line.find(" font=103 "), std::string::npos) << t.line;
+        EXPECT_NE(line.find(" size=12x14 "), std::string::npos) << t.line;
+      } else if (t.y > bottom) {  // under it: the x numbers, 9/1000 x 18/1000
+        ++x_numbers;
+        EXPECT_NE(line.find(" colour=" + std::to_string(gui::colour_red) + " "), std::string::npos) << t.line;
+        EXPECT_NE(line.find(" font=102 "), std::string::npos) << t.line;
+        EXPECT_NE(line.find(" size=9x11 "), std::string::npos) << t.line;
+      }
+    }
+    EXPECT_GE(x_numbers, 4) << c.position;
+    EXPECT_GE(y_numbers, 4) << c.position;
+    ASSERT_EQ(legend != nullptr, c.shown) << c.position;
+    if (!legend) continue;
+    const size_t a = legend->line.find(" angle=");
+    const float angle = a == std::string::npos ? 0.0f : std::stof(legend->line.substr(a + 7));
+    EXPECT_FLOAT_EQ(angle, c.angle) << legend->line;
+    EXPECT_GE(legend->x, 0) << legend->line;
+    EXPECT_LT(legend->x, y_numbers_left) << "left of the y numbers: " << legend->line;
+    // the anchor: the first glyph's corner, towards the end asked for
+    const int middle = (top + bottom) / 2, quarter = (bottom - top) / 4;
+    if (c.end == 1) {
+      EXPECT_LT(legend->y, top + quarter) << legend->line;
+    } else if (c.end == 0) {
+      EXPECT_NEAR(legend->y, middle, quarter) << legend->line;
+    } else {
+      EXPECT_GT(legend->y, bottom - quarter) << legend->line;
+    }
+  }
 }
 
 }  // namespace curvidex_generic_plots_test

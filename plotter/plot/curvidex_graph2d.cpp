@@ -422,6 +422,52 @@ void Drawn_Tick_Row(int row, float& top, float& bottom) {
   bottom = s.diff_base + s.tick_bottom[j];
 }
 
+// The y title along the frame's left side from y1 to y2, placed by the
+// y-label position's code; units_width by units_height are the extents of
+// the current units.
+void Draw_Y_Title(float y1, float y2, const std::string& y_title, float units_width, float units_height) {
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  if (p.Label_Y_Position == 1) return;
+  static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+  const char* code = codes[std::clamp(p.Label_Y_Position, 1, 10) - 1];
+  Text_Font(Text_Style(p, Plot_Text::Label_Y));
+  const float tw = Font_Width_From_Size(p.Label_Y_Size), th = Font_Height_From_Size(p.Label_Y_Size);
+  gui::draw_text_size(tw, th);
+  const std::string label = Utf8_Of(y_title);
+  // Written along the axis: its length in window units of y, at most the frame's height.
+  const gui::DrawTarget& t = gui::draw_state().target;
+  const float aspect = t.height > 0 ? static_cast<float>(t.width) / static_cast<float>(t.height) *
+                                          (units_height / units_width)
+                                    : 1.0f;
+  float along = Text_Width(label) * aspect;
+  if (along > y2 - y1 && along > 0) {
+    const float k = (y2 - y1) / along;
+    gui::draw_text_size(tw * k, th * k);
+    along = Text_Width(label) * aspect;
+  }
+  // Placed at the top, centre or bottom of the axis by the first letter;
+  // written across ("V"), turned to read downwards ("R", Rot-) or upwards
+  // ("9", Rot+).  Turned, its glyphs stand in the band left of x0 either
+  // way, one text height in from the window's edge at least.
+  const float across = gui::text_extent(label).y / aspect;
+  const float x0 = std::max(0.035f * units_width, 1.2f * across);
+  gui::draw_text_style(gui::TextJustify::Left);
+  if (code[1] == 'V') {
+    const float h = gui::text_extent(label).y;
+    const float y = code[0] == 'T' ? y2 - h : (code[0] == 'B' ? y1 : 0.5f * (y1 + y2 - h));
+    gui::draw_text_angle(0.0f);
+    gui::draw_text(x0, y, label);
+  } else {
+    const bool down = code[1] == 'R';
+    float y = 0.0f;
+    if (down) y = code[0] == 'T' ? y2 : (code[0] == 'B' ? y1 + along : 0.5f * (y1 + y2) + 0.5f * along);
+    else y = code[0] == 'T' ? y2 - along : (code[0] == 'B' ? y1 : 0.5f * (y1 + y2) - 0.5f * along);
+    gui::draw_text_angle(down ? -90.0f : 90.0f);
+    gui::draw_text(down ? x0 - across : x0, y, label);
+  }
+  gui::draw_text_angle(0.0f);
+}
+
 // The title and the two axis titles about the frame x1..x2 by y1..y2 (window
 // units), each in its preferences' colour, font, style and size and placed by
 // its position code (1 draws none).
@@ -437,46 +483,7 @@ void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string&
                 Font_Width_From_Size(p.Title_Size), Font_Height_From_Size(p.Title_Size),
                 0.01f * s.window_width, 0.99f * s.window_width);
   }
-  if (p.Label_Y_Position != 1) {
-    static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
-    const char* code = codes[std::clamp(p.Label_Y_Position, 1, 10) - 1];
-    Text_Font(Text_Style(p, Plot_Text::Label_Y));
-    const float tw = Font_Width_From_Size(p.Label_Y_Size), th = Font_Height_From_Size(p.Label_Y_Size);
-    gui::draw_text_size(tw, th);
-    const std::string label = Utf8_Of(y_title);
-    // Written along the axis: its length in window units of y, at most the frame's height.
-    const gui::DrawTarget& t = gui::draw_state().target;
-    const float aspect = t.height > 0 ? static_cast<float>(t.width) / static_cast<float>(t.height) *
-                                            (s.window_height / s.window_width)
-                                      : 1.0f;
-    float along = Text_Width(label) * aspect;
-    if (along > f.y2 - f.y1 && along > 0) {
-      const float k = (f.y2 - f.y1) / along;
-      gui::draw_text_size(tw * k, th * k);
-      along = Text_Width(label) * aspect;
-    }
-    // Placed at the top, centre or bottom of the axis by the first letter;
-    // written across ("V"), turned to read downwards ("R", Rot-) or upwards
-    // ("9", Rot+).  Turned, its glyphs stand in the band left of x0 either
-    // way, one text height in from the window's edge at least.
-    const float across = gui::text_extent(label).y / aspect;
-    const float x0 = std::max(0.035f * s.window_width, 1.2f * across);
-    gui::draw_text_style(gui::TextJustify::Left);
-    if (code[1] == 'V') {
-      const float h = gui::text_extent(label).y;
-      const float y = code[0] == 'T' ? f.y2 - h : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2 - h));
-      gui::draw_text_angle(0.0f);
-      gui::draw_text(x0, y, label);
-    } else {
-      const bool down = code[1] == 'R';
-      float y = 0.0f;
-      if (down) y = code[0] == 'T' ? f.y2 : (code[0] == 'B' ? f.y1 + along : 0.5f * (f.y1 + f.y2) + 0.5f * along);
-      else y = code[0] == 'T' ? f.y2 - along : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2) - 0.5f * along);
-      gui::draw_text_angle(down ? -90.0f : 90.0f);
-      gui::draw_text(down ? x0 - across : x0, y, label);
-    }
-    gui::draw_text_angle(0.0f);
-  }
+  Draw_Y_Title(f.y1, f.y2, y_title, s.window_width, s.window_height);
   if (p.Label_X_Position != 1) {
     Text_Font(Text_Style(p, Plot_Text::Label_X));
     const float x = p.Label_X_Position == 2 ? f.x1 : (p.Label_X_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));

@@ -34,6 +34,11 @@ void Fitted_Text(float x, float y, std::string_view text, korv::gui::TextJustify
 // A scale number with the decimals of its ticks (no "-0").
 std::string Number_Text(double v, int decimals);
 
+// The y title along the frame's left side from y1 to y2 (current units,
+// units_width by units_height across and up), placed and turned by the
+// y-label position's code (1 draws none).
+void Draw_Y_Title(float y1, float y2, const std::string& y_title, float units_width, float units_height);
+
 // The title and the two axis titles about the frame x1..x2 by y1..y2 (window
 // units), each in its preferences' colour, font, style and size and placed by
 // its position code (1 draws none); the y title along the axis.

@@ -117,10 +117,14 @@ void Plot_Graph3DSurf(float rotation, float tilt) {
   setup.grid = g.grid_z;
   setup.nx = g.nx;
   setup.ny = g.ny;
-  // Types: smooth shading, uniform colour, graduated colour, lattice only.
-  static const gui::SurfaceFill fills[4] = {gui::SurfaceFill::Shaded, gui::SurfaceFill::Uniform,
-                                            gui::SurfaceFill::Graduated, gui::SurfaceFill::Lattice};
-  setup.fill = fills[std::clamp(p.Surface_Type, 1, 4) - 1];
+  // Types: smooth shading, uniform colour, graduated colour, lattice only,
+  // and 5 (no list entry) the lattice over facets in the background colour,
+  // hiding what lies behind them; any other type is drawn as type 1.
+  static const gui::SurfaceFill fills[5] = {gui::SurfaceFill::Shaded, gui::SurfaceFill::Uniform,
+                                            gui::SurfaceFill::Graduated, gui::SurfaceFill::Lattice,
+                                            gui::SurfaceFill::Hidden};
+  setup.fill = fills[p.Surface_Type >= 1 && p.Surface_Type <= 5 ? p.Surface_Type - 1 : 0];
+  if (setup.fill == gui::SurfaceFill::Hidden) setup.colour = p.Surface_Background;
   setup.min_colour = p.Surface_Min_Colour;
   setup.max_colour = p.Surface_Max_Colour;
   setup.lattice_colour = p.Surface_Lattice;

@@ -208,4 +208,30 @@ TEST_F(Graph3D_Window, PatternTitleFollowsTheYLabelPosition) {
   EXPECT_LT(rows[7], rows[10]) << "the bottom one lower";
 }
 
+// Each surface type in its style: the four of the preference list, type 5
+// (only an edited preferences file holds it) as the lattice over facets
+// that hide what lies behind them, and a type outside 1-5 as type 1.
+TEST_F(Graph3D_Window, SurfaceTypesDrawTheirStyles) {
+  bool error = false;
+  std::string message;
+  Build_Pattern_Grid(10, 90, 1, 4, error, message);
+  ASSERT_FALSE(error) << message;
+  struct Case {
+    int type;
+    const char* style;
+  };
+  for (const Case c : {Case{1, "shaded"}, Case{2, "uniform"}, Case{3, "graduated"}, Case{4, "lattice"}, Case{5, "hidden"},
+                       Case{0, "shaded"}, Case{6, "shaded"}}) {
+    Plot_Preferences.Surface_Type = c.type;
+    const size_t from = gui::recording_log().size();
+    Plot_Graph3DSurf(0, 22);
+    const std::string log = gui::recording_log().substr(from);
+    const size_t at = log.find("present surface ");
+    ASSERT_NE(at, std::string::npos) << c.type;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    // the grid: the points strictly inside 10..90 (11..89) by the 4 patterns
+    EXPECT_EQ(line, "present surface 79x4 " + std::string(c.style)) << c.type;
+  }
+}
+
 }  // namespace curvidex_graph3d_test

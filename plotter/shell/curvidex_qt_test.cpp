@@ -375,10 +375,13 @@ TEST_F(GuiQt, ThreeDimensionalPlotsShowTheirAxesWhole) {
     int command;
     float rotation, tilt;
     const char* name;
+    int surface_type;
   };
-  for (const View v : {View{40028, 0, 22, "_stack"}, View{40028, 30, 30, "_stack30"}, View{40125, 0, 22, "_surface"},
-                       View{40125, -40, 35, "_surface40"}}) {
+  for (const View v : {View{40028, 0, 22, "_stack", 1}, View{40028, 30, 30, "_stack30", 1},
+                       View{40125, 0, 22, "_surface", 1}, View{40125, -40, 35, "_surface40", 1},
+                       View{40125, -40, 35, "_surface_type5", 5}}) {
     SCOPED_TRACE(v.name);
+    Plot_Preferences.Surface_Type = v.surface_type;
     m.value1 = v.command;
     Ihand_WinRoot(m);
     Plot_State.view_rotation = v.rotation;

@@ -933,6 +933,9 @@ void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern
     int mult;
   };
   std::vector<Pair_Distance> dist;
+  // The count is the sum of the files' counts, whatever their distances
+  // hold: the places of distances a file does not give stay at d = 0.
+  long long nref_total = 0;
   for (size_t p = 0; p < names.size(); ++p) {
     if (names[p].empty()) continue;
     std::string path = names[p];
@@ -955,6 +958,12 @@ void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern
       counts.push_back(cnt);
     }
     if (!ok) continue;
+    // a kind counted below 0 holds no distance; a file whose counts no
+    // memory holds gives none
+    long long file_total = 0;
+    for (const int cnt : counts) file_total += std::max(cnt, 0);
+    if (!korv::Count_Fits(nref_total + file_total, 50000000)) continue;
+    nref_total += file_total;
     for (int kk = 0; kk < nkinds && ok; ++kk) {
       std::string name_line;
       ok = pf.get(l1) && pf.get(name_line) && pf.get(l1);
@@ -973,11 +982,11 @@ void read_pdf_layout(Prf_Lines& f, std::string_view prf_dir, Diffraction_Pattern
       }
     }
   }
-  const int nref = static_cast<int>(dist.size());
+  const int nref = static_cast<int>(nref_total);
   allocate_reflections(prf, nref);
   prf.nphases = nref != 0 ? static_cast<int>(names.size()) : 1;
   prf.nvk = Array1<int>(prf.nphases);
-  for (int r = 1; r <= nref; ++r) {
+  for (int r = 1; r <= static_cast<int>(dist.size()); ++r) {
     const Pair_Distance& pd = dist[static_cast<size_t>(r - 1)];
     prf.refl_pos(r) = pd.d;
     prf.refl_phase(r) = pd.file;

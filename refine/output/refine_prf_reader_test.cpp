@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
@@ -655,6 +658,61 @@ TEST(PrfReaderPairdist, NickelExample) {
   EXPECT_NEAR(r.prf.refl_pos(2), 3.524, 1e-4);
   EXPECT_EQ(r.prf.refl_phase(79), 1);
   EXPECT_EQ(label(r, 1), " d=  2.4918 Ni1-Ni1 mult=  48");
+}
+
+// Pairs files cut short inside their distances keep the count their kinds
+// announce: the distances read fill the first places, in the order of the
+// files, and the others stay at d = 0 in phase 1 with a blank label.
+TEST(PrfReaderPairsCut, CountsHoldPastTheDistancesRead) {
+  const korv::test::Scratch_Dir dir("prf pairs cut");
+  const korv::test::Current_Folder here(dir.path);
+  const std::string profile = "Title: pdf\n# R G(R)\n%PAIRS% Points: 2\n R\n G\n 1.0 0.1 0.01 0.2\n 1.5 0.3 0.01 0.25\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // name, text
+    int nref, nphases;
+    std::vector<float> d;      // every place, 0 where nothing was read
+    std::vector<int> phase;
+  };
+  const std::string one_kind_cut = "Pairs of x\n Number of kinds: 1\n heading\n       3\n\nLa-O  pairs\n\n"
+                                   " 1 2.5000 0.1 4\n 2 2.7500 0.1 2\n";
+  const std::string second_kind_missing = "Pairs of x\n Number of kinds: 2\n heading\n       2\n       2\n\nLa-O\n\n"
+                                          " 1 2.5000 0.1 4\n 2 2.7500 0.1 2\n";
+  const std::string whole = "Pairs of y\n Number of kinds: 1\n heading\n       1\n\nMn-O\n\n 1 1.9500 0.1 6\n";
+  const Case cases[] = {
+      {"cut after 2 of 3, then a whole file", {{"a.lst", one_kind_cut}, {"b.lst", whole}}, 4, 2,
+       {2.5f, 2.75f, 1.95f, 0.0f}, {1, 1, 2, 1}},
+      {"second kind's lines missing", {{"c.lst", second_kind_missing}}, 4, 1, {2.5f, 2.75f, 0.0f, 0.0f}, {1, 1, 1, 1}},
+      {"every distance missing", {{"e.lst", "Pairs of x\n Number of kinds: 1\n heading\n       5\n"}}, 5, 1,
+       {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    std::string pairs;
+    for (const auto& [name, text] : c.files) {
+      put(name, text);
+      pairs += " Pairs phase: " + name + "\n";
+    }
+    std::string t = profile;
+    t.replace(t.find("%PAIRS%"), 7, pairs);
+    put("cut.prf", t);
+    const Read r = read("cut.prf");
+    ASSERT_FALSE(r.failed) << c.what << ": " << msg(r);
+    ASSERT_EQ(r.prf.nref, c.nref) << c.what;
+    EXPECT_EQ(r.prf.nphases, c.nphases) << c.what;
+    for (int k = 1; k <= c.nref; ++k) {
+      EXPECT_FLOAT_EQ(r.prf.refl_pos(k), c.d[static_cast<size_t>(k - 1)]) << c.what << " place " << k;
+      EXPECT_EQ(r.prf.refl_phase(k), c.phase[static_cast<size_t>(k - 1)]) << c.what << " place " << k;
+      if (c.d[static_cast<size_t>(k - 1)] == 0.0f) {
+        EXPECT_EQ(label(r, k), "") << c.what << " place " << k;
+      }
+    }
+  }
+  // the labels of the places read, in the order of the files
+  put("cut.prf", "Title: pdf\n# R G(R)\n Pairs phase: a.lst\n Pairs phase: b.lst\n Points: 1\n R\n G\n 1.0 0.1 0.01 0.2\n");
+  const Read ab = read("cut.prf");
+  ASSERT_EQ(ab.prf.nref, 4);
+  EXPECT_EQ(label(ab, 2), " d=  2.7500 La-O mult=   2");
+  EXPECT_EQ(label(ab, 3), " d=  1.9500 Mn-O mult=   6");
 }
 
 }  // namespace refine_prf_reader_test
