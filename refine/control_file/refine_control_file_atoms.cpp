@@ -390,6 +390,7 @@ void write_phase_atoms(Lines& out, int k) {
     const Refine_Atom_Type& a = Job.Atoms(i);
     float xyz[3] = {a.Values(1), a.Values(2), a.Values(3)};
     if (axis >= 1 && axis <= 3) xyz[axis - 1] *= cell_length(k, axis);
+    const bool clean = Write_Fault_Line.empty();
     std::string line = checked_fmt("(a,1x,a)", pad(a.Label, 6), pad(a.Typ, 4)) + "  ";
     for (int c = 0; c < 3; ++c) append_real(line, xyz[c], 9, 5);
     append_real(line, a.Values(4), 9, 5);
@@ -397,7 +398,9 @@ void write_phase_atoms(Lines& out, int k) {
     for (int v : {a.In, a.Fin, a.N_t}) append_int(line, v, 4);
     append_int(line, a.Spc, 5);
     line += "  " + std::string(trimmed(a.Comment));
-    put_free_text(out, line);  // each number checked as it was formatted
+    // each number is checked as it is formatted; a fault names the whole line
+    if (clean && !Write_Fault_Line.empty()) Write_Fault_Line = line;
+    put_free_text(out, line);
     put(out, "(13x,4f9.2,f10.2)", a.Codes(1), a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5));
     if (a.N_t == 2 || a.N_t == 3) {
       put(out, "(4x,5f9.5,f10.5/4x,5f9.2,f10.2)", a.Values(13), a.Values(14), a.Values(15), a.Values(16),
