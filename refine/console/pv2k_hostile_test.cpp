@@ -229,6 +229,12 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "ends after 2980 of the 5753 points", "Data file: job.dat  line: 300", 1, nullptr},
       {"data_count_nan", hostile_same, [](const std::string& s) { return hostile_replaced(s, "\n     609", "\n     NaN"); },
        "job.dat", "points it promises", "Data file: job.dat", 1, nullptr},
+      // A Biso of -9000 overflows the calculated pattern: the cycles end on a
+      // chi-square that is not a number, and the final output still writes
+      // the model to job.new (job.pcr as it was), the run ending as a failure.
+      {"biso_chi2_not_a_number", pcr_with(o7, "O7     O       0.33951  0.25813  0.07064 -9000.00   1.00000   0   0   0    0"),
+       hostile_same, "job.dat", "Current parameters are saved in a file of extension NEW",
+       "Chi2 is not a finite number at cycle no.:", 1, nullptr, {"job.new"}},
       // A count that single precision holds but whose sums overflow it: the
       // run stops as a failure, never listing "Infinity" as a result.
       {"data_count_1e38", hostile_same,

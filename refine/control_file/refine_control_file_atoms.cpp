@@ -160,14 +160,30 @@ float cell_length(int k, int axis) {
   return v > 0.0f ? v : 1.0f;
 }
 
-// A real in w columns with d decimals; one the field cannot hold is written
-// whole after a blank, so the line still reads back.
-std::string whole_real(float v, int w, int d) {
-  const std::string s = korv::io::fmt("(F" + std::to_string(w) + "." + std::to_string(d) + ")", v);
-  if (!std::isfinite(v) || (s.find('*') == std::string::npos && s.front() == ' ')) return checked_fmt("(F" + std::to_string(w) + "." + std::to_string(d) + ")", v);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, " %.*f", d, static_cast<double>(v));
-  return buf;
+// A real in w columns with d decimals appended to a line of numbers: one the
+// field cannot hold is written whole after a blank, and one that fills its
+// field gets a blank when it would run into the number before it, so that
+// the line reads back.
+void append_real(std::string& line, float v, int w, int d) {
+  const std::string f = "(F" + std::to_string(w) + "." + std::to_string(d) + ")";
+  std::string s = korv::io::fmt(f, v);
+  if (!std::isfinite(v)) {
+    s = checked_fmt(f, v);
+  } else if (s.find('*') != std::string::npos) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %.*f", d, static_cast<double>(v));
+    s = buf;
+  }
+  if (!s.empty() && s.front() != ' ' && !line.empty() && line.back() != ' ') line += ' ';
+  line += s;
+}
+
+// An integer in w columns appended the same way.
+void append_int(std::string& line, int v, int w) {
+  std::string s = korv::io::fmt("(I" + std::to_string(w) + ")", v);
+  if (s.find('*') != std::string::npos) s = " " + std::to_string(v);
+  if (!s.empty() && s.front() != ' ' && !line.empty() && line.back() != ' ') line += ' ';
+  line += s;
 }
 
 }  // namespace
@@ -374,12 +390,17 @@ void write_phase_atoms(Lines& out, int k) {
     const Refine_Atom_Type& a = Job.Atoms(i);
     float xyz[3] = {a.Values(1), a.Values(2), a.Values(3)};
     if (axis >= 1 && axis <= 3) xyz[axis - 1] *= cell_length(k, axis);
-    // a coordinate too wide for its field is written whole (the line reads back)
+    const bool clean = Write_Fault_Line.empty();
     std::string line = checked_fmt("(a,1x,a)", pad(a.Label, 6), pad(a.Typ, 4)) + "  ";
-    for (int c = 0; c < 3; ++c) line += whole_real(xyz[c], 9, 5);
-    line += checked_fmt("(f9.5,f10.5,3i4,i5,2x,a)", a.Values(4), a.Values(5), a.In, a.Fin, a.N_t, a.Spc,
-                        trimmed(a.Comment));
-    put_free_text(out, line);  // each piece checked as it was formatted
+    for (int c = 0; c < 3; ++c) append_real(line, xyz[c], 9, 5);
+    append_real(line, a.Values(4), 9, 5);
+    append_real(line, a.Values(5), 10, 5);
+    for (int v : {a.In, a.Fin, a.N_t}) append_int(line, v, 4);
+    append_int(line, a.Spc, 5);
+    line += "  " + std::string(trimmed(a.Comment));
+    // each number is checked as it is formatted; a fault names the whole line
+    if (clean && !Write_Fault_Line.empty()) Write_Fault_Line = line;
+    put_free_text(out, line);
     put(out, "(13x,4f9.2,f10.2)", a.Codes(1), a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5));
     if (a.N_t == 2 || a.N_t == 3) {
       put(out, "(4x,5f9.5,f10.5/4x,5f9.2,f10.2)", a.Values(13), a.Values(14), a.Values(15), a.Values(16),

@@ -445,6 +445,77 @@ TEST_F(PhaseBody, LayeredPhaseKeepsItsLengthsThroughTheSetUpDivision) {
   EXPECT_FLOAT_EQ(Job.Atoms(2).Values(2), 5.4f);
 }
 
+// Values that fill their fields run into the number before them unless a
+// blank parts them: each such value of an atom line is written after one,
+// and the file reads back to the values written.
+TEST_F(PhaseBody, AtomLineValuesFillingTheirFieldsReadBack) {
+  const std::string ca2 = "Ca2    Ca      0.24198  0.99260  0.25000  0.36012   0.50000   0   0   0    0";
+  struct Case {
+    const char* what;
+    std::string line;
+    float x, y, z, biso, occ;
+    int in, fin;
+  };
+  const std::vector<Case> cases = {
+      {"z fills, then Biso fills", "Ca2    Ca      0.24198  0.99260 -9.99989 -10.49783  0.50000   0   0   0    0",
+       0.24198f, 0.99260f, -9.99989f, -10.49783f, 0.5f, 0, 0},
+      {"y and z fill", "Ca2    Ca      0.24198 -10.12345 -20.54321  0.36012   0.50000   0   0   0    0", 0.24198f,
+       -10.12345f, -20.54321f, 0.36012f, 0.5f, 0, 0},
+      {"Occ fills after Biso", "Ca2    Ca      0.24198  0.99260  0.25000 -99.12345 -100.12345   0   0   0    0",
+       0.24198f, 0.99260f, 0.25f, -99.12345f, -100.12345f, 0, 0},
+      {"a positive Biso fills after z", "Ca2    Ca      0.24198  0.99260  0.25000 123.45678   0.50000   0   0   0    0",
+       0.24198f, 0.99260f, 0.25f, 123.45678f, 0.5f, 0, 0},
+      {"x fills after the type", "Ca2    Ca    -10.00000  0.99260  0.25000  0.36012   0.50000   0   0   0    0",
+       -10.0f, 0.99260f, 0.25f, 0.36012f, 0.5f, 0, 0},
+      {"In and Fin fill after Occ", "Ca2    Ca      0.24198  0.99260  0.25000  0.36012 -10.50000 -100 -200   0    0",
+       0.24198f, 0.99260f, 0.25f, 0.36012f, -10.5f, -100, -200},
+  };
+  for (bool whole : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (whole ? ", values whole" : ""));
+      ASSERT_TRUE(read_text(edited(text_of("phase_fluorapatite.pcr"), ca2, c.line))) << message(1);
+      std::string w;
+      if (whole) {
+        const Control_File_Values_Whole_Scope scope;
+        w = joined(Control_File_Lines());
+      } else {
+        w = joined(Control_File_Lines());
+      }
+      // the atom line holds the label, the type and nine numbers, each a
+      // word of its own
+      const size_t at = w.find("\nCa2 ");
+      ASSERT_NE(at, std::string::npos) << w;
+      std::istringstream words(w.substr(at + 1, w.find('\n', at + 1) - at - 1));
+      std::vector<std::string> items;
+      for (std::string word; words >> word;) items.push_back(word);
+      ASSERT_EQ(items.size(), 11u) << w.substr(at + 1, 90);
+      for (size_t i = 2; i < items.size(); ++i) {
+        char* end = nullptr;
+        std::strtod(items[i].c_str(), &end);
+        EXPECT_EQ(*end, '\0') << items[i];
+      }
+      ASSERT_TRUE(read_text(w)) << message(1) << "\n" << w;
+      const Refine_Atom_Type& a = Job.Atoms(2);
+      EXPECT_EQ(trimmed(a.Label), "Ca2");
+      EXPECT_FLOAT_EQ(a.Values(1), c.x);
+      EXPECT_FLOAT_EQ(a.Values(2), c.y);
+      EXPECT_FLOAT_EQ(a.Values(3), c.z);
+      EXPECT_FLOAT_EQ(a.Values(4), c.biso);
+      EXPECT_FLOAT_EQ(a.Values(5), c.occ);
+      EXPECT_EQ(a.In, c.in);
+      EXPECT_EQ(a.Fin, c.fin);
+      EXPECT_EQ(a.N_t, 0);
+      // the next atom is read where it stands
+      EXPECT_EQ(trimmed(Job.Atoms(3).Label), "P3");
+      EXPECT_FLOAT_EQ(Job.Atoms(3).Values(1), 0.39742f);
+    }
+  }
+  // a value that fills its field after blanks keeps the columns of the layout
+  ASSERT_TRUE(read_text(edited(text_of("phase_fluorapatite.pcr"), ca2, cases[4].line)));
+  EXPECT_NE(joined(Control_File_Lines()).find("Ca2    Ca    -10.00000  0.99260  0.25000  0.36012   0.50000"),
+            std::string::npos);
+}
+
 TEST_F(PhaseBody, CommandLinesTwentyAcceptedTwentyOneRefusedBeforeStoring) {
   for (int n : {20, 21}) {
     std::string block = "COMMANDS\n";

@@ -124,13 +124,25 @@ std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase) {
 }
 
 std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used) {
-  // The first word of the name; characters CIF names do not take become "_".
-  std::string w(korv::trimmed(phase_name));
-  w.erase(0, std::min(w.find_first_not_of(' '), w.size()));
-  const size_t b = w.find(' ');
-  if (b != std::string::npos) w.resize(b);
-  for (char& c : w)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '_' && c != '.') c = '_';
+  // The first word of the name. A CIF 1.1 block name takes every printable
+  // non-blank ASCII character; any other character (a tab, a letter
+  // outside ASCII) becomes one "_".
+  std::string word(korv::trimmed(phase_name));
+  word.erase(0, std::min(word.find_first_not_of(' '), word.size()));
+  const size_t b = word.find(' ');
+  if (b != std::string::npos) word.resize(b);
+  std::string w;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c > 32 && c < 127) {
+      w += static_cast<char>(c);
+      continue;
+    }
+    w += '_';
+    // the continuation bytes of a UTF-8 character go with it
+    if (c >= 0xC0)
+      while (i + 1 < word.size() && (static_cast<unsigned char>(word[i + 1]) & 0xC0) == 0x80) ++i;
+  }
   if (w.empty()) w = "phase_" + std::to_string(k);
   std::string name = w;
   if (used.count(name)) name = w + "_" + std::to_string(k);

@@ -339,7 +339,9 @@ TEST_F(CifReport, DataLineOfTheBlock) {
       {"LaMnO3 room temperature", "data_LaMnO3 "},
       {"   Fe2O3 hematite", "data_Fe2O3 "},
       {"LaMnO3", "data_LaMnO3 "},
-      {"La/Mn O3", "data_La_Mn"},
+      {"La/Mn O3", "data_La/Mn "},
+      {"La(Mn)O3'x", "data_La(Mn)O3'x "},
+      {"Fe\xC3\xA9O3 x", "data_Fe_O3"},
       {std::string(164, 'A'), "data_" + std::string(164, 'A')},
   };
   int n = 0;

@@ -308,8 +308,9 @@ TEST_F(SimpleCif, DisplacementModelsAndMonoclinicUeq) {
   EXPECT_EQ(g.Spg_Number, 14);
 }
 
-// Block names are whole, valid and unique; type symbols of form-factor
-// models and magnetic atoms.
+// Block names are whole, valid and unique (every printable non-blank ASCII
+// character kept, CIF 1.1); type symbols of form-factor models and magnetic
+// atoms.
 TEST_F(SimpleCif, BlockNamesAndTypeSymbols) {
   std::set<std::string> used;
   struct Case {
@@ -317,7 +318,9 @@ TEST_F(SimpleCif, BlockNamesAndTypeSymbols) {
     int k;
     const char* want;
   } cases[] = {{"Hematite  ", 1, "Hematite"}, {"Hematite alpha", 2, "Hematite_2"}, {"", 3, "phase_3"},
-               {"Fe2O3'#1 x", 4, "Fe2O3__1"}, {"Hematite", 12, "Hematite_12"}};
+               {"Fe2O3'#1 x", 4, "Fe2O3'#1"}, {"Hematite", 12, "Hematite_12"},
+               {"La(Mn)O3'x", 6, "La(Mn)O3'x"}, {"[Co;Ni]$\"/~{}", 7, "[Co;Ni]$\"/~{}"},
+               {"Fe\tO", 8, "Fe_O"}, {"Fe\xC3\xA9O3", 9, "Fe_O3"}, {"\xE2\x82\xAC\xC3\xA9", 10, "__"}};
   for (const Case& c : cases)
     EXPECT_EQ(Cif_Block_Name(korv::fixed_text(c.name, 164), c.k, used), c.want) << c.name;
   EXPECT_EQ(Cif_Block_Name(std::string(164, 'A'), 5, used), std::string(164, 'A'));

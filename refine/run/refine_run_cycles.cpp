@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -763,7 +764,15 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
   Refinement_Last_Cycle = 0;
   int abnormal = 0;
   Refinement_LSQ_End = LSQ_Cycles(abnormal, o, Refinement_LSQ_Hooks(), st);
-  if (abnormal != 0) no_final_output = 1;
+  if (Refinement_LSQ_End == LSQ_End::Non_Finite_Chi2) {
+    // The final output runs on a chi-square that is not a number: the
+    // control file goes to CODE.new with its warnings, or is refused with
+    // its reason. The run still ends as a failure.
+    st.Chi2_Cycle = std::numeric_limits<float>::quiet_NaN();
+    ++Abnormal_Run_Ends;
+  } else if (abnormal != 0) {
+    no_final_output = 1;
+  }
   Final_Run_Values.Divergence = Model_Divergence();
   if (!Final_Run_Values.Divergence.empty()) {
     const std::string text = " => The refinement diverged: " + Final_Run_Values.Divergence;

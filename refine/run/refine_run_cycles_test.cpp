@@ -29,6 +29,7 @@
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_driver.h"
 #include "refine_run_plot.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
@@ -615,6 +616,75 @@ TEST_F(RefinementCycles, ProfileMatchingWithAtomsStartsFromStructureOverScale) {
       if (std::fabs(ff[r] * c.scale - at_one[r]) > 1e-4f * std::max(at_one[r], 1.0f)) ++off;
     EXPECT_EQ(off, 0) << "scale " << c.text << ": first FF x scale differs from |F|^2 (" << ff[0] << " against "
                       << at_one[0] << ")";
+  }
+}
+
+// Cycles that stop on a chi-square that is not a number still reach the
+// final output: its control file goes to job.new with the three warnings,
+// and a model that is no longer finite is refused on the screen and in the
+// listing, never left unsaid.
+TEST_F(RefinementCycles, ChiSquareNotANumberReachesTheFinalControlFile) {
+  struct Case {
+    const char* what;
+    bool model_not_finite;
+  };
+  for (const Case& c : {Case{"an observed point not a number", false}, Case{"B(La) not a number", true}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> shown;
+    run_test::Reset_Run_State([&](std::string_view l) { shown.emplace_back(l); });
+    Abnormal_Run_Ends = 0;
+    fs::remove("job.new");
+    set_up_job("cycles_lamno3.pcr");
+    const std::string pcr_before = korv::test::read_file("job.pcr");
+    observe_the_model();
+    if (c.model_not_finite) {
+      Model m = current();
+      m.b_la = std::numeric_limits<float>::quiet_NaN();
+      set(m);
+    } else {
+      Run_Arrays.Y(Job.Patterns(1).NPTS / 2, 1) = std::numeric_limits<float>::quiet_NaN();
+    }
+    Job.Options.Pcr = 1;
+    int no_final = 0;
+    Refinement_LSQ_Cycles(no_final, 3);
+    EXPECT_EQ(Refinement_LSQ_End, LSQ_End::Non_Finite_Chi2);
+    EXPECT_EQ(no_final, 0);  // the final output runs
+    EXPECT_TRUE(std::isnan(Final_Run_Values.Final_Chi2));
+    EXPECT_EQ(Abnormal_Run_Ends, 1);  // the run still ends as a failure
+    shown.clear();
+    const bool written = Final_Control_File();
+    EXPECT_EQ(Job.Options.Pcr, 2);
+    const auto has = [&](const std::string& text) {
+      return std::any_of(shown.begin(), shown.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has(" W A R N I N G!"));
+    EXPECT_TRUE(has(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)"));
+    EXPECT_TRUE(has(" Current parameters are saved in a file of extension NEW"));
+    EXPECT_EQ(korv::test::read_file("job.pcr"), pcr_before);
+    const std::string refused = "Control file job.new not written: a value is not a finite number";
+    const std::string listing = io::memory_contents(7);
+    if (c.model_not_finite) {
+      EXPECT_FALSE(written);
+      EXPECT_FALSE(fs::exists("job.new"));
+      EXPECT_TRUE(has(refused));
+      EXPECT_TRUE(has("La1")) << "the line refused is shown";
+      EXPECT_NE(listing.find(refused), std::string::npos) << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+    } else {
+      EXPECT_TRUE(written);
+      ASSERT_TRUE(fs::exists("job.new"));
+      EXPECT_FALSE(has(refused));
+      // the file written reads back, with the values of the last cycle
+      const float b_la = current().b_la;
+      korv::set_text(Control_File_Code, "job");
+      korv::test::write_file("job.pcr", korv::test::read_file("job.new"));
+      Job = Job_Model_Type{};
+      Open_File_By_Code(1, 1, 1);
+      Read_Control_File();
+      io::close_unit(1);
+      EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+      EXPECT_NEAR(Job.Atoms(1).Values(4), b_la, 1e-5f);
+    }
+    run_test::End_Run_State();
   }
 }
 
