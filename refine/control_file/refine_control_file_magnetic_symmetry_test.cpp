@@ -466,6 +466,31 @@ TEST_F(MagneticDomains, LinesPastTheThirdSlotAreIgnored) {
   for (int j = 1; j <= 3; ++j) Job.Phases(j).Magdom_Index = j;
   EXPECT_FALSE(pcr::Read_Domain_Command(3, "MAGDOM u,v,w,0.0 0.7 21.0"));
   EXPECT_EQ(message(1), " Error reading population of magnetic domains. Phase:   3");
+
+  // A whole job of four magnetic phases with domain lines: the fourth
+  // phase's line, without a colon and past column 132, is ignored; the same
+  // line in the third phase stops the reading.
+  const std::string base = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));
+  const size_t from = base.find("LaMnO3 A-type"), to = base.find("!  2Th1/TOF1");
+  const std::string block = base.substr(from, to - from);
+  std::string odd = "MAGDOM u,v,w,0.0 0.7 21.0";
+  odd.resize(140, ' ');
+  odd += "x";
+  auto job = [&](int odd_phase) {
+    std::string t = edited(base, "   1   7   1   0   2", "   1   7   4   0   2");
+    std::string blocks;
+    for (int j = 1; j <= 4; ++j)
+      blocks += edited(block, "magnetic group Pn'ma'\n",
+                       "magnetic group Pn'ma'\nCOMMANDS\n" +
+                           (j == odd_phase ? odd : std::string("MAGDOM u,v,w,0.0 : 1.0 0.0")) + "\nEND COMMANDS\n");
+    return edited(t, block, blocks);
+  };
+  ASSERT_TRUE(read_text(job(4))) << message(1) << " | " << message(2);
+  EXPECT_EQ(Job.Phases(3).Magdom_Index, 3);
+  EXPECT_EQ(Job.Phases(4).Magdom_Index, 0);
+  EXPECT_EQ(Job.Magnetic_Domains.size(), 3u);
+  EXPECT_FALSE(read_text(job(3)));
+  EXPECT_EQ(message(1), " Magnetic domain line passes column 132 (its values would be cut). Phase:   3");
 }
 
 TEST_F(MagneticDomains, DomainLinesWithAndWithoutChirality) {

@@ -191,7 +191,8 @@ bool read_name_and_commands(int k) {
     ++count;
     // A command line keeps 132 columns; the values of a domain line read
     // freely after its colon, so a cut one would read other numbers.
-    if (korv::len_trim(line) > Control_Line_Columns && contains(upper_left(line), "MAGDOM")) {
+    if (korv::len_trim(line) > Control_Line_Columns && contains(upper_left(line), "MAGDOM") &&
+        Domain_Lines_Taken(k)) {
       Pcr_Error({io::message_fmt("(a,i3)", " Magnetic domain line passes column 132 (its values would be cut). Phase: ", k),
                  " " + std::string(korv::trimmed(line)).substr(0, 80)});
       return false;
