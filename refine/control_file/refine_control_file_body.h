@@ -81,8 +81,4 @@ void Normalise_Conn(std::string& comment);
 // the writer multiplies it back.
 void Scale_Layer_Coordinates(int phase, bool to_fractions);
 
-// Laue class number of the strain and shift models (1..14, -2 for 2/m with
-// unique axis c) from the library's Laue class of a group.
-int Phase_Laue_Number(const korv::Space_Group_Type& group);
-
 }  // namespace refine

@@ -272,9 +272,12 @@ TEST_F(PhaseBody, SpaceGroupsByTheirSymbols) {
     int nsym, cen, laue;
   };
   // International Tables: general positions over lattice translations and
-  // over the centre of symmetry.
+  // over the centre of symmetry; the Laue class numbered 1 -1, 2 2/m (any
+  // unique axis), 3 mmm, ..., 9 -3m1, 10 -31m, ..., 14 m-3m, so P3m1 and
+  // R3c (hexagonal axes) are -3m1, P31m is -31m.
   const std::vector<Case> cases = {{"P 21/c", 2, 2, 2},  {"P n m a", 4, 2, 3},  {"F m -3 m", 24, 2, 14},
-                                   {"R -3 m", 6, 2, 9},  {"P 1 1 21/b", 2, 2, -2}, {"P 63/m m c", 12, 2, 12},
+                                   {"R -3 m", 6, 2, 9},  {"P 1 1 21/b", 2, 2, 2}, {"P 63/m m c", 12, 2, 12},
+                                   {"P 3 m 1", 6, 1, 9}, {"P 3 1 m", 6, 1, 10}, {"R 3 c", 6, 1, 9},
                                    {"P -1", 1, 2, 1}, {"HALL -P 2ac 2n", 4, 2, 3}};
   const std::string text = text_of("phase_fluorapatite.pcr");
   for (const auto& c : cases) {
@@ -1360,6 +1363,19 @@ TEST_F(PhaseBody, DistanceAndBondValenceLines) {
   EXPECT_EQ(Job.Phases(1).N_cations, 20);
   EXPECT_EQ(Job.Phases(1).Cation_Names(2).str(), "MN+3");
   EXPECT_EQ(Job.Phases(1).Cation_Names(20).str(), "    ");
+  // A line of 18 names: 16 are taken, the 17th and 18th stay blank, and the
+  // names go back on one line of 16, the anions on the next.
+  std::string names;
+  for (int i = 1; i <= 18; ++i) names += (i < 10 ? "C" : "D") + std::to_string(i % 10) + "+2 ";
+  const std::string eighteen = edited(edited(text, "   2   1   5.0\n", "  18   1   5.0\n"), "LA+3 MN+3 XX\n", names + "\n");
+  ASSERT_TRUE(read_text(eighteen)) << message(1);
+  EXPECT_EQ(Job.Phases(1).Cation_Names(16).str(), "D6+2");
+  EXPECT_EQ(Job.Phases(1).Cation_Names(17).str(), "    ");
+  EXPECT_EQ(Job.Phases(1).Cation_Names(18).str(), "    ");
+  EXPECT_EQ(Job.Phases(1).Anion_Names(1).str(), "O-2 ");
+  const std::string w18 = joined(Control_File_Lines());
+  EXPECT_NE(w18.find("\n" + names.substr(0, 16 * 5) + "\nO-2  \n!\n"), std::string::npos) << w18;
+  fixed_point(eighteen, "18 cations");
   EXPECT_FALSE(read_text(edited(text, "   2   1   5.0\n", "  31   1   5.0\n")));
   EXPECT_EQ(message(1).substr(0, 44), " Numbers of cations and anions out of 0..30:");
 }

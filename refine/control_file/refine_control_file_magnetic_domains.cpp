@@ -55,15 +55,21 @@ int slot_of(int k) {
 
 }  // namespace
 
+bool Domain_Lines_Taken(int k) {
+  const Refine_Phase_Type& ph = phase(k);
+  return (ph.Magdom_Index != 0 ? ph.Magdom_Index : slot_of(k)) <= Max_Domain_Slots;
+}
+
 bool Read_Domain_Command(int k, const std::string& line) {
   Refine_Phase_Type& ph = phase(k);
+  // past the third slot every domain line is ignored, whatever it holds
+  if (!Domain_Lines_Taken(k)) return true;
+  const int slot = ph.Magdom_Index != 0 ? ph.Magdom_Index : slot_of(k);
   const Domain_Line d = parse(line);
   if (!d.found) {
     Pcr_Error({io::message_fmt("(a,i3)", " Error reading population of magnetic domains. Phase: ", k)});
     return false;
   }
-  const int slot = ph.Magdom_Index != 0 ? ph.Magdom_Index : slot_of(k);
-  if (slot > Max_Domain_Slots) return true;
   if (static_cast<int>(Job.Magnetic_Domains.size()) < slot) Job.Magnetic_Domains.resize(static_cast<size_t>(slot));
   Magdom_Refine_Type& rec = Job.Magnetic_Domains[static_cast<size_t>(slot - 1)];
   if (ph.Magdom_Index == 0) rec = Magdom_Refine_Type{};

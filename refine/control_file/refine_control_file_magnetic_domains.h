@@ -14,6 +14,10 @@ namespace refine::pcr {
 // them are ignored).  False with code 100 when the populations do not read.
 bool Read_Domain_Command(int k, const std::string& line);
 
+// Whether phase k has a domain slot of the three, so that its domain lines
+// are read.
+bool Domain_Lines_Taken(int k);
+
 // Before writing: the last domain's population codeword is 0 (the second
 // one with chirality).
 void Fix_Last_Domain_Code(int k);

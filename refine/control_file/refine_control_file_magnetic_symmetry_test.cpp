@@ -2,6 +2,7 @@
 // matrices in every input form, basis functions, the time-reversal line,
 // and the checks on their counts.
 #include "refine_control_file_magnetic_symmetry.h"
+#include "refine_control_file_magnetic_domains.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,65 @@ class MagneticDomains : public Pcr_Job_Test {
                   "magnetic group Pn'ma'\nCOMMANDS\n" + commands + "END COMMANDS\n");
   }
 };
+
+// The job keeps three domain slots, given out in phase order: the domain
+// lines of a fourth phase with domains are ignored whatever they hold, while
+// the same unreadable line in the third phase stops the reading.
+TEST_F(MagneticDomains, LinesPastTheThirdSlotAreIgnored) {
+  const struct {
+    const char* what;
+    const char* line;
+  } cases[] = {
+      {"no colon", "MAGDOM u,v,w,0.0 0.7 21.0"},
+      {"no populations", "MAGDOM u,v,w,0.0 :"},
+      {"an operator that does not read", "MAGDOM q,r,s : 0.7 21.0"},
+      {"a readable line", "MAGDOM u,v,w,0.0 : 0.7 21.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Job.Phases = korv::Array1<Refine_Phase_Type>(4);
+    Job.Magnetic_Domains.assign(3, Magdom_Refine_Type{});
+    for (int j = 1; j <= 3; ++j) {
+      Job.Phases(j).Magdom_Index = j;
+      Job.Magnetic_Domains[static_cast<size_t>(j - 1)].Domain.domain_count = 1;
+    }
+    korv::FindFMT_Error_Code = 0;
+    EXPECT_TRUE(pcr::Read_Domain_Command(4, c.line));
+    EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+    EXPECT_EQ(Job.Phases(4).Magdom_Index, 0);
+    EXPECT_EQ(Job.Magnetic_Domains.size(), 3u);
+    EXPECT_EQ(Job.Magnetic_Domains[2].Domain.domain_count, 1);
+  }
+  Job.Phases = korv::Array1<Refine_Phase_Type>(3);
+  for (int j = 1; j <= 3; ++j) Job.Phases(j).Magdom_Index = j;
+  EXPECT_FALSE(pcr::Read_Domain_Command(3, "MAGDOM u,v,w,0.0 0.7 21.0"));
+  EXPECT_EQ(message(1), " Error reading population of magnetic domains. Phase:   3");
+
+  // A whole job of four magnetic phases with domain lines: the fourth
+  // phase's line, without a colon and past column 132, is ignored; the same
+  // line in the third phase stops the reading.
+  const std::string base = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));
+  const size_t from = base.find("LaMnO3 A-type"), to = base.find("!  2Th1/TOF1");
+  const std::string block = base.substr(from, to - from);
+  std::string odd = "MAGDOM u,v,w,0.0 0.7 21.0";
+  odd.resize(140, ' ');
+  odd += "x";
+  auto job = [&](int odd_phase) {
+    std::string t = edited(base, "   1   7   1   0   2", "   1   7   4   0   2");
+    std::string blocks;
+    for (int j = 1; j <= 4; ++j)
+      blocks += edited(block, "magnetic group Pn'ma'\n",
+                       "magnetic group Pn'ma'\nCOMMANDS\n" +
+                           (j == odd_phase ? odd : std::string("MAGDOM u,v,w,0.0 : 1.0 0.0")) + "\nEND COMMANDS\n");
+    return edited(t, block, blocks);
+  };
+  ASSERT_TRUE(read_text(job(4))) << message(1) << " | " << message(2);
+  EXPECT_EQ(Job.Phases(3).Magdom_Index, 3);
+  EXPECT_EQ(Job.Phases(4).Magdom_Index, 0);
+  EXPECT_EQ(Job.Magnetic_Domains.size(), 3u);
+  EXPECT_FALSE(read_text(job(3)));
+  EXPECT_EQ(message(1), " Magnetic domain line passes column 132 (its values would be cut). Phase:   3");
+}
 
 TEST_F(MagneticDomains, DomainLinesWithAndWithoutChirality) {
   const std::string text = with_commands(

@@ -237,19 +237,17 @@ void Read_Symmetry_Modes(int k) {
     std::string_view rest(line);
     const size_t word_end = rest.find_first_of(" \t", rest.find_first_not_of(" \t"));
     rest = word_end == std::string_view::npos ? std::string_view{} : rest.substr(word_end);
-    int n = 0;
     std::vector<int> v(static_cast<size_t>(Max_Mode_Amplitudes) + 1, 0);
-    const int got = Read_Free_Ints(rest, Max_Mode_Amplitudes + 1, v.data());
-    n = v[0];
+    int got = Read_Free_Ints(rest, Max_Mode_Amplitudes + 1, v.data());
     if (got < 1) {
-      // the count does not read: the item line's own error
+      // The item line reads it: a line that ends after the word has no
+      // amplitudes, a count that is no integer is its own error.
       Pcr_Give_Back(line);
-      if (item_line("8i", item_word, item_count)) {
-        Pcr_Error({" Unreadable number of amplitudes in the A_MODES line",
-                   " -> \"" + std::string(trimmed(line)).substr(0, 100) + "\""});
-      }
-      return;
+      if (!item_line("8i", item_word, item_count)) return;
+      v[0] = item_count;
+      got = 1;
     }
+    const int n = v[0];
     if (n > Max_Mode_Amplitudes) {
       Pcr_Error({io::message_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
       return;

@@ -355,6 +355,24 @@ TEST_F(ModePhase, ModeCountsReadAsGiven) {
   EXPECT_EQ(trimmed(md().Vector_Modes[2].Atm), "O4");
 }
 
+// An A_MODES line that ends after its word reads its missing count as 0:
+// no amplitudes, no amplitude lines, and the phase's parameters keep their
+// positions.
+TEST_F(ModePhase, AModesLineWithoutCountHasNoAmplitudes) {
+  for (const char* line : {"A_MODES", "A_MODES     ", "A_MODES    0"}) {
+    SCOPED_TRACE(std::string("\"") + line + "\"");
+    const std::string text = mode_job(vectors() + line + "\n");
+    ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+    EXPECT_EQ(md().N_amplitudes, 0);
+    EXPECT_TRUE(md().Mode_Selection.empty());
+    EXPECT_EQ(Job.Phases(1).Furth, 0);
+    EXPECT_EQ(Job.Phases(1).Pcr.Phase_Param_Count, 97);
+    // the special reflection's parameters start right after the phase's own
+    EXPECT_FLOAT_EQ(pp().Values(98), 0.01f);
+    fixed_point(text, line);
+  }
+}
+
 TEST_F(ModePhase, CountsChecked) {
   struct Case {
     const char* what;

@@ -191,7 +191,8 @@ bool read_name_and_commands(int k) {
     ++count;
     // A command line keeps 132 columns; the values of a domain line read
     // freely after its colon, so a cut one would read other numbers.
-    if (korv::len_trim(line) > Control_Line_Columns && contains(upper_left(line), "MAGDOM")) {
+    if (korv::len_trim(line) > Control_Line_Columns && contains(upper_left(line), "MAGDOM") &&
+        Domain_Lines_Taken(k)) {
       Pcr_Error({io::message_fmt("(a,i3)", " Magnetic domain line passes column 132 (its values would be cut). Phase: ", k),
                  " " + std::string(korv::trimmed(line)).substr(0, 80)});
       return false;
@@ -386,8 +387,10 @@ bool read_phase_lines(int k) {
           if (j > i) names.push_back(l.substr(i, j - i));
           i = j;
         }
-        const int n = kind == 0 ? ph.N_cations : ph.N_anions;
+        // one line of at most 16 names; a table entry past them stays blank
+        const int n = std::min(kind == 0 ? ph.N_cations : ph.N_anions, BV_Names_Per_Line);
         auto& table = kind == 0 ? ph.Cation_Names : ph.Anion_Names;
+        for (int i = 1; i <= Max_BV_Ions; ++i) table(i) = korv::Fixed_Text<4>("");
         for (int i = 1; i <= n; ++i)
           table(i) = korv::Fixed_Text<4>(i <= static_cast<int>(names.size()) ? names[static_cast<size_t>(i - 1)] : "");
       }
@@ -547,7 +550,7 @@ bool read_space_group(int k) {
     // symmetry library's state and the group as built; the run set-up
     // reports such a group.
     ph.Cen = std::max(1, ph.SpG.Centric_Code);
-    ph.Laue = Phase_Laue_Number(ph.SpG);
+    ph.Laue = korv::get_laue_num(korv::trimmed(ph.SpG.Laue_Class));
     ph.Nsym = operator_count(ph.SpG, ph.Cen);
     ph.Sym_Factor = static_cast<float>(ph.SpG.Num_Latt * ph.Cen);
     ph.Sym_Factor_Sq = ph.SpG.Num_Latt * ph.Cen * ph.SpG.Num_Latt * ph.Cen;
@@ -658,34 +661,6 @@ void Space_Group_From_Shubnikov(const korv::Magnetic_Space_Group_Type& m, korv::
   }
 }
 
-int Phase_Laue_Number(const korv::Space_Group_Type& g) {
-  const std::string laue(trimmed(g.Laue_Class));
-  if (laue == "2/m") {
-    // Unique axis c: the two-fold rotation leaves c in place.
-    for (int i = 1; i <= g.Multiplicity; ++i) {
-      const korv::Mat3i& r = g.SymOp(i).Rotation;
-      const int tr = r(1, 1) + r(2, 2) + r(3, 3);
-      if (tr == -1 && r(3, 3) == 1 && r(1, 3) == 0 && r(2, 3) == 0) return -2;
-    }
-    return 2;
-  }
-  if (laue == "-3m" || laue == "-3m1" || laue == "-31m") {
-    if (!g.Hexagonal) return 7;
-    // -3m1: a two-fold rotation along a.
-    for (int i = 1; i <= g.Multiplicity; ++i) {
-      const korv::Mat3i& r = g.SymOp(i).Rotation;
-      const int tr = r(1, 1) + r(2, 2) + r(3, 3);
-      if (tr == -1 && r(1, 1) == 1 && r(2, 1) == 0 && r(3, 1) == 0) return 9;
-    }
-    return 10;
-  }
-  if (laue == "-3" && !g.Hexagonal) return 6;
-  const int n = korv::get_laue_num(laue);
-  if (n == 15) return 13;
-  if (n == 16) return 14;
-  return n;
-}
-
 // The symmetry blocks after the space-group line: the operators (Isy not
 // 0) or the time-reversal line (Isy 0); a Shubnikov group has none.
 void Read_Phase_Symmetry(int k) {
@@ -778,10 +753,12 @@ void write_phase_header(Lines& out, int k) {
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
       put_text(out, "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
       put(out, "(2(I8,4X),8X,F8.2)", ph.N_cations, ph.N_anions, ph.BV_Tolerance);
-      // (16(A,1X)): each name in its 4 columns and a blank
+      // (16(A,1X)): each name in its 4 columns and a blank.  The reader takes
+      // one line of names, so the names past the 16th (which it leaves blank)
+      // do not go on a second line, where they would be read as the anions.
       std::string c, a;
-      for (int i = 1; i <= ph.N_cations; ++i) c += ph.Cation_Names(i).str() + " ";
-      for (int i = 1; i <= ph.N_anions; ++i) a += ph.Anion_Names(i).str() + " ";
+      for (int i = 1; i <= std::min(ph.N_cations, BV_Names_Per_Line); ++i) c += ph.Cation_Names(i).str() + " ";
+      for (int i = 1; i <= std::min(ph.N_anions, BV_Names_Per_Line); ++i) a += ph.Anion_Names(i).str() + " ";
       put_text(out, c);
       put_text(out, a);
       put_text(out, "!");

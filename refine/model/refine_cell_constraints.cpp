@@ -28,7 +28,7 @@ void Apply_Cell_Constraints(int phase, int pattern, int* count, Job_Model_Type& 
   auto& code6 = job.Patterns(pattern).Phase(phase).Params.Codes;  // slots 6..11: A..F
   auto code = [&](int i) -> float& { return code6(5 + i); };
   auto& v = Cell_Work_Area.Cell;
-  // The reader marks a 2/m phase with the two-fold axis along c by -2: it is class 2.
+  // -2 stands for 2/m with the two-fold axis along c: it is class 2.
   const int L = ph.Laue_Number == -2 ? 2 : ph.Laue_Number;
   if (count) {
     number_free(code(1), *count);

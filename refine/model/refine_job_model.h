@@ -58,6 +58,7 @@ inline constexpr int Max_Symmetry_Lines = 7680;
 inline constexpr int Max_Shift_Conditions = 10;
 inline constexpr int Max_Size_Lines = 10;
 inline constexpr int Max_BV_Ions = 30;           // cation and anion names
+inline constexpr int BV_Names_Per_Line = 16;     // names on a bond-valence names line
 inline constexpr int Max_Linear_Restraints = 30;
 inline constexpr int Max_Restraint_Coefs = 10;
 

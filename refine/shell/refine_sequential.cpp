@@ -253,9 +253,9 @@ void browse_control_file() {
   gui::dialog_put_string(1007, std::string(korv::without_extension(name)));
 }
 
-// The fields of the shown dialog; false (with the error box) when a number
-// field holds no number.
-bool read_options(Sequential_Settings& s) {
+// The fields of the shown dialog.  First and Last are spin fields, which
+// hold whole numbers only.
+void read_options(Sequential_Settings& s) {
   std::string text;
   gui::dialog_get_string(1007, text);
   s.Code = left(text);
@@ -263,18 +263,14 @@ bool read_options(Sequential_Settings& s) {
   s.Series_Base = left(text);
   gui::dialog_get_string(1011, text);
   s.Ext = left(text);
-  if (!gui::dialog_get_integer(1014, s.First) || !gui::dialog_get_integer(1015, s.Last)) {
-    gui::info_error();
-    Error_Box("First and Last must be whole numbers.");
-    return false;
-  }
+  gui::dialog_get_integer(1014, s.First);
+  gui::dialog_get_integer(1015, s.Last);
   const int checks[5] = {1017, 1018, 1019, 1020, 1001};
   for (int i = 0; i < 5; ++i) {
     int state = 0;
     gui::dialog_get_check_box(checks[i], state);
     s.Keep_Options[static_cast<std::size_t>(i)] = state == 1;
   }
-  return true;
 }
 
 }  // namespace
@@ -290,7 +286,7 @@ bool Sequential_Options_Dialog(Sequential_Settings& s) {
       continue;
     }
     if (button == 1) {
-      if (!read_options(s)) continue;
+      read_options(s);
       ok = true;
     }
     break;
