@@ -1296,7 +1296,8 @@ std::string start_settings_file(const curvidex_params& p) {
   std::error_code ec;
   const std::string record = dir_file_name(d);
   if (std::filesystem::exists(record, ec)) {
-    // The data folder of the record's first line, given its closing separator.
+    // The data folder of the record's first line, given its closing
+    // separator; the line is read whole, as the quit writes the folder whole.
     std::string folder = "./";
     korv::io::read_file_records(record, [&folder](std::string_view r) {
       const std::string dir = trim(std::string(r));

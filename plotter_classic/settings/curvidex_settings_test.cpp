@@ -913,6 +913,26 @@ TEST(CurvidexSettings, DirectoryRecordOfBlankFirstLine) {
   }
 }
 
+TEST(CurvidexSettings, DirectoryRecordOfALongFolderReadWhole) {
+  // A data folder of more than 132 characters, written whole at the quit,
+  // is read back whole: its settings file is the one used.
+  korv::test::Scratch_Dir dir("curvidex_settings_long_dir");
+  const std::filesystem::path data = dir.path / ("scans-" + std::string(140, 'x')) / "run 2";
+  std::filesystem::create_directories(data);
+  const std::string folder = data.string() + "/";
+  ASSERT_GT(folder.size(), 150u);
+  korv::test::write_file((data / "curvidex.set").string(), "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 7\n");
+  korv::test::write_file((dir.path / "curvidex.dir").string(), folder + "\nscan.xy\n   1\n");
+  curvidex_params p = store(2);
+  p.state.dirs.settings_dir = dir.path.string();
+  p.state.dirs.settings_file_name = start_settings_file(p);
+  EXPECT_EQ(p.state.dirs.settings_file_name, folder + "curvidex.set");
+  Plot_Settings_Type s;
+  read_curvidex_set(s, p, true, nullptr);
+  EXPECT_EQ(p.state.dirs.data_dir, folder);
+  EXPECT_EQ(p.state.dirs.last_data_file, "scan.xy");
+}
+
 TEST(CurvidexSettings, WebSiteNamesInSixteenColumns) {
   // The name field is the name's first 16 characters, blank-filled.
   struct Case {

@@ -422,6 +422,47 @@ TEST_F(CurvidexFileMenu, RawFileDropsASquareRootScaleAndKeepsTheLog) {
   }
 }
 
+// A plot file read over a plot: a file without a Y SCALE line (as the
+// refinement program writes them) keeps the plot's scale; a file with one
+// gives the plot that scale alone.  The points stay the file's (1, 2, 4).
+TEST_F(CurvidexFileMenu, PlotFileWithoutAYScaleKeepsThePlotsScale) {
+  const auto plot_file = [this](const std::string& name, const std::string& scale) {
+    korv::test::write_file((job() / name).string(),
+                           "# .CGF (Curvidex Graphics file) created by Pravelin:\n" +
+                               (scale.empty() ? std::string() : "# Y SCALE:         " + scale + "\n") +
+                               "# NUMBER OF PATTERNS:       1\n# >>>>>>>> PATTERN #:      1\n"
+                               "#  NUMBER OF POINTS :          3\n#   DATA: X Y \n"
+                               "     10.0000000      1.0000000\n     11.0000000      2.0000000\n"
+                               "     12.0000000      4.0000000\n# END OF FILE\n");
+  };
+  struct Case {
+    const char *first, *second, *shown;
+  };
+  const Case cases[] = {{"LOG", "", "LOG"},
+                        {"SQRT", "", "SQRT"},
+                        {"LINEAR", "", "LINEAR"},
+                        {"LOG", "LINEAR", "LINEAR"},
+                        {"LINEAR", "SQRT", "SQRT"}};
+  for (const Case& c : cases) {
+    plot_file("first.cgf", c.first);
+    plot_file("second.cgf", c.second);
+    korv::test::write_file((job() / "run.cmd").string(), "FILE first.cgf -1\nFILE second.cgf -1\nPLOT\n");
+    // The quit while PLOT hands over ends the command file's run (status 1)
+    // and writes the plot shown as last.cgf.
+    std::filesystem::remove(pvs() / "last.cgf");
+    curvidex("menu 16385\nanswer yes\n", "run.cmd");
+    const std::string cgf = read(pvs() / "last.cgf");
+    ASSERT_FALSE(cgf.empty()) << out() << log();
+    EXPECT_NE(cgf.find(std::string("# Y SCALE:         ") + c.shown + "\n"), std::string::npos)
+        << c.first << " then '" << c.second << "'\n" << cgf.substr(0, 300);
+    const auto curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 1u) << c.first << log();
+    ASSERT_EQ(curves[0].size(), 3u);
+    const double y[3] = {1.0, 2.0, 4.0};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(curves[0][size_t(k)].second, y[k], 1e-5) << c.first << k;
+  }
+}
+
 // Save as .Cgf (126) names the file in the log; a later run opens it (112)
 // and shows its pattern without the data file: the plot written at that
 // run's quit holds the example's 3296 points as read here.

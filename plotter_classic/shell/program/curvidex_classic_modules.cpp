@@ -502,7 +502,10 @@ void plot_file_view_to_plot(const Plot_Graphic_File& file, bool tpl, curvidex_pa
   kind.sx_flipping_plot = kind.sx_flipping_plot || v.sc_flipping_plot;
   // A template's scale converts the profile plot's values (template_scale_to_plot).
   if (tpl) return;
-  // The points are stored as the file's plot showed them: its scale, unconverted.
+  // The points are stored as the file's plot showed them: its scale,
+  // unconverted.  A file without a Y SCALE word (a refinement program's)
+  // keeps the scale of the plot it is read over.
+  if (!v.y_linear && !v.y_log && !v.y_sqrt) return;
   Y_Scale_State& y = p.state.y_scale;
   y.y_log = v.y_log && !v.y_linear;
   y.y_sqrt = v.y_sqrt && !v.y_linear && !y.y_log;
@@ -554,17 +557,16 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   file.view.size_strain_plot = kind_before.ass_plot;
   file.view.sc_sinthl_plot = kind_before.sx_intensity_plot;
   file.view.sc_flipping_plot = kind_before.sx_flipping_plot;
-  // The file's Y SCALE word alone tells the scale.
+  // The file's Y SCALE word alone tells the scale: cleared here, the flags
+  // show whether the file has one.
   Plot_File_View& v = file.view;
   v.y_linear = v.y_log = v.y_sqrt = v.y_yq2 = false;
-  const Y_Scale_State scale_before = p.state.y_scale;
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
     // A file that does not open has no message of its own and gives nothing.
     if (message.empty() && file.declared_patterns <= p.dims.Max_Patterns) return;
     plot_file_view_to_plot(file, tpl, p);
-    if (!v.y_linear && !v.y_log && !v.y_sqrt) p.state.y_scale = scale_before;  // no Y SCALE line read
     if (tpl) {
       template_features_to_plot(file, p);
       template_scale_to_plot(v, p);
