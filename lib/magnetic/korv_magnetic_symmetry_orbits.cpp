@@ -245,7 +245,7 @@ void Get_Magnetic_Moment_Codes(const Vec3f& X, Vec3f& Moment, const Magnetic_Spa
   Vec3f S{{17.0f, 7.0f, 5.0f}};
   for (int k = 2; k <= order; ++k) {
     const int j = stab[static_cast<size_t>(k - 1)];
-    if (j < 1 || j > Grp.multiplicity) continue;
+    if (j < 1 || j > Grp.multiplicity || j > Grp.mag_ops.size()) continue;
     const Mat3i& M = Grp.mag_ops(j).rotation;
     mats.push_back(M);
     const Vec3f w = rot_apply(M, Vec3f{{17.0f, 7.0f, 5.0f}});

@@ -37,10 +37,11 @@ bool Get_Magnetic_Stabilizer(const Vec3f& X, const Magnetic_Space_Group_Type& Gr
 // sign (10 p + |q|): p the parameter number, q the multiplier; a free code
 // with p = 0 gets the next number (Last_Code is advanced).  Moment is made to
 // obey the constraints.  The stabilizer is the caller's when Order, Ops and
-// Shifts are all given (Ops(1..Order), operator numbers of Grp; the shifts
-// play no part), otherwise found on X reduced to [0, 1), of any order.  A
-// component tied to two others (a plane m1 + m2 + m3 = 0, met only in
-// unusual settings) cannot be written as one code and is left free.
+// Shifts are all given (Ops(1..Order), operator numbers of Grp, the shifts
+// unused; a number beyond Grp's operators constrains nothing), otherwise
+// found on X reduced to [0, 1), of any order.  A component tied to two
+// others (a plane m1 + m2 + m3 = 0, met only in unusual settings) cannot
+// be written as one code and is left free.
 // Lun: a listing of the decision.
 void Get_Magnetic_Moment_Codes(const Vec3f& X, Vec3f& Moment, const Magnetic_Space_Group_Type& Grp, int& Last_Code,
                                Vec3f& Codes, std::optional<int> Order = std::nullopt,

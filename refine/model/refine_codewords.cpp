@@ -254,10 +254,20 @@ int Highest_Code_Number(const Job_Model_Type& job_in) {
   return h;
 }
 
-void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
-  auto& opt = job.Options;
-  if (opt.Codes_Decoded) return;  // decoding decoded codewords would lose their numbers
-  if (par.VALX.size() - 1 < max_param) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
+namespace {
+
+// Slots left as read by an error, by visiting index (merged into ranges).
+void leave_undecoded(long idx) {
+  if (idx < 0) return;
+  auto& u = Codeword_State.Undecoded;
+  if (!u.empty() && u.back().second + 1 == idx) {
+    u.back().second = idx;
+  } else {
+    u.emplace_back(idx, idx);
+  }
+}
+
+void clear_decoding_lists() {
   auto& st = Codeword_State;
   st.Held_Codes.clear();
   st.Renumbered.clear();
@@ -265,84 +275,47 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
   st.Site_Held.clear();
   st.Site_Held_Numbers.clear();
   st.Helix_Kept.clear();
+}
 
-  const bool restore = !opt.Aut && opt.N_Refined == 0;
-  const int npatt = pattern_count(job);
-  const int nph = phase_count(job);
-  long long flags = 0;  // summed wide: a flag read can be any int
-  for (int ip = 1; ip <= npatt; ++ip) flags += job.Patterns(ip).Pattern_Flag;
-  if (flags < npatt) opt.Aut = true;
-
-  std::vector<char> clear_phase(static_cast<size_t>(nph) + 1, 1);
-  for (int iph = 1; iph <= nph; ++iph) {
-    for (int ip = 1; ip <= npatt; ++ip) {
-      const auto& pat = job.Patterns(ip);
-      if (pat.Phase.size() >= iph && pat.Phase(iph).Contribution + pat.Pattern_Flag == 2) clear_phase[iph] = 0;
-    }
+// Atom_Line_Kind of phase iph from the kinds of its atoms a1..a2 (and from
+// Jbt 4); the cosines of its pattern-1 cell angles for the helix.
+std::array<double, 3> prepare_phase_atoms(const Job_Model_Type& job, int iph, int a1, int a2) {
+  std::array<double, 3> cosines{0.0, 0.0, 0.0};
+  const auto& ph = job.Phases(iph);
+  if (iph > Max_Code_Phases) return cosines;
+  int& kind = Codeword_State.Atom_Line_Kind(iph);
+  kind = 0;
+  for (int ia = a1; ia <= a2; ++ia) {
+    const int nt = job.Atoms(ia).N_t;
+    if (nt == 2 || nt == 3) kind = std::max(kind, 1);
+    if (nt == 4 || nt == 5) kind = std::max(kind, 3);
   }
-
-  // Domain populations that are never refined lose their codes first.
-  for (int iph = 1; iph <= nph; ++iph) {
-    if (auto* d = domain_record(job, iph)) {
-      const int nd = std::clamp(d->Domain.domain_count, 0, korv::Max_Mag_Domains);
-      if (nd < 1) continue;
-      if (!d->Domain.chirality) {
-        for (int id = 1; id <= nd; ++id) d->Mpop(2, id) = 0.0f;
-        d->Mpop(1, nd) = 0.0f;
-      } else {
-        d->Mpop(2, nd) = 0.0f;
-      }
-    }
+  if (std::abs(ph.Jbt) == 4) kind = std::max(kind, 1);
+  if (ph.Hel == 1 && pattern_count(job) >= 1 && job.Patterns(1).Phase.size() >= iph) {
+    const auto& cv = job.Patterns(1).Phase(iph).Params.Values;
+    for (int k = 0; k < 3; ++k) cosines[static_cast<size_t>(k)] = std::cos(cv(9 + k) * deg);
   }
+  return cosines;
+}
 
+// The decoding of single slots, with the highest number met.
+struct Slot_Decoder {
+  Job_Model_Type& job;
+  Refined_Param_Type& par;
+  int max_param = 0;
   int h = 0;
-  bool stopped = false;     // an error outside the atoms: nothing more is decoded
-  int skip_atoms_of = 0;    // an error in an atom slot: the rest of that phase's atoms
-  long undecoded_from = -1;
-  auto close_range = [&](long last) {
-    if (undecoded_from >= 0) {
-      st.Undecoded.emplace_back(undecoded_from, last);
-      undecoded_from = -1;
-    }
-  };
-  // Per phase: the extra atom lines its atoms' kinds ask for, and the
-  // cosines of its pattern-1 cell angles for the helix constraint.
-  std::vector<std::array<double, 3>> cosines(static_cast<size_t>(nph) + 1, {0.0, 0.0, 0.0});
-  for (int iph = 1; iph <= nph; ++iph) {
-    const auto& ph = job.Phases(iph);
-    if (atoms_undecoded(ph) || iph > Max_Code_Phases) continue;
-    int& kind = Codeword_State.Atom_Line_Kind(iph);
-    kind = 0;
-    const int a0 = first_atom(job, iph);
-    for (int ia = a0; ia < a0 + atoms_of(job, iph); ++ia) {
-      const int nt = job.Atoms(ia).N_t;
-      if (nt == 2 || nt == 3) kind = std::max(kind, 1);
-      if (nt == 4 || nt == 5) kind = std::max(kind, 3);
-    }
-    if (std::abs(ph.Jbt) == 4) kind = std::max(kind, 1);
-    if (ph.Hel == 1 && npatt >= 1 && job.Patterns(1).Phase.size() >= iph) {
-      const auto& cv = job.Patterns(1).Phase(iph).Params.Values;
-      for (int k = 0; k < 3; ++k) cosines[static_cast<size_t>(iph)][static_cast<size_t>(k)] = std::cos(cv(9 + k) * deg);
-    }
-  }
-
-  int fixed_atom = 0;  // the atom whose fixed coordinates are in fixed
+  std::vector<std::array<double, 3>> cosines;  // per phase, for the helix
+  int fixed_atom = 0;                          // the atom whose fixed coordinates are in fixed
   std::array<bool, 3> fixed{false, false, false};
-  visit_decoding_order(job, [&](const Slot& s, long idx) {
-    if (skipped_atom(job, s)) return;
-    if (stopped || (s.group == Slot_Group::Atom && skip_atoms_of == s.phase)) {
-      if (undecoded_from < 0) undecoded_from = idx;
-      if (!stopped && s.group == Slot_Group::Atom) {
-        // close the range at the phase's last atom slot
-        const int a0 = first_atom(job, s.phase);
-        if (s.atom == a0 + atoms_of(job, s.phase) - 1 && s.index == N_Atom_Params) close_range(idx);
-      }
-      return;
-    }
-    const bool clear = (s.group == Slot_Group::Atom || s.group == Slot_Group::Kvec) ? clear_phase[s.phase] != 0
-                       : (s.group == Slot_Group::Phase || s.group == Slot_Group::Pattern)
-                           ? job.Patterns(s.pattern).Pattern_Flag == 0
-                           : false;
+
+  Slot_Decoder(Job_Model_Type& j, Refined_Param_Type& p, int max, int highest)
+      : job(j), par(p), max_param(max), h(highest) {}
+
+  // Decodes one slot (its code set to 0 first when clear); false, with the
+  // run error set and the slot left as read, for a number above max_param.
+  // idx: the slot's visiting index (-1: none, nothing is held for it).
+  bool decode(const Slot& s, long idx, bool clear) {
+    auto& st = Codeword_State;
     const float c = *s.code;
     const float a = std::fabs(c);
     // Numbers run up to max_param (5011 is refused with 500); the test on
@@ -351,24 +324,17 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
         !(a / 10.0f < static_cast<float>(max_param) + 1.0f) || static_cast<int>(a / 10.0f) > max_param;
     if (bad && !clear) {
       code_error(c, max_param);
-      if (s.group == Slot_Group::Atom) {
-        skip_atoms_of = s.phase;
-        undecoded_from = idx;
-        const int a0 = first_atom(job, s.phase);
-        if (s.atom == a0 + atoms_of(job, s.phase) - 1 && s.index == N_Atom_Params) close_range(idx);
-      } else {
-        stopped = true;
-        undecoded_from = idx;
-      }
-      return;
+      leave_undecoded(idx);
+      return false;
     }
     if (clear) {
-      if (c != 0.0f) st.Held_Codes.emplace_back(idx, c);
+      if (c != 0.0f && idx >= 0) st.Held_Codes.emplace_back(idx, c);
       *s.code = 0.0f;
     }
     // A refined coordinate that the site symmetry fixes is held at its
     // value: shifting it would take the atom off its special position.
-    if (!clear && s.group == Slot_Group::Atom && s.index >= 1 && s.index <= 3 && Split_Codeword(c).number != 0) {
+    if (!clear && idx >= 0 && s.group == Slot_Group::Atom && s.index >= 1 && s.index <= 3 &&
+        Split_Codeword(c).number != 0) {
       if (fixed_atom != s.atom) {
         fixed_atom = s.atom;
         fixed = site_fixed_coordinates(job, s);
@@ -393,20 +359,105 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
       const auto& ph = job.Phases(s.phase);
       if (s.phase <= Max_Code_Phases && s.index >= 9 && s.index <= 11 && std::fabs(*s.value) >= 1.0e-9f &&
           ph.Jbt != 4) {
-        int& kind = Codeword_State.Atom_Line_Kind(s.phase);
+        int& kind = st.Atom_Line_Kind(s.phase);
         kind = std::max(kind, 2);
       }
-      if (s.index == N_Atom_Params && ph.Hel == 1) {
+      if (s.index == N_Atom_Params && ph.Hel == 1 && static_cast<size_t>(s.phase) < cosines.size()) {
         helix_constraint(ph, job.Atoms(s.atom), cosines[static_cast<size_t>(s.phase)].data());
       }
     }
-  });
-  if (stopped) {
-    long total = 0;
-    visit_decoding_order(job, [&](const Slot&, long) { ++total; });
-    close_range(total - 1);
+    return true;
   }
-  close_range(undecoded_from);  // nothing open normally
+};
+
+void size_valx(Refined_Param_Type& par, int max_param) {
+  if (par.VALX.size() - 1 < max_param) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
+}
+
+// The decoding of every slot of the job (all but the choice of Aut and the
+// numbering): phases in no refined pattern and excluded patterns cleared,
+// the domain populations never refined cleared, the error rule.  Returns
+// the highest number met.
+int decode_all_slots(Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
+  const int npatt = pattern_count(job);
+  const int nph = phase_count(job);
+  std::vector<char> clear_phase(static_cast<size_t>(nph) + 1, 1);
+  for (int iph = 1; iph <= nph; ++iph) {
+    for (int ip = 1; ip <= npatt; ++ip) {
+      const auto& pat = job.Patterns(ip);
+      if (pat.Phase.size() >= iph && pat.Phase(iph).Contribution + pat.Pattern_Flag == 2) clear_phase[iph] = 0;
+    }
+  }
+
+  // Domain populations that are never refined lose their codes first.
+  for (int iph = 1; iph <= nph; ++iph) {
+    if (auto* d = domain_record(job, iph)) {
+      const int nd = std::clamp(d->Domain.domain_count, 0, korv::Max_Mag_Domains);
+      if (nd < 1) continue;
+      if (!d->Domain.chirality) {
+        for (int id = 1; id <= nd; ++id) d->Mpop(2, id) = 0.0f;
+        d->Mpop(1, nd) = 0.0f;
+      } else {
+        d->Mpop(2, nd) = 0.0f;
+      }
+    }
+  }
+
+  Slot_Decoder dec(job, par, max_param, 0);
+  dec.cosines.assign(static_cast<size_t>(nph) + 1, {0.0, 0.0, 0.0});
+  for (int iph = 1; iph <= nph; ++iph) {
+    if (atoms_undecoded(job.Phases(iph))) continue;
+    const int a0 = first_atom(job, iph);
+    dec.cosines[static_cast<size_t>(iph)] = prepare_phase_atoms(job, iph, a0, a0 + atoms_of(job, iph) - 1);
+  }
+
+  bool stopped = false;   // an error outside the atoms: nothing more is decoded
+  int skip_atoms_of = 0;  // an error in an atom slot: the rest of that phase's atoms
+  visit_decoding_order(job, [&](const Slot& s, long idx) {
+    if (skipped_atom(job, s)) return;
+    if (stopped || (s.group == Slot_Group::Atom && skip_atoms_of == s.phase)) {
+      leave_undecoded(idx);
+      return;
+    }
+    const bool clear = (s.group == Slot_Group::Atom || s.group == Slot_Group::Kvec) ? clear_phase[s.phase] != 0
+                       : (s.group == Slot_Group::Phase || s.group == Slot_Group::Pattern)
+                           ? job.Patterns(s.pattern).Pattern_Flag == 0
+                           : false;
+    if (!dec.decode(s, idx, clear)) {
+      if (s.group == Slot_Group::Atom) {
+        skip_atoms_of = s.phase;
+      } else {
+        stopped = true;
+      }
+    }
+  });
+  return dec.h;
+}
+
+// The highest number the slots carry (decoded state).
+int highest_carried_number(Job_Model_Type& job) {
+  int h = 0;
+  visit_decoding_order(job, [&](const Slot& s, long) {
+    if (!skipped_atom(job, s)) h = std::max(h, s.number());
+  });
+  return h;
+}
+
+}  // namespace
+
+void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
+  auto& opt = job.Options;
+  if (opt.Codes_Decoded || opt.Slots_Decoded) return;  // decoding decoded codewords would lose their numbers
+  size_valx(par, max_param);
+  clear_decoding_lists();
+
+  const bool restore = !opt.Aut && opt.N_Refined == 0;
+  const int npatt = pattern_count(job);
+  long long flags = 0;  // summed wide: a flag read can be any int
+  for (int ip = 1; ip <= npatt; ++ip) flags += job.Patterns(ip).Pattern_Flag;
+  if (flags < npatt) opt.Aut = true;
+
+  const int h = decode_all_slots(job, par, max_param);
 
   opt.Codes_Decoded = true;
   if (korv::FindFMT_Error_Code != 0) return;
@@ -417,6 +468,51 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
     opt.N_Refined = 0;
     opt.Aut = false;
   }
+}
+
+void Decode_Codewords_Max(int& highest, Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
+  auto& opt = job.Options;
+  if (opt.Codes_Decoded || opt.Slots_Decoded) {  // decoded already: the numbers stay
+    highest = highest_carried_number(job);
+    return;
+  }
+  size_valx(par, max_param);
+  clear_decoding_lists();
+  highest = decode_all_slots(job, par, max_param);
+  opt.Slots_Decoded = true;
+}
+
+void Decode_Phase_Atom_Codes(int phase, int nat, int before, int& highest, bool clear, Job_Model_Type& job,
+                             Refined_Param_Type& par, int max_param) {
+  if (phase < 1 || phase > phase_count(job)) return;
+  if (atoms_undecoded(job.Phases(phase))) return;
+  const int a1 = std::max(before, 0) + 1;
+  const int a2 = static_cast<int>(std::min<long long>(static_cast<long long>(std::max(before, 0)) + std::max(nat, 0),
+                                                      job.Atoms.size()));
+  size_valx(par, max_param);
+  // The visiting index of each atom's first slot, for the codewords held.
+  std::vector<long> first_index(static_cast<size_t>(job.Atoms.size()) + 1, -1);
+  visit_decoding_order(job, [&](const Slot& s, long idx) {
+    if (s.group == Slot_Group::Atom && s.index == 1) first_index[static_cast<size_t>(s.atom)] = idx;
+  });
+  Slot_Decoder dec(job, par, max_param, highest);
+  dec.cosines.assign(static_cast<size_t>(phase) + 1, {0.0, 0.0, 0.0});
+  dec.cosines[static_cast<size_t>(phase)] = prepare_phase_atoms(job, phase, a1, a2);
+  bool failed = false;  // the rest of the phase's atoms stay as read
+  for (int ia = a1; ia <= a2; ++ia) {
+    auto& at = job.Atoms(ia);
+    const long i0 = first_index[static_cast<size_t>(ia)];
+    for (int k = 1; k <= N_Atom_Params; ++k) {
+      const Slot s{&at.Values(k), &at.Codes(k), &at.Numbers(k), nullptr, Slot_Group::Atom, phase, ia, k, 0};
+      const long idx = i0 >= 0 ? i0 + k - 1 : -1;
+      if (failed) {
+        leave_undecoded(idx);
+      } else if (!dec.decode(s, idx, clear)) {
+        failed = true;
+      }
+    }
+  }
+  highest = dec.h;
 }
 
 bool Number_Free_Codes(int h, Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
@@ -493,7 +589,12 @@ bool Number_Free_Codes(int h, Job_Model_Type& job, Refined_Param_Type& par, int 
 void Encode_Codewords(Job_Model_Type& job) {
   auto& opt = job.Options;
   auto& st = Codeword_State;
-  if (!opt.Codes_Decoded) return;  // encoding encoded codewords would turn them into multipliers
+  // encoding encoded codewords would turn them into multipliers
+  if (!opt.Codes_Decoded && !opt.Slots_Decoded) return;
+  // a phase's atoms decoded on their own add their entries after the others
+  std::stable_sort(st.Held_Codes.begin(), st.Held_Codes.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(st.Undecoded.begin(), st.Undecoded.end());
   // The codewords of slots the run did not use are written back.  After an
   // automatic numbering a number that a slot in use also carried follows
   // that slot's new number (the user's tie); one that only held slots
@@ -550,6 +651,7 @@ void Encode_Codewords(Job_Model_Type& job) {
   st.Renumbered.clear();
   st.Undecoded.clear();
   opt.Codes_Decoded = false;
+  opt.Slots_Decoded = false;
 }
 
 void Mark_Phases_Without_Atom_Codes(const Job_Model_Type& job) {

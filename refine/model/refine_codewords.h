@@ -70,14 +70,35 @@ extern Codeword_State_Type Codeword_State;
 // phase's atoms for an atom slot, everything for any other slot) stay as
 // read, and neither automatic numbering nor Maximum_Lcode follow.  Automatic
 // numbering that would pass max_param stops with the same error.  Sets the
-// run's parameter count par.N_Refined.
+// run's parameter count par.N_Refined.  Codewords decoded already are left
+// as they are.
 void Decode_Codewords(Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param,
                       int max_param = Run_Dimensions.MaxPARAM);
+
+// The decoding of Decode_Codewords alone: every slot split, cleared where
+// its phase is in no refined pattern or its pattern is left out, VALX
+// seeded, Atom_Line_Kind and the helix, with the same error rule; no
+// automatic numbering, Aut, N_Refined, Maximum_Lcode and Codes_Decoded as
+// they were.  highest: the highest number met.  Encode_Codewords encodes
+// the job again.  Codewords decoded already are left as they are (highest:
+// the highest number they carry).
+void Decode_Codewords_Max(int& highest, Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param,
+                          int max_param = Run_Dimensions.MaxPARAM);
+
+// The decoding of one phase's atom slots: atoms before + 1 .. before + nat
+// of the common list, each code set to 0 first when clear; Atom_Line_Kind
+// of the phase and its helix as in Decode_Codewords, nothing for a phase
+// of |Jbt| 2 or 3 or a phase number outside the job.  highest is raised to
+// the numbers met.  A number above max_param sets the run error and leaves
+// the rest of these atoms as read.
+void Decode_Phase_Atom_Codes(int phase, int nat, int before, int& highest, bool clear, Job_Model_Type& job = Job,
+                             Refined_Param_Type& par = Run_Arrays.Param, int max_param = Run_Dimensions.MaxPARAM);
 
 // Rebuilds every codeword from its number and multiplier.  Without Aut a slot
 // without number gets 0.  Slots that decoding left as read (an error, the
 // atoms of |Jbt| 2 or 3 phases) keep their codeword; cleared slots get back
-// the codeword they had.  Clears Codes_Decoded.
+// the codeword they had.  Clears Codes_Decoded.  Codewords encoded already
+// are left as they are.
 void Encode_Codewords(Job_Model_Type& job = Job);
 
 // Sets No_Atom_Codes of each phase none of whose atom slots carries a number

@@ -552,4 +552,163 @@ TEST(HighestCodeNumber, CountsEveryPhaseAtoms) {
 }
 
 
+// A job of two patterns, pattern 2 left out.  Phase 1 (Jbt 1, a helix) has
+// two atoms: O1 x 21 (parameter 2), y -31.5 (3, multiplier -1.5), Biso 1.0
+// (asks for a number); Mn2 Rx, Ry, Rz = 1, 2, 3 with Rz 41 (4), Ix, Iy =
+// 0.5, 0.25.  Phase 2 contributes to pattern 2 only, so its atom's x (71)
+// is cleared, as is pattern 2's zero (51).  Pattern 1: zero 11 (1), the
+// scale of phase 1 61 (6).  By hand: the highest number is 6; with the
+// right cell angles Iz = -(Ix Rx + Iy Ry) / Rz = -1/3; Mn2's imaginary
+// moment asks for the second atom line (Atom_Line_Kind 2).  The whole
+// decoding turns Aut on for the excluded pattern and gives the Biso the
+// free number 5; the decoding alone leaves Aut, the Biso, Maximum_Lcode and
+// Codes_Decoded as they were.
+Job_Model_Type two_pattern_job() {
+  Job_Model_Type job = make_job(2, {2, 1});
+  job.Patterns(2).Pattern_Flag = 0;
+  job.Patterns(1).Phase(2).Contribution = 0;
+  auto& ph = job.Phases(1);
+  ph.Jbt = 1;
+  ph.Hel = 1;
+  for (int k = 9; k <= 11; ++k) job.Patterns(1).Phase(1).Params.Values(k) = 90.0f;
+  auto& o1 = job.Atoms(1);
+  o1.Label = korv::fixed_text("O1", 6);
+  o1.Values(1) = 0.25f; o1.Codes(1) = 21.0f;
+  o1.Values(2) = 0.5f; o1.Codes(2) = -31.5f;
+  o1.Values(4) = 0.7f; o1.Codes(4) = 1.0f;
+  auto& mn = job.Atoms(2);
+  mn.Label = korv::fixed_text("Mn2", 6);
+  mn.Values(6) = 1.0f; mn.Values(7) = 2.0f; mn.Values(8) = 3.0f; mn.Codes(8) = 41.0f;
+  mn.Values(9) = 0.5f; mn.Values(10) = 0.25f; mn.Values(11) = 7.0f;
+  job.Atoms(3).Values(1) = 0.9f; job.Atoms(3).Codes(1) = 71.0f;
+  job.Patterns(1).Pattern_Values(1) = -0.02f; job.Patterns(1).Pattern_Codes(1) = 11.0f;
+  job.Patterns(1).Phase(1).Params.Values(1) = 3.5f; job.Patterns(1).Phase(1).Params.Codes(1) = 61.0f;
+  job.Patterns(2).Pattern_Codes(1) = 51.0f;
+  return job;
+}
+
+// Numbers and codes (multipliers) of every atom, phase and pattern slot
+// agree, but for the slots listed as (atom, slot).
+void expect_same_decoding(const Job_Model_Type& a, const Job_Model_Type& b,
+                          const std::vector<std::pair<int, int>>& except) {
+  for (int i = 1; i <= a.Atoms.size(); ++i)
+    for (int k = 1; k <= N_Atom_Params; ++k) {
+      bool skip = false;
+      for (const auto& e : except) skip |= e.first == i && e.second == k;
+      if (skip) continue;
+      EXPECT_EQ(a.Atoms(i).Numbers(k), b.Atoms(i).Numbers(k)) << "atom " << i << " slot " << k;
+      EXPECT_FLOAT_EQ(a.Atoms(i).Codes(k), b.Atoms(i).Codes(k)) << "atom " << i << " slot " << k;
+      EXPECT_FLOAT_EQ(a.Atoms(i).Values(k), b.Atoms(i).Values(k)) << "atom " << i << " slot " << k;
+    }
+  for (int p = 1; p <= a.Patterns.size(); ++p) {
+    EXPECT_TRUE(a.Patterns(p).Pattern_Numbers == b.Patterns(p).Pattern_Numbers) << "pattern " << p;
+    EXPECT_TRUE(a.Patterns(p).Pattern_Codes == b.Patterns(p).Pattern_Codes) << "pattern " << p;
+    for (int ph = 1; ph <= a.Phases.size(); ++ph) {
+      EXPECT_TRUE(a.Patterns(p).Phase(ph).Params.Numbers == b.Patterns(p).Phase(ph).Params.Numbers);
+      EXPECT_TRUE(a.Patterns(p).Phase(ph).Params.Codes == b.Patterns(p).Phase(ph).Params.Codes);
+    }
+  }
+}
+
+TEST(DecodeCodewordsMax, TheDecodingWithoutNumberingAgreesWithDecodeCodewords) {
+  Fresh f;
+  Job_Model_Type whole = two_pattern_job();
+  Decode_Codewords(whole, f.par, 500);
+  ASSERT_EQ(korv::FindFMT_Error_Code, 0);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 6);
+  EXPECT_EQ(whole.Atoms(1).Numbers(4), 5) << "the free number";
+  const int kind_whole = Codeword_State.Atom_Line_Kind(1);
+  EXPECT_EQ(kind_whole, 2);
+
+  Fresh g;
+  Codeword_State.Maximum_Lcode = 99;
+  Job_Model_Type alone = two_pattern_job();
+  int highest = -1;
+  Decode_Codewords_Max(highest, alone, g.par, 500);
+  EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+  EXPECT_EQ(highest, 6);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 99);
+  EXPECT_FALSE(alone.Options.Codes_Decoded);
+  EXPECT_FALSE(alone.Options.Aut) << "no Aut for the excluded pattern";
+  EXPECT_EQ(Codeword_State.Atom_Line_Kind(1), kind_whole);
+  expect_same_decoding(whole, alone, {{1, 4}});
+  EXPECT_EQ(alone.Atoms(1).Numbers(4), 0);
+  EXPECT_FLOAT_EQ(alone.Atoms(1).Codes(4), 1.0f);
+  EXPECT_EQ(alone.Atoms(1).Numbers(2), 3);
+  EXPECT_FLOAT_EQ(alone.Atoms(1).Codes(2), -1.5f);
+  EXPECT_NEAR(alone.Atoms(2).Values(11), -1.0f / 3.0f, 1e-6);
+  EXPECT_EQ(alone.Atoms(3).Numbers(1), 0);
+  EXPECT_EQ(alone.Patterns(2).Pattern_Numbers(1), 0);
+  EXPECT_FLOAT_EQ(g.par.VALX(2), 0.25f);
+  EXPECT_FLOAT_EQ(g.par.VALX(3), 0.0f) << "a negative multiplier seeds nothing";
+  EXPECT_FLOAT_EQ(g.par.VALX(4), 3.0f);
+  EXPECT_FLOAT_EQ(g.par.VALX(5), 0.0f);
+  EXPECT_FLOAT_EQ(g.par.VALX(6), 3.5f);
+  EXPECT_FLOAT_EQ(g.par.VALX(1), -0.02f);
+
+  // Encoded again: the codewords as read (the Biso without a number and
+  // without Aut gets 0), and the next decoding takes them.
+  Encode_Codewords(alone);
+  EXPECT_FLOAT_EQ(alone.Atoms(1).Codes(1), 21.0f);
+  EXPECT_FLOAT_EQ(alone.Atoms(1).Codes(2), -31.5f);
+  EXPECT_EQ(alone.Atoms(1).Codes(4), 0.0f);
+  EXPECT_FLOAT_EQ(alone.Atoms(3).Codes(1), 71.0f);
+  EXPECT_FLOAT_EQ(alone.Patterns(2).Pattern_Codes(1), 51.0f);
+  Decode_Codewords_Max(highest, alone, g.par, 500);
+  EXPECT_EQ(highest, 6);
+  EXPECT_EQ(alone.Atoms(1).Numbers(1), 2);
+  // decoded already: left as it is
+  Decode_Codewords_Max(highest, alone, g.par, 500);
+  EXPECT_EQ(highest, 6);
+  EXPECT_EQ(alone.Atoms(1).Numbers(1), 2);
+}
+
+TEST(DecodePhaseAtomCodes, OnePhaseAtATimeAgreesWithDecodeCodewords) {
+  struct Case {
+    const char* what;
+    float o1_y;   // codeword of O1's y
+    int highest;  // after phase 1
+    int error;
+  };
+  const Case cases[] = {
+      {"as read", -31.5f, 4, 0},
+      {"5011 in O1 y", 5011.0f, 2, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh f;
+    Job_Model_Type whole = two_pattern_job();
+    whole.Atoms(1).Codes(2) = c.o1_y;
+    Decode_Codewords(whole, f.par, 500);
+    EXPECT_EQ(korv::FindFMT_Error_Code, c.error);
+    const int kind_whole = Codeword_State.Atom_Line_Kind(1);
+
+    Fresh g;
+    Job_Model_Type parts = two_pattern_job();
+    parts.Atoms(1).Codes(2) = c.o1_y;
+    int highest = 0;
+    Decode_Phase_Atom_Codes(1, 2, 0, highest, false, parts, g.par, 500);
+    EXPECT_EQ(highest, c.highest);
+    EXPECT_EQ(korv::FindFMT_Error_Code, c.error);
+    EXPECT_EQ(Codeword_State.Atom_Line_Kind(1), kind_whole);
+    Decode_Phase_Atom_Codes(2, 1, 2, highest, true, parts, g.par, 500);
+    EXPECT_EQ(highest, c.highest) << "phase 2's 71 is cleared";
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= N_Atom_Params; ++k) {
+        if (i == 1 && k == 4 && c.error == 0) continue;  // the whole decoding numbers it
+        EXPECT_EQ(parts.Atoms(i).Numbers(k), whole.Atoms(i).Numbers(k)) << "atom " << i << " slot " << k;
+        EXPECT_FLOAT_EQ(parts.Atoms(i).Codes(k), whole.Atoms(i).Codes(k)) << "atom " << i << " slot " << k;
+        EXPECT_FLOAT_EQ(parts.Atoms(i).Values(k), whole.Atoms(i).Values(k)) << "atom " << i << " slot " << k;
+      }
+    if (c.error != 0) {
+      EXPECT_EQ(parts.Atoms(1).Numbers(1), 2) << "decoded before the error";
+      EXPECT_FLOAT_EQ(parts.Atoms(2).Codes(8), 41.0f) << "the rest of the phase stays as read";
+    } else {
+      EXPECT_NEAR(parts.Atoms(2).Values(11), -1.0f / 3.0f, 1e-6);
+    }
+    EXPECT_FLOAT_EQ(parts.Patterns(1).Pattern_Codes(1), 11.0f) << "other slots untouched";
+    EXPECT_EQ(parts.Patterns(1).Pattern_Numbers(1), 0);
+  }
+}
+
 }  // namespace refine_codewords_test

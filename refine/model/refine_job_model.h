@@ -589,6 +589,7 @@ struct Run_Options_Type {
   korv::Vec<float, 4> Relax{};  // R_at, R_an, R_pr, R_gl
   int N_Refined = 0;            // refined parameters as the file states them
   bool Codes_Decoded = false;
+  bool Slots_Decoded = false;  // decoded by Decode_Codewords_Max (Codes_Decoded left as it was)
   // limits of the refined parameters
   std::vector<Parameter_Limit_Type> Limits;  // Nre entries
   std::vector<int> Has_Limits;               // per refined parameter

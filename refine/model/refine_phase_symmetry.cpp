@@ -380,17 +380,17 @@ void atom_step(const Commands& c, Job_Model_Type& job, int iph, int a0, int ia, 
       at.Codes(12 + i) = bc(i);
     }
   }
-  // Moments invariant under the site's magnetic operators.  The stabilizer
-  // is found in the magnetic group itself (its operator numbers are not
-  // those of the space group); a phase without operators of a magnetic
-  // group leaves the moments as the user wrote them.
+  // Moments invariant under the site's magnetic operators, with the site's
+  // stabilizer in the space group: a phase's magnetic space group lists its
+  // operators in the order of the space group made from it.  A phase
+  // without a magnetic space group has no magnetic operators: its moment
+  // codewords are numbered and left free.
   const korv::Magnetic_Space_Group_Type& mg = ph.Pcr.Magnetic_Group.Group;
   const bool moment_site = at.N_t == 1 || (at.N_t == 3 && ph.Magnetic_Group);
-  if (ph.Jbt != -10 && moment_site && mg.multiplicity > 0 && mg.ops.size() >= mg.multiplicity &&
-      mg.mag_ops.size() >= mg.multiplicity) {
+  if (ph.Jbt != -10 && moment_site) {
     korv::Vec3f m{{at.Values(6), at.Values(7), at.Values(8)}};
     korv::Vec3f mc{{at.Codes(6), at.Codes(7), at.Codes(8)}};
-    korv::Get_Magnetic_Moment_Codes(x, m, mg, lcode, mc, std::nullopt, nullptr, nullptr, unit);
+    korv::Get_Magnetic_Moment_Codes(x, m, mg, lcode, mc, st.n, &st.ptr, &st.atr, unit);
     for (int i = 1; i <= 3; ++i) {
       at.Values(5 + i) = m(i);
       at.Codes(5 + i) = mc(i);

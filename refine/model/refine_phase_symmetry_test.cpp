@@ -278,8 +278,8 @@ korv::Magnetic_Space_Group_Type two_fold_group(int s) {
 
 // A moment on the axis of 2z: by hand, m = diag(-1,-1,1) m leaves only mz
 // (plain 2), m = diag(1,1,-1) m only mx and my (primed 2').  A general site
-// (stabilizer 1) keeps all three.  Jbt -10 and a phase without magnetic
-// operators keep the moments as written.  Codes 1.0 ask for a number; the
+// (stabilizer 1) keeps all three.  Jbt -10 keeps the moments as written; a
+// phase without magnetic operators numbers them and leaves them free.  Codes 1.0 ask for a number; the
 // highest number read is 0, and each asking component takes the next
 // number in order before the constraint zeroes the fixed ones (the later
 // numbering closes the gaps): mz of the plain 2 keeps number 3.
@@ -295,7 +295,7 @@ TEST(SetPhaseSymmetryCodes, MagneticMomentsFollowTheSiteSymmetry) {
       {-1, 10, true, 0.3f, {1.5f, 2.0f, 0.0f}, {11.0f, 21.0f, 0.0f}},
       {1, 10, true, -1.0f, {1.5f, 2.0f, 3.0f}, {11.0f, 21.0f, 31.0f}},
       {1, -10, true, 0.3f, {1.5f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}},
-      {1, 10, false, 0.3f, {1.5f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}},
+      {1, 10, false, 0.3f, {1.5f, 2.0f, 3.0f}, {11.0f, 21.0f, 31.0f}},
   };
   for (const Case& c : cases) {
     Job_Model_Type job = one_phase(1, 1, "P 1 1 2", true);
@@ -320,6 +320,85 @@ TEST(SetPhaseSymmetryCodes, MagneticMomentsFollowTheSiteSymmetry) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(at.Values(6 + i), c.m[i], 1e-6) << "s " << c.s << " jbt " << c.jbt << " z " << c.z << " m" << i + 1;
       EXPECT_FLOAT_EQ(at.Codes(6 + i), c.codes[i]) << "s " << c.s << " jbt " << c.jbt << " z " << c.z << " m" << i + 1;
+    }
+  }
+}
+
+// The magnetic group of a space group's operators, in its order, operator j
+// primed when primed[j-1] (moment matrix -det(R) R) or plain (det(R) R): an
+// axial vector.
+korv::Magnetic_Space_Group_Type magnetic_group_of(const korv::Space_Group_Type& g, const std::vector<bool>& primed) {
+  korv::Magnetic_Space_Group_Type m;
+  m.multiplicity = g.Multiplicity;
+  m.reduced_op_count = g.Multiplicity;
+  m.centring_count = 1;
+  m.centring_vectors = korv::Array2<float>(3, 1, 0.0f);
+  m.anti_translations = korv::Array2<float>(3, 0, 0.0f);
+  m.ops = korv::Array1<korv::Sym_Oper_Type>(g.Multiplicity);
+  m.mag_ops = korv::Array1<korv::Magnetic_Oper_Type>(g.Multiplicity);
+  for (int j = 1; j <= g.Multiplicity; ++j) {
+    const korv::Mat3i& r = g.SymOp(j).Rotation;
+    m.ops(j) = g.SymOp(j);
+    const int det = r(1, 1) * (r(2, 2) * r(3, 3) - r(2, 3) * r(3, 2)) -
+                    r(1, 2) * (r(2, 1) * r(3, 3) - r(2, 3) * r(3, 1)) +
+                    r(1, 3) * (r(2, 1) * r(3, 2) - r(2, 2) * r(3, 1));
+    const int s = (primed[static_cast<size_t>(j - 1)] ? -1 : 1) * det;
+    for (int a = 1; a <= 3; ++a)
+      for (int b = 1; b <= 3; ++b) m.mag_ops(j).rotation(a, b) = s * r(a, b);
+    m.mag_ops(j).phase = primed[static_cast<size_t>(j - 1)] ? -1.0f : 1.0f;
+  }
+  return m;
+}
+
+// An atom on the mirror y = 0 of P m (International Tables Vol. A, No. 6,
+// site 1a: x, 0, z) with every position and moment codeword asking for a
+// number (1.0).  The positions take 1, 2, 3 and y loses its number: 11, 0,
+// 31.  The moments take 4, 5, 6.  The mirror m_y is R = diag(1,-1,1),
+// det R = -1; an axial moment goes as det(R) R m = diag(-1,1,-1) m, so the
+// plain mirror keeps only my (0, 51, 0) and the primed one (times -1)
+// keeps mx and mz (41, 0, 61).  A phase without a magnetic space group
+// (Jbt 10 with Isy 0) has no magnetic operators: all three are numbered
+// and stay free.  N_t 3 takes the moment step only with a magnetic group.
+TEST(SetPhaseSymmetryCodes, MomentCodewordsOfAnAtomOnAMirror) {
+  struct Case {
+    const char* what;
+    int group;  // 0 none, 1 P m, -1 P m'
+    int nt;
+    float y;
+    float m[3], codes[3], pos[3];
+  };
+  const Case cases[] = {
+      {"no magnetic group", 0, 1, 0.0f, {1.5f, 2.0f, 3.0f}, {41.0f, 51.0f, 61.0f}, {11.0f, 0.0f, 31.0f}},
+      {"P m", 1, 1, 0.0f, {0.0f, 2.0f, 0.0f}, {0.0f, 51.0f, 0.0f}, {11.0f, 0.0f, 31.0f}},
+      {"P m'", -1, 1, 0.0f, {1.5f, 0.0f, 3.0f}, {41.0f, 0.0f, 61.0f}, {11.0f, 0.0f, 31.0f}},
+      {"P m' general site", -1, 1, 0.2f, {1.5f, 2.0f, 3.0f}, {41.0f, 51.0f, 61.0f}, {11.0f, 21.0f, 31.0f}},
+      {"N_t 3 without a group", 0, 3, 0.0f, {1.5f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, {11.0f, 0.0f, 31.0f}},
+      {"N_t 3 in P m'", -1, 3, 0.0f, {1.5f, 0.0f, 3.0f}, {41.0f, 0.0f, 61.0f}, {11.0f, 0.0f, 31.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Job_Model_Type job = one_phase(1, 1, "P 1 m 1", true);
+    auto& ph = job.Phases(1);
+    ph.Jbt = 10;
+    ASSERT_EQ(ph.SpG.Multiplicity, 2);
+    ASSERT_EQ(ph.SpG.SymOp(2).Rotation(2, 2), -1);
+    if (c.group != 0) {
+      ph.Isy = 2;
+      ph.Pcr.Magnetic_Group.Group = magnetic_group_of(ph.SpG, {false, c.group < 0});
+      ph.Magnetic_Group = true;
+      ph.Shubnikov_Given = true;
+    }
+    auto& at = job.Atoms(1);
+    at.Label = korv::fixed_text("Mn1", 6);
+    at.N_t = c.nt;
+    at.Values(1) = 0.1f; at.Values(2) = c.y; at.Values(3) = 0.3f;
+    at.Values(6) = 1.5f; at.Values(7) = 2.0f; at.Values(8) = 3.0f;
+    for (int i : {1, 2, 3, 6, 7, 8}) at.Codes(i) = 1.0f;
+    Set_Phase_Symmetry_Codes(false, job);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(at.Codes(1 + i), c.pos[i]) << "position " << i + 1;
+      EXPECT_FLOAT_EQ(at.Codes(6 + i), c.codes[i]) << "moment " << i + 1;
+      EXPECT_NEAR(at.Values(6 + i), c.m[i], 1e-6) << "moment " << i + 1;
     }
   }
 }
