@@ -465,7 +465,9 @@ void read_open_data(int p) {
   listing("");
   const int mx = point_capacity();
   for (int i = 1; i <= mx; ++i) IWW(i, p) = 1;
-  switch (std::abs(pat.Ins)) {
+  // Of the negative codes only -4, -11 and -14 name a layout.
+  const bool signed_code = pat.Ins == -4 || pat.Ins == -11 || pat.Ins == -14;
+  switch (signed_code ? -pat.Ins : pat.Ins) {
     case 0: read_free_format(p); break;
     case 1: read_step_counters(p); break;
     case 2: read_fixed_400(p); break;

@@ -974,4 +974,34 @@ TEST(VariableTime, ZeroTimeStops) {
 }
 
 
+// Of the negative instrument codes only -4, -11 and -14 select a reader;
+// any other stops, even where the file has the layout of the positive code.
+TEST(DataDispatch, NegativeCodesOtherThanTheSignedLayoutsStop) {
+  std::string merged = "OCT85  one scan\n       1   1000.         0\n" + merged_block(10.0f, 0.1f, 11, 1, 0, 0);
+  for (int i = 0; i < 11; ++i) merged += merged_point("OCT85", 100.0f, 1000.0f);
+  const std::string times = "Title\nc\nc\nc\n10 0.05 10.15\n" + time_pairs({1, 2, 1, 2}, {100, 200, 100, 200});
+  const std::string tof = "Sample run\nBANK 1\n1000 1 0.5\n1001 2 0.5\n1003 3 0.5\n";
+  const std::string gsas = "title\nBANK 1 10 1 CONST 100 10 0 0 STD\n" + fixed(std::vector<float>(10, 5.0f), 8, 10);
+  const std::string steps = "1 1 10\n" + fixed(std::vector<float>(10, 5.0f), 8, 10);
+  const std::string headings = "h\nh\nh\n3 295 300 0 0 0\n1 1 3\n" + values(3, 10);
+  struct Case {
+    int ins;
+    std::string text;
+    int npts;  // points read; 0: the run stops
+  } cases[] = {
+      {-4, merged, 11}, {-11, times, 4},   {-14, tof, 3},      // the signed layouts
+      {12, gsas, 10},   {1, steps, 10},    {5, headings, 3},   // these files read by their own codes
+      {-12, gsas, 0},   {-1, steps, 0},    {-5, headings, 0},  // but not by the negative ones
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ins);
+    Data_Job job;
+    Refine_Pattern_Type& pat = Data_Job::file(1, "signed", ".dat", c.text, c.ins);
+    EXPECT_EQ(stop_text(1), c.npts > 0 ? "" : "Invalid INSTR parameter");
+    if (c.npts > 0) {
+      EXPECT_EQ(pat.NPTS, c.npts);
+    }
+  }
+}
+
 }  // namespace refine_data_input_test
