@@ -76,7 +76,14 @@ TEST(QuillboxProfileData, TheDataFileShownIsTheJobs) {
   t.write("lamno3.dat", "");
   log = profile_run(t, "");
   EXPECT_NE(log.find("1099 \"Data File:\" = \"lamno3.dat\""), std::string::npos) << log;
-  // OK stores the name shown: the job's data file is now lamno3.dat
+  // OK stores the name shown.  With no data file beside the job, the code
+  // alone: it becomes the name and the extension stays (LaMnO3_50k.gsas
+  // becomes lamno3.gsas).
+  Editor_Scratch n;
+  profile_run(n, "button 1\n");
+  EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "lamno3");
+  EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".gsas");
+  // with lamno3.dat beside it, the job's data file is now lamno3.dat
   Editor_Scratch o;
   o.write("lamno3.dat", "");
   profile_run(o, "button 1\n");
@@ -109,6 +116,9 @@ TEST(QuillboxProfileData, OkUntouchedKeepsThePatternWhateverItsCodesAndStoresThe
     const float ratio = refine::Job.Patterns(1).Ratio(2);
     EXPECT_FLOAT_EQ(ratio, c.uni == 0 && c.cry == 0 ? 0.5003125f : -0.5003125f);
     before.Patterns(1).Ratio(2) = ratio;
+    // the name shown is the job's code (no data file beside it), stored as
+    // the data file's name with its extension kept
+    korv::set_text(before.Patterns(1).Data_File_Name, "lamno3");
     EXPECT_TRUE(refine::Job == before);
   }
 }
@@ -180,6 +190,22 @@ TEST(QuillboxProfileData, TheNameIsSplitAtItsLastPoint) {
     ASSERT_FALSE(had.empty());
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), c.name);
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), c.ext ? c.ext : had);
+  }
+}
+
+// The data file's field takes 255 characters: a name of 255 is stored,
+// split at its point; one more is refused as typed.
+TEST(QuillboxProfileData, TheDataFileFieldTakes255Characters) {
+  for (size_t n : {255u, 256u}) {
+    SCOPED_TRACE(n);
+    Editor_Scratch s;
+    const std::string stem(n - 4, 'd');
+    const std::string log =
+        profile_run(s, std::string(n > 255 ? "expect-refused\n" : "") + "set 1099 " + stem + ".dat\nbutton 1\n");
+    EXPECT_EQ(count_of(log, "(refused: field 1099 takes at most 255 characters)"), n > 255 ? 1 : 0) << log;
+    // refused, the field keeps the job's code and OK stores that
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), n > 255 ? "lamno3" : stem);
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), n > 255 ? ".gsas" : ".dat");
   }
 }
 
