@@ -5,6 +5,7 @@
 // scattering variable and the job kind, and a refused OK.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -307,6 +308,35 @@ TEST(QuillboxProfileData, BrowseAndTheProposedExtension) {
     const std::string log = profile_run(s, "button 1105\nanswer cancel\nbutton 1\n", {}, &before);
     EXPECT_FALSE(std::string(korv::trimmed(before.Patterns(1).Data_File_Name)).empty());
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "") << log;
+  }
+}
+
+// The wavelength fields carry their symbols (lambda 1, lambda 2, I2/I1) as
+// pictures beside them, and the anode list no label of its own.
+TEST(QuillboxProfileData, TheWavelengthFieldsHaveTheirPictures) {
+  Editor_Scratch s;
+  const std::string log = profile_run(s, "");
+  EXPECT_NE(log.find("combo 1207 in 1015 \"\" items"), std::string::npos) << log;
+  struct Case {
+    int picture;
+    const char* file;
+    const char* field;  // the field on the line after it
+  } cases[] = {{1490, "lambda_1.png", "real 1159 in 1015 \"\""},
+               {1491, "lambda_2.png", "real 1160 in 1015 \"\""},
+               {1492, "ratio.png", "real 1161 in 1015 \"\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    const std::string line = "picture " + std::to_string(c.picture) + " in 1015 \"\" image \"";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t end = log.find('\n', at);
+    const std::string path = log.substr(at + line.size(), end - 1 - at - line.size());
+    EXPECT_EQ(std::filesystem::path(path).filename().string(), c.file);
+    EXPECT_EQ(std::filesystem::path(path).parent_path().filename().string(), "wavelength_pictures");
+    // a PNG there: its signature
+    const std::string bytes = test::file_text(path);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
+    EXPECT_EQ(log.find(c.field, end), log.find_first_not_of(' ', end + 1)) << log.substr(at, 200);
   }
 }
 
