@@ -275,9 +275,9 @@ void General_Dialog() {
     }
     if (m.value1 == 2) break;
     if (m.value1 != 1) continue;
-    // OK: the changed fields, checked first, then stored together
+    // OK: the fields as shown, checked first, then stored together
     std::string title = o.Title;
-    if (shown.changed(title_field)) {
+    {
       std::string text;
       gui::dialog_get_string(title_field, text);
       text = std::string(korv::trimmed(text));

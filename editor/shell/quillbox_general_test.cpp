@@ -90,6 +90,27 @@ TEST(QuillboxGeneral, TitleKindAndOptimisationAreStoredOnOkAndNothingOnCancel) {
   EXPECT_EQ(refine::Job.Options.Title, "COMM " + t145);
 }
 
+// OK stores the title as the field shows it, with "COMM " before it in a
+// job of one pattern only: an untouched OK also adds or drops the keyword.
+TEST(QuillboxGeneral, OkStoresTheTitleAsShown) {
+  struct Case {
+    const char* title;
+    bool single;
+    const char* stored;
+  } cases[] = {{"LaMnO3 at 50 K", true, "COMM LaMnO3 at 50 K"},
+               {"COMM LaMnO3 at 50 K", false, "LaMnO3 at 50 K"},
+               {"COMM LaMnO3 at 50 K", true, "COMM LaMnO3 at 50 K"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Editor_Scratch s;
+    general_test_run(s, "button 1002\nbutton 1\n", [&](refine::Run_Options_Type& o) {
+      korv::set_text(o.Title, c.title);
+      o.Single_Layout = c.single;
+    });
+    EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)), c.stored);
+  }
+}
+
 TEST(QuillboxGeneral, AnnealingButtonFollowsTheThirdKindAtOnce) {
   Editor_Scratch s;
   const std::string log = general_test_run(s, "button 1002\nselect 1001 3\ncheck 1038 1\nselect 1001 1\ncheck 1038 1\nbutton 2\n");
