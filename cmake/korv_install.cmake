@@ -29,7 +29,7 @@ install(CODE "
 # Files a program reads beside its executable (its resources, pictures and
 # pages): these extensions at the top of its build folder, and these folders.
 set(KORV_PROGRAM_SIDE_FILES *.rc *.res *.png *.bmp *.ico *.html *.htm *.ins)
-set(KORV_PROGRAM_SIDE_FOLDERS icons glyphs)
+set(KORV_PROGRAM_SIDE_FOLDERS icons glyphs resolution_pictures wavelength_pictures)
 
 # The marker file of the suite directory (platform/os/korv_suite.h).
 function(korv_write_suite_marker)

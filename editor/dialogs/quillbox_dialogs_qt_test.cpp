@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -327,6 +328,69 @@ TEST_F(GuiQt, ContributionPageNamesTheNeutronKindsNuclearAndMagnetic) {
   }
   EXPECT_NE(found[0].label, found[1].label);
   keep_snapshot(picture, "QUILLBOX_KEEP_CONTRIBUTION_SNAPSHOT");
+}
+
+// The wavelength page of Data file/Peak shape: each field with its symbol
+// (the picture of its file, at its size) on its line, before it.
+TEST_F(GuiQt, ProfileDataShowsTheWavelengthSymbolsBesideTheirFields) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Job_Dialogs();
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  struct Beside {
+    QRect symbol, field;
+    QImage image;
+  };
+  std::map<int, Beside> found;
+  later(400, [&] {
+    gui::pause_serving(300);
+    QWidget* frame = shown_dialog(300);
+    if (frame) {
+      for (int id : gui::window_ids())
+        if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 300)
+          snapped = gui::gui_backend().snapshot(id, picture);
+      for (QWidget* c : frame->findChildren<QWidget*>()) {
+        if (!c->isVisible()) continue;
+        const int id = c->property("korv_control").toInt();
+        const QRect r(c->mapTo(frame, QPoint(0, 0)), c->size());
+        if (id >= 1490 && id <= 1492) {
+          if (auto* l = qobject_cast<QLabel*>(c)) {
+            found[id].symbol = r;
+            found[id].image = l->pixmap().toImage();
+          }
+        } else if (id >= 1159 && id <= 1161 && !qobject_cast<QLabel*>(c)) {
+          found[id + 331].field = r;
+        }
+      }
+    }
+    dialogs_qt_post(gui::MessageKind::PushButton, 2, 300);
+    dialogs_qt_post(gui::MessageKind::PushButton, 2, 107);
+    dialogs_qt_post(gui::MessageKind::Command, 40005);
+  }, [] {
+    QWidget* d = shown_dialog(300);
+    if (!d) return false;
+    for (QTabWidget* t : d->findChildren<QTabWidget*>()) t->setCurrentIndex(1);  // the wavelengths' page
+    return true;
+  });
+  dialogs_qt_post(gui::MessageKind::PushButton, 1004, 181);
+  dialogs_qt_post(gui::MessageKind::PushButton, 1022, 107);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  EXPECT_TRUE(snapped);
+  const std::filesystem::path folder = std::filesystem::path(QUILLBOX_RESOURCES).parent_path() / "wavelength_pictures";
+  const std::map<int, std::string> files{{1490, "lambda_1.png"}, {1491, "lambda_2.png"}, {1492, "ratio.png"}};
+  for (const auto& [id, file] : files) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(found.count(id));
+    const Beside& k = found[id];
+    const QImage want = QImage(QString::fromStdString((folder / file).string())).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(want.isNull());
+    EXPECT_EQ(k.image.convertToFormat(QImage::Format_ARGB32), want) << "the file's picture at its size";
+    ASSERT_FALSE(k.field.isNull());
+    EXPECT_LT(k.symbol.right(), k.field.left()) << "before its field";
+    EXPECT_LT(std::abs(k.symbol.center().y() - k.field.center().y()), k.field.height()) << "on its line";
+  }
+  keep_snapshot(picture, "QUILLBOX_KEEP_PROFILE_DATA_SNAPSHOT");
 }
 
 }  // namespace quillbox_dialogs_qt_test

@@ -52,17 +52,15 @@ std::string text_on(int page, int control) {
   return t;
 }
 
-// A real field read when its text differs from the one shown; false (and
-// bad) when it holds no number in range.
-void changed_real(int page, int control, const std::string& shown, float& item, bool& bad) {
+// A real field read when its text differs from the one shown; one that
+// holds no number in range keeps the item.
+void changed_real(int page, int control, const std::string& shown, float& item) {
   if (text_on(page, control) == shown) return;
   gui::select_dialog(page);
   gui::info_error();
   float v = item;
-  if (!gui::dialog_get_real(control, v) || gui::info_error() != 0) {
-    bad = true;
-    return;
-  }
+  const bool read = gui::dialog_get_real(control, v);
+  if (gui::info_error() != 0 || !read) return;
   item = v;
 }
 
@@ -159,7 +157,6 @@ void Pattern_Geometry_Dialog(int p) {
     if (m.value1 != 1) continue;
     // OK: a copy of the pattern takes the changed fields; checked, then stored
     refine::Refine_Pattern_Type q = pat;
-    bool bad = false;
     const int g = option_on(geometry_dialog, geometry_list);
     if (g != shown_geometry && g >= 1) q.Ilo = Geometry_Ilo(g);
     const int r = option_on(irf_page, res_group);
@@ -179,20 +176,19 @@ void Pattern_Geometry_Dialog(int p) {
     const int cor = option_on(corrections_page, cor_group), nor = option_on(corrections_page, nor_group);
     if (cor != shown_cor && cor >= 1) q.Cor = cor - 1;
     if (nor != shown_nor && nor >= 1) q.Nor = nor - 1;
-    if (q.Uni == 0) changed_real(corrections_page, sent0_field, shown_sent0, q.Sent0, bad);
+    if (q.Uni == 0) changed_real(corrections_page, sent0_field, shown_sent0, q.Sent0);
     if (cry == 0) {
-      changed_real(corrections_page, rpolarz_field, shown_rpolarz, q.Rpolarz, bad);
-      changed_real(corrections_page, cthm_field, shown_cthm, q.Cthm, bad);
-      changed_real(corrections_page, mur_field, shown_mur, q.muR(1), bad);
-      changed_real(corrections_page, asylim_field, shown_asylim, q.AsyLim, bad);
+      changed_real(corrections_page, rpolarz_field, shown_rpolarz, q.Rpolarz);
+      changed_real(corrections_page, cthm_field, shown_cthm, q.Cthm);
+      changed_real(corrections_page, mur_field, shown_mur, q.muR(1));
+      changed_real(corrections_page, asylim_field, shown_asylim, q.AsyLim);
     }
     if (q.Uni != 0) {
       const int a = option_on(corrections_page, absorption_list);
       if (a != shown_absorption && a >= 1 && a <= 4) q.Iabscor = a - 1;
     }
-    if (bad) refusal = "Some fields are undefined or out of their range";
     // a job begun here takes the resolution file's values at each OK
-    const bool read_file = refusal.empty() && r > 1 && Editor_State.New_Job_Flag;
+    const bool read_file = r > 1 && Editor_State.New_Job_Flag;
     // a file that is not there is said when it is read; one that is no file
     // to read (a folder, a device, a FIFO) is refused, as its read could hang
     const bool missing = read_file && korv::os::file_size(irf) < 0;

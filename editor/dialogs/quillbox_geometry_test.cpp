@@ -148,7 +148,7 @@ TEST(QuillboxGeometry, AResolutionFileThatDoesNotReadIsSaidAndTheOkGoesOn) {
   }
 }
 
-TEST(QuillboxGeometry, RefusedOksStoreNothing) {
+TEST(QuillboxGeometry, ARefusedOkStoresNothing) {
   struct Case {
     const char* name;
     const char* script;
@@ -156,7 +156,6 @@ TEST(QuillboxGeometry, RefusedOksStoreNothing) {
   } cases[] = {
       {"unreadable file", "select 1108 2\nfield 1108 1185\nset 1185 bad.irf\nbutton 1\nanswer ok\n",
        "The resolution file bad.irf cannot be read"},
-      {"muR no number", "set 1036 x\nbutton 1\nanswer ok\n", "Some fields are undefined"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,6 +165,32 @@ TEST(QuillboxGeometry, RefusedOksStoreNothing) {
     const std::string log = geometry_run(s, c.script, [] { Editor_State.New_Job_Flag = true; }, &before);
     EXPECT_EQ(count_of(log, c.message), 1) << log;
     EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+// A field that holds no number, or one outside its range, keeps its value
+// and OK stores the others.
+TEST(QuillboxGeometry, AFieldWithoutANumberInRangeKeepsItsValue) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool mur_kept, sent0_kept;
+  } cases[] = {{"muR no number", "set 1036 x\nset 1037 25\n", true, false},
+               {"Sent0 beyond 360", "set 1183 400\nset 1037 25\n", false, true},
+               {"both blank", "set 1036 \"\"\nset 1183 \"\"\nset 1037 25\n", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = geometry_run(s, std::string(c.script) + "button 1\n", {}, &before);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    EXPECT_FLOAT_EQ(pattern().AsyLim, 25.0f);
+    if (c.mur_kept) {
+      EXPECT_FLOAT_EQ(pattern().muR(1), before.Patterns(1).muR(1));
+    }
+    if (c.sent0_kept) {
+      EXPECT_FLOAT_EQ(pattern().Sent0, before.Patterns(1).Sent0);
+    }
   }
 }
 

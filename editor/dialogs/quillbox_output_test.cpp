@@ -488,6 +488,30 @@ TEST(QuillboxOutput, OkStoresTheChangedCells) {
   }
 }
 
+// The species cells of the bond-valence page take 4 characters each: a
+// name of 4 is stored, a fifth character is refused as typed.
+TEST(QuillboxOutput, TheSpeciesCellsTakeFourCharacters) {
+  struct Case {
+    const char* typed;
+    const char* refusal;  // nullptr: taken
+  } cases[] = {{"cell 1524 10 1 CA+2\n", nullptr},
+               {"cell 1524 10 1 CA+2x\n", "(refused: cell 10,1 of grid 1524 takes at most 4 characters)"},
+               {"cell 1524 38 1 O-2xy\n", "(refused: cell 38,1 of grid 1524 takes at most 4 characters)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Editor_Scratch s;
+    const std::string log = output_run(
+        s, std::string("cell 1524 5 1 3\n") + (c.refusal ? "expect-refused\n" : "") + c.typed + "button 1\n",
+        [] { bond_valence(1); });
+    if (c.refusal) {
+      EXPECT_EQ(count_of(log, c.refusal), 1) << log.substr(log.find("<< button 1008"));
+      EXPECT_EQ(phase(1).Anion_Names(1), "O-2 ");
+    } else {
+      EXPECT_EQ(phase(1).Cation_Names(3), "CA+2");
+    }
+  }
+}
+
 TEST(QuillboxOutput, ReactionsOfTheDialog) {
   {
     // Rpa 1: the SAV tab off; unticking 1019 turns it on, 1020 off again

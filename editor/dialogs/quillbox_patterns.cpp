@@ -60,24 +60,21 @@ bool weight_enabled() {
 }
 
 // The shown weight into the job (and the scratch list) when the user
-// changed it: leaving a pattern stores it, whatever ends the dialog later;
-// false (a box) when the field holds no number in range.
-bool leave_pattern(int p, Weights& w) {
-  if (p < 1 || !weight_enabled()) return true;
+// changed it: leaving a pattern stores it, whatever ends the dialog later.
+// A field that holds no number from 0 to 1 keeps the weight.
+void leave_pattern(int p, Weights& w) {
+  if (p < 1 || !weight_enabled()) return;
   std::string text;
   gui::dialog_get_string(weight_field, text);
-  if (text == w.shown) return true;
+  if (text == w.shown) return;
   gui::info_error();
   float v = 0.0f;
-  if (!gui::dialog_get_real(weight_field, v) || gui::info_error() != 0) {
-    korv::Error_Message("The weight of pattern " + std::to_string(p) + " is not a number from 0 to 1.");
-    return false;
-  }
+  const bool read = gui::dialog_get_real(weight_field, v);
+  if (gui::info_error() != 0 || !read) return;
   w.value[p - 1] = v;
   w.changed[p - 1] = true;
   w.shown = text;
   if (p <= refine::Job.Patterns.size()) refine::Job.Patterns(p).W_PAT = v;
-  return true;
 }
 
 // Background Type too: only the opening greys it for a job of Cry other than 0.
@@ -147,10 +144,7 @@ void Patterns_Dialog() {
       continue;
     }
     const bool moves = b == 1 || (b >= first_button && b <= last_button);
-    if (moves && !leave_pattern(p, w)) {
-      gui::select_dialog(patterns_dialog);
-      continue;
-    }
+    if (moves) leave_pattern(p, w);
     switch (b) {
       case 1: {
         for (int k = 1; k <= npatt() && k <= static_cast<int>(w.value.size()); ++k)

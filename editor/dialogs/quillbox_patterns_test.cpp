@@ -80,8 +80,10 @@ TEST(QuillboxPatterns, WeightsAreStoredWhenThePatternIsLeftAndTheShownOneOnOk) {
       {"cancel", "set 1132 0.25\nbutton 1140\nset 1132 0.5\nbutton 2\n", 0.25f, 0.2f, 0.3f},
       {"closed", "set 1132 0.25\nbutton 1140\nclose dialog 107\n", 0.25f, 0.2f, 0.3f},
       {"cancel-shown", "set 1132 0.25\nbutton 2\n", 0.1f, 0.2f, 0.3f},
-      // a weight outside 0..1 refuses the move; the dialog stays on pattern 1
-      {"refused", "set 1132 1.5\nbutton 1140\nanswer ok\nset 1132 0.5\nbutton 1\n", 0.5f, 0.2f, 0.3f},
+      // a weight outside 0..1, or no number, keeps the pattern's weight and
+      // the dialog moves on
+      {"outside", "set 1132 1.5\nbutton 1140\nset 1132 0.5\nbutton 1\n", 0.1f, 0.5f, 0.3f},
+      {"no number", "set 1132 heavy\nbutton 1140\nset 1132 \"\"\nbutton 1\n", 0.1f, 0.2f, 0.3f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +92,7 @@ TEST(QuillboxPatterns, WeightsAreStoredWhenThePatternIsLeftAndTheShownOneOnOk) {
     EXPECT_FLOAT_EQ(refine::Job.Patterns(1).W_PAT, c.w1);
     EXPECT_FLOAT_EQ(refine::Job.Patterns(2).W_PAT, c.w2);
     EXPECT_FLOAT_EQ(refine::Job.Patterns(3).W_PAT, c.w3);
-    EXPECT_EQ(count_of(log, "is not a number from 0 to 1"), std::string(c.name) == "refused" ? 1 : 0) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   }
 }
 

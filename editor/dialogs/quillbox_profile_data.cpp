@@ -246,10 +246,8 @@ void Pattern_Data_File_Dialog(int p) {
     // OK: every changed field read into a copy of the pattern, then stored
     refine::Refine_Pattern_Type q = pat;
     std::string refusal;
-    // the name as shown, also untouched when it names the job's own data
-    // file beside it; the code alone would rename the job's data file to
-    // one that need not exist (its extension kept)
-    if (shown.text_changed(file_page, name_field) || (job.Options.Single_Layout && !proposed.empty())) {
+    // the name as shown: without a dot it is the name alone, the extension kept
+    {
       std::string text;
       gui::select_dialog(file_page);
       gui::dialog_get_string(name_field, text);

@@ -5,6 +5,7 @@
 // scattering variable and the job kind, and a refused OK.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -76,7 +77,14 @@ TEST(QuillboxProfileData, TheDataFileShownIsTheJobs) {
   t.write("lamno3.dat", "");
   log = profile_run(t, "");
   EXPECT_NE(log.find("1099 \"Data File:\" = \"lamno3.dat\""), std::string::npos) << log;
-  // OK stores the name shown: the job's data file is now lamno3.dat
+  // OK stores the name shown.  With no data file beside the job, the code
+  // alone: it becomes the name and the extension stays (LaMnO3_50k.gsas
+  // becomes lamno3.gsas).
+  Editor_Scratch n;
+  profile_run(n, "button 1\n");
+  EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "lamno3");
+  EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".gsas");
+  // with lamno3.dat beside it, the job's data file is now lamno3.dat
   Editor_Scratch o;
   o.write("lamno3.dat", "");
   profile_run(o, "button 1\n");
@@ -109,6 +117,9 @@ TEST(QuillboxProfileData, OkUntouchedKeepsThePatternWhateverItsCodesAndStoresThe
     const float ratio = refine::Job.Patterns(1).Ratio(2);
     EXPECT_FLOAT_EQ(ratio, c.uni == 0 && c.cry == 0 ? 0.5003125f : -0.5003125f);
     before.Patterns(1).Ratio(2) = ratio;
+    // the name shown is the job's code (no data file beside it), stored as
+    // the data file's name with its extension kept
+    korv::set_text(before.Patterns(1).Data_File_Name, "lamno3");
     EXPECT_TRUE(refine::Job == before);
   }
 }
@@ -180,6 +191,22 @@ TEST(QuillboxProfileData, TheNameIsSplitAtItsLastPoint) {
     ASSERT_FALSE(had.empty());
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), c.name);
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), c.ext ? c.ext : had);
+  }
+}
+
+// The data file's field takes 255 characters: a name of 255 is stored,
+// split at its point; one more is refused as typed.
+TEST(QuillboxProfileData, TheDataFileFieldTakes255Characters) {
+  for (size_t n : {255u, 256u}) {
+    SCOPED_TRACE(n);
+    Editor_Scratch s;
+    const std::string stem(n - 4, 'd');
+    const std::string log =
+        profile_run(s, std::string(n > 255 ? "expect-refused\n" : "") + "set 1099 " + stem + ".dat\nbutton 1\n");
+    EXPECT_EQ(count_of(log, "(refused: field 1099 takes at most 255 characters)"), n > 255 ? 1 : 0) << log;
+    // refused, the field keeps the job's code and OK stores that
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), n > 255 ? "lamno3" : stem);
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), n > 255 ? ".gsas" : ".dat");
   }
 }
 
@@ -281,6 +308,35 @@ TEST(QuillboxProfileData, BrowseAndTheProposedExtension) {
     const std::string log = profile_run(s, "button 1105\nanswer cancel\nbutton 1\n", {}, &before);
     EXPECT_FALSE(std::string(korv::trimmed(before.Patterns(1).Data_File_Name)).empty());
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "") << log;
+  }
+}
+
+// The wavelength fields carry their symbols (lambda 1, lambda 2, I2/I1) as
+// pictures beside them, and the anode list no label of its own.
+TEST(QuillboxProfileData, TheWavelengthFieldsHaveTheirPictures) {
+  Editor_Scratch s;
+  const std::string log = profile_run(s, "");
+  EXPECT_NE(log.find("combo 1207 in 1015 \"\" items"), std::string::npos) << log;
+  struct Case {
+    int picture;
+    const char* file;
+    const char* field;  // the field on the line after it
+  } cases[] = {{1490, "lambda_1.png", "real 1159 in 1015 \"\""},
+               {1491, "lambda_2.png", "real 1160 in 1015 \"\""},
+               {1492, "ratio.png", "real 1161 in 1015 \"\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    const std::string line = "picture " + std::to_string(c.picture) + " in 1015 \"\" image \"";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t end = log.find('\n', at);
+    const std::string path = log.substr(at + line.size(), end - 1 - at - line.size());
+    EXPECT_EQ(std::filesystem::path(path).filename().string(), c.file);
+    EXPECT_EQ(std::filesystem::path(path).parent_path().filename().string(), "wavelength_pictures");
+    // a PNG there: its signature
+    const std::string bytes = test::file_text(path);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
+    EXPECT_EQ(log.find(c.field, end), log.find_first_not_of(' ', end + 1)) << log.substr(at, 200);
   }
 }
 

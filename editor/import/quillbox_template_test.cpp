@@ -194,5 +194,25 @@ TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
   }
 }
 
+// The resolution file's field takes 150 characters: a name of 150 is
+// stored whole, one more is refused as typed.
+TEST(QuillboxTemplate, TheResolutionFieldTakes150Characters) {
+  for (size_t n : {150u, 151u}) {
+    SCOPED_TRACE(n);
+    Editor_Scratch s;
+    const std::string name = std::string(n - 4, 'r') + ".irf";
+    s.write(name, "! no type on this line\n");
+    Install_Importers();
+    const std::string log = s.run(std::string("menu 40018\nselect 1245 2\nfield 1245 1370\n") +
+                                      (n > 150 ? "expect-refused\n" : "") + "set 1370 " + name + "\nbutton 1\n" +
+                                      (n > 150 ? "answer ok\nbutton 2\n" : "") + "close\nanswer no\n",
+                                  {});
+    EXPECT_EQ(count_of(log, "(refused: field 1370 takes at most 150 characters)"), n > 150 ? 1 : 0) << log;
+    if (n == 150) {
+      EXPECT_EQ(std::string(korv::trimmed(pattern().IRF_File_Name)), name);
+    }
+  }
+}
+
 }  // namespace quillbox_template_test
 }  // namespace quillbox

@@ -73,24 +73,22 @@ std::string field_text(int control) {
   return t;
 }
 
-// A real field into v, kept while it shows what was put; false when it
-// holds no number.
-bool read_real(int control, const std::string& shown, float& v) {
-  if (field_text(control) == shown) return true;
+// A real field into v, kept while it shows what was put or holds no number.
+void read_real(int control, const std::string& shown, float& v) {
+  if (field_text(control) == shown) return;
   float x = 0.0f;
-  if (!gui::dialog_get_real(control, x)) return false;
-  v = x;
-  return true;
+  if (gui::dialog_get_real(control, x)) v = x;
 }
 
-bool store_main(const Shown_Text& shown) {
+// The main and pattern pages; a field that holds no number keeps its value.
+void store_main(const Shown_Text& shown) {
   refine::Run_Options_Type o = refine::Job.Options;
   std::vector<std::pair<int, int>> pages;  // Ste, Iwg per pattern
   gui::select_dialog(refinement_dialog);
   gui::info_error();
-  bool ok = gui::dialog_get_integer(cycles, o.NCY);
-  ok = read_real(eps_field, shown.text[0], o.Eps) && ok;
-  for (int k = 0; k < 4; ++k) ok = read_real(relax_fields[k], shown.text[k + 1], o.Relax(k + 1)) && ok;
+  gui::dialog_get_integer(cycles, o.NCY);
+  read_real(eps_field, shown.text[0], o.Eps);
+  for (int k = 0; k < 4; ++k) read_real(relax_fields[k], shown.text[k + 1], o.Relax(k + 1));
   int entry = 1;
   gui::dialog_get_option(ordering, entry);
   if (entry == 1 || entry == 2) o.Ias = entry - 1;
@@ -105,23 +103,20 @@ bool store_main(const Shown_Text& shown) {
   for (int p = 1; p <= std::min(npatt(), max_pattern_pages); ++p) {
     gui::select_dialog(pattern_pages[p - 1]);
     int ste = refine::Job.Patterns(p).Ste, iwg = refine::Job.Patterns(p).Iwg;
-    ok = gui::dialog_get_integer(reduction, ste) && ok;
+    gui::dialog_get_integer(reduction, ste);
     int w = 0;
     gui::dialog_get_option(weighting, w);
     if (w >= 1 && w <= 3) iwg = w - 1;
     pages.emplace_back(ste, iwg);
   }
   gui::select_dialog(refinement_dialog);
-  if (gui::info_error() != 0 || !ok) {
-    korv::Error_Message("Some fields are undefined");
-    return false;
-  }
+  // a field that holds no number has kept its value
+  gui::info_error();
   refine::Job.Options = o;
   for (size_t k = 0; k < pages.size(); ++k) {
     refine::Job.Patterns(static_cast<int>(k) + 1).Ste = pages[k].first;
     refine::Job.Patterns(static_cast<int>(k) + 1).Iwg = pages[k].second;
   }
-  return true;
 }
 
 void refused(const std::string& what) { korv::Info_Message(what + " is not part of this build of the editor."); }
@@ -312,7 +307,8 @@ void Refinement_Dialog() {
     } else if (b == 2) {
       break;
     } else if (b == 1) {
-      if (store_main(shown)) break;
+      store_main(shown);
+      break;
     }
     if (before) Keep_Writable_Edit(*before);
     gui::select_dialog(refinement_dialog);

@@ -70,13 +70,27 @@ TEST(QuillboxRefinementDialog, ConvergenceCriterionKeepsItsDigits) {
   EXPECT_TRUE(refine::Job == before);
 }
 
-TEST(QuillboxRefinementDialog, AFieldWithoutANumberRefusesTheOkAndStoresNothing) {
-  Editor_Scratch s;
-  refine::Job_Model_Type before;
-  const std::string log =
-      refinement_run(s, "button 1030\nset 1045 15\nset 1052 x\nbutton 1\nanswer ok\nbutton 2\n", {}, &before);
-  EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
-  EXPECT_TRUE(refine::Job == before);
+// OK closes also with fields that hold no number: each keeps its value,
+// the others are stored.
+TEST(QuillboxRefinementDialog, AFieldWithoutANumberKeepsItsValueAndTheOthersAreStored) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int ncy;
+    float relax;  // below 0: the job's kept
+  } cases[] = {{"a relaxation factor", "set 1045 15\nset 1052 x\n", 15, -1.0f},
+               {"the criterion left blank", "set 1045 20\nset 1049 \"\"\nset 1052 0.45\n", 20, 0.45f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = refinement_run(s, std::string("button 1030\n") + c.script + "button 1\n", {}, &before);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    EXPECT_EQ(refine::Job.Options.NCY, c.ncy);
+    EXPECT_FLOAT_EQ(refine::Job.Options.Eps, before.Options.Eps);
+    EXPECT_FLOAT_EQ(refine::Job.Options.Relax(1), c.relax < 0 ? before.Options.Relax(1) : c.relax);
+    EXPECT_EQ(refine::Job.Patterns(1).Ste, before.Patterns(1).Ste);
+  }
 }
 
 TEST(QuillboxRefinementDialog, PagesFollowTheJob) {

@@ -82,6 +82,8 @@ void fill_switch_grid(int n) {
 }
 
 // Stores dialog 146; false (nothing stored) when a field holds no number.
+// The spinners and boxes are stored as they read; a real shown rounded and a
+// code that its list has no entry for keep their value while left alone.
 bool store_annealing(const Shown_Fields& shown, int shown_seed) {
   refine::Run_Options_Type o = refine::Job.Options;
   // which fields changed, before any read (the test clears the error state)
@@ -92,21 +94,20 @@ bool store_annealing(const Shown_Fields& shown, int shown_seed) {
   auto read_ok = [&] { gui::info_error(); };
   int entry = 0;
   gui::dialog_get_option(1220, entry);
-  if (entry >= 1 && entry <= 3 && changed[1220]) o.NAlgor = algorithm_codes[entry - 1];
+  if (entry >= 1 && entry <= 3 && (changed[1220] || algorithm_entry(o.NAlgor) > 0))
+    o.NAlgor = algorithm_codes[entry - 1];
   gui::dialog_get_option(1223, entry);
-  if (changed[1223]) o.InitConf = entry == 1 ? 1 : (entry == 2 ? 0 : o.InitConf);
+  if (changed[1223] || o.InitConf == 0 || o.InitConf == 1)
+    o.InitConf = entry == 1 ? 1 : (entry == 2 ? 0 : o.InitConf);
   int swap_on = 0;
   gui::dialog_get_check_box(1228, swap_on);
-  if (changed[1228] || changed[1229]) {
-    int swap = o.ISwap;
-    if (swap_on) {
-      gui::dialog_get_integer(1229, swap);
-      read_ok();
-    }
-    o.ISwap = swap_on ? swap : 0;
+  int swap = o.ISwap;
+  if (swap_on) {
+    gui::dialog_get_integer(1229, swap);
+    read_ok();
   }
+  o.ISwap = swap_on ? swap : 0;
   auto integer = [&](int control, int& item) {
-    if (!changed[control]) return;
     gui::dialog_get_integer(control, item);
     read_ok();
   };
@@ -116,10 +117,11 @@ bool store_annealing(const Shown_Fields& shown, int shown_seed) {
     read_ok();
   };
   integer(1218, o.Num_Ref);
-  if (changed[1219]) {
+  {
     int s = 0;
     gui::dialog_get_check_box(1219, s);
-    o.Nscalef = s;
+    // a switch the model set to another nonzero value stays on as it is
+    if ((s != 0) != (o.Nscalef != 0)) o.Nscalef = s;
   }
   integer(1217, o.Nsolu);
   real(1221, o.T_ini);
@@ -273,9 +275,9 @@ void General_Dialog() {
     }
     if (m.value1 == 2) break;
     if (m.value1 != 1) continue;
-    // OK: the changed fields, checked first, then stored together
+    // OK: the fields as shown, checked first, then stored together
     std::string title = o.Title;
-    if (shown.changed(title_field)) {
+    {
       std::string text;
       gui::dialog_get_string(title_field, text);
       text = std::string(korv::trimmed(text));

@@ -90,6 +90,27 @@ TEST(QuillboxGeneral, TitleKindAndOptimisationAreStoredOnOkAndNothingOnCancel) {
   EXPECT_EQ(refine::Job.Options.Title, "COMM " + t145);
 }
 
+// OK stores the title as the field shows it, with "COMM " before it in a
+// job of one pattern only: an untouched OK also adds or drops the keyword.
+TEST(QuillboxGeneral, OkStoresTheTitleAsShown) {
+  struct Case {
+    const char* title;
+    bool single;
+    const char* stored;
+  } cases[] = {{"LaMnO3 at 50 K", true, "COMM LaMnO3 at 50 K"},
+               {"COMM LaMnO3 at 50 K", false, "LaMnO3 at 50 K"},
+               {"COMM LaMnO3 at 50 K", true, "COMM LaMnO3 at 50 K"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Editor_Scratch s;
+    general_test_run(s, "button 1002\nbutton 1\n", [&](refine::Run_Options_Type& o) {
+      korv::set_text(o.Title, c.title);
+      o.Single_Layout = c.single;
+    });
+    EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)), c.stored);
+  }
+}
+
 TEST(QuillboxGeneral, AnnealingButtonFollowsTheThirdKindAtOnce) {
   Editor_Scratch s;
   const std::string log = general_test_run(s, "button 1002\nselect 1001 3\ncheck 1038 1\nselect 1001 1\ncheck 1038 1\nbutton 2\n");
@@ -136,6 +157,31 @@ TEST(QuillboxGeneral, AnnealingFieldsMapToTheModelAndStayAfterTheGeneralCancel) 
   // the label of the threshold follows the algorithm
   EXPECT_NE(log.find("dialog-field 3 1009 = \"Lowest admissible average step for convergence:\""), std::string::npos)
       << log;
+}
+
+// A spinner that cannot show the model's value (outside its range) keeps
+// the resource's text, and OK stores what it shows; a spinner left blank
+// holds no number and its item stays.
+TEST(QuillboxGeneral, AnnealingOkStoresTheSpinnersAsShown) {
+  Editor_Scratch s;
+  const std::string log = general_test_run(s, "button 1002\nbutton 1040\nbutton 1\nbutton 2\n",
+                                           [](refine::Run_Options_Type& o) {
+                                             o.Cry = 3;
+                                             o.Nsolu = 0;        // range 1 .. 1000, resource "5"
+                                             o.NumTemps = 20000;  // range 0 .. 10000, resource "40"
+                                             o.NCyclM = 300;      // within range: shown and kept
+                                             o.Num_Ref = 20000;   // range 0 .. 10000, no resource text
+                                           });
+  EXPECT_NE(log.find("integer 1217 in 1050 \"Number of select best solutions (lower R-factor):\" = \"5\""),
+            std::string::npos)
+      << log;
+  const refine::Run_Options_Type& o = refine::Job.Options;
+  struct Case {
+    const char* item;
+    int value, expected;
+  } cases[] = {{"Nsolu", o.Nsolu, 5}, {"NumTemps", o.NumTemps, 40}, {"NCyclM", o.NCyclM, 300},
+               {"Num_Ref", o.Num_Ref, 20000}};
+  for (const Case& c : cases) EXPECT_EQ(c.value, c.expected) << c.item;
 }
 
 // The count refills the grid when it changes, not when the focus leaves it:
