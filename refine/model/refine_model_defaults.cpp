@@ -157,7 +157,7 @@ void Reset_Slots_And_Texts(Job_Model_Type& job, Run_Arrays_Type& ra) {
   zero_if(ra.Code_ph, std::int8_t{0});
   for (auto* a : {&ra.FF, &ra.FHASEN, &ra.HALFL, &ra.HALFG, &ra.GAM, &ra.GGI, &ra.CCI, &ra.ALFI, &ra.BETI, &ra.SL_I,
                   &ra.DL_I, &ra.ASFA, &ra.BSFA, &ra.FOBS, &ra.SIGM, &ra.CORR, &ra.TXV, &ra.Y, &ra.VAR, &ra.YC, &ra.BK,
-                  &ra.Mag_Int}) {
+                  &ra.Mag_Int, &ra.Shift_Coef}) {
     zero_if(*a, 0.0f);
   }
   zero_if(ra.REFS, 0.0f);

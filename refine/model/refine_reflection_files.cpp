@@ -1,6 +1,7 @@
 #include "refine_reflection_files.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -312,7 +313,17 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks
       if (jbt == 2 || jbt == 3) {
         if (pat.Uni <= 2) hooks.Preferred_Orientation(p, Unpack_Reflection_Code(ra.IREFS(i, p)).w, i, ph, s * s, hp);
       }
-      if (irf == 1 && phase.Sol == 1) ra.FHASEN(i, p) = r1;
+      if (irf == 1 && phase.Sol == 1) {
+        ra.FHASEN(i, p) = r1;
+        korv::Array2<float>& sc = ra.Shift_Coef;
+        if (sc.extent(1) < ra.FHASEN.extent(1) || sc.extent(2) < ra.FHASEN.extent(2)) {
+          korv::Array2<float> grown(ra.FHASEN.extent(1), ra.FHASEN.extent(2), 0.0f);
+          for (int c = 1; c <= std::min(sc.extent(2), grown.extent(2)); ++c)
+            for (int r = 1; r <= std::min(sc.extent(1), grown.extent(1)); ++r) grown(r, c) = sc(r, c);
+          sc = std::move(grown);
+        }
+        sc(i, p) = r1;
+      }
       if (irf == 3) {
         ra.ASFA(i, p) = r1;
         ra.BSFA(i, p) = r2;

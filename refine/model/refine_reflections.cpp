@@ -129,6 +129,8 @@ bool Sort_Pattern_Reflections(int p, int n, int sel, Run_Arrays_Type& ra, const 
   permute(ra.IHKL, p, s0, m, scratch_i);
   permute(ra.ICOD, p, s0, m, scratch_i);
   for (auto* a : {&ra.GAM, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA}) permute(*a, p, s0, m, scratch_f);
+  // the user shift coefficient read with a reflection goes with it
+  if (ra.Shift_Coef.extent(1) >= s0 + m && ra.Shift_Coef.extent(2) >= p) permute(ra.Shift_Coef, p, s0, m, scratch_f);
   if (&ra == &Run_Arrays) {
     Reflection_Corrections_Type& c = Reflection_Corrections;
     if (p <= c.Factor.extent(2) && s0 + m <= c.Factor.extent(1))

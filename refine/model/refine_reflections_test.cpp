@@ -67,7 +67,7 @@ struct Sort_Fixture {
     job.Options.Nph = 4;
     for (auto* a : {&ra.IREFS, &ra.MLT, &ra.IHKL, &ra.ICOD}) *a = korv::Array2<int>(nmax, 1, 0);
     for (auto* a : {&ra.GAM, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I,
-                    &ra.DL_I, &ra.ALFI, &ra.BETI}) {
+                    &ra.DL_I, &ra.ALFI, &ra.BETI, &ra.Shift_Coef}) {
       *a = korv::Array2<float>(nmax, 1, 0.0f);
     }
     ra.SPEC_REF = korv::Array2<bool>(nmax, 1, false);
@@ -108,6 +108,7 @@ TEST(SortPatternReflections, SameOrderAsOddEvenTransposition) {
       f.ra.MLT(i, 1) = 1000 + i;
       f.ra.FF(i, 1) = static_cast<float>(i) * 2.0f;
       f.ra.HALFL(i, 1) = static_cast<float>(i);
+      f.ra.Shift_Coef(i, 1) = static_cast<float>(i) * 0.5f;
     }
     const int s0 = c.sel == 1000 ? 0 : Phase_Block_Start(f.job, 1, c.sel);
     const int m = c.sel == 1000 ? total : c.counts[static_cast<size_t>(c.sel - 1)];
@@ -126,6 +127,7 @@ TEST(SortPatternReflections, SameOrderAsOddEvenTransposition) {
       EXPECT_FLOAT_EQ(f.ra.FF(i, 1), static_cast<float>(from) * 2.0f);
       EXPECT_FLOAT_EQ(f.ra.REFS(i, 1, 1), static_cast<float>(from) * 0.01f);
       EXPECT_FLOAT_EQ(f.ra.HALFL(i, 1), static_cast<float>(from));
+      EXPECT_FLOAT_EQ(f.ra.Shift_Coef(i, 1), static_cast<float>(from) * 0.5f);
     }
   }
 }

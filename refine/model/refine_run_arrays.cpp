@@ -391,6 +391,7 @@ void Deallocate_Run_Arrays() {
     if (row != Row_WGHT) release(row);
   }
   release(Row_WGHT);
+  r.Shift_Coef = korv::Array2<float>();
 }
 
 }  // namespace refine

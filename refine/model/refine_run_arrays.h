@@ -60,6 +60,11 @@ struct Run_Arrays_Type {
   korv::Array2<int> KR_First, KR_Last;  // first and last reflection contributing to each point
   korv::Array2<int> IWW;
   korv::Array2<float> Mag_Int;      // MaxREFLX x NPATT, magnetic intensities
+  // User shift coefficient of each reflection read with a reflection file
+  // (ModS 2), MaxREFLX x NPATT; made by the reader of the first file that
+  // gives them.  Kept apart from FHASEN, which the structure-factor kernels
+  // overwrite with phase angles.
+  korv::Array2<float> Shift_Coef;
   std::array<bool, N_Run_Arrays + 1> Allocated{};  // by row
 };
 

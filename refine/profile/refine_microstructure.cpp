@@ -7,6 +7,7 @@
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_messages.h"
+#include "refine_run_arrays.h"
 
 namespace refine {
 
@@ -527,9 +528,16 @@ void shift_monomials(int mods, double H, double K, double L, double* q, int& nq,
 
 }  // namespace
 
+float User_Shift_Coefficient(int t, int u, int p) {
+  const Pattern_Phase_Type& pp = Job.Patterns(t).Phase(p);
+  if (pp.Irf != 1 || Job.Phases(p).Sol != 1) return 0.0f;
+  const korv::Array2<float>& c = Run_Arrays.Shift_Coef;
+  if (u < 1 || u > c.extent(1) || t > c.extent(2)) return 0.0f;
+  return c(u, t);
+}
+
 void HKL_Peak_Shifts(int t, int u, int w, const korv::Vec3f& hkl, int p, float a, float& delta, float Q,
-                     const korv::Mat3f& metric, Microstructure_Derivative_Vector* deriv, float user_coef) {
-  (void)u;
+                     const korv::Mat3f& metric, Microstructure_Derivative_Vector* deriv) {
   if (deriv) *deriv = Microstructure_Derivative_Vector{};
   delta = 0.0f;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
@@ -554,7 +562,7 @@ void HKL_Peak_Shifts(int t, int u, int w, const korv::Vec3f& hkl, int p, float a
     const double lam = pat.Pattern_Lambda(w == 2 ? 2 : 1);
     const double s2 = 0.25 * Q * lam * lam;
     if (s2 != 1.0) {
-      d[1] = std::sqrt(std::fabs(s2 / (1.0 - s2))) * user_coef;
+      d[1] = std::sqrt(std::fabs(s2 / (1.0 - s2))) * User_Shift_Coefficient(t, u, p);
       dl = pp.Params.Values(38) * d[1];
     }
   } else if ((mods >= 101 && mods <= 114) || mods == -102) {

@@ -51,13 +51,18 @@ void Size_Broadening(int t, int u, int w, const korv::Vec3f& h, int p, float& LS
 // 2 a/Q 0.01, -0.01 a T1/Q, 0.5 StE1/a 0.01, else 0.
 float Shift_Scale(int uni, float a, float Q, float lin);
 
+// The user coefficient of reflection u of pattern t for the shift model 2:
+// the value read beside it in the phase's reflection file (Shift_Coef, Irf
+// 1 with Sol 1); 0 for a phase whose reflections carry none.
+float User_Shift_Coefficient(int t, int u, int p);
+
 // hkl-dependent shift delta of the position of reflection u (wavelength w)
 // of phase p in pattern t by the phase's ModS: uniaxial (1, -1), user
-// coefficient of the reflection (2: user_coef), quadratic and quartic forms
-// of the Laue class (101 .. 114, -102; slots 64.. and 70..), index
-// conditions (-2 .. -10; slots 64..).  Arguments otherwise as for STRAIN.
+// coefficient of the reflection (2: User_Shift_Coefficient), quadratic and
+// quartic forms of the Laue class (101 .. 114, -102; slots 64.. and 70..),
+// index conditions (-2 .. -10; slots 64..).  Arguments otherwise as for
+// STRAIN.
 void HKL_Peak_Shifts(int t, int u, int w, const korv::Vec3f& h, int p, float a, float& delta, float Q,
-                     const korv::Mat3f& metric, Microstructure_Derivative_Vector* deriv = nullptr,
-                     float user_coef = 0.0f);
+                     const korv::Mat3f& metric, Microstructure_Derivative_Vector* deriv = nullptr);
 
 }  // namespace refine

@@ -417,11 +417,10 @@ TEST_F(Size, DerivativesAgainstDifferences) {
 
 class Shifts : public Size {
  protected:
-  double shift(double H, double K, double L, float a, Microstructure_Derivative_Vector* d = nullptr,
-               float user = 0.0f) {
+  double shift(double H, double K, double L, float a, Microstructure_Derivative_Vector* d = nullptr, int u = 1) {
     float s = -1.0f;
     const korv::Vec3f h{{float(H), float(K), float(L)}};
-    HKL_Peak_Shifts(1, 1, 1, h, 1, a, s, static_cast<float>(q_of(H, K, L)), metric, d, user);
+    HKL_Peak_Shifts(1, u, 1, h, 1, a, s, static_cast<float>(q_of(H, K, L)), metric, d);
     return s;
   }
   // tan(theta) of a reflection of Q for the first wavelength.
@@ -452,17 +451,34 @@ TEST_F(Shifts, UniaxialAndUserCoefficient) {
     ph().ModS = -1;
     EXPECT_NEAR(shift(2, 0, 0, 0.2f), 0.05, 1e-7) << uni;
   }
-  // User coefficient c: f = tan(theta) c.
+  // User coefficient c of the reflection, read beside it in the reflection
+  // file (Irf 1, Sol 1): f = tan(theta) c.
   Job.Patterns(1).Uni = 0;
   ph().ModS = 2;
+  pp().Irf = 1;
+  ph().Sol = 1;
+  Run_Arrays.Shift_Coef = korv::Array2<float>(3, 1, 0.0f);
+  Run_Arrays.Shift_Coef(2, 1) = 0.8f;
   Microstructure_Derivative_Vector d{};
   const double q = q_of(1, 1, 1);
-  EXPECT_NEAR(shift(1, 1, 1, 0.0f, &d, 0.8f), 0.05 * tan_theta(q) * 0.8, 1e-7);
+  EXPECT_NEAR(shift(1, 1, 1, 0.0f, &d, 2), 0.05 * tan_theta(q) * 0.8, 1e-7);
   EXPECT_NEAR(d(1), tan_theta(q) * 0.8, 1e-6);
+  // the coefficient is the reflection's own: reflection 1 has none
+  EXPECT_EQ(shift(1, 1, 1, 0.0f, &d, 1), 0.0f);
+  EXPECT_EQ(d(1), 0.0f);
+  // reflections generated, or read without coefficients: nothing moves
+  for (auto [irf, sol] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{2, 1}}) {
+    pp().Irf = irf;
+    ph().Sol = sol;
+    EXPECT_EQ(shift(1, 1, 1, 0.0f, &d, 2), 0.0f) << irf << " " << sol;
+  }
+  pp().Irf = 1;
+  ph().Sol = 1;
   for (int mods : {0, 3, 50, 115, -11}) {
     ph().ModS = mods;
-    EXPECT_EQ(shift(1, 1, 1, 0.2f, &d, 0.8f), 0.0f) << mods;
+    EXPECT_EQ(shift(1, 1, 1, 0.2f, &d, 2), 0.0f) << mods;
   }
+  Run_Arrays.Shift_Coef = korv::Array2<float>();
 }
 
 TEST_F(Shifts, CubicForms) {

@@ -44,8 +44,6 @@ float numerical_profile(Profile_State_Type& st, float x, float position) {
     const float span = np.Tth(j + 1) - np.Tth(j);
     w = span > 0.0f ? std::min((position - np.Tth(j)) / span, 1.0f) : 0.0f;
   }
-  st.num_dx = 0.0f;
-  st.num_dtth = 0.0f;
   if (np.nx < 2 || x < np.X(1)) return 0.0f;
   const int i = korv::locate_r(np.X, np.nx, x);
   if (i >= np.nx) return 0.0f;
@@ -60,22 +58,6 @@ float numerical_profile(Profile_State_Type& st, float x, float position) {
   }
   const float omega = b + (x - np.X(i)) * s;
   if (std::fabs(x) > 1.0e-5f && omega > 1.0e-5f) st.dprdx = -s / (2.0f * x * omega);
-  // d ln Omega/dx and d ln Omega/d(2theta): linear in x within the interval,
-  // linear in 2theta between the two profiles that bracket the peak or
-  // below the first angle (nothing past the last, where the last profile
-  // holds).
-  st.num_dx = 0.0f;
-  st.num_dtth = 0.0f;
-  if (omega > 0.0f) {
-    st.num_dx = s / omega;
-    if (np.np >= 2 && w < 1.0f) {
-      const float span = np.Tth(j + 1) - np.Tth(j);
-      const float u = x - np.X(i);
-      const float o1 = np.P(i, j) + u * (np.P(i + 1, j) - np.P(i, j)) / dx;
-      const float o2 = np.P(i, j + 1) + u * (np.P(i + 1, j + 1) - np.P(i, j + 1)) / dx;
-      st.num_dtth = (o2 - o1) / (span * omega);
-    }
-  }
   return omega;
 }
 

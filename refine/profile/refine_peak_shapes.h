@@ -30,9 +30,6 @@ struct Profile_State_Type {
   // (code 13), and the Gaussian variance (kept for the callers).
   float tof_alpha = 0.0f, tof_beta = 0.0f, tof_fwhm = 0.0f, tof_eta = 0.0f;
   float tof_kappa = 0.0f, tof_dsp = 0.0f, tof_sigma = 0.0f;
-  // Out (code 8): d ln Omega/dx at x = delta/H, and d ln Omega/d(2theta)
-  // of the peak through the interpolation between tabulated profiles.
-  float num_dx = 0.0f, num_dtth = 0.0f;
 };
 extern Profile_State_Type Profile_State;
 

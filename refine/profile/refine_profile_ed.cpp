@@ -218,13 +218,7 @@ void Point_Profile_Energy(int j, int t, float x) {
     F[static_cast<int>(Param_Kind::Background)] = 0.0f;
     const float Du = st.dprdx;
     F[static_cast<int>(Param_Kind::Position)] = 2.0f * Du * dx / (h * h);
-    float wd = 0.5f * (2.0f * Du * q - 1.0f) / (h * h);
-    if (npr == 8) {
-      // Tabulated shape: slope in x = (x - E)/H, and the interpolation
-      // between the profiles tabulated at energies, which follows E.
-      F[static_cast<int>(Param_Kind::Position)] = -st.num_dx / h;
-      wd = -0.5f * ((dx / h) * st.num_dx + 1.0f) / (h * h);
-    }
+    const float wd = 0.5f * (2.0f * Du * q - 1.0f) / (h * h);
     F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
     F[static_cast<int>(Param_Kind::Strain)] = wd;
     if (npr == 5) {

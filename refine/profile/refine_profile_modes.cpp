@@ -489,7 +489,8 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
   const float X = f2;
   add_deriv(D, nr(Slot_Scale), m(Slot_Scale), X / Derivative_Scale(v(Slot_Scale)));
   if (phase.ModS != 0) {
-    for (int i = 1; i <= 3; ++i) add_deriv(D, nr(Slot_Shift1 + i - 1), m(Slot_Shift1 + i - 1), X * dD(i));
+    // Shift1 and Shift2 take factors 1 and 2; Shift3 enters no model
+    for (int i = 1; i <= 2; ++i) add_deriv(D, nr(Slot_Shift1 + i - 1), m(Slot_Shift1 + i - 1), X * dD(i));
     for (int i = 1; i <= 21; ++i) add_deriv(D, nr(Slot_Shift_Coef1 + i - 1), m(Slot_Shift_Coef1 + i - 1), X * dD(i));
   }
   const float f = k_deg * (lambda * lambda / 4.0f) * X / (b.sint * b.cost);

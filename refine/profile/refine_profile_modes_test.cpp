@@ -593,6 +593,56 @@ TEST_F(LeanModes, SineDisplacementFollowsTheShiftedPeak) {
   }
 }
 
+// In the modes >= 10 the shift parameters Shift1 and Shift2 take the hkl
+// shift factors 1 and 2 times R; Shift3 enters no shift model and gets no
+// derivative.  (2 1 1) with the mmm form (factors e H^2, e K^2, e L^2) and
+// with three index conditions of which the third holds (factor 3 = e);
+// e = 2 d^2 tan(theta) 0.01.
+TEST_F(LeanModes, ShiftThreeTakesNoDerivative) {
+  struct Case {
+    const char* what;
+    int mods;
+    double f1, f2;  // factors 1 and 2 over e
+  };
+  const Case cases[] = {
+      {"mmm form", 103, 4.0, 1.0},
+      {"third condition holds", -4, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    shape(7);
+    const int u = 1;
+    Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(2, 1, 1, 1, 1);
+    Run_Arrays.FF(u, 1) = 120.0f;
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.ModS = c.mods;
+    // k = 2n and l = 2n fail for (2 1 1); h + k + l = 4n holds
+    const int conds[3][5] = {{0, 1, 0, 2, 0}, {0, 0, 1, 2, 0}, {1, 1, 1, 4, 0}};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 5; ++j) ph.Shift_Integers(j + 1, i + 1) = conds[i][j];
+    ph.N_Shift_Zero_Hkl = 1;  // |ModS| - 1 = 3 conditions examined
+    for (int i = 0; i < 3; ++i) {
+      pp().Params.Numbers(Slot_Shift1 + i) = i + 1;
+      pp().Params.Codes(Slot_Shift1 + i) = 1.0f;
+    }
+    Run_Arrays.Param.N_Refined = 3;
+    int g = 0, l = 0;
+    Reflection_Profile_Mode10(u, 1, g, l);
+    // d(211)^2 = 1/(4/a^2 + 1/b^2 + 1/c^2)
+    const double q = 4 * kMetric[0] + kMetric[1] + kMetric[2];
+    const double st = 1.5403 * std::sqrt(q) / 2, tt = st / std::sqrt(1 - st * st);
+    const double e = 2 / q * tt * 0.01;
+    const double R = static_cast<double>(Run_Arrays.FF(u, 1)) * Run_Arrays.CORR(u, 1);
+    ASSERT_GT(R, 0.0);
+    const int row = Profile_Ring_Slot(u);
+    EXPECT_NEAR(Run_Arrays.DERSTO(row, 1), R * e * c.f1, 1e-5 * R * e);
+    EXPECT_NEAR(Run_Arrays.DERSTO(row, 2), R * e * c.f2, 1e-5 * R * e);
+    EXPECT_EQ(Run_Arrays.DERSTO(row, 3), 0.0f);
+    TearDown();
+  }
+}
+
 // xi splits the strain between the widths: with xi = 1 the Gaussian width
 // is that of the unstrained phase, with xi = 0 the Lorentzian one is.
 TEST_F(LeanModes, XiSplitsTheStrainBetweenTheWidths) {

@@ -1774,6 +1774,78 @@ TEST_F(ProfileDerivatives, TabulatedShapeAtItsCentre) {
   Numerical_Profile = Numerical_Profile_Type{};
 }
 
+// The tabulated shape on an energy-dispersive pattern takes its position
+// and width factors from D_u = -s/(2 x Omega) of the shape (s the slope of
+// the table's interval, x = (point - E)/H): position 2 D_u (x H)/H^2 =
+// -s/(Omega H), width 0.5 (2 D_u x^2 - 1)/H^2.  In the tail where Omega is
+// 1e-5 or less D_u is 0: no position factor, width factor -0.5/H^2.  One
+// reflection, (2 2 0) of silicon, on a Gaussian table in steps of 0.5 H.
+TEST_F(ProfileDerivatives, EnergyTabulatedShapeFactorsFromItsSlope) {
+  energy_grid(8);
+  Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(2, 2, 0, 1, 1);
+  Run_Arrays.FF(1, 1) = 80.0f;
+  pp().Phase_Ref_Count = 1;
+  Numerical_Profile_Type& np = Numerical_Profile;
+  np = Numerical_Profile_Type{};
+  np.nx = 17;
+  np.np = 1;
+  np.Tth(1) = 20.0f;
+  for (int i = 1; i <= np.nx; ++i) {
+    const double x = -4.0 + 0.5 * (i - 1);
+    np.X(i) = static_cast<float>(x);
+    np.P(i, 1) = static_cast<float>(2.0 * std::sqrt(std::log(2.0) / kPi) * std::exp(-4.0 * std::log(2.0) * x * x));
+  }
+  Run_Arrays.Param.N_Refined = 3;
+  number(Slot_Scale, 1);
+  number_pattern(Pattern_Slot_Zero, 2);
+  number(Slot_W, 3);
+  korv::Array2<float> jac(pat().NPTS, 3, 0.0f);
+  Profile_Cycle.Jacobian = &jac;
+  cycle();
+  Profile_Cycle.Jacobian = nullptr;
+  const double d = Run_Arrays.REFS(1, 4, 1), h = Run_Arrays.REFS(1, 1, 1);
+  const double e = pat().Pattern_Values(Pattern_Slot_Zero) + Run_Arrays.REFS(1, 2, 1) + pat().Pattern_Values(3) / (d * d);
+  const int row = Profile_Ring_Slot(1);
+  ASSERT_GT(Run_Arrays.DERSTO(row, 2), 0.0f);
+  ASSERT_GT(Run_Arrays.DERSTO(row, 3), 0.0f);
+  // the factor c of parameter n at point j: jac(j, n) = DERSTO(n) V c, and
+  // the scale's c is 1
+  auto factor = [&](int j, int n) {
+    return jac(j, n) * Run_Arrays.DERSTO(row, 1) / (jac(j, 1) * Run_Arrays.DERSTO(row, n));
+  };
+  struct Case {
+    const char* what;
+    double lo, hi;  // x of the point
+    bool tail;      // Omega at most 1e-5
+  };
+  const Case cases[] = {
+      {"above the centre, 0.6 < x < 0.9", 0.6, 0.9, false},
+      {"below the centre, -1.9 < x < -1.6", -1.9, -1.6, false},
+      {"tail, 2.6 < x < 2.9", 2.6, 2.9, true},
+      {"tail, -2.9 < x < -2.6", -2.9, -2.6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int j = 0;
+    double x = 0.0;
+    for (int i = 1; i <= pat().NPTS && j == 0; ++i) {
+      x = (Run_Arrays.TXV(i, 1) - e) / h;
+      if (x > c.lo && x < c.hi) j = i;
+    }
+    ASSERT_GT(j, 0);
+    ASSERT_NE(jac(j, 1), 0.0f);
+    const int i = static_cast<int>(std::floor((x + 4.0) / 0.5)) + 1;
+    const double s = (np.P(i + 1, 1) - np.P(i, 1)) / 0.5;
+    const double omega = np.P(i, 1) + (x - np.X(i)) * s;
+    ASSERT_EQ(omega <= 1.0e-5, c.tail) << omega;
+    const double du = c.tail ? 0.0 : -s / (2.0 * x * omega);
+    const double pos = 2.0 * du * x / h, width = 0.5 * (2.0 * du * x * x - 1.0) / (h * h);
+    EXPECT_NEAR(factor(j, 2), pos, 2e-3 * std::fabs(pos) + 1e-9);
+    EXPECT_NEAR(factor(j, 3), width, 2e-3 * std::fabs(width));
+  }
+  Numerical_Profile = Numerical_Profile_Type{};
+}
+
 // The tabulated shape on an energy-dispersive pattern: profiles at 20 and
 // 60 keV, interpolated at E = Zero + E1/d + E2/d^2.  The position
 // parameters move the peak with the shape held where it is: they are
