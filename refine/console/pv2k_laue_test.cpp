@@ -191,4 +191,29 @@ TEST(Pv2kLaue, TwinJobReadsThePlainSpotLines) {
 }
 
 
+// A calculation job (Cry 4) of a Laue pattern simulates its spots in the
+// cycle as a single-crystal pattern does.
+TEST(Pv2kLaue, CalculationJobSimulatesTheSpots) {
+  std::string pcr = korv::test::read_file(fixture("lamno3_laue_perturbed.pcr"));
+  const std::string flags = "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   1  10";
+  const auto f = pcr.find(flags);
+  ASSERT_NE(f, std::string::npos);
+  pcr.replace(f, flags.size(), "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   4  10");
+  const std::string plot = "!  2Th1/TOF1";
+  const auto q = pcr.find(plot);
+  ASSERT_NE(q, std::string::npos);
+  pcr.insert(q, "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n  1.6000       1       0   0.00000   0.00000    0\n");
+  int n = 0;
+  const std::string raw = laue_spots(n);
+  const std::string dir = "LaueCalculation";
+  run_pv2k(dir, pcr, "job_laue.raw", raw);
+  const std::string screen = korv::test::read_file(dir + "/screen.txt");
+  const auto cycle = screen.find("===================>>> CYCLE:       1");
+  ASSERT_NE(cycle, std::string::npos) << screen;
+  const auto said = screen.find(" Simulation of single crystal intensities");
+  ASSERT_NE(said, std::string::npos) << screen;
+  EXPECT_LT(cycle, said);
+  EXPECT_LT(said, screen.find("Normal end, final calculations"));
+}
+
 }  // namespace pv2k_laue_test

@@ -216,6 +216,7 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
       state.Convergence_Status = 123;
       for (int i = 1; i <= n; ++i) vx(i) = 0.0;
       state.Current_Cycle = options.NCY;
+      if (hooks.converged) hooks.converged(state.Current_Cycle);
       if (hooks.sums)
         hooks.sums(cyc, 123, state.sums);
       if (Cycle_Chi2(state.sums, n, chi2, chi2_sum, bad)) {

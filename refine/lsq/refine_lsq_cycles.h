@@ -65,6 +65,9 @@ struct LSQ_Hooks {
   // Moves the refined values by the shifts in Run_Arrays.Param.VX (with
   // Run_Arrays.RJAC the variance-covariance matrix) and lists them.
   std::function<void(int cycle, int convergence_status)> apply_shifts;
+  // Told the counter value convergence sets (NCY), so that the kernels'
+  // counter follows the cycles' (may be empty).
+  std::function<void(int current_cycle)> converged;
   // Polled after each cycle; may raise current_cycle past NCY (finish).
   std::function<void(int& current_cycle)> check_stop;
   // Called once at the end of cycles that go on to the final calculations,

@@ -233,6 +233,8 @@ TEST(LsqCycles, StopRules) {
     int cycles;                  // cycles built
     std::vector<int> statuses;   // apply_shifts calls
   };
+  // Convergence sets the counter to NCY before the converged pass is listed;
+  // it tells the kernels' copy of the counter so (no other end does).
   const std::vector<Row> rows = {
       {"no parameters converge at once", 0, 5, true, 0, {10}, {}, 1, 0, LSQ_End::Converged, 0, 1, {0, 123}},
       {"shifts below eps sigma", 1, 5, true, 0, {10, 10}, {1.0, 0.05}, 1, 0, LSQ_End::Converged, 0, 2, {0, 0, 123}},
@@ -269,6 +271,11 @@ TEST(LsqCycles, StopRules) {
       }
     };
     h.apply_shifts = [&](int, int status) { statuses.push_back(status); };
+    std::vector<int> told;  // counter values handed to the kernels' copy, with the listings made before
+    h.converged = [&](int counter) {
+      told.push_back(counter);
+      told.push_back(static_cast<int>(statuses.size()));
+    };
     h.check_stop = [&](int& current) {
       if (r.finish_at != 0 && current == r.finish_at) current = r.ncy + 1;
     };
@@ -284,6 +291,12 @@ TEST(LsqCycles, StopRules) {
     EXPECT_EQ(abnormal, r.abnormal);
     EXPECT_EQ(built, r.cycles);
     EXPECT_EQ(statuses, r.statuses);
+    if (r.end == LSQ_End::Converged) {
+      EXPECT_EQ(told, (std::vector<int>{r.ncy, built})) << "the counter before the listing of the converged pass";
+      EXPECT_EQ(st.Current_Cycle, r.ncy);
+    } else {
+      EXPECT_TRUE(told.empty());
+    }
   }
 }
 

@@ -427,7 +427,10 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
   W.Moment.assign(static_cast<std::size_t>(std::max(nat, 0)), korv::Vec3f{});
   W.Moment_Sigma.assign(static_cast<std::size_t>(std::max(nat, 0)), korv::Vec3f{});
   W.Weight.assign(static_cast<std::size_t>(std::max(nat, 0)), 0.0f);
-  if (kind == Modes) {
+  // the moments of a phase with refined magnetic modes come from its
+  // amplitudes whatever its header
+  const bool mode_moments = J == -6 && ph.Modes.Magnetic_Amplitudes_Refined;
+  if (mode_moments) {
     // 5. moments from the magnetic modes: the atom's slots 6..8 plus A c
     // (a vx, b vy, c vz) per entry; each entry of a refined amplitude adds
     // (c L v)^2 m^2 RJAC(n, n) to the variance of its components (m^2: the
@@ -467,7 +470,7 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
         put(unit, "(1x,a,2x,3(2f8.4,1x),2(f8.4,1x))", at.Label, Mf(1), sM(1), Mf(2), sM(2), Mf(3), sM(3), mod, smod);
     }
   }
-  for (int i = 1; kind != Modes && i <= nat && off + i <= job.Atoms.size(); ++i) {
+  for (int i = 1; !mode_moments && i <= nat && off + i <= job.Atoms.size(); ++i) {
     auto& at = job.Atoms(off + i);
     if (at.N_t == 0 || at.N_t == 2) continue;
     const int k = ++W.N_Magnetic_Atoms;

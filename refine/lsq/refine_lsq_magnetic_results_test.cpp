@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -437,6 +438,38 @@ TEST(MagneticResults, MomentsFromMagneticModes) {
   EXPECT_EQ(sum, want);
   EXPECT_FLOAT_EQ(Magnetic_Results.Weight[0], 0.5f);
   EXPECT_FLOAT_EQ(Magnetic_Results.Moment[0](3), 1.5f);
+}
+
+// The moments of a Jbt -6 phase with refined magnetic modes come from the
+// amplitudes also when the phase is handed as spherical (an atom with slot 12
+// above 1): the spherical header heads the mode components, and the atom's
+// own slot 6, though it holds a refined parameter, is not shifted.
+TEST(MagneticResults, ModeMomentsOfAPhaseHandedAsSpherical) {
+  auto job = mode_moment_job(korv::Vec3f{{0.25f, 0, 0}}, korv::Vec3f{{0, 0, 1.0f / 6.0f}}, 0.5f);
+  auto& pp = job.Patterns(1).Phase(1).Params;
+  pp.Values(98) = 2.0f, pp.Numbers(98) = 1, pp.Codes(98) = -2.0f;
+  pp.Values(99) = 3.0f;
+  auto& at = job.Atoms(1);
+  at.Values(12) = 1.5f;
+  at.Numbers(6) = 2, at.Codes(6) = 1.0f;
+  set_solution({0.0, 0.3}, {0.01, 0.0004});
+  Shift_Results.units = Results_Units{41, 42, -1};
+  std::vector<std::string> out, sum;
+  out = korv::test::unit_lines(41, [&] {
+    sum = korv::test::unit_lines(42, [&] { Magnetic_Shifts_Results(1, 1, 0, 1, true, true, false, job); });
+  });
+  out = rtrim(out), sum = rtrim(sum);
+  EXPECT_FLOAT_EQ(at.Values(6), 0.5f);
+  // Mx = 0.5 + 2 x 1 x 4 x 0.25, Mz = 3 x 0.5 x 6 / 6, as in the plain case
+  const std::string line = " Mn1       2.5000  0.2000   0.0000  0.0000   1.5000  0.0000   2.9155   0.1715";
+  for (const auto* lines : {&out, &sum}) {
+    ASSERT_FALSE(lines->empty());
+    EXPECT_EQ(lines->back(), line);
+  }
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas dMPhas sMPhas"),
+            out.end());
+  EXPECT_NE(std::find(sum.begin(), sum.end(), " ==> MAGNETIC MOMENT PARAMETERS:"), sum.end());
 }
 
 // Two refined magnetic amplitudes move Mx of one atom by 1 per unit each

@@ -374,8 +374,9 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     if (!powder_pattern_in_use(t)) {
       s.in_use = false;
       const Refine_Pattern_Type& ip = Job.Patterns(t);
-      if (Job.Options.Cry == 4 && ip.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && ip.Uni != 10) {
-        // a calculation job: calculated intensities and their files
+      if (Job.Options.Cry == 4 && ip.Pattern_Flag == 1 && Integrated_Pattern(Job, t)) {
+        // a calculation job: calculated intensities and their files (a Laue
+        // pattern's spots as well)
         const bool flipping = Job.Options.Nph >= 1 && Job.Phases(1).Pattern(t).itypd == 2;
         Show_Message(flipping ? " Simulation of flipping ratios" : " Simulation of single crystal intensities");
         if (SX_Calculation_Pass(t) != 0) Show_Message(" W A R N I N G: the calculated intensity file could not be written");
@@ -565,7 +566,7 @@ void Write_Cycle_Viewer_Files() {
 void Cycle_Integrated_R_Factors(bool listing, int plot) {
   for (int t = 1; t <= Job.Patterns.size(); ++t) {
     const Refine_Pattern_Type& pat = Job.Patterns(t);
-    const bool cry4 = Job.Options.Cry == 4 && pat.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && pat.Uni != 10;
+    const bool cry4 = Job.Options.Cry == 4 && pat.Pattern_Flag == 1 && Integrated_Pattern(Job, t);
     if (!cry4 && !single_crystal_pattern_in_use(t) && !laue_pattern_in_use(t)) continue;
     if (listing && korv::io::unit_connected(7)) korv::io::write_fmt(7, "(/,a,i3)", " => ---------> Pattern#", t);
     Show_Message_Int(" => ---------> Pattern#", t, 0.0f, 1);
@@ -709,6 +710,8 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     Compute_Powder_Patterns(cycle, 0, order, true, sums);
     Profile_Cycle.Reflection_R_Sums = false;
   };
+  // Convergence sets the counter to NCY, the kernels' copy with it.
+  h.converged = [](int cycle) { Current_Cycle = cycle; };
   // At convergence the chi-square is taken again from the pattern the
   // cycle computed, with the agreement indices of the converged pass; no
   // pattern is computed.

@@ -738,7 +738,10 @@ int SX_Calculation_Pass(int p) {
   }
   int ios = 0;
   for (int ph = 1; ph <= nph; ++ph) {
-    Integrated_R_Factors(p, ph, 2);
+    if (Job.Patterns(p).Uni == 10)
+      Laue_R_Factors(p, ph, 2);
+    else
+      Integrated_R_Factors(p, ph, 2);
     // CODE.int, replaced by every call: the last phase and pattern stay
     const int r = Write_SX_Int_File(ph, p, Job.Phases(ph).Pattern(p).Int_NRef);
     if (ios == 0) ios = r;

@@ -243,11 +243,12 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
       for (const std::string& t : {std::string(), banner, std::string(), rule, std::string()}) io::write_line(L7, t);
   }
   // 2. Entry.
-  TLS_Slot_Last = TLS_First_Slot - 1;
-  if (phase >= 1 && phase <= Phase_Setup_Done.size()) Phase_Setup_Done(phase) = 1;
-  // The tables are sized per run; a job bigger than the room made grows them.
+  // The tables are sized per run; a job bigger than the room made grows them
+  // (before the phase is marked: sizing clears the marks).
   if (offset + natoms > Group_Code.size() || phase < 1 || phase > Phase_Molecule_Count.size())
     Size_Rigid_Groups(std::max(offset + natoms, Job.Atoms.size()), std::max(phase, Job.Phases.size()));
+  TLS_Slot_Last = TLS_First_Slot - 1;
+  if (phase >= 1 && phase <= Phase_Setup_Done.size()) Phase_Setup_Done(phase) = 1;
   const int g0 = phase == 1 ? 0 : Phase_Group_Offset(phase);
   Molecule_Offset = 0;
   for (int k = 1; k < phase; ++k) Molecule_Offset += Phase_Molecule_Count(k);
