@@ -116,6 +116,48 @@ TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
   EXPECT_NE(sum.find(line), std::string::npos) << sum.substr(0, 3000);
 }
 
+// The final listing of a single-crystal run: the observation list (its
+// heading, the column line and one row per reflection of the data) comes
+// first, then the heading and block of the agreement factors; the summary
+// takes the block alone.
+TEST(Pv2kSingleCrystal, FinalListingPrecedesTheAgreementFactors) {
+  const std::string dir = "FinalListingOrder";
+  ASSERT_EQ(run_pv2k(dir, korv::test::read_file(fixture("lamno3_sx_perturbed.pcr")),
+                     korv::test::read_file(fixture("lamno3_sx.int"))),
+            0);
+  int read = 0;
+  const std::vector<std::string> data = korv::test::split_lines(korv::test::read_file(fixture("lamno3_sx.int")));
+  for (size_t i = 3; i < data.size(); ++i) {
+    std::istringstream in(data[i]);
+    int h, k, l;
+    double f2, s;
+    if (in >> h >> k >> l >> f2 >> s) ++read;
+  }
+  ASSERT_GT(read, 50);
+  const std::string heading = "     R-Factors and Chi2 for Integrated Intensity Pattern #  1";
+  const std::string dashes = "     -----------------------------------------------------";
+  const std::vector<std::string> out = korv::test::split_lines(korv::test::read_file(dir + "/job.out"));
+  const auto at = std::find(out.begin(), out.end(), " => F2cal= scale*Corr*F2");
+  ASSERT_NE(at, out.end());
+  const size_t i = static_cast<size_t>(at - out.begin());
+  ASSERT_LT(i + 5 + read, out.size());
+  EXPECT_EQ(out[i + 1].rfind("   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)", 0), 0u);
+  for (int r = 0; r < read; ++r) {
+    std::istringstream in(out[i + 2 + r]);
+    int h, k, l, ivk, cod;
+    EXPECT_TRUE(in >> h >> k >> l >> ivk >> cod) << "row " << r + 1 << ": " << out[i + 2 + r];
+  }
+  EXPECT_EQ(out[i + 2 + read], "");
+  EXPECT_EQ(out[i + 3 + read], dashes);
+  EXPECT_EQ(out[i + 4 + read], heading);
+  EXPECT_EQ(out[i + 5 + read], dashes);
+  EXPECT_EQ(out[i + 6 + read], " => Phase:  1");
+  EXPECT_EQ(std::count(out.begin(), out.end(), heading), 1);
+  const std::string sum = korv::test::read_file(dir + "/job.sum");
+  EXPECT_NE(sum.find(heading + "\n" + dashes + "\n => Phase:  1\n"), std::string::npos) << sum;
+  EXPECT_EQ(sum.find(" => F2cal="), std::string::npos);
+}
+
 // The Fourier file of a single-crystal run (Fou 1, or 2 with its sign
 // negative) opens each phase with its number and name, as that of a powder
 // run does, before one record (h k l first) per observation.

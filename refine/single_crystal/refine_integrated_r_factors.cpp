@@ -697,14 +697,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
     final_block(true);
     Write_Laue_Correction_File(p, ph);
   } else if (mode == 1) {
-    final_block(laue_pass);
-    if (flipping && std::abs(fou) == 6) {
-      for (int lun : {8, 7})
-        korv::io::write_fmt(lun, "(a,g11.4)",
-                            " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =",
-                            r.R_Mag);
-      Show_Message_Int(" =>    R_Mag-factor(%)   : ", 0, r.R_Mag, 2);
-    }
+    // the observations listed, the exports closed and merged, then the block
     Write_Integrated_Listing(p, ph, rows);
     // the Fourier files after the last phase: closed, or merged (Fou 5)
     if (ph == Job.Options.Nph) {
@@ -719,6 +712,14 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       }
     }
     if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
+    final_block(laue_pass);
+    if (flipping && std::abs(fou) == 6) {
+      for (int lun : {8, 7})
+        korv::io::write_fmt(lun, "(a,g11.4)",
+                            " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =",
+                            r.R_Mag);
+      Show_Message_Int(" =>    R_Mag-factor(%)   : ", 0, r.R_Mag, 2);
+    }
   }
   return r;
 }

@@ -602,6 +602,73 @@ TEST_F(SX_Domains, MagneticFundamentalOfAHelicalPhaseTakesTheKernelOfIsy) {
   EXPECT_NEAR(m, basis, 1e-5f * std::abs(basis) + 1e-7f);
 }
 
+// A Monte Carlo trial on a main reflection of a helical (Hel 2) crystal and
+// magnetic phase without propagation vectors takes the magnetic part of the
+// cycles: the basis-function kernel for Isy -2 (the helical kernel gives
+// 0 on these coefficients), the general one for Isy 1.
+TEST_F(SX_Domains, MonteCarloFundamentalOfAHelicalPhaseEqualsTheCycles) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = -10;
+  ph.Hel = 2;
+  ph.Nvk = 0;
+  ph.Pcr.Mag_Word = 0;
+  auto& ms = ph.Pcr.Magnetic_Symmetry;
+  ASSERT_GE(ms.MagMat, 1);
+  Run_Arrays.IHKL(1, 1) = 0;
+  Run_Arrays.ICOD(1, 1) = 1;
+  Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+  auto& metric = Job.Patterns(1).Phase(1).Params.Values;
+  metric(Slot_Cell_A) = float(1 / (A * A));
+  metric(Slot_Cell_A + 1) = float(1 / (B * B));
+  metric(Slot_Cell_A + 2) = float(1 / (C * C));
+  H = korv::Vec3f{{1.0f, 1.0f, 1.0f}};
+  s2 = SX_Stl2(1, 1, H);
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
+  for (int a = 1; a <= 2; ++a) Species.Atom_Species(a, 1) = 2;
+  struct Case {
+    int isy;
+    bool helical_differs;  // the helical kernel gives another value here
+  };
+  for (const Case c : {Case{-2, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.isy);
+    ph.Isy = c.isy;
+    if (c.isy == -2) {
+      ph.N_Bas = 6;
+      ph.Ireps = 1;
+      ph.Real_Imag_Ind = korv::Vec<int, 12>{};
+      for (int b = 4; b <= 6; ++b) ph.Real_Imag_Ind(b) = 1;
+      ms.Bas_Real.assign(18, 0.0f);
+      ms.Bas_Imag.clear();
+      for (int b = 0; b < 6; ++b) ms.Bas_Real[3 * b + b % 3] = 1.0f;
+    }
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+    Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+    const float cycles = f2();
+    const float m_cycles = Run_Arrays.Mag_Int(1, 1);
+    ASSERT_GT(m_cycles, 1e-4f);
+    ASSERT_GT(cycles - m_cycles, 1e-4f) << "a nuclear part";
+    if (c.helical_differs) {
+      Kernel_Call k;
+      k.Nat = 2;
+      k.Hvec = H;
+      k.Stl2 = s2;
+      Magnetic_Call_Options o;
+      o.Ik = 0;
+      float helical = 0.0f;
+      Clear_Moments_Built();
+      Struct_Factor_Helical(k, helical, o);
+      ASSERT_GT(std::abs(m_cycles - helical), 1e-3f * m_cycles) << helical;
+    }
+    Run_Arrays.Mag_Int(1, 1) = -1.0f;
+    Clear_Moments_Built();
+    Begin_Search_Values(1, 1, 1, 1);
+    const float trial = Monte_Carlo_Value(1, 1, 1, H, s2);
+    EXPECT_NEAR(trial, cycles, 1e-5f * cycles);
+    EXPECT_NEAR(Run_Arrays.Mag_Int(1, 1), m_cycles, 1e-5f * cycles);
+  }
+}
+
 // A Laue pass evaluates a fundamental (kv 0) of a crystal+magnetic phase as
 // the single-crystal dispatch does: the nuclear part always, and with "Mag"
 // on the symmetry line the magnetic part weighted over the domain set by

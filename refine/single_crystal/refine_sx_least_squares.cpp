@@ -959,8 +959,8 @@ float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2) {
   };
   // The magnetic value: helical, basis functions, the two chiralities
   // mixed by the chirality fraction, or one general call; no domains.
-  auto magnetic = [&](int ik, bool chirality) {
-    if (chirality && phase.Hel != 2 && phase.Isy != -2 && phase.Pcr.Kvec_Chiral) {
+  auto magnetic = [&](int ik) {
+    if (phase.Hel != 2 && phase.Isy != -2 && phase.Pcr.Kvec_Chiral) {
       const float x = Job.Patterns(p).Phase(ph).Params.Values(Slot_Chir_Frac);
       const float plus = magnetic_call(c, phase, ik, false, nullptr, nullptr, 'N', &Search_Tables);
       const float minus = magnetic_call(c, phase, ik, true, nullptr, nullptr, 'N', &Search_Tables);
@@ -971,7 +971,7 @@ float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2) {
   switch (phase.Jbt) {
     case 1:
     case -1: {
-      const float f = magnetic(kv, true);
+      const float f = magnetic(kv);
       keep(f);
       return f;
     }
@@ -985,13 +985,17 @@ float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2) {
     case 10:
     case -10: {
       if (kv != 0) {
-        const float f = magnetic(kv, true);
+        const float f = magnetic(kv);
         keep(f);
         return f;
       }
       const float N = nuclear_value(p, g, ph, H, s2, &Search_Tables);
       const auto& ms = phase.Pcr.Magnetic_Symmetry;
-      const float M = ms.MagMat >= 1 && phase.Isy != 0 && phase.Nvk == 0 ? magnetic(0, false) : 0.0f;
+      // k = 0: the basis-function or general kernel by Isy, never the
+      // helical one (as the cycles' fundamentals)
+      const float M = ms.MagMat >= 1 && phase.Isy != 0 && phase.Nvk == 0
+                          ? magnetic_call(c, phase, 0, false, nullptr, nullptr, 'N', &Search_Tables, true)
+                          : 0.0f;
       keep(M);
       return N + M;
     }

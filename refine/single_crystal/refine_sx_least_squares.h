@@ -48,8 +48,9 @@ float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
 // (Jbt +-1, and +-10 at satellites) is the helical, basis-function or
 // general kernel's, the two chiralities mixed by the chirality fraction for
 // the general one; a main reflection of a crystal and magnetic phase adds
-// the magnetic value at k = 0 only when the phase has magnetic matrices,
-// Isy is not 0 and it has no propagation vector; Jbt -4 is a rigid body.
+// the magnetic value at k = 0 (the basis-function kernel for Isy -2, else
+// the general one) only when the phase has magnetic matrices, Isy is not 0
+// and it has no propagation vector; Jbt -4 is a rigid body.
 void Begin_Search_Values(int p, int ph, int first, int top);
 float Search_Value(int p, int g, int ph, const korv::Vec3f& H, float s2);
 float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2);
