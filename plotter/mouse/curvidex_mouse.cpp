@@ -242,8 +242,8 @@ void MouseMovement_graph2d(const gui::Message& m) {
   ms.corner_gy = m.gy;
   const float X1 = Plot_X_Of(ms.start_gx), Y1 = Plot_Y_Of(ms.start_gy);
   const float X2 = Plot_X_Of(m.gx), Y2 = Plot_Y_Of(m.gy);
-  // A box of no height is a click, not a zoom onto a flat band.
-  if (std::abs(X1 - X2) > 0.002f && Y1 != Y2) {
+  // Only the width decides; a box of no height is widened by plot_graph2d.
+  if (std::abs(X1 - X2) > 0.002f) {
     s.view_xmin = std::min(X1, X2);
     s.view_xmax = std::max(X1, X2);
     s.view_ymin = std::min(Y1, Y2);

@@ -123,14 +123,23 @@ TEST_F(Mouse_Window, TheKAlpha1LineNeedsNoWavelength) {
   EXPECT_EQ(after.find("colour=16711935"), std::string::npos) << "no magenta K-alpha2 line\n" << after;
 }
 
-TEST_F(Mouse_Window, NarrowOrFlatBoxIsAClick) {
+// Only the box's width decides between a zoom and a click: a box 0.001 wide
+// is a click however tall, a box of no height zooms onto its level, which the
+// plot widens to the level and the level plus one.
+TEST_F(Mouse_Window, OnlyTheWidthMakesAZoom) {
   const Plot_State_Type& s = Plot_State;
   drag(30.0f, s.plot_ymin + 1.0f, 30.0f + 0.001f, s.plot_ymax - 1.0f);
   EXPECT_FLOAT_EQ(s.view_xmin, 0.0f) << "no zoom for a box 0.001 wide";
   EXPECT_FLOAT_EQ(s.view_xmax, 100.0f);
   const float mid = 0.5f * (s.plot_ymin + s.plot_ymax);
+  const float range = s.plot_ymax - s.plot_ymin;
   drag(20.0f, mid, 60.0f, mid);
-  EXPECT_FLOAT_EQ(s.view_xmin, 0.0f) << "no zoom onto a box of no height";
+  EXPECT_NEAR(s.view_xmin, 20.0f, 0.01f) << "a flat box zooms in x";
+  EXPECT_NEAR(s.view_xmax, 60.0f, 0.01f);
+  EXPECT_EQ(s.view_ymin, s.view_ymax) << "the view keeps the box's one level";
+  EXPECT_NEAR(s.view_ymin, mid, 1e-4f * range);
+  EXPECT_NEAR(s.plot_xmin, 20.0f, 0.01f) << "and the plot is drawn";
+  EXPECT_FLOAT_EQ(s.plot_ymax - s.plot_ymin, 1.0f) << "widened by one unit";
 }
 
 TEST_F(Mouse_Window, ReadoutAndPointedPattern) {

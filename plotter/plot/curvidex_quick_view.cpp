@@ -453,6 +453,7 @@ bool Quick_View_To_Main() {
     }
     place = ++Profile_Store.nperfiles;
     Plot_State.prf_shown = true;
+    Profile_Store.PRF_Loaded = true;
   }
   Copy_Pattern_Record(q.qv_pattern, Profile_Store.pattern(place));
   Copy_Profile_Record(q.qv_profile, Profile_Store.profile(place));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "curvidex_plot_state.h"
+#include "curvidex_profile_delete.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_quick_view.h"
 #include "curvidex_redraw.h"
@@ -73,6 +74,39 @@ TEST_F(Quick_View_Window, ListsTheReadableFilesAndCopiesOneIntoTheStore) {
   EXPECT_TRUE(ihand_winqvprf(close));
   EXPECT_EQ(Quick_View.qv_window, -1);
   EXPECT_TRUE(gui::find_menu_item(40030)->enabled);
+}
+
+// A profile file set to the main window is the one a later profile file
+// asks to replace (the question answered No: the store keeps it alone);
+// once it is deleted and the plot rebuilt, the next one is simply added.
+TEST_F(Quick_View_Window, ACopiedProfileFileIsReplacedUntilItIsDeleted) {
+  Open_Quick_View();
+  ASSERT_TRUE(Quick_View_List(dir.string()));
+  Quick_View_Show(1);
+  ASSERT_TRUE(Quick_View_To_Main());
+  EXPECT_TRUE(Profile_Store.PRF_Loaded);
+  const std::string question = "The main window contain a PRF profile:";
+  size_t logged = gui::recording_log().size();
+  Open_Prf_File((dir / "b_ni.prf").string());
+  EXPECT_NE(gui::recording_log().find(question, logged), std::string::npos) << gui::recording_log().substr(logged);
+  ASSERT_EQ(Profile_Store.nperfiles, 1) << "answered No: nothing added";
+  EXPECT_EQ(korv::trimmed(Profile_Store.profile(1).file_name), "a_lamno3.prf");
+  // A measured pattern beside it, then the profile file deleted.
+  Profile_Store.nperfiles = 2;
+  Copy_Pattern_Record(Profile_Store.pattern(1), Profile_Store.pattern(2));
+  Clear_Profile_Record(Profile_Store.profile(2));
+  korv::set_text(Profile_Store.profile(2).kind, "DATA");
+  korv::Array1<bool> marks(2, false);
+  marks(1) = true;
+  ASSERT_EQ(Delete_Marked_Profiles(marks), 1);
+  Plot_ReMake();
+  EXPECT_FALSE(Profile_Store.PRF_Loaded) << "no profile file left";
+  EXPECT_EQ(Profile_Store.ProfilePRFactive, 0);
+  logged = gui::recording_log().size();
+  Open_Prf_File((dir / "b_ni.prf").string());
+  EXPECT_EQ(gui::recording_log().find(question, logged), std::string::npos);
+  EXPECT_EQ(Profile_Store.nperfiles, 2);
+  EXPECT_TRUE(Profile_Store.PRF_Loaded);
 }
 
 // After a folder with files, one with no profile file of either kind:

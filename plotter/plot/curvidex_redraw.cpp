@@ -96,10 +96,12 @@ void Plot_ReMake() {
   gui::menu_set_enabled(40016, true);
   s.prf_shown = false;
   Profile_Store.ProfilePRFactive = 0;
+  Profile_Store.PRF_Loaded = false;
   for (int k = 1; k <= n; ++k) {
     const std::string kind = Trimmed(Profile_Store.profile(k).kind);
     if (kind != "PRF" && kind != "MONO") continue;
     Profile_Store.ProfilePRFactive = k;
+    Profile_Store.PRF_Loaded = true;
     s.prf_shown = true;
     s.view_ymin = s.ticks_ymin;
     Layout_Tick_Rows(Profile_Store.profile(k).nphases, s.diff_span);

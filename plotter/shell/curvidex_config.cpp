@@ -1,6 +1,8 @@
 #include "curvidex_config.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -38,14 +40,15 @@ std::string Without_Trailing_Separator(std::string s) {
   return s;
 }
 
-bool Read_Int(const std::string& text, int& v) {
+// An integer as a Fortran read takes it: the whole text, within 32 bits.
+std::optional<int> Read_Int(const std::string& text) {
   const std::string t = Trimmed(text);
-  if (t.empty()) return false;
+  if (t.empty()) return std::nullopt;
   char* end = nullptr;
-  const long x = std::strtol(t.c_str(), &end, 10);
-  if (*end != '\0' || x < 1 || x > 100000) return false;
-  v = static_cast<int>(x);
-  return true;
+  errno = 0;
+  const long long x = std::strtoll(t.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || x < INT32_MIN || x > INT32_MAX) return std::nullopt;
+  return static_cast<int>(x);
 }
 
 }  // namespace
@@ -158,10 +161,15 @@ Command_Line_Type Read_Command_Line(const std::vector<std::string>& args) {
     c.file = Trimmed(f);
   }
   if (args.size() >= 3) {
-    if (!Read_Int(args[1], c.width)) c.width = 0;
-    if (!Read_Int(args[2], c.height)) c.height = 0;
+    c.width = Read_Int(args[1]);
+    c.height = Read_Int(args[2]);
   }
   return c;
+}
+
+bool Window_Picture_Fits(int width, int height, std::int64_t memory) {
+  if (width < 1 || height < 1 || memory <= 0) return true;
+  return static_cast<std::int64_t>(width) * height <= memory / 4;
 }
 
 std::string Directory_File() { return Plot_Config.settings_dir + Plot_Config.sep + "curvidex.dir"; }

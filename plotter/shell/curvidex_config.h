@@ -3,6 +3,8 @@
 // entries, and the directory file written at exit.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,15 @@ void init_directories();
 void Update_Recent_Files_Menu();
 
 struct Command_Line_Type {
-  std::string file;          // argument 1 without surrounding double quotes
-  int width = 0, height = 0; // from arguments 2 and 3 when there are three; 0 keeps the preference
+  std::string file;                  // argument 1 without surrounding double quotes
+  std::optional<int> width, height;  // arguments 2 and 3 when there are three and each reads as an integer
 };
 Command_Line_Type Read_Command_Line(const std::vector<std::string>& args);
+
+// Whether the plot's picture of width x height pixels, 4 bytes each, fits in
+// memory bytes (a memory of 0 or below is unknown and fits anything).  A side
+// of 0 or below is the window's own choice and fits.
+bool Window_Picture_Fits(int width, int height, std::int64_t memory);
 
 // settings_dir, the separator and "curvidex.dir".
 std::string Directory_File();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,26 +27,53 @@ namespace fs = std::filesystem;
 namespace gui = korv::gui;
 
 TEST(CommandLine, QuotesSizesAndShortLists) {
+  const std::optional<int> keep;  // the preference size stays
   struct Case {
     std::vector<std::string> args;
     std::string file;
-    int width, height;
+    std::optional<int> width, height;
   };
   const Case cases[] = {
-      {{"\"my data/run 1.prf\""}, "my data/run 1.prf", 0, 0},
+      {{"\"my data/run 1.prf\""}, "my data/run 1.prf", keep, keep},
       {{"a.XYE", "900", "600"}, "a.XYE", 900, 600},
-      {{"a.xye", "900", "tall"}, "a.xye", 900, 0},  // the height keeps its preference
-      {{"a.prf", "900"}, "a.prf", 0, 0},            // two arguments: the size is ignored
-      {{}, "", 0, 0},
+      {{"a.xye", "900", "tall"}, "a.xye", 900, keep},  // the height keeps its preference
+      {{"a.prf", "900"}, "a.prf", keep, keep},         // two arguments: the size is ignored
+      {{}, "", keep, keep},
       // the first argument is the file, whatever it says
-      {{"--format", "FreeFormat", "t.dat"}, "--format", 0, 0},
+      {{"--format", "FreeFormat", "t.dat"}, "--format", keep, keep},
+      // any integer is a size: none, a negative one, one beyond a screen
+      {{"a.prf", "0", "-40"}, "a.prf", 0, -40},
+      {{"a.prf", "+1200", "100001"}, "a.prf", 1200, 100001},
+      {{"a.prf", "2147483647", " 700 "}, "a.prf", 2147483647, 700},
+      // not an integer: 9.5, beyond 32 bits, a number with a unit
+      {{"a.prf", "9.5", "2147483648"}, "a.prf", keep, keep},
+      {{"a.prf", "900px", ""}, "a.prf", keep, keep},
   };
   for (const Case& c : cases) {
     const Command_Line_Type r = Read_Command_Line(c.args);
     EXPECT_EQ(r.file, c.file);
-    EXPECT_EQ(r.width, c.width) << c.file;
-    EXPECT_EQ(r.height, c.height) << c.file;
+    EXPECT_EQ(r.width, c.width) << c.file << " " << (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_EQ(r.height, c.height) << c.file << " " << (c.args.size() > 2 ? c.args[2] : "");
   }
+}
+
+// The picture takes 4 bytes a pixel: 1000 x 1000 is 4 000 000 bytes.
+TEST(CommandLine, APictureBeyondTheMemoryDoesNotFit) {
+  const std::int64_t GiB = std::int64_t{1} << 30;
+  struct Case {
+    int width, height;
+    std::int64_t memory;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1000, 1000, 4000000, true},         {1000, 1000, 3999999, false},
+      {100000, 100000, 16 * GiB, false},   {100000, 10000, 16 * GiB, true},
+      {2147483647, 2147483647, 64 * GiB, false},  // no overflow of the product
+      {0, 2147483647, 1, true},            {-40, 600, 1, true},  // the window chooses that side
+      {100000, 100000, 0, true},           // memory unknown
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Window_Picture_Fits(c.width, c.height, c.memory), c.fits) << c.width << " x " << c.height;
 }
 
 // A scratch HOME and suite directory; the current directory and the

@@ -369,8 +369,9 @@ void Command(int c) {
     case 40017: Convert_To("d-space", false); return;
     case 40089: Convert_To("q-space", false); return;
     case 40081: Convert_To("s-space", false); return;
-    case 40087: { bool failed = false; Convert_XSpace_Dialog(failed); Remake(); return; }
-    case 40088: { bool failed = false; Convert_XSpace_From_TOF_Dialog(failed); Remake(); return; }
+    // The constants are only stored, for the next conversion: nothing is redrawn.
+    case 40087: { bool failed = false; Convert_XSpace_Dialog(failed); return; }
+    case 40088: { bool failed = false; Convert_XSpace_From_TOF_Dialog(failed); return; }
     // Calculations
     case 40100: if (Run_Slot(Installed_Analysis.sum_profiles, "Summation")) Remake(); return;
     case 40123: Run_Slot(Installed_Analysis.average_profiles, "Average"); Plot_Current_Mode(); return;

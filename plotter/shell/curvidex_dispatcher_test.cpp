@@ -97,6 +97,31 @@ TEST_F(Dispatch, AfterTheGenericGraphsThePlotIsMadeAgain) {
   Installed_Analysis.generic_graphs = kept;
 }
 
+// "Change wavelength" and "Change ddt1/dtt2" only store the grid's values:
+// after OK as after Cancel the zoomed plot stays as it was.
+TEST_F(Dispatch, TheConstantDialogsLeaveTheZoomAlone) {
+  korv::gui::finish_gui();
+  korv::gui::init_gui(korv::gui::recording_backend("button 1\nbutton 2\nbutton 1\nbutton 2\n"));
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
+  patterns(2);
+  Plot_ReMake();
+  Plot_State.view_xmin = 3.0f;
+  Plot_State.view_xmax = 7.0f;
+  Plot_Current_Mode();
+  const size_t logged = gui::recording_log().size();
+  for (int c : {40087, 40087, 40088, 40088}) {
+    command(c);
+    EXPECT_FLOAT_EQ(Plot_State.view_xmin, 3.0f) << c;
+    EXPECT_FLOAT_EQ(Plot_State.view_xmax, 7.0f) << c;
+    EXPECT_FLOAT_EQ(Plot_State.plot_xmin, 3.0f) << c;
+  }
+  const std::string after = gui::recording_log().substr(logged);
+  // Each dialog was shown and answered: OK, Cancel, OK, Cancel.
+  int answered = 0;
+  for (size_t at = after.find("<< button "); at != std::string::npos; at = after.find("<< button ", at + 1)) ++answered;
+  EXPECT_EQ(answered, 4) << after;
+}
+
 bool detection_cancelled(std::string& message) {
   message = "Cancelled";
   return false;

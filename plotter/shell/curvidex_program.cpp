@@ -22,6 +22,7 @@
 #include "korv_gui.h"
 #include "korv_file_names.h"
 #include "korv_messages.h"
+#include "korv_os.h"
 #include "korv_text.h"
 
 namespace curvidex {
@@ -160,9 +161,16 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
   // A suite directory of the preferences replaces the environment's.
   const std::string suite = Trimmed(Plot_Preferences.Pravelin_Path);
   if (!suite.empty() && fs::is_directory(suite, ec)) Plot_Config.pravelin_path = suite;
-  int width = Plot_Preferences.Main_Width, height = Plot_Preferences.Main_Height;
-  if (cmd.width > 0) width = cmd.width;
-  if (cmd.height > 0) height = cmd.height;
+  int width = cmd.width.value_or(Plot_Preferences.Main_Width);
+  int height = cmd.height.value_or(Plot_Preferences.Main_Height);
+  // A picture beyond the machine's memory could not be drawn: the
+  // preference size is used, and the box below names the size refused.
+  std::string size_refused;
+  if (!Window_Picture_Fits(width, height, korv::os::physical_memory_bytes())) {
+    size_refused = std::to_string(width) + " x " + std::to_string(height);
+    width = Plot_Preferences.Main_Width;
+    height = Plot_Preferences.Main_Height;
+  }
   static gui::ResourceSet resources;
   if (!gui::resource_load_or_report(resource_file, resources)) return 1;
   const Program_Identity_Type& id = Program_Identity;
@@ -172,6 +180,11 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
   gui::set_status_parts(0, {4500, 1500, 1500, 1500, -1});
   const Plot_State_Type& s = Plot_State;
   gui::set_graphics_units(0, s.window_x0, s.window_y0, s.window_width, s.window_height);
+  if (!size_refused.empty())
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "ERROR: a window of " + size_refused +
+                         " pixels needs more memory than this machine has.\rThe window size of the preferences is used",
+                     "Curvidex-2006");
   Read_Recent_List();
   Update_Recent_Files_Menu();
   if (!pref_found) {

@@ -143,6 +143,14 @@ TEST(CurvidexSession, StartUpCases) {
   ASSERT_EQ(status, 0);
   EXPECT_NE(log.find("900x600"), std::string::npos) << log.substr(0, 400);
   EXPECT_NE(log.find("part 5 \"single\""), std::string::npos);
+  // A picture no machine holds: named, and the preference size is used.
+  log = s.run("answer ok\nanswer ok\nmenu 40005\n", "lamno3.prf 2000000000 2000000000", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(log.find("ERROR: a window of 2000000000 x 2000000000 pixels needs more memory than this machine has."),
+            std::string::npos)
+      << log.substr(0, 1500);
+  EXPECT_NE(log.find("800x500"), std::string::npos) << log.substr(0, 400);
+  EXPECT_NE(log.find("part 5 \"single\""), std::string::npos);
   // The directory file of the last run puts the next one there, and it
   // exits there.
   fs::create_directories(s.dir / "other");
