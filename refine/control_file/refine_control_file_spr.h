@@ -9,7 +9,7 @@ namespace refine {
 
 // The name of a profile-points file from the stored name: without its
 // trailing blanks, ".spr" appended when it holds no dot anywhere (its
-// folders included).  The writer and the reader take the same name.
+// folders included).  Write_SPR_File writes under the same name.
 std::string Spr_Name(std::string_view stored);
 
 // Reads the .spr file of pattern p (Spr_Name of its Spr_File_Name) into
