@@ -94,11 +94,16 @@ void fail_at(const std::string& what, long n, const std::string& name, std::stri
 
 }  // namespace
 
+std::string Spr_Name(std::string_view stored) {
+  std::string name(korv::trimmed(stored));
+  if (name.find('.') == std::string::npos) name += ".spr";
+  return name;
+}
+
 void Read_SPR_File(int p) {
   Spr_Profile_Type& spr = Job.Spr;
   spr = Spr_Profile_Type{};
-  std::string name(korv::trimmed(Job.Patterns(p).Pcr.Spr_File_Name));
-  if (name.find('.') == std::string::npos) name += ".spr";
+  const std::string name = Spr_Name(Job.Patterns(p).Pcr.Spr_File_Name);
   if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
     Pcr_Error({" Error reading the profile intensity file: " + name + " (" + why + ")"});
     return;

@@ -2,10 +2,18 @@
 // profile with the reflections that contribute to each.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace refine {
 
-// Reads the .spr file of pattern p (its Spr_File_Name, ".spr" appended when
-// the name has no dot) into Job.Spr.  Line 1 is a comment, line 2 holds the
+// The name of a profile-points file from the stored name: without its
+// trailing blanks, ".spr" appended when it holds no dot anywhere (its
+// folders included).  Write_SPR_File writes under the same name.
+std::string Spr_Name(std::string_view stored);
+
+// Reads the .spr file of pattern p (Spr_Name of its Spr_File_Name) into
+// Job.Spr.  Line 1 is a comment, line 2 holds the
 // number of points and the reflection count (Num_Ref when the job gives 0),
 // lines 3 and 4 are comments; then per point a line of two counts, NRef1,
 // NRef2, yobs, sigma2, ycal, backg and the position, followed by its

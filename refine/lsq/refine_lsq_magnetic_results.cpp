@@ -648,6 +648,16 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
     }
   }
 
+  if (final && iph >= 1) {
+    const auto n = static_cast<std::size_t>(std::min(W.N_Magnetic_Atoms, static_cast<int>(W.Moment.size())));
+    if (W.Phase_Moment.size() < static_cast<std::size_t>(iph)) {
+      W.Phase_Moment.resize(static_cast<std::size_t>(iph));
+      W.Phase_Moment_Sigma.resize(static_cast<std::size_t>(iph));
+    }
+    W.Phase_Moment[static_cast<std::size_t>(iph - 1)].assign(W.Moment.begin(), W.Moment.begin() + n);
+    W.Phase_Moment_Sigma[static_cast<std::size_t>(iph - 1)].assign(W.Moment_Sigma.begin(), W.Moment_Sigma.begin() + n);
+  }
+
   // 7. moment restraints of the phase
   if (ph.Mom != 0) {
     const auto& S = Shift_Results;

@@ -31,6 +31,10 @@ struct Magnetic_Results_State {
   std::vector<korv::Vec3f> Moment, Moment_Sigma;
   std::vector<float> Weight;
   std::vector<std::string> Warnings;  // helix conditions that had no value
+  // The table the exports read: per phase (index phase - 1), the
+  // components and sigmas of its magnetic atoms in atom order, as the last
+  // final listing of the phase left them.
+  std::vector<std::vector<korv::Vec3f>> Phase_Moment, Phase_Moment_Sigma;
 };
 extern Magnetic_Results_State Magnetic_Results;
 

@@ -267,17 +267,28 @@ void Write_Anomalous_Simulated_Patterns(int r, int n, int npts_r) {
   const double F = 1.2 * min_obs;
   for (size_t k = 0; k < x.size(); ++k) curve4[k] = dcal[k] + F;
   // 5. The legacy profile file of r with the two differences.  The decimals
-  // follow the widest value, negative ones counting a sign.
-  double wide = 0.0;
-  for (size_t k = 0; k < x.size(); ++k)
-    for (double v : {dobs[k], dcal[k]}) wide = std::max(wide, v < 0.0 ? -10.0 * v : v);
+  // are those of the pattern's largest count, fewer only where a
+  // difference would not fit its seven columns.
+  float ymax = 0.0f;
+  for (int i = 1; i <= npts; ++i) ymax = std::max({ymax, ra.Y(i, r), ra.YC(i, r)});
+  int nd = ymax < 100.0f ? 4 : ymax < 1000.0f ? 3 : ymax < 10000.0f ? 2 : ymax < 100000.0f ? 1 : 0;
+  auto fits = [&](int d) {
+    std::string t;
+    for (size_t k = 0; k < x.size(); ++k)
+      for (double v : {dobs[k], dcal[k]}) {
+        t.clear();
+        Append_F(t, v, 7, d);
+        if (t[0] == '*') return false;
+      }
+    return true;
+  };
+  while (nd > 0 && !fits(nd)) --nd;
   const std::string prf = Output_File_Name(Control_File_Code, r, n, ".prf", 2, Phase_Place::After_Suffix);
   if (Open_Output(17, prf)) {
     int nvk = 0;
     for (int j = 1; j <= Job.Options.Nph; ++j) nvk += std::max(Job.Phases(j).Nvk, 0);
-    Legacy_Blocks blocks{"Anomalous-Difference patterns for : " + Title_Text(), &dobs, &dcal};
-    Write_PRF_Legacy_Blocks(r, nvk, Pattern_Reflection_Total(r), pat.Pattern_Values(1), static_cast<float>(wide),
-                            &blocks);
+    Legacy_Blocks blocks{"Anomalous-Difference patterns for : " + Title_Text(), &dobs, &dcal, nd};
+    Write_PRF_Legacy_Blocks(r, nvk, Pattern_Reflection_Total(r), pat.Pattern_Values(1), ymax, &blocks);
     Close_Output(17, prf, io::io_ok);
   }
   // 6. The plot file of the four curves in 2theta.

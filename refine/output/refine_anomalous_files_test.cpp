@@ -211,19 +211,24 @@ TEST_F(AnomalousSimulated, ResonantProfileWithTheNonResonantIntensities) {
   const auto dobs = prf_block(p, 5, N), dcal = prf_block(p, 5 + blk, N);
   ASSERT_EQ(dobs.size(), static_cast<size_t>(N));
   ASSERT_EQ(dcal.size(), static_cast<size_t>(N));
+  // Its decimals are those of the largest count, ymax + B: half a unit of
+  // the last one is the rounding of every value read back.
+  const double top = ymax + B;
+  const double half = 0.5 * (top < 100 ? 1e-4 : top < 1000 ? 1e-3 : top < 10000 ? 1e-2 : top < 100000 ? 1e-1 : 1.0);
   double min_obs = 1e300;
   for (int i = 0; i < N; ++i) {
-    EXPECT_NEAR(dcal[i], C[i].second - D[i].second, 2e-3);
+    EXPECT_NEAR(dcal[i], C[i].second - D[i].second, half + 2e-6);
     min_obs = std::min(min_obs, dobs[i]);
   }
   // Curve 4 is the calculated difference shifted by F = 1.2 min(obs diff).
-  for (int i = 0; i < N; i += 50) EXPECT_NEAR(E[i].second - (C[i].second - D[i].second), 1.2 * min_obs, 5e-3);
+  for (int i = 0; i < N; i += 50)
+    EXPECT_NEAR(E[i].second - (C[i].second - D[i].second), 1.2 * min_obs, 1.2 * half + 3e-6);
   // The simulated counts S = O - dobs are Poisson about Ycal(non-res) + b:
   // whole counts, standardised residuals of mean 0 and variance 1.
   double m1 = 0, m2 = 0;
   for (int i = 0; i < N; ++i) {
     const double counts = (O[i].second - dobs[i]) / u + B;
-    EXPECT_NEAR(counts, std::round(counts), 0.1) << i;
+    EXPECT_NEAR(counts, std::round(counts), 0.01 + half / u) << i;
     const double mean = D[i].second / u + B;
     const double z = (std::round(counts) - mean) / std::sqrt(mean);
     m1 += z;
@@ -233,6 +238,42 @@ TEST_F(AnomalousSimulated, ResonantProfileWithTheNonResonantIntensities) {
   m2 = m2 / N - m1 * m1;
   EXPECT_NEAR(m1, 0.0, 0.12);
   EXPECT_NEAR(m2, 1.0, 0.15);
+}
+
+// The differences of the profile file take the decimals of the resonant
+// pattern's largest count (below 1000: 3, 10000: 2, 100000: 1), fewer only
+// where a difference would not fit its seven columns: no field of stars,
+// and no more decimals than the largest count gives.
+TEST_F(AnomalousSimulated, ProfileFileDecimalsFromTheLargestCount) {
+  struct Case {
+    float largest;
+    size_t decimals;
+    bool exact;  // the differences fit with the largest count's decimals
+  } cases[] = {{5000.0f, 2, true}, {50000.0f, 1, true}, {500.0f, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.largest);
+    build();
+    float ymax = 0.0f;
+    for (int i = 1; i <= N; ++i) ymax = std::max({ymax, Run_Arrays.Y(i, 2), Run_Arrays.YC(i, 2)});
+    const float k = c.largest / ymax;
+    for (int i = 1; i <= N; ++i) Run_Arrays.Y(i, 2) *= k, Run_Arrays.YC(i, 2) *= k;
+    Write_Anomalous_Simulated_Patterns(2, 1, N);
+    const auto p = korv::test::read_lines("job_21.prf");
+    ASSERT_GT(p.size(), 5u + 2u * 188u);
+
+    for (size_t line = 5; line < 5 + 2 * 188; ++line) {
+      EXPECT_EQ(p[line].find('*'), std::string::npos) << p[line];
+      std::istringstream in(p[line]);
+      for (std::string v; in >> v;) {
+        ASSERT_NE(v.find('.'), std::string::npos) << v;
+        const size_t d = v.size() - v.find('.') - 1;
+        if (c.exact)
+          EXPECT_EQ(d, c.decimals) << v;
+        else
+          EXPECT_LE(d, c.decimals) << v;
+      }
+    }
+  }
 }
 
 TEST_F(AnomalousSimulated, TheStoredSeedRepeatsTheNoise) {

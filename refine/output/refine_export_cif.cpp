@@ -151,6 +151,13 @@ std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::str
   return name;
 }
 
+std::string Cif_Data_Line(std::string_view phase_name, int k, std::set<std::string>& used) {
+  const size_t from = std::min(phase_name.find_first_not_of(' '), phase_name.size());
+  const size_t to = std::min(phase_name.find(' ', from), phase_name.size());
+  const std::string block = Cif_Block_Name(phase_name, k, used);
+  return "data_" + block + (to < phase_name.size() && block == phase_name.substr(from, to - from) ? " " : "");
+}
+
 void Equivalent_U(const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su, float& ueq, float& sueq) {
   // Ueq = (U11 + U22 + U33) / 3, sigma(Ueq) = (sigma U11 + sigma U22 + sigma U33) / 3
   ueq = (u(1) + u(2) + u(3)) / 3.0f;
@@ -187,7 +194,7 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
     const bool magnetic = Magnetic_Type_Phase(ph);
     const int nat = std::clamp(ph.Nat, 0, Job.Atoms.size() - a0);
     out.put(" ");
-    out.put("data_" + Cif_Block_Name(ph.Phase_Name, k, used));
+    out.put(Cif_Data_Line(ph.Phase_Name, k, used));
     out.put(" ");
     out.put(Separator);
     out.put(" ");

@@ -514,14 +514,7 @@ void Write_CIF_Report(const std::string& name, int nph, int pattern) {
     const int jtyp = pat.Phase(k).Jtyp;
     const bool magnetic = Magnetic_Type_Phase(ph);
     w.sp();
-    {
-      // The first word keeps the blank that ends it; a renamed block has none.
-      const std::string_view pn = ph.Phase_Name;
-      const size_t from = std::min(pn.find_first_not_of(' '), pn.size());
-      const size_t to = std::min(pn.find(' ', from), pn.size());
-      const std::string block = Cif_Block_Name(pn, k, blocks);
-      w.put("data_" + block + (to < pn.size() && block == pn.substr(from, to - from) ? " " : ""));
-    }
+    w.put(Cif_Data_Line(ph.Phase_Name, k, blocks));
     w.sp();
     w.put(Rule);
     w.sp();

@@ -143,8 +143,9 @@ TEST_F(SimpleCif, EveryBlockReadsBackAsTheModel) {
     }
   }
   const auto l = file_lines("job_parent.cif");
-  EXPECT_EQ(line_of(l, "data_"), "data_LaMnO3");
-  EXPECT_EQ(line_of(l, "data_", 2), "data_NaCl");
+  // The first word with the blank that ends it, a trailing one included.
+  EXPECT_EQ(line_of(l, "data_"), "data_LaMnO3 ");
+  EXPECT_EQ(line_of(l, "data_", 2), "data_NaCl ");
   // Chemical occupancy 1 on 4c and 8d of Pnma (m/M = 1/2 and 1).
   EXPECT_EQ(words(line_of(l, " La1")), (std::vector<std::string>{"La1", "0.04820", "0.25000", "-0.0078", "0.00216",
                                                                  "1.00000", "Uiso", "La"}));
@@ -349,7 +350,8 @@ TEST_F(SimpleCif, WrittenThroughTheFinalOutputHook) {
   korv::set_text(Job.Phases(2).Phase_Name, "LaMnO3");
   Output_Hooks.Neighbour("Write_Simple_CIF job_parent.cif");
   const auto l = file_lines("job_parent.cif");
-  EXPECT_EQ(line_of(l, "data_"), "data_LaMnO3");
+  // A renamed block has no blank after its name.
+  EXPECT_EQ(line_of(l, "data_"), "data_LaMnO3 ");
   EXPECT_EQ(line_of(l, "data_", 2), "data_LaMnO3_2");
   EXPECT_TRUE(Final_Output_Stub_Calls.empty());
 }

@@ -339,10 +339,20 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
   for (const char* l : {" ", "", "loop_", "    _atom_site_moment.label", "    _atom_site_moment.crystalaxis_x",
                         "    _atom_site_moment.crystalaxis_y", "    _atom_site_moment.crystalaxis_z"})
     out.put(l);
+  // The k-th magnetic atom takes the k-th entry of the phase's results
+  // table; a phase the final listing did not reach has its moments
+  // worked out from its parameters.
+  const auto ip = static_cast<size_t>(ph - 1);
+  const std::vector<korv::Vec3f>* table =
+      ip < Magnetic_Results.Phase_Moment.size() && ip < Magnetic_Results.Phase_Moment_Sigma.size()
+          ? &Magnetic_Results.Phase_Moment[ip]
+          : nullptr;
+  size_t k = 0;
   for (int j = offset + 1; j <= offset + nat; ++j) {
     const Refine_Atom_Type& a = Job.Atoms(j);
     if (a.N_t != 1 && a.N_t != 3) continue;
     korv::Vec3f mm{}, sm{};
+    const size_t entry = k++;
     if (P.Jbt == 10) {
       for (int q = 1; q <= 3; ++q) {
         float v = a.Values(5 + q), s = 0, rv = 0, rs = 0;
@@ -350,7 +360,12 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
         mm(q) = v, sm(q) = s;
       }
     } else {
-      Phase_Atom_Moment(ph, j, mm, sm);
+      if (table && entry < table->size() && entry < Magnetic_Results.Phase_Moment_Sigma[ip].size()) {
+        mm = (*table)[entry];
+        sm = Magnetic_Results.Phase_Moment_Sigma[ip][entry];
+      } else {
+        Phase_Atom_Moment(ph, j, mm, sm);
+      }
       for (int q = 1; q <= 3; ++q)
         if (sm(q) <= 1.0e-4f) sm(q) = 0.0f;
     }

@@ -21,6 +21,8 @@
 #include "korv_text.h"
 #include "refine_exports.h"
 #include "refine_listed_magnetic_group.h"
+#include "refine_lsq_magnetic_results.h"
+#include "refine_lsq_shifts.h"
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
@@ -278,6 +280,44 @@ TEST_F(GroupMcif, HexagonalCellAndMomentDeviations) {
   const auto m = rows_after(l, "    _atom_site_moment.crystalaxis_z");
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(words(m[0]), (std::vector<std::string>{"Co1", "0.50000", "0.20000", "2.50(2)"}));
+}
+
+// A Jbt -10 phase takes its moments from the results table of the final
+// listing: modulus 3 and polar angle 60 refined with a covariance of 0.02
+// and the angle's codeword multiplier 2, so V = [[4e-4, 2 0.02], [2 0.02,
+// 2^2 4]] over (Rm, Rtheta).  With u = Rm (sin t, 0, cos t) on a cubic cell
+// and d = pi/180, J = [[sin t, Rm cos t d], [cos t, -Rm sin t d]] and
+// sigma_i^2 = (J V J')_ii: Mx 2.598(114), Mz 1.500(177).  Sigmas from the
+// diagonal alone without the multiplier would be 0.055 and 0.091.
+TEST_F(GroupMcif, SphericalMomentDeviationsFromTheResultsTable) {
+  Make_Group_Phase(Pnma_Primed, "P n m a", korv::Vec<float, 6>{{4, 4, 4, 90, 90, 90}},
+                   {{"Mn1", "MMN3", 0.0f, 0.0f, 0.0f, 0.2f, 1.0f, 1, {3.0f, 0.0f, 60.0f}}});
+  Job.Phases(1).Jbt = -10;
+  Job.Options.Relax = korv::Vec<float, 4>{{1, 1, 1, 1}};
+  auto& P = Run_Arrays.Param;
+  P.VX = korv::Array1<double>(20, 0.0);
+  P.DVX = korv::Array1<float>(20, 0.0f);
+  Run_Arrays.RJAC = korv::Array2<double>(20, 20, 0.0);
+  Run_Arrays.RJAC(1, 1) = 4.0e-4, Run_Arrays.RJAC(2, 2) = 4.0, Run_Arrays.RJAC(1, 2) = Run_Arrays.RJAC(2, 1) = 0.02;
+  P.SVALX(1) = 0.02f, P.SVALX(2) = 2.0f;
+  Shift_Results.Param_Stored.assign(21, false);
+  Shift_Results.Out_Of_Limits = 0;
+  Shift_Results.units = Results_Units{-1, -1, -1};
+  Refine_Atom_Type& mn = Job.Atoms(1);
+  mn.Numbers(6) = 1, mn.Codes(6) = 1.0f;
+  mn.Numbers(8) = 2, mn.Codes(8) = 2.0f;
+  Magnetic_Shifts_Results(1, 1, 0, 1, false, true, false, Job);
+  Write_MCIF("job1.mcif", 1);
+  Magnetic_Results.Phase_Moment.clear();
+  Magnetic_Results.Phase_Moment_Sigma.clear();
+  const auto m = rows_after(file_lines("job1.mcif"), "    _atom_site_moment.crystalaxis_z");
+  ASSERT_EQ(m.size(), 1u);
+  const auto w = words(m[0]);
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_EQ(w[1], "2.60(11)");
+  EXPECT_NEAR(std::stod(w[2]), 0.0, 1e-5);  // My: no deviation, Rphi not refined
+  EXPECT_EQ(w[2].find('('), std::string::npos);
+  EXPECT_EQ(w[3], "1.50(18)");
 }
 
 // A mode phase (Jbt -6): coordinate deviations from the refined displacive

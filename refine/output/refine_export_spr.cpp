@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "korv_file_names.h"
 #include "korv_io_line_writer.h"
 #include "korv_math_general.h"
 #include "korv_text.h"
 #include "korv_tof_profiles.h"
+#include "refine_control_file_spr.h"
 #include "refine_exports.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
@@ -61,10 +61,7 @@ float contribution(int p, int r, int n) {
 
 }  // namespace
 
-std::string Spr_File_Name(std::string_view stored) {
-  // The extension is looked for in the file's own name, not in its folders.
-  return korv::with_default_extension(korv::trimmed(stored), ".spr");
-}
+std::string Spr_File_Name(std::string_view stored) { return Spr_Name(stored); }
 
 int Write_SPR_File(int n, int npts) {
   if (n < 1 || n > Job.Patterns.size()) return 0;

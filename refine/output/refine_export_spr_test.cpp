@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -178,12 +179,30 @@ TEST_F(SprFile, IkedaCarpenterContributionsAreNormalised) {
   EXPECT_NEAR(sum * 2.0, 1.0, 0.03);
 }
 
+// A name with a dot anywhere, in a folder too, is taken as it stands;
+// otherwise ".spr" is appended.
 TEST_F(SprFile, NameRule) {
   struct Case {
     const char* stored;
     const char* want;
-  } cases[] = {{"job", "job.spr"}, {"job.dat", "job.dat"}, {"run.1/job", "run.1/job.spr"}, {"run.1/job.x", "run.1/job.x"}};
+  } cases[] = {{"job", "job.spr"},       {"job.dat", "job.dat"},        {"run.1/job", "run.1/job"},
+               {"run/job", "run/job.spr"}, {"run.1/job.x", "run.1/job.x"}, {"run 1/job  ", "run 1/job.spr"}};
   for (const Case& c : cases) EXPECT_EQ(Spr_File_Name(korv::fixed_text(c.stored, 512)), c.want) << c.stored;
+}
+
+// The file a run with Ipr -1 writes under a dotted folder is the one a run
+// with Ipr -2 given the same name reads.
+TEST_F(SprFile, WrittenAndReadUnderOneNameInADottedFolder) {
+  Make_Spr_Job();
+  std::filesystem::create_directories("run.1 b");
+  korv::set_text(Job.Patterns(1).Pcr.Spr_File_Name, "run.1 b/job");
+  EXPECT_EQ(Write_SPR_File(1, 30), 2);
+  EXPECT_TRUE(std::filesystem::is_regular_file("run.1 b/job"));
+  EXPECT_FALSE(std::filesystem::exists("run.1 b/job.spr"));
+  Job.Options.Num_Ref = 0;
+  Read_SPR_File(1);
+  ASSERT_EQ(Job.Spr.Points.size(), 2u);
+  EXPECT_EQ(Job.Spr.Points[1].N_Contrib, 2);
 }
 
 }  // namespace refine_export_spr_test

@@ -2,7 +2,6 @@
 // vectors, operators with their action on moments, and per magnetic atom
 // its MATOM line and the Fourier components (SKP) of its moment.
 #include <algorithm>
-#include <cfloat>
 #include <cctype>
 #include <cmath>
 #include <complex>
@@ -77,11 +76,7 @@ std::string display_text(const std::string& trailing, bool poly_ends) {
 
 std::string f9(const korv::Vec3f& v) {
   std::string s;
-  // A component within a few roundings of single precision of the largest
-  // (a conversion's residue of an exact 0) is written as the 0 it is; every
-  // other value as it stands, a small negative one as -0.00000.
-  const float big = std::max({std::fabs(v(1)), std::fabs(v(2)), std::fabs(v(3))});
-  for (int i = 1; i <= 3; ++i) Append_F(s, std::fabs(v(i)) <= 4.0f * FLT_EPSILON * big ? 0.0f : v(i), 9, 5);
+  for (int i = 1; i <= 3; ++i) Append_F(s, v(i), 9, 5);
   return s;
 }
 

@@ -261,6 +261,17 @@ std::string skp_text(int n1, int n2, const std::vector<float>& r, const std::vec
   return l + "  ";
 }
 
+// The numbers of an SKP line (vector, site, R, I, phase), read back as values:
+// a component that is 0 up to the conversion's rounding reads as 0 whatever
+// its written sign.
+std::vector<float> skp_values(const std::string& l) {
+  std::istringstream in(l.substr(3));
+  std::vector<float> v;
+  float x;
+  for (int k = 0; k < 9 && in >> x; ++k) v.push_back(x);
+  return v;
+}
+
 using MagneticSection = Output_Test;
 
 // Moments are axial vectors: the moment part of (R, t) is t det(R) R.
@@ -325,9 +336,8 @@ TEST_F(MagneticSection, ComponentsAndSitesOfSeveralVectors) {
 }
 
 // Every value stands in its 9.5 field as it is: a small negative component
-// or coordinate the control file gives is " -0.00000", as the field writes
-// it; a component that is a rounding residue of the conversion of an exact
-// zero (the helix below) is written as 0.
+// or coordinate is " -0.00000", as the field writes it, also a residue of
+// 1e-8 beside a component of 1.5.
 TEST_F(MagneticSection, SmallNegativeValuesKeepTheirSign) {
   struct Case {
     float ry, y;
@@ -336,6 +346,7 @@ TEST_F(MagneticSection, SmallNegativeValuesKeepTheirSign) {
       {-2.0e-6f, 0.25f, "  1.50000 -0.00000  0.00000", "  0.00000  0.25000  0.00000"},
       {1.0e-6f, -2.0e-6f, "  1.50000  0.00000  0.00000", "  0.00000 -0.00000  0.00000"},
       {-0.25f, 0.0f, "  1.50000 -0.25000  0.00000", "  0.00000  0.00000  0.00000"},
+      {-1.0e-8f, -1.0e-8f, "  1.50000 -0.00000  0.00000", "  0.00000 -0.00000  0.00000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skp);
@@ -475,7 +486,7 @@ TEST_F(MagneticSection, HelixAndSphericalMoments) {
   a.Values(6) = 2.5f, a.Values(7) = 1.5f;
   auto l = section();
   ASSERT_GE(l.size(), 3u);
-  EXPECT_EQ(korv::trimmed(l[l.size() - 2]), korv::trimmed(skp_text(1, 1, {2.5f, 0, 0}, {0, 1.5f, 0}, 0.0f)));
+  EXPECT_EQ(skp_values(l[l.size() - 2]), (std::vector<float>{1, 1, 2.5f, 0, 0, 0, 1.5f, 0, 0}));
   ph.Hel = 0;
   ph.Jbt = -1;
   a.Values(6) = 3.0f, a.Values(7) = 40.0f, a.Values(8) = 0.0f;  // Rm, Rphi, Rtheta
@@ -500,7 +511,8 @@ TEST_F(MagneticSection, ConeLines) {
   for (const auto& s : l)
     if (s.rfind("SKP", 0) == 0) skp.push_back(std::string(korv::trimmed(s)));
   // e1 = (1,0,0), e2 = (0,1,0); phase z kz = 0.125.
-  EXPECT_EQ(skp, std::vector<std::string>{std::string(korv::trimmed(skp_text(1, 1, {2, 0, 0}, {0, 2, 0}, 0.125f)))});
+  ASSERT_EQ(skp.size(), 1u);
+  EXPECT_EQ(skp_values(skp[0]), (std::vector<float>{1, 1, 2, 0, 0, 0, 2, 0, 0.125f}));
   EXPECT_EQ(l[3], "K     0.00000   0.00000   0.25000");
   Job.Patterns(1).Phase(1).Irf = 0;
   a.Values(7) = 0.0f;
@@ -726,18 +738,21 @@ TEST_F(DomainFiles, OneFilePerDomainWithItsMoments) {
 }
 
 // A small negative component keeps its sign in each domain's moment: Iy =
-// -2e-6 is " -0.00000" in the first domain and, turned by the second one's
-// matrix, "  0.00000" there.
+// -2e-6 (or a residue of -1e-8 beside 0.5) is " -0.00000" in the first
+// domain and, turned by the second one's matrix, "  0.00000" there.
 TEST_F(DomainFiles, SmallNegativeComponentKeepsItsSign) {
-  Make_Domain_Job({mat(1, 1, 1), mat(-1, -1, 1)});
-  Job.Atoms(1).Values(10) = -2.0e-6f;
-  ASSERT_TRUE(Run_Export("Write_LVS_Domains 1"));
-  const char* want[] = {"  0.50000 -0.00000  0.00000", " -0.50000  0.00000  0.00000"};
-  for (int d = 1; d <= 2; ++d) {
-    const auto l = file_lines("job_ph1_dom" + std::to_string(d) + ".lvs");
-    const auto skp = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("SKP", 0) == 0; });
-    ASSERT_NE(skp, l.end()) << d;
-    EXPECT_EQ(skp->substr(47, 27), want[d - 1]) << *skp;
+  for (float iy : {-2.0e-6f, -1.0e-8f}) {
+    SCOPED_TRACE(iy);
+    Make_Domain_Job({mat(1, 1, 1), mat(-1, -1, 1)});
+    Job.Atoms(1).Values(10) = iy;
+    ASSERT_TRUE(Run_Export("Write_LVS_Domains 1"));
+    const char* want[] = {"  0.50000 -0.00000  0.00000", " -0.50000  0.00000  0.00000"};
+    for (int d = 1; d <= 2; ++d) {
+      const auto l = file_lines("job_ph1_dom" + std::to_string(d) + ".lvs");
+      const auto skp = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("SKP", 0) == 0; });
+      ASSERT_NE(skp, l.end()) << d;
+      EXPECT_EQ(skp->substr(47, 27), want[d - 1]) << *skp;
+    }
   }
 }
 

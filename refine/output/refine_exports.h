@@ -81,9 +81,12 @@ std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase);
 // magnetic phases (|Jbt| 1, 5), nuclear and magnetic ones (|Jbt| 10) and
 // magnetic mode phases (Jbt -6).
 bool Magnetic_Type_Phase(const Refine_Phase_Type& ph);
-// Data-block name of phase k: the first word of its name (letters, digits
-// and "+-_." kept, others "_"), "phase_k" when empty, made unique among used.
+// Data-block name of phase k: the first word of its name (printable ASCII
+// kept, other characters "_"), "phase_k" when empty, made unique among used.
 std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used);
+// "data_" and the block name of phase k; a block named by the first word
+// unchanged keeps the blank that ends that word, a renamed one has none.
+std::string Cif_Data_Line(std::string_view phase_name, int k, std::set<std::string>& used);
 // Ueq = (U11 + U22 + U33) / 3 and its deviation (sU11 + sU22 + sU33) / 3.
 void Equivalent_U(const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su, float& ueq, float& sueq);
 

@@ -61,6 +61,7 @@ struct Legacy_Blocks {
   std::string header;
   const std::vector<double>* first = nullptr;
   const std::vector<double>* second = nullptr;
+  int decimals = -1;  // of the two blocks; from ymax when negative
 };
 void Write_PRF_Legacy_Blocks(int p, int nvk_total, int nref, float zero, float ymax, const Legacy_Blocks* blocks);
 

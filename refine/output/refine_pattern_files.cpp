@@ -49,9 +49,10 @@ int Write_Int_Rows(int unit, int n, int per_line, int w, F value) {
 void Write_Background_File(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   const std::string name = Output_File_Name(Control_File_Code, p, 0, ".bac", Suffix_Patterns());
-  // The run may have read its background from this file: keep it.
+  // A file the run read its background from is kept before it is
+  // written anew.
   std::error_code ec;
-  if (fs::is_regular_file(name, ec)) {
+  if (fs::is_regular_file(name, ec) && Names_Run_Input(name)) {
     const std::string bak = Output_File_Name(Control_File_Code, p, 0, ".bak", Suffix_Patterns());
     std::string why;
     if (!Copy_File_Replacing(name, bak, why)) {
@@ -62,7 +63,6 @@ void Write_Background_File(int p) {
     if (io::unit_connected(7))
       io::write_fmt(7, "(a)", " => The existing file " + name + " has been copied to " + bak + " before writing");
   }
-  // (kept as .bak, a background file read by the run is written anew)
   // The name with the pattern suffix, then without it; when both fail the
   // run stops.
   io::OpenSpec how;

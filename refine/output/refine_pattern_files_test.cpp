@@ -80,19 +80,29 @@ TEST_F(PatternFiles, DifferenceVariableStepAndPlusBackground) {
   EXPECT_EQ(l[6], "           9.5000          1.00          4.00");
 }
 
-TEST_F(PatternFiles, ExistingBackgroundFileIsKeptAndTheNewOneTruncated) {
-  small_pattern();
-  Job.Patterns(1).Ppl = 2;
-  std::string user;
-  for (int i = 0; i < 40; ++i) user += "user background line " + std::to_string(i) + "\n";
-  korv::test::write_file("job.bac", user);
-  korv::io::open_unit_memory(7);
-  Write_Background_File(1);
-  const std::string listing = korv::io::memory_contents(7);
-  korv::io::close_unit(7);
-  EXPECT_EQ(korv::test::read_file("job.bak"), user);
-  EXPECT_EQ(read_lines("job.bac").size(), 3u);
-  EXPECT_NE(listing.find("job.bac has been copied to job.bak"), std::string::npos);
+// An existing job.bac is copied to job.bak (and the listing says so) only
+// when the run read its background from it; otherwise it is replaced and a
+// job.bak of the user's is left alone.
+TEST_F(PatternFiles, ExistingBackgroundFileKeptOnlyWhenTheRunReadIt) {
+  for (const bool read_by_run : {true, false}) {
+    SCOPED_TRACE(read_by_run);
+    small_pattern();
+    Job.Patterns(1).Ppl = 2;
+    std::string user;
+    for (int i = 0; i < 40; ++i) user += "user background line " + std::to_string(i) + "\n";
+    korv::test::write_file("job.bac", user);
+    korv::test::write_file("job.bak", "my own file\n");
+    Run_Inputs.clear();
+    if (read_by_run) Run_Inputs.push_back("job.bac");
+    korv::io::open_unit_memory(7);
+    Write_Background_File(1);
+    const std::string listing = korv::io::memory_contents(7);
+    korv::io::close_unit(7);
+    EXPECT_EQ(korv::test::read_file("job.bak"), read_by_run ? user : "my own file\n");
+    EXPECT_EQ(read_lines("job.bac").size(), 3u);
+    EXPECT_EQ(listing.find("job.bac has been copied to job.bak") != std::string::npos, read_by_run);
+  }
+  Run_Inputs.clear();
 }
 
 TEST_F(PatternFiles, SimulatedPatternHasPoissonNoise) {

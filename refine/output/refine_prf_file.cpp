@@ -247,7 +247,7 @@ void output_detail::Write_PRF_Legacy_Blocks(int p, int nvk_total, int nref, floa
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   const int npts = blocks ? std::min(pat.NPTS, static_cast<int>(std::min(blocks->first->size(), blocks->second->size())))
                           : pat.NPTS;
-  const int nd = Decimals_For(ymax);
+  const int nd = blocks && blocks->decimals >= 0 ? blocks->decimals : Decimals_For(ymax);
   nref = std::min(nref, Run_Arrays.IREFS.rows());
   io::Line_Writer w{Unit};
   w.put(blocks ? blocks->header : Header_Line());

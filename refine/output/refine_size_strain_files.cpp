@@ -65,9 +65,10 @@ korv::Mat3f Conversion(const korv::Cell_Type& c) {
   return m;
 }
 
-std::string Base_Name(int ph, int p, const char* kind) {
-  // The pattern suffix keeps the files of the patterns of a job apart.
-  return Output_File_Name(std::string(korv::trimmed(Control_File_Code)) + kind, p, ph, "", Suffix_Patterns(),
+std::string Base_Name(int ph, const char* kind) {
+  // The pattern does not enter the name: each pattern's files of a phase
+  // replace those of the pattern before.
+  return Output_File_Name(std::string(korv::trimmed(Control_File_Code)) + kind, 0, ph, "", 1,
                           Phase_Place::Before_Suffix);
 }
 
@@ -124,7 +125,7 @@ void Write_Size_File(int ph, int p, float size_cap) {
   Refine_Pattern_Type& pat = Job.Patterns(p);
   const Phase_Pattern_Params& par = pat.Phase(ph).Params;
   const korv::Mat3f M = Conversion(Job.Phases(ph).Cell), metric = Metric(par);
-  const std::string base = Base_Name(ph, p, "_size_");
+  const std::string base = Base_Name(ph, "_size_");
   if (!Open_Output(Unit, base + ".siz", io::FileStatus::Replace)) return;
   Head(pat, ph, true);
   io::write_fmt(Unit, "(a)", " => Size parameters:  ");
@@ -203,7 +204,7 @@ void Write_Strain_File(int ph, int p) {
     }
   }
   const float z = par.Values(33), sz = Deviation(par, 33);
-  const std::string base = Base_Name(ph, p, "_strain_");
+  const std::string base = Base_Name(ph, "_strain_");
   if (!Open_Output(Unit, base + ".str", io::FileStatus::Replace)) return;
   Head(pat, ph, false);
   io::write_fmt(Unit, "(a)", " => Strain parameters:  ");

@@ -130,4 +130,20 @@ TEST_F(SizeStrain, DiagramLoadsInTheVtkReader) {
 }
 
 
+// The pattern does not enter the names: in a job of two patterns the files
+// of pattern 2 are job_size_1 and job_strain_1, as for a single pattern.
+TEST_F(SizeStrain, NamesWithoutThePatternInAJobOfTwoPatterns) {
+  Make_Job(2, 1, 4, 10.0f, 1.0f, 0.0f, {});
+  for (int p = 1; p <= 2; ++p) Job.Patterns(p).Phase(1).Params.Values(16) = 0.1f;
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.SpG = korv::test::space_group("P m -3 m");
+  korv::set_crystal_cell(korv::Vec3f{{4.0f, 4.0f, 4.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  Write_Size_File(1, 2, 15000.0f);
+  Write_Strain_File(1, 2);
+  for (const char* f : {"job_size_1.siz", "job_size_1.bin", "job_size_1.vts", "job_size_1.ggrid", "job_strain_1.str",
+                        "job_strain_1.bin", "job_strain_1.vts", "job_strain_1.ggrid"})
+    EXPECT_TRUE(fs::exists(f)) << f;
+  for (const char* f : {"job_size_1_2.siz", "job_strain_1_2.str", "job_size_1_2.bin"}) EXPECT_FALSE(fs::exists(f)) << f;
+}
+
 }  // namespace refine_size_strain_files_test

@@ -24,6 +24,7 @@
 #include "refine_lsq_profile_results.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
+#include "refine_lsq_magnetic_results.h"
 #include "refine_lsq_restraints.h"
 #include "refine_lsq_shifts.h"
 #include "refine_lsq_statistics.h"
@@ -765,6 +766,9 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
   LSQ_State& st = Refinement_LSQ_State;
   st = LSQ_State{};
   Refinement_Last_Cycle = 0;
+  // The moments table of an earlier run is not this run's.
+  Magnetic_Results.Phase_Moment.clear();
+  Magnetic_Results.Phase_Moment_Sigma.clear();
   int abnormal = 0;
   Refinement_LSQ_End = LSQ_Cycles(abnormal, o, Refinement_LSQ_Hooks(), st);
   if (Refinement_LSQ_End == LSQ_End::Non_Finite_Chi2) {
