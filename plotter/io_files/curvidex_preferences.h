@@ -62,7 +62,7 @@ struct Plot_Preferences_Type {
        Hide_Negative = false;
   std::string Contour_Title = std::string(120, ' ');
   int Contour_Background = 16777215, Contour_Foreground = 0, Contour_Min_Colour = 16711680,
-      Contour_Max_Colour = 255, Contour_Type = 1, Contour_Levels = 20, Contour_Granularity = 30;
+      Contour_Max_Colour = 255, Contour_Type = 1, Contour_Granularity = 20, Contour_Levels = 30;
   std::array<int, 20> Contour_Fill_Colour{};
   std::string Graph3D_Title = std::string(50, ' ');
   int Graph3D_Background = 16777215;
