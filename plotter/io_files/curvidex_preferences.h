@@ -105,7 +105,7 @@ void Set_Default_Preferences();
 std::string Preferences_File_Path(std::string_view mode);
 
 // status 0 after the whole file was written, -1 with "Unable to write
-// setting file".  Widths and heights beyond their field are clamped.
+// setting file".  A value beyond its field is written as asterisks.
 void Write_Preferences_File(int& status, std::string& message, std::string_view mode);
 
 // status 0 after the last line, -1 with the message of the line that
