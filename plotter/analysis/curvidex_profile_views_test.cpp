@@ -76,6 +76,8 @@ TEST_F(ProfileViews, ShowDialogWithoutAProfileFile) {
   Profile_Store.PRF_Loaded = false;
   bool ycalc = false, difference = false, reflections = false, background = false;
   ShowProfile_Config({&ycalc, &difference, &reflections, &background}, record_redraw, nullptr);
+  EXPECT_NE(log().find("id=119 caption=\"GRAPH SHOW\""), std::string::npos) << log();
+  EXPECT_NE(log().find("label 1035 \"SHOW LOADED PROFILES\""), std::string::npos) << log();
   EXPECT_NE(log().find("File PRF loaded : <<< none >>> "), std::string::npos);
   EXPECT_NE(log().find("<< check 1040 1 (refused: check box 1040 disabled) expected"), std::string::npos) << log();
   EXPECT_FALSE(ycalc);

@@ -8,6 +8,7 @@
 #include "curvidex_io_files_internal.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_open_files.h"
+#include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
 #include "korv_diffraction_patterns.h"
@@ -23,7 +24,6 @@ namespace io = korv::io;
 namespace gui = korv::gui;
 
 std::string Buffer_File_Name = korv::blank_text(256);
-std::string Graph2D_Title_Multi = korv::blank_text(50);
 
 namespace {
 
@@ -104,11 +104,11 @@ void Load_Buffer_File(std::string_view name_in) {
     if (l.empty()) break;
     if (l[0] == '!' || l[0] == '#') continue;
     if (l.compare(0, 7, "COMMENT") == 0) {
-      korv::set_text(Graph2D_Title_Multi, korv::slice(l, 9, 58));
+      korv::set_text(Plot_Preferences.Title_Multi, korv::slice(l, 9, 58));
       continue;
     }
     if (l.compare(0, 5, "TITLE") == 0) {
-      korv::set_text(Graph2D_Title_Multi, korv::slice(l, 7, 56));
+      korv::set_text(Plot_Preferences.Title_Multi, korv::slice(l, 7, 56));
       continue;
     }
     break;

@@ -9,6 +9,7 @@
 
 #include "curvidex_loader_state.h"
 #include "curvidex_open_files.h"
+#include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
@@ -68,16 +69,19 @@ TEST_F(BufferFiles, TheQuestionsDefaultToTheSafeAnswer) {
 }
 
 // Three entries relative to the buffer file, a header with TITLE then
-// COMMENT; an entry that cannot be read is dropped alone.
+// COMMENT: the last sets the title the plot of several profiles draws; an
+// entry that cannot be read empties the store.
 TEST_F(BufferFiles, LoadRelativeEntriesHeaderAndABadEntry) {
   begin("select 1002 9\nbutton 1\nselect 1002 9\nbutton 1\nanswer ok\n");
+  Plot_Preferences.Title_Multi = korv::fixed_text("Plot multi file", 50);
   {
     std::ofstream f(here("set/three.buf"));
     f << "! a comment\nTITLE Three copies of the example\nCOMMENT LaMnO3 at 50 K\na.xy\nb.xy\n/c.xy\n\nnot_read.xy\n";
   }
   Load_Buffer_File(here("set/three.buf"));
   ASSERT_EQ(Profile_Store.nperfiles, 3) << gui::recording_log();
-  EXPECT_EQ(t(Graph2D_Title_Multi), "LaMnO3 at 50 K");
+  EXPECT_EQ(t(Plot_Preferences.Title_Multi), "LaMnO3 at 50 K");
+  EXPECT_EQ(Plot_Preferences.Title_Multi.size(), 50u);
   EXPECT_EQ(t(Profile_Store.profile(1).file_name), "a.xy");
   EXPECT_EQ(t(Profile_Store.profile(1).file_dir), "");
   EXPECT_EQ(t(Profile_Store.profile(3).file_name), "c.xy");
@@ -96,6 +100,34 @@ TEST_F(BufferFiles, LoadRelativeEntriesHeaderAndABadEntry) {
   EXPECT_EQ(Profile_Store.nperfiles, 0) << gui::recording_log();
   EXPECT_FALSE(Uniform_Profiles);
   EXPECT_NE(gui::recording_log().find("ERROR Opening file: missing.xy"), std::string::npos);
+}
+
+// The title from the header: the 50 characters after "COMMENT" or "TITLE"
+// and the one character following it, the line's leading blanks removed;
+// a line "Title" in small letters ends the header and is read as an entry.
+TEST_F(BufferFiles, HeaderLinesAndTheTitleTheyGive) {
+  const std::string digits = "0123456789012345678901234567890123456789012345678901234567890";
+  struct Case {
+    std::string header, title;
+    int loaded;
+  };
+  const Case cases[] = {{"   COMMENT:" + digits + "\n", digits.substr(0, 50), 1},
+                        {"TITLE=Run 7\n# note\n", "Run 7", 1},
+                        {"COMMENT first\nTITLE second\n", "second", 1},
+                        {"Title lower case\n", "Plot multi file", 0}};
+  std::string script;
+  for (size_t k = 0; k < std::size(cases); ++k) script += "select 1002 9\nbutton 1\n";
+  begin(script + "answer ok\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    Plot_Preferences.Title_Multi = korv::fixed_text("Plot multi file", 50);
+    Clear_All_Profiles();
+    std::ofstream(here("set/h.buf")) << c.header << "a.xy\n";
+    Load_Buffer_File(here("set/h.buf"));
+    EXPECT_EQ(Profile_Store.nperfiles, c.loaded) << gui::recording_log();
+    EXPECT_EQ(t(Plot_Preferences.Title_Multi), c.title);
+  }
+  EXPECT_NE(gui::recording_log().find("ERROR Opening file: Title lower case"), std::string::npos);
 }
 
 // The entries are loaded as they read: a pattern of one point (its x

@@ -291,7 +291,8 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
   put("<-- Graph 2D Contour Preferences -->");
   put(korv::fixed_text(p.Contour_Title, 120));
   put(ints({p.Contour_Background, p.Contour_Foreground, p.Contour_Min_Colour, p.Contour_Max_Colour}));
-  put(ints({p.Contour_Type, p.Contour_Levels, p.Contour_Granularity}));
+  // the type, the custom fill's number of colours (list 1442), its levels (1484)
+  put(ints({p.Contour_Type, p.Contour_Granularity, p.Contour_Levels}));
   {
     std::string s;
     for (int c : p.Contour_Fill_Colour) s += I(c, 10);
@@ -387,11 +388,12 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
   if (!need(next(l), "Error reading enviroment preferences values")) return;
   text_into(l, p.Compression_Program);
   // Lines 14 and 15 may be missing in older files: the profile-data title
-  // ("<--") tells which of them are there.
+  // ("<--") tells how many are there.  Two are the program and the prefix;
+  // a single one is the program when it names "pv2k", else the prefix.
   auto is_title = [&](size_t k) { return k < rec.size() && korv::adjustl(rec[k]).compare(0, 1, "<") == 0; };
   if (!need(i < rec.size(), "Error reading enviroment preferences values")) return;
   if (!is_title(i)) {
-    if (!is_title(i + 1)) {
+    if (!is_title(i + 1) || rec[i].find("pv2k") != std::string::npos) {
       text_into(rec[i++], p.Pravelin_Exe);
       if (!need(i < rec.size(), "Error reading enviroment preferences values")) return;
     }
@@ -468,8 +470,8 @@ void Read_Preferences_File(std::string_view name_in, int& status, std::string& m
   if (next(l)) {
     Fields f{l};
     f.integer(10, p.Contour_Type);
-    f.integer(10, p.Contour_Levels);
     f.integer(10, p.Contour_Granularity);
+    f.integer(10, p.Contour_Levels);
   }
   {
     const bool got = next(l);

@@ -62,7 +62,7 @@ struct Plot_Preferences_Type {
        Hide_Negative = false;
   std::string Contour_Title = std::string(120, ' ');
   int Contour_Background = 16777215, Contour_Foreground = 0, Contour_Min_Colour = 16711680,
-      Contour_Max_Colour = 255, Contour_Type = 1, Contour_Levels = 20, Contour_Granularity = 30;
+      Contour_Max_Colour = 255, Contour_Type = 1, Contour_Granularity = 20, Contour_Levels = 30;
   std::array<int, 20> Contour_Fill_Colour{};
   std::string Graph3D_Title = std::string(50, ' ');
   int Graph3D_Background = 16777215;
@@ -105,7 +105,7 @@ void Set_Default_Preferences();
 std::string Preferences_File_Path(std::string_view mode);
 
 // status 0 after the whole file was written, -1 with "Unable to write
-// setting file".  Widths and heights beyond their field are clamped.
+// setting file".  A value beyond its field is written as asterisks.
 void Write_Preferences_File(int& status, std::string& message, std::string_view mode);
 
 // status 0 after the last line, -1 with the message of the line that

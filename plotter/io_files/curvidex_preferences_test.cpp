@@ -61,6 +61,8 @@ struct Preferences : ::testing::Test {
     p.Hide_Negative = true;
     p.Excluded_Colour = 123456;
     p.Contour_Fill_Colour[19] = 999999999;
+    p.Contour_Granularity = 12;  // the custom fill's colours
+    p.Contour_Levels = 40;
     korv::set_text(p.Surface_Title, "Surface");
     p.QuickView_Draw_Colour = 42;
     return p;
@@ -86,6 +88,8 @@ struct Preferences : ::testing::Test {
     EXPECT_TRUE(p.Hide_Negative);
     EXPECT_EQ(p.Excluded_Colour, 123456);
     EXPECT_EQ(p.Contour_Fill_Colour[19], 999999999);
+    EXPECT_EQ(p.Contour_Granularity, 12);
+    EXPECT_EQ(p.Contour_Levels, 40);
     EXPECT_EQ(t(p.Surface_Title), "Surface");
     EXPECT_EQ(p.QuickView_Draw_Colour, 42);
   }
@@ -111,6 +115,8 @@ TEST_F(Preferences, WrittenAndReadBack) {
   EXPECT_EQ(l[15], "<-- Profile Data Preferences -->");
   EXPECT_EQ(l[28], "<-- Graph 2D Preferences -->");
   EXPECT_EQ(l[35].size(), 40u);  // the legend has no colour
+  // the contour type, the custom fill's number of colours, its levels
+  EXPECT_EQ(l[46], "         1        12        40");
   EXPECT_EQ(l[47].size(), 200u);
   EXPECT_EQ(l[58], "        42");
   Plot_Preferences = Plot_Preferences_Type{};
@@ -172,8 +178,12 @@ TEST_F(Preferences, OlderFilesAndBlankPrefix) {
   };
   std::vector<std::string> blank15 = l;
   blank15[14] = "";
+  // one line before the profile-data title: the program when it names pv2k
+  std::vector<std::string> program_alone = without({14});
+  program_alone[13] = "my_pv2k_build";
   const Case cases[] = {{without({13, 14}), "wpv2k", "keep"},
                         {without({13}), "wpv2k", "xterm -e"},
+                        {program_alone, "my_pv2k_build", "keep"},
                         {blank15, "myrefine", "keep"}};
   for (const Case& c : cases) {
     write_lines("old.set", c.lines);
@@ -254,8 +264,17 @@ TEST_F(Preferences, DefaultsKeepTheWindowAndTheEnvironment) {
     EXPECT_EQ(c.Marker_Size, 5);
     EXPECT_TRUE(c.Marker_Match);
   }
-  EXPECT_EQ(p.Contour_Levels, 30);
+  // Contour type 1, the custom fill in 20 colours, 30 levels: line 47.
+  EXPECT_EQ(p.Contour_Type, 1);
   EXPECT_EQ(p.Contour_Granularity, 20);
+  EXPECT_EQ(p.Contour_Levels, 30);
+  int status = 1;
+  std::string msg(200, ' ');
+  Write_Preferences_File(status, msg, "global");
+  ASSERT_EQ(status, 0);
+  const auto l = lines_of(Preferences_File_Path("global"));
+  ASSERT_EQ(l.size(), 59u);
+  EXPECT_EQ(l[46], "         1        20        30");
   EXPECT_EQ(p.Frame_Background, 150 + 256 * 200 + 65536 * 150);
   EXPECT_EQ(p.Ydif_Colour, 65536 * 255);
   EXPECT_EQ(p.Reflections_Colour, 256 * 128);
@@ -312,6 +331,9 @@ TEST_F(Preferences, SavedFileReadIntoItsSettingsAndWrittenAlike) {
   EXPECT_EQ(p.Contour_Fill_Colour[19], rgb(190, 0, 65));
   EXPECT_EQ(p.Surface_Lattice, rgb(198, 255, 198));
   EXPECT_EQ(p.Surface_Type, 2);
+  EXPECT_EQ(p.Contour_Type, 3);
+  EXPECT_EQ(p.Contour_Granularity, 8);
+  EXPECT_EQ(p.Contour_Levels, 45);
   EXPECT_EQ(t(p.Title_Single), "LaMnO3 at 50 K");
   EXPECT_EQ(p.Main_Width, 900);
   Write_Preferences_File(status, msg, "global");

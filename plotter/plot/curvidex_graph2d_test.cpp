@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "curvidex_buffer_files.h"
 #include "curvidex_exports.h"
 #include "curvidex_graph2d.h"
 #include "curvidex_hklgen.h"
@@ -18,6 +21,7 @@
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
 #include "korv_gui.h"
+#include "korv_test_files.h"
 
 namespace curvidex_graph2d_test {
 
@@ -625,6 +629,39 @@ TEST_F(Lamno3_Plot, LargeTurnedYTitleStaysInTheWindow) {
     ASSERT_EQ(std::sscanf(line.substr(line.find(" size=")).c_str(), " size=%dx%d", &w, &h), 2) << line;
     const int left = position == 3 ? x : x - h;  // Rot- stands right of its anchor, Rot+ left of it
     EXPECT_GE(left, 0) << line;
+  }
+}
+
+// A buffer file's header titles the plot of the profiles it lists: the last
+// of its COMMENT and TITLE lines is drawn over them, in place of the title
+// the preferences had.
+TEST(BufferFileTitle, DrawnOverItsProfiles) {
+  struct Case {
+    const char* header;
+    const char* drawn;
+  };
+  const Case cases[] = {{"! set of two\nTITLE First title\nCOMMENT Heating run of the set\n", "Heating run of the set"},
+                        {"COMMENT Heating run of the set\nTITLE Cooling run\n", "Cooling run"}};
+  const korv::test::Scratch_Dir dir("curvidex_buffer_title");
+  for (const char* n : {"a.xy", "b.xy"})
+    std::ofstream(dir.path / n) << "XYDATA\n! two points\n!\n!\n!\n!\n  20.000     100.0\n  20.100     140.0\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawn);
+    gui::init_gui(gui::recording_backend("select 1002 9\nbutton 1\n"));
+    gui::ResourceSet set;
+    ASSERT_NO_FATAL_FAILURE(test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
+    ASSERT_EQ(korv::trimmed(Plot_Preferences.Title_Multi), "Plot multi file");
+    std::ofstream(dir.path / "set.buf") << c.header << "a.xy\nb.xy\n";
+    Load_Buffer_File((dir.path / "set.buf").string());
+    EXPECT_EQ(Profile_Store.nperfiles, 2) << gui::recording_log();
+    const size_t from = gui::recording_log().size();
+    Plot_ReMake();
+    const std::string log = gui::recording_log().substr(from);
+    EXPECT_NE(log.find("\"" + std::string(c.drawn) + "\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"Plot multi file\""), std::string::npos) << log;
+    Clear_All_Profiles();
+    gui::finish_gui();
+    gui::resource_use(gui::ResourceSet{});
   }
 }
 
