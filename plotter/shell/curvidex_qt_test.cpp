@@ -366,7 +366,7 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
 }
 
 // The stack shows each curve's markers in the marker colour of its style:
-// a colour no other part of the picture has covers the curve of style 1,
+// a colour nothing else in the picture has covers the curve of style 1,
 // and none shows with marker type 1 (none).
 TEST_F(GuiQt, TheStackShowsItsCurvesMarkers) {
   gui::Message m;
