@@ -1,7 +1,6 @@
 #include "quillbox_profile_data.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -109,34 +108,26 @@ void put_wavelengths(float l1, float l2, float ratio) {
   gui::dialog_put_real(ratio_field, std::fabs(ratio), "(f8.4)");
 }
 
-// A real field's value when its text changed; false when it holds no number
-// in the range; the first refusal names the field, the value and the range.
-bool read_real(const Shown& shown, int page, int control, const std::string& field, const Value_Range& range,
-               float& item, std::string& refusal) {
+// A changed real field read through the kit: one that holds no number
+// within the field's range keeps the item.  True when it was stored.
+bool read_real(const Shown& shown, int page, int control, float& item) {
   if (!shown.text_changed(page, control)) return false;
   gui::select_dialog(page);
-  std::string text;
-  gui::dialog_get_string(control, text);
-  const std::string t(trimmed(text));
-  char* end = nullptr;
-  const double v = t.empty() ? std::nan("") : std::strtod(t.c_str(), &end);
-  const std::string why = Range_Refusal(field, end && *end == '\0' ? v : std::nan(""), range);
-  if (!why.empty()) {
-    if (refusal.empty()) refusal = why;
-    return false;
-  }
-  item = static_cast<float>(v);
+  gui::info_error();
+  float v = item;
+  const bool read = gui::dialog_get_real(control, v);
+  if (gui::info_error() != 0 || !read) return false;
+  item = v;
   return true;
 }
 
-// The label a range field has on page 109 now (Theta_min, TOF_min, ...).
-std::string label_text(int control) {
-  gui::select_dialog(shape_page);
-  std::string t;
-  gui::dialog_get_string(control, t);
-  t = std::string(trimmed(t));
-  if (!t.empty() && t.back() == ':') t.pop_back();
-  return t;
+// A wavelength or a step, read as read_real; read as 0 it would divide by
+// zero in the refinement (the points are counted by the step): the first
+// such field is named.
+void read_above_zero(const Shown& shown, int page, int control, const char* field, float& item,
+                     std::string& refusal) {
+  if (read_real(shown, page, control, item) && item == 0.0f && refusal.empty())
+    refusal = Range_Refusal(field, item, {0.0, INFINITY, false});
 }
 
 }  // namespace
@@ -267,28 +258,21 @@ void Pattern_Data_File_Dialog(int p) {
     if (shown.option_changed(radiation_page, radiation_group))
       q.Job = Radiation_Job(option(radiation_page, radiation_group));
     if (shown.option_changed(shape_page, variable_group)) q.Uni = option(shape_page, variable_group) - 1;
-    // the fields' ranges: 2theta within 0 .. 360 degrees, a time of flight
-    // or an energy within 0 .. 1.0E16; a wavelength and a step above 0
-    // (the pattern's points are counted by the step)
-    const bool angles = q.Uni == 0;
-    const double top = angles ? 360.0 : 1.0e16;
-    const Value_Range wavelength{0.0, 50.0, false, true}, intensity_ratio{0.0, 10.0};
-    const Value_Range position{0.0, top}, step{0.0, top, false, true};
-    if (angles) read_real(shown, shape_page, psd_field, "Incident beam angle at sample surface (º)", {0.0, 360.0}, q.PSD,
-                      refusal);
-    if (cry == 0 && angles) {
-      read_real(shown, radiation_page, lambda1_field, "Lambda 1", wavelength, q.Pattern_Lambda(1), refusal);
-      read_real(shown, radiation_page, lambda2_field, "Lambda 2", wavelength, q.Pattern_Lambda(2), refusal);
+    // the fields' ranges are the kit's (variable_state); a wavelength or a
+    // step of 0 is refused
+    if (q.Uni == 0) read_real(shown, shape_page, psd_field, q.PSD);
+    if (cry == 0 && q.Uni == 0) {
+      read_above_zero(shown, radiation_page, lambda1_field, "Lambda 1", q.Pattern_Lambda(1), refusal);
+      read_above_zero(shown, radiation_page, lambda2_field, "Lambda 2", q.Pattern_Lambda(2), refusal);
       // the ratio goes back as shown: its absolute value (its digits where unedited)
       float ratio = std::fabs(q.Ratio(2));
-      read_real(shown, radiation_page, ratio_field, "Ratio I2/I1", intensity_ratio, ratio, refusal);
+      read_real(shown, radiation_page, ratio_field, ratio);
       q.Ratio(2) = ratio;
     }
-    read_real(shown, shape_page, min_field, label_text(min_label), position, q.Thmin, refusal);
-    read_real(shown, shape_page, max_field, label_text(max_label), position, q.Thmax, refusal);
-    read_real(shown, shape_page, step_field, "Step", step, q.Step, refusal);
-    if (cry == 0)
-      read_real(shown, shape_page, wdt_field, "Range of calculation in units of FWHM", position, q.Wdt, refusal);
+    read_real(shown, shape_page, min_field, q.Thmin);
+    read_real(shown, shape_page, max_field, q.Thmax);
+    read_above_zero(shown, shape_page, step_field, "Step", q.Step, refusal);
+    if (cry == 0) read_real(shown, shape_page, wdt_field, q.Wdt);
     if (shown.option_changed(shape_page, shape_list)) q.Npr = Peak_Shape_Npr(option(shape_page, shape_list));
     if (!refusal.empty()) {
       korv::Error_Message("Some fields are undefined or out of their range\n" + refusal);

@@ -155,9 +155,9 @@ TEST(QuillboxProfileData, ChosenValuesAreStoredOnOkOnly) {
          EXPECT_FLOAT_EQ(pattern().Thmin, 3.0f);
          EXPECT_EQ(pattern().Ins, 12);
        }},
-      // 2theta beyond 360 refuses OK; the corrected value is stored
-      {"refused", "set 1166 400\nbutton 1\nanswer ok\nset 1166 160\nbutton 1\n",
-       [] { EXPECT_FLOAT_EQ(pattern().Thmax, 160.0f); }},
+      // a step of 0 refuses OK; the corrected value is stored
+      {"refused", "set 1167 0\nbutton 1\nanswer ok\nset 1167 0.05\nbutton 1\n",
+       [] { EXPECT_FLOAT_EQ(pattern().Step, 0.05f); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,40 +210,66 @@ TEST(QuillboxProfileData, TheDataFileFieldTakes255Characters) {
   }
 }
 
-TEST(QuillboxProfileData, AValueOutsideItsRangeIsRefusedByName) {
-  // each refused with the field, the value and the range; Cancel then, and
-  // the job saved is the file as it was
+// A field that holds no number, or one outside the field's range (0 to 50
+// for a wavelength, 0 to 10 for the ratio, 0 to 360 in 2theta, 0 to 1.0E16
+// for a time of flight), keeps the pattern's value, and OK stores the rest
+// and closes.  Only a wavelength or a step of 0 is refused (the refinement
+// divides by them): the box names the field, nothing is stored and the
+// dialog stays open; Cancel then, and the job saved is the file as it was.
+TEST(QuillboxProfileData, OnlyAWavelengthOrAStepOfZeroIsRefused) {
+  using Item = float (*)(const refine::Refine_Pattern_Type&);
+  const Item thmin = [](const refine::Refine_Pattern_Type& q) { return q.Thmin; };
+  const Item thmax = [](const refine::Refine_Pattern_Type& q) { return q.Thmax; };
+  const Item step = [](const refine::Refine_Pattern_Type& q) { return q.Step; };
+  const Item wdt = [](const refine::Refine_Pattern_Type& q) { return q.Wdt; };
+  const Item ratio = [](const refine::Refine_Pattern_Type& q) { return q.Ratio(2); };
+  const Item lambda1 = [](const refine::Refine_Pattern_Type& q) { return q.Pattern_Lambda(1); };
+  const Item lambda2 = [](const refine::Refine_Pattern_Type& q) { return q.Pattern_Lambda(2); };
   struct Case {
-    const char *script, *refusal;
+    int uni;
+    const char* script;
+    Item item;
+    const char* refusal;  // null: the value kept and OK goes on
   };
   const Case cases[] = {
-      {"set 1159 0\n", "Lambda 1 = 0: it must be above 0 and at most 50."},
-      {"set 1159 -1\n", "Lambda 1 = -1: it must be above 0 and at most 50."},
-      {"set 1160 abc\n", "Lambda 2 is not a number."},
-      {"set 1161 11\n", "Ratio I2/I1 = 11: it must be from 0 to 10."},
-      {"set 1165 400\n", "Theta_min = 400: it must be from 0 to 360."},
-      {"set 1167 0\n", "Step = 0: it must be above 0 and at most 360."},
-      {"set 1167 1e15\n", "Step = 1e+15: it must be above 0 and at most 360."},
-      {"set 1168 400\n", "Range of calculation in units of FWHM = 400: it must be from 0 to 360."},
-      {"set 1168 -1\n", "Range of calculation in units of FWHM = -1: it must be from 0 to 360."},
+      {0, "set 1165 abc\n", thmin, nullptr},
+      {0, "set 1165 400\n", thmin, nullptr},
+      {0, "set 1165 \"\"\n", thmin, nullptr},
+      {0, "set 1159 abc\n", lambda1, nullptr},
+      {0, "set 1159 60\n", lambda1, nullptr},
+      {0, "set 1159 -1\n", lambda1, nullptr},
+      {0, "set 1161 11\n", ratio, nullptr},
+      {0, "set 1167 1e15\n", step, nullptr},
+      {0, "set 1167 -0.05\n", step, nullptr},
+      {0, "set 1168 400\n", wdt, nullptr},
+      {0, "set 1168 -1\n", wdt, nullptr},
+      {1, "set 1166 2e16\n", thmax, nullptr},
+      {0, "set 1159 0\n", lambda1, "Lambda 1 = 0: it must be above 0."},
+      {0, "set 1160 0\n", lambda2, "Lambda 2 = 0: it must be above 0."},
+      {0, "set 1167 0\n", step, "Step = 0: it must be above 0."},
+      {1, "set 1167 0\n", step, "Step = 0: it must be above 0."},
   };
   const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
+    SCOPED_TRACE(std::to_string(c.uni) + " " + c.script);
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    const std::string log = test::Dialog_Test_Run(s, "button 1004\nbutton 1022\n", std::string(c.script) + "button 1\n",
-                                                  "answer ok\nbutton 2\nbutton 2\nmenu 40008\n", {}, &before);
-    EXPECT_EQ(count_of(log, "Some fields are undefined or out of their range\\n" + std::string(c.refusal)), 1) << log;
-    EXPECT_TRUE(refine::Job == before);
-    EXPECT_EQ(s.read("lamno3.pcr"), file);
-  }
-  {  // a time of flight beyond 1.0E16 is refused by its range
-    Editor_Scratch s;
-    const std::string log = profile_run(s, "set 1166 2e16\nbutton 1\nanswer ok\nset 1166 95000\nbutton 1\n",
-                                        [] { refine::Job.Patterns(1).Uni = 1; });
-    EXPECT_EQ(count_of(log, "TOF_max = 2e+16: it must be from 0 to 1e+16."), 1) << log;
-    EXPECT_FLOAT_EQ(pattern().Thmax, 95000.0f);
+    // the format chosen beside the field: stored only when OK goes on
+    const std::string log =
+        test::Dialog_Test_Run(s, "button 1004\nbutton 1022\n", std::string(c.script) + "select 1100 14\nbutton 1\n",
+                              std::string(c.refusal ? "answer ok\nbutton 2\n" : "") + "button 2\nmenu 40008\n",
+                              [&c] { refine::Job.Patterns(1).Uni = c.uni; }, &before);
+    EXPECT_FLOAT_EQ(c.item(pattern()), c.item(before.Patterns(1)));
+    if (c.refusal) {
+      EXPECT_EQ(count_of(log, "Some fields are undefined or out of their range\\n" + std::string(c.refusal)), 1) << log;
+      EXPECT_TRUE(refine::Job == before);
+      if (c.uni == 0) {
+        EXPECT_EQ(s.read("lamno3.pcr"), file);
+      }
+    } else {
+      EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+      EXPECT_EQ(pattern().Ins, 10);
+    }
   }
 }
 

@@ -223,7 +223,10 @@ bool present_xy(const Presentation& p, std::span<const float> x, std::span<const
     }
     ok = plot_polyline({buf().x.data(), 2 * n}, {buf().y.data(), 2 * n});
   }
-  if (s.markers) ok = plot_markers(x, y) && ok;
+  if (s.markers) {
+    if (s.marker_colour >= 0) draw_colour(s.marker_colour);
+    ok = plot_markers(x, y) && ok;
+  }
   draw_line_style(LineStyle::Solid, 1);
   return ok;
 }
@@ -265,6 +268,7 @@ bool present_key(float x, float y, std::span<const DataSetStyle> styles) {
     if (s.line != SeriesLine::None) ok = draw_line(gx, gy, gx + sample, gy) && ok;
     if (s.markers) {
       const float mx[1] = {gx + sample / 2}, my[1] = {gy};
+      if (s.marker_colour >= 0) draw_colour(s.marker_colour);
       ok = draw_markers(mx, my) && ok;
     }
     draw_line_style(LineStyle::Solid, 1);
@@ -670,8 +674,15 @@ bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<
     draw_colour(background);
     draw_fill(FillMode::Solid);
     draw_polygon({b.x.data(), n + 2}, {b.y.data(), n + 2});
-    apply_style(styles[k % styles.size()]);
-    draw_polyline({b.x.data(), n}, {b.y.data(), n});
+    // its line, then its markers, before the nearer curves hide them
+    const DataSetStyle& s = styles[k % styles.size()];
+    apply_style(s);
+    if (s.line != SeriesLine::None) draw_polyline({b.x.data(), n}, {b.y.data(), n});
+    if (s.markers) {
+      if (s.marker_colour >= 0) draw_colour(s.marker_colour);
+      draw_line_style(LineStyle::Solid, 1);
+      draw_markers({b.x.data(), n}, {b.y.data(), n});
+    }
   }
   draw_fill(fill);
   draw_line_style(LineStyle::Solid, 1);
@@ -716,7 +727,10 @@ bool present_polar(const Presentation& p, std::span<const float> theta, std::spa
   }
   apply_style(s);
   bool ok = s.line == SeriesLine::None || plot_polyline({buf().x.data(), r.size()}, {buf().y.data(), r.size()});
-  if (s.markers) ok = plot_markers({buf().x.data(), r.size()}, {buf().y.data(), r.size()}) && ok;
+  if (s.markers) {
+    if (s.marker_colour >= 0) draw_colour(s.marker_colour);
+    ok = plot_markers({buf().x.data(), r.size()}, {buf().y.data(), r.size()}) && ok;
+  }
   draw_line_style(LineStyle::Solid, 1);
   return ok;
 }

@@ -32,6 +32,7 @@ struct DataSetStyle {
   bool markers = false;
   MarkerShape marker = MarkerShape::Plus;
   float marker_size = 0.012f;
+  int marker_colour = -1;  // -1: the line's colour
   std::string name;  // for the key
 };
 
@@ -112,7 +113,8 @@ bool present_key(float x, float y, std::span<const DataSetStyle> styles);
 bool present_contour_key(float x, float y, const ContourSpec& contours);
 // Curves one behind another: curve k at y = y[k] (the presentation's y
 // units), heights z over x; drawn back to front, each filled down to the
-// box's floor in the background colour so that it hides what lies behind.
+// box's floor in the background colour so that it hides what lies behind,
+// then its line (none for SeriesLine::None) and its markers.
 bool present_stack3d(const Presentation& p, std::span<const float> x, std::span<const std::span<const float>> z,
                      std::span<const float> y, const DataSetStyle& style, int background = colour_white);
 // The same with curve k in styles[k mod the number of styles].

@@ -176,6 +176,62 @@ TEST_F(GuiPresent, StackedCurvesHideWhatLiesBehind) {
   }
 }
 
+// Markers in the style's marker colour, or the line's when it is -1: in a
+// 2-D series, in the key and on a stacked curve, whose markers sit at the
+// points of its line; a stacked curve of SeriesLine::None has no line.
+TEST_F(GuiPresent, MarkersTakeTheirOwnColour) {
+  Presentation p;
+  p.y_max = 1, p.z_max = 1;
+  const std::vector<float> x = {0, 0.5f, 1}, z0 = {0.2f, 0.6f, 0.4f};
+  const std::span<const float> z[] = {z0};
+  const float y[] = {0.5f};
+  const int red = rgb_colour(200, 0, 0), green = rgb_colour(0, 200, 0);
+  struct Case {
+    const char* name;
+    int marker_colour, want;
+    SeriesLine line;
+  };
+  const Case cases[] = {{"own", green, green, SeriesLine::Line},
+                        {"line's", -1, red, SeriesLine::Line},
+                        {"no line", green, green, SeriesLine::None}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataSetStyle s;
+    s.colour = red;
+    s.line = c.line;
+    s.markers = true;
+    s.marker = MarkerShape::FilledSquare;
+    s.marker_colour = c.marker_colour;
+    const std::string marked = " colour=" + std::to_string(c.want);
+    for (const char* call : {"xy", "key", "stack3d"}) {
+      SCOPED_TRACE(call);
+      bitmap(100, 100);
+      const size_t from = recording_log().size();
+      const std::string_view which = call;
+      const bool drawn = which == "xy"    ? present_xy(p, x, z0, s)
+                         : which == "key" ? present_key(0.2f, 0.8f, std::span<const DataSetStyle>(&s, 1))
+                                          : present_stack3d(p, x, z, y, s);
+      ASSERT_TRUE(drawn);
+      const std::string log = recording_log().substr(from);
+      const size_t at = log.find(" markers n=");
+      ASSERT_NE(at, std::string::npos) << log;
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      EXPECT_NE((line + " ").find(marked + " "), std::string::npos) << line;
+      if (which != "stack3d") continue;
+      const size_t poly = log.find(" polyline n=3 ");
+      EXPECT_EQ(poly != std::string::npos, c.line != SeriesLine::None) << log;
+      if (poly == std::string::npos) continue;
+      const std::string pl = log.substr(poly, log.find('\n', poly) - poly);
+      const auto points = [](const std::string& l) {
+        const size_t b = l.find(" bounds ");
+        return l.substr(b, l.find(' ', l.find("checksum=")) - b);
+      };
+      EXPECT_EQ(points(pl), points(line));
+      EXPECT_NE(pl.find(" colour=" + std::to_string(red) + " "), std::string::npos) << pl;
+    }
+  }
+}
+
 TEST_F(GuiPresent, TitlesByPlaceAndSurfaceColoursByHeight) {
   bitmap(200, 100);
   Presentation p;  // plot area 0.15..0.85: pixels 30..170

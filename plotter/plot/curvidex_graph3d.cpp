@@ -56,13 +56,21 @@ void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
   pr.z_max = zmax > zmin ? zmax : zmin + 1.0f;
   pr.rotation = rotation;
   pr.tilt = tilt;
-  // Pattern k in curve style (k - 1) mod 12: its line colour, style and width.
+  // Pattern k in curve style (k - 1) mod 12: its line colour, style (-1
+  // none) and width, and its marker (type 1 none) in the marker colour, of
+  // the size the 2-D plot gives it.
   std::array<gui::DataSetStyle, 12> styles;
   for (size_t k = 0; k < styles.size(); ++k) {
     const Curve_Style_Type& c = p.Curve_Styles[k];
-    styles[k].colour = c.Line_Colour;
-    styles[k].style = Line_Of_Style(c.Line_Style);
-    styles[k].width = std::max(c.Line_Width, 1);
+    gui::DataSetStyle& d = styles[k];
+    d.colour = c.Line_Colour;
+    d.line = c.Line_Style == -1 ? gui::SeriesLine::None : gui::SeriesLine::Line;
+    d.style = Line_Of_Style(c.Line_Style);
+    d.width = std::max(c.Line_Width, 1);
+    d.markers = c.Marker_Type > 1;
+    d.marker = Marker_Of_Type(c.Marker_Type);
+    d.marker_size = Font_Width_From_Size(c.Marker_Size);
+    d.marker_colour = c.Marker_Colour;
   }
   // Each pattern over its own x values, at (k - 1) on the pattern axis; the
   // farthest drawn first, so that the nearer hide them.

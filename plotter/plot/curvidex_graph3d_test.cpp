@@ -147,6 +147,70 @@ TEST_F(Graph3D_Window, EachPatternIsDrawnOverItsOwnXValues) {
   EXPECT_NEAR(b1, a1, 1.0);
 }
 
+// Each curve of the stack with its style's marker at its points (in the
+// marker colour, half a marker 0.005 x size of the 800-pixel window wide),
+// none for marker type 1, and no line for line style -1.  Drawn back to
+// front (pattern 4 the farthest at rotation 0), a curve's markers come
+// after its line and before the nearer curve's fill, which hides them.
+TEST_F(Graph3D_Window, StackCurvesCarryTheirStylesMarkers) {
+  struct Case {
+    int line_style, marker_type, marker_size, marker_colour;
+    const char* shape;  // null: no markers
+    int half;
+  };
+  const Case cases[4] = {{0, 2, 10, gui::rgb_colour(0, 200, 0), "filled-circle", 4},
+                         {0, 1, 10, gui::rgb_colour(0, 0, 200), nullptr, 0},
+                         {-1, 6, 5, gui::rgb_colour(200, 0, 200), "square", 2},
+                         {2, 8, 20, gui::rgb_colour(0, 200, 200), "diamond", 8}};
+  for (size_t k = 0; k < 4; ++k) {
+    Curve_Style_Type& c = Plot_Preferences.Curve_Styles[k];
+    c.Line_Colour = gui::rgb_colour(10 * static_cast<int>(k + 1), 0, 0);
+    c.Line_Style = cases[k].line_style;
+    c.Marker_Type = cases[k].marker_type;
+    c.Marker_Size = cases[k].marker_size;
+    c.Marker_Colour = cases[k].marker_colour;
+    c.Marker_Match = false;
+  }
+  const size_t from = gui::recording_log().size();
+  Plot_Graph3D(4, 10, 90, 100, 408, 0, 22);
+  const std::string log = gui::recording_log().substr(from);
+  // The curves' primitives in the order drawn: fill (F), line (L), markers (M).
+  std::string order;
+  std::vector<std::string> lines, markers;
+  for (size_t at = 0, end = log.find('\n'); end != std::string::npos; at = end + 1, end = log.find('\n', at)) {
+    const std::string line = log.substr(at, end - at);
+    if (line.find(" polygon n=83 ") != std::string::npos) order += 'F';
+    if (line.find(" polyline n=81 ") != std::string::npos) order += 'L', lines.push_back(line);
+    if (line.find(" markers n=81 ") != std::string::npos) order += 'M', markers.push_back(line);
+  }
+  EXPECT_EQ(order, "FLMFMFLFLM") << log;
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(markers.size(), 3u);
+  // drawn for patterns 4, 3 and 1
+  const size_t drawn[3] = {3, 2, 0};
+  for (size_t m = 0; m < 3; ++m) {
+    const Case& c = cases[drawn[m]];
+    SCOPED_TRACE(c.shape);
+    EXPECT_NE(markers[m].find(std::string(" shape=") + c.shape + " half=" + std::to_string(c.half) +
+                              " colour=" + std::to_string(c.marker_colour)),
+              std::string::npos)
+        << markers[m];
+  }
+  // The lines of patterns 4, 2 and 1 in their colours; the markers of 4
+  // and 1 at the points of their lines (same bounds and checksum).
+  const size_t with_line[3] = {3, 1, 0};
+  for (size_t m = 0; m < 3; ++m)
+    EXPECT_NE(lines[m].find(" colour=" + std::to_string(Plot_Preferences.Curve_Styles[with_line[m]].Line_Colour) + " "),
+              std::string::npos)
+        << lines[m];
+  auto points = [](const std::string& line) {
+    const size_t at = line.find(" bounds ");
+    return line.substr(at, line.find(' ', line.find("checksum=")) - at);
+  };
+  EXPECT_EQ(points(markers[0]), points(lines[0]));
+  EXPECT_EQ(points(markers[2]), points(lines[2]));
+}
+
 TEST_F(Graph3D_Window, SurfaceInItsGreyBoxWithEveryAxisNumberedAndItsTitleInBlue) {
   bool error = false;
   std::string message;

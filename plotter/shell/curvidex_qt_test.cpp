@@ -365,6 +365,31 @@ TEST_F(GuiQt, ContourOfFourPatternsShowsItsLevelColours) {
   EXPECT_GT(surface.count(qt_test_rgb(Plot_Preferences.Surface_Background), false), 1000);
 }
 
+// The stack shows each curve's markers in the marker colour of its style:
+// a colour nothing else in the picture has covers the curve of style 1,
+// and none shows with marker type 1 (none).
+TEST_F(GuiQt, TheStackShowsItsCurvesMarkers) {
+  gui::Message m;
+  ASSERT_NO_FATAL_FAILURE(qt_test_four_patterns(m));
+  Curve_Style_Type& c = Plot_Preferences.Curve_Styles[0];
+  c.Marker_Match = false;
+  c.Marker_Colour = gui::rgb_colour(0, 190, 60);
+  for (const int type : {2, 1}) {
+    SCOPED_TRACE(type);
+    c.Marker_Type = type;
+    m.value1 = 40028;
+    Ihand_WinRoot(m);
+    ASSERT_EQ(Plot_State.plot_mode, "graph3d");
+    const Window_Picture stack = qt_test_picture(scratch(type == 2 ? "_markers.png" : "_no_markers.png"));
+    const int marked = stack.count(qt_test_rgb(c.Marker_Colour), true);
+    if (type == 2) {
+      EXPECT_GT(marked, 500);
+    } else {
+      EXPECT_EQ(marked, 0);
+    }
+  }
+}
+
 // The 3-D stack and surface of four patterns with their axes: numbers and
 // titles in the margins left of and below the box, none cut by the
 // window's edges, at the commands' view and turned by 30 degrees.
