@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "korv_math_general.h"
@@ -31,15 +32,12 @@ bool Bad(std::string& message) {
 }
 
 // d of a time of flight T = dtt1 d + dtt2 d^2: the root (q - dtt1)/(2 dtt2)
-// when it is positive, else -(q + dtt1)/(2 dtt2), q = sqrt(dtt1^2 + 4 dtt2 T);
-// false when the quadratic has no real root.
-bool D_From_Tof(double t, double dtt1, double dtt2, double& d) {
-  const double disc = dtt1 * dtt1 + 4.0 * dtt2 * t;
-  if (!(disc >= 0.0)) return false;
-  const double q = std::sqrt(disc);
-  d = (q - dtt1) / (2.0 * dtt2);
-  if (!(d > 0.0)) d = -(q + dtt1) / (2.0 * dtt2);
-  return std::isfinite(d);
+// when it is positive, else -(q + dtt1)/(2 dtt2), q = sqrt(dtt1^2 + 4 dtt2 T)
+// (no number when the quadratic has no real root).
+double D_From_Tof(double t, double dtt1, double dtt2) {
+  const double q = std::sqrt(dtt1 * dtt1 + 4.0 * dtt2 * t);
+  const double d = (q - dtt1) / (2.0 * dtt2);
+  return d > 0.0 ? d : -(q + dtt1) / (2.0 * dtt2);
 }
 
 bool Is_System(std::string_view s, std::string_view name) { return s == name; }
@@ -73,10 +71,8 @@ std::string_view Tick_Label(const HKL_Tick_Type& tick) { return std::string_view
 
 bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::string& message) {
   message.clear();
-  if (!std::isfinite(w.xmin) || !std::isfinite(w.xmax) || !(w.xmin < w.xmax)) return Bad(message);
   double lo = 0, hi = 0;
   if (w.name == "2theta") {
-    if (!(w.lambda > 0)) return Bad(message);
     lo = std::sin(0.5 * w.xmin * Deg) / w.lambda;
     hi = std::sin(0.5 * w.xmax * Deg) / w.lambda;
   } else if (w.name == "TOF") {
@@ -84,10 +80,8 @@ bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::strin
       lo = w.dtt1 / (2.0 * w.xmax);
       hi = w.dtt1 / (2.0 * w.xmin);
     } else {
-      double d_hi = 0, d_lo = 0;
-      if (!D_From_Tof(w.xmax, w.dtt1, w.dtt2, d_hi) || !D_From_Tof(w.xmin, w.dtt1, w.dtt2, d_lo)) return Bad(message);
-      lo = 1.0 / (2.0 * d_hi);
-      hi = 1.0 / (2.0 * d_lo);
+      lo = 1.0 / (2.0 * D_From_Tof(w.xmax, w.dtt1, w.dtt2));
+      hi = 1.0 / (2.0 * D_From_Tof(w.xmin, w.dtt1, w.dtt2));
     }
   } else if (w.name == "d-space") {
     lo = 1.0 / (2.0 * w.xmax);
@@ -102,10 +96,13 @@ bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::strin
     message = "xspace not permited";
     return false;
   }
-  // A limit at d = 0 (or T = 0) is infinite: no window to generate in.
-  if (!std::isfinite(lo) || !std::isfinite(hi) || (lo <= 0 && hi <= 0)) return Bad(message);
+  // A limit at d = 0 (or T = 0, or a wavelength of 0) is infinite: no list
+  // of reflections reaches it.
+  constexpr double Largest = std::numeric_limits<float>::max();
+  if (!(std::fabs(lo) <= Largest) || !(std::fabs(hi) <= Largest)) return Bad(message);
   s1 = static_cast<float>(lo);
   s2 = static_cast<float>(hi);
+  if (s1 <= 0 && s2 <= 0) return Bad(message);
   if (s1 <= 1e-4f) s1 = 2e-4f;
   if (s1 * s2 < 1e-4f) {
     message = "Error liminf*limsup < 0.0001";
@@ -116,7 +113,7 @@ bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::strin
 
 float HKL_X_From_S(const HKL_Gen_XSpace& w, float s) {
   if (w.name == "2theta") {
-    const double v = std::min(1.0, static_cast<double>(w.lambda) * s);
+    const double v = std::clamp(static_cast<double>(w.lambda) * s, -1.0, 1.0);
     return static_cast<float>(2.0 * std::asin(v) / Deg);
   }
   if (w.name == "TOF") return w.dtt1 / (2.0f * s) + w.dtt2 / (4.0f * s * s);
@@ -232,8 +229,9 @@ bool Compute_HKL_Ticks(const HKL_Gen_XSpace& w, const korv::Diffraction_Pattern*
     message = "Wrong cell parameters";
     return false;
   }
-  const int room = korv::get_maxnumref(s2 + 0.2f, cell.cell_vol);
-  if (room <= 0 || room > Max_HKL_Reflections) {
+  // The room from the upper limit: s2 is the lower one of a mirrored window.
+  const int room = korv::get_maxnumref(std::max(s1, s2) + 0.2f, cell.cell_vol);
+  if (room > Max_HKL_Reflections) {
     message = "Too many reflections for the window";
     return false;
   }

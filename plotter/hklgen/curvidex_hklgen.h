@@ -61,11 +61,12 @@ struct HKL_Gen_State_Type {
 };
 extern HKL_Gen_State_Type HKL_Gen_State;
 
-// The window [xmin, xmax] as sin(theta)/lambda limits s1 < s2.  Refused
-// ("Bad window limits") when a limit is not finite, s2 is not positive, a
-// d-spacing or time-of-flight limit is not positive, or the quadratic
-// time-of-flight law has no real d at a limit; s1 <= 1e-4 becomes 2e-4, and
-// s1 s2 < 1e-4 gives "Error liminf*limsup < 0.0001".
+// The window [xmin, xmax] as sin(theta)/lambda limits s1 and s2 (s1 above
+// s2 for a mirrored window, xmin above xmax).  Refused ("Bad window limits")
+// when a limit is infinite or no number (a d-spacing or time of flight of 0,
+// a wavelength of 0, a time of flight the quadratic law gives no real d for)
+// or both are 0 or below; s1 <= 1e-4 becomes 2e-4, and s1 s2 < 1e-4 gives
+// "Error liminf*limsup < 0.0001".
 bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::string& message);
 
 // The cell and space group a refinement writes in a profile file's title

@@ -61,6 +61,12 @@ TEST(HklGenWindow, LimitsByXSpace) {
       {"TOF", 10005, 20020, 0, 10000, 5, 0.25, 0.5},
       {"q-space", 1, 4 * Pi, 0, 0, 0, 1 / (4 * Pi), 1.0},
       {"s-space", 0.2f, 1.0f, 0, 0, 0, 0.1, 0.5},
+      // mirrored windows (the minimum above the maximum): sin(20 deg)/1.5406,
+      // sin(10 deg)/1.5406; 1/(2 10), 1/(2 1)
+      {"2theta", 40, 20, 1.5406f, 0, 0, 0.222004, 0.112715},
+      {"d-space", 10, 1, 0, 0, 0, 0.5, 0.05},
+      // a negative wavelength over negative angles: sin(-45 deg)/(-1.5406)
+      {"2theta", -90, -10, -1.5406f, 0, 0, 0.458981, 0.056573},
   };
   for (const Case& c : cases) {
     float s1 = 0, s2 = 0;
@@ -271,6 +277,55 @@ TEST(HklGenTicks, TriclinicLabelsWithSigns) {
     seen.push_back(h);
   }
   EXPECT_TRUE(negative);
+}
+
+// A mirrored window (the minimum above the maximum, as a typed plot range
+// may be) gives the ticks of the reflections between its two limits: silicon
+// by Bragg's law, the hexagonal d-spacings of the test above, and a
+// primitive cubic cell under -1, whose unique reflections from 10 to 150
+// degrees are half the lattice points with 1 <= h^2 + k^2 + l^2 <= 25
+// (s = sqrt(n) / (2 a), a = 4: sin(5 deg)/1.5406 = 0.0566 to sin(75 deg)/1.5406
+// = 0.6270), more than a list sized from the lower limit holds.
+TEST(HklGenTicks, MirroredWindowsGiveTheReflectionsBetweenTheirLimits) {
+  int primitive = 0;
+  for (int h = -5; h <= 5; ++h)
+    for (int k = -5; k <= 5; ++k)
+      for (int l = -5; l <= 5; ++l) {
+        const int n = h * h + k * k + l * l;
+        if (n >= 1 && n <= 25) ++primitive;
+      }
+  struct Case {
+    const char* symbol;
+    std::array<float, 6> cell;
+    HKL_Gen_XSpace window;
+    int ticks;
+  };
+  const Case cases[] = {
+      {"F d -3 m", {5.4309f, 5.4309f, 5.4309f, 90, 90, 90}, {"2theta", 100, 20, 1.5406f, 0, 0}, 9},
+      {"P 6/m m m", {3.0f, 3.0f, 5.0f, 90, 90, 120}, {"d-space", 10, 2.0f, 0, 0, 0}, 4},
+      {"P -1", {4, 4, 4, 90, 90, 90}, {"2theta", 150, 10, 1.5406f, 0, 0}, primitive / 2},
+  };
+  for (const Case& c : cases) {
+    Reset(c.symbol, c.cell);
+    std::string message = "unset";
+    ASSERT_TRUE(Compute_HKL_Ticks(c.window, nullptr, message)) << c.symbol << ": " << message;
+    EXPECT_EQ(message, "") << c.symbol;
+    ASSERT_EQ(HKL_Gen_State.n_ticks, c.ticks) << c.symbol;
+    std::vector<double> d;
+    for (int i = 0; i < c.ticks; ++i) {
+      const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(i)];
+      if (c.window.name == "2theta")
+        EXPECT_NEAR(t.x, Bragg_Two_Theta(c.cell[0], 1.5406, Sum_Of_Squares(Tick_Label(t))), 2e-3) << c.symbol << i;
+      else
+        d.push_back(t.x);
+    }
+    if (c.window.name == "d-space") {
+      std::sort(d.begin(), d.end());
+      const std::vector<double> want{1.0 / std::sqrt(4.0 / 27.0 + 1.0 / 25.0), 2.5, 3.0 * std::sqrt(3.0) / 2.0, 5.0};
+      ASSERT_EQ(d.size(), want.size());
+      for (size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i], want[i], 1e-4) << i;
+    }
+  }
 }
 
 // The same silicon positions from cctbx's miller.build_set, when present.

@@ -296,9 +296,11 @@ void Draw_Edition_Marks() {
     // the reflection generator's ticks, from the foot of the plot to their tops
     gui::draw_colour(256 * 128);
     gui::draw_line_style(gui::LineStyle::Solid, 1);
+    // (the ticks off the plot skipped; a mirrored axis has xmin above xmax)
+    const float left = std::min(s.view_xmin, s.view_xmax), right = std::max(s.view_xmin, s.view_xmax);
     for (int i = 0; i < HKL_Gen_State.n_ticks; ++i) {
       const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(i)];
-      if (t.x < s.view_xmin || t.x > s.view_xmax) continue;
+      if (t.x < left || t.x > right) continue;
       gui::plot_line(t.x, s.view_ymin, t.x, t.y);
     }
   }

@@ -3,6 +3,8 @@
 // profile, every plot mode, Exit writing curvidex.dir and curvidex.mlf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -245,6 +247,49 @@ TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
   // b takes a's value, whatever its own divisor and reference (coarse, 4)
   EXPECT_NE(b.find("dialog-field 1 1425 = \"5.94000\""), std::string::npos) << b.substr(0, 300);
   EXPECT_NE(log.find("track 1428 10 (refused: trackbar 1428 read-only) expected"), std::string::npos);
+}
+
+// Profiles > Focus Profile from 40 to 20 degrees (a mirrored axis), then
+// HKL Gen's Start: the reflections between 20 and 40 degrees, the ticks those
+// of the window from 20 to 40 mirrored about the plot area's middle (x
+// pixels 120 to 680), and no box.
+TEST(CurvidexSession, HklGenOnAMirroredWindow) {
+  auto ticks = [](const std::string& from, const std::string& to, std::string& log) {
+    Session s;
+    const std::string script =
+        "answer ok\n"
+        "menu 40096\nmenu 40097\n"
+        "menu 40036\nset 1716 " + from + "\nset 1717 " + to + "\nbutton 1\n"
+        "menu 40154\nset 1424 P n m a\nbutton 1\n"
+        "set 1423 5.73294\nset 1425 7.67415\nset 1427 5.53570\n"
+        "button 1437 dialog 156\n"
+        "button 2 dialog 156\nmenu 40005\n";
+    int status = -1;
+    log = s.run(script, "lamno3.prf", status);
+    EXPECT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+    // the ticks: green lines from the foot of the plot (y pixel 425)
+    std::vector<int> x;
+    const std::string lines = window_lines_after(log, "button 1437 dialog 156");
+    for (size_t at = lines.find("draw window 0 line "); at != std::string::npos;
+         at = lines.find("draw window 0 line ", at + 1)) {
+      const std::string line = lines.substr(at, lines.find('\n', at) - at);
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      if (line.find("colour=32768") != std::string::npos &&
+          std::sscanf(line.c_str(), "draw window 0 line %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && y1 == 425)
+        x.push_back(x1);
+    }
+    std::sort(x.begin(), x.end());
+    return x;
+  };
+  std::string plain_log, mirrored_log;
+  const std::vector<int> plain = ticks("20", "40", plain_log);
+  const std::vector<int> mirrored = ticks("40", "20", mirrored_log);
+  EXPECT_EQ(count_of(mirrored_log, "Bad window limits"), 0u);
+  EXPECT_EQ(count_of(mirrored_log, "box 2 exclamation"), 0u);
+  ASSERT_GT(plain.size(), 5u) << plain_log.substr(0, 400);
+  ASSERT_EQ(mirrored.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_NEAR(plain[i] + mirrored[mirrored.size() - 1 - i], 799.5, 1.0) << i;
 }
 
 // File > Curvidex Generic Graphs: every plot kind from a .gdf, a reload, the
