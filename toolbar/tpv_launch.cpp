@@ -168,9 +168,8 @@ void Run_Refinement_Program() {
     std::string data;
     if (!have_data && !Job_Needs_No_Data_File(code + ".pcr")) {
       gui::FileRequest req;
-      // The dialog's own list, then the other data files the refinement
-      // reads (GSAS among them) and all files: a job's GSAS data must be
-      // choosable.
+      // The dialog lists the usual data files; another (a GSAS file) is
+      // given by its name.
       req.filter = Data_Dialog_Filter();
       req.title = "Select data file";
       req.flags = gui::file_must_exist | gui::file_append_ext;

@@ -245,9 +245,10 @@ void Buffer_File_Dialog() {
       gui::info_error();
       korv::Array1<std::string> words(10, korv::blank_text(20));
       int count = 0;
+      // An unbalanced quote ends the split: the words before it are listed.
       korv::getword(text, words, count);
-      if (korv::String_Error_Flag || count > 10) {
-        korv::Error_Message(count > 10 ? "At most ten patterns can be given." : trim(korv::String_Error_Message));
+      if (count > 10) {
+        korv::Error_Message("At most ten patterns can be given.");
         continue;
       }
       std::vector<std::string> patterns;

@@ -159,6 +159,38 @@ TEST(ToolbarBuffer, FilesOfThePatternsWithAndWithoutTheirPath) {
   EXPECT_NE(s.log().find("has been created with    3 items"), std::string::npos) << s.log();
 }
 
+// A quote left open ends the pattern words: the file lists the files of
+// the words before it (none when it opens the text), replacing the older
+// file, and the box gives their count.
+TEST(ToolbarBuffer, AnUnbalancedQuoteEndsThePatterns) {
+  Toolbar_Scratch s;
+  const std::filesystem::path d = s.dir / "data";
+  std::filesystem::create_directories(d);
+  for (const char* f : {"a.dat", "b.dat", "c.xys"}) korv::test::write_file((d / f).string(), "1\n");
+  const std::string dir = d.string() + "/";
+  State.Working_Dir = d.string();
+  const struct {
+    const char* patterns;
+    V lines;
+    const char* message;
+  } cases[] = {
+      {"*.dat \"*.x", {dir + "a.dat", dir + "b.dat"}, "The file: q.buf has been created with    2 items"},
+      {"*.xys \"*.dat", {dir + "c.xys"}, "The file: q.buf has been created with    1 items"},
+      {"\"*.dat", {}, "The file: q.buf has been created with    0 items"},
+      {"*.xys \"*.dat\"", {dir + "c.xys", dir + "a.dat", dir + "b.dat"},
+       "The file: q.buf has been created with    3 items"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patterns);
+    korv::test::write_file((s.work / "q.buf").string(), "an older buffer file\n");
+    s.gui(std::string("set 1119 ") + c.patterns + "\nset 1120 q.buf\nbutton 1126\nanswer ok\nbutton 1127\n");
+    Buffer_File_Dialog();
+    EXPECT_EQ(korv::test::read_lines((s.work / "q.buf").string()), c.lines);
+    EXPECT_NE(s.log().find(c.message), std::string::npos) << s.log();
+    EXPECT_EQ(s.log().find("Non balanced quotes!"), std::string::npos) << s.log();
+  }
+}
+
 TEST(ToolbarScript, BrowsingMovesTheDirectoryAndOkRunsThroughThePrefix) {
   Toolbar_Scratch s;
   std::filesystem::create_directories(s.dir / "scripts");

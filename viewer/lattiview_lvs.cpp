@@ -276,9 +276,11 @@ struct Reader {
 
   // --- magnetic block -------------------------------------------------------
 
-  // A propagation vector line: K as its first word (a species or label K1
-  // elsewhere on a line is not one).
-  static bool k_line(const std::string& u) { return Keyword_End(u, "K") == 1; }
+  // A propagation vector line: the line begins with "K " (a species or
+  // label K1 elsewhere on a line is not one, nor is "K,0.5 0 0").
+  static bool k_line(const std::string& u) { return !u.empty() && u[0] == 'K' && (u.size() == 1 || u[1] == ' '); }
+  // A further line of the run: K as its first word.
+  static bool k_more(const std::string& u) { return Keyword_End(u, "K") == 1; }
 
   void k_run(const Line& first, std::string_view key) {
     auto take = [&](const Line& l, size_t index) {
@@ -289,7 +291,7 @@ struct Reader {
         warn(index, "the propagation vector does not read");
     };
     take(first, i - 1);
-    while (i < lines.size() && (key == "K" ? k_line(lines[i].U) : has(lines[i].U, key))) {
+    while (i < lines.size() && (key == "K" ? k_more(lines[i].U) : has(lines[i].U, key))) {
       take(lines[i], i);
       ++i;
     }

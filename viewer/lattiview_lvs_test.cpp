@@ -205,6 +205,32 @@ TEST(LattiviewLvs, KeywordsAsWords) {
   EXPECT_EQ(m.moments.size(), 1u);
 }
 
+// A run of propagation vectors begins at a line whose K is followed by a
+// blank (or ends the line), in any case and however indented; a K joined
+// to a comma, a sign or a digit begins none.  Lines after the first that
+// begin with K go on with the run.
+TEST(LattiviewLvs, PropagationVectorLinesBeginWithKAndABlank) {
+  const struct {
+    const char* lines;
+    size_t vectors;
+    float kx;  // of the first vector
+  } cases[] = {
+      {"K 0.5 0 0", 1, 0.5f},         {"k 0.5 0 0", 1, 0.5f},      {"   K 0.5 0 0", 1, 0.5f},
+      {"K\t0.5 0 0", 1, 0.5f},        {"K,0.5 0 0", 0, 0},          {"K-0.5 0 0", 0, 0},
+      {"K=0.5 0 0", 0, 0},            {"K0.5 0 0", 0, 0},           {"K 0.5 0 0\nK,0.25 0 0", 2, 0.5f},
+      {"K 0.5 0 0\nK 0 0 0.5", 2, 0.5f}, {"K,0.5 0 0\nK 0 0 0.5", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Scene s;
+    read(s, std::string("{\nLATTICE P\n") + c.lines + "\nSYMM x,y,z\nMSYM u,v,w,0.0\n}\n");
+    EXPECT_EQ(s.magnetic.kvectors.size(), c.vectors);
+    if (c.vectors > 0 && !s.magnetic.kvectors.empty()) {
+      EXPECT_FLOAT_EQ(s.magnetic.kvectors[0](1), c.kx);
+    }
+  }
+}
+
 // A bond rule is taken whatever its distances, and nothing is reported;
 // one whose numbers do not read is left out, also unreported.  A rule
 // saved with a distance wider than its columns reads back.

@@ -101,12 +101,11 @@ void take_scene(Program& p, Scene&& fresh) {
 }  // namespace
 
 bool Open_File(Program& p, const std::string& file, bool show_box) {
-  Scene fresh;
-  fresh.clear_colour = p.scene.clear_colour;
-  // A file without a CELL line is drawn in the cell shown before.
-  fresh.has_cell = p.scene.has_cell;
-  fresh.cell = p.scene.cell;
-  fresh.cell.list = 0;
+  // Read into a copy, so that a file that does not open leaves the scene
+  // shown.  What the file does not set stays as it was: the axes (shown or
+  // hidden), the background, and the cell for a file without a CELL line.
+  Scene fresh = p.scene;
+  Forget_Lists(fresh);
   Quaternion q = Quaternion_Identity();
   const std::string refusal = korv::io::input_file_refusal(file);
   LVS_Read_Report r;

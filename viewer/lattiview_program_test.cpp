@@ -366,6 +366,63 @@ TEST(LattiviewSession, ExitOpenAndReloadNeverAsk) {
   EXPECT_EQ(w.read("nacl.lvs"), before);
 }
 
+// Whether the frame drawn after a script line draws the axes: a list it
+// calls (directly or through a group list) was compiled with the axis
+// letters.  0 no, 1 yes, -1 no such frame.
+int frame_draws_axes(const std::string& log, const std::string& script_line) {
+  const size_t at = log.find("<< " + script_line + "\n");
+  if (at == std::string::npos) return -1;
+  const size_t end = log.find("gl frame", at), view = log.rfind("gl viewport", end);
+  if (end == std::string::npos || view == std::string::npos || view < at) return -1;
+  std::set<int> seen;
+  std::vector<std::pair<int, size_t>> calls;  // list, where it is called
+  auto add_calls = [&](size_t from, size_t to) {
+    for (size_t c = log.find("gl call-list ", from); c < to; c = log.find("gl call-list ", c + 1))
+      calls.push_back({std::atoi(log.c_str() + c + 13), c});
+  };
+  add_calls(view, end);
+  while (!calls.empty()) {
+    const auto [list, where] = calls.back();
+    calls.pop_back();
+    if (!seen.insert(list).second) continue;
+    const size_t body = log.rfind("gl new-list " + std::to_string(list) + " compile\n", where);
+    if (body == std::string::npos) continue;
+    const size_t body_end = log.find("gl end-list", body);
+    if (log.substr(body, body_end - body).find("gl text3d \"a\"") != std::string::npos) return 1;
+    add_calls(body + 1, body_end);
+  }
+  return 0;
+}
+
+// Open and Reload read the file into the scene as it stands: the axes
+// hidden from the tool bar stay hidden, also in a file of another cell,
+// and shown again stay shown.
+TEST(LattiviewSession, OpenAndReloadKeepTheAxesShownOrHidden) {
+  Work w;
+  w.write("iron.lvs", "CELL 2.87 2.87 2.87 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n");
+  const std::string open_nacl = "file " + w.file("nacl.lvs"), open_iron = "file " + w.file("iron.lvs");
+  const std::string log = nacl_session(w, "resize 800 600\nmenu 40107\nmenu 40118\nmenu 40003\n" + open_nacl +
+                                              "\nmenu 40117\n" + open_iron + "\nmenu 40118\nmenu 40105\nmenu 40118\n"
+                                              "menu 40003\n" + open_nacl + "\nmenu 40007\n");
+  struct Step {
+    std::string line;
+    size_t from;  // the occurrence after this offset
+    int axes;
+  };
+  const size_t iron_opened = log.find(open_iron), shown_again = log.find("<< menu 40105");
+  ASSERT_NE(iron_opened, std::string::npos) << log.substr(0, 2000);
+  ASSERT_NE(shown_again, std::string::npos) << log.substr(0, 2000);
+  const Step steps[] = {
+      {"resize 800 600", 0, 1},           {"menu 40107", 0, 0},           // Hide axes
+      {"menu 40118", 0, 0},               {open_nacl, 0, 0},              // Reload, Open
+      {open_iron, 0, 0},                  {"menu 40118", iron_opened, 0},
+      {"menu 40105", 0, 1},               {"menu 40118", shown_again, 1},  // Display axes, Reload
+      {open_nacl, shown_again, 1},
+  };
+  for (const Step& s : steps)
+    EXPECT_EQ(frame_draws_axes(log.substr(s.from), s.line), s.axes) << s.line;
+}
+
 // The box dialog's spinners hold -50 ... 50 cells: a limit beyond cannot be
 // typed; a box at the far end of the range is drawn and saved.
 TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {

@@ -187,8 +187,8 @@ bool Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, flo
 void Reset_Scene_Box(Scene& s);
 void Ensure_Scene_Box(Scene& s);
 // False, with the scene's cell unchanged, for lengths or angles that make
-// no cell (a length not in (0, 1000] A, an angle outside (0, 180), or angles
-// such as 150, 150, 150 whose volume term is not positive).
+// no cell (a length or an angle that is not a finite positive number, or
+// angles such as 150, 150, 150 whose volume term is not positive).
 bool Valid_Cell(const Vec3f& lengths, const Vec3f& angles);
 bool Set_Scene_Cell(Scene& s, const Vec3f& lengths, const Vec3f& angles);
 Vec3f Frac_To_Cart(const Scene& s, const Vec3f& p);
