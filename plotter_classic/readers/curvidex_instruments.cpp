@@ -40,6 +40,7 @@ korv::Instr_Layout_Rules plotter_rules(const curvidex_params& p, bool raw_instrm
   r.instr3_rounded_lines = true;
   r.instr5_fixed_layout = true;
   r.instr5_squared_monitor = true;
+  r.instr5_sigma_floor = true;
   r.instr6_max_lines = p.dims.MaxPoints / 10;
   r.instr6_drop_last_line = true;
   r.instr6_end_of_file_ends = true;
@@ -344,7 +345,8 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     const float s = std::sqrt(var);
     p.store.X(i, n) = pat.x(i);
     p.store.Y(i, n) = y;
-    p.store.sigY(i, 1) = sigma_floor(s);
+    // Sigmas read from a PY1 file have had their floor in the reader.
+    p.store.sigY(i, 1) = layout->instrm == 5 && sigma_flag != 0 ? s : sigma_floor(s);
   }
   if (layout->cells && layout->instrm != 3) r.mean_cell_count = static_cast<float>(cells_sum / pat.npts);
   p.store.nombre_de_points(n) = pat.npts;

@@ -166,6 +166,23 @@ TEST(CurvidexInstrm, Instrm5FixedLayoutAndSquaredMonitorRatio) {
   EXPECT_FLOAT_EQ(s.p.store.sigY(2, 1), 4.5f);
   EXPECT_FLOAT_EQ(s.p.store.sigY(3, 1), 0.12f);
   EXPECT_EQ(s.p.store.raw_sigma(1), 1);
+  // A sigma read is kept down to 1e-5; below that (0, a negative one) it
+  // is 1.
+  struct Read_Sigma {
+    const char* field;  // 8 columns of the 10F8.2 layout
+    float sigma;
+  };
+  const Read_Sigma read_sigmas[] = {{"  0.0005", 0.0005f}, {"   0.002", 0.002f}, {"     5.0", 5.0f},
+                                    {"   0.001", 0.001f},  {"0.000005", 1.0f},   {"     0.0", 1.0f},
+                                    {"    -0.5", 1.0f}};
+  std::string fields;
+  for (const Read_Sigma& c : read_sigmas) fields += c.field;
+  Instr f;
+  ASSERT_TRUE(f.read(py1(1, "1.0", "1.0", "10 0.1 10.6\n100 400 9 16 25 36 49\n" + fields + "\n"), 6))
+      << f.last_box();
+  ASSERT_EQ(f.n(), 7);
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_FLOAT_EQ(f.p.store.sigY(i, 1), read_sigmas[i - 1].sigma) << read_sigmas[i - 1].field;
   struct Bad {
     std::string text;
     bool named;  // a blank between the title and the file's name
@@ -545,6 +562,8 @@ TEST(CurvidexInstrm, Instrm14LinesThatEndTheReading) {
       {"a blank line", "t\nBANK 1\n1000 1 0.1\n1010 2 0.1\n\n1020 3 0.1\nBANK 2\n2000 1 0.1\n", {2}, 1000.0f, 100.0f},
       {"a lower-case bank line", "t\nBANK 1\n1000 1 0.1\nbank 2\n2000 1 0.1\n", {1}, 1000.0f, 100.0f},
       {"an indented bank line", "t\nBANK 1\n1000 1 0.1\n BANK 2\n2000 1 0.1\n", {1}, 1000.0f, 100.0f},
+      {"an indented comment line", "t\nBANK 1\n1000 1 0.1\n ! not in column 1\n1010 2 0.1\n", {1}, 1000.0f, 100.0f},
+      {"indented data", "t\nBANK 1\n   1000 1 0.1\n\t1010 2 0.1\n", {2}, 1000.0f, 100.0f},
       {"two values only", "t\nBANK 1\n1000 1 0.1\n1010 2\n1020 3 0.1\n", {1}, 1000.0f, 100.0f},
       {"a line of zeros", "t\nBANK 1\n1000 0.5 0\n0 0 0\n1020 1 0.1\n", {3}, 500.0f, 0.0f},
       {"a comment between banks", "t\nBANK 1\n!\n1000 1 0.1\nBANK 2\nBANK 3\n3000 1 0.1\n", {1, 0, 1}, 1000.0f,

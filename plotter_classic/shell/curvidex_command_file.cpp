@@ -1,5 +1,6 @@
 #include "curvidex_command_file.h"
 
+#include <cstdio>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -92,6 +93,7 @@ struct Run {
   const Command_File_Program& program;
   bool loaded = false;
   std::vector<std::string> words;
+  bool load_failed = false;  // a file its reader could not read (the run goes on)
 
   void report(const char* title, const std::string& text) const {
     if (program.report) program.report(title, text);
@@ -115,8 +117,15 @@ struct Run {
     f.input_file_name = file;
     int error = 0;
     lecture_fichier_cmd(p, code, error, readers, program.report);
-    // A reader that failed has reported it; the run goes on from what is loaded.
-    if (p.state.command.read_ok) loaded = true;
+    // A reader that failed has said why in its box; the run goes on from
+    // what is loaded, the file named on the standard error, and the program
+    // ends with status 1.
+    if (p.state.command.read_ok) {
+      loaded = true;
+    } else {
+      load_failed = true;
+      std::fprintf(stderr, "curvidex: Curvidex message: ! %s could not be read !\n", file.c_str());
+    }
     const int k = p.state.selection.nb_patterns;
     if (k >= 1 && k <= p.store.nombre_de_points.size()) {
       const int n = p.store.nombre_de_points(k);
@@ -389,7 +398,7 @@ int run_command_file(curvidex_params& p, const std::string& name, const Reader_S
     const std::vector<std::string> first = free_format_items(line);
     if (first.empty() || first[0].empty()) {
       // A blank line ends the run like the end of the file.
-      return 0;
+      return run.load_failed ? 1 : 0;
     }
     const std::string key = upper(first[0]);
     const std::string rest = left_adjusted(line.size() > key.size() ? line.substr(key.size()) : std::string());
@@ -407,7 +416,7 @@ int run_command_file(curvidex_params& p, const std::string& name, const Reader_S
       return 1;
     }
   }
-  return 0;
+  return run.load_failed ? 1 : 0;
 }
 
 }  // namespace curvidex_classic

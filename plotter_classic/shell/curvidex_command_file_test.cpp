@@ -243,7 +243,8 @@ TEST_F(CurvidexCommandFile, ResetKeepsTheLoadedFlagAndAFailedLoadStillSetsTheLim
   calls.clear();
   write("empty.xy", "");
   p.state.selection.nb_patterns = 0;
-  EXPECT_EQ(run("FILE " + quoted("c.xy") + " 1\nFILE " + quoted("empty.xy") + " 1\nPLOT\n"), 0);
+  // The run goes on after the file that did not read, and ends with status 1.
+  EXPECT_EQ(run("FILE " + quoted("c.xy") + " 1\nFILE " + quoted("empty.xy") + " 1\nPLOT\n"), 1);
   EXPECT_EQ(calls.back(), "plot loaded");
   EXPECT_EQ(p.state.files.current_file_name, path("empty.xy"));
   EXPECT_EQ(p.state.selection.selected_pattern, p.state.selection.nb_patterns);

@@ -319,6 +319,11 @@ void Read_Pattern_Instr5(int unit, Diffraction_Pattern& pat, const Instr_Layout_
                                                 : read_reals(src, pat.sigma.data(), n) == io::io_ok;
     if (!read && !rules.data_reads_unchecked) return set_diffpatt_error(msg);
     for (int i = 1; i <= n; ++i) {
+      if (rules.instr5_sigma_floor) {
+        const float e = pat.sigma(i) < 1.0e-5f ? 1.0f : pat.sigma(i);
+        pat.sigma(i) = e * e;
+        continue;
+      }
       const float s = pat.sigma(i) * pat.sigma(i);
       pat.sigma(i) = s < 1.0e-6f ? 1.0f : s;
     }

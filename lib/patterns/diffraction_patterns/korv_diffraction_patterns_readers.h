@@ -94,6 +94,9 @@ struct Instr_Layout_Rules {
   bool instr5_fixed_layout = false;
   // INSTR=5, variance flag 0: variance (m1/m2)^2 * y instead of (m1/m2) * y.
   bool instr5_squared_monitor = false;
+  // INSTR=5, sigmas read: a sigma below 1e-5 becomes 1 (instead of a
+  // variance below 1e-6).
+  bool instr5_sigma_floor = false;
   // INSTR=6: at most this many data lines (0: 18/step rounded).
   int instr6_max_lines = 0;
   // INSTR=6: the ten points of the last line before the end line are left out.

@@ -114,6 +114,16 @@ Fitting_State& kept() {
   return f;
 }
 
+}  // namespace
+
+void clear_peak_fit_table() {
+  korv::LSQ_State_Vector_Type& t = kept().fit.cw.LSQ_state;
+  t.codes.fill(0);
+  t.values.fill(0.0f);
+}
+
+namespace {
+
 Fit_Services fit_services(curvidex_params& p) {
   Fit_Services s;
   s.message = [](const std::string& title, const std::string& text) { curvidex_box(title, text); };
@@ -158,6 +168,17 @@ std::string choose(curvidex_params& p, const std::string& title, const std::stri
   return name;
 }
 
+// A fresh store for a fit's data file: the program reset, the fit's
+// parameter table (filled by the fit in progress) kept.
+void reset_for_fit_data() {
+  const korv::LSQ_State_Vector_Type& t = kept().fit.cw.LSQ_state;
+  const korv::Array1<std::int16_t> codes = t.codes;
+  const korv::Array1<float> values = t.values;
+  reinitialisation(session());
+  kept().fit.cw.LSQ_state.codes = codes;
+  kept().fit.cw.LSQ_state.values = values;
+}
+
 // What a read that empties the store changes, kept to be put back when the
 // read fails.
 struct Shown_Data {
@@ -191,7 +212,7 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   if (file == shown || (!blank(shown) && std::filesystem::equivalent(file, right_trimmed(shown), same))) return cur;
   const Shown_Data before(p);
   const auto read = session().routines.readers.lecture_fichier;
-  reinitialisation(session());
+  reset_for_fit_data();
   p.state.files.input_file_name = file;
   p.state.command.format_code = format_code;
   p.state.command.read_ok = false;
@@ -1333,7 +1354,7 @@ bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data
 bool read_fit_data(curvidex_params& p, const std::string& file, int format) {
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
   const int ireso = p.arith.IRESO;
-  reinitialisation(session());
+  reset_for_fit_data();
   p.state.files.input_file_name = file;
   p.state.command.format_code = format;
   p.state.command.read_ok = false;

@@ -1851,6 +1851,40 @@ constexpr const char* line_clicks =
     "menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\nup 3 500 400\n"
     "answer cancel\n";
 
+// Reset clears the peak-fit table: a mouse fit with the eta shift of its
+// peak typed (0.25, not refined), then "Fit single peak", which sets the
+// backgrounds and the peak's position, intensity and width but not its eta
+// shift.  Without a reset the single-peak fit keeps the shift; after
+// Reset and the data file opened again it starts from 0.
+TEST_F(CurvidexFitting, ResetClearsThePeakFitTable) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string reopen = "menu 127\nmenu 101\nselect 3 1\nbutton 4\nfile " + (job() / "line.xy").string() + "\n";
+  const struct {
+    const char* what;
+    std::string between;
+    double eta_shift;
+  } cases[] = {{"no reset", "", 0.25}, {"reset", reopen, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nset 1019 0.25\nbutton 1\nanswer ok\n") + c.between +
+                           "menu 616\nanswer ok\n" + quit,
+                       "line.xy 1"),
+              0)
+        << out();
+    // The refined job file of the single-peak fit: the peak's row after
+    // its column heads (position, intensity, FWHM and eta shifts, flags).
+    const std::vector<std::string> jobs = korv::test::split_lines(read(job() / "line_PF.new"));
+    const auto heads = std::find_if(jobs.begin(), jobs.end(),
+                                    [](const std::string& l) { return l.find("Shift-Eta") != std::string::npos; });
+    ASSERT_TRUE(heads != jobs.end() && heads + 1 != jobs.end()) << read(job() / "line_PF.new");
+    const std::vector<double> peak = numbers_of(*(heads + 1));
+    ASSERT_EQ(peak.size(), 8u) << *(heads + 1);
+    EXPECT_NEAR(peak[0], 50.0, 0.01);
+    EXPECT_DOUBLE_EQ(peak[3], c.eta_shift) << *(heads + 1);
+    EXPECT_EQ(peak[7], 0.0);  // not refined
+  }
+}
+
 // A fit by the mouse that gives no usable result (a flat pattern of 100
 // counts but one point: chi2 too small) still leaves its peaks as the
 // result shown: Profile fitting then opens the parameters dialog again on

@@ -477,6 +477,9 @@ void plot_file_view_to_plot(const Plot_Graphic_File& file, bool tpl, curvidex_pa
   p.state.legends.x_legend = v.x_legend;
   p.state.legends.y_legend = v.y_legend;
   p.state.selection.error_bars = v.error_bars;
+  // A "DATA: X Y COMM" block switches the (hkl) labels off; a TEXT block
+  // leaves them as they were.
+  if (!v.write_hkl_texts) p.state.drawing.hkl_texts = false;
   // The file's X space, and in the scattering variable the kind of data.
   X_Space_State& x = p.state.x;
   x.x_space = v.x_space;
@@ -549,6 +552,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   file.view.main_legend = p.state.legends.main_title;
   file.view.x_legend = p.state.legends.x_legend;
   file.view.y_legend = p.state.legends.y_legend;
+  file.view.write_hkl_texts = p.state.drawing.hkl_texts;
   file.view.x_space = p.state.x.x_space;
   file.view.data_kind = p.state.x.energy_data ? 2 : p.state.x.tof_data ? 1 : 0;
   const Data_Kind_State& kind_before = p.state.kind;

@@ -74,5 +74,8 @@ bool search_menu(curvidex_params& p, int code);
 bool x_space_menu(curvidex_params& p, int code);
 // The command files' single-peak fits (modes "CMD", "CMD_CU", ...).
 void command_single_peak(curvidex_params& p, const char* mode);
+// The peak-fit table of the constant-wavelength fit (its refinement codes
+// and values) cleared to 0, as at the start.
+void clear_peak_fit_table();
 
 }  // namespace curvidex_classic

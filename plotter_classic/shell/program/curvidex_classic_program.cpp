@@ -1,4 +1,5 @@
 #include "curvidex_classic_program.h"
+#include "curvidex_classic_modules.h"
 
 #include <sys/stat.h>
 
@@ -152,6 +153,7 @@ void reinitialisation(Curvidex_Session& s) {
   gui::mouse_watch(p.window.main_window, 0, {});  // no mouse mode survives
   write_curvidex_dir(p, false);
   effacer_ecran(p);
+  clear_peak_fit_table();
   // The settings file is looked for again as at the start (the record just
   // written may name another data folder), unless Load a setting file chose it.
   const std::string settings_file =

@@ -245,6 +245,40 @@ TEST_F(CurvidexProgram, ALongDirectoryFileGivesItsFolder) {
   EXPECT_EQ(s.p.state.dirs.last_data_file, "sample.xy");
 }
 
+// A plot file read over a plot whose (hkl) labels are on (a reflections
+// file gave them): its "DATA: X Y COMM" block switches them off, a TEXT
+// block or a block of points alone leaves them on.
+TEST_F(CurvidexProgram, CommentBlockOfAPlotFileSwitchesTheLabelsOff) {
+  const std::string refl = (dir.path / "refl.txt").string(), cgf = (dir.path / "over.cgf").string();
+  korv::test::write_file(refl, "! reflections\n 30.00 (1 1 0)\n 50.00 (2 0 0)\n");
+  const struct {
+    const char* block;
+    bool labels;
+  } cases[] = {{"#   DATA: X Y COMM\n 30.0 10.0     (1 1 0)\n 50.0 20.0     (2 0 0)\n", false},
+               {"#   DATA: X Y TEXT\n 30.0 10.0     (1 1 0)\n 50.0 20.0     (2 0 0)\n", true},
+               {"#   DATA: X Y \n 30.0 10.0\n 50.0 20.0\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    gui::init_gui(gui::recording_backend("file " + refl + "\n"));
+    Curvidex_Session s;
+    s.routines = installed_routines();
+    started(s, dimensions(4, 300));
+    curvidex_params& p = s.p;
+    p.state.selection.nb_patterns = p.state.selection.nb_files_on_screen = 1;
+    for (int i = 1; i <= 3; ++i) p.store.X(i, 1) = 20.0f * i, p.store.Y(i, 1) = 100.0f;
+    p.store.nombre_de_points(1) = 3;
+    p.store.trace_pattern(1) = 1;
+    EXPECT_TRUE(rw_control(s, 800));
+    ASSERT_TRUE(p.state.drawing.hkl_texts);
+    korv::test::write_file(cgf, "# >>>>>>>> PATTERN #:      1\n#  NUMBER OF POINTS :      2\n" + std::string(c.block) +
+                                    "# END OF FILE\n");
+    p.state.files.input_file_name = cgf;
+    s.routines.readers.lecture_fichier_cgf(p, "CGF");
+    ASSERT_TRUE(p.state.command.read_ok);
+    EXPECT_EQ(p.state.drawing.hkl_texts, c.labels);
+  }
+}
+
 // Open a data file (and Open a raw data file) with no pattern loaded adds
 // to the empty store: no reset, so a text window opened before stays.
 TEST_F(CurvidexProgram, OpeningTheFirstPatternResetsNothing) {

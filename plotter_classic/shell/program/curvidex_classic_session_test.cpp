@@ -269,6 +269,34 @@ TEST_F(CurvidexSession, CommandFilesRunUnattended) {
   EXPECT_EQ(log().find("open main"), std::string::npos);
   // The message goes to its box and the standard error, not to the log.
   EXPECT_EQ(read(pvs() / "curvidex.log").find("does not exist"), std::string::npos) << read(pvs() / "curvidex.log");
+
+  // A file that is there but that its reader refuses (a plot file without
+  // a pattern line, an INSTRM=0 file without its range line): the reader's
+  // box, the file named on the standard error, the run going on to the
+  // next file and its export, and status 1 at the end.
+  korv::test::write_file((data() / "good.xy").string(), "10.0 1.0\n10.5 2.0\n11.0 3.0\n");
+  const struct {
+    const char* file;
+    const char* text;
+    int code;
+    const char* box;
+  } unread[] = {{"bad.cgf", "#            MARKER :      4\n# END OF FILE\n", -1, "PATTERN NUMBER NOT DEFINED !"},
+                {"bad.dat", "no range here\n", 2, "Error reading the \\\"2Theta_min step 2Theta_max\\\" line"}};
+  for (const auto& c : unread) {
+    SCOPED_TRACE(c.file);
+    korv::test::write_file((data() / c.file).string(), c.text);
+    korv::test::write_file((data() / "unread.cmd").string(), "FILE " + std::string(c.file) + " " +
+                                                                 std::to_string(c.code) +
+                                                                 "\nFILE good.xy 1\nSAVE_AS_XY\n");
+    fs::remove(data() / "good_xy.XY");
+    EXPECT_EQ(WEXITSTATUS(run("", "CURVIDEX=" + shell_quoted(pvs().string()), "unread.cmd")), 1);
+    EXPECT_NE(log().find(c.box), std::string::npos) << log();
+    EXPECT_NE(read(dir.path / "out.txt").find(std::string("curvidex: Curvidex message: ! ") + c.file +
+                                              " could not be read !"),
+              std::string::npos)
+        << read(dir.path / "out.txt");
+    EXPECT_TRUE(fs::exists(data() / "good_xy.XY"));
+  }
 }
 
 // A data file on the command line that its reader refuses, and the last
