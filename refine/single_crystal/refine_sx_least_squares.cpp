@@ -977,8 +977,10 @@ float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2) {
     }
     case 4:
     case -4: {
+      // the refinement's kernel: its set-up (banner, centres of mass, .ort
+      // echo) as in the cycles, no derivatives at |Cry| 2
       float f = 0.0f;
-      Struct_Factor_Rigid_Body_Value(c, f);
+      Struct_Factor_Rigid_Body(c, f);
       keep(0.0f);
       return f;
     }

@@ -50,7 +50,8 @@ float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
 // the general one; a main reflection of a crystal and magnetic phase adds
 // the magnetic value at k = 0 (the basis-function kernel for Isy -2, else
 // the general one) only when the phase has magnetic matrices, Isy is not 0
-// and it has no propagation vector; Jbt -4 is a rigid body.
+// and it has no propagation vector; a rigid-body phase (Jbt 4, -4) takes
+// the refinement's kernel, set-up included.
 void Begin_Search_Values(int p, int ph, int first, int top);
 float Search_Value(int p, int g, int ph, const korv::Vec3f& H, float s2);
 float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2);

@@ -150,7 +150,7 @@ void Rigid_Body_Position_Derivatives(float Th, float Ph, float Ch, float r, floa
 // coordinates, TLS slots) by the chain rule through the atoms' positions.
 struct Kernel_Call;
 void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2);
-// Value-only twin for the global search and the single-crystal simulation:
+// Value-only twin for the simulated annealing and the single-crystal simulation:
 // the full kernel's value, sharing its set-up gate (whichever comes first
 // after a counter change regenerates the groups); partial structure factors
 // (Irf 3, -4) enter its sine sum; DERIV and FHASEN are left alone.
