@@ -821,8 +821,10 @@ void Dispatch_Menu_Command(int command) {
       req.title = "Editing-a-File";
       req.start_name = Shell.Editor_File;
       req.flags = gui::file_must_exist;
+      // a Cancel edits the file chosen before, if any
       std::string name;
-      if (gui::select_file(req, name) && !refused_input(name)) edit_file(Shell.Editor_File = name);
+      if (gui::select_file(req, name)) Shell.Editor_File = name;
+      if (len_trim(Shell.Editor_File) > 0 && !refused_input(Shell.Editor_File)) edit_file(Shell.Editor_File);
       break;
     }
     case 40019:

@@ -858,17 +858,25 @@ TEST(RecipscopeSession, ExportsAndPlaneCommandsDrawThePlaneInThe3DView) {
 }
 
 // Open starts in the working directory with "*.klf"; "Open a file in
-// editor" starts at the file last chosen there.
-TEST(RecipscopeSession, FileDialogsStartWhereThePartSays) {
+// editor" starts at the file last chosen there, and a Cancel there edits
+// that file again; a Cancel before any file was chosen edits nothing.
+TEST(RecipscopeSession, FileDialogsStartAtTheFileChosenBefore) {
   Session s;
-  ASSERT_EQ(s.run("menu 40007\nanswer cancel\nmenu 40018\nfile " + s.path("fap.klf") +
-                  "\nclose @1\nmenu 40018\nanswer cancel\nmenu 40113\n"),
+  ASSERT_EQ(s.run("menu 40018\nanswer cancel\nmenu 40007\nanswer cancel\nmenu 40018\nfile " + s.path("fap.klf") +
+                  "\nclose @1\nmenu 40018\nanswer cancel\nclose @1\nmenu 40113\n"),
             0)
       << s.out;
   EXPECT_TRUE(s.has("start=\"" + s.path("*.klf") + "\"")) << s.log;
+  const size_t opened = s.log.find("<< menu 40007");
+  ASSERT_NE(opened, std::string::npos);
+  EXPECT_EQ(s.log.substr(0, opened).find("Recipscope ASCII Editor"), std::string::npos) << s.log.substr(0, opened);
   const size_t second = s.log.rfind("<< menu 40018");
   ASSERT_NE(second, std::string::npos);
-  EXPECT_NE(s.log.find("start=\"" + s.path("fap.klf") + "\"", second), std::string::npos) << s.log.substr(second);
+  const std::string after = s.log.substr(second);
+  EXPECT_NE(after.find("start=\"" + s.path("fap.klf") + "\""), std::string::npos) << after;
+  const size_t editor = after.find("Recipscope ASCII Editor");
+  ASSERT_NE(editor, std::string::npos) << after;
+  EXPECT_NE(after.find("TITLE  Fluorapatite", editor), std::string::npos) << after;  // the file chosen before
 }
 
 // The File menu's items read as written, the accelerator after the tab.
