@@ -549,6 +549,24 @@ TEST(RecipscopeSession, BoxLimitsAndCellNets) {
     EXPECT_NE(dialog.find(label), std::string::npos) << label << "\n" << dialog;
 }
 
+// Close leaves the ranges of the cell nets as typed: the next job's net
+// runs over them (0..2 along a* and b*: 3 axes and 6 + 6 + 9 net lines).
+TEST(RecipscopeSession, CellNetRangesOutliveClose) {
+  Session s;
+  const std::string job = "menu 40007\nfile " + s.path("angles.klf") + "\n";
+  ASSERT_EQ(s.run(job + "menu 40109\ncell 1046 1 2 2\ncell 1046 2 2 2\nbutton 1037 dialog 106\nmenu 40010\n" + job +
+                  "menu 40109\nbutton 1037 dialog 106\nmenu 40113\n"),
+            0)
+      << s.out;
+  const size_t reopened = s.log.rfind("<< menu 40109");
+  ASSERT_NE(reopened, std::string::npos) << s.log;
+  int lines = 0;
+  for (const std::string& line : korv::test::split_lines(s.log.substr(reopened)))
+    if (line.rfind("<< ", 0) == 0 && line != "<< menu 40109") break;
+    else lines += line.rfind("draw bitmap", 0) == 0 && line.find(" line ") != std::string::npos;
+  EXPECT_EQ(lines, 3 + 6 + 6 + 9) << s.log.substr(reopened);
+}
+
 // Change d_min and Setting Limits in XYZ cancelled over the 3-D view draw
 // nothing: only their OK draws the view again.
 TEST(RecipscopeSession, CancelledLimitDialogsDrawNothing) {
