@@ -396,8 +396,9 @@ void load() {
   Set_Box_Limits();
 
   Job.Wavelength = 1.54056f;
+  // a WAVE line without a number counts as no WAVE line
   const int nw = keys.values("wave", v);
-  if (nw >= 0) {
+  if (nw > 0) {
     if (nw != 1) fail("Error reading the Wavelength");
     Job.Wavelength = v(1);
   } else if (keys.values("lambda", v) > 0) {

@@ -60,8 +60,9 @@ TEST_F(InputFile, KeywordsAndDefaults) {
 }
 
 // A keyword is the start of its line, its value what follows the line's
-// first word (the one that begins with the key); an atom the structure
-// reader cannot read leaves the load going.
+// first word (the one that begins with the key); a WAVE line without a
+// number is passed over for LAMBDA; an atom the structure reader cannot read
+// leaves the load going.
 TEST_F(InputFile, KeywordValuesFollowTheKeyAndAtomErrorsPassOver) {
   struct Case {
     std::string lines;
@@ -70,7 +71,10 @@ TEST_F(InputFile, KeywordValuesFollowTheKeyAndAtomErrorsPassOver) {
   };
   const Case cases[] = {
       {"WAVELENGTH 0.7\n", false, 1.0f, 0.7f},
-      {"WAVE0.7\n", true, 1.0f, 1.54056f},  // one word: no number after it
+      {"WAVE0.7\n", false, 1.0f, 1.54056f},  // one word: no number after it
+      {"WAVE0.7\nLAMBDA 1.2\n", false, 1.0f, 1.2f},
+      {"WAVE\nLAMBDA 1.3 1.4\n", false, 1.0f, 1.3f},
+      {"LAMBDA 1.3\nWAVE 0.9 ! Mo\n", false, 1.0f, 0.9f},
       {"  wave 0.8\n", false, 1.0f, 0.8f},
       {"D_MINIMUM 0.5\n", false, 0.5f, 1.54056f},
       {"D_MINIMUM 0.5\nDMIN 0.8\n", false, 0.5f, 1.54056f},

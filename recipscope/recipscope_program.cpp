@@ -775,9 +775,19 @@ void Reset_Program_State() {
   Layer_Range = {};
   Current_Layer = {};
   Plane_Frame_Inverse = Mat3f::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  // The zone, the picked nodes and the ranges of the cell nets stay as they are.
+  const Plane_View_Type plane = Plane_View;
   Plane_View = Plane_View_Start();
   Plane_View.plane_basis(1) = Plane_View.plane_basis(2) = Vec3f{};
+  Plane_View.zone_uvw = plane.zone_uvw;
+  Plane_View.zone_rx = plane.zone_rx;
+  Plane_View.zone_ry = plane.zone_ry;
+  Plane_View.plot_limits = plane.plot_limits;
+  Plane_View.title = plane.title;
+  Plane_View.local_hkl = plane.local_hkl;
+  const auto ranges = Space_View.cell_ranges;
   Reset_Space_View();
+  Space_View.cell_ranges = ranges;
   Space_View.view_bitmap = 0;
   Local_Map.elevation = 22.5f;
   Local_Map.rotation = 0.0f;
@@ -821,8 +831,10 @@ void Dispatch_Menu_Command(int command) {
       req.title = "Editing-a-File";
       req.start_name = Shell.Editor_File;
       req.flags = gui::file_must_exist;
+      // a Cancel edits the file chosen before, if any
       std::string name;
-      if (gui::select_file(req, name) && !refused_input(name)) edit_file(Shell.Editor_File = name);
+      if (gui::select_file(req, name)) Shell.Editor_File = name;
+      if (len_trim(Shell.Editor_File) > 0 && !refused_input(Shell.Editor_File)) edit_file(Shell.Editor_File);
       break;
     }
     case 40019:

@@ -549,6 +549,24 @@ TEST(RecipscopeSession, BoxLimitsAndCellNets) {
     EXPECT_NE(dialog.find(label), std::string::npos) << label << "\n" << dialog;
 }
 
+// Close leaves the ranges of the cell nets as typed: the next job's net
+// runs over them (0..2 along a* and b*: 3 axes and 6 + 6 + 9 net lines).
+TEST(RecipscopeSession, CellNetRangesOutliveClose) {
+  Session s;
+  const std::string job = "menu 40007\nfile " + s.path("angles.klf") + "\n";
+  ASSERT_EQ(s.run(job + "menu 40109\ncell 1046 1 2 2\ncell 1046 2 2 2\nbutton 1037 dialog 106\nmenu 40010\n" + job +
+                  "menu 40109\nbutton 1037 dialog 106\nmenu 40113\n"),
+            0)
+      << s.out;
+  const size_t reopened = s.log.rfind("<< menu 40109");
+  ASSERT_NE(reopened, std::string::npos) << s.log;
+  int lines = 0;
+  for (const std::string& line : korv::test::split_lines(s.log.substr(reopened)))
+    if (line.rfind("<< ", 0) == 0 && line != "<< menu 40109") break;
+    else lines += line.rfind("draw bitmap", 0) == 0 && line.find(" line ") != std::string::npos;
+  EXPECT_EQ(lines, 3 + 6 + 6 + 9) << s.log.substr(reopened);
+}
+
 // Change d_min and Setting Limits in XYZ cancelled over the 3-D view draw
 // nothing: only their OK draws the view again.
 TEST(RecipscopeSession, CancelledLimitDialogsDrawNothing) {
@@ -858,17 +876,25 @@ TEST(RecipscopeSession, ExportsAndPlaneCommandsDrawThePlaneInThe3DView) {
 }
 
 // Open starts in the working directory with "*.klf"; "Open a file in
-// editor" starts at the file last chosen there.
-TEST(RecipscopeSession, FileDialogsStartWhereThePartSays) {
+// editor" starts at the file last chosen there, and a Cancel there edits
+// that file again; a Cancel before any file was chosen edits nothing.
+TEST(RecipscopeSession, FileDialogsStartAtTheFileChosenBefore) {
   Session s;
-  ASSERT_EQ(s.run("menu 40007\nanswer cancel\nmenu 40018\nfile " + s.path("fap.klf") +
-                  "\nclose @1\nmenu 40018\nanswer cancel\nmenu 40113\n"),
+  ASSERT_EQ(s.run("menu 40018\nanswer cancel\nmenu 40007\nanswer cancel\nmenu 40018\nfile " + s.path("fap.klf") +
+                  "\nclose @1\nmenu 40018\nanswer cancel\nclose @1\nmenu 40113\n"),
             0)
       << s.out;
   EXPECT_TRUE(s.has("start=\"" + s.path("*.klf") + "\"")) << s.log;
+  const size_t opened = s.log.find("<< menu 40007");
+  ASSERT_NE(opened, std::string::npos);
+  EXPECT_EQ(s.log.substr(0, opened).find("Recipscope ASCII Editor"), std::string::npos) << s.log.substr(0, opened);
   const size_t second = s.log.rfind("<< menu 40018");
   ASSERT_NE(second, std::string::npos);
-  EXPECT_NE(s.log.find("start=\"" + s.path("fap.klf") + "\"", second), std::string::npos) << s.log.substr(second);
+  const std::string after = s.log.substr(second);
+  EXPECT_NE(after.find("start=\"" + s.path("fap.klf") + "\""), std::string::npos) << after;
+  const size_t editor = after.find("Recipscope ASCII Editor");
+  ASSERT_NE(editor, std::string::npos) << after;
+  EXPECT_NE(after.find("TITLE  Fluorapatite", editor), std::string::npos) << after;  // the file chosen before
 }
 
 // The File menu's items read as written, the accelerator after the tab.

@@ -15,7 +15,13 @@ namespace recipscope {
 using namespace korv;
 namespace gui = korv::gui;
 
-Space_View_Type Space_View;
+// At start the net of each cell spans one cell.
+Space_View_Type Space_View = [] {
+  Space_View_Type v;
+  for (int m = 1; m <= 3; ++m)
+    for (int k = 1; k <= 3; ++k) v.cell_ranges(m)(2, k) = 1;
+  return v;
+}();
 
 namespace {
 
