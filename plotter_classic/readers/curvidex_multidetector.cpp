@@ -117,7 +117,8 @@ void data_esrf_multi_analysers(curvidex_params& p, const Reader_Callbacks& cb) {
     while (sc.next(d) == 0) ++values;
     analysers = values - 6;
   }
-  if (analysers < 1) {
+  // Fewer than six values would give a negative count.
+  if (analysers < 0) {
     read_error(p, cb, "Error reading \"ESRF multi analysers\" format");
     return;
   }

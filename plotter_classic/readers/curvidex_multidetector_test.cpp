@@ -29,6 +29,16 @@ TEST(CurvidexMultiDetector, EsrfAnalysers) {
   ASSERT_TRUE(s.read("esrf.dat", text, 51));
   EXPECT_EQ(s.patterns(), 4);
   EXPECT_NE(s.last_box().find("Max_Patterns = 4"), std::string::npos);
+  // A first line of six values: X, three items and two items, no analyser;
+  // the file is read with no pattern.  Five values would give a negative
+  // count: refused.
+  Session e(8, 20);
+  EXPECT_TRUE(e.read("esrf.dat", "10.0 1 2.5 3 7 8\n10.1 1 2.5 3 7 8\n", 51)) << e.last_box();
+  EXPECT_EQ(e.patterns(), 0);
+  EXPECT_TRUE(e.boxes.empty()) << e.last_box();
+  Session f(8, 20);
+  EXPECT_FALSE(f.read("esrf.dat", "10.0 1 2.5 3 7\n", 51));
+  EXPECT_NE(f.last_box().find("Error reading \"ESRF multi analysers\" format"), std::string::npos);
 }
 
 TEST(CurvidexMultiDetector, EsrfShortLineEndsTheDataWithItsPoint) {

@@ -225,7 +225,11 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"## DELTAX=", "## DELTAX=", 1},
                                       {"## NPOINTS=", "## NPOINTS=", 0}};
   if (!head_values_read(p, cb, 0, 0, "## END=", keys)) return;
-  read_with(p, cb, korv::Read_Pattern_Panalytical_JCP, true);
+  // A data line that does not read does not stop the block.
+  korv::Panalytical_Options o;
+  o.keep_unreadable_points = true;
+  read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
+            true);
   if (p.state.command.read_ok) head_title(p, 0, "## TITLE=", 0, "## XYDATA=");
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -236,7 +240,13 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"Scan step size", "Scan step size", 1},
                                       {"No. of points", "No. of points", 0}};
   if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", keys)) return;
-  read_with(p, cb, korv::Read_Pattern_Panalytical_CSV, false);
+  // Lines of 132 characters; a data line that does not read does not stop
+  // the points.
+  korv::Panalytical_Options o;
+  o.keep_unreadable_points = true;
+  o.csv_line_length = 132;
+  read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_CSV(unit, pat, o); },
+            false);
   if (p.state.command.read_ok) head_title(p, p.readers.unit_next, "Title 1", 1, "[Scan points]");
 }
 

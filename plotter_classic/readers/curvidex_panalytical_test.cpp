@@ -231,6 +231,45 @@ TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
   EXPECT_FALSE(d.read("b.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", 13));
 }
 
+// A data line that does not read does not stop the block: the head's count
+// is kept and the lines after it are read; a value that does not read is 0,
+// an X that does not read the point before plus the step.  A CSV line is
+// read at 132 characters, so an intensity from column 133 on is not there.
+TEST(CurvidexPanalytical, DamagedDataLinesKeepTheCount) {
+  const std::string jcp_head =
+      "## TITLE= test\n## FIRSTX= 10.0\n## DELTAX= 0.01\n## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n"
+      "    10000       1234   1234.000          0          5          6\n";
+  const std::string csv_head = "Data angle range,10.00,10.08\nScan step size,0.02\nNo. of points,5\n[Scan points]\nAngle,I\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int damaged;       // the point whose value does not read
+    float x, y;        // what it gets
+    int after;         // a point after it
+    float x_after, y_after;
+  } cases[] = {
+      {"a.jcp", jcp_head + "    10050          7          x          9         10         11\n## END=\n", 7, 10.06f, 0.0f, 8,
+       10.07f, 0.009f},  // three implied decimals
+      {"b.jcp", jcp_head + "    1oo50          7          8          9         10         11\n## END=\n", 6, 10.05f, 0.007f, 10,
+       10.09f, 0.011f},
+      {"a.csv", csv_head + "10.00,100\n10.02,1234\nabc,def\n10.06,300\n10.08,0\n", 3, 10.04f, 0.0f, 4, 10.06f, 300.0f},
+      {"b.csv", csv_head + "10.00,100\n10.02,1234\n10.04,x\n10.06,300\n10.08,0\n", 3, 10.04f, 0.0f, 5, 10.08f, 0.0f},
+      {"c.csv", csv_head + "10.00,100\n10.02," + std::string(130, ' ') + "77\n10.04,5\n10.06,300\n10.08,0\n", 2, 10.02f,
+       0.0f, 4, 10.06f, 300.0f},
+  };
+  for (const auto& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read(c.name, c.text, 13)) << c.name << " " << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << c.name << " " << t.last_box();
+    ASSERT_EQ(t.points(), std::string(c.name).ends_with(".jcp") ? 10 : 5) << c.name;
+    EXPECT_NEAR(t.p.store.X(c.damaged, 1), c.x, 1e-4f) << c.name;
+    EXPECT_FLOAT_EQ(t.p.store.Y(c.damaged, 1), c.y) << c.name;
+    EXPECT_FLOAT_EQ(t.p.store.sigY(c.damaged, 1), c.y == 0.0f ? 1.0f : std::sqrt(c.y)) << c.name;
+    EXPECT_NEAR(t.p.store.X(c.after, 1), c.x_after, 1e-4f) << c.name;
+    EXPECT_FLOAT_EQ(t.p.store.Y(c.after, 1), c.y_after) << c.name;
+  }
+}
+
 // Blocks read after another pattern: every pattern of the plot is named
 // after its index, the one loaded before included.
 TEST(CurvidexPhilips, BlocksNameEveryPatternAsAScan) {

@@ -232,9 +232,11 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
   bool cps = s.data_cps;
   r.measurement_date.clear();
 
-  // Every scan (or the first), at most Max_Patterns, each under MaxPoints points.
+  // Every scan (or the first), each under MaxPoints points; the store's last
+  // slot stays free for the mouse modes and reflection tools, so at most
+  // Max_Patterns - 1 scans.
   korv::Socabim_Options options;
-  options.max_scans = multi ? std::max(p.dims.Max_Patterns, 1) : 1;
+  options.max_scans = multi ? std::max(p.dims.Max_Patterns - 1, 1) : 1;
   options.max_points = p.dims.MaxPoints;
   options.stepcount_caps = false;
   options.two_theta_start = false;

@@ -278,11 +278,19 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
   EXPECT_EQ(u.patterns(), 1);
   EXPECT_EQ(u.points(1), 2);
   EXPECT_NE(u.last_box().find("Only the first scan"), std::string::npos);
-  // Past Max_Patterns: warned, the store's patterns read.
-  Session w(2, 60);
-  ASSERT_TRUE(w.read("m.uxd", three_ranges(), 56));
-  EXPECT_EQ(w.patterns(), 2);
-  EXPECT_NE(w.last_box().find("Max_Patterns =   2"), std::string::npos);
+  // The store's last slot is kept free: at most Max_Patterns - 1 scans,
+  // warned when a scan is left out.
+  const struct {
+    int max_patterns, scans;
+    bool warned;
+  } stores[] = {{2, 1, true}, {3, 2, true}, {4, 3, false}};
+  for (const auto& c : stores) {
+    Session w(c.max_patterns, 60);
+    ASSERT_TRUE(w.read("m.uxd", three_ranges(), 56)) << c.max_patterns;
+    EXPECT_EQ(w.patterns(), c.scans) << c.max_patterns;
+    EXPECT_EQ(w.last_box().find("Max_Patterns =   " + std::to_string(c.max_patterns)) != std::string::npos, c.warned)
+        << c.max_patterns;
+  }
   // A scan past MaxPoints (60) is cut one short of it, warned, and the
   // scans after it are read.
   std::string long_range;

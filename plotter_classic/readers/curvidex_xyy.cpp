@@ -107,10 +107,10 @@ void lecture_fichier_xyy(curvidex_params& p, Plot_Settings_Type& s, const Reader
     previous = k;
     longest = std::max(longest, ++run);
   }
-  // Room for every pattern of the file, and for others up to 1000 patterns
-  // while the store stays within 20 million points.
+  // Room for every pattern of the file and at least 1000 patterns, each as
+  // long as the file's longest.
   const int points = std::max(1000, longest);
-  const int room = std::max(patterns, std::min(1000, std::max(1, 20000000 / points)));
+  const int room = std::max(patterns, 1000);
 
   // The store made anew; the file, folders and command state kept.
   const Command_State command = p.state.command;

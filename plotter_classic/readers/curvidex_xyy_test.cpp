@@ -58,13 +58,18 @@ TEST(CurvidexXyy, NamesPairsLongPatternsAndBadLines) {
   Session v;
   EXPECT_TRUE(read_xyy(v, "x\ty\n"));
   EXPECT_EQ(v.patterns(), 0);
-  // A pattern past 1000 points is read whole.
-  std::string long_text = "x\ty\n";
-  for (int i = 0; i < 1500; ++i) long_text += std::to_string(i) + "\t1\n";
-  Session w;
-  ASSERT_TRUE(read_xyy(w, long_text));
-  EXPECT_EQ(w.points(1), 1500);
-  EXPECT_FLOAT_EQ(w.p.store.X(1500, 1), 1499.0f);
+  // A pattern past 1000 points is read whole, the store still of 1000
+  // patterns, each as long as it.
+  for (int n : {1500, 25000}) {
+    std::string long_text = "x\ty\n";
+    for (int i = 0; i < n; ++i) long_text += std::to_string(i) + "\t1\n";
+    Session w;
+    ASSERT_TRUE(read_xyy(w, long_text)) << n;
+    EXPECT_EQ(w.points(1), n);
+    EXPECT_FLOAT_EQ(w.p.store.X(n, 1), static_cast<float>(n - 1));
+    EXPECT_EQ(w.p.dims.Max_Patterns, 1000) << n;
+    EXPECT_EQ(w.p.dims.MaxPoints, n) << n;
+  }
   // A line that is not read ends the data, the lines before it kept.
   Session b;
   EXPECT_TRUE(read_xyy(b, "x\ty\n1\t2\n2\tzz\n3\t4\n"));

@@ -121,9 +121,21 @@ void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pattern, const Instr_Lay
 void Read_Pattern_Instr5(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});
 void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});
 void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});
-void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pattern);
+// How the PANalytical CSV and JCP readers take their data lines.  By
+// default a CSV point whose intensity does not read ends the points there,
+// a JCP data line that does not read is an error, and CSV lines are read at
+// 180 characters.  With keep_unreadable_points the count of the head is
+// kept and the later lines are read: a value that does not read is 0, an X
+// that does not read is the previous point's X plus the head's step (the
+// first point: the range's start).
+struct Panalytical_Options {
+  bool keep_unreadable_points = false;
+  int csv_line_length = 180;
+};
+
+void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pattern, const Panalytical_Options& options = {});
 void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pattern);
-void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pattern);
+void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pattern, const Panalytical_Options& options = {});
 void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_CIF(int unit, Diffraction_Pattern& pattern);
 

@@ -25,12 +25,13 @@ void absolute_variance(Diffraction_Pattern& pat) {
 
 }  // namespace
 
-void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat) {
+void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat, const Panalytical_Options& options) {
   Init_Err_DiffPatt();
   reset_conditions(pat);
   pat.constant_step = false;
   const char* const eof = " Error reading a profile CSV-DATA file: end of file";
-  Line_Source src{unit, 180};
+  const int width = options.csv_line_length;
+  Line_Source src{unit, width};
   std::string line;
   for (;;) {
     if (src.next(line) != io::io_ok) return set_diffpatt_error(eof);
@@ -42,7 +43,7 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat) {
       return read_reals(t, v, n);
     };
     bool ok = true;
-    if (starts_with(l, "Title 1")) set_text(pat.title, slice(l, 8, 180));
+    if (starts_with(l, "Title 1")) set_text(pat.title, slice(l, 8, width));
     else if (starts_with(l, "K-Alpha1 wavelength")) ok = num(21, &pat.conv(1), 1);
     else if (starts_with(l, "K-Alpha2 wavelength")) ok = num(21, &pat.conv(2), 1);
     else if (starts_with(l, "Ratio K-Alpha2/K-Alpha1")) ok = num(25, &pat.conv(3), 1);
@@ -75,7 +76,13 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat) {
     const bool ok = comma == std::string_view::npos
                         ? read_reals(l, v, 2)
                         : read_reals(l.substr(0, comma), &v[0], 1) && read_reals(l.substr(comma + 1), &v[1], 1);
-    if (!ok) {
+    if (!ok && options.keep_unreadable_points) {
+      // Each value on its own: what does not read takes its stand-in.
+      const std::string_view xs = comma == std::string_view::npos ? l : l.substr(0, comma);
+      const std::string_view ys = comma == std::string_view::npos ? std::string_view() : l.substr(comma + 1);
+      if (!read_reals(xs, &v[0], 1)) v[0] = k == 1 ? pat.x_min : pat.x(k - 1) + pat.step;
+      if (ys.empty() ? !read_reals(l, v, 2) : !read_reals(ys, &v[1], 1)) v[1] = 0.0f;
+    } else if (!ok) {
       pat.npts = k - 1;
       break;
     }
@@ -135,7 +142,7 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pat) {
   set_extremes(pat);
 }
 
-void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat) {
+void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat, const Panalytical_Options& options) {
   Init_Err_DiffPatt();
   reset_conditions(pat);
   pat.constant_step = false;
@@ -170,9 +177,15 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat) {
       for (int j = 1; j <= pat.npts; j += 5) {
         if (src.next(line) != io::io_ok) return set_diffpatt_error(msg);
         float x0 = 0.0f;
-        if (!fixed_real(line, 1, 9, 3, x0)) return set_diffpatt_error(msg);
+        if (!fixed_real(line, 1, 9, 3, x0)) {
+          if (!options.keep_unreadable_points) return set_diffpatt_error(msg);
+          x0 = j == 1 ? pat.x_min : pat.x(j - 1) + pat.step;
+        }
         for (int k = 0; k < 5 && j + k <= pat.npts; ++k) {
-          if (!fixed_real(line, 11 + 11 * k, 11, 3, pat.y(j + k))) return set_diffpatt_error(msg);
+          if (!fixed_real(line, 11 + 11 * k, 11, 3, pat.y(j + k))) {
+            if (!options.keep_unreadable_points) return set_diffpatt_error(msg);
+            pat.y(j + k) = 0.0f;
+          }
           pat.x(j + k) = x0 + static_cast<float>(k) * pat.step;
         }
       }
