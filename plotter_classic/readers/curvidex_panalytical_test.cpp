@@ -256,6 +256,8 @@ TEST(CurvidexPanalytical, DamagedDataLinesKeepTheCount) {
       {"b.csv", csv_head + "10.00,100\n10.02,1234\n10.04,x\n10.06,300\n10.08,0\n", 3, 10.04f, 0.0f, 5, 10.08f, 0.0f},
       {"c.csv", csv_head + "10.00,100\n10.02," + std::string(130, ' ') + "77\n10.04,5\n10.06,300\n10.08,0\n", 2, 10.02f,
        0.0f, 4, 10.06f, 300.0f},
+      {"d.csv", csv_head + "10.00 100\n10.02 1234\nabc 50\n10.06 300\n10.08 0\n", 3, 10.04f, 50.0f, 4, 10.06f, 300.0f},
+      {"e.csv", csv_head + "10.00 100\n10.02 x\n10.04 5\n10.06 300\n10.08 0\n", 2, 10.02f, 0.0f, 3, 10.04f, 5.0f},
   };
   for (const auto& c : cases) {
     Session t;

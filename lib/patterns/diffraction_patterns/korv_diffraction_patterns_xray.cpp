@@ -69,7 +69,8 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat, const Pana
     if (src.next(line) != io::io_ok)
       return set_diffpatt_error(" Error reading a profile CSV-DATA file: fewer points than No. of points");
     // x before the first comma, y after it; without a comma both from the
-    // line.  A point whose values cannot be read ends the points there.
+    // line.  A point whose values cannot be read ends the points there,
+    // unless the unreadable points are kept.
     const std::string_view l(line);
     const size_t comma = l.find(',');
     float v[2] = {0.0f, 0.0f};
@@ -78,10 +79,15 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat, const Pana
                         : read_reals(l.substr(0, comma), &v[0], 1) && read_reals(l.substr(comma + 1), &v[1], 1);
     if (!ok && options.keep_unreadable_points) {
       // Each value on its own: what does not read takes its stand-in.
-      const std::string_view xs = comma == std::string_view::npos ? l : l.substr(0, comma);
-      const std::string_view ys = comma == std::string_view::npos ? std::string_view() : l.substr(comma + 1);
-      if (!read_reals(xs, &v[0], 1)) v[0] = k == 1 ? pat.x_min : pat.x(k - 1) + pat.step;
-      if (ys.empty() ? !read_reals(l, v, 2) : !read_reals(ys, &v[1], 1)) v[1] = 0.0f;
+      const bool paired = comma != std::string_view::npos;
+      if (!read_reals(paired ? l.substr(0, comma) : l, &v[0], 1)) v[0] = k == 1 ? pat.x_min : pat.x(k - 1) + pat.step;
+      // Without a comma the intensity is the line's second item.
+      size_t at = comma + 1;
+      if (!paired) {
+        const size_t first = std::min(l.size(), l.find_first_not_of(" \t"));
+        at = std::min(l.size(), l.find_first_of(" \t,", first));
+      }
+      if (!read_reals(l.substr(at), &v[1], 1)) v[1] = 0.0f;
     } else if (!ok) {
       pat.npts = k - 1;
       break;
