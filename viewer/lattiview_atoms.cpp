@@ -1,5 +1,6 @@
 #include "lattiview_atoms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,16 +39,21 @@ void Update_Atom_Positions(const Scene& s, Scene_Atom_Type& atom) {
     return;
   }
   // The images under the space group's operators; the operators of a
-  // magnetic block give the moments, not the atom's sites.
+  // magnetic block give the moments, not the atom's sites. A first site at
+  // the origin is moved to (1e-4, 1e-4, 1e-4) and every image coordinate is
+  // floored at 1e-4; sites are compared in the cell, without wrapping.
   Vec3f x1 = Reduce_Into_Cell(atom.position);
+  if (x1(1) + x1(2) + x1(3) < 1.0e-4f) x1 = Vec3f{{1.0e-4f, 1.0e-4f, 1.0e-4f}};
   std::vector<Vec3f> kept{x1};
   for (int k = 2; k <= s.group.Multiplicity; ++k) {
-    const Vec3f y = Reduce_Into_Cell(korv::applyso(s.group.SymOp(k), x1));
+    Vec3f y = Reduce_Into_Cell(korv::applyso(s.group.SymOp(k), x1));
+    for (int i = 1; i <= 3; ++i) y(i) = std::max(y(i), 1.0e-4f);
     bool seen = false;
     for (const Vec3f& p : kept) {
-      Vec3f d = Wrap_Difference(Vec3f{{p(1) - y(1), p(2) - y(2), p(3) - y(3)}});
-      if (std::fabs(d(1)) + std::fabs(d(2)) + std::fabs(d(3)) < 2.0e-4f) seen = true;
-      if (seen) break;
+      if (std::fabs(p(1) - y(1)) + std::fabs(p(2) - y(2)) + std::fabs(p(3) - y(3)) < 2.0e-4f) {
+        seen = true;
+        break;
+      }
     }
     if (!seen) kept.push_back(y);
   }

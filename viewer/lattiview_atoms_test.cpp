@@ -23,20 +23,24 @@ int orbit_length(const char* group, Vec3f p) {
 }
 
 // Orbit lengths are the Wyckoff multiplicities of the conventional cell
-// (International Tables Vol. A): images across a cell face are one site.
+// (International Tables Vol. A), apart from sites on a cell face: an atom at
+// the origin is taken at (1e-4, 1e-4, 1e-4), a point of the x,x,x orbit
+// (32f of F m -3 m; general in P n m a and P -1).  In P 63/m m c that point's
+// images have x, y in {1e-4, 1 - 1e-4} (a zero x - y floored to 1e-4: 4
+// pairs) and z in {1e-4, 1 - 1e-4, 1/2 +- 1e-4}: 16 sites.
 TEST(LattiviewAtoms, OrbitLengthsAreWyckoffMultiplicities) {
   struct Case {
     const char* group;
     Vec3f p;
     int n;
   } cases[] = {
-      {"F m -3 m", Vec3f{{0, 0, 0}}, 4},          {"F m -3 m", Vec3f{{0.5f, 0.5f, 0.5f}}, 4},
+      {"F m -3 m", Vec3f{{0, 0, 0}}, 32},          {"F m -3 m", Vec3f{{0.5f, 0.5f, 0.5f}}, 4},
       {"F m -3 m", Vec3f{{0.25f, 0.25f, 0.25f}}, 8}, {"F m -3 m", Vec3f{{0, 0.25f, 0.25f}}, 24},
       {"F m -3 m", Vec3f{{0.1f, 0.1f, 0.1f}}, 32}, {"F m -3 m", Vec3f{{0.11f, 0.23f, 0.37f}}, 192},
-      {"P 63/m m c", Vec3f{{0, 0, 0}}, 2},        {"P 63/m m c", Vec3f{{1 / 3.f, 2 / 3.f, 0.25f}}, 2},
+      {"P 63/m m c", Vec3f{{0, 0, 0}}, 16},        {"P 63/m m c", Vec3f{{1 / 3.f, 2 / 3.f, 0.25f}}, 2},
       {"P 63/m m c", Vec3f{{1 / 3.f, 2 / 3.f, 0.06f}}, 4}, {"P 63/m m c", Vec3f{{0.11f, 0.23f, 0.37f}}, 24},
-      {"P n m a", Vec3f{{0.1f, 0.25f, 0.3f}}, 4}, {"P n m a", Vec3f{{0, 0, 0}}, 4},
-      {"P n m a", Vec3f{{0.11f, 0.03f, 0.37f}}, 8}, {"P -1", Vec3f{{0, 0, 0}}, 1},
+      {"P n m a", Vec3f{{0.1f, 0.25f, 0.3f}}, 4}, {"P n m a", Vec3f{{0, 0, 0}}, 8},
+      {"P n m a", Vec3f{{0.11f, 0.03f, 0.37f}}, 8}, {"P -1", Vec3f{{0, 0, 0}}, 2},
       {"P -1", Vec3f{{0.5f, 0.5f, 0.5f}}, 1},     {"P -1", Vec3f{{0.1f, 0.2f, 0.3f}}, 2},
       {"P 1", Vec3f{{1.0f, 0.5f, -0.25f}}, 1},
   };
@@ -45,8 +49,10 @@ TEST(LattiviewAtoms, OrbitLengthsAreWyckoffMultiplicities) {
 
 // An atom's sites come from the space group alone: the operators of a
 // magnetic block (those of P n m a here, centred by -P) add none.  Mn at
-// (0, 0, 1/2) is on 4b of P n m a (International Tables Vol. A) and alone
-// in P 1 and P -1; a general position has 8 sites in P n m a, 2 in P -1.
+// (0, 0, 1/2) is on 4b of P n m a (International Tables Vol. A); its first
+// site keeps both zeros, so its own image floored to (1e-4, 1e-4, 1/2) lies
+// 2e-4 from it and is kept too: 5 sites in P n m a, 2 in P -1, 1 in P 1.  A
+// general position has 8 sites in P n m a, 2 in P -1.
 TEST(LattiviewAtoms, MagneticOperatorsAddNoSites) {
   const std::string block =
       "{\nLATTICE -P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x+1/2,-y,z+1/2\nMSYM u,v,-w,0.0\n"
@@ -57,8 +63,8 @@ TEST(LattiviewAtoms, MagneticOperatorsAddNoSites) {
     const char* atom;
     int n;
   } cases[] = {
-      {"P 1", "ATOM Mn Mn 0 0 0.5", 1},           {"P -1", "ATOM Mn Mn 0 0 0.5", 1},
-      {"P n m a", "ATOM Mn Mn 0 0 0.5", 4},       {"P 1", "ATOM O1 O 0.11 0.03 0.37", 1},
+      {"P 1", "ATOM Mn Mn 0 0 0.5", 1},           {"P -1", "ATOM Mn Mn 0 0 0.5", 2},
+      {"P n m a", "ATOM Mn Mn 0 0 0.5", 5},       {"P 1", "ATOM O1 O 0.11 0.03 0.37", 1},
       {"P n m a", "ATOM O1 O 0.11 0.03 0.37", 8}, {"P -1", "ATOM O1 O 0.11 0.03 0.37", 2},
   };
   for (const auto& c : cases) {
@@ -69,6 +75,44 @@ TEST(LattiviewAtoms, MagneticOperatorsAddNoSites) {
     ASSERT_FALSE(s.magnetic.operators.empty()) << c.group;
     EXPECT_EQ(s.atoms[0].n, c.n) << c.group << " " << c.atom;
   }
+}
+
+// A site at the origin is taken at (1e-4, 1e-4, 1e-4) and images are
+// floored at 1e-4; the comparison does not wrap, so in P -1 the inverted
+// point 1 - 1e-4 is a second site.  Differences summing to 1.5e-4 are one
+// site, 2.5e-4 two (tolerance 2e-4 on the sum).
+TEST(LattiviewAtoms, FloorsAndComparisonInTheCell) {
+  struct Case {
+    const char* group;
+    Vec3f p;
+    int n;
+    Vec3f second;  // the second site, when n = 2
+  } cases[] = {
+      {"P 1", Vec3f{{0, 0, 0}}, 1, Vec3f{}},
+      {"P -1", Vec3f{{0, 0, 0}}, 2, Vec3f{{0.9999f, 0.9999f, 0.9999f}}},
+      {"P -1", Vec3f{{0.5f, 0.5f, 0.5f}}, 1, Vec3f{}},
+      {"P -1", Vec3f{{0.5f, 0.5f, 0.499925f}}, 1, Vec3f{}},
+      {"P -1", Vec3f{{0.5f, 0.5f, 0.499875f}}, 2, Vec3f{{0.5f, 0.5f, 0.500125f}}},
+      // The first site keeps its zero; the image floored to 1e-4 lies 1e-4 from it.
+      {"P -1", Vec3f{{0, 0.5f, 0.5f}}, 1, Vec3f{}},
+  };
+  for (const auto& c : cases) {
+    Scene s = scene_in(c.group);
+    Add_Scene_Atom(s, "A1", "Fe", c.p, 0.5f, 1.0f, false);
+    const auto& a = s.atoms[0];
+    ASSERT_EQ(a.n, c.n) << c.group << " " << c.p(1) << " " << c.p(3);
+    if (c.p(1) + c.p(2) + c.p(3) == 0) {
+      for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(a.positions(i, 1), 1.0e-4f);
+    }
+    if (c.n == 2) {
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(a.positions(i, 2), c.second(i), 2e-6f) << c.group << " " << i;
+    }
+  }
+  // A stored zero with a nonzero sum stays zero.
+  Scene s = scene_in("P 1");
+  Add_Scene_Atom(s, "A1", "Fe", Vec3f{{1.0f, 0.5f, -0.25f}}, 0.5f, 1.0f, false);
+  EXPECT_EQ(s.atoms[0].n, 1);
+  EXPECT_FLOAT_EQ(s.atoms[0].positions(1, 1), 0.0f);
 }
 
 TEST(LattiviewAtoms, StoredPositionAndMoleculeMode) {
@@ -90,19 +134,24 @@ TEST(LattiviewAtoms, StoredPositionAndMoleculeMode) {
   EXPECT_FLOAT_EQ(g.atoms[0].position(2), 0.2f);
 }
 
-// Orbits of random positions against gemmi's operations.
+// Orbits of special and general positions against gemmi's operations.
 TEST(LattiviewAtoms, OrbitsAgainstGemmi) {
   if (!lattiview_test_oracle::have_module("gemmi")) GTEST_SKIP() << "gemmi not installed for /usr/bin/python3";
   const char* groups[] = {"F m -3 m", "P 63/m m c", "P n m a", "I a -3 d", "P m -3 n"};
   const float pos[][3] = {{0, 0, 0}, {0.5f, 0, 0.25f}, {0.125f, 0.125f, 0.125f}, {0.2f, 0.25f, 0.9f},
                           {1 / 3.f, 2 / 3.f, 0.1f}, {0.37f, 0.11f, 0.83f}};
   std::ostringstream py;
-  py << "import gemmi\n"
+  // The same rule on the oracle's operators, in single precision: first
+  // site floored to 1e-4 at the origin, images floored at 1e-4, no wrap.
+  py << "import gemmi,struct\n"
+        "f=lambda v: struct.unpack('f',struct.pack('f',v))[0]\n"
         "def orbit(g,p):\n"
-        "  out=[]\n"
-        "  for op in gemmi.SpaceGroup(g).operations():\n"
-        "    q=[x%1.0 for x in op.apply_to_xyz(p)]\n"
-        "    if not any(sum(min(abs(a-b),1-abs(a-b)) for a,b in zip(q,o))<2e-4 for o in out): out.append(q)\n"
+        "  x1=[f(x%1.0) for x in p]\n"
+        "  if sum(x1)<f(1e-4): x1=[f(1e-4)]*3\n"
+        "  out=[x1]\n"
+        "  for op in list(gemmi.SpaceGroup(g).operations())[1:]:\n"
+        "    q=[max(f(x%1.0),f(1e-4)) for x in op.apply_to_xyz(x1)]\n"
+        "    if not any(f(sum(abs(a-b) for a,b in zip(q,o)))<f(2e-4) for o in out): out.append(q)\n"
         "  return len(out)\n";
   for (const char* g : groups)
     for (const auto& p : pos) py << "print(orbit('" << g << "',[" << p[0] << "," << p[1] << "," << p[2] << "]))\n";

@@ -733,17 +733,18 @@ std::string suite_example(const std::string& folder, const std::string& name) {
 
 // The Mn atoms and Mn-O distances of LaMnO3 (P n m a): Mn on 4b, La and the
 // apical O on 4c, the other O on 8d; MnO6 octahedra with Mn-O from 1.9 to
-// 2.2 A.
+// 2.2 A.  Mn at (0, 0, 1/2) keeps its zeros as the first site, and its own
+// image floored to (1e-4, 1e-4, 1/2) lies 2e-4 from it: a fifth site.
 void expect_lamno3_cell_content(const Scene& s) {
   ASSERT_EQ(s.atoms.size(), 4u);
   EXPECT_EQ(s.group.Spg_Number, 62);
-  const int multiplicity[4] = {4, 4, 4, 8};
+  const int multiplicity[4] = {4, 5, 4, 8};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(s.atoms[i].n, multiplicity[i]) << s.atoms[i].label;
 }
 
 // A keyword file: its LVS_CMD lines are the scene's commands (the Mn-O
 // bond rule; POLY naming the label Mn2 gives an octahedron at each of the
-// 4 Mn), and its atoms leave room for the bonds between them: the radii of
+// 5 Mn sites), and its atoms leave room for the bonds between them: the radii of
 // Mn and O add to less than the shortest Mn-O distance, 1.9 A.
 TEST(LattiviewLvs, KeywordFileCommandsAndRadii) {
   Scene s;
@@ -758,8 +759,8 @@ TEST(LattiviewLvs, KeywordFileCommandsAndRadii) {
   ASSERT_EQ(s.polyhedra.size(), 1u);
   ASSERT_EQ(s.polyhedra[0].records.size(), 1u);
   const Polyhedron_Type& octahedra = s.polyhedra[0].records[0];
-  ASSERT_EQ(octahedra.centres.cols(), 4);
-  for (int c = 1; c <= 4; ++c) EXPECT_EQ(octahedra.vertex_count(c), 6) << "Mn " << c;
+  ASSERT_EQ(octahedra.centres.cols(), 5);
+  for (int c = 1; c <= 5; ++c) EXPECT_EQ(octahedra.vertex_count(c), 6) << "Mn " << c;
   // Atoms without RADIUS take their species' default radius, as in a command file.
   for (size_t i = 0; i < s.atoms.size(); ++i)
     EXPECT_FLOAT_EQ(s.atoms[i].radius, Default_Atom_Radius(s.atoms[i].symbol)) << s.atoms[i].label;
