@@ -82,7 +82,13 @@ void dialog_box_legende(curvidex_params& p) {
   if (!ok) return;
   p.state.drawing.legends_changed = true;
   l.x_legend = cp1252_text(trimmed(texts[0]));
+  const std::string before = l.y_legend;
   l.y_legend = cp1252_text(trimmed(texts[1]));
+  if (l.y_legend != before) {
+    Plot_Redraw_State& r = p.plot;
+    if (p.state.y_scale.y_linear && before != r.typed_y_legend) r.data_y_legend = before;
+    r.typed_y_legend = l.y_legend;
+  }
   l.main_title = cp1252_text(trimmed(texts[2]));
   d.legend_typed.clear();
   dialog_log(p, std::string(10, ' ') + ". legend on X: " + l.x_legend);

@@ -146,7 +146,7 @@ void pvmic_dialog_box(curvidex_params& p) {
   g.microstructure_choice = std::clamp(choice, 1, 2);
   const bool whp = g.microstructure_choice == 1;
   if ((k.whp_plot || k.ass_plot) && k.whp_plot != whp) {
-    dialog_message(p, "WHP and ASS plots can not be mixed: please Reset !!", "Curvidex message:");
+    dialog_refusal(p, "WHP and ASS plots can not be mixed: please Reset !!", "Curvidex message:");
     return;
   }
   k.whp_plot = whp;

@@ -168,7 +168,7 @@ TEST(CurvidexReflectionTextDialogs, MicrostructurePlotsAreNotMixed) {
     EXPECT_EQ(t.p.state.kind.whp_plot, c.whp);
     EXPECT_EQ(t.p.state.kind.ass_plot, c.ass);
     EXPECT_EQ(t.record().find("can not be mixed") != std::string::npos, c.accepted == 0) << t.record();
-    EXPECT_EQ(t.log_file(), "");  // the refusal is the message box alone
+    EXPECT_EQ(t.log_file(), c.accepted == 0 ? " => WHP and ASS plots can not be mixed: please Reset !!\n" : "");
   }
 }
 

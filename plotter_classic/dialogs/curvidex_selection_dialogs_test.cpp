@@ -188,8 +188,8 @@ TEST(CurvidexSelectionDialogs, SectionBoxesShowTheLastOk) {
   }
 }
 
-// The column dialogs' refusal is a message only: nothing goes to the log.
-TEST(CurvidexSelectionDialogs, NoSelectedColumnIsNotLogged) {
+// The column dialogs' refusal is shown and, the log being on, logged.
+TEST(CurvidexSelectionDialogs, NoSelectedColumnIsLogged) {
   Dialog_Session t;
   patterns(t, 2);
   t.p.state.dirs.log_enabled = true;
@@ -203,7 +203,7 @@ TEST(CurvidexSelectionDialogs, NoSelectedColumnIsNotLogged) {
   const size_t first = r.find("! No selected column !");
   ASSERT_NE(first, std::string::npos) << r;
   EXPECT_NE(r.find("! No selected column !", first + 1), std::string::npos) << r;
-  EXPECT_EQ(t.log_file().find("No selected column"), std::string::npos) << t.log_file();
+  EXPECT_EQ(t.log_file(), " => ! No selected column !\n => ! No selected column !\n");
 }
 
 TEST(CurvidexSelectionDialogs, CountersOfTheSectionDrawn) {

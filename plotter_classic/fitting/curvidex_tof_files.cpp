@@ -45,9 +45,11 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
     // The dtt1 line comes before the limits of the control line.
     const int control_line = r.number;
     if (!r.next(line) || !read_values(line, m.Dtt1)) return fail(" ! Wrong PIK file format: no Dtt1 !");
-    if (m.Nbac > tof_max_background || m.Nbac < 0)
-      return fail(" ! WARNING: too many background parameters !", control_line);
-    if (m.Npeak > tof_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 81) !", control_line);
+    if (m.Nbac > tof_max_background) return fail(" ! WARNING: too many background parameters !", control_line);
+    // A negative count would index the model's tables before their start.
+    if (m.Nbac < 0) return fail(" ! WARNING: negative number of background parameters !", control_line);
+    if (m.Npeak > tof_max_peaks) return fail(" ! WARNING: too many peaks (at most 81) !", control_line);
+    if (m.Npeak < 0) return fail(" ! WARNING: negative number of peaks !", control_line);
     korv::LSQ_State_Vector_Type& s = f.LSQ_state;
     f.npeaks = m.Npeak;
     s.n_params = tof_parameter_count(m.Nbac, m.Npeak);

@@ -52,6 +52,8 @@ TEST(CurvidexTofFiles, Refusals) {
     const char* message;
   } cases[] = {{"1 2 61 0 1 10 1 0 0 0 0 0", " ! WARNING: too many background parameters ! (line 3)"},
                {"1 2 2 82 1 10 1 0 0 0 0 0", " ! WARNING: too many peaks (at most 81) ! (line 3)"},
+               {"1 2 -1 0 1 10 1 0 0 0 0 0", " ! WARNING: negative number of background parameters ! (line 3)"},
+               {"1 2 2 -1 1 10 1 0 0 0 0 0", " ! WARNING: negative number of peaks ! (line 3)"},
                {"1 2 2 1 1 2 1 0 0 0 0 0", "!  Format non compatible with Curvidex ! (line 3)"}};
   for (const auto& c : cases) {
     std::vector<std::string> l = nac_job();

@@ -143,7 +143,10 @@ void display_liste_reflexions(curvidex_params& p,
   const char* refusal = kind.sx_prf_file      ? "! Option not available with single crystal data !"
                         : kind.rietan_pat_file ? "! Option not available with Rietan2000 data !"
                         : kind.jana_prf_file   ? "! Option not available with Jana2000/Jana2006 data !"
-                                               : nullptr;
+                        : kind.cif_profile_file ? "! Option not available with powder CIF data !"
+                        : kind.gra_file         ? "! Option not available with Debvin data !"
+                        : kind.xnd_file         ? "! Option not available with XND data !"
+                                                : nullptr;
   const int k = kind.prf_file ? 4 : kind.fit_profile_file ? 5 : p.state.modes.peak_list_active ? p.state.selection.nb_patterns : 0;
   if (!refusal && k >= 1 && k <= st.nombre_de_points.size()) {
     if (p.state.drawing.nb_excluded_regions > 0) sort_excluded_regions(p);

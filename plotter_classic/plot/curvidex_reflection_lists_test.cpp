@@ -148,11 +148,23 @@ TEST_F(CurvidexBrowsing, BraggListFollowsTheZoom) {
   ASSERT_EQ(logged.size(), 6u);
   EXPECT_EQ(logged[4], lines[0]);
   EXPECT_EQ(logged[5], lines[1]);
-  // The positions list refuses single-crystal profiles.
-  std::string text;
-  p.state.kind.sx_prf_file = true;
-  display_liste_reflexions(p, [&](const std::string&, const std::string& t) { text = t; }, dir.string());
-  EXPECT_EQ(text, "! Option not available with single crystal data !");
+  // The positions list refuses the profiles it cannot list: single-crystal
+  // ones, and the result profiles that carry no positions of their own.
+  const struct {
+    bool Data_Kind_State::*kind;
+    const char* refusal;
+  } refused[] = {{&Data_Kind_State::sx_prf_file, "! Option not available with single crystal data !"},
+                 {&Data_Kind_State::cif_profile_file, "! Option not available with powder CIF data !"},
+                 {&Data_Kind_State::gra_file, "! Option not available with Debvin data !"},
+                 {&Data_Kind_State::xnd_file, "! Option not available with XND data !"}};
+  for (const auto& c : refused) {
+    std::string text;
+    p.state.kind = Data_Kind_State{};
+    p.state.kind.profile_file_loaded = true;
+    p.state.kind.*c.kind = true;
+    display_liste_reflexions(p, [&](const std::string&, const std::string& t) { text = t; }, dir.string());
+    EXPECT_EQ(text, c.refusal);
+  }
 }
 
 // The quit removes the Bragg list this run wrote in the current folder, and

@@ -67,6 +67,17 @@ void set_flags(curvidex_params& p, Y_Scale_Kind kind) {
   y.y_iq2 = kind == Y_Scale_Kind::yq2;
 }
 
+std::string scaled_legend(Y_Scale_Kind kind, const std::string& base_legend) {
+  const std::string base = right_trimmed(base_legend);
+  switch (kind) {
+    case Y_Scale_Kind::linear: return base_legend;
+    case Y_Scale_Kind::square_root: return "SQRT[" + base + "]";
+    case Y_Scale_Kind::logarithm: return ("log[" + base + "]").substr(0, 256);
+    case Y_Scale_Kind::yq2: return "Y(Q).Q**2";
+  }
+  return base_legend;
+}
+
 bool change_scale(curvidex_params& p, Y_Scale_Kind target, const std::string& mode, const Y_Scale_Hooks& hooks) {
   const Y_Scale_Kind current = current_y_scale(p);
   keep_linear_values(p, current);
@@ -87,14 +98,12 @@ bool change_scale(curvidex_params& p, Y_Scale_Kind target, const std::string& mo
     for (int j = 1; j <= points_of(p, k); ++j) st.Y(j, k) = scaled_y(target, st.X(j, k), r.linear_Y(j, k));
   set_flags(p, target);
   std::string& legend = p.state.legends.y_legend;
-  if (current == Y_Scale_Kind::linear) r.base_y_legend = legend;
-  const std::string base = right_trimmed(r.base_y_legend);
-  switch (target) {
-    case Y_Scale_Kind::linear: legend = r.base_y_legend; break;
-    case Y_Scale_Kind::square_root: legend = "SQRT[" + base + "]"; break;
-    case Y_Scale_Kind::logarithm: legend = ("log[" + base + "]").substr(0, 256); break;
-    case Y_Scale_Kind::yq2: legend = "Y(Q).Q**2"; break;
-  }
+  const bool typed = !r.typed_y_legend.empty() && legend == r.typed_y_legend;
+  if (current == Y_Scale_Kind::linear)
+    r.base_y_legend = typed ? r.data_y_legend : legend;
+  else if (!typed && legend != scaled_legend(current, r.base_y_legend))
+    r.base_y_legend = legend;  // a file read while the scale was on
+  legend = scaled_legend(target, r.base_y_legend);
   // A refinement profile: the difference curve and the reflection ticks
   // placed again below the profiles in the new scale.
   if (p.state.kind.prf_file && st.Y.cols() >= 4) position_y3y4(p);

@@ -491,18 +491,11 @@ void phases_from_tick_levels(const Array1<float>& level, int n, int nphase, Arra
   // highest is phase 1's; a phase without reflections has no row.
   std::vector<float> row(list.begin(), list.begin() + std::min<size_t>(list.size(), static_cast<size_t>(nphase)));
   std::stable_sort(row.begin(), row.end(), [](float a, float b) { return a > b; });
-  for (int i = 1; i <= n; ++i) {
-    int best = 1;
-    float dist = std::numeric_limits<float>::max();
-    for (size_t p = 0; p < row.size(); ++p) {
-      const float d = std::fabs(row[p] - level(i));
-      if (d < dist) {
-        dist = d;
-        best = static_cast<int>(p) + 1;
-      }
-    }
-    phase(i) = best;
-  }
+  // A reflection takes the last phase whose row lies within 0.1 of its
+  // level; one near no row keeps the phase it had.
+  for (int i = 1; i <= n; ++i)
+    for (size_t p = 0; p < row.size(); ++p)
+      if (std::fabs(row[p] - level(i)) <= 0.1f) phase(i) = static_cast<int>(p) + 1;
 }
 
 float decalage_angulaire(float two_theta, float glb1, float glb8, float glb9) {

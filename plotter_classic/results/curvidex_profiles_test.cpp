@@ -357,6 +357,17 @@ TEST(ProfileTicks, PhasesFromTickLevels) {
   phases_from_tick_levels(two, 2, 3, ph2);
   EXPECT_EQ(ph2(1), 1);
   EXPECT_EQ(ph2(2), 2);
+  // Rows 0 and -0.08 both lie within 0.1 of the levels 0, -0.03 and -0.08:
+  // each takes the last phase, 2, not the nearest row; a level 0.1 or more
+  // from every row (the fourth, -0.3, is beyond the two rows' entries)
+  // keeps the phase it had.
+  Array1<float> close(4);
+  const float cl[] = {0.0f, -0.08f, -0.03f, -0.3f};
+  for (int i = 1; i <= 4; ++i) close(i) = cl[i - 1];
+  Array1<int> ph3(4, 7);
+  phases_from_tick_levels(close, 4, 2, ph3);
+  const int want3[] = {2, 2, 2, 7};
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(ph3(i), want3[i - 1]) << i;
 }
 
 // Packed reflection codes: 2^27 + 2^24 + 129 65536 + 129 256 + 128 is

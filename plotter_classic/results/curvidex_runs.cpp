@@ -97,12 +97,26 @@ bool copy_new_over_pcr(const std::string& from, const std::string& to, const Rep
   return true;
 }
 
+// The suite's last-job file as a stream; one that cannot be read is
+// reported, and the caller goes on without it.
+bool last_job_stream(curvidex_params& p, const std::string& dir_file, const Report_Sinks& out, std::istringstream& in) {
+  std::string text, reason;
+  if (korv::io::read_own_file(dir_file, korv::io::max_settings_length, text, reason) == korv::io::io_ok) {
+    in.str(text);
+    return true;
+  }
+  p.state.command.io_status = 1;
+  gestion_des_erreurs(p, dir_file, out, reason.empty() ? "cannot be read" : reason);
+  p.state.command.io_status = 0;
+  return false;
+}
+
 // The data folder from line 1 of the suite's last-job file, when there is one.
-void last_job_folder(curvidex_params& p, const std::string& dir_file) {
+void last_job_folder(curvidex_params& p, const std::string& dir_file, const Report_Sinks& out) {
   std::istringstream in;
-  korv::io::open_settings_stream(dir_file, in);
   std::string line;
-  if (in && std::getline(in, line) && !trim(line).empty()) p.state.dirs.data_dir = folder_of(trim(line));
+  if (last_job_stream(p, dir_file, out, in) && std::getline(in, line) && !trim(line).empty())
+    p.state.dirs.data_dir = folder_of(trim(line));
 }
 
 void remember_command(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
@@ -332,7 +346,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   const bool suite = suite_known(io.env);
   if (!suite) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
-  if (suite && exists(dir_file)) last_job_folder(p, dir_file);
+  if (suite && exists(dir_file)) last_job_folder(p, dir_file, out);
   if (s.follow_tpv_folder) get_tpv_working_directory(p, io.env);
   // A program that is not there is said when it fails to start.
   const std::string found = find_program(s.pravelin_program.command, io);
@@ -534,9 +548,9 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
   const std::string dir_file = pravelin_dir_file(io.env);
   if (suite_known(io.env) && exists(dir_file)) {
     std::istringstream in;
-    korv::io::open_settings_stream(dir_file, in);
     std::string l1, l2;
-    if (std::getline(in, l1) && std::getline(in, l2) && !trim(l1).empty()) {
+    if (last_job_stream(p, dir_file, io.report, in) && std::getline(in, l1) && std::getline(in, l2) &&
+        !trim(l1).empty()) {
       p.state.dirs.data_dir = folder_of(trim(l1));
       r.job_code = trim(l2);
     }
@@ -612,7 +626,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   const bool suite = suite_known(io.env);
   if (!suite) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
-  if (suite && exists(dir_file)) last_job_folder(p, dir_file);
+  if (suite && exists(dir_file)) last_job_folder(p, dir_file, out);
   // A program that is not there is said when it fails to start.
   const std::string exe = program_to_start(s.pravelin_program.command, io);
   const std::string chosen =

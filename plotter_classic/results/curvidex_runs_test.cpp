@@ -455,6 +455,45 @@ TEST_F(Runs, FollowUpStartFailuresAndViewerFilter) {
   }
 }
 
+// A last-job file that cannot be read (here larger than a settings file may
+// be) is reported as a file error, and the run, or the viewer, goes on.
+TEST_F(Runs, UnreadableLastJobFileIsReportedAndTheRunGoesOn) {
+  for (const bool viewer : {false, true}) {
+    SCOPED_TRACE(viewer ? "viewer" : "run");
+    const fs::path root = dir_ / (viewer ? "lv" : "pv");
+    Session S(root);
+    const std::string dir_file = (root / "home" / ".pravelin_dir").string();
+    put(dir_file, std::string(korv::io::max_settings_length + 1, 'x'));
+    put(S.data() / "job.pcr", Pcr_Job_M3);
+    put(S.data() / "job1.lvs", "x\n");
+    S.p.state.dirs.data_dir = S.data().string() + "/";
+    S.p.state.results.job_code = "job";
+    S.io.start = [&S](const std::vector<std::string>& a, const std::string& f, bool w) {
+      S.starts.push_back({a, f, w});
+      return korv::os::ProcessResult{};
+    };
+    if (viewer) {
+      launch_lattiview(S.p, "auto", S.io);
+    } else {
+      S.answers = {(S.data() / "job.pcr").string()};
+      S.s.plot_prf_after_run = false;
+      run_pravelin(S.p, S.s, S.io);
+    }
+    ASSERT_FALSE(S.boxes.empty());
+    EXPECT_EQ(S.boxes[0].rfind("Curvidex message: ERROR in file " + dir_file + "|", 0), 0u) << S.boxes[0];
+    EXPECT_EQ(S.p.state.dirs.data_dir, S.data().string() + "/");
+    if (viewer) {
+      ASSERT_EQ(S.starts.size(), 1u) << ::testing::PrintToString(S.boxes);
+      EXPECT_EQ(S.starts[0].args.back(), (S.data() / "job1.lvs").string());
+    } else {
+      // The run goes on to the control-file dialog; the file, too large to
+      // be rewritten, then stops it before the start.
+      EXPECT_TRUE(S.answers.empty());
+      EXPECT_EQ(S.boxes.size(), 2u) << ::testing::PrintToString(S.boxes);
+    }
+  }
+}
+
 // A run whose follow-up started the viewer on job1.lvs: REDO shows the
 // viewer's command and, the run flag kept, starts it and waits, then runs
 // the follow-ups again. The last-job file's folder without its final "/"

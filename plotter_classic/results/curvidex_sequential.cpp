@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "curvidex_menu.h"
 #include "curvidex_profiles.h"
@@ -154,7 +155,9 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
   names.reserve(static_cast<size_t>(n));
   names.push_back("GLOBAL_CHI_2");
   const bool plain_r = p.state.seq.nb_phases == 1;
-  std::map<std::string, int> param_slot;
+  // A parameter's curve by its name and its place among the lines of that
+  // name in a block.
+  std::map<std::pair<std::string, int>, int> param_slot;
   {
     // The names come from the lines after the first GLOBAL_CHI_2.
     size_t g = 0;
@@ -178,12 +181,13 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
       names.push_back(label_name(wf.label.empty() ? "Weight_Fraction:" : wf.label, i));
     }
     size_t q = g + 1 + 3 * static_cast<size_t>(nphase);
+    std::map<std::string, int> seen;
     for (int j = 0; j < numpar && q < lines.size(); ++j, ++q) {
       Item_Line it;
       if (!item_line(lines[q], it)) break;
+      const int occurrence = ++seen[it.label];
       if (skip && starts_with(it.label, "Bck_")) continue;
-      if (param_slot.count(it.label)) continue;
-      param_slot[it.label] = static_cast<int>(names.size()) + 1;
+      param_slot[{it.label, occurrence}] = static_cast<int>(names.size()) + 1;
       names.push_back(it.label);
     }
   }
@@ -254,11 +258,12 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
             !add(b + 3, wf.value, wf.sigma))
           return;
       }
+      std::map<std::string, int> seen;
       for (int j = 0; j < numpar && li + 1 < lines.size(); ++j) {
         Item_Line it;
         if (!item_line(lines[li + 1], it)) break;
         ++li;
-        const auto f = param_slot.find(it.label);
+        const auto f = param_slot.find({it.label, ++seen[it.label]});
         if (f != param_slot.end() && !add(f->second, it.value, it.sigma)) return;
       }
     }

@@ -148,6 +148,33 @@ TEST_F(Sequential, ValuesMatchedByNameWithGaps) {
   EXPECT_FLOAT_EQ(T.p.store.Y(2, bck), 11.0f);
 }
 
+// A name met twice in the first block gives two curves: in every block the
+// first line of that name goes to the first, the second to the second.
+TEST_F(Sequential, RepeatedNameGivesACurvePerLine) {
+  put("r.SEQ", block("s1", 1, 100.0f, 2.0f, {"Scale_ph1 0.5 0.01", "Bck_0 10 1", "Scale_ph1 0.9 0.02"}) +
+                   block("s2", 2, 200.0f, 2.5f, {"Scale_ph1 0.6 0.01", "Scale_ph1 1.0 0.02", "Bck_0 11 1"}));
+  const struct {
+    bool skip;
+    size_t curves;  // 1 + 4 x 1 phase + 3 parameters, less the skipped one
+  } cases[] = {{false, 8u}, {true, 7u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skip ? "background skipped" : "background kept");
+    Session S;
+    S.answer_skip = c.skip;
+    ASSERT_TRUE(S.read("r.SEQ"));
+    ASSERT_EQ(S.names.size(), c.curves);
+    std::vector<int> scale;
+    for (int k = 1; k <= S.p.state.selection.nb_patterns; ++k)
+      if (S.p.store.data_file_features(k).short_name == "Scale_ph1") scale.push_back(k);
+    ASSERT_EQ(scale.size(), 2u);
+    const float want[2][2] = {{0.5f, 0.6f}, {0.9f, 1.0f}};
+    for (int u = 0; u < 2; ++u) {
+      ASSERT_EQ(S.p.store.nombre_de_points(scale[u]), 2);
+      for (int i = 1; i <= 2; ++i) EXPECT_FLOAT_EQ(S.p.store.Y(i, scale[u]), want[u][i - 1]);
+    }
+  }
+}
+
 // A constant external parameter switches to the file order; a single block
 // keeps its X; a cancelled dialog empties the plot; damaged files refused.
 TEST_F(Sequential, FileOrderCancelAndFaults) {

@@ -534,6 +534,9 @@ struct Plot_Redraw_State {
   std::vector<unsigned> marker_stamp;
   unsigned marker_run = 0;
   std::string base_y_legend;  // the linear Y legend behind a scaled one
+  // A Y legend typed in the legend dialog, and the data's legend it hid:
+  // the scales are named after the data's legend.
+  std::string typed_y_legend, data_y_legend;
   std::string ps_output_name, hgl_output_name;  // the last export files
   // The mouse: the last cursor position (window portions), the items of the
   // point popup, the status bar's field count, the shown wavelength.

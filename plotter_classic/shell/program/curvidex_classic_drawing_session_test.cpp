@@ -268,6 +268,33 @@ TEST_F(CurvidexDrawing, LegendTextsInTheirWindowsInUtf8) {
       << l;
 }
 
+// The Y scales are named after the data's legend: a Y legend typed over it
+// gives way to "SQRT[Intensity (arb. units)]", and the linear scale shows
+// the data's legend again.
+TEST_F(CurvidexDrawing, ScaledYLegendTakesTheDataLegend) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  ASSERT_EQ(curvidex("menu 805\nset 4 Counts\nbutton 7\nmenu 304\nmenu 302\n" + std::string(quit), "a.xy 1"), 0)
+      << out();
+  const std::string l = log();
+  const auto drawn = [](const Redraw& r, const std::string& text) {
+    return std::any_of(r.lines.begin(), r.lines.end(), [&](const std::string& t) {
+      return t.find(" text ") != std::string::npos && t.find("\"" + text + "\"") != std::string::npos;
+    });
+  };
+  const struct {
+    const char* action;
+    const char* shown;
+    const char* not_shown;
+  } cases[] = {{"button 7", "Counts", "Intensity (arb. units)"},
+               {"menu 304", "SQRT[Intensity (arb. units)]", "SQRT[Counts]"},
+               {"menu 302", "Intensity (arb. units)", "Counts"}};
+  for (const auto& c : cases) {
+    const Redraw r = last_redraw(l, c.action);
+    EXPECT_TRUE(drawn(r, c.shown)) << c.action << "\n" << l;
+    EXPECT_FALSE(drawn(r, c.not_shown)) << c.action << "\n" << l;
+  }
+}
+
 // The "Save as ..." submenu of Points Selection is created greyed, stays
 // so without data and is offered with a pattern loaded.
 TEST_F(CurvidexDrawing, SaveAsSubmenuGreyedUntilDataAreLoaded) {

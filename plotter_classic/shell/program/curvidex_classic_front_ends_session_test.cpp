@@ -172,7 +172,7 @@ TEST_F(CurvidexFrontEnds, ItoAndMcMailleNeedTwentyPeaksIn2Theta) {
             0)
       << out();
   const std::string l = log();
-  const std::string box = "exclamation ok default=1 title=\"Curvidex message: \" text=\"";
+  const std::string box = "exclamation ok default=1 title=\"Curvidex message:\" text=\"";
   const size_t ito = l.find(box + "!20 selected peaks are necessary to run ITO!\"");
   ASSERT_NE(ito, std::string::npos) << l;
   const size_t mcmaille = l.find(box + "!20 selected peaks are necessary to run McMaille!\"", ito);

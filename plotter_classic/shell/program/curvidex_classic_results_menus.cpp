@@ -612,7 +612,7 @@ bool indexing_export_refused(curvidex_params& p, int code) {
   else if ((code == 413 || code == 414) && found < 20 && picked < 20)
     why = code == 413 ? "!20 selected peaks are necessary to run ITO!" : "!20 selected peaks are necessary to run McMaille!";
   if (!why) return false;
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, why, "Curvidex message: ");
+  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, why, "Curvidex message:");
   return true;
 }
 

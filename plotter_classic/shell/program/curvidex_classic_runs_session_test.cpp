@@ -602,7 +602,7 @@ TEST_F(CurvidexRuns, LineSpaceAndIndexingCommandsLogTheirLines) {
     const std::string logged = read(pvs() / "curvidex.log");
     EXPECT_NE(logged.find(std::string("\n") + c.line + "\n"), std::string::npos) << c.actions << logged;
     if (c.box) {
-      EXPECT_NE(log().find(std::string("exclamation ok default=1 title=\"Curvidex message: \" text=\"") + c.box + "\""),
+      EXPECT_NE(log().find(std::string("exclamation ok default=1 title=\"Curvidex message:\" text=\"") + c.box + "\""),
                 std::string::npos)
           << c.actions << log();
     }
