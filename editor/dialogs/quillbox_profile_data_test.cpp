@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "korv_text.h"
@@ -213,10 +214,12 @@ TEST(QuillboxProfileData, TheDataFileFieldTakes255Characters) {
 // A field that holds no number, or one outside the field's range (0 to 50
 // for a wavelength, 0 to 10 for the ratio, 0 to 360 in 2theta, 0 to 1.0E16
 // for a time of flight), keeps the pattern's value, and OK stores the rest
-// and closes.  Only a wavelength or a step of 0 is refused (the refinement
-// divides by them): the box names the field, nothing is stored and the
-// dialog stays open; Cancel then, and the job saved is the file as it was.
-TEST(QuillboxProfileData, OnlyAWavelengthOrAStepOfZeroIsRefused) {
+// and closes.  A second wavelength of 0 (a pattern of one wavelength) is
+// stored as typed.  Only a first wavelength or a step of 0 is refused (the
+// refinement divides by them): the box names the field, nothing is stored
+// and the dialog stays open; Cancel then, and the job saved is the file as
+// it was.
+TEST(QuillboxProfileData, OnlyTheFirstWavelengthOrAStepOfZeroIsRefused) {
   using Item = float (*)(const refine::Refine_Pattern_Type&);
   const Item thmin = [](const refine::Refine_Pattern_Type& q) { return q.Thmin; };
   const Item thmax = [](const refine::Refine_Pattern_Type& q) { return q.Thmax; };
@@ -229,7 +232,8 @@ TEST(QuillboxProfileData, OnlyAWavelengthOrAStepOfZeroIsRefused) {
     int uni;
     const char* script;
     Item item;
-    const char* refusal;  // null: the value kept and OK goes on
+    const char* refusal;              // null: OK goes on
+    std::optional<float> stored = {};  // the value OK stores; none: the pattern's kept
   };
   const Case cases[] = {
       {0, "set 1165 abc\n", thmin, nullptr},
@@ -245,7 +249,7 @@ TEST(QuillboxProfileData, OnlyAWavelengthOrAStepOfZeroIsRefused) {
       {0, "set 1168 -1\n", wdt, nullptr},
       {1, "set 1166 2e16\n", thmax, nullptr},
       {0, "set 1159 0\n", lambda1, "Lambda 1 = 0: it must be above 0."},
-      {0, "set 1160 0\n", lambda2, "Lambda 2 = 0: it must be above 0."},
+      {0, "set 1160 0\n", lambda2, nullptr, 0.0f},
       {0, "set 1167 0\n", step, "Step = 0: it must be above 0."},
       {1, "set 1167 0\n", step, "Step = 0: it must be above 0."},
   };
@@ -259,7 +263,7 @@ TEST(QuillboxProfileData, OnlyAWavelengthOrAStepOfZeroIsRefused) {
         test::Dialog_Test_Run(s, "button 1004\nbutton 1022\n", std::string(c.script) + "select 1100 14\nbutton 1\n",
                               std::string(c.refusal ? "answer ok\nbutton 2\n" : "") + "button 2\nmenu 40008\n",
                               [&c] { refine::Job.Patterns(1).Uni = c.uni; }, &before);
-    EXPECT_FLOAT_EQ(c.item(pattern()), c.item(before.Patterns(1)));
+    EXPECT_FLOAT_EQ(c.item(pattern()), c.stored ? *c.stored : c.item(before.Patterns(1)));
     if (c.refusal) {
       EXPECT_EQ(count_of(log, "Some fields are undefined or out of their range\\n" + std::string(c.refusal)), 1) << log;
       EXPECT_TRUE(refine::Job == before);
