@@ -279,6 +279,58 @@ TEST(HklGenTicks, TriclinicLabelsWithSigns) {
   EXPECT_TRUE(negative);
 }
 
+// A cell with an edge or an angle that is not positive, or whose angles
+// close no cell (the three angles above 360 degrees in all, or one of them
+// above the sum of the other two), is refused and the ticks stay.  Cells
+// that close are taken: the largest d of a d-space window from 2 to 10 is
+// then c = 7 for the box 5, 6, 7, and d(100) = V / (b c sin(alpha)) for the
+// cell of three equal edges and angles of 100 degrees, V = a b c sqrt(1 -
+// cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma)
+// (International Tables for Crystallography Vol. B, section 1.1.3): its
+// reciprocal angles are acute, so every other reflection is shorter in d.
+TEST(HklGenTicks, CellsThatCloseNoCellAreRefused) {
+  const auto d100 = [](std::array<float, 6> c) {
+    const double r = Pi / 180.0;
+    const double ca = std::cos(c[3] * r), cb = std::cos(c[4] * r), cg = std::cos(c[5] * r);
+    const double v = c[0] * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+    return v / (c[1] * c[2] * std::sin(c[3] * r));
+  };
+  struct Case {
+    std::array<float, 6> cell;
+    double largest;  // 0: refused
+  };
+  const Case cases[] = {
+      {{5, 5, 5, 150, 150, 150}, 0},  // 450 degrees in all
+      {{5, 5, 5, 60, 60, 150}, 0},    // 60 + 60 < 150
+      {{5, 5, 0, 90, 90, 90}, 0},     // an edge of 0
+      {{5, 5, 5, -90, 90, 90}, 0},    // a negative angle
+      {{5, 5, 5, 100, 100, 100}, d100({5, 5, 5, 100, 100, 100})},
+      {{5, 6, 7, 90, 90, 90}, 7},
+  };
+  const HKL_Gen_XSpace window{"d-space", 2.0f, 10, 0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.cell));
+    Reset("P -1", {4, 4, 4, 90, 90, 90});
+    std::string message;
+    ASSERT_TRUE(Compute_HKL_Ticks(window, nullptr, message)) << message;
+    const int before = HKL_Gen_State.n_ticks;
+    ASSERT_GT(before, 0);
+    HKL_Gen_State.cell.value = c.cell;
+    const bool refused = c.largest == 0;
+    EXPECT_EQ(Compute_HKL_Ticks(window, nullptr, message), !refused);
+    if (refused) {
+      EXPECT_EQ(message, "Wrong cell parameters");
+      EXPECT_EQ(HKL_Gen_State.n_ticks, before);
+    } else {
+      ASSERT_GT(HKL_Gen_State.n_ticks, 0);
+      float largest = 0;
+      for (int i = 0; i < HKL_Gen_State.n_ticks; ++i)
+        largest = std::max(largest, HKL_Gen_State.ticks[static_cast<size_t>(i)].x);
+      EXPECT_NEAR(largest, c.largest, 1e-4);
+    }
+  }
+}
+
 // A mirrored window (the minimum above the maximum, as a typed plot range
 // may be) gives the ticks of the reflections between its two limits: silicon
 // by Bragg's law, the hexagonal d-spacings of the test above, and a
