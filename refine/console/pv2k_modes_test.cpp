@@ -237,7 +237,10 @@ void coincident_share_checks(const std::string& rietveld_dir, const std::string&
 // every reflection of P m m m for the nuclear and the magnetic ones).
 // Apportioning by (y - b)/yc after the shifts instead ends far above the
 // Rietveld fit (LaMnO3 25.5 after 30 cycles, against 1.54) or loses every
-// reflection (fluorapatite, after 14 cycles).
+// reflection (fluorapatite, after 14 cycles); the same unweighted sums
+// taken before each cycle, the ratio held at 0.01 or more, end at 6.76 on
+// LaMnO3 (30 cycles) and 9.13 on fluorapatite, where the weighted step
+// gives 1.70 and 4.52.
 TEST(Pv2kModes, ProfileMatchingFitsByItsApportionedIntensities) {
   struct Case {
     std::string name;
