@@ -401,7 +401,7 @@ gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
   gui::Control& r = b.add(103, gui::ControlKind::RadioGroup, 170, 58);
   r.items = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms",
              "4:  Q specified in Q-units as E+04/d**2"};
-  r.option = d.itype == 2 ? 2 : d.itype == 3 ? 3 : 0;
+  r.option = d.spacing_shown == 2 ? 2 : d.spacing_shown == 3 ? 3 : 0;
   y += 58;
   heading("* TESTED CRYSTAL SYMMETRY:");
   checks({{104, "cubic", 0}, {105, "tetragonal", 0}, {106, "hexagonal", 0},
@@ -427,20 +427,23 @@ gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
 Dialog_End dialog_box_dicvol_fields(Dicvol_Params& d) {
   const bool ok = shown_and_accepted(dicvol_dialog_record(d));
   Dialog_End end = ok ? Dialog_End::accepted : Dialog_End::cancelled;
-  if (ok) {
+  if (ok) [&] {
     d.title = field(101);
-    if (!read_integer(field(102), d.n)) end = Dialog_End::unreadable;
+    if (!read_integer(field(102), d.n)) return void(end = Dialog_End::unreadable);
     const int o = option(103);
     if (o >= 1 && o <= 4) d.itype = o;
     int* systems[] = {&d.jc, &d.jt, &d.jh, &d.jo, &d.jm, &d.jtr};
     for (int i = 0; i < 6; ++i) *systems[i] = checked(104 + i);
-    float* reals[] = {&d.amax, &d.bmax, &d.cmax, &d.bemin, &d.bemax, &d.volmin, &d.volmax,
+    // The cell limits as the file's line 8 orders them (the volumes before
+    // the monoclinic angles), then line 9 and line 10.
+    float* reals[] = {&d.amax, &d.bmax, &d.cmax, &d.volmin, &d.volmax, &d.bemin, &d.bemax,
                       &d.wave, &d.poimol, &d.dens, &d.delden, &d.eps,  &d.fom};
-    for (int i = 0; i < 13 && end == Dialog_End::accepted; ++i)
-      if (!read_real(field(110 + i), *reals[i])) end = Dialog_End::unreadable;
-    if (end == Dialog_End::accepted && !read_integer(field(123), d.n_imp)) end = Dialog_End::unreadable;
+    const int ids[] = {110, 111, 112, 115, 116, 113, 114, 117, 118, 119, 120, 121, 122};
+    for (int i = 0; i < 13; ++i)
+      if (!read_real(field(ids[i]), *reals[i])) return void(end = Dialog_End::unreadable);
+    if (!read_integer(field(123), d.n_imp)) return void(end = Dialog_End::unreadable);
     d.zero_s = checked(124), d.zero_ref = checked(125), d.option = checked(126);
-  }
+  }();
   gui::dialog_unload(dicvol_dialog_id);
   return end;
 }

@@ -99,7 +99,7 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
   t.title = "LaMnO3 50 K";
   t.wavelength = 1.540598f;
   Dicvol_Params d;
-  d.n = 20, d.itype = 2, d.wave = 1.5406f, d.eps = 0.03f, d.zero_ref = 1;
+  d.n = 20, d.spacing_shown = 2, d.wave = 1.5406f, d.eps = 0.03f, d.zero_ref = 1;
   supercell_module q;
   q.nobs = 12, q.idat = 1, q.cell = {5.43102f, 5.43102f, 5.43102f, 90.0f, 90.0f, 90.0f}, q.lambda = 1.5406f;
   propscan_module k;

@@ -208,17 +208,16 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
   d.n = std::min(peaks.count(), 20);
   // The radio shows 2theta for angle, time-of-flight and energy plots, d for
   // d plots; with none chosen the type of the last use stays.
-  const int before = d.itype;
-  d.itype = p.state.x.x_space == 1 ? 2 : p.state.x.x_space == 3 ? 3 : 0;
+  d.spacing_shown = p.state.x.x_space == 1 ? 2 : p.state.x.x_space == 3 ? 3 : 0;
   d.jc = d.jt = d.jh = d.jo = d.jm = d.jtr = 0;
   d.zero_s = 0, d.zero_ref = 1, d.option = 0;
-  // A cancel keeps the last type chosen: the preset is only shown.
   const bool ok = io.dicvol_dialog && io.dicvol_dialog(d);
-  if (!ok || d.itype == 0) d.itype = before;
+  // The wavelength read is the pattern's at once, also when a field after
+  // it does not read (d.wave changes only when its field is read).
+  wave = d.wave;
   if (!ok) return {};
   d.n = std::min(d.n, peaks.count());
   if (d.jc + d.jt + d.jh + d.jo + d.jm + d.jtr == 0) d.jc = 1;
-  wave = d.wave;
   if (d.n <= std::abs(d.n_imp)) {
     if (out.box) out.box("Curvidex message: DICVOL input file", "! Number of impurity lines = Number of peaks !");
     return {};

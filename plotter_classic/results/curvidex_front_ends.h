@@ -37,9 +37,14 @@ int plot_spacing_type(const curvidex_params& p);
 
 // ---- DICVOL06 --------------------------------------------------------------
 
+// The parameter set of the whole run.  The dialog reads its fields in the
+// order of the file's lines (N, ITYPE, the systems, the cell limits, the
+// experimental parameters, EPS, FOM, the impurity lines) and stops at the
+// first that does not read: the values read before it stay.
 struct Dicvol_Params {
   std::string title;
   int n = 0, itype = 0;
+  int spacing_shown = 0;  // the spacing button on at the opening: 2, 3 or none (0)
   int jc = 0, jt = 0, jh = 0, jo = 0, jm = 0, jtr = 0;
   float amax = 25.0f, bmax = 25.0f, cmax = 25.0f, volmin = 0.0f, volmax = 2500.0f, bemin = 90.0f, bemax = 125.0f;
   float wave = 0.0f, poimol = 0.0f, dens = 0.0f, delden = 0.0f, eps = 0.0f, fom = 10.0f;

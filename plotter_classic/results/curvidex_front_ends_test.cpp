@@ -216,7 +216,8 @@ TEST_F(FrontEnds, DicvolRefusalsAndBounds) {
     Dicvol_Params d;
     int shown = -1;
     S.io.dicvol_dialog = [&shown](Dicvol_Params& q) {
-      shown = q.itype;
+      shown = q.spacing_shown;
+      q.itype = q.spacing_shown;  // OK with the button shown
       return true;
     };
     const std::string f = dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io);
@@ -239,7 +240,7 @@ TEST_F(FrontEnds, DicvolRefusalsAndBounds) {
     for (const Case c : {Case{0, "   7   0"}, Case{3, "   7   3"}, Case{0, "   7   3"}}) {
       int shown = -1;
       S.io.dicvol_dialog = [&shown, c](Dicvol_Params& q) {
-        shown = q.itype;
+        shown = q.spacing_shown;
         if (c.chosen != 0) q.itype = c.chosen;
         return true;
       };
@@ -253,7 +254,7 @@ TEST_F(FrontEnds, DicvolRefusalsAndBounds) {
     Session S(dir_);
     Dicvol_Params d;
     S.io.dicvol_dialog = [](Dicvol_Params& q) {
-      q.n = 12;
+      q.n = 12, q.itype = q.spacing_shown;
       return true;
     };
     const std::string f = dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io);

@@ -341,6 +341,70 @@ TEST_F(CurvidexFrontEnds, DicvolDialogOfThirtyFivePeaks) {
   EXPECT_EQ(read(job() / "many_background.xy"), background);
 }
 
+// A DICVOL field that does not read ends the command with no file, the
+// values read before it kept in the parameter set and the wavelength read
+// kept as the pattern's; the fields are read in the order of the file's
+// lines (the volumes before the monoclinic angles).  The next dialog,
+// accepted as it opens, writes what was kept.
+TEST_F(CurvidexFrontEnds, DicvolFieldThatDoesNotReadKeepsWhatWasReadBefore) {
+  struct Case {
+    const char* typed;
+    size_t line;       // of the .dic file, from 0
+    const char* want;  // its start
+  };
+  const Case cases[] = {
+      // Co K-alpha1 typed, EPS unreadable: the pattern's wavelength is the one typed.
+      {"set 117 1.78892\nset 121 abc\n", 8, "  1.78892    0.000"},
+      // BEmin 100 typed but VOLmin unreadable: BEmin is read after it, so stays 90.
+      {"set 113 100\nset 115 abc\n", 7, "  25.0  25.0  25.0      0.0   2500.0  90.0 125.0"},
+      // An N that does not read: nothing after it is read.
+      {"set 102 x\nset 110 30\n", 7, "  25.0  25.0  25.0      0.0   2500.0  90.0 125.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::error_code ec;
+    fs::remove(job() / "si.dic", ec);
+    pattern("si.xy", silicon_lines(), 1000.0);
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 411\n" + std::string(c.typed) +
+                           "button 1\nmenu 411\nbutton 1\nanswer ok\nanswer no\nanswer no\n" + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    const std::string first = between(l, "<< menu 411", "<< menu 411");
+    EXPECT_EQ(first.find("file has been created"), std::string::npos) << first;
+    const std::vector<std::string> dic = korv::test::split_lines(read(job() / "si.dic"));
+    ASSERT_GT(dic.size(), c.line) << l;
+    EXPECT_EQ(dic[c.line].rfind(c.want, 0), 0u) << dic[c.line];
+  }
+}
+
+// The search's background.xy is copied in the current folder, where the
+// search writes it, under the data file's name without its folder, cut at
+// its last dot: a data file of another folder leaves its own folder as it is.
+TEST_F(CurvidexFrontEnds, SearchBackgroundKeptInTheCurrentFolder) {
+  const fs::path data = dir.path / "data.v2";
+  fs::create_directories(data);
+  pattern("run.a.xy", silicon_lines(), 1000.0);
+  fs::rename(job() / "run.a.xy", data / "run.a.xy");
+  struct Case {
+    const char* menu;
+  };
+  for (const Case c : {Case{"411"}, Case{"412"}}) {
+    SCOPED_TRACE(c.menu);
+    std::error_code ec;
+    fs::remove(job() / "run.a_background.xy", ec);
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu " + std::string(c.menu) + "\nbutton 2\n" + quit,
+                       korv::test::shell_quoted((data / "run.a.xy").string()) + " 1"),
+              0)
+        << out();
+    const std::string background = read(job() / "background.xy");
+    ASSERT_FALSE(background.empty()) << log();
+    EXPECT_EQ(read(job() / "run.a_background.xy"), background) << log();
+    EXPECT_FALSE(fs::exists(data / "run.a_background.xy"));
+  }
+}
+
 // "Save points for SuperCell" for an incommensurate search: a blank
 // tolerance gives 0.03; the search mode's dialog then takes an F-centred
 // lattice, two harmonics, K along c* with Kx = Ky, the conditions on with

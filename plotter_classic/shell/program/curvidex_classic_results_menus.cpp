@@ -582,21 +582,23 @@ bool external_menu(curvidex_params& p, int code) {
 }
 
 // 411, 412: the background of the last search ("background.xy" of the
-// working folder) kept beside the shown data file as <data>_background.xy
-// for the indexing program.  A data file without extension keeps none.
+// current folder, where the search writes it) kept there for the indexing
+// program as the data file's name, without its folder and cut at its last
+// dot, followed by "_background.xy".  A name without a dot keeps none; a
+// copy that fails is not said (the indexing dialog opens in any case).
 void keep_search_background(curvidex_params& p) {
   const int k = p.state.selection.selected_pattern;
   if (k < 1 || k > p.store.data_file_features.size()) return;
   const std::string data(korv::trimmed(p.store.data_file_features(k).full_path));
-  if (korv::extension_of(data).empty()) return;
-  const std::string target = std::string(korv::without_extension(data)) + "_background.xy";
-  p.state.files.background_file_name = target;
+  const std::string name(korv::file_part(data));
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return;
   const std::string here = korv::os::current_directory();
-  const std::string source = (std::filesystem::path(here.empty() ? "." : here) / "background.xy").string();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(source, ec) || std::filesystem::equivalent(source, target, ec)) return;
+  const std::filesystem::path folder(here.empty() ? "." : here);
+  const std::string target = (folder / (name.substr(0, dot) + "_background.xy")).string();
+  p.state.files.background_file_name = target;
   std::string reason;
-  copy_file_replacing(source, target, reason);  // the indexing dialog opens in any case
+  copy_file_replacing((folder / "background.xy").string(), target, reason);
 }
 
 // 411-416 without the peaks their program needs: the box of the Points

@@ -50,7 +50,15 @@ bool start(const std::string& setting, const std::string& argument) {
     return false;
   }
   const korv::os::ProcessResult r = korv::os::start_process(a.args);
-  if (!r.started) curvidex_box("Curvidex message:", "Unable to spawn process: " + a.args[0] + " (" + r.error + ")");
+  if (!r.started) {
+    // The command line as the setting gives it: the program in its quotes
+    // (or put in double quotes), a blank and the argument; then the reason.
+    const std::string_view program = trim(setting);
+    const bool quoted = program.size() >= 2 && quote(program.front()) && quote(program.back());
+    std::string command = quoted ? std::string(program) : "\"" + std::string(program) + "\"";
+    for (size_t i = 1; i < a.args.size(); ++i) command += " " + a.args[i];
+    curvidex_box("Curvidex message:", "Unable to spawn process: " + command + " (" + r.error + ")");
+  }
   return r.started;
 }
 
@@ -125,7 +133,7 @@ std::string browser_page(std::string_view key, std::string_view suite_dir) {
   static constexpr Page pages[] = {
       {"curvidex.htm", "curvidex.htm", true},
       {"curvidex_news_web", "curvidex_news.htm", true},
-      {"download_curvidex", "download.htm", true},
+      {"download_curvidex", "download.htm", true},  // the suite's install page, curvidex with it
       {"pvs", "pv_frame.htm", true},
       {"download_pvs", "download.htm", true},
       {"pvs_news_web", "Pravelin_news.htm", true},

@@ -62,6 +62,18 @@ TEST(CurvidexViewers, PagesAndManuals) {
   EXPECT_EQ(browser_page("ccp14", "/s"), "http://www.ccp14.ac.uk/");
   EXPECT_EQ(browser_page("https://example.org/page", "/s"), "https://example.org/page");
   EXPECT_EQ(browser_page("notes.htm", "/s"), "notes.htm");
+  EXPECT_EQ(browser_page(" download_pvs", "/s"), "/s/docs/download.htm");
+  EXPECT_EQ(browser_page("download_curvidex ", "/s"), "/s/docs/download.htm");
+
+  // The eight web items of the Help menu: an address, or a page installed
+  // in the suite's docs folder that is there.
+  for (const char* key : {"curvidex.htm", "curvidex_news_web", "download_curvidex", "pvs", "download_pvs",
+                          "pvs_news_web", "ccp14", "iucr_powder"}) {
+    const std::string page = browser_page(key, CURVIDEX_SUITE_DIR);
+    if (page.rfind("http://", 0) == 0 || page.rfind("https://", 0) == 0) continue;
+    EXPECT_EQ(fs::path(page).parent_path(), fs::path(CURVIDEX_SUITE_DIR) / "docs") << key;
+    EXPECT_TRUE(fs::is_regular_file(page)) << key << ": " << page;
+  }
 
   korv::test::Scratch_Dir dir("curvidex_viewers_manuals");
   const std::string suite = dir.path.string();
@@ -198,6 +210,31 @@ TEST_F(CurvidexViewerSessions, ViewerDeclinedAfterAnExport) {
   EXPECT_TRUE(fs::exists(job() / "plot.EPS") || fs::exists(job() / "plot.eps")) << log();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(fs::exists(started())) << log();
+}
+
+// A browser that is there but cannot be run: the box names the whole
+// command, the program in double quotes and the page, then the reason.
+TEST_F(CurvidexViewerSessions, BrowserThatCannotRunIsNamedWithItsPage) {
+  const std::string browser = (short_dir / "no run").string();
+  korv::test::write_file(browser, "#!/bin/sh\n");
+  fs::permissions(browser, fs::perms::owner_read | fs::perms::owner_write);
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[SYSTEM APPLICATIONS]\nBrowser          = " + browser + "\n\n");
+  struct Case {
+    const char* menu;
+    std::string page;
+  };
+  const Case cases[] = {{"1130", (suite() / "docs" / "download.htm").string()},
+                        {"1132", "http://www.ccp14.ac.uk/"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(run(std::string("menu ") + c.menu + "\nanswer ok\n"), 0) << log();
+    const std::string l = log();
+    const size_t at = l.find("Unable to spawn process: ");
+    ASSERT_NE(at, std::string::npos) << l;
+    const std::string box = l.substr(at, l.find('\n', at) - at);
+    EXPECT_NE(box.find("Unable to spawn process: \\\"" + browser + "\\\" " + c.page + " ("), std::string::npos)
+        << c.menu << ": " << box;
+  }
 }
 
 // What is missing is named, and nothing is started.
