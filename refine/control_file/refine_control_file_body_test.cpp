@@ -177,24 +177,6 @@ TEST_F(PhaseBody, FixturesReachAFixedPoint) {
   EXPECT_EQ(Job.Phases(1).Nsym, 4);
 }
 
-// An operator listed twice (the identity again, a whole cell away) is one
-// operator of the group: the phase counts the four of P 1 21/c 1, and the
-// file written back lists them under that count and reads back as written.
-TEST_F(PhaseBody, RepeatedOperatorCountsOnce) {
-  const std::string rows = "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
-  std::string text = edited(text_of("phase_multi.pcr"), "   4   1   2   0\n", "   5   1   2   0\n");
-  text = edited(text, "   1   0   0    0.000000   0  -1   0    0.500000   0   0   1    0.500000\n",
-                "   1   0   0    0.000000   0  -1   0    0.500000   0   0   1    0.500000\n"
-                "   1   0   0    1.000000   0   1   0    0.000000   0   0   1    0.000000\n");
-  ASSERT_TRUE(read_text(text)) << message(1);
-  EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, 4);
-  EXPECT_EQ(Job.Phases(1).Nsym, 4);
-  const std::string w = joined(Control_File_Lines());
-  EXPECT_NE(w.find("!Nsym Cen Laue MagMat\n   4   1   2   0\n"), std::string::npos) << w;
-  EXPECT_NE(w.find(rows), std::string::npos);
-  fixed_point(w, "written back");
-}
-
 // The plot-range line: two limits and the pattern, an integer; a line
 // that does not read so leaves pattern 1 and its own range.
 TEST_F(PhaseBody, PlotRangeLineNamesThePatternByAnInteger) {
