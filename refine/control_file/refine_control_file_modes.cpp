@@ -100,7 +100,7 @@ void read_max_amplitude(float& value, bool& given) {
 
 // A keyword line of the counted blocks (O_MODES, OA_MODES): the count after
 // the keyword, or the line given back.
-bool keyword_count(const char* key, size_t from, int& n, bool& present, const char* error) {
+bool keyword_count(const char* key, size_t from, int& n, bool& present, const char* error, bool amplitudes) {
   std::string line;
   present = false;
   n = 0;
@@ -113,7 +113,9 @@ bool keyword_count(const char* key, size_t from, int& n, bool& present, const ch
     return true;
   }
   present = true;
-  if (Read_Free_Ints(std::string_view(line).substr(std::min(from, line.size())), 1, &n) < 1) {
+  // amplitudes take positions of the phase's parameter table
+  if (Read_Free_Ints(std::string_view(line).substr(std::min(from, line.size())), 1, &n) < 1 ||
+      (amplitudes && (n < 0 || n > Max_Mode_Amplitudes))) {
     Pcr_Error({io::message_fmt("(a,i6)", error, n)});
     return false;
   }
@@ -208,7 +210,7 @@ void Read_Symmetry_Modes(int k) {
   // Occupational functions, when given.
   int N_scalar_modes = 0;
   bool present = false;
-  if (!keyword_count("O_MODES", 7, N_scalar_modes, present, " Error reading he number of scalar modes")) return;
+  if (!keyword_count("O_MODES", 7, N_scalar_modes, present, " Error reading he number of scalar modes", false)) return;
   if (N_scalar_modes >= 1) {
     md.Scalar_Modes.assign(static_cast<size_t>(N_scalar_modes), Scalar_Mode_Type{});
     for (int m = 1; m <= N_scalar_modes; ++m) {
@@ -281,19 +283,13 @@ void Read_Symmetry_Modes(int k) {
   }
   if (N_scalar_modes >= 1) {
     int n = 0;
-    if (!keyword_count("OA_MODES", 8, n, present, " Error reading he number of Amplitudes for scalar modes")) return;
+    if (!keyword_count("OA_MODES", 8, n, present, " Error reading he number of Amplitudes for scalar modes", true)) return;
     if (!present) return;
-    if (n < 0) {
-      // the phase's count of used parameter positions would fall below its own
-      Pcr_Error({io::message_fmt("(a,i8)", " Number of occupational amplitudes out of range:", n)});
-      return;
-    }
     md.N_occupational_amplitudes = n;
-    // a count beyond the parameter table stops at the first amplitude past it
+    ph.Furth += n;
     if (!read_amplitudes(k, Base_Phase_Param_Count + md.N_amplitudes + md.N_magnetic_amplitudes, n,
                          "occupational amplitudes", md.Occupational_Amplitudes_Refined))
       return;
-    ph.Furth += n;
     phase_extra(k).Phase_Param_Count = Base_Phase_Param_Count + ph.Furth;
   }
 }

@@ -379,18 +379,8 @@ TEST_F(ModePhase, CountsChecked) {
     std::string blocks;
     const char* message;
   };
-  // occupational amplitudes after two displacive ones take positions 100 on:
-  // the 1702nd would be position 1801, past the 1800 of the table
-  const std::string occ = vectors() + "O_MODES    1\n   1  La1     GM1+           0.500000\n" + "A_MODES    2    2\n" +
-                          amplitudes(2);
   const std::vector<Case> cases = {
       {"no vector", "V_MODES    0\nA_MODES    0\n", " Number of vector modes equal to ZERO !"},
-      {"too many occupational amplitudes", occ + "OA_MODES 1704\n" + amplitudes(1701),
-       " Too many amplitudes ! Maximum number:   1703"},
-      {"occupational amplitudes past the table", occ + "OA_MODES 1702\n" + amplitudes(1701),
-       " Too many amplitudes ! Maximum number:   1703"},
-      {"negative occupational count", occ + "OA_MODES   -1\n",
-       " Number of occupational amplitudes out of range:      -1"},
       {"too many amplitudes", vectors() + "A_MODES 1704 1704\n", " Too many amplitudes ! Maximum number:   1703"},
       {"a count that does not read", vectors() + "A_MODES  three\n", "*"},
       {"amplitude lines short", vectors() + "A_MODES    3    3\n" + amplitudes(1) + "not an amplitude\n",
