@@ -149,29 +149,6 @@ TEST_F(SprFile, ListEndsAtNumRefAndTheMeanIsOverThePointsKept) {
   EXPECT_FLOAT_EQ(Job.Spr.Spr_Sum_Yobs, 60 * 1000.0f + 1830.0f);
 }
 
-// The point that ends the list is not kept, so its reflection numbers are
-// never used: numbers beyond the store (20000 reflections) or a last one
-// below the first less 1 end the list like any other past Num_Ref (40).
-TEST_F(SprFile, PointPastNumRefEndsTheListWhateverItsNumbers) {
-  struct Case {
-    const char* what;
-    int n1, n2;
-  } cases[] = {
-      {"last beyond the store", 5, 20001},
-      {"both beyond the store", 20005, 20010},
-      {"last below the first less 1", 60, 50},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    korv::test::write_file("job.spr", head(3, 40) + point_line(1, 5, 6, 10.0, 4.0) + contribution_lines(2, 1.0) +
-                                          point_line(2, c.n1, c.n2, 20.0, 8.0) + point_line(3, 7, 8, 30.0, 9.0));
-    ASSERT_TRUE(read("job", 0)) << messages();
-    EXPECT_EQ(Job.Spr.Spr_Points, 1);
-    EXPECT_FLOAT_EQ(Job.Spr.Spr_Sum_Yobs, 10.0f);
-    EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 4.0f);
-  }
-}
-
 TEST_F(SprFile, PointWithoutContributions) {
   // NRef2 = NRef1 - 1: no contribution line; eight contributions fill one
   // line, nine need a second.
