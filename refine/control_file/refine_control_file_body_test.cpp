@@ -177,6 +177,45 @@ TEST_F(PhaseBody, FixturesReachAFixedPoint) {
   EXPECT_EQ(Job.Phases(1).Nsym, 4);
 }
 
+// An operator given twice (P 1 21/c 1 has four, International Tables A,
+// group 14): the group holds it once.  As text lines every line given
+// stays and is counted, and the file written back reads back; as rows the
+// count is the group's, since the rows written back are the group's.
+TEST_F(PhaseBody, OperatorGivenTwice) {
+  const std::string rows =
+      "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+      "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+      "  -1   0   0    0.000000   0   1   0    0.500000   0   0  -1    0.500000\n"
+      "  -1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n"
+      "   1   0   0    0.000000   0  -1   0    0.500000   0   0   1    0.500000\n";
+  const std::string again = "  -1   0   0    0.000000   0   1   0    0.500000   0   0  -1    0.500000\n";
+  struct Case {
+    const char* what;
+    int isy;
+    std::string block;
+    int nsym;
+  };
+  const std::vector<Case> cases = {
+      {"text lines", 3,
+       "   5   1   2   0\nSYMM x,y,z\nSYMM -x,y+1/2,-z+1/2\nSYMM -x,-y,-z\nSYMM x,-y+1/2,z+1/2\nSYMM -x,y+1/2,-z+1/2\n", 5},
+      {"text lines, the repeat a cell apart", 3,
+       "   5   1   2   0\nSYMM x,y,z\nSYMM -x,y+1/2,-z+1/2\nSYMM -x,-y,-z\nSYMM x,-y+1/2,z+1/2\nSYMM x+1,y,z\n", 5},
+      {"rows", 1, "   5   1   2   0\n" + rows + again, 4},
+  };
+  const std::string base = text_of("phase_multi.pcr");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = edited(base, "   4   1   2   0\n" + rows, c.block);
+    text = edited(text, "   2   0   0   0   1   0   0        100.0000",
+                  "   2   0   0   0   " + std::to_string(c.isy) + "   0   0        100.0000");
+    ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+    EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, 4);
+    EXPECT_EQ(Job.Phases(1).Nsym, c.nsym);
+    fixed_point(text, c.what);
+    EXPECT_EQ(Job.Phases(1).Nsym, c.nsym);
+  }
+}
+
 // The plot-range line: two limits and the pattern, an integer; a line
 // that does not read so leaves pattern 1 and its own range.
 TEST_F(PhaseBody, PlotRangeLineNamesThePatternByAnInteger) {

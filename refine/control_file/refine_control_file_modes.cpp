@@ -100,7 +100,7 @@ void read_max_amplitude(float& value, bool& given) {
 
 // A keyword line of the counted blocks (O_MODES, OA_MODES): the count after
 // the keyword, or the line given back.
-bool keyword_count(const char* key, size_t from, int& n, bool& present, const char* error, bool amplitudes) {
+bool keyword_count(const char* key, size_t from, int& n, bool& present, const char* error) {
   std::string line;
   present = false;
   n = 0;
@@ -113,9 +113,7 @@ bool keyword_count(const char* key, size_t from, int& n, bool& present, const ch
     return true;
   }
   present = true;
-  // amplitudes take positions of the phase's parameter table
-  if (Read_Free_Ints(std::string_view(line).substr(std::min(from, line.size())), 1, &n) < 1 ||
-      (amplitudes && (n < 0 || n > Max_Mode_Amplitudes))) {
+  if (Read_Free_Ints(std::string_view(line).substr(std::min(from, line.size())), 1, &n) < 1) {
     Pcr_Error({io::message_fmt("(a,i6)", error, n)});
     return false;
   }
@@ -210,7 +208,7 @@ void Read_Symmetry_Modes(int k) {
   // Occupational functions, when given.
   int N_scalar_modes = 0;
   bool present = false;
-  if (!keyword_count("O_MODES", 7, N_scalar_modes, present, " Error reading he number of scalar modes", false)) return;
+  if (!keyword_count("O_MODES", 7, N_scalar_modes, present, " Error reading he number of scalar modes")) return;
   if (N_scalar_modes >= 1) {
     md.Scalar_Modes.assign(static_cast<size_t>(N_scalar_modes), Scalar_Mode_Type{});
     for (int m = 1; m <= N_scalar_modes; ++m) {
@@ -269,27 +267,34 @@ void Read_Symmetry_Modes(int k) {
     std::string word(8, ' ');
     int n = 0;
     if (!item_line("8i", word, n)) return;
-    if (n < 0 || n > Max_Mode_Amplitudes) {
+    // a count above the table is met by the amplitude that passes its end
+    if (n < 0) {
       Pcr_Error({io::message_fmt("(a,i8)", " Number of magnetic amplitudes out of range:", n)});
       return;
     }
     md.N_magnetic_amplitudes = n;
-    ph.Furth += n;
     read_max_amplitude(md.Max_Magnetic_Amplitude, md.Max_Magnetic_Amplitude_Given);
     if (!read_amplitudes(k, Base_Phase_Param_Count + md.N_amplitudes, n, "magnetic amplitudes",
                          md.Magnetic_Amplitudes_Refined))
       return;
+    ph.Furth += n;
     phase_extra(k).Phase_Param_Count = Base_Phase_Param_Count + ph.Furth;
   }
   if (N_scalar_modes >= 1) {
     int n = 0;
-    if (!keyword_count("OA_MODES", 8, n, present, " Error reading he number of Amplitudes for scalar modes", true)) return;
+    if (!keyword_count("OA_MODES", 8, n, present, " Error reading he number of Amplitudes for scalar modes")) return;
     if (!present) return;
+    // a negative count would move the phase's later parameters into its
+    // amplitudes, or before the start of its table
+    if (n < 0) {
+      Pcr_Error({io::message_fmt("(a,i8)", " Number of occupational amplitudes out of range:", n)});
+      return;
+    }
     md.N_occupational_amplitudes = n;
-    ph.Furth += n;
     if (!read_amplitudes(k, Base_Phase_Param_Count + md.N_amplitudes + md.N_magnetic_amplitudes, n,
                          "occupational amplitudes", md.Occupational_Amplitudes_Refined))
       return;
+    ph.Furth += n;
     phase_extra(k).Phase_Param_Count = Base_Phase_Param_Count + ph.Furth;
   }
 }

@@ -373,6 +373,45 @@ TEST_F(ModePhase, AModesLineWithoutCountHasNoAmplitudes) {
   }
 }
 
+// Occupational amplitudes take the positions after the displacive ones, so
+// the table of 1800 positions (97 of the phase's own) holds 1703 of all
+// kinds: the amplitude that would pass it stops the reading, however large
+// the count, and a negative count is refused.
+TEST_F(ModePhase, OccupationalAmplitudeCountBeyondTheTable) {
+  const std::string occ = "O_MODES    1\n   1  La1     GM1+           0.500000\n";
+  struct Case {
+    const char* what;
+    std::string blocks;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      // 97 + 1704 = 1801
+      {"1704 with none displacive", vectors() + occ + "A_MODES    0\nOA_MODES 1704\n" + amplitudes(1704),
+       " Too many amplitudes ! Maximum number:   1703"},
+      // 97 + 2 + 1702 = 1801: the lines after the 1701st are never read
+      {"a count near the int limit", vectors() + occ + "A_MODES    2    2\n" + amplitudes(2) +
+       "OA_MODES 2147483647\n" + amplitudes(1701), " Too many amplitudes ! Maximum number:   1703"},
+      {"a negative count", vectors() + occ + "A_MODES    2    2\n" + amplitudes(2) + "OA_MODES   -1\n",
+       " Number of occupational amplitudes out of range:      -1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(read_text(mode_job(c.blocks)));
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+    EXPECT_EQ(korv::FindFMT_Messages.nlines, 1);
+    EXPECT_EQ(message(1), c.message);
+  }
+  // 1696 after two displacive ones leave the five positions of the
+  // fixture's special reflection at the end of the table.
+  const std::string full =
+      vectors() + occ + "A_MODES    2    2\n" + amplitudes(2) + "OA_MODES 1696\n" + amplitudes(1696, 501);
+  ASSERT_TRUE(read_text(mode_job(full))) << message(1);
+  EXPECT_EQ(Job.Phases(1).Furth, 1698);
+  EXPECT_EQ(Job.Phases(1).Pcr.Phase_Param_Count, 1795);
+  EXPECT_FLOAT_EQ(pp().Codes(1795), 501.0f + 10.0f * 1695);
+  EXPECT_FLOAT_EQ(pp().Values(1796), 0.01f);
+}
+
 TEST_F(ModePhase, CountsChecked) {
   struct Case {
     const char* what;

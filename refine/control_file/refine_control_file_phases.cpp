@@ -628,7 +628,9 @@ bool read_operators(int k) {
   korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, ph.Nsym, generators ? "GEN" : "FIX");
   if (symm_failed(k, ph.Space_Group_Symbol)) return false;
   ph.Group_From_Generators = generators;
-  if (!generators) ph.Nsym = std::min(ph.Nsym, ph.SpG.Multiplicity);
+  // The group holds an operator given twice once; rows are written back
+  // from the group, so their count is the group's.
+  if (!generators && ph.Isy == 1) ph.Nsym = std::min(ph.Nsym, ph.SpG.Multiplicity);
   return true;
 }
 

@@ -150,6 +150,8 @@ void Read_SPR_File(int p) {
     (void)(free_item(s, skip1) && free_item(s, skip2) && free_item(s, pt.NRef1) && free_item(s, pt.NRef2) &&
            free_item(s, pt.yobs) && free_item(s, pt.sigma2) && free_item(s, pt.ycal) && free_item(s, pt.backg) &&
            free_item(s, pt.Position));
+    // a point beyond Num_Ref ends the list before its numbers are checked
+    if (pt.NRef2 > o.Num_Ref) break;
     // reflection numbers the store does not hold (an unread NRef1 is 0)
     if (pt.NRef1 < 1 || pt.NRef1 > max_reflx || pt.NRef2 > max_reflx || pt.NRef2 < pt.NRef1 - 1) {
       Pcr_Error({io::message_fmt("(a,i8,a)", " Reflection numbers out of range in line", static_cast<int>(c.line_number),
@@ -162,7 +164,6 @@ void Read_SPR_File(int p) {
     pt.N_Contrib = pt.NRef2 - pt.NRef1 + 1;
     pt.Top_Index_First = std::max(max_reflx - pt.NRef1 + 1, 1);
     pt.Top_Index_Last = std::max(max_reflx - pt.NRef2 + 1, 1);
-    if (pt.NRef2 > o.Num_Ref) break;
     kept = i;
     sum_sigma2 += pt.sigma2;
     sum_yobs += pt.yobs;

@@ -149,6 +149,31 @@ TEST_F(SprFile, ListEndsAtNumRefAndTheMeanIsOverThePointsKept) {
   EXPECT_FLOAT_EQ(Job.Spr.Spr_Sum_Yobs, 60 * 1000.0f + 1830.0f);
 }
 
+// The point whose last reflection passes Num_Ref ends the list whatever
+// its reflection numbers: it is not kept, so the store is never asked for
+// them and the points before it stand.
+TEST_F(SprFile, PointPastNumRefEndsTheListBeforeItsNumbersAreChecked) {
+  struct Case {
+    const char* what;
+    std::string second;  // the point line after a sound first point
+  };
+  const std::vector<Case> cases = {
+      {"NRef2 above MaxREFLX", point_line(2, 5, 20001, 20.0, 2.0)},
+      {"NRef1 0", point_line(2, 0, 45, 20.0, 2.0)},
+      {"NRef2 below NRef1 - 1", point_line(2, 60, 45, 20.0, 2.0)},
+      {"NRef1 above MaxREFLX", point_line(2, 20005, 20010, 20.0, 2.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::write_file("job.spr", head(3, 40) + point_line(1, 5, 6, 10.0, 4.0) + contribution_lines(2, 1.0) +
+                                          c.second + point_line(3, 5, 6, 30.0, 6.0) + contribution_lines(2, 1.0));
+    ASSERT_TRUE(read("job", 0)) << messages();
+    EXPECT_EQ(Job.Spr.Spr_Points, 1);
+    EXPECT_FLOAT_EQ(Job.Spr.Spr_Sum_Yobs, 10.0f);
+    EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 4.0f);
+  }
+}
+
 TEST_F(SprFile, PointWithoutContributions) {
   // NRef2 = NRef1 - 1: no contribution line; eight contributions fill one
   // line, nine need a second.

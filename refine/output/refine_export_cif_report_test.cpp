@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -515,6 +516,58 @@ TEST_F(CifReport, ProfilePointsAndReflections) {
   // No pattern: the anonymous block.
   Write_Profile_CIF("none_prof.cif", 0);
   EXPECT_EQ(line_of(file_lines("none_prof.cif"), "_pd_block_id"), "_pd_block_id      ?");
+}
+
+// The profile file stays open after its block: written again under the same
+// name it gets a second block after the first, whole, while a file opened
+// on its unit in between (another profile, the CIF report) closes it and
+// the next block under its name starts it anew.  Each block is whole on
+// disc when the writer returns.
+TEST_F(CifReport, ProfileWrittenAgainUnderItsNameIsAppended) {
+  Make_Job(1, 1, 11, 10.0f, 0.05f, 1.0f, {{1, 1, 0, 1, 10.2f, 0.1f, 5.0f}});
+  korv::set_text(Job.Patterns(1).Data_File_Name, "lamno3.dat");
+  auto text_of = [](const std::string& name) {
+    std::string t;
+    EXPECT_EQ(korv::io::read_file_text(name, t), korv::io::io_ok) << name;
+    return t;
+  };
+  Write_Profile_CIF("one_prof.cif", 1);
+  const std::string block = text_of("one_prof.cif");
+  Write_Profile_CIF("zero_prof.cif", 0);
+  const std::string bare = text_of("zero_prof.cif");
+  ASSERT_NE(block.find("data_lamno3\n"), std::string::npos);
+  ASSERT_NE(bare.find("data_profile\n"), std::string::npos);
+  korv::io::close_unit(61);
+  struct Call {
+    const char* name;
+    int pattern;  // -1: the CIF report
+  };
+  struct Case {
+    const char* what;
+    std::vector<Call> calls;
+    std::string want;  // of p_prof.cif at the end
+  };
+  const std::vector<Case> cases = {
+      {"twice", {{"p_prof.cif", 1}, {"p_prof.cif", 1}}, block + block},
+      {"three times", {{"p_prof.cif", 1}, {"p_prof.cif", 1}, {"p_prof.cif", 1}}, block + block + block},
+      {"pattern 0 after pattern 1", {{"p_prof.cif", 1}, {"p_prof.cif", 0}}, block + bare},
+      {"another profile between", {{"p_prof.cif", 1}, {"q_prof.cif", 1}, {"p_prof.cif", 1}}, block},
+      {"the report between", {{"p_prof.cif", 1}, {"p.cif", -1}, {"p_prof.cif", 1}}, block},
+      {"the report before", {{"p.cif", -1}, {"p_prof.cif", 1}, {"p_prof.cif", 1}}, block + block},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("p_prof.cif");
+    for (size_t i = 0; i < c.calls.size(); ++i) {
+      const Call& call = c.calls[i];
+      if (call.pattern < 0)
+        Write_CIF_Report(call.name, 1, 1);
+      else
+        Write_Profile_CIF(call.name, call.pattern);
+    }
+    EXPECT_EQ(text_of("p_prof.cif"), c.want);
+    korv::io::close_unit(61);
+  }
 }
 
 // Oracle: gemmi reads every variant, and the LaMnO3 block gives the cell,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korv_io_line_writer.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -36,13 +37,54 @@ bool excluded(const Refine_Pattern_Type& pat, float x) {
   return false;
 }
 
+// The unit that holds the file of this name open, 0 when none does.
+int unit_holding(const std::string& name) {
+  for (int u = 1; u <= 499; ++u) {
+    if (u == io::stdin_unit || u == io::stdout_unit || !io::unit_connected(u)) continue;
+    const std::string held = io::unit_name(u);
+    if (held == name || io::same_file(held, name)) return u;
+  }
+  return 0;
+}
+
+// The end of a block: the file stays connected, so that the next block of
+// the same name is appended to it.  A block written anew is first closed,
+// which puts the whole file in its place, and the unit opened again at its
+// end; an appended one is flushed.
+void end_block(int unit, const std::string& name, int ios, bool appended) {
+  if (ios != io::io_ok) {
+    Close_Output(unit, name, ios);
+    return;
+  }
+  if (appended) {
+    if (io::flush_unit(unit) != io::io_ok) Close_Run_Unit(unit);
+    return;
+  }
+  if (!Close_Output(unit, name, ios)) return;
+  io::OpenSpec again;
+  again.status = io::FileStatus::Old;
+  again.action = io::FileAction::Write;
+  again.position = io::FilePosition::Append;
+  io::open_unit(unit, name, again);
+}
+
 }  // namespace
 
 void Write_Profile_CIF(const std::string& name, int n) {
   if (n < 0 || n > Job.Patterns.size()) return;
-  Close_Run_Unit(Unit_Profile_Cif);
-  if (!Open_Output_Or_Stop(Unit_Profile_Cif, name)) return;
-  io::Line_Writer out{Unit_Profile_Cif};
+  // A file of this name still open is closed and opened again at its end;
+  // any other goes on unit 61, replaced.
+  int unit = unit_holding(name);
+  const bool appended = unit != 0;
+  if (appended) {
+    Close_Run_Unit(unit);
+    if (!Open_Output_Or_Stop(unit, name, io::FileStatus::Unknown, io::FilePosition::Append)) return;
+  } else {
+    unit = Unit_Profile_Cif;
+    Close_Run_Unit(unit);
+    if (!Open_Output_Or_Stop(unit, name)) return;
+  }
+  io::Line_Writer out{unit};
   auto put = [&](const std::string& l, size_t width = 0) { out.put(width ? padded(l, width) : l); };
   const std::string eq = "#" + std::string(46, '=');
   put(" ");
@@ -67,7 +109,7 @@ void Write_Profile_CIF(const std::string& name, int n) {
     put("_pd_block_id      ?");
   }
   if (n < 1) {
-    Close_Output(Unit_Profile_Cif, name, out.ios);
+    end_block(unit, name, out.ios, appended);
     return;
   }
   const Refine_Pattern_Type& pat = Job.Patterns(n);
@@ -296,7 +338,7 @@ void Write_Profile_CIF(const std::string& name, int n) {
   put("# e-mail or other means; they are not part of the CIF data set.");
   put("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
   put("# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./");
-  Close_Output(Unit_Profile_Cif, name, out.ios);
+  end_block(unit, name, out.ios, appended);
 }
 
 }  // namespace refine
