@@ -327,6 +327,60 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
   EXPECT_EQ(at(log, "\nbox "), std::string::npos) << log;
 }
 
+// Print File and the graphics window's Print go to the printer chosen in
+// the print dialog: OK prints (the text file in pages of 60 lines, the view
+// at the window's proportions with its longer side across the page's
+// shorter one), Cancel prints nothing and says nothing; no file dialog asks
+// for an output.
+TEST(DensiviewSession, PrintingGoesToThePrinterChosen) {
+  Session_Dir s;
+  const std::string inp = (s.dir.path / "nacl.inp").string();
+  // Pages of nacl.inp: its lines (none longer than 100 columns) by 60.
+  size_t lines = 0;
+  {
+    std::istringstream in(s.read("nacl.inp"));
+    for (std::string line; std::getline(in, line);) {
+      ASSERT_LE(line.size(), 100u);
+      ++lines;
+    }
+  }
+  const std::string pages = std::to_string(std::max<size_t>(1, (lines + 59) / 60));
+  // The 900 x 680 window on a page of P x Q mm: s = min(P, Q)/900, the
+  // picture 900 s x 680 s (A4: 210 x 158.67, letter 215.9 x 163.1), drawn
+  // at 12 dots a millimetre.
+  struct Case {
+    const char* what;
+    std::string script, args;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"text, OK", "menu 40028\nfile " + inp + "\nprinter lp1 copies 2\nmenu 40024\n", "",
+       {"print-dialog ", "title=\"Print\"", "print \"" + inp + "\" to printer \"lp1\" copies 2 pages " + pages},
+       {"save title=", "\nbox "}},
+      {"text, to a file in the dialog", "menu 40028\nfile " + inp + "\nprinter lp1 file out.pdf\nmenu 40024\n", "",
+       {"to printer \"lp1\" file=\"out.pdf\" copies 1 pages " + pages}, {"save title="}},
+      {"text, Cancel", "menu 40028\nfile " + inp + "\nanswer cancel\nmenu 40024\n", "", {"print-dialog "},
+       {"\nprint ", "\nbox "}},
+      {"view, A4", "menu 40040\nprinter lp1 210x297mm\n", "nacl.inp",
+       {"print-dialog ", "title=\"Print the actual view\"",
+        "hardcopy begin printer to \"lp1\" 210x159mm landscape swap-black-white",
+        "print-page 2520x1908 as 210x159mm on 210x297mm to printer \"lp1\" copies 1", " printed\n"},
+       {"file-dialog 1 save", "file=densiview"}},
+      {"view, letter fed landscape", "menu 40040\nprinter lp2 279.4x215.9mm\n", "nacl.inp",
+       {"hardcopy begin printer to \"lp2\" 216x163mm landscape swap-black-white",
+        "print-page 2592x1956 as 216x163mm on 279.4x215.9mm"},
+       {}},
+      {"view, Cancel", "menu 40040\nanswer cancel\n", "nacl.inp", {"print-dialog "}, {"hardcopy begin", "print-page"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(s.run(c.script, c.args), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    for (const std::string& p : c.present) EXPECT_NE(at(log, p), std::string::npos) << p << "\n" << log.substr(0, 3000);
+    for (const std::string& a : c.absent) EXPECT_EQ(at(log, a), std::string::npos) << a;
+  }
+}
+
 // Edit > Space Group on a job whose symbol is none of the tabulated
 // Hermann-Mauguin symbols (here a Hall symbol, which fourier reads, as the
 // LaMnO3 job's "-P 2ac 2n" is) says
@@ -1337,7 +1391,10 @@ TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
   const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic str";
   const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
+  // The window's title carries the title's 80 characters: the 73 and 7 blanks.
+  EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + std::string(80 - lower.size(), ' ') + "\""),
+            std::string::npos)
+      << log.substr(0, 4000);
   EXPECT_NE(at(log, "edit 1147 in 1146 \"\" = \"" + lower + "\""), std::string::npos);
   EXPECT_EQ(at(log, title), std::string::npos);
   // (the listing's headings carry the short title: 72 characters and "...")

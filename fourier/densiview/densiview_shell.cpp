@@ -503,10 +503,13 @@ void Print_Text_File() {
     error_box("The file " + name + " cannot be read: " + refusal);
     return;
   }
+  // The printing options; a Cancel there prints nothing and says nothing.
   gui::PrintOptions o;
+  o.to_printer = true;
+  o.printer.title = "Print";
+  if (!gui::print_dialog(o.printer)) return;
   std::string why;
-  // A cancelled choice of the output prints nothing and says nothing.
-  if (!gui::print_text_file(name, o, why) && why != "no output file chosen") error_box(why);
+  if (!gui::print_text_file(name, o, why)) error_box(why);
 }
 
 void Open_Help() {

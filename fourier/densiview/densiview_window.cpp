@@ -1240,12 +1240,21 @@ void hardcopy_size(float p, float q, bool printer, float& width, float& height) 
   height = std::round(static_cast<float>(h) * s);
 }
 
-void hardcopy_view(gui::HardcopyDevice device, const std::string& path, bool printer) {
+// A hardcopy of the view on a file of device, or (printer given) on that
+// printer's page.
+void hardcopy_view(gui::HardcopyDevice device, const std::string& path, const gui::PrintSetup* printer) {
   gui::HardcopyRequest r;
   r.device = device;
   r.path = path;
   float w = 0, h = 0;
-  hardcopy_size(297.0f, 210.0f, printer, w, h);
+  if (printer) {
+    r.to_printer = true;
+    r.dots_per_mm = 12.0f;  // 300 dots an inch on paper
+    r.printer = *printer;
+    hardcopy_size(printer->page_width_mm, printer->page_height_mm, true, w, h);
+  } else {
+    hardcopy_size(297.0f, 210.0f, false, w, h);
+  }
   r.width_mm = w;
   r.height_mm = h;
   r.landscape = w >= h;
@@ -1273,26 +1282,23 @@ bool picture_file(const std::string& ext, std::string& name) {
 
 }  // namespace
 
-// No spooler: the page goes to a PostScript (or, by its name, PDF) file.
+// The printer and its page come from the print dialog; a Cancel there
+// prints nothing.
 void Print_View() {
-  std::string name;
-  gui::FileRequest f;
-  f.title = "Print the actual view";
-  f.filter = "PostScript File|*.ps|PDF File|*.pdf|";
-  f.flags = gui::file_save | gui::file_prompt;
-  f.start_name = (Graphics.File_Code.empty() ? std::string("densiview") : Graphics.File_Code) + ".ps";
-  if (!gui::select_file(f, name)) return;
-  hardcopy_view(gui::HardcopyDevice::Printer, name, true);
+  gui::PrintSetup printer;
+  printer.title = "Print the actual view";
+  if (!gui::print_dialog(printer)) return;
+  hardcopy_view(gui::HardcopyDevice::Printer, std::string(), &printer);
 }
 
 void Export_View_Metafile() {
   std::string name;
-  if (picture_file("wmf", name)) hardcopy_view(gui::HardcopyDevice::Wmf, name, false);
+  if (picture_file("wmf", name)) hardcopy_view(gui::HardcopyDevice::Wmf, name, nullptr);
 }
 
 void Export_View_PostScript() {
   std::string name;
-  if (picture_file("ps", name)) hardcopy_view(gui::HardcopyDevice::PostScript, name, false);
+  if (picture_file("ps", name)) hardcopy_view(gui::HardcopyDevice::PostScript, name, nullptr);
 }
 
 void Export_View_Ascii() {
@@ -1307,7 +1313,10 @@ void Graphics_Window() {
   Save_Menu_States();
   gui::toolbar_show(0, 1, 0);
   gui::set_menu(0, gui::Menu{});
-  gui::set_window_title(0, "Densiview Program: " + std::string(korv::trimmed(Map.Title.substr(0, 80))));
+  // The title's 80 characters, blanks and all.
+  std::string title = Map.Title.substr(0, 80);
+  title.resize(80, ' ');
+  gui::set_window_title(0, "Densiview Program: " + title);
   gui::toolbar_show(0, 1, 30102);
   gui::toolbar_show(0, 2, 30103);
   gui::menu_set_enabled(40006, false);

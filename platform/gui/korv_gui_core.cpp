@@ -82,7 +82,7 @@ WindowRecord& new_window(WindowKind kind, int parent, int wanted_id) {
   WindowRecord& r = *rec;
   l.windows[id] = std::move(rec);
   if (kind == WindowKind::MessageBox || kind == WindowKind::FileDialog || kind == WindowKind::Dialog ||
-      kind == WindowKind::Choice)
+      kind == WindowKind::Choice || kind == WindowKind::PrintDialog)
     l.modal_stack.push_back(id);
   return r;
 }

@@ -573,7 +573,8 @@ const DrawState& draw_state() { return st(); }
 
 bool draw_select_window(int window) {
   const WindowRecord* w = find_window(window);
-  if (!w || w->kind == WindowKind::MessageBox || w->kind == WindowKind::FileDialog) {
+  if (!w || w->kind == WindowKind::MessageBox || w->kind == WindowKind::FileDialog ||
+      w->kind == WindowKind::PrintDialog) {
     set_info_error(error_no_window);
     return false;
   }

@@ -20,6 +20,7 @@
 #include "korv_gui_hardcopy_svg.h"
 #include "korv_gui_hardcopy_wmf.h"
 #include "korv_gui_raster_internal.h"
+#include "korv_gui_recording.h"
 #include "korv_gui_shell.h"
 #include "korv_io_replace.h"
 
@@ -192,7 +193,9 @@ bool hardcopy_begin(const HardcopyRequest& r) {
   float w = r.width_mm, h = r.height_mm;
   if (r.landscape != (w >= h)) std::swap(w, h);
   const int pw = static_cast<int>(std::lround(w * r.dots_per_mm)), ph = static_cast<int>(std::lround(h * r.dots_per_mm));
-  if (s.active || !hardcopy_device_offered(r.device) || r.path.empty() || !(r.dots_per_mm > 0) || pw < 1 || ph < 1 ||
+  const bool printing = r.to_printer && r.device == HardcopyDevice::Printer;
+  if (s.active || !hardcopy_device_offered(r.device) || (r.path.empty() && !printing) || !(r.dots_per_mm > 0) ||
+      pw < 1 || ph < 1 ||
       pw > 20000 || ph > 20000) {
     set_info_error(error_no_window);
     return false;
@@ -203,7 +206,11 @@ bool hardcopy_begin(const HardcopyRequest& r) {
   s.page.request.height_mm = h;
   char size[64];
   std::snprintf(size, sizeof size, "%gx%gmm", static_cast<double>(w), static_cast<double>(h));
-  note(std::string("hardcopy begin ") + hardcopy_device_name(r.device) + " file=" + r.path + " " + size +
+  s.page.request.to_printer = printing;
+  const std::string where = printing ? "to " + gui::quoted(r.printer.printer) +
+                                           (r.printer.file.empty() ? std::string() : " file=" + r.printer.file)
+                                     : "file=" + r.path;
+  note(std::string("hardcopy begin ") + hardcopy_device_name(r.device) + " " + where + " " + size +
        (r.landscape ? " landscape" : " portrait") + (r.swap_black_white ? " swap-black-white" : ""));
   return true;
 }
@@ -242,6 +249,18 @@ bool hardcopy_end(std::string& reason) {
     return false;
   }
   s.active = false;
+  if (s.page.request.to_printer) {
+    bool ok = false;
+    if (!gui_backend().print_page)
+      reason = "the " + gui_backend().name + " backend cannot print";
+    else
+      ok = gui_backend().print_page(page_image(s.page), s.page.request.width_mm, s.page.request.height_mm,
+                                    s.page.request.printer, reason);
+    note("hardcopy end ops=" + std::to_string(s.page.ops.size()) + (ok ? " printed" : " failed: " + reason));
+    s.page.ops.clear();
+    s.page.ops.shrink_to_fit();
+    return ok;
+  }
   const std::string bytes = page_bytes(s.page);
   const bool ok = io::write_file_replacing(s.page.request.path, bytes, reason);
   note("hardcopy end ops=" + std::to_string(s.page.ops.size()) + " bytes=" + std::to_string(ok ? bytes.size() : 0) +

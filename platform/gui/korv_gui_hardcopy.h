@@ -13,11 +13,13 @@
 #include <string_view>
 
 #include "korv_gui_draw.h"
+#include "korv_gui_records.h"
 
 namespace korv::gui {
 
-// Printer writes PostScript to the chosen file, PDF to a .pdf one (no print
-// spooler here).
+// Printer goes to the printer chosen with print_dialog when the request's
+// to_printer is set (its page drawn as an image at the picture's size);
+// else it writes PostScript to the chosen file, PDF to a .pdf one.
 // CGM is not among them: no reader of it is at hand to check a writer.
 enum class HardcopyDevice : int {
   PostScript = 0, Pdf = 1, Svg = 2, Png = 3, Bmp = 4, Pcx = 5, Dxf = 6, Printer = 7, Jpg = 8, Emf = 9, Wmf = 10,
@@ -31,6 +33,8 @@ struct HardcopyRequest {
   bool landscape = true;          // the longer side across
   bool swap_black_white = false;  // black drawn white and white black
   float dots_per_mm = 4.0f;       // pixels of the page a millimetre
+  bool to_printer = false;        // device Printer: to printer, path not used
+  PrintSetup printer = {};
 };
 
 inline constexpr int hardcopy_target = -2;  // DrawTarget id of the page (bitmap true)

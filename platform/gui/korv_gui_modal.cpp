@@ -1,5 +1,6 @@
 #include "korv_gui_modal.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -260,6 +261,39 @@ bool select_directory(std::string_view title, std::string_view start, std::strin
     return false;
   }
   dir = trim(m.text);
+  set_last_exit_button(exit_ok);
+  return true;
+}
+
+bool print_dialog(PrintSetup& setup) {
+  WindowRecord& w = detail::new_window(WindowKind::PrintDialog, 0);
+  w.print = setup;
+  w.title = setup.title;
+  const int id = w.id;
+  if (gui_backend().open) gui_backend().open(w);
+  const Message m = run_modal_loop(id);
+  detail::remove_window(id);
+  // The answer: printer, file, page width and height (mm), copies; one a line.
+  std::vector<std::string> f;
+  for (size_t a = 0; a <= m.text.size();) {
+    size_t b = m.text.find('\n', a);
+    if (b == std::string::npos) b = m.text.size();
+    f.push_back(m.text.substr(a, b - a));
+    a = b + 1;
+  }
+  float pw = 0, ph = 0;
+  int copies = 1;
+  if (m.kind != MessageKind::ModalAnswer || m.value1 != exit_ok || f.size() < 4 ||
+      std::sscanf(f[2].c_str(), "%f", &pw) != 1 || std::sscanf(f[3].c_str(), "%f", &ph) != 1 || !(pw > 0) ||
+      !(ph > 0) || (f.size() > 4 && (std::sscanf(f[4].c_str(), "%d", &copies) != 1 || copies < 1))) {
+    set_last_exit_button(exit_cancel);
+    return false;
+  }
+  setup.printer = f[0];
+  setup.file = f[1];
+  setup.page_width_mm = pw;
+  setup.page_height_mm = ph;
+  setup.copies = copies;
   set_last_exit_button(exit_ok);
   return true;
 }

@@ -54,4 +54,9 @@ bool select_files(FileRequest& request, std::vector<std::string>& names);
 // Directory selection: true with the chosen folder, false (blank) when cancelled.
 bool select_directory(std::string_view title, std::string_view start, std::string& dir);
 
+// The print dialog: the printer, its page and the copies (the system's own
+// dialog on a screen, with its print to a file).  True with setup filled
+// from the answer; false when cancelled.  setup.title is its caption.
+bool print_dialog(PrintSetup& setup);
+
 }  // namespace korv::gui

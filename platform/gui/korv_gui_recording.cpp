@@ -127,6 +127,7 @@ const char* kind_name(WindowKind k) {
     case WindowKind::FileDialog: return "file-dialog";
     case WindowKind::Dialog: return "dialog";
     case WindowKind::Choice: return "choice";
+    case WindowKind::PrintDialog: return "print-dialog";
   }
   return "?";
 }
@@ -441,6 +442,9 @@ void on_open(const WindowRecord& w) {
       out("box " + std::to_string(w.id) + " " + box_icon(w.box.icon) + " " + box_buttons(w.box.buttons) +
           " default=" + std::to_string(w.box.default_button) + " title=" + quoted(w.box.title) +
           " text=" + quoted(w.box.text) + placed_at(w));
+      break;
+    case WindowKind::PrintDialog:
+      out("print-dialog " + std::to_string(w.id) + " title=" + quoted(w.title));
       break;
     case WindowKind::FileDialog:
       if (w.file.directory)
@@ -938,6 +942,33 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
     detail::menu_user_highlight(win, command);
     return false;
   }
+  if (verb == "printer") {
+    // printer [NAME] [WxHmm] [file PATH] [copies N]: the print dialog's OK
+    // with that printer ("Printer"), page (210x297mm), file and copies.
+    const int modal = modal_window();
+    const WindowRecord* mw = modal >= 0 ? find_window(modal) : nullptr;
+    if (!mw || mw->kind != WindowKind::PrintDialog) return bad("no print dialog is open");
+    std::string name = "Printer", file, width = "210", height = "297", copies = "1";
+    for (size_t i = 1; i < w.size(); ++i) {
+      const std::string& t = w[i];
+      double a = 0, b = 0;
+      char tail[8] = {};
+      if (t == "file" && i + 1 < w.size()) file = w[++i];
+      else if (t == "copies" && i + 1 < w.size()) copies = w[++i];
+      else if (std::sscanf(t.c_str(), "%lfx%lf%7s", &a, &b, tail) == 3 && std::string(tail) == "mm") {
+        width = t.substr(0, t.find('x'));
+        height = t.substr(t.find('x') + 1, t.size() - t.find('x') - 3);
+      } else name = t;
+    }
+    out("<< " + line);
+    Message m;
+    m.kind = MessageKind::ModalAnswer;
+    m.window = modal;
+    m.value1 = exit_ok;
+    m.text = name + "\n" + file + "\n" + width + "\n" + height + "\n" + copies;
+    post_message(m);
+    return true;
+  }
   if (verb == "hardcopy") {
     // hardcopy PATH [WxHmm] [landscape|portrait] [swap-black-white] [DEVICE]:
     // the hardcopy-options dialog filled and its OK pressed.
@@ -1181,7 +1212,12 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
     else if (a == "cancel") code = exit_cancel;
     else if (!to_int(a, code)) return bad("unknown answer");
     m.window = modal;
-    if (mw->kind == WindowKind::FileDialog || mw->kind == WindowKind::Choice) {
+    if (mw->kind == WindowKind::PrintDialog) {
+      // "answer ok" takes the default printer and its A4 page.
+      m.kind = MessageKind::ModalAnswer;
+      m.value1 = code == exit_ok ? exit_ok : exit_cancel;
+      m.text = "Printer\n\n210\n297\n1";
+    } else if (mw->kind == WindowKind::FileDialog || mw->kind == WindowKind::Choice) {
       m.kind = MessageKind::ModalAnswer;
       m.value1 = exit_cancel;  // a dialog is answered by "file", so any answer word cancels it
     } else {
@@ -1464,9 +1500,23 @@ Backend recording_backend(std::string_view script, std::string_view script_folde
   be.dialog_font = [](const DialogRecord&) { return ScreenSize{8, 16}; };
   be.note = [](const std::string& line) { out(line); };
   be.print = [](const PrintJob& job, std::string& reason) {
-    out("print " + quoted(job.file) + " to " + quoted(job.output) + " pages " + std::to_string(job.pages.size()));
+    const std::string to = job.to_printer ? "printer " + quoted(job.printer.printer) +
+                                                (job.printer.file.empty() ? "" : " file=" + quoted(job.printer.file)) +
+                                                " copies " + std::to_string(job.printer.copies)
+                                          : quoted(job.output);
+    out("print " + quoted(job.file) + " to " + to + " pages " + std::to_string(job.pages.size()));
     for (const PrintPage& p : job.pages)
       out("  page " + quoted(p.header) + " lines " + std::to_string(p.lines.size()));
+    reason.clear();
+    return true;
+  };
+  be.print_page = [](const Image& page, float width_mm, float height_mm, const PrintSetup& p, std::string& reason) {
+    char b[160];
+    std::snprintf(b, sizeof b, "print-page %dx%d as %gx%gmm on %gx%gmm", page.width, page.height,
+                  static_cast<double>(width_mm), static_cast<double>(height_mm), static_cast<double>(p.page_width_mm),
+                  static_cast<double>(p.page_height_mm));
+    out(std::string(b) + " to printer " + quoted(p.printer) + (p.file.empty() ? "" : " file=" + quoted(p.file)) +
+        " copies " + std::to_string(p.copies));
     reason.clear();
     return true;
   };

@@ -48,6 +48,10 @@
 //   type TEXT             TEXT typed at the end of the editor window ("\n" a new line)
 //                         or, in a line window, the line entered ("type @W": blank is Enter)
 //   print PATH            answers the print-to-file dialog
+//   printer [NAME] [WxHmm] [file PATH] [copies N]
+//                         presses OK in the print dialog with that printer (default
+//                         "Printer"), page (210x297mm), print-to-file and copies;
+//                         "answer ok" takes the defaults, "answer cancel" cancels it
 //   hardcopy PATH [WxHmm] [landscape|portrait] [swap-black-white] [DEVICE]
 //                         fills the hardcopy-options dialog and presses OK
 //                         (DEVICE ps, pdf, printer, ...; "PATH" in quotes keeps blanks)

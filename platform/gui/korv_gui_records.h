@@ -425,7 +425,21 @@ struct Image {
 // The kit's shapes: 3 the editing cursor, 6 the one that shifts the plot.
 enum class CursorShape : int { Arrow = 0, Cross = 1, Edit = 3, Shift = 6 };
 
-enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4, Dialog = 5, Choice = 6 };
+enum class WindowKind : int {
+  Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4, Dialog = 5, Choice = 6, PrintDialog = 7
+};
+
+// The printer chosen in the print dialog (korv_gui_viewer.h: print_dialog),
+// a modal window of kind PrintDialog answered by a ModalAnswer whose text
+// holds, one a line: the printer's name, the file printed to (blank: the
+// printer itself), the page's width and height in millimetres, the copies.
+struct PrintSetup {
+  std::string title = "Print";  // the dialog's caption
+  std::string printer;          // the printer's name
+  std::string file;             // set when the dialog's print-to-file was chosen
+  float page_width_mm = 210.0f, page_height_mm = 297.0f;  // the printer's page, as it is fed
+  int copies = 1;
+};
 
 // A colour or font selection (korv_gui_services.h): a modal window of kind
 // Choice answered by a ModalAnswer (text "R G B" or "POINTS STYLE FACE").
@@ -468,6 +482,7 @@ struct WindowRecord {
   // Modal things.
   MessageBoxRequest box;
   FileRequest file;
+  PrintSetup print;
   DialogRecord dialog;  // a shown dialog: its controls with their current values
   ChoiceRequest choice;
   // Toolbars in slots 1 and 2 (korv_gui_toolbar.h).
@@ -489,7 +504,9 @@ struct PrintPage {
 };
 struct PrintJob {
   std::string file;    // the file printed
-  std::string output;  // the PDF written
+  std::string output;  // the PDF written (when not to a printer)
+  bool to_printer = false;
+  PrintSetup printer;  // the printer it goes to
   std::vector<PrintPage> pages;
 };
 
@@ -596,6 +613,11 @@ struct Backend {
   std::function<ScreenSize(const DialogRecord&)> dialog_font;
   // Writes the pages; false with the reason when it cannot.
   std::function<bool(const PrintJob&, std::string& reason)> print;
+  // Prints a hardcopy page, drawn as an image, at its size in millimetres
+  // from the top-left corner of the chosen printer's page; false with the
+  // reason when it cannot.
+  std::function<bool(const Image& page, float width_mm, float height_mm, const PrintSetup&, std::string& reason)>
+      print_page;
   // A line of the layer's own for the log (hardcopy summaries).
   std::function<void(const std::string& line)> note;
   // Shows a popup menu of items at pixel x, y of the window's client area; a

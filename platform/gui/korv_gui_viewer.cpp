@@ -303,6 +303,19 @@ bool print_text_file(const std::string& path, const PrintOptions& options, std::
   }
   PrintJob job = paginate(path, text, options);
   job.output = options.output;
+  job.to_printer = options.to_printer;
+  job.printer = options.printer;
+  if (job.to_printer) {
+    if (!job.printer.file.empty() && io::same_file(job.printer.file, path)) {
+      reason = job.printer.file + " is the file printed: refused, nothing written";
+      return false;
+    }
+    if (!gui_backend().print) {
+      reason = "the " + gui_backend().name + " backend cannot print";
+      return false;
+    }
+    return gui_backend().print(job, reason);
+  }
   if (job.output.empty()) {
     FileRequest r;
     r.flags = file_save | file_prompt | file_append_ext;

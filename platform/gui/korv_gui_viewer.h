@@ -2,8 +2,9 @@
 //
 // The help viewer is a child window showing .htm/.html pages; it follows a
 // link only to a page inside the first page's folder (others show their
-// target in its status bar).  print_text_file writes a text file as pages
-// headed by its name and page number (Qt: a PDF).  The editor window is a
+// target in its status bar).  print_text_file prints a text file as pages
+// headed by its name and page number, to a printer chosen with print_dialog
+// or to a PDF file.  The editor window is a
 // child window editing a file: modal or beside the program's loop,
 // optionally read-only, saving by a temporary file and a rename, asking
 // before closing with unsaved edits.
@@ -49,11 +50,13 @@ bool help_file(const std::string& path, std::string& reason);
 
 struct PrintOptions {
   std::string output;        // the PDF to write (blank: asked for with a file dialog)
+  bool to_printer = false;   // to printer (from print_dialog), not to a PDF
+  PrintSetup printer = {};
   int lines_per_page = 60;
   int columns = 100;         // longer lines are wrapped
 };
 // Prints a text file.  False with the reason when the file cannot be read,
-// no output was chosen or the backend cannot write it.
+// no output was chosen or the backend cannot write or print it.
 bool print_text_file(const std::string& path, const PrintOptions& options, std::string& reason);
 // The pages of a text (the layer's pagination, shared by the backends).
 PrintJob paginate(const std::string& name, std::string_view text, const PrintOptions& options);

@@ -225,6 +225,60 @@ TEST_F(GuiViewer, PrintPaginatesWithHeadersAndReportsFailures) {
   }
 }
 
+// The print dialog's answers as the script gives them, and a text print on
+// the printer chosen: no output file is asked for.
+TEST_F(GuiViewer, PrintDialogAnswersAndPrintOnThePrinter) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char *printer, *file;
+    float width, height;
+    int copies;
+  };
+  const Case cases[] = {
+      {"answer ok", true, "Printer", "", 210.0f, 297.0f, 1},
+      {"printer lp2 215.9x279.4mm copies 3", true, "lp2", "", 215.9f, 279.4f, 3},
+      {"printer file out.pdf", true, "Printer", "out.pdf", 210.0f, 297.0f, 1},
+      {"printer lp2 copies 0", false, "", "", 0.0f, 0.0f, 0},  // no copy: no print
+      {"answer cancel", false, "", "", 0.0f, 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    start(std::string(c.line) + "\n");
+    PrintSetup setup;
+    setup.title = "Print it";
+    ASSERT_EQ(print_dialog(setup), c.ok);
+    EXPECT_NE(recording_log().find("print-dialog 1 title=\"Print it\"\n"), std::string::npos) << recording_log();
+    if (!c.ok) continue;
+    EXPECT_EQ(setup.printer, c.printer);
+    EXPECT_EQ(setup.file, c.file);
+    EXPECT_FLOAT_EQ(setup.page_width_mm, c.width);
+    EXPECT_FLOAT_EQ(setup.page_height_mm, c.height);
+    EXPECT_EQ(setup.copies, c.copies);
+  }
+  // 61 lines: two pages of 60 and 1, on the printer.
+  std::string text;
+  for (int i = 1; i <= 61; ++i) text += "line " + std::to_string(i) + "\n";
+  write(dir.path / "notes.txt", text);
+  start("printer lp1\n");
+  PrintOptions o;
+  o.to_printer = true;
+  ASSERT_TRUE(print_dialog(o.printer));
+  std::string reason;
+  ASSERT_TRUE(print_text_file((dir.path / "notes.txt").string(), o, reason)) << reason;
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("print " + gui::quoted((dir.path / "notes.txt").string()) +
+                     " to printer \"lp1\" copies 1 pages 2\n  page \"notes.txt    Page 1\" lines 60\n  page \"notes.txt    Page 2\" lines 1\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("file-dialog"), std::string::npos) << log;
+  // A print to a file of the dialog that is the file printed is refused.
+  o.printer.file = (dir.path / "notes.txt").string();
+  EXPECT_FALSE(print_text_file((dir.path / "notes.txt").string(), o, reason));
+  EXPECT_EQ(reason, o.printer.file + " is the file printed: refused, nothing written");
+  EXPECT_EQ(contents(dir.path / "notes.txt"), text);
+}
+
 TEST_F(GuiViewer, EditorSavesByRenameAndAsksBeforeDroppingEdits) {
   ASSERT_NO_FATAL_FAILURE(fixture::use_editor_save_key());
   const fs::path file = dir.path / "job.pcr";

@@ -67,6 +67,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
 
@@ -151,6 +152,7 @@ struct QtState {
   long posted = 0;        // messages this backend put in the queue
   bool inserting = false; // a programmatic text change, not the user's
   std::map<int, QImage> bitmaps;
+  std::unique_ptr<QPrinter> printer;  // the one the print dialog set up last
 };
 
 QtState& qs() {
@@ -686,6 +688,38 @@ void open_file_dialog(const WindowRecord& w) {
       m.text = d->fileMode() == QFileDialog::ExistingFiles ? d->selectedFiles().join('\n').toStdString()
                                                            : d->selectedFiles().first().toStdString();
       m.value2 = static_cast<int>(filters.indexOf(d->selectedNameFilter())) + 1;
+    }
+    post(m);
+  });
+  d->setWindowModality(Qt::ApplicationModal);
+  QtWindow qw;
+  qw.frame = d;
+  qs().windows[id] = qw;
+  d->show();
+}
+
+// The system's print dialog on the kept printer; its answer is the printer,
+// the file of its print to a file, the printable area in millimetres and
+// the copies, one a line.
+void open_print_dialog(const WindowRecord& w) {
+  QtState& s = qs();
+  if (!s.printer) s.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  auto* d = new QPrintDialog(s.printer.get(), parent_frame());
+  d->setWindowTitle(qstr(w.title));
+  const int id = w.id;
+  QObject::connect(d, &QDialog::finished, d, [id](int result) {
+    Message m;
+    m.kind = MessageKind::ModalAnswer;
+    m.window = id;
+    m.value1 = exit_cancel;
+    QPrinter* p = qs().printer.get();
+    if (result == QDialog::Accepted && p) {
+      const QRectF area = p->pageLayout().paintRect(QPageLayout::Millimeter);
+      m.value1 = exit_ok;
+      m.text = p->printerName().toStdString() + "\n" +
+               (p->outputFormat() == QPrinter::PdfFormat ? p->outputFileName().toStdString() : std::string()) + "\n" +
+               std::to_string(area.width()) + "\n" + std::to_string(area.height()) + "\n" +
+               std::to_string(std::max(1, p->copyCount()));
     }
     post(m);
   });
@@ -1854,6 +1888,7 @@ void on_open(const WindowRecord& w) {
     case WindowKind::MessageBox: open_box(w); break;
     case WindowKind::FileDialog: open_file_dialog(w); break;
     case WindowKind::Dialog: open_dialog(w); break;
+    case WindowKind::PrintDialog: open_print_dialog(w); break;
     case WindowKind::Choice: {
       QtWindow qw;
       qw.frame = qt_detail::open_choice(parent_frame(), w);
@@ -2148,23 +2183,32 @@ void pause(int ms) {
   while (!due) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// Plain-text pages into a PDF: a fixed-pitch font, the header on top.
-// The pages go to a temporary file, then replace the output whole.
-bool print_pdf(const PrintJob& job, std::string& reason) {
-  QTemporaryFile pages(QDir::temp().filePath("korv-print-XXXXXX.pdf"));
-  if (!pages.open()) {
-    reason = "cannot write " + job.output + ": " + pages.errorString().toStdString();
-    return false;
+// The printer of a setup: the one its dialog set up, else one by its name
+// (its file, when the print goes to a file).
+QPrinter& setup_printer(const PrintSetup& setup) {
+  QtState& s = qs();
+  const bool same = s.printer && s.printer->printerName().toStdString() == setup.printer &&
+                    (setup.file.empty() ? s.printer->outputFormat() != QPrinter::PdfFormat
+                                        : s.printer->outputFileName().toStdString() == setup.file);
+  if (!same) {
+    s.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!setup.file.empty()) {
+      s.printer->setOutputFormat(QPrinter::PdfFormat);
+      s.printer->setOutputFileName(qstr(setup.file));
+    } else {
+      s.printer->setPrinterName(qstr(setup.printer));
+    }
+    s.printer->setCopyCount(setup.copies);
   }
-  pages.close();
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(pages.fileName());
-  printer.setPageSize(QPageSize(QPageSize::A4));
+  return *s.printer;
+}
+
+// Text pages on a printer: a fixed-pitch font, the header on top.
+bool paint_text_pages(QPrinter& printer, const PrintJob& job, const std::string& where, std::string& reason) {
   printer.setDocName(qstr(job.file));
   QPainter p;
   if (!p.begin(&printer)) {
-    reason = "cannot print to " + job.output;
+    reason = "cannot print to " + where;
     return false;
   }
   QFont font = fixed_font();
@@ -2173,7 +2217,7 @@ bool print_pdf(const PrintJob& job, std::string& reason) {
   const int line = QFontMetrics(font, &printer).lineSpacing();
   for (size_t i = 0; i < job.pages.size(); ++i) {
     if (i > 0 && !printer.newPage()) {
-      reason = "cannot add page " + std::to_string(i + 1) + " to " + job.output;
+      reason = "cannot add page " + std::to_string(i + 1) + " to " + where;
       return false;
     }
     int y = line;
@@ -2184,7 +2228,58 @@ bool print_pdf(const PrintJob& job, std::string& reason) {
       y += line;
     }
   }
-  if (!p.end() || !pages.open()) {
+  if (!p.end()) {
+    reason = "cannot finish the print to " + where;
+    return false;
+  }
+  return true;
+}
+
+// A hardcopy page on the printer, width_mm x height_mm from the top-left
+// corner of its printable area.
+bool print_page_image(const Image& page, float width_mm, float height_mm, const PrintSetup& setup,
+                      std::string& reason) {
+  QPrinter& printer = setup_printer(setup);
+  printer.setDocName("hardcopy");
+  QImage im(page.width, page.height, QImage::Format_RGB32);
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      const int c = page.at(x, y);
+      im.setPixel(x, y, qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    }
+  QPainter p;
+  const std::string where = setup.file.empty() ? "printer " + setup.printer : setup.file;
+  if (!p.begin(&printer)) {
+    reason = "cannot print to " + where;
+    return false;
+  }
+  const double dots = printer.resolution() / 25.4;
+  p.drawImage(QRectF(0, 0, width_mm * dots, height_mm * dots), im);
+  if (!p.end()) {
+    reason = "cannot finish the print to " + where;
+    return false;
+  }
+  return true;
+}
+
+// Plain-text pages into a PDF, or on the printer of the job.  A PDF's pages
+// go to a temporary file, then replace the output whole.
+bool print_pdf(const PrintJob& job, std::string& reason) {
+  if (job.to_printer)
+    return paint_text_pages(setup_printer(job.printer), job,
+                            job.printer.file.empty() ? "printer " + job.printer.printer : job.printer.file, reason);
+  QTemporaryFile pages(QDir::temp().filePath("korv-print-XXXXXX.pdf"));
+  if (!pages.open()) {
+    reason = "cannot write " + job.output + ": " + pages.errorString().toStdString();
+    return false;
+  }
+  pages.close();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pages.fileName());
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  if (!paint_text_pages(printer, job, job.output, reason)) return false;
+  if (!pages.open()) {
     reason = "cannot finish " + job.output;
     return false;
   }
@@ -2252,6 +2347,7 @@ Backend qt_backend() {
   b.dialog_change = on_dialog_change;
   b.dialog_font = dialog_font;
   b.print = print_pdf;
+  b.print_page = print_page_image;
   // A popup at a point of the client area, or of the screen.
   b.popup = [](const WindowRecord& w, const std::vector<MenuItem>& items, int x, int y) {
     show_popup_menu(w, items, QPoint(x, y), false);

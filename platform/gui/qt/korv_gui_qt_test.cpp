@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -34,6 +36,7 @@
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
+#include "korv_test_files.h"
 
 // Qt's own route of a key press through the shortcuts (what a key typed on
 // the screen takes first).
@@ -563,6 +566,61 @@ TEST_F(GuiQt, LineWindowShowsAColouredLineInItsColour) {
   const std::string shot = scratch("_colour_line.png");
   ASSERT_TRUE(gui_backend().snapshot(w, shot));
   keep_snapshot(shot, "KORV_GUI_KEEP_COLOUR_LINE");
+}
+
+// The print dialog is the system's: its answer (here its print to a file,
+// set on its printer) is the setup, which the text print and the hardcopy
+// then print on; a Cancel prints nothing.  The dialog is answered by a
+// timer, so nothing waits for a hand.
+TEST_F(GuiQt, PrintDialogChoosesWhereTextAndHardcopyGo) {
+  open_main_window(WindowLayout{"print", 0, 0, 300, 200, 0});
+  test::Scratch_Dir dir{"gui_qt_print"};
+  const std::string pdf = (dir.path / "printed.pdf").string(), text = (dir.path / "notes.txt").string();
+  std::ofstream(text) << "reflection 1   12.345\n";
+  auto answer_to_file = [&] {
+    when_modal<QPrintDialog>([&](QPrintDialog* d) {
+      d->printer()->setOutputFormat(QPrinter::PdfFormat);
+      d->printer()->setOutputFileName(QString::fromStdString(pdf));
+      d->printer()->setPageSize(QPageSize(QPageSize::A4));
+      d->printer()->setPageOrientation(QPageLayout::Portrait);
+      d->done(QDialog::Accepted);
+    });
+  };
+  answer_to_file();
+  PrintSetup setup;
+  setup.title = "Print the view";
+  ASSERT_TRUE(print_dialog(setup));
+  EXPECT_EQ(setup.file, pdf);
+  // A4 is 210 x 297 mm; the printable area lies inside it.
+  EXPECT_GT(setup.page_width_mm, 150.0f);
+  EXPECT_LE(setup.page_width_mm, 210.0f);
+  EXPECT_GT(setup.page_height_mm, 240.0f);
+  EXPECT_LE(setup.page_height_mm, 297.0f);
+  EXPECT_EQ(setup.copies, 1);
+  PrintOptions o;
+  o.to_printer = true;
+  o.printer = setup;
+  std::string reason;
+  ASSERT_TRUE(print_text_file(text, o, reason)) << reason;
+  EXPECT_EQ(test::read_file(pdf).substr(0, 5), "%PDF-");
+  std::filesystem::remove(pdf);
+  // The hardcopy of a line, on the same printer.
+  HardcopyRequest r;
+  r.device = HardcopyDevice::Printer;
+  r.to_printer = true;
+  r.printer = setup;
+  r.width_mm = 100;
+  r.height_mm = 50;
+  ASSERT_TRUE(hardcopy_begin(r));
+  draw_colour(colour_black);
+  draw_line(10, 10, 90, 40);
+  ASSERT_TRUE(hardcopy_end(reason)) << reason;
+  EXPECT_EQ(test::read_file(pdf).substr(0, 5), "%PDF-");
+  std::filesystem::remove(pdf);
+  // Cancel: false, nothing printed.
+  when_modal<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
+  EXPECT_FALSE(print_dialog(setup));
+  EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 TEST_F(GuiQt, SnapshotShowsTheWindow) {
