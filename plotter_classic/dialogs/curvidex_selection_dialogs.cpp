@@ -234,7 +234,7 @@ void save_colonnes_dialog_box(curvidex_params& p, int nb_item, Array1<int>& x_co
   int ticked = 0;
   for (int i = 1; i <= n; ++i) ticked += g.column_x_boxes[size_t(i)] + g.column_y_boxes[size_t(i)];
   if (ticked == 0) {
-    dialog_refusal(p, "! No selected column !");
+    dialog_message(p, "! No selected column !");
     for (int i = 1; i <= n; ++i) x_columns(i) = y_columns(i) = 0;
     return;
   }
@@ -251,7 +251,7 @@ void save_colonnes_yy_dialog_box(curvidex_params& p, int nb_item, Array1<int>& y
   int ticked = 0;
   for (int i = 1; i <= n; ++i) ticked += g.column_y_boxes[size_t(i)];
   if (ticked == 0) {
-    dialog_refusal(p, "! No selected column !");
+    dialog_message(p, "! No selected column !");
     for (int i = 1; i <= n; ++i) y_columns(i) = 0;
     return;
   }

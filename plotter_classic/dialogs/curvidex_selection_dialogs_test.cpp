@@ -188,8 +188,9 @@ TEST(CurvidexSelectionDialogs, SectionBoxesShowTheLastOk) {
   }
 }
 
-// The column dialogs' refusal is shown and, the log being on, logged.
-TEST(CurvidexSelectionDialogs, NoSelectedColumnIsLogged) {
+// The column dialogs' refusal is a message only: the dialogs write no log
+// line, the log being on or not.
+TEST(CurvidexSelectionDialogs, NoSelectedColumnIsNotLogged) {
   Dialog_Session t;
   patterns(t, 2);
   t.p.state.dirs.log_enabled = true;
@@ -203,7 +204,7 @@ TEST(CurvidexSelectionDialogs, NoSelectedColumnIsLogged) {
   const size_t first = r.find("! No selected column !");
   ASSERT_NE(first, std::string::npos) << r;
   EXPECT_NE(r.find("! No selected column !", first + 1), std::string::npos) << r;
-  EXPECT_EQ(t.log_file(), " => ! No selected column !\n => ! No selected column !\n");
+  EXPECT_EQ(t.log_file(), "") << t.log_file();
 }
 
 TEST(CurvidexSelectionDialogs, CountersOfTheSectionDrawn) {

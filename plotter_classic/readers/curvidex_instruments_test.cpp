@@ -364,6 +364,71 @@ TEST(CurvidexInstrm, ShortDataStillRead) {
   }
 }
 
+// PX7 data lines: `lines` lines of ten (1 cell, 50 counts) pairs, line
+// `bad` (from 1) with its fourth count unreadable, then the end line when
+// asked for.
+std::string px7(int lines, int bad, bool end_line) {
+  std::string t = px7_head(" 1000.00 1000.00");
+  for (int l = 1; l <= lines; ++l) {
+    for (int k = 1; k <= 10; ++k) t += l == bad && k == 4 ? " 1    5x" : " 1    50";
+    t += "\n";
+  }
+  return end_line ? t + " 0 -1000\n" : t;
+}
+
+// PX5 data of 40 points (four lines of pairs 4 or 1 cells, 400 counts), the
+// count of pair 5 of line 2 unreadable.
+std::string px5_bad_line() {
+  std::string t = px5(10.0f, 40, 4);
+  size_t at = 0;
+  for (int l = 0; l < 6; ++l) at = t.find('\n', at) + 1;  // the start of data line 2
+  t.replace(at + 4 * 10 + 2, 8, "   4x0  ");
+  return t;
+}
+
+// A data line that does not read ends that line only: its fields before the
+// bad one are kept, the rest hold 0 (a count and a cell count of 0 taking
+// 1), and the lines after it are read.  A PX7 file that ends without its
+// end line ends its data there, its last line left out as before an end
+// line.
+TEST(CurvidexInstrm, DataLinesReadOnPastALineThatDoesNotRead) {
+  struct Point {
+    int i;
+    float y, sigma;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    int code;
+    int points;
+    std::vector<Point> checks;
+  };
+  const float s50 = std::sqrt(50.0f);  // √(50·1/1), f = 1000/1000
+  const Case cases[] = {
+      // Five lines and the end line: 40 points; points 24-30 of line 3 past
+      // its bad count hold 1, line 4 is read.
+      {"PX7, bad line 3", px7(5, 3, true), 7, 40,
+       {{23, 50.0f, s50}, {24, 1.0f, 1.0f}, {30, 1.0f, 1.0f}, {31, 50.0f, s50}, {40, 50.0f, s50}}},
+      // Eight lines and no end line: 10·8 − 10 points, up to 10 + 69·0.1.
+      {"PX7, no end line", px7(8, 0, false), 7, 70, {{1, 50.0f, s50}, {70, 50.0f, s50}}},
+      // NPTS 40, four lines: points 15-20 hold 1, lines 3 and 4 are read.
+      {"PX5, bad line 2", px5_bad_line(), 4, 40,
+       {{14, 400.0f, 20.0f}, {15, 1.0f, 1.0f}, {20, 1.0f, 1.0f}, {21, 400.0f, 20.0f}, {40, 400.0f, 20.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Instr t;
+    EXPECT_TRUE(t.read(c.text, c.code)) << t.last_box();
+    EXPECT_EQ(t.n(), c.points);
+    if (t.n() != c.points) continue;
+    EXPECT_FLOAT_EQ(t.p.store.X(c.points, 1), 10.0f + 0.1f * static_cast<float>(c.points - 1));
+    for (const Point& q : c.checks) {
+      EXPECT_FLOAT_EQ(t.p.store.Y(q.i, 1), q.y) << q.i;
+      EXPECT_FLOAT_EQ(t.p.store.sigY(q.i, 1), q.sigma) << q.i;
+    }
+  }
+}
+
 TEST(CurvidexInstrm, HeaderLinesReportedOneByOne) {
   struct Case {
     int code;

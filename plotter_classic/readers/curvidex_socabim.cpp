@@ -234,9 +234,20 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
 
   // Every scan (or the first), each under MaxPoints points; the store's last
   // slot stays free for the mouse modes and reflection tools, so at most
-  // Max_Patterns - 1 scans.
+  // Max_Patterns - 1 scans, and any line after the last of them is taken
+  // for one more scan: the warning.
+  if (multi && p.dims.Max_Patterns < 2) {
+    // No slot for a scan: the warning when the file goes on, and no load (a
+    // load of no scan would finish a slot 0).
+    if (Unit_Lines{r}.size() <= r.unit_next) return erroneous_format(p, cb);
+    max_patterns_warning(p, cb);
+    c.load_confirmed = false;
+    c.read_ok = false;
+    return;
+  }
   korv::Socabim_Options options;
-  options.max_scans = multi ? std::max(p.dims.Max_Patterns - 1, 1) : 1;
+  options.max_scans = multi ? p.dims.Max_Patterns - 1 : 1;
+  options.more_after_any_line = multi;
   options.max_points = p.dims.MaxPoints;
   options.stepcount_caps = false;
   options.two_theta_start = false;
@@ -277,7 +288,10 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
     if (col > 1) r.sigmas_in_place = true;
     ++read;
   }
-  if (more) max_patterns_warning(p, cb);
+  if (more) {
+    max_patterns_warning(p, cb);
+    c.load_confirmed = false;  // the open command does not go on
+  }
   sel.nb_patterns = sel.nb_files_on_screen = read;
   p.plot.nb_file_entries = read;
   p.plot.wavelength_known = true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -278,18 +280,42 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
   EXPECT_EQ(u.patterns(), 1);
   EXPECT_EQ(u.points(1), 2);
   EXPECT_NE(u.last_box().find("Only the first scan"), std::string::npos);
-  // The store's last slot is kept free: at most Max_Patterns - 1 scans,
-  // warned when a scan is left out.
+  // The store's last slot is kept free: at most Max_Patterns - 1 scans.
+  // Any line after scan Max_Patterns - 1 (a blank or a comment line too) is
+  // taken for one more scan and warned; the end of the file is not.  With
+  // Max_Patterns 1 no scan fits: the warning, and nothing is loaded.
+  const std::string two_closed =
+      uxd(coupled, "_COUNTS", "100 400\n") + ";\n_START=20\n_STEPSIZE=0.1\n_STEPTIME=4\n_COUNTS\n16\n;\n";
   const struct {
-    int max_patterns, scans;
+    const char* what;
+    int max_patterns;
+    std::string text;
+    bool loaded;
+    int scans;
     bool warned;
-  } stores[] = {{2, 1, true}, {3, 2, true}, {4, 3, false}};
+  } stores[] = {
+      {"three scans, store of 2", 2, three_ranges(), true, 1, true},
+      {"three scans, store of 3", 3, three_ranges(), true, 2, true},
+      {"three scans, store of 4", 4, three_ranges(), true, 3, false},
+      {"two scans, then a blank line", 3, two_closed + "\n", true, 2, true},
+      {"two scans, then a comment line", 3, two_closed + "; end of the ranges\n", true, 2, true},
+      {"two scans, then the end of the file", 3, two_closed, true, 2, false},
+      {"two scans, store of 1", 1, two_closed, false, 0, true},
+  };
   for (const auto& c : stores) {
+    SCOPED_TRACE(c.what);
     Session w(c.max_patterns, 60);
-    ASSERT_TRUE(w.read("m.uxd", three_ranges(), 56)) << c.max_patterns;
-    EXPECT_EQ(w.patterns(), c.scans) << c.max_patterns;
-    EXPECT_EQ(w.last_box().find("Max_Patterns =   " + std::to_string(c.max_patterns)) != std::string::npos, c.warned)
-        << c.max_patterns;
+    w.p.state.dirs.log_enabled = true;
+    EXPECT_EQ(w.read("m.uxd", c.text, 56), c.loaded) << w.last_box();
+    if (c.loaded) EXPECT_EQ(w.patterns(), c.scans);
+    char warning[64];
+    std::snprintf(warning, sizeof warning, "!! Max_Patterns = %3d in Curvidex.set !!", c.max_patterns);
+    const bool boxed = std::find(w.boxes.begin(), w.boxes.end(), std::string("Curvidex warning:|") + warning) !=
+                       w.boxes.end();
+    EXPECT_EQ(boxed, c.warned) << w.last_box();
+    const bool logged =
+        std::find(w.log.begin(), w.log.end(), std::string(" => WARNING: ") + warning) != w.log.end();
+    EXPECT_EQ(logged, c.warned);
   }
   // A scan past MaxPoints (60) is cut one short of it, warned, and the
   // scans after it are read.

@@ -239,7 +239,22 @@ void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pat, const Instr_Layout_
   const long pairs = rules.instr3_rounded_lines ? 10 * lines : n;
   std::vector<float> v(2u * static_cast<size_t>(std::max<long>(pairs, n)), 0.0f);
   bool ended = false;
-  if (!read_records(src, {{2, true}, {8, false}}, 20, v.data(), 2L * pairs, ended) && !rules.data_reads_unchecked) {
+  if (rules.data_reads_unchecked) {
+    // Each data line is read by itself: a field that does not read ends
+    // its line (the later pairs of that line hold 0) and the next line is
+    // read; the end of the file ends the data.
+    const long nlines = (pairs + 9) / 10;
+    for (long k = 0; k < nlines && src.next(line) == io::io_ok; ++k) {
+      for (long j = 0; j < 20 && 20 * k + j < 2 * pairs; ++j) {
+        const int col = 1 + static_cast<int>(j / 2) * 10 + (j % 2 == 0 ? 0 : 2);
+        float value = 0.0f;
+        int cells = 0;
+        const bool read = j % 2 == 0 ? fixed_int(line, col, 2, cells) : fixed_real(line, col, 8, 0, value);
+        if (!read) break;
+        v[static_cast<size_t>(20 * k + j)] = j % 2 == 0 ? static_cast<float>(cells) : value;
+      }
+    }
+  } else if (!read_records(src, {{2, true}, {8, false}}, 20, v.data(), 2L * pairs, ended)) {
     set_diffpatt_error(two_blanks);
     return;
   }
@@ -375,17 +390,24 @@ void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pat, const Instr_Layout_
       if (rules.instr6_end_of_file_ends || rules.data_reads_unchecked) break;
       return set_diffpatt_error(msg);
     }
-    float v[20];
+    // A field that does not read ends the line: the fields before it are
+    // kept, it and the rest hold 0.
+    float v[20] = {};
     bool unread = false;
     for (int k = 0; k < 10 && !unread; ++k) {
       int c = 0;
-      if (!fixed_int(line, 1 + 8 * k, 2, c) || !fixed_real(line, 3 + 8 * k, 6, 0, v[2 * k + 1])) unread = true;
+      if (!fixed_int(line, 1 + 8 * k, 2, c)) {
+        unread = true;
+        break;
+      }
       v[2 * k] = static_cast<float>(c);
+      float y = 0.0f;
+      if (!fixed_real(line, 3 + 8 * k, 6, 0, y)) unread = true;
+      else v[2 * k + 1] = y;
     }
-    if (unread) {
-      if (rules.data_reads_unchecked) break;
-      return set_diffpatt_error(msg);
-    }
+    // With unchecked reads such a line is a data line like another, and the
+    // next line is read.
+    if (unread && !rules.data_reads_unchecked) return set_diffpatt_error(msg);
     if (std::fabs(v[1] + 1000.0f) < 0.001f) break;
     for (int k = 0; k < 10; ++k) {
       cells[static_cast<size_t>(read)] = v[2 * k];

@@ -113,7 +113,9 @@ struct Instr_Layout_Rules {
   bool instr11_raw = false;
   // INSTR=3, 5, 6 and 11: a data read (counts, pairs, sigmas) that meets the
   // end of the file or a value that does not read ends there without a
-  // failure; the points it did not reach hold 0.
+  // failure; the points it did not reach hold 0.  INSTR=3 and 6 read each
+  // data line by itself: a value that does not read ends its line only, and
+  // the next line is read (INSTR=6: the end of the file ends the data).
   bool data_reads_unchecked = false;
 };
 
@@ -214,12 +216,16 @@ struct Socabim_Options {
   bool last_start_step = false;
   // The start and step of a scan whose header lacks _START or _STEPSIZE.
   float start = 0.0f, step = 0.0f;
+  // more_scans after max_scans scans: any line after the last scan read
+  // (a blank or comment line too), not only a keyword line.
+  bool more_after_any_line = false;
 };
 
 // Reads the scans of a UXD file from the unit's current line into scans.
 // The reading ends at the file's end, after a block no ";" line ended, when
 // only lines that are no keyword follow, after max_scans scans (more_scans:
-// another scan follows) or at a scan that fails: that scan is the last of
+// another scan follows, or any line with more_after_any_line) or at a scan
+// that fails: that scan is the last of
 // scans, with its failure, the values read before it and the error pair set
 // (but for a scan over the point limit with next_scan_after_point_limit, and
 // one with a value that is no number with next_scan_after_bad_value).

@@ -359,11 +359,11 @@ std::string failure_message(const Socabim_Scan& s, const Socabim_Options& o) {
   return {};
 }
 
-// True when a keyword line follows.
-bool keyword_follows(Line_Source& src) {
+// True when a keyword line follows (any_line: when any line follows).
+bool keyword_follows(Line_Source& src, bool any_line) {
   std::string line;
   while (src.next(line) == io::io_ok)
-    if (!line.empty() && line[0] == '_') return true;
+    if (any_line || (!line.empty() && line[0] == '_')) return true;
   return false;
 }
 
@@ -378,7 +378,7 @@ void Read_Socabim_Scans(int unit, std::vector<Socabim_Scan>& scans, const Socabi
   std::vector<float> values, line_values;
   for (;;) {
     if (options.max_scans > 0 && static_cast<int>(scans.size()) >= options.max_scans) {
-      if (more_scans) *more_scans = keyword_follows(src);
+      if (more_scans) *more_scans = keyword_follows(src, options.more_after_any_line);
       return;
     }
     Socabim_Scan scan;
