@@ -2,6 +2,7 @@
 #include "curvidex_tof_files.h"
 #include "curvidex_format.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,28 +94,28 @@ std::vector<std::string> tof_log_header(const TOF_Fit_Context& f, const std::str
   const std::vector<std::string> out = tof_out_header(f, title);
   const korv::LSQ_State_Vector_Type& v = f.LSQ_state;
   const TOF_Peak_Fit_Model_Type& m = f.model;
+  // The listing's two one-blank lines open the log's copy as they are; every
+  // other line follows trimmed, the empty ones included, up to the count of
+  // refined parameters that closes the starting model.
   std::vector<std::string> h = {" ", " "};
-  size_t k = 2;
-  for (; k < out.size() && out[k].rfind(" => Global parameters", 0) != 0; ++k) {
+  size_t globals = out.size(), peaks = out.size();
+  for (size_t k = 2; k + 1 < out.size(); ++k) {
     std::string line = out[k];
     if (k == 3 || k == 5) line = " " + line;
+    if (line.rfind(" => Global parameters", 0) == 0) globals = k + 1;
+    if (line == peak_columns) peaks = k + 2;
+    if (k >= globals && k < globals + 6) {
+      const int g = static_cast<int>(k - globals) + 1;
+      line = out[k].substr(0, 16) + fmt("(f12.4,i3)", v.values(g), static_cast<int>(v.codes(g)));
+    } else if (k >= peaks && k < peaks + static_cast<size_t>(std::max(f.npeaks, 0))) {
+      const int b = m.Nbac + 7 + 6 * static_cast<int>(k - peaks);
+      const auto c = [&v, b](int q) { return static_cast<int>(v.codes(b + q)); };
+      line = fmt("(f14.4,f14.2,4f14.5,5x,6i2)", v.values(b), v.values(b + 1), v.values(b + 2), v.values(b + 3),
+                 v.values(b + 4), v.values(b + 5), c(0), c(1), c(2), c(3), c(4), c(5));
+    }
     line.erase(line.find_last_not_of(' ') + 1);
-    if (!line.empty()) h.push_back(line);
+    h.push_back(line);
   }
-  h.push_back(" => Global parameters          Flag");
-  for (int g = 1; g <= 6; ++g)
-    h.push_back(out[k + g].substr(0, 16) + fmt("(f12.4,i3)", v.values(g), static_cast<int>(v.codes(g))));
-  h.insert(h.end(), {" => Background parameters", "      Scatt. Variable     Background  Flag"});
-  for (int i = 1; i <= m.Nbac; ++i)
-    h.push_back(fmt("(2f18.4,i4)", m.bkg_pos(i), v.values(6 + i), static_cast<int>(v.codes(6 + i))));
-  h.push_back(peak_columns);
-  for (int j = 1; j <= f.npeaks; ++j) {
-    const int b = m.Nbac + 7 + 6 * (j - 1);
-    const auto c = [&v, b](int q) { return static_cast<int>(v.codes(b + q)); };
-    h.push_back(fmt("(f14.4,f14.2,4f14.5,5x,6i2)", v.values(b), v.values(b + 1), v.values(b + 2), v.values(b + 3),
-                    v.values(b + 4), v.values(b + 5), c(0), c(1), c(2), c(3), c(4), c(5)));
-  }
-  h.push_back(out[out.size() - 2]);
   return h;
 }
 

@@ -32,10 +32,10 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
 // job's range and counts, the starting globals, background and peaks, and
 // the number of refined parameters.
 std::vector<std::string> tof_out_header(const TOF_Fit_Context& f, const std::string& title);
-// The same for the program's log: two lines of one blank, the banner (its
-// program and version lines one blank further in) and summary trimmed,
-// then the starting model with the globals as F12.4 and the peaks as
-// (F14.4, F14.2, 4F14.5, 5X, 6I2), without the empty lines.
+// The same lines for the program's log, each trimmed, the empty ones kept:
+// the two lines of one blank, the banner (its program and version lines one
+// blank further in) and summary, then the starting model with the globals
+// as F12.4 and the peaks as (F14.4, F14.2, 4F14.5, 5X, 6I2).
 std::vector<std::string> tof_log_header(const TOF_Fit_Context& f, const std::string& title);
 
 // Returns fit_error: 0, or 1 when the job has no usable result.

@@ -312,9 +312,10 @@ TEST(CurvidexTofRun, ListingHeadOfTheStartingModel) {
 
 namespace curvidex_tof_run_test {
 
-// The log's copy: two lines of one blank, the banner's program and version
-// lines one blank further in, the globals as F12.4 and the peak as
-// (F14.4, F14.2, 4F14.5, 5X, 6I2), no empty line.
+// The log's copy: the listing's lines, each trimmed and the empty ones
+// kept, after two lines of one blank; the banner's program and version lines
+// one blank further in, the globals as F12.4 and the peak as
+// (F14.4, F14.2, 4F14.5, 5X, 6I2); the count of refined parameters closes it.
 TEST(CurvidexTofRun, LogHeadOfTheStartingModel) {
   std::vector<TOF_Job> jobs;
   read_starting_job(jobs);
@@ -328,13 +329,16 @@ TEST(CurvidexTofRun, LogHeadOfTheStartingModel) {
       "          Curvidex time-of-flight peak fitting",
       "                 (version 0.1 January 2003)",
       "            ------------------------------------",
+      "",
       " => TITLE: NAC",
+      "",
       " => TOF range, peaks and cycles read",
       " => TOF(init)       :      56500.000",
       " => TOF(fin )       :      58700.000",
       " => Number of peaks :     1",
       " => Number of background points :     2",
       " => Number of cycles:    20",
+      "",
       " => Global parameters          Flag",
       " => Global-Alpha      0.0800  0",
       " => Global-Beta       0.0200  0",
@@ -342,12 +346,16 @@ TEST(CurvidexTofRun, LogHeadOfTheStartingModel) {
       " => Sig-1            20.0000  0",
       " => Sig-0           300.0000  1",
       " => Global-Eta        0.1000  0",
+      "",
       " => Background parameters",
       "      Scatt. Variable     Background  Flag",
       "        56500.0000           40.0000   1",
       "        58700.0000           42.0000   1",
+      "",
       "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags",
+      "",
       "    57890.0000       8000.00       0.00000       0.00000       0.00000       0.00000      1 1 0 0 0 0",
+      "",
       " => Total number of refined parameters:    5"};
   EXPECT_EQ(h, want);
 }

@@ -147,10 +147,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
     // The next slot, from the second bank on.
     if (banks > 0) {
       if (sel.nb_patterns + 1 > p.dims.Max_Patterns) {
-        report(p, cb, "Curvidex warning:",
-               "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " : the banks after bank " +
-                   std::to_string(banks) + " are not read !!",
-               " => WARNING: the GSAS banks after bank " + std::to_string(banks) + " are not read");
+        max_patterns_warning(p, cb);
         return;
       }
       ++sel.nb_patterns;

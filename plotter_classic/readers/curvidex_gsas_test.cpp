@@ -269,7 +269,7 @@ TEST(CurvidexGsas, MoreBanksThanSlotsAreWarnedAndBounded) {
     text += "BANK " + std::to_string(b) + " 1 1 CONST 500 5 0 0 STD\n" + std_record({{1, 9}});
   ASSERT_TRUE(t.read(text));
   EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
-  EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
+  EXPECT_EQ(t.last_box(), "Curvidex warning:|!! Max_Patterns =   2 in Curvidex.set !!");
 }
 
 // A bank that names itself (FXY, FXYE) is labelled by the pattern slot it

@@ -122,12 +122,7 @@ void data_esrf_multi_analysers(curvidex_params& p, const Reader_Callbacks& cb) {
     read_error(p, cb, "Error reading \"ESRF multi analysers\" format");
     return;
   }
-  if (analysers > p.dims.Max_Patterns) {
-    report(p, cb, "Curvidex warning:",
-           "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + ": only the first " +
-               std::to_string(p.dims.Max_Patterns) + " of " + std::to_string(analysers) + " analysers are read !!",
-           " => WARNING: analysers beyond Max_Patterns are not read");
-  }
+  if (analysers > p.dims.Max_Patterns) max_patterns_warning(p, cb);
   const int kept = std::min(analysers, p.dims.Max_Patterns);
   const char* const context = "Error reading \"ESRF multi analysers\" format";
   int i = 0;

@@ -28,7 +28,7 @@ TEST(CurvidexMultiDetector, EsrfAnalysers) {
   Session s(4, 20);
   ASSERT_TRUE(s.read("esrf.dat", text, 51));
   EXPECT_EQ(s.patterns(), 4);
-  EXPECT_NE(s.last_box().find("Max_Patterns = 4"), std::string::npos);
+  EXPECT_EQ(s.last_box(), "Curvidex warning:|!! Max_Patterns =   4 in Curvidex.set !!");
   // A first line of six values: X, three items and two items, no analyser;
   // the file is read with no pattern.  Five values would give a negative
   // count: refused.

@@ -278,6 +278,7 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
     return false;
   };
   int blocks = 0;
+  int last_block = 1;  // the block number of the last block read
   for (;;) {
     // The end of the file before a block's first item ends the file.
     size_t at = r.unit_next;
@@ -289,11 +290,9 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
         !item(end, "end"))
       return;
     const int q = first + blocks;  // blocks fill consecutive slots
+    last_block = static_cast<int>(b);
     if (q > p.dims.Max_Patterns) {
-      report(p, cb, "Curvidex warning:",
-             "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + ": the blocks after block " +
-                 std::to_string(blocks) + " are not read !!",
-             " => WARNING: the Philips blocks after block " + std::to_string(blocks) + " are not read");
+      max_patterns_warning(p, cb);
       break;
     }
     const int n = static_cast<int>(m) + 1;
@@ -330,7 +329,9 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
     read_error(p, cb, "! No block in the file !");
     return;
   }
-  p.state.kind.philips_multi_range = blocks > 1;
+  // A last block numbered other than 1 marks a scan series: its patterns
+  // are named by their index.
+  p.state.kind.philips_multi_range = last_block != 1;
   sel.nb_patterns = first + blocks - 1;
   sel.nb_files_on_screen = std::max(sel.nb_files_on_screen, sel.nb_patterns);
   p.state.command.read_ok = true;

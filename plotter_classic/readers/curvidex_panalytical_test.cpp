@@ -309,7 +309,33 @@ TEST(CurvidexPhilips, BlocksFillConsecutiveSlots) {
   Session b(1);
   ASSERT_TRUE(b.read("SCAN03", text, 13));
   EXPECT_EQ(b.patterns(), 1);
-  EXPECT_NE(b.last_box().find("Max_Patterns = 1"), std::string::npos);
+  EXPECT_EQ(b.last_box(), "Curvidex warning:|!! Max_Patterns =   1 in Curvidex.set !!");
+}
+
+// The number of the last block decides: other than 1, the file is a scan
+// series and its patterns are named by their index; 1, by the file name.
+TEST(CurvidexPhilips, TheLastBlockNumberMarksAScanSeries) {
+  const auto block = [](int b) { return "1\n" + std::to_string(b) + "\n1000\n100\n110\n4\n9\n"; };
+  const struct Case {
+    std::string text;
+    int patterns;
+    bool series;
+  } cases[] = {
+      {block(2), 1, true},
+      {block(1), 1, false},
+      {block(2) + block(1), 2, false},
+      {block(1) + block(2), 2, true},
+      {block(1) + block(1), 2, false},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("SCAN07", c.text, 13)) << c.text << t.last_box();
+    ASSERT_EQ(t.patterns(), c.patterns) << c.text;
+    EXPECT_EQ(t.p.state.kind.philips_multi_range, c.series) << c.text;
+    for (int i = 1; i <= c.patterns; ++i)
+      EXPECT_EQ(t.p.store.data_file_features(i).short_name, c.series ? "scan_#" + std::to_string(i) : "SCAN07")
+          << c.text << " pattern " << i;
+  }
 }
 
 // The step is the range over m - 0.5, so the last point lies half a step
