@@ -307,7 +307,9 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
     Session w(c.max_patterns, 60);
     w.p.state.dirs.log_enabled = true;
     EXPECT_EQ(w.read("m.uxd", c.text, 56), c.loaded) << w.last_box();
-    if (c.loaded) EXPECT_EQ(w.patterns(), c.scans);
+    if (c.loaded) {
+      EXPECT_EQ(w.patterns(), c.scans);
+    }
     char warning[64];
     std::snprintf(warning, sizeof warning, "!! Max_Patterns = %3d in Curvidex.set !!", c.max_patterns);
     const bool boxed = std::find(w.boxes.begin(), w.boxes.end(), std::string("Curvidex warning:|") + warning) !=
