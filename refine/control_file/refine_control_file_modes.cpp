@@ -210,9 +210,9 @@ void Read_Symmetry_Modes(int k) {
   bool present = false;
   if (!keyword_count("O_MODES", 7, N_scalar_modes, present, " Error reading he number of scalar modes")) return;
   if (N_scalar_modes >= 1) {
-    md.Scalar_Modes.assign(static_cast<size_t>(N_scalar_modes), Scalar_Mode_Type{});
+    // the table grows line by line: the count alone sizes nothing
     for (int m = 1; m <= N_scalar_modes; ++m) {
-      Scalar_Mode_Type& s = md.Scalar_Modes[static_cast<size_t>(m - 1)];
+      Scalar_Mode_Type s;
       std::string atm(6, ' '), irrep(12, ' ');
       if (!item_line("i6cf", s.No, atm, irrep, s.Occ_funct)) {
         add_message(checked_fmt("(a,i6)", " Is the number of given scalar modes correct? Reading scalar mode: # ", m));
@@ -220,6 +220,7 @@ void Read_Symmetry_Modes(int k) {
       }
       s.Atm = trimmed(atm);
       s.Irrep = trimmed(irrep);
+      md.Scalar_Modes.push_back(s);
     }
   }
   // Displacive amplitudes and the selection: the whole line, every entry.
@@ -245,11 +246,8 @@ void Read_Symmetry_Modes(int k) {
       v[0] = item_count;
       got = 1;
     }
+    // a count above the table is met by the amplitude that passes its end
     const int n = v[0];
-    if (n > Max_Mode_Amplitudes) {
-      Pcr_Error({io::message_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
-      return;
-    }
     if (n < 0) {
       // the phase's count of used parameter positions would fall below its own
       Pcr_Error({io::message_fmt("(a,i6)", " Number of amplitudes out of range:", n)});

@@ -1,7 +1,8 @@
 // Symmetry-mode blocks: the A_MODES grammar and the lines written for each
 // kind of selection, a mode phase read into its amplitude positions and
 // written back to a fixed point, literal selections beyond 100 modes, the
-// occupational blocks, the Max_Amplitude line and the count checks.
+// occupational blocks, the magnetic amplitudes of a Jbt -6 phase, the
+// Max_Amplitude line and the counts, each met by its lines.
 #include "refine_control_file_modes.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,18 @@ class ModePhase : public ::testing::Test {
     t = edited(t, "   4   2   0 0.0 0.0 1.0   0   0", "   4   2   0 0.0 0.0 1.0   6   0");
     t = edited(t, "! Multiple Cell Transformation", blocks + "! Multiple Cell Transformation");
     return t;
+  }
+  // LaMnO3 in its Shubnikov group Pn'ma' (Jbt -6) with the given mode
+  // blocks in place of its own.
+  static std::string magnetic_mode_job(const std::string& blocks) {
+    std::string t = korv::test::read_file(fixture("phase_lamno3_shubnikov.pcr"));
+    const size_t s = t.find("! Polarisation Vectors");
+    return t.replace(s, t.find("!-------> Profile") - s, blocks);
+  }
+  static std::string magnetic_vectors() {
+    return "! Basis Vectors of Magnetic Symmetry Modes for each atom\n"
+           "M_MODES    1\n"
+           "   1  Mn      mGM4+           1.000000  0.000000  0.000000    1.000000\n";
   }
   static std::string amplitudes(int n, int first_code = 11) {
     std::string s;
@@ -420,7 +433,6 @@ TEST_F(ModePhase, CountsChecked) {
   };
   const std::vector<Case> cases = {
       {"no vector", "V_MODES    0\nA_MODES    0\n", " Number of vector modes equal to ZERO !"},
-      {"too many amplitudes", vectors() + "A_MODES 1704 1704\n", " Too many amplitudes ! Maximum number:   1703"},
       {"a count that does not read", vectors() + "A_MODES  three\n", "*"},
       {"amplitude lines short", vectors() + "A_MODES    3    3\n" + amplitudes(1) + "not an amplitude\n",
        ""},
@@ -444,5 +456,103 @@ TEST_F(ModePhase, CountsChecked) {
   }
 }
 
+// A Jbt -6 phase: its magnetic amplitudes take the positions after the
+// displacive ones, set the refined flag from value and codeword, and the
+// file written reads back to a fixed point.
+TEST_F(ModePhase, MagneticAmplitudesFollowTheDisplaciveOnes) {
+  const std::string text = magnetic_mode_job(
+      vectors() + magnetic_vectors() + "A_MODES    2    2\n" + amplitudes(2) + "MA_MODES    3\nMax_Amplitude 4.5\n" +
+      "      M1_GM4          3.870000     31.000000\n"
+      "      M2_GM4          0.000000     41.000000\n"
+      "      M3_GM4          0.500000      0.000000\n");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  ASSERT_EQ(md().Magnetic_Modes.size(), 1u);
+  EXPECT_EQ(trimmed(md().Magnetic_Modes[0].Irrep), "mGM4+");
+  EXPECT_EQ(md().N_magnetic_amplitudes, 3);
+  EXPECT_TRUE(md().Max_Magnetic_Amplitude_Given);
+  EXPECT_FLOAT_EQ(md().Max_Magnetic_Amplitude, 4.5f);
+  EXPECT_FALSE(md().Max_Amplitude_Given);
+  // 97 + 2 displacive, then 100, 101, 102
+  EXPECT_FLOAT_EQ(pp().Values(100), 3.87f);
+  EXPECT_FLOAT_EQ(pp().Codes(101), 41.0f);
+  EXPECT_EQ(trimmed(Job.Phases(1).Extra_Par_Name(102)), "M3_GM4");
+  EXPECT_EQ(Job.Phases(1).Furth, 5);
+  EXPECT_EQ(Job.Phases(1).Pcr.Phase_Param_Count, 102);
+  EXPECT_TRUE(md().Magnetic_Amplitudes_Refined);
+  const std::string w = joined(Control_File_Lines());
+  EXPECT_NE(w.find("! Amplitudes of Magnetic Symmetry Modes  \nMA_MODES    3\nMax_Amplitude    4.5000\n"
+                   "      M1_GM4                  3.870000         31.000000\n"),
+            std::string::npos)
+      << w;
+  fixed_point(text, "magnetic modes");
+  // Neither amplitude of both value and codeword: not refined.
+  const std::string fixed = magnetic_mode_job(vectors() + magnetic_vectors() + "A_MODES    1    1\n" + amplitudes(1) +
+                                              "MA_MODES    2\n      M1_GM4   3.87  0.0\n      M2_GM4   0.0  31.0\n");
+  ASSERT_TRUE(read_text(fixed)) << message(1);
+  EXPECT_FALSE(md().Max_Magnetic_Amplitude_Given);
+  EXPECT_FALSE(md().Magnetic_Amplitudes_Refined);
+}
+
+// A count is read first and its lines after it: a count past the table
+// reads its lines until the amplitude that would pass position 1800 (97 of
+// the phase's own, 1703 for the amplitudes of all kinds), or until its list
+// ends short, and a huge count of any block sizes nothing before its lines.
+TEST_F(ModePhase, CountsMetByTheirLines) {
+  const std::string bad = "not an amplitude\n";
+  const char* const too_many = " Too many amplitudes ! Maximum number:   1703";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;  // the one message line, or the last of the reading's lines
+    bool alone;
+  };
+  const std::vector<Case> cases = {
+      // 97 + 1704 = 1801
+      {"A_MODES 1704, all its lines", mode_job(vectors() + "A_MODES 1704 1704\n" + amplitudes(1704)), too_many, true},
+      {"A_MODES 1704, three lines", mode_job(vectors() + "A_MODES 1704 1704\n" + amplitudes(3) + bad),
+       " Is the number of given amplitudes correct? Reading amplitude #      4", false},
+      {"A_MODES 2000000000, two lines", mode_job(vectors() + "A_MODES 2000000000\nMax_Amplitude 1.0\n" + amplitudes(2) + bad),
+       " Is the number of given amplitudes correct? Reading amplitude #      3", false},
+      // 97 + 2 + 1702 = 1801
+      {"MA_MODES 1702 after two", magnetic_mode_job(vectors() + magnetic_vectors() + "A_MODES    2    2\n" + amplitudes(2) +
+                                  "MA_MODES 1702\n" + amplitudes(1702)), too_many, true},
+      {"MA_MODES 2000000000, one line", magnetic_mode_job(vectors() + magnetic_vectors() + "A_MODES    1    1\n" +
+                                        amplitudes(1) + "MA_MODES 2000000000\n" + amplitudes(1) + bad),
+       " Is the number of given magnetic amplitudes correct? Reading amplitude #      2", false},
+      {"MA_MODES negative", magnetic_mode_job(vectors() + magnetic_vectors() + "A_MODES    1    1\n" + amplitudes(1) +
+                            "MA_MODES   -1\n"), " Number of magnetic amplitudes out of range:      -1", true},
+      {"V_MODES 2000000000, three lines", mode_job(vectors().substr(0, vectors().find("V_MODES")) +
+                                          edited(vectors().substr(vectors().find("V_MODES")), "V_MODES    3", "V_MODES 2000000000") + bad),
+       " Is the number of given polarisation vectors correct? Reading pol.vec. #      4", false},
+      {"M_MODES 2000000000, one line", magnetic_mode_job(vectors() + edited(magnetic_vectors(), "M_MODES    1", "M_MODES 2000000000") + bad),
+       " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. #      2", false},
+      {"O_MODES 2000000000, two lines", mode_job(vectors() + "O_MODES 2000000000\n   1  La1     GM1+           0.500000\n"
+                                                 "   2  O4      X5             1.000000\n" + bad),
+       " Is the number of given scalar modes correct? Reading scalar mode: #      3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(read_text(c.text));
+    const int n = korv::FindFMT_Messages.nlines;
+    ASSERT_GE(n, 1);
+    if (c.alone) {
+      EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+      EXPECT_EQ(n, 1);
+      EXPECT_EQ(message(1), c.message);
+    } else {
+      // the line reader's own error first, then the block's question
+      EXPECT_NE(korv::FindFMT_Error_Code, 0);
+      EXPECT_NE(korv::FindFMT_Error_Code, 100);
+      EXPECT_GE(n, 2);
+      EXPECT_EQ(message(n), c.message);
+      const std::string m = c.message;
+      const size_t at = m.find(" Reading amplitude #");
+      // the unnumbered question stands before it where the five lines have room
+      if (at != std::string::npos && n >= 2) {
+        EXPECT_TRUE(message(n - 1) == m.substr(0, at) || n == 5) << message(n - 1);
+      }
+    }
+  }
+}
 
 }  // namespace refine_control_file_modes_test
