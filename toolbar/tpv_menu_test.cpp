@@ -202,6 +202,18 @@ TEST(ToolbarMenu, ManualsGoToTheHelpFileViewerOrTheOpener) {
 // The three web items hand their page to the browser setting, run as its
 // words (a program with options, or a quoted path with blanks), no shell
 // between; a setting that names a file is that program whole.
+// The news pages of the Docs folder that the Help menu hands to the browser
+// are installed with the suite.
+TEST(ToolbarMenu, NewsPagesAreInstalled) {
+  int pages = 0;
+  for (const Document_Command& d : Document_Commands()) {
+    if (d.path.rfind("Docs/", 0) != 0 || !d.path.ends_with(".htm")) continue;
+    ++pages;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(KORV_SUITE_DIR) / d.path)) << d.path;
+  }
+  EXPECT_EQ(pages, 2);  // the suite's news and curvidex's
+}
+
 TEST(ToolbarMenu, WebItemsOpenTheirPagesInTheBrowser) {
   Toolbar_Scratch s;
   s.gui();

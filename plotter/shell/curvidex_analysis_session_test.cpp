@@ -611,6 +611,22 @@ std::vector<std::string> lines_when_written(const fs::path& file, size_t n) {
   return lines;
 }
 
+// Help > the suite's HTML page and its news, with the suite as it is
+// built: the pages handed to the web navigator are there.
+TEST(CurvidexAnalysisSession, HelpPagesOfTheSuiteAreInstalled) {
+  const Program_Run run("curvidex_help_pages", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const fs::path bin = run.dir / "bin";
+  fs::create_directories(bin);
+  korv::test::write_file((bin / "firefox").string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> firefox.args\n");
+  fs::permissions(bin / "firefox", fs::perms::owner_all, fs::perm_options::add);
+  const std::string log = run("answer ok\nmenu 40084\nmenu 40156\nmenu 40005\n", "",
+                              "PRAVELIN=" + korv::test::shell_quoted(CURVIDEX_SUITE_DIR) + " PATH=" +
+                                  korv::test::shell_quoted(bin.string()) + ":\"$PATH\"");
+  const std::vector<std::string> pages = lines_when_written(run.work / "firefox.args", 2);
+  ASSERT_EQ(pages.size(), 2u) << log;
+  for (const std::string& page : pages) EXPECT_TRUE(fs::is_regular_file(page)) << page;
+}
+
 // Help > the suite's documents: each in its viewer (the text editor or the
 // web navigator, firefox by default, here scripts on the PATH that record their arguments) on
 // the file of the suite's Docs folder, whether or not the file is there.

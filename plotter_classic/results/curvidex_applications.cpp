@@ -13,10 +13,22 @@ using namespace results_detail;
 
 namespace {
 
+// The chosen file's folder becomes the data folder, its name the current
+// file name (not for an editor that is a shortcut).
+void take_folder(curvidex_params& p, const Plot_Settings_Type& s, const std::string& chosen) {
+  if (s.editor_program.command.find(".lnk") != std::string::npos) return;
+  std::string name, dir;
+  get_name_directory(chosen, name, dir);
+  if (!dir.empty()) p.state.dirs.data_dir = dir;
+  p.state.files.current_file_name = name;
+}
+
+}  // namespace
+
 // The editor on the file: its command line, the editor and the file each in
 // double quotes, is the REDO command; an editor that is not there is said
 // when it fails to start.
-bool edit(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const Run_Io& io) {
+bool open_in_editor(curvidex_params& p, const Plot_Settings_Type& s, const std::string& file, const Run_Io& io) {
   const std::string ed = program_to_start(s.editor_program.command, io);
   std::vector<std::string> args{ed, file};
   const std::string line = "\"" + ed + "\" \"" + file + "\"";
@@ -37,18 +49,6 @@ bool edit(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, co
   if (!started.started) box(io.report, "Curvidex message: ", "Unable to spawn process: " + line);
   return started.started;
 }
-
-// The chosen file's folder becomes the data folder, its name the current
-// file name (not for an editor that is a shortcut).
-void take_folder(curvidex_params& p, const Plot_Settings_Type& s, const std::string& chosen) {
-  if (s.editor_program.command.find(".lnk") != std::string::npos) return;
-  std::string name, dir;
-  get_name_directory(chosen, name, dir);
-  if (!dir.empty()) p.state.dirs.data_dir = dir;
-  p.state.files.current_file_name = name;
-}
-
-}  // namespace
 
 std::string edit_file(curvidex_params& p, Plot_Settings_Type& s, const std::string& kind, const Run_Io& io) {
   File_Names& f = p.state.files;
@@ -84,7 +84,7 @@ std::string edit_file(curvidex_params& p, Plot_Settings_Type& s, const std::stri
   for (const Kind& x : kinds)
     if (std::string(x.kind) == "*" + ext && ext != ".*") *x.last = chosen;
   if (ext == ".pcr" && io.pcr_chosen) io.pcr_chosen(p, chosen);
-  return edit(p, s, chosen, io) ? chosen : std::string();
+  return open_in_editor(p, s, chosen, io) ? chosen : std::string();
 }
 
 std::string edit_user_file(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& io) {
@@ -99,13 +99,13 @@ std::string edit_user_file(curvidex_params& p, Plot_Settings_Type& s, int k, con
   if (chosen.empty()) return {};
   last = chosen;
   take_folder(p, s, chosen);
-  return edit(p, s, chosen, io) ? chosen : std::string();
+  return open_in_editor(p, s, chosen, io) ? chosen : std::string();
 }
 
 void edit_curvidex_set(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io, const std::function<void()>& quit) {
   const std::string file = trim(p.state.dirs.settings_file_name);
   if (file.empty() || !exists(file)) return;
-  edit(p, s, file, io);
+  open_in_editor(p, s, file, io);
   box(io.report, "Curvidex message:", " Restart Curvidex to take into account changes in the " + file + " file");
   if (quit) quit();
 }

@@ -14,6 +14,12 @@
 
 namespace curvidex_classic {
 
+// The file in the configured editor, as every command opens it: the editor
+// and the file, each in double quotes, become the REDO command; a console
+// editor is first asked for its file arguments (a cancel clears dialog_ok
+// and starts nothing); a start that fails is said.  True when it started.
+bool open_in_editor(curvidex_params& p, const Plot_Settings_Type& s, const std::string& file, const Run_Io& io);
+
 // Commands 903 to 909: kind "*.*", "*.pcr", "*.pik", "*.dic", "*.inp",
 // "*.ito" or "*.sat".  The extension of the chosen file (in any case)
 // decides which last file it becomes.  Returns the file opened ("" none).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "curvidex_applications.h"
 #include "curvidex_results_internal.h"
 #include "korv_file_names.h"
 #include "korv_io_format.h"
@@ -68,20 +69,18 @@ int current_pv_format(const curvidex_params& p) {
   return c <= p.store.PV_Format.size() ? p.store.PV_Format(c) : 0;
 }
 
-// Offers the edit and the run of an input file.  An indexing program is
-// started as the menus start it: its command line (the program and the file,
-// each in double quotes) becomes the REDO command, and a console program is
-// first given its file arguments (a cancel starts nothing).
+// Offers the edit and the run of an input file.  The editor starts as the
+// Edit commands start it.  With run_needs_dialog_ok the run question is
+// asked only while dialog_ok holds: a console editor whose file arguments
+// were cancelled clears it.  An indexing program is started as the menus
+// start it: its command line (the program and the file, each in double
+// quotes) becomes the REDO command, and a console program is first given
+// its file arguments (a cancel starts nothing).
 void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const char* edit_q,
                   const char* run_q, const Standard_Program& prog, const char* setting, const Front_End_Io& io,
-                  bool indexing = false) {
-  if (io.ask && io.ask(edit_q, Question_Title)) {
-    const std::string ed = resolve_program(s.editor_program.command, "EDITOR", io.run);
-    if (!ed.empty()) {
-      const korv::os::ProcessResult r = start_with(io.run, {ed, file}, data_folder(p), false);
-      if (!r.started) message(io.run.report, "Program can not be launched : Is " + ed + " really exists?");
-    }
-  }
+                  bool indexing = false, bool run_needs_dialog_ok = false) {
+  if (io.ask && io.ask(edit_q, Question_Title)) open_in_editor(p, s, file, io.run);
+  if (run_needs_dialog_ok && !p.state.command.dialog_ok) return;
   if (io.ask && !io.ask(run_q, Question_Title)) return;
   const std::string exe = resolve_program(prog.command, setting, io.run);
   if (exe.empty()) return;
@@ -228,7 +227,7 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
   if (!write_input_file(file, dicvol_file_lines(d, peaks, data, current_pv_format(p), radiation, now), out)) return {};
   p.state.files.dicvol_input_file = file;
   p.state.command.dialog_ok = true;
-  edit_and_run(p, s, file, "Edit DICVOL06 input file ?", "Run DICVOL06 ?", s.dicvol_program, "DICVOL", io, true);
+  edit_and_run(p, s, file, "Edit DICVOL06 input file ?", "Run DICVOL06 ?", s.dicvol_program, "DICVOL", io, true, true);
   return file;
 }
 

@@ -192,6 +192,75 @@ TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
   }
 }
 
+// The editor offered after the file is written starts as the Edit commands
+// start it.  DICVOL asks its run question only while dialog_ok holds: a
+// console editor whose file argument is cancelled clears it, so nothing
+// more is asked; an editor that does not start leaves it, and the question
+// comes.  TREOR asks its run question whatever the editor did.
+TEST_F(FrontEnds, RunQuestionAfterTheEditor) {
+  enum class Editor { cannot_start, console_cancelled, console_chosen };
+  struct Case {
+    bool treor;
+    Editor editor;
+    bool run_asked;
+  };
+  const Case cases[] = {{false, Editor::cannot_start, true},  {false, Editor::console_cancelled, false},
+                        {false, Editor::console_chosen, true}, {true, Editor::cannot_start, true},
+                        {true, Editor::console_cancelled, true}, {true, Editor::console_chosen, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.treor) + " " + std::to_string(static_cast<int>(c.editor)));
+    Session S(dir_);
+    const std::string editor = (dir_ / "bin" / "ed").string();
+    S.s.editor_program = {editor, 2};
+    const bool console = c.editor != Editor::cannot_start;
+    S.p.store.version(2) = console ? "DOS version (1)" : "Windows version";
+    S.p.store.nb_dos_arg(2) = console ? 1 : 0;
+    S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return c.editor == Editor::console_cancelled ? std::string() : (dir_ / "notes.txt").string();
+    };
+    S.io.ask = [&S](const std::string& q, const std::string&) {
+      S.asked.push_back(q);
+      return true;
+    };
+    S.io.run.start = [&S, editor](const std::vector<std::string>& a, const std::string&, bool) {
+      S.starts.push_back(a);
+      korv::os::ProcessResult r;
+      r.started = a.front() != editor || a.size() > 2;  // the editor runs only as a console program
+      return r;
+    };
+    S.io.dicvol_dialog = [](Dicvol_Params& q) {
+      q.itype = 2;
+      return true;
+    };
+    S.io.treor_dialog = [](Treor_Params& q) {
+      q.choice = 3;
+      return true;
+    };
+    Dicvol_Params d;
+    Treor_Params t;
+    const std::string f = c.treor ? dialog_box_treor(S.p, S.s, t, peaks(7, Peak_Source::selected), 2, S.io)
+                                  : dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 2, S.io);
+    ASSERT_FALSE(f.empty());
+    const std::string edit_q = c.treor ? "Edit WTREOR90 input file ?" : "Edit DICVOL06 input file ?";
+    const std::string run_q = c.treor ? "Run WTREOR90 ?" : "Run DICVOL06 ?";
+    std::vector<std::string> asked{edit_q};
+    if (c.run_asked) asked.push_back(run_q);
+    EXPECT_EQ(S.asked, asked);
+    // What was started: the editor (not after a cancel), then the program.
+    std::vector<std::vector<std::string>> starts;
+    if (c.editor == Editor::cannot_start) starts.push_back({editor, f});
+    if (c.editor == Editor::console_chosen) starts.push_back({editor, f, "notes.txt"});
+    if (c.run_asked) starts.push_back({(dir_ / "bin" / (c.treor ? "wtreor90" : "dicvol06")).string(), f});
+    EXPECT_EQ(S.starts, starts);
+    if (c.editor == Editor::cannot_start) {
+      EXPECT_TRUE(S.saw("Unable to spawn process: \"" + editor + "\" \"" + f + "\""));
+    }
+    if (!c.treor) {
+      EXPECT_EQ(S.p.state.command.dialog_ok, c.editor != Editor::console_cancelled);
+    }
+  }
+}
+
 // DICVOL refusals and bounds: N not above the impurity lines; the spacing
 // type offered and kept; N past the peaks bounded.
 TEST_F(FrontEnds, DicvolRefusalsAndBounds) {

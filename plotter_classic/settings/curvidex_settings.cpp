@@ -337,6 +337,13 @@ bool set_run_program(const std::string& l, const std::string& key, bool link, bo
     prog.command = command;
     prog.program_slot = ++s.program_count;
     if (prog.program_slot <= st.version.size()) st.version(prog.program_slot) = version;
+    // A console program's count of file arguments: the digit of "(n)", at most 3.
+    if (prog.program_slot <= st.nb_dos_arg.size()) {
+      const size_t n = version.size();
+      const bool counted = n > 2 && version[n - 3] == '(' && version[n - 1] == ')' && version[n - 2] >= '0' &&
+                           version[n - 2] <= '9';
+      st.nb_dos_arg(prog.program_slot) = counted ? std::min(version[n - 2] - '0', 3) : 0;
+    }
     given[standard] = true;
     return true;
   }

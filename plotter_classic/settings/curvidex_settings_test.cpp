@@ -709,6 +709,27 @@ TEST(CurvidexSettings, VersionTextsGiveTheFileArguments) {
   }
 }
 
+// A fixed program of RUN PROGRAMS given as a console program takes its count
+// of file arguments from its version text as a user program does.
+TEST(CurvidexSettings, FixedProgramsTakeTheirFileArguments) {
+  const struct {
+    const char* version;
+    int args;
+  } cases[] = {{"DOS version (2)", 2}, {"DOS version (7)", 3}, {"DOS version (0)", 0}, {"DOS version", 0},
+               {"Windows version", 0}};
+  for (const auto& c : cases) {
+    curvidex_params p = store(2);
+    const Plot_Settings_Type s =
+        read_text(std::string("[RUN PROGRAMS]\n Edit = ed ! editor ! ") + c.version + "\n Dicvol = dv ! indexing ! " +
+                      c.version + "\n",
+                  p);
+    for (const int slot : {s.editor_program.program_slot, s.dicvol_program.program_slot}) {
+      EXPECT_EQ(p.store.nb_dos_arg(slot), c.args) << c.version << " " << slot;
+      EXPECT_EQ(p.store.version(slot), c.version) << slot;
+    }
+  }
+}
+
 TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
   curvidex_params p = store(2);
   const Plot_Settings_Type s = read_text(

@@ -238,6 +238,37 @@ TEST_F(CurvidexFrontEnds, DicvolRunIsTheRedoCommand) {
   EXPECT_NE(l.find(shown.substr(0, 80), run), std::string::npos) << l;
 }
 
+// The editor offered after the DICVOL06 file is written: one that cannot
+// start is said with its command line and the run question still comes; a
+// console editor whose file argument is cancelled starts nothing and no run
+// question follows.
+TEST_F(CurvidexFrontEnds, DicvolRunQuestionAfterTheEditor) {
+  struct Case {
+    const char* editor;   // the Edit line of the settings
+    const char* answers;  // after "Edit DICVOL06 input file ?" answered yes
+    bool run_asked;
+  };
+  const Case cases[] = {{" Edit = /nowhere/ed ! editor ! Windows version", "answer ok\nanswer no\n", true},
+                        {" Edit = /nowhere/ed ! editor ! DOS version (1)", "answer cancel\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.editor);
+    pattern("si.xy", silicon_lines(), 1000.0);
+    korv::test::write_file((pvs() / "curvidex.set").string(), std::string("[RUN PROGRAMS]\n") + c.editor + "\n");
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 411\nbutton 1\nanswer ok\nanswer yes\n" +
+                           std::string(c.answers) + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    const std::string run = between(l, "text=\"Edit DICVOL06 input file ?\"", "<< menu 16385");
+    ASSERT_FALSE(run.empty()) << l;
+    const std::string failed =
+        "text=\"Unable to spawn process: \\\"/nowhere/ed\\\" \\\"" + (job() / "si.dic").string() + "\\\"\"";
+    EXPECT_EQ(run.find(failed) != std::string::npos, c.run_asked) << run;
+    EXPECT_EQ(run.find("text=\"Run DICVOL06 ?\"") != std::string::npos, c.run_asked) << run;
+  }
+}
+
 // The WAVE line of the DICVOL06 and TREOR90 files takes the radiation
 // chosen in the peak-threshold dialog whatever made the list, and the peak
 // lines are those of the points selected last: the Mo K-alpha1 and K-alpha2

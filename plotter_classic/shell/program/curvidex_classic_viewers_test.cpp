@@ -65,10 +65,11 @@ TEST(CurvidexViewers, PagesAndManuals) {
   EXPECT_EQ(browser_page(" download_pvs", "/s"), "/s/docs/download.htm");
   EXPECT_EQ(browser_page("download_curvidex ", "/s"), "/s/docs/download.htm");
 
-  // The eight web items of the Help menu: an address, or a page installed
-  // in the suite's docs folder that is there.
+  // The web items and local documents of the Help menu: an address, or a
+  // page installed in the suite's docs folder that is there.
   for (const char* key : {"curvidex.htm", "curvidex_news_web", "download_curvidex", "pvs", "download_pvs",
-                          "pvs_news_web", "ccp14", "iucr_powder"}) {
+                          "pvs_news_web", "ccp14", "iucr_powder", "Pravelin_news.htm", "curvidex_news.htm",
+                          "pv_frame.htm", "symmodes", "integrax"}) {
     const std::string page = browser_page(key, CURVIDEX_SUITE_DIR);
     if (page.rfind("http://", 0) == 0 || page.rfind("https://", 0) == 0) continue;
     EXPECT_EQ(fs::path(page).parent_path(), fs::path(CURVIDEX_SUITE_DIR) / "docs") << key;
