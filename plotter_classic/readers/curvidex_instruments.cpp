@@ -48,6 +48,7 @@ korv::Instr_Layout_Rules plotter_rules(const curvidex_params& p, bool raw_instrm
   r.count_floor = true;
   r.instr11_raw = raw_instrm11;
   r.data_reads_unchecked = true;
+  r.real_cell_counts = true;
   return r;
 }
 

@@ -386,11 +386,41 @@ std::string px5_bad_line() {
   return t;
 }
 
+// PX7 data of three lines and the end line (20 points): the cell fields of
+// pairs 1-3 of line 2 written as reals, "1.", ".5" and "2.".
+std::string px7_real_cells() {
+  std::string t = px7(3, 0, true);
+  const size_t at = t.find(" 1    50\n") + 9;  // the start of data line 2
+  t.replace(at, 24, "1.    50.5    502.    50");
+  return t;
+}
+
+// PX5 data of 20 points, the cell fields of pairs 2 and 3 "4." and ".5".
+std::string px5_real_cells() {
+  std::string t = px5(10.0f, 20, 2);
+  size_t at = 0;
+  for (int l = 0; l < 5; ++l) at = t.find('\n', at) + 1;  // the start of data line 1
+  t.replace(at + 10, 2, "4.");
+  t.replace(at + 20, 2, ".5");
+  return t;
+}
+
+// PX7 data of five lines and the end line, line 3 longer than the longest
+// record a line is kept whole to: it is read cut.
+std::string px7_long_line() {
+  std::string t = px7(5, 0, true);
+  size_t at = 0;
+  for (int l = 0; l < 7; ++l) at = t.find('\n', at) + 1;  // the end of data line 3
+  t.insert(at - 1, std::string(korv::io::max_record_length, ' '));
+  return t;
+}
+
 // A data line that does not read ends that line only: its fields before the
 // bad one are kept, the rest hold 0 (a count and a cell count of 0 taking
 // 1), and the lines after it are read.  A PX7 file that ends without its
 // end line ends its data there, its last line left out as before an end
-// line.
+// line.  A cell count is a real of two columns; a line too long to hold
+// whole is read cut, and the lines after it are read.
 TEST(CurvidexInstrm, DataLinesReadOnPastALineThatDoesNotRead) {
   struct Point {
     int i;
@@ -414,6 +444,16 @@ TEST(CurvidexInstrm, DataLinesReadOnPastALineThatDoesNotRead) {
       // NPTS 40, four lines: points 15-20 hold 1, lines 3 and 4 are read.
       {"PX5, bad line 2", px5_bad_line(), 4, 40,
        {{14, 400.0f, 20.0f}, {15, 1.0f, 1.0f}, {20, 1.0f, 1.0f}, {21, 400.0f, 20.0f}, {40, 400.0f, 20.0f}}},
+      // Cells 1, 0.5 and 2 behind 50 counts: σ = √(50/cells) = √50, 10, 5;
+      // the rest of line 2 and line 3 are read.
+      {"PX7, real cell counts", px7_real_cells(), 7, 20,
+       {{11, 50.0f, s50}, {12, 50.0f, 10.0f}, {13, 50.0f, 5.0f}, {14, 50.0f, s50}, {20, 50.0f, s50}}},
+      // Cells 4 and 0.5 behind 400 counts: σ = √(400/4) = 10, √(400/0.5).
+      {"PX5, real cell counts", px5_real_cells(), 4, 20,
+       {{2, 400.0f, 10.0f}, {3, 400.0f, std::sqrt(800.0f)}, {4, 400.0f, 20.0f}, {20, 400.0f, 20.0f}}},
+      // Line 3 read cut keeps its ten counts, lines 4 and 5 are read.
+      {"PX7, a line too long to hold", px7_long_line(), 7, 40,
+       {{21, 50.0f, s50}, {30, 50.0f, s50}, {31, 50.0f, s50}, {40, 50.0f, s50}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

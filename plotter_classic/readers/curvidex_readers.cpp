@@ -73,21 +73,20 @@ void read_error(curvidex_params& p, const Reader_Callbacks& cb, std::string_view
 bool open_data_unit(curvidex_params& p, std::string_view path) {
   Reader_State& r = p.readers;
   close_data_unit(p);
-  const int unit = korv::io::open_unit(71, path, {korv::io::FileStatus::Old, korv::io::FileAction::Read});
-  if (unit != korv::io::io_ok || korv::io::directory_exists(path)) {
-    korv::io::close_unit(71);
-    return false;
-  }
-  std::string line;
-  int st = 0;
+  if (korv::io::directory_exists(path)) return false;
+  // Every line of the file; a line longer than the longest record is kept
+  // cut (each reader cuts its lines to its own length anyway).
   r.unit_line_start.push_back(0);
-  while ((st = korv::io::read_line(71, line)) == korv::io::io_ok) {
-    r.unit_text += line;
-    r.unit_text += '\n';
-    r.unit_line_start.push_back(r.unit_text.size());
-  }
-  korv::io::close_unit(71);
-  if (st != korv::io::io_end) {
+  const int st = korv::io::read_file_records(
+      path,
+      [&r](std::string_view line) {
+        r.unit_text += line;
+        r.unit_text += '\n';
+        r.unit_line_start.push_back(r.unit_text.size());
+        return true;
+      },
+      true);
+  if (st != korv::io::io_ok) {
     close_data_unit(p);
     return false;
   }

@@ -283,9 +283,12 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
   // The store's last slot is kept free: at most Max_Patterns - 1 scans.
   // Any line after scan Max_Patterns - 1 (a blank or a comment line too) is
   // taken for one more scan and warned; the end of the file is not.  With
-  // Max_Patterns 1 no scan fits: the warning, and nothing is loaded.
-  const std::string two_closed =
-      uxd(coupled, "_COUNTS", "100 400\n") + ";\n_START=20\n_STEPSIZE=0.1\n_STEPTIME=4\n_COUNTS\n16\n;\n";
+  // Max_Patterns 1 no scan fits: the warning, and nothing is loaded.  With
+  // room for more scans, blank and comment lines after the last scan end
+  // the file without a word, and every scan stays.  A file of no scan
+  // (nothing after its comment lines) loads nothing, with its box.
+  const std::string one_closed = uxd(coupled, "_COUNTS", "100 400\n") + ";\n";
+  const std::string two_closed = one_closed + "_START=20\n_STEPSIZE=0.1\n_STEPTIME=4\n_COUNTS\n16\n;\n";
   const struct {
     const char* what;
     int max_patterns;
@@ -293,14 +296,21 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
     bool loaded;
     int scans;
     bool warned;
+    const char* box;  // the other box shown ("@" for the file name), or none
   } stores[] = {
-      {"three scans, store of 2", 2, three_ranges(), true, 1, true},
-      {"three scans, store of 3", 3, three_ranges(), true, 2, true},
-      {"three scans, store of 4", 4, three_ranges(), true, 3, false},
-      {"two scans, then a blank line", 3, two_closed + "\n", true, 2, true},
-      {"two scans, then a comment line", 3, two_closed + "; end of the ranges\n", true, 2, true},
-      {"two scans, then the end of the file", 3, two_closed, true, 2, false},
-      {"two scans, store of 1", 1, two_closed, false, 0, true},
+      {"three scans, store of 2", 2, three_ranges(), true, 1, true, ""},
+      {"three scans, store of 3", 3, three_ranges(), true, 2, true, ""},
+      {"three scans, store of 4", 4, three_ranges(), true, 3, false, ""},
+      {"two scans, then a blank line", 3, two_closed + "\n", true, 2, true, ""},
+      {"two scans, then a comment line", 3, two_closed + "; end of the ranges\n", true, 2, true, ""},
+      {"two scans, then the end of the file", 3, two_closed, true, 2, false, ""},
+      {"two scans, store of 1", 1, two_closed, false, 0, true, ""},
+      {"two scans, then a blank line, store of 4", 4, two_closed + "\n", true, 2, false, ""},
+      {"two scans, then a comment line, store of 4", 4, two_closed + "\n; end of the ranges\n", true, 2, false, ""},
+      {"one scan, then a comment line, store of 4", 4, one_closed + "; end of the ranges\n", true, 1, false, ""},
+      {"comment lines only", 4, "; Socabim raw data\n; no range\n", false, 0, false,
+       "Curvidex message: @|! Erroneous format !"},
+      {"\"!\" lines only", 4, "! Socabim raw data\n", false, 0, false, "Curvidex message:|@ file contains no data !!"},
   };
   for (const auto& c : stores) {
     SCOPED_TRACE(c.what);
@@ -309,15 +319,22 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
     EXPECT_EQ(w.read("m.uxd", c.text, 56), c.loaded) << w.last_box();
     if (c.loaded) {
       EXPECT_EQ(w.patterns(), c.scans);
+      EXPECT_EQ(w.p.plot.nb_file_entries, c.scans);
     }
     char warning[64];
     std::snprintf(warning, sizeof warning, "!! Max_Patterns = %3d in Curvidex.set !!", c.max_patterns);
-    const bool boxed = std::find(w.boxes.begin(), w.boxes.end(), std::string("Curvidex warning:|") + warning) !=
-                       w.boxes.end();
+    const std::string warning_box = std::string("Curvidex warning:|") + warning;
+    const bool boxed = std::find(w.boxes.begin(), w.boxes.end(), warning_box) != w.boxes.end();
     EXPECT_EQ(boxed, c.warned) << w.last_box();
     const bool logged =
         std::find(w.log.begin(), w.log.end(), std::string(" => WARNING: ") + warning) != w.log.end();
     EXPECT_EQ(logged, c.warned);
+    std::vector<std::string> others;
+    for (const std::string& b : w.boxes)
+      if (b != warning_box) others.push_back(b);
+    std::string box = c.box;
+    if (const size_t at = box.find('@'); at != std::string::npos) box.replace(at, 1, w.p.readers.data_file_name);
+    EXPECT_EQ(others, box.empty() ? std::vector<std::string>{} : std::vector<std::string>{box});
   }
   // A scan past MaxPoints (60) is cut one short of it, warned, and the
   // scans after it are read.

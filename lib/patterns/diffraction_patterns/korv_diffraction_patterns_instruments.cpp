@@ -197,6 +197,15 @@ void header_error(const Instr_Layout_Rules& rules, const char* line_text, const 
   set_diffpatt_error(rules.line_messages ? line_text : reader_text);
 }
 
+// The 2-column cell count of a data pair: an integer, or a real (F2.0).
+bool cell_field(std::string_view line, int col, const Instr_Layout_Rules& rules, float& v) {
+  if (rules.real_cell_counts) return fixed_real(line, col, 2, 0, v);
+  int c = 0;
+  if (!fixed_int(line, col, 2, c)) return false;
+  v = static_cast<float>(c);
+  return true;
+}
+
 const char* const range_reversed = "! THmin <= THmax !";
 const char* const range_short = "! Problem with THmin, step & THmax !";
 
@@ -248,10 +257,9 @@ void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pat, const Instr_Layout_
       for (long j = 0; j < 20 && 20 * k + j < 2 * pairs; ++j) {
         const int col = 1 + static_cast<int>(j / 2) * 10 + (j % 2 == 0 ? 0 : 2);
         float value = 0.0f;
-        int cells = 0;
-        const bool read = j % 2 == 0 ? fixed_int(line, col, 2, cells) : fixed_real(line, col, 8, 0, value);
+        const bool read = j % 2 == 0 ? cell_field(line, col, rules, value) : fixed_real(line, col, 8, 0, value);
         if (!read) break;
-        v[static_cast<size_t>(20 * k + j)] = j % 2 == 0 ? static_cast<float>(cells) : value;
+        v[static_cast<size_t>(20 * k + j)] = value;
       }
     }
   } else if (!read_records(src, {{2, true}, {8, false}}, 20, v.data(), 2L * pairs, ended)) {
@@ -395,12 +403,12 @@ void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pat, const Instr_Layout_
     float v[20] = {};
     bool unread = false;
     for (int k = 0; k < 10 && !unread; ++k) {
-      int c = 0;
-      if (!fixed_int(line, 1 + 8 * k, 2, c)) {
+      float c = 0.0f;
+      if (!cell_field(line, 1 + 8 * k, rules, c)) {
         unread = true;
         break;
       }
-      v[2 * k] = static_cast<float>(c);
+      v[2 * k] = c;
       float y = 0.0f;
       if (!fixed_real(line, 3 + 8 * k, 6, 0, y)) unread = true;
       else v[2 * k + 1] = y;

@@ -117,6 +117,9 @@ struct Instr_Layout_Rules {
   // data line by itself: a value that does not read ends its line only, and
   // the next line is read (INSTR=6: the end of the file ends the data).
   bool data_reads_unchecked = false;
+  // INSTR=3 and 6: the cell count of a data pair is a real of two columns
+  // (F2.0: "1." and ".5" read) in place of an integer.
+  bool real_cell_counts = false;
 };
 
 void Read_Pattern_Instr3(int unit, Diffraction_Pattern& pattern, const Instr_Layout_Rules& rules = {});
