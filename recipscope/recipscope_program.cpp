@@ -456,16 +456,19 @@ void export_plot(gui::HardcopyDevice device, const std::string& ext) {
   gui::draw_select_window(0);
 }
 
+// The printer chosen in the print dialog, its page then turned landscape
+// whatever the dialog chose; a Cancel prints nothing.
 void print_plot() {
   gui::HardcopyRequest req;
   req.device = gui::HardcopyDevice::Printer;
-  req.path = Shell.Export_Base_Name + ".ps";
-  if (!gui::hardcopy_options(req, {gui::HardcopyDevice::Printer, gui::HardcopyDevice::PostScript,
-                                    gui::HardcopyDevice::Pdf},
-                             "Print Plot"))
-    return;
+  req.to_printer = true;
+  if (!gui::print_dialog(req.printer)) return;
+  gui::print_landscape(req.printer);
   req.landscape = true;
-  if (!page_name_allowed(req.path) || !gui::hardcopy_begin(req)) return;
+  req.width_mm = req.printer.page_width_mm;
+  req.height_mm = req.printer.page_height_mm;
+  req.dots_per_mm = 12.0f;  // 300 dots an inch on paper
+  if (!gui::hardcopy_begin(req)) return;
   draw_plane_on_page(req);
   std::string reason;
   if (!gui::hardcopy_end(reason)) Error_Message("The plot could not be printed: " + reason);

@@ -853,7 +853,7 @@ TEST(RecipscopeSession, UnitCellSearchIsShownInAWindow) {
 TEST(RecipscopeSession, ExportsAndPlaneCommandsDrawThePlaneInThe3DView) {
   Session s;
   const std::string script = "menu 40007\nfile " + s.path("fap.klf") +
-                             "\nmenu 40112\nmenu 40008\nmenu 40009\nmenu 40107\nbutton 1\nmenu 40104\n"
+                             "\nmenu 40112\nmenu 40008\nmenu 40009\nmenu 40107\nanswer ok\nmenu 40104\n"
                              "menu 40010\nmenu 40113\n";
   ASSERT_EQ(s.run(script), 0) << s.out;
   const size_t space = s.log.find("<< menu 40112");
@@ -873,6 +873,45 @@ TEST(RecipscopeSession, ExportsAndPlaneCommandsDrawThePlaneInThe3DView) {
   EXPECT_NE(after.find("\"L= 1\"", up), std::string::npos) << after.substr(up, 2000);
   for (int c : {40008, 40009, 40115})
     EXPECT_EQ(s.log.find("menu-item 0 " + std::to_string(c) + " "), std::string::npos) << c;
+}
+
+// Print goes to the printer chosen in the print dialog, the page turned
+// landscape after it whatever orientation was chosen there, at 12 dots a
+// millimetre (A4 297 x 210 mm: 3564 x 2520; letter 279.4 x 215.9 mm:
+// 3352.8 x 2590.8, rounded); a Cancel prints nothing.  No file is written.
+TEST(RecipscopeSession, PrintGoesLandscapeToThePrinterChosen) {
+  struct Case {
+    const char* what;
+    const char* answer;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"A4 chosen portrait", "printer lp1 210x297mm copies 2",
+       {"print-dialog ", "hardcopy begin printer to \"lp1\" 297x210mm landscape",
+        "print-page 3564x2520 as 297x210mm on 297x210mm landscape to printer \"lp1\" copies 2", " printed\n"},
+       {"caption=\"Print Plot\"", "file-dialog"}},
+      {"letter chosen landscape", "printer lp2 279.4x215.9mm",
+       {"hardcopy begin printer to \"lp2\" 279.4x215.9mm landscape",
+        "print-page 3353x2591 as 279.4x215.9mm on 279.4x215.9mm landscape to printer \"lp2\" copies 1"},
+       {}},
+      {"Cancel", "answer cancel", {"print-dialog "}, {"hardcopy begin", "print-page", "box "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40107\n" + c.answer + "\nmenu 40113\n"), 0)
+        << s.out;
+    const size_t print = s.log.find("<< menu 40107");
+    ASSERT_NE(print, std::string::npos) << s.log;
+    const std::string after = s.log.substr(print);
+    for (const std::string& p : c.present) EXPECT_NE(after.find(p), std::string::npos) << p << "\n" << after.substr(0, 3000);
+    for (const std::string& a : c.absent) EXPECT_EQ(after.find(a), std::string::npos) << a;
+    // the plane, layer 0 down c*, is on the printed page
+    if (std::string(c.answer) != "answer cancel") {
+      EXPECT_NE(after.find("\"L= 0\"", after.find("hardcopy begin")), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(s.path("fap.ps")));
+  }
 }
 
 // Open starts in the working directory with "*.klf"; "Open a file in

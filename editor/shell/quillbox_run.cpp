@@ -236,7 +236,12 @@ void Print_Job_File() {
   r.title = "Print Pravelin Files";
   std::string name;
   if (!gui::select_file(r, name) || name.empty()) return;
+  // The printer chosen in the print dialog, which opens on a portrait
+  // page; a Cancel there prints nothing.
   gui::PrintOptions o;
+  o.to_printer = true;
+  o.printer.start_portrait = true;
+  if (!gui::print_dialog(o.printer)) return;
   std::string reason;
   if (!gui::print_text_file(name, o, reason)) korv::Error_Message("The file " + name + " was not printed: " + reason);
 }

@@ -451,6 +451,42 @@ TEST(QuillboxRun, HelpPagesAboutBoxAndTheCommandsUnderConstruction) {
   EXPECT_EQ(log.find('"', from) - from, 40u) << log.substr(label, 60);
 }
 
+// File > Print: the file chosen, then the printer in the print dialog
+// (opened on a portrait page); the text goes to that printer, 60 lines a page (61 lines: 2 pages).  A Cancel
+// in either dialog prints nothing and says nothing.
+TEST(QuillboxRun, PrintGoesToThePrinterChosenInThePrintDialog) {
+  struct Case {
+    const char* what;
+    std::string answers;
+    std::vector<std::string> present, absent;
+  };
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  std::string text;
+  for (int i = 1; i <= 61; ++i) text += "line " + std::to_string(i) + "\n";
+  s.write("lamno3.out", text);
+  const std::string out = (s.dir / "lamno3.out").string();
+  const Case cases[] = {
+      {"OK", "file " + out + "\nprinter lp1 copies 2\n",
+       {"title=\"Print Pravelin Files\" filter=\"Pravelin Files|*.pcr;*.out|\"", "print-dialog 2 title=\"Print\" portrait\n",
+        "print \"" + out + "\" to printer \"lp1\" copies 2 pages 2\n", "Page 1\" lines 60\n", "Page 2\" lines 1\n"},
+       {"flags=save", "Error Message"}},
+      {"Cancel in the print dialog", "file " + out + "\nanswer cancel\n", {"print-dialog "},
+       {"\nprint \"", "Error Message"}},
+      {"Cancel in the file dialog", "answer cancel\n", {"title=\"Print Pravelin Files\""},
+       {"print-dialog ", "\nprint \""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = s.run("menu 40022\n" + c.answers + "close\n", {"lamno3"});
+    const size_t print = log.find("<< menu 40022");
+    ASSERT_NE(print, std::string::npos) << log;
+    const std::string after = log.substr(print);
+    for (const std::string& p : c.present) EXPECT_NE(after.find(p), std::string::npos) << p << "\n" << after;
+    for (const std::string& a : c.absent) EXPECT_EQ(after.find(a), std::string::npos) << a << "\n" << after;
+  }
+}
+
 // On Unix a browser named in the settings is handed to the kit's help
 // display, which shows the help pages with it; without one the kit's help
 // viewer does.

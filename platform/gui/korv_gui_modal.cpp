@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace korv::gui {
 
@@ -294,8 +295,14 @@ bool print_dialog(PrintSetup& setup) {
   setup.page_width_mm = pw;
   setup.page_height_mm = ph;
   setup.copies = copies;
+  setup.landscape = false;
   set_last_exit_button(exit_ok);
   return true;
+}
+
+void print_landscape(PrintSetup& setup) {
+  setup.landscape = true;
+  if (setup.page_width_mm < setup.page_height_mm) std::swap(setup.page_width_mm, setup.page_height_mm);
 }
 
 }  // namespace korv::gui

@@ -58,5 +58,8 @@ bool select_directory(std::string_view title, std::string_view start, std::strin
 // dialog on a screen, with its print to a file).  True with setup filled
 // from the answer; false when cancelled.  setup.title is its caption.
 bool print_dialog(PrintSetup& setup);
+// After the dialog: the page turned landscape (the longer side across),
+// over the orientation chosen there; the printer is fed so.
+void print_landscape(PrintSetup& setup);
 
 }  // namespace korv::gui

@@ -444,7 +444,7 @@ void on_open(const WindowRecord& w) {
           " text=" + quoted(w.box.text) + placed_at(w));
       break;
     case WindowKind::PrintDialog:
-      out("print-dialog " + std::to_string(w.id) + " title=" + quoted(w.title));
+      out("print-dialog " + std::to_string(w.id) + " title=" + quoted(w.title) + (w.print.start_portrait ? " portrait" : ""));
       break;
     case WindowKind::FileDialog:
       if (w.file.directory)
@@ -1515,8 +1515,8 @@ Backend recording_backend(std::string_view script, std::string_view script_folde
     std::snprintf(b, sizeof b, "print-page %dx%d as %gx%gmm on %gx%gmm", page.width, page.height,
                   static_cast<double>(width_mm), static_cast<double>(height_mm), static_cast<double>(p.page_width_mm),
                   static_cast<double>(p.page_height_mm));
-    out(std::string(b) + " to printer " + quoted(p.printer) + (p.file.empty() ? "" : " file=" + quoted(p.file)) +
-        " copies " + std::to_string(p.copies));
+    out(std::string(b) + (p.landscape ? " landscape" : "") + " to printer " + quoted(p.printer) +
+        (p.file.empty() ? "" : " file=" + quoted(p.file)) + " copies " + std::to_string(p.copies));
     reason.clear();
     return true;
   };

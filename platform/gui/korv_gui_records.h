@@ -439,6 +439,8 @@ struct PrintSetup {
   std::string file;             // set when the dialog's print-to-file was chosen
   float page_width_mm = 210.0f, page_height_mm = 297.0f;  // the printer's page, as it is fed
   int copies = 1;
+  bool start_portrait = false;  // the dialog opens on a portrait page (the user may turn it)
+  bool landscape = false;  // set by print_landscape: fed landscape whatever the dialog chose
 };
 
 // A colour or font selection (korv_gui_services.h): a modal window of kind

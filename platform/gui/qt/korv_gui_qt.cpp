@@ -704,6 +704,7 @@ void open_file_dialog(const WindowRecord& w) {
 void open_print_dialog(const WindowRecord& w) {
   QtState& s = qs();
   if (!s.printer) s.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (w.print.start_portrait) s.printer->setPageOrientation(QPageLayout::Portrait);
   auto* d = new QPrintDialog(s.printer.get(), parent_frame());
   d->setWindowTitle(qstr(w.title));
   const int id = w.id;
@@ -2200,6 +2201,7 @@ QPrinter& setup_printer(const PrintSetup& setup) {
     }
     s.printer->setCopyCount(setup.copies);
   }
+  if (setup.landscape) s.printer->setPageOrientation(QPageLayout::Landscape);
   return *s.printer;
 }
 

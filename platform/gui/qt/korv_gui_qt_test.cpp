@@ -28,6 +28,7 @@
 
 #include <chrono>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -616,7 +617,44 @@ TEST_F(GuiQt, PrintDialogChoosesWhereTextAndHardcopyGo) {
   draw_line(10, 10, 90, 40);
   ASSERT_TRUE(hardcopy_end(reason)) << reason;
   EXPECT_EQ(test::read_file(pdf).substr(0, 5), "%PDF-");
+  // The page's size in points: A4 is 595 x 842 fed portrait.
+  auto media = [](const std::string& bytes, double& w, double& h) {
+    const size_t at = bytes.find("/MediaBox [");
+    return at != std::string::npos && std::sscanf(bytes.c_str() + at, "/MediaBox [%*f %*f %lf %lf", &w, &h) == 2;
+  };
+  double w = 0, h = 0;
+  ASSERT_TRUE(media(test::read_file(pdf), w, h));
+  EXPECT_NEAR(w, 595.0, 1.0);
+  EXPECT_NEAR(h, 842.0, 1.0);
   std::filesystem::remove(pdf);
+  // Turned landscape after the dialog: the sides exchanged, the printer fed
+  // landscape (842 x 595 points).
+  PrintSetup turned = setup;
+  print_landscape(turned);
+  EXPECT_TRUE(turned.landscape);
+  EXPECT_EQ(turned.page_width_mm, setup.page_height_mm);
+  EXPECT_EQ(turned.page_height_mm, setup.page_width_mm);
+  r.printer = turned;
+  r.width_mm = turned.page_width_mm;
+  r.height_mm = turned.page_height_mm;
+  ASSERT_TRUE(hardcopy_begin(r));
+  draw_line(10, 10, 90, 40);
+  ASSERT_TRUE(hardcopy_end(reason)) << reason;
+  ASSERT_TRUE(media(test::read_file(pdf), w, h));
+  EXPECT_NEAR(w, 842.0, 1.0);
+  EXPECT_NEAR(h, 595.0, 1.0);
+  std::filesystem::remove(pdf);
+  // The kept printer is now fed landscape; a dialog asked to open on a
+  // portrait page shows it portrait.
+  QPageLayout::Orientation shown = QPageLayout::Landscape;
+  when_modal<QPrintDialog>([&](QPrintDialog* d) {
+    shown = d->printer()->pageLayout().orientation();
+    d->reject();
+  });
+  PrintSetup upright;
+  upright.start_portrait = true;
+  EXPECT_FALSE(print_dialog(upright));
+  EXPECT_EQ(shown, QPageLayout::Portrait);
   // Cancel: false, nothing printed.
   when_modal<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
   EXPECT_FALSE(print_dialog(setup));
