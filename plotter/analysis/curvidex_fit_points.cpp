@@ -123,11 +123,13 @@ bool Select_Fit_Points(const Diffraction_Pattern& pattern, float x_init, float x
     if (x_init < x && x < x_fin && var > 0.0f) ++m;
   }
   Fit_Points_Type& f = Fit_Points;
-  if (f.x.size() < m) {
-    for (korv::Array1<float>* a : {&f.x, &f.y, &f.sigma, &f.w, &f.ycalc, &f.background}) a->resize(m);
-    f.index.resize(m);
-  }
+  // Each array on its own, made aside and then moved in: a failed
+  // allocation (std::bad_alloc to the caller) leaves every array whole, some
+  // larger than the others.
   f.m = 0;
+  for (korv::Array1<float>* a : {&f.x, &f.y, &f.sigma, &f.w, &f.ycalc, &f.background})
+    if (a->size() < m) *a = korv::Array1<float>(m);
+  if (f.index.size() < m) f.index = korv::Array1<int>(m);
   for (int i = 1; i <= n; ++i) {
     const float x = pattern.x(i);
     const float var = has_variance ? pattern.sigma(i) : pattern.y(i);

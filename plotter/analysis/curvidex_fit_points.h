@@ -24,7 +24,8 @@ struct Fit_Points_Type {
 extern Fit_Points_Type Fit_Points;
 
 // Fills Fit_Points from the pattern; false when it holds no point (the
-// arrays keep their last size and are reused).
+// arrays keep their last size and are reused).  Memory that runs out
+// throws std::bad_alloc with m 0 and every array whole.
 bool Select_Fit_Points(const Diffraction_Pattern& pattern, float x_init, float x_fin);
 
 // The background at x between points of Background_Point_Table (values

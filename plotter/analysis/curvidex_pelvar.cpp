@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "curvidex_peak_records.h"
 #include "curvidex_peak_reports.h"
@@ -28,9 +29,11 @@ std::string stem_of_profile_1() { return Output_Stem(Profile_Store.profile(1).fi
 
 // The resolution lines of the fitted peaks: 2theta, HG, HL, S_L, D_L.  A
 // new file gets the header and the count of its lines; an existing one is
-// appended to, its count line left for the user to set.
-void write_resolution_file(const std::string& name, int peaks) {
+// appended to, its count line left for the user to set.  Without
+// with_lines (a fit that could not run) a new file gets its header alone.
+void write_resolution_file(const std::string& name, int peaks, bool with_lines = true) {
   const bool exists = korv::io::file_exists(name);
+  if (exists && !with_lines) return;
   std::string text;
   if (!exists) {
     text += "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L\n";
@@ -38,7 +41,7 @@ void write_resolution_file(const std::string& name, int peaks) {
   }
   const float sl = Peak_Fit_State.values(2), dl = Peak_Fit_State.values(3);
   const int first = first_peak_entry();
-  for (int k = 1; k <= peaks; ++k) {
+  for (int k = 1; with_lines && k <= peaks; ++k) {
     const float pos = Peak_Fit_State.values(first + 4 * (k - 1));
     float hg = 0.0f, hl = 0.0f;
     if (korv::TCH_Width_Split(CW_Tables.fwhm(k), CW_Tables.eta(k), hg, hl))
@@ -192,9 +195,19 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   CW_Listing_Head(lun, work.title, peaks);
   CW_Set_Up_Model();
   CW_Listing_Parameters(lun, peaks);
-  Select_Fit_Points(work, j.x_init, j.x_fin);
   std::string info;
-  Run_Peak_Fit(CW_Fit_Model, chi2, info, ask);
+  try {
+    Select_Fit_Points(work, j.x_init, j.x_fin);
+    Run_Peak_Fit(CW_Fit_Model, chi2, info, ask);
+  } catch (const std::bad_alloc&) {
+    // The listing head written so far stays, and so does a new resolution
+    // file's header.
+    if (lun > 0) korv::io::close_unit(lun);
+    if (j.create_irf) write_resolution_file(stem + "_pf.irf", peaks, false);
+    korv::Error_Message("Error allocating Space for Fitting Procedure!");
+    status = 1;
+    return;
+  }
   Final_Fit_Values(cw_point);
   Fit_Final_Messages(lun, chi2, info, false, show_box);
   CW_Final_Report();

@@ -22,7 +22,9 @@ extern float CW_Best_Chi2;
 
 // Fits profile 1 of the store with the job and the parameter vector built
 // by CW_Build_Parameter_Vector.  status 0 when fitted, 1 when refused (too
-// few background points or fit points: the message has been shown).  Writes
+// few background points or fit points: the message has been shown) or when
+// the fit's arrays cannot be allocated ("Error allocating Space for Fitting
+// Procedure!"; the listing head and a new resolution file's header stay).  Writes
 // <stem>_pf.out, <stem>_pf.irf when create_irf, the new input file, the
 // calculated profile and, with plot_individual_peaks and at most 15 peaks,
 // one profile per peak appended to the store and pelvar_obscalc.xyy.

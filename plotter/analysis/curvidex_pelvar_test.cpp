@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "curvidex_allocation_failure.h"
 #include "curvidex_fit_test_support.h"
 #include "curvidex_fit_vectors.h"
 #include "curvidex_peak_records.h"
@@ -23,6 +24,7 @@
 #include "curvidex_test_dir.h"
 #include "korv_diffraction_patterns_readers.h"
 #include "korv_messages.h"
+#include "korv_powderprofiles_finger.h"
 #include "korv_text.h"
 
 namespace curvidex_pelvar_test {
@@ -441,6 +443,96 @@ TEST_F(Pelvar, ProfileCountAndARangeTooShortForTheParameters) {
   text << listing.rdbuf();
   EXPECT_NE(text.str().find(" => Final   Chi2:"), std::string::npos);
   EXPECT_TRUE(std::ifstream("short-0200-0202.pik").good());
+}
+
+// Memory that runs out while the fit's arrays are made (at the first one,
+// halfway through them, or in the least squares after them) ends the fit
+// with "Error allocating Space for Fitting Procedure!" and status 1: the
+// listing keeps its head, a new resolution file its two header lines, an
+// old one stays as it was, and nothing is fitted.  The next fit with memory
+// enough runs on the same pattern: 20 < 19 + 0.02 (i - 1) < 45 for
+// i = 52..1300, 1249 points.
+TEST_F(Pelvar, AllocationFailureEndsTheFitWithItsMessage) {
+  using namespace curvidex_allocation_failure;
+  struct Case {
+    int allowed;  // large allocations that succeed before the failure
+    bool irf, old_irf;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0, false, false, "first fit array"},
+      {3, true, false, "fourth fit array, new resolution file"},
+      {7, true, true, "least squares, old resolution file"},
+  };
+  const Truth t;
+  if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::Diffraction_Pattern p = drawn(t, 1301, 19.0, nullptr);
+    korv::set_text(p.title, "Synthetic Cu doublets");
+    load_profile_1(std::move(p), "synthetic.dat");
+    synthetic_job(t);
+    Peak_Fit_Job.plot_individual_peaks = false;
+    Peak_Fit_Job.create_irf = c.irf;
+    std::remove("synthetic_pf.out");
+    std::remove("synthetic_pf.irf");
+    std::remove("synthetic-0200-0450.pik");
+    if (c.old_irf) std::ofstream("synthetic_pf.irf") << "old lines\n";
+    Fit_Points = Fit_Points_Type{};  // a first fit: every array is made
+    Peak_Fit_Job.fit_done = false;
+    const float start = Peak_Fit_State.values(12);
+    start_plotter("", CURVIDEX_RES);
+    int status = -1;
+    Fail_Large_Allocations(c.allowed);
+    Pelvar_Fit(status, [] { return false; }, false);
+    Allow_Allocations();
+    EXPECT_EQ(status, 1);
+    const std::string log = korv::gui::recording_log();
+    EXPECT_NE(log.find("Error allocating Space for Fitting Procedure!"), std::string::npos) << log;
+    if (c.allowed == 3) {  // the arrays were left of different sizes
+      EXPECT_EQ(Fit_Points.sigma.size(), 1249);
+      EXPECT_EQ(Fit_Points.w.size(), 0);
+    }
+    if (c.allowed == 7) {  // all were made
+      EXPECT_EQ(Fit_Points.index.size(), 1249);
+    }
+    EXPECT_FALSE(Peak_Fit_Job.fit_done);
+    EXPECT_EQ(Peak_Fit_State.values(12), start);
+    EXPECT_FALSE(std::ifstream("synthetic-0200-0450.pik").good());
+    {
+      std::ifstream golden(std::string(CURVIDEX_ANALYSIS_DATA) + "/synthetic_pf_head.out");
+      std::ifstream written("synthetic_pf.out");
+      ASSERT_TRUE(written.good());
+      int lines = 0;
+      for (std::string g, w; std::getline(golden, g); ++lines) {
+        ASSERT_TRUE(std::getline(written, w)) << lines;
+        EXPECT_EQ(w, g) << "line " << lines + 1;
+      }
+      EXPECT_EQ(lines, 47);
+      std::stringstream rest;
+      rest << written.rdbuf();
+      EXPECT_EQ(rest.str().find("Chi2"), std::string::npos) << rest.str();
+    }
+    std::ifstream irf("synthetic_pf.irf");
+    std::stringstream irf_text;
+    irf_text << irf.rdbuf();
+    if (!c.irf) {
+      EXPECT_FALSE(irf.good());
+    } else if (c.old_irf) {
+      EXPECT_EQ(irf_text.str(), "old lines\n");
+    } else {
+      EXPECT_EQ(irf_text.str(),
+                "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L\n"
+                "       4    <<<< Include number of points in the following list\n");
+    }
+    // With memory enough the same job fits.
+    status = -1;
+    Pelvar_Fit(status, [] { return false; }, false);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Fit_Points.m, 1249);
+    EXPECT_TRUE(Peak_Fit_Job.fit_done);
+    EXPECT_NEAR(Peak_Fit_State.values(12), t.pos[0], 2e-3);
+  }
 }
 
 // The lowest chi2 and the iteration counter run on over the fits of a

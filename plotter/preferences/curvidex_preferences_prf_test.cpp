@@ -47,6 +47,17 @@ void Fourteenth() {
   Plot_State.prf_shown = true;
 }
 
+// A refinement profile shown whose place is 0 or beyond the profiles
+// loaded: the page as with no PRF file.
+void Place_Lost_0() {
+  Fourteenth();
+  Profile_Store.ProfilePRFactive = 0;
+}
+void Place_Lost_15() {
+  Fourteenth();
+  Profile_Store.ProfilePRFactive = 15;
+}
+
 TEST_F(PRF_Page, NamesTheActiveProfileAndItsStyleRow) {
   ASSERT_NO_FATAL_FAILURE(run("button 2\n"));
   EXPECT_EQ(label_text(1241), "--- No file PRF loaded --") << gui::recording_log();
@@ -61,6 +72,12 @@ TEST_F(PRF_Page, NamesTheActiveProfileAndItsStyleRow) {
   EXPECT_EQ(label_text(1240), "   2");
   EXPECT_EQ(label_text(1241), "p14.dat");
   EXPECT_EQ(Plot_Preferences.Ycalc_Line_Style, 0) << "the disabled list kept its style";
+  for (void (*set_up)() : {Place_Lost_0, Place_Lost_15}) {
+    gui::finish_gui();
+    ASSERT_NO_FATAL_FAILURE(run("button 2\n", set_up));
+    EXPECT_EQ(label_text(1241), "--- No file PRF loaded --") << gui::recording_log();
+    EXPECT_EQ(label_text(1240), "---");
+  }
 }
 
 TEST_F(PRF_Page, ApplyStoresThePageExitDropsIt) {
