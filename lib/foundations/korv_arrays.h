@@ -67,13 +67,23 @@ class ArrayStorage {
     requires overwritable_element<T>
       : p_(allocate(n)), n_(n), built_(n), cap_(n) {}
   ArrayStorage(size_t n, const T& fill) : p_(allocate(n)), n_(n), built_(n), cap_(n) {
-    std::uninitialized_fill_n(p_, n, fill);
+    try {
+      std::uninitialized_fill_n(p_, n, fill);
+    } catch (...) {  // the elements made are destroyed by the fill itself
+      free_storage(p_, cap_);
+      throw;
+    }
   }
   ArrayStorage(std::initializer_list<T> v) : p_(allocate(v.size())), n_(v.size()), built_(v.size()), cap_(v.size()) {
     std::uninitialized_copy(v.begin(), v.end(), p_);
   }
   ArrayStorage(const ArrayStorage& o) : p_(allocate(o.n_)), n_(o.n_), built_(o.n_), cap_(o.n_) {
-    std::uninitialized_copy(o.begin(), o.end(), p_);
+    try {
+      std::uninitialized_copy(o.begin(), o.end(), p_);
+    } catch (...) {
+      free_storage(p_, cap_);
+      throw;
+    }
   }
   ArrayStorage(ArrayStorage&& o) noexcept : p_(o.p_), n_(o.n_), built_(o.built_), cap_(o.cap_) {
     o.p_ = nullptr;
@@ -167,13 +177,17 @@ class ArrayStorage {
     if (lined(n)) return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{k_line}));
     return std::allocator<T>().allocate(n);
   }
+  static void free_storage(T* p, size_t cap) {
+    if (!p) return;
+    if (lined(cap))
+      ::operator delete(p, std::align_val_t{k_line});
+    else
+      std::allocator<T>().deallocate(p, cap);
+  }
   void release() {
     if (p_) {
       std::destroy_n(p_, built_);
-      if (lined(cap_))
-        ::operator delete(p_, std::align_val_t{k_line});
-      else
-        std::allocator<T>().deallocate(p_, cap_);
+      free_storage(p_, cap_);
     }
     p_ = nullptr;
     n_ = built_ = cap_ = 0;
@@ -218,18 +232,21 @@ class Array1 {
   void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
   // 1..n, every element fill (contents are not kept); the storage is kept
   // when it holds n.
+  // An allocation that fails leaves the array as it was.
   void resize(int n, const T& fill = T()) {
+    const int m = std::max(n, 0);
+    d_.assign(static_cast<size_t>(m), fill);
     lo_ = 1;
-    n_ = std::max(n, 0);
-    d_.assign(static_cast<size_t>(n_), fill);
+    n_ = m;
   }
   // 1..n: the elements held or kept before (beyond the old size too) keep
   // their values, the others are fill.  For a caller that writes every
   // element itself.
   void resize_kept(int n, const T& fill = T()) {
+    const int m = std::max(n, 0);
+    d_.assign_kept(static_cast<size_t>(m), fill);
     lo_ = 1;
-    n_ = std::max(n, 0);
-    d_.assign_kept(static_cast<size_t>(n_), fill);
+    n_ = m;
   }
   bool operator==(const Array1&) const = default;
 

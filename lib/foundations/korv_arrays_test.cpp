@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <complex>
 #include <cstdint>
 #include <type_traits>
@@ -161,6 +163,57 @@ TEST(Arrays, ResizeKeptKeepsTheElementsMadeBefore) {
     EXPECT_EQ(Arrays_Counted::alive, 6);
   }
   EXPECT_EQ(Arrays_Counted::alive, 0);
+}
+
+// A resize to a larger storage whose making fails (a copy of the fill that
+// throws, as a failed allocation does) leaves the array as it was: its size,
+// its values, and nothing made or held beyond them.
+struct Arrays_Fragile {
+  static inline int copies_left = 1000;
+  static inline int alive = 0;
+  int v = 0;
+  explicit Arrays_Fragile(int x = 0) : v(x) { ++alive; }
+  Arrays_Fragile(const Arrays_Fragile& o) : v(o.v) {
+    if (copies_left-- <= 0) throw std::bad_alloc();
+    ++alive;
+  }
+  Arrays_Fragile& operator=(const Arrays_Fragile&) = default;
+  ~Arrays_Fragile() { --alive; }
+};
+
+TEST(Arrays, ResizeThatFailsLeavesTheArrayAsItWas) {
+  struct Case {
+    const char* what;
+    bool kept;
+    int copies;  // copies made before the one that fails
+  };
+  const Case cases[] = {{"resize, first copy fails", false, 0},
+                        {"resize, fifth copy fails", false, 4},
+                        {"resize_kept, first new copy fails", true, 0},
+                        {"resize_kept, third new copy fails", true, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      Arrays_Fragile::copies_left = 1000;
+      Array1<Arrays_Fragile> a(3, Arrays_Fragile(7));
+      a(2).v = 8;
+      const Arrays_Fragile fill(9);
+      Arrays_Fragile::copies_left = c.copies;
+      if (c.kept)
+        EXPECT_THROW(a.resize_kept(40, fill), std::bad_alloc);
+      else
+        EXPECT_THROW(a.resize(40, fill), std::bad_alloc);
+      Arrays_Fragile::copies_left = 1000;
+      EXPECT_EQ(a.size(), 3);
+      EXPECT_EQ(a(1).v, 7);
+      EXPECT_EQ(a(2).v, 8);
+      EXPECT_EQ(a(3).v, 7);
+      EXPECT_EQ(Arrays_Fragile::alive, 4);  // the three and the fill
+      a.resize(5, fill);                    // and it can grow afterwards
+      EXPECT_EQ(a(5).v, 9);
+    }
+    EXPECT_EQ(Arrays_Fragile::alive, 0);
+  }
 }
 
 // Storage of 1 kB or more starts on a cache line, whatever takes it: a new
