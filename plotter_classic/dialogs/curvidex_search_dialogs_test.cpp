@@ -169,4 +169,38 @@ TEST(CurvidexSearchDialogs, PeakDialogHoldsItsSeventeenItems) {
   EXPECT_EQ(items, expected) << t.record();
 }
 
+// With the help texts on, the first opening shows the search section of
+// curvidex.ins; its end is a line that begins "4.4 Select background " or
+// ends at "background", and "4.4 Select backgrounds" is a line of the section.
+TEST(CurvidexSearchDialogs, PeakDialogShowsTheSearchSectionOfTheHelpText) {
+  const struct {
+    const char *end_line;
+    const char *shown;
+  } cases[] = {
+      {"4.4 Select background points", "4.1 Automatic peak search\n  Peaks where the derivative changes sign."},
+      {"  4.4 Select background", "4.1 Automatic peak search\n  Peaks where the derivative changes sign."},
+      {"4.4 Select backgrounds",
+       "4.1 Automatic peak search\n  Peaks where the derivative changes sign.\n4.4 Select backgrounds\n  Then the "
+       "points.\n  4.5 Zoom"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.end_line);
+    {
+      Dialog_Session t;
+      std::filesystem::create_directories(t.dir.path / "docs");
+      korv::test::write_file((t.dir.path / "docs" / "curvidex.ins").string(),
+                             std::string("Curvidex help\n4.1 Automatic peak search\n"
+                                         "  Peaks where the derivative changes sign.\n") +
+                                 c.end_line + "\n  Then the points.\n  4.5 Zoom\n");
+      t.p.state.dirs.program_dir = t.dir.path.string();
+      t.s.help_file = true;
+      t.start("button 16\n");
+      dialog_box_peak_thresholds(t.p, t.s);
+      ASSERT_NE(gui::find_window(t.p.plot.help_window), nullptr);
+      EXPECT_EQ(gui::line_window_text(t.p.plot.help_window), c.shown);
+    }
+    gui::callbacks_clear();  // the help window's drag routine
+  }
+}
+
 } // namespace curvidex_search_dialogs_test
