@@ -1,7 +1,7 @@
 // The search threshold dialogs on the recording backend: defaults of
 // emptied fields, the smoothing passes, noisy data, the texts kept between
-// openings, an answer that does not read keeping the fields before it, and
-// the doublet modes: Cu leaves no wavelength (0), Mo, Co and Fe give the
+// openings, an answer that does not read keeping the fields before it, the
+// help text's section on the search, and the doublet modes: Cu leaves no wavelength (0), Mo, Co and Fe give the
 // anode's K-alpha1 (Mo, Fe against cctbx's table in testdata/kalpha1.txt,
 // written by make_kalpha1.py; Co against Bearden, Rev. Mod. Phys. 39 (1967)
 // 78: 1.78897 A).
