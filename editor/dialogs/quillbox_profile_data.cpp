@@ -121,10 +121,8 @@ bool read_real(const Shown& shown, int page, int control, float& item) {
   return true;
 }
 
-// The first wavelength or the step, read as read_real; read as 0 it would
-// divide by zero in the refinement (the points are counted by the step):
-// the first such field is named.  A second wavelength of 0 is a pattern of
-// one wavelength and is read as any other field.
+// The step, read as read_real; read as 0 it would divide by zero in the
+// refinement (the points are counted by the step): the field is named.
 void read_above_zero(const Shown& shown, int page, int control, const char* field, float& item,
                      std::string& refusal) {
   if (read_real(shown, page, control, item) && item == 0.0f && refusal.empty())
@@ -259,11 +257,10 @@ void Pattern_Data_File_Dialog(int p) {
     if (shown.option_changed(radiation_page, radiation_group))
       q.Job = Radiation_Job(option(radiation_page, radiation_group));
     if (shown.option_changed(shape_page, variable_group)) q.Uni = option(shape_page, variable_group) - 1;
-    // the fields' ranges are the kit's (variable_state); a first wavelength
-    // or a step of 0 is refused
+    // the fields' ranges are the kit's (variable_state); a step of 0 is refused
     if (q.Uni == 0) read_real(shown, shape_page, psd_field, q.PSD);
     if (cry == 0 && q.Uni == 0) {
-      read_above_zero(shown, radiation_page, lambda1_field, "Lambda 1", q.Pattern_Lambda(1), refusal);
+      read_real(shown, radiation_page, lambda1_field, q.Pattern_Lambda(1));
       read_real(shown, radiation_page, lambda2_field, q.Pattern_Lambda(2));
       // the ratio goes back as shown: its absolute value (its digits where unedited)
       float ratio = std::fabs(q.Ratio(2));

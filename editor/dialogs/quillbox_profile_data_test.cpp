@@ -214,12 +214,11 @@ TEST(QuillboxProfileData, TheDataFileFieldTakes255Characters) {
 // A field that holds no number, or one outside the field's range (0 to 50
 // for a wavelength, 0 to 10 for the ratio, 0 to 360 in 2theta, 0 to 1.0E16
 // for a time of flight), keeps the pattern's value, and OK stores the rest
-// and closes.  A second wavelength of 0 (a pattern of one wavelength) is
-// stored as typed.  Only a first wavelength or a step of 0 is refused (the
-// refinement divides by them): the box names the field, nothing is stored
-// and the dialog stays open; Cancel then, and the job saved is the file as
-// it was.
-TEST(QuillboxProfileData, OnlyTheFirstWavelengthOrAStepOfZeroIsRefused) {
+// and closes.  Either wavelength of 0 is stored as typed (0 is within the
+// field's range).  Only a step of 0 is refused (the refinement counts the
+// points by it): the box names the field, nothing is stored and the dialog
+// stays open; Cancel then, and the job saved is the file as it was.
+TEST(QuillboxProfileData, OnlyAStepOfZeroIsRefused) {
   using Item = float (*)(const refine::Refine_Pattern_Type&);
   const Item thmin = [](const refine::Refine_Pattern_Type& q) { return q.Thmin; };
   const Item thmax = [](const refine::Refine_Pattern_Type& q) { return q.Thmax; };
@@ -248,7 +247,7 @@ TEST(QuillboxProfileData, OnlyTheFirstWavelengthOrAStepOfZeroIsRefused) {
       {0, "set 1168 400\n", wdt, nullptr},
       {0, "set 1168 -1\n", wdt, nullptr},
       {1, "set 1166 2e16\n", thmax, nullptr},
-      {0, "set 1159 0\n", lambda1, "Lambda 1 = 0: it must be above 0."},
+      {0, "set 1159 0\n", lambda1, nullptr, 0.0f},
       {0, "set 1160 0\n", lambda2, nullptr, 0.0f},
       {0, "set 1167 0\n", step, "Step = 0: it must be above 0."},
       {1, "set 1167 0\n", step, "Step = 0: it must be above 0."},

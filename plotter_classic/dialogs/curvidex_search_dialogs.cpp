@@ -81,7 +81,7 @@ void dialog_box_peak_thresholds(curvidex_params& p, Plot_Settings_Type& s) {
   d.dialog_accepted = 0;
   if (d.peak_texts.empty()) {
     // The help text's section on the search, once, at the first opening.
-    if (s.help_file) curvidex_ins_text(p, "4.1 Automatic peak search", "4.4 Select background");
+    if (s.help_file) curvidex_ins_text(p, "4.1 Automatic peak search", "4.4 Select background ");
     d.peak_texts = {field_text(s.peak_threshold), field_text(s.shoulder_threshold), field_text(s.background_threshold),
                     field_text(3.0f)};
     d.peak_doublet = d.doublet_mode >= 1 && d.doublet_mode <= 5 ? d.doublet_mode : 1;

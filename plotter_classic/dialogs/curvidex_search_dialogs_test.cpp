@@ -1,7 +1,7 @@
 // The search threshold dialogs on the recording backend: defaults of
 // emptied fields, the smoothing passes, noisy data, the texts kept between
-// openings, an answer that does not read keeping the fields before it, and
-// the doublet modes: Cu leaves no wavelength (0), Mo, Co and Fe give the
+// openings, an answer that does not read keeping the fields before it, the
+// help text's section on the search, and the doublet modes: Cu leaves no wavelength (0), Mo, Co and Fe give the
 // anode's K-alpha1 (Mo, Fe against cctbx's table in testdata/kalpha1.txt,
 // written by make_kalpha1.py; Co against Bearden, Rev. Mod. Phys. 39 (1967)
 // 78: 1.78897 A).
@@ -167,6 +167,40 @@ TEST(CurvidexSearchDialogs, PeakDialogHoldsItsSeventeenItems) {
       "check-box 10,164 250x10", "button 50,190 40x14",
       "button 150,190 40x14"};
   EXPECT_EQ(items, expected) << t.record();
+}
+
+// With the help texts on, the first opening shows the search section of
+// curvidex.ins; its end is a line that begins "4.4 Select background " or
+// ends at "background", and "4.4 Select backgrounds" is a line of the section.
+TEST(CurvidexSearchDialogs, PeakDialogShowsTheSearchSectionOfTheHelpText) {
+  const struct {
+    const char *end_line;
+    const char *shown;
+  } cases[] = {
+      {"4.4 Select background points", "4.1 Automatic peak search\n  Peaks where the derivative changes sign."},
+      {"  4.4 Select background", "4.1 Automatic peak search\n  Peaks where the derivative changes sign."},
+      {"4.4 Select backgrounds",
+       "4.1 Automatic peak search\n  Peaks where the derivative changes sign.\n4.4 Select backgrounds\n  Then the "
+       "points.\n  4.5 Zoom"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.end_line);
+    {
+      Dialog_Session t;
+      std::filesystem::create_directories(t.dir.path / "docs");
+      korv::test::write_file((t.dir.path / "docs" / "curvidex.ins").string(),
+                             std::string("Curvidex help\n4.1 Automatic peak search\n"
+                                         "  Peaks where the derivative changes sign.\n") +
+                                 c.end_line + "\n  Then the points.\n  4.5 Zoom\n");
+      t.p.state.dirs.program_dir = t.dir.path.string();
+      t.s.help_file = true;
+      t.start("button 16\n");
+      dialog_box_peak_thresholds(t.p, t.s);
+      ASSERT_NE(gui::find_window(t.p.plot.help_window), nullptr);
+      EXPECT_EQ(gui::line_window_text(t.p.plot.help_window), c.shown);
+    }
+    gui::callbacks_clear();  // the help window's drag routine
+  }
 }
 
 } // namespace curvidex_search_dialogs_test

@@ -64,21 +64,12 @@ bool free_item(std::string_view& s, T& v) {
   return true;
 }
 
-// A field of w columns as a real: blank is 0; false, leaving v as it was,
-// when it is malformed.
+// A 12-column contribution field read as F12.4: blanks are ignored (a blank
+// field is 0) and, without a point, the last four digits are the decimals;
+// false, leaving v as it was, when it is malformed.
 bool fixed_real(std::string_view field, float& v) {
-  size_t i = 0, j = field.size();
-  while (i < j && field[i] == ' ') ++i;
-  while (j > i && field[j - 1] == ' ') --j;
-  if (i == j) {
-    v = 0.0f;
-    return true;
-  }
-  const char* b = field.data() + i;
-  if (*b == '+') ++b;
   float read = 0.0f;
-  const auto r = std::from_chars(b, field.data() + j, read);
-  if (r.ec != std::errc() || r.ptr != field.data() + j) return false;
+  if (io::read_fmt(field, "(F12.4)", read) != io::io_ok) return false;
   v = read;
   return true;
 }

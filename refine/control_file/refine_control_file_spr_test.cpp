@@ -1,7 +1,8 @@
 // Profile-intensity file reader: the hand-written two-point file, file
 // names, the end of the list at Num_Ref with the mean variance over the
-// points kept, points without contributions, and the failures (no point,
-// unreadable or out-of-range lines, truncated files, a missing file).
+// points kept, points without contributions, the contribution fields read
+// as F12.4, and the failures (no point, unreadable or out-of-range lines,
+// truncated files, a missing file).
 #include "refine_control_file_spr.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,37 @@ TEST_F(SprFile, ReadErrorsKeepTheItemsRead) {
     ASSERT_EQ(Job.Spr.jLPC_x_Omega.size(), c.contributions.size());
     for (size_t k = 0; k < c.contributions.size(); ++k) EXPECT_FLOAT_EQ(Job.Spr.jLPC_x_Omega[k], c.contributions[k]) << k;
   }
+}
+
+// The contribution fields are F12.4 fields: without a point the last four
+// digits are the decimals (also before an exponent), a point overrides them,
+// and blanks anywhere in a field are ignored.
+TEST_F(SprFile, ContributionFieldsReadAsF12Point4) {
+  struct Field {
+    const char* text;  // 12 columns
+    float value;
+  };
+  const Field fields[] = {
+      {"       12345", 1.2345f},   // 1 2345: four implied decimals
+      {"          -5", -0.0005f},  // -0.0005
+      {"    1.5     ", 1.5f},      // the point overrides the implied decimals
+      {"     1 2 3 4", 0.1234f},   // blanks dropped: 1234 -> 0.1234
+      {"   12.5 0   ", 12.5f},     // 12.50
+      {"     2.5E+01", 25.0f},     // 2.5 x 10^1
+      {"      3E2   ", 0.03f},     // 0.0003 x 10^2
+      {"            ", 0.0f},      // a blank field is 0
+  };
+  std::string line(24, ' ');
+  for (const Field& f : fields) {
+    ASSERT_EQ(std::string(f.text).size(), 12u) << f.text;
+    line += f.text;
+  }
+  korv::test::write_file("job.spr", head(1, 10) + point_line(1, 1, 8, 10.0, 1.0) + line + "\n");
+  ASSERT_TRUE(read("job", 0)) << messages();
+  ASSERT_EQ(Job.Spr.Spr_Points, 1);
+  ASSERT_EQ(Job.Spr.jLPC_x_Omega.size(), std::size(fields));
+  for (size_t k = 0; k < std::size(fields); ++k)
+    EXPECT_FLOAT_EQ(Job.Spr.jLPC_x_Omega[k], fields[k].value) << "\"" << fields[k].text << "\"";
 }
 
 }  // namespace refine_control_file_spr_test
