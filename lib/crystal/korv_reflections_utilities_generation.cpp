@@ -17,9 +17,14 @@ namespace korv {
 namespace {
 
 // hmax = nint(2 a smax + 1) and likewise for k and l (single precision).
+// A limit that is no finite number (a wavelength of 0 gives an infinite
+// sin(theta)/lambda) bounds no index: the scan holds no reflection.
 Vec3i index_limits(const Cell_Type& Cell, float smax) {
   Vec3i m{};
-  for (int i = 1; i <= 3; ++i) m(i) = static_cast<int>(std::lround(2.0f * Cell.cell_len(i) * smax + 1.0f));
+  for (int i = 1; i <= 3; ++i) {
+    const float x = 2.0f * Cell.cell_len(i) * smax + 1.0f;
+    m(i) = std::isfinite(x) ? static_cast<int>(std::lround(x)) : 0;
+  }
   return m;
 }
 

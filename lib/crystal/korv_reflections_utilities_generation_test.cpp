@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cctype>
 #include <map>
 #include <string>
@@ -361,6 +363,29 @@ TEST(ReflGeneration, LimitsAreTestedWithoutMargin) {
 // matches a brute-force count in double precision, s^2 = (h/a)^2/4 + ...
 // for the orthorhombic cell (a limit of 0.6 + 1e-4, with no reflection
 // within rounding of it).
+// A limit that is no finite number (sin(theta)/lambda of a zero wavelength)
+// gives an empty list, whatever the platform makes of rounding it.
+TEST(ReflGeneration, LimitThatIsNoNumberGivesNoReflection) {
+  const Space_Group_Type g = space_group("P 1");
+  const Cell_Type c = cell(5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float lo, hi;
+  } cases[] = {{0.0f, inf}, {nan, inf}, {0.0f, nan}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.hi);
+    Array1<Reflect_Type> r(50);
+    int n = -1;
+    hkl_gen(c, g, true, k.lo, k.hi, n, r);
+    EXPECT_EQ(n, 0);
+    int num = -1;
+    Reflection_List_Type list;
+    hkl_gen_sxtal_list(c, g, k.lo, k.hi, num, list);
+    EXPECT_EQ(num, 0);
+  }
+}
+
 TEST(ReflGeneration, CountsBeyondTheEstimateAreKept) {
   const Cell_Type c = cell(3.0f, 3.1f, 60.0f, 90.0f, 90.0f, 90.0f);
   const Space_Group_Type g = space_group("P 1");
