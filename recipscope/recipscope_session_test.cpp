@@ -914,6 +914,41 @@ TEST(RecipscopeSession, PrintGoesLandscapeToThePrinterChosen) {
   }
 }
 
+// The exports write CODE.ps and CODE.emf beside the job; a job file whose
+// own name is that export's (a KLF job saved as fap.ps or fap.emf) would be
+// written over and lost, so the export is refused in a box naming it and
+// the job file stays as it was.
+TEST(RecipscopeSession, AnExportNamedLikeTheJobFileIsRefused) {
+  const struct {
+    const char* job;
+    int command;
+    const char* written;  // the export file, "" when refused
+  } cases[] = {
+      {"fap.klf", 40008, "fap.ps"},
+      {"fap.klf", 40009, "fap.emf"},
+      {"fap.ps", 40008, ""},
+      {"fap.emf", 40009, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + std::to_string(c.command));
+    Session s;
+    const std::string job = korv::test::read_file(s.path("fap.klf"));
+    if (std::string(c.job) != "fap.klf") korv::test::write_file(s.path(c.job), job);
+    const bool refused = !*c.written;
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.job) + "\nmenu " + std::to_string(c.command) + "\n" +
+                    (refused ? "answer ok\n" : "") + "menu 40113\n"),
+              0)
+        << s.out << s.log;
+    const std::string box = s.path(c.job) + " is named like the file read: refused, nothing written";
+    EXPECT_EQ(s.has(box), refused) << s.log;
+    EXPECT_EQ(s.has("script line"), false) << s.log;
+    EXPECT_EQ(korv::test::read_file(s.path(c.job)), job);
+    if (!refused) {
+      EXPECT_TRUE(fs::exists(s.path(c.written)));
+    }
+  }
+}
+
 // Open starts in the working directory with "*.klf"; "Open a file in
 // editor" starts at the file last chosen there, and a Cancel there edits
 // that file again; a Cancel before any file was chosen edits nothing.

@@ -733,20 +733,24 @@ bool bitmap_save_bmp(int bitmap, const std::string& path, std::string& reason) {
 }
 
 bool print_begin(std::string& reason, const std::string& output) {
-  std::string path = output;
-  if (path.empty()) {
-    FileRequest r;
-    r.flags = file_save | file_prompt | file_append_ext;
-    r.title = "Print to file";
-    r.filter = "PostScript files (*.ps)|*.ps";
-    if (!select_file(r, path) || path.empty()) {
-      reason = "no output file chosen";
-      return false;
-    }
-  }
   HardcopyRequest h;
   h.device = HardcopyDevice::Printer;
-  h.path = path;
+  if (output.empty()) {
+    if (!print_dialog(h.printer)) {
+      reason = "no printer chosen";
+      return false;
+    }
+    // The page as the printer is fed, in the orientation chosen there.
+    h.to_printer = true;
+    h.width_mm = h.printer.page_width_mm;
+    h.height_mm = h.printer.page_height_mm;
+    h.landscape = h.width_mm > h.height_mm;
+    // 4 dots a mm, near the screen's 96 an inch: the plot's fonts (in
+    // points), markers and pen widths (in dots) keep their printed size.
+    h.dots_per_mm = 4.0f;
+  } else {
+    h.path = output;
+  }
   if (!hardcopy_begin(h)) {
     reason = "a page is already begun";
     return false;

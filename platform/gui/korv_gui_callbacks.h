@@ -280,11 +280,12 @@ bool portion_bitmap_end();
 // renamed over the path); false with the reason.
 bool bitmap_save_bmp(int bitmap, const std::string& path, std::string& reason);
 
-// Printing: print_begin asks for the file in the print-to-file dialog
-// (PostScript; a blank output asks) and makes an A4 landscape page the
-// target of every drawing call, portion calls included (portions of the
-// page); print_end writes it.  False with the reason ("no output file
-// chosen" when the dialog was cancelled).
+// Printing: print_begin asks for the printer in the print dialog and makes
+// its page, as the printer is fed, the target of every drawing call,
+// portion calls included (portions of the page); print_end prints it.  A
+// named output writes an A4 landscape PostScript page there instead, with
+// no dialog.  False with the reason ("no printer chosen" when the dialog
+// was cancelled).
 bool print_begin(std::string& reason, const std::string& output = {});
 bool print_end(std::string& reason);
 

@@ -1,7 +1,9 @@
 // The callback facade's fonts, bitmaps and printing on the recording backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -195,8 +197,13 @@ TEST_F(GuiFacadeFonts, PortionsDrawnIntoABitmapAreSavedAsBmp) {
   EXPECT_FALSE(portion_bitmap_begin(b + 5));
 }
 
-TEST_F(GuiFacadeFonts, PrintingAsksForTheFileAndWritesThePortionsDrawn) {
-  start("print printed.ps\nanswer cancel\n");
+// print_begin asks for the printer in the print dialog and prints the
+// portions drawn on its page as it is fed (A4 portrait 210 x 297 mm at 4
+// dots a mm: 840 x 1188; the line from 0.1 to 0.9 of it runs from dot 84,
+// 118.8 to 756, 1069.2); a named output writes PostScript there with no
+// dialog; Cancel gives no page and says why.
+TEST_F(GuiFacadeFonts, PrintingAsksForThePrinterAndPrintsThePortionsDrawn) {
+  start("printer lp1 210x297mm\nanswer cancel\n");
   ASSERT_TRUE(drawing_record_begin(0));  // a plot on screen while it is printed
   std::string reason;
   ASSERT_TRUE(print_begin(reason)) << reason;
@@ -206,18 +213,35 @@ TEST_F(GuiFacadeFonts, PrintingAsksForTheFileAndWritesThePortionsDrawn) {
   EXPECT_EQ(hardcopy_op_count(), 2);
   ASSERT_TRUE(print_end(reason)) << reason;
   EXPECT_FALSE(hardcopy_active());
+  EXPECT_EQ(fonts_log_lines("title=\"Print\"").size(), 1u);
+  EXPECT_EQ(fonts_log_lines("hardcopy begin printer to \"lp1\" 210x297mm portrait").size(), 1u);
+  const std::vector<std::string> line = fonts_log_lines("draw hardcopy line ");
+  ASSERT_EQ(line.size(), 1u);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(line[0].c_str(), "draw hardcopy line %d,%d %d,%d", &x0, &y0, &x1, &y1), 4) << line[0];
+  EXPECT_NEAR(std::min(x0, x1), 84, 1);
+  EXPECT_NEAR(std::max(x0, x1), 756, 1);
+  EXPECT_NEAR(std::min(y0, y1), 118.8, 1);
+  EXPECT_NEAR(std::max(y0, y1), 1069.2, 1);
+  EXPECT_EQ(fonts_log_lines("draw hardcopy text ").size(), 1u);
+  EXPECT_EQ(fonts_log_lines("print-page 840x1188 as 210x297mm on 210x297mm to printer \"lp1\" copies 1").size(), 1u);
   // The page's drawing did not go into the window's record.
   ASSERT_TRUE(drawing_record_end(0));
   const size_t before = fonts_log_lines("draw window 0").size();
   ASSERT_TRUE(drawing_repaint(0));
   EXPECT_EQ(fonts_log_lines("draw window 0").size(), before);
+  // A named output: PostScript, no dialog.
+  ASSERT_TRUE(print_begin(reason, "printed.ps")) << reason;
+  ASSERT_TRUE(portion_text(0, 0.5f, 0.5f, "on paper", 0.05f));
+  ASSERT_TRUE(print_end(reason)) << reason;
+  EXPECT_EQ(fonts_log_lines("title=\"Print\"").size(), 1u);
   const std::string ps = fonts_file_bytes("printed.ps");
   EXPECT_EQ(ps.substr(0, 4), "%!PS");
   EXPECT_NE(ps.find("on paper"), std::string::npos);
   std::filesystem::remove("printed.ps");
   // Cancelled: no page, the reason says so.
   EXPECT_FALSE(print_begin(reason));
-  EXPECT_EQ(reason, "no output file chosen");
+  EXPECT_EQ(reason, "no printer chosen");
   EXPECT_FALSE(hardcopy_active());
   EXPECT_FALSE(print_end(reason));
 }

@@ -31,7 +31,7 @@ const char* device_label(HardcopyDevice d) {
     case HardcopyDevice::Cgm: return "CGM metafile";
     case HardcopyDevice::Emf: return "Enhanced metafile";
     case HardcopyDevice::Wmf: return "Windows metafile";
-    case HardcopyDevice::Printer: return "Printer (PostScript or PDF file)";
+    case HardcopyDevice::Printer: return "Printer";
   }
   return "?";
 }

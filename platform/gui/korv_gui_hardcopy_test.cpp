@@ -250,7 +250,7 @@ TEST_F(GuiHardcopy, PostScriptPagesPrintWholeOnTheirMedium) {
     float dots;
     const char* file;
   } cases[] = {
-      {"print_begin (curvidex-2006, classic curvidex), A4 landscape", 297, 210, true, 4, "print.ps"},
+      {"print_begin to a named file, A4 landscape", 297, 210, true, 4, "print.ps"},
       {"Recipscope, A4 landscape", 297, 210, true, 4, "recip.ps"},
       {"lattiview, A4 landscape at 6 dots", 297, 210, true, 6, "latti.ps"},
       {"the options dialog, A4 portrait", 210, 297, false, 4, "portrait.ps"},

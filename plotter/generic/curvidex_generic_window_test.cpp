@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "curvidex_generic_model.h"
 #include "curvidex_preferences.h"
@@ -75,6 +76,46 @@ TEST_F(GenericWindow, OpenExportCloseAndExit) {
     ASSERT_EQ(std::system("emf2svg-conv -i plot.emf -o plot.svg > conv.txt 2>&1"), 0) << korv::test::read_file("conv.txt");
     const std::string svg = korv::test::read_file("plot.svg");
     EXPECT_NE(svg.find("<path"), std::string::npos);
+  }
+}
+
+// Print: the options dialog's Printer goes on to the print dialog and the
+// plot to the printer chosen there, the page turned landscape (A4: 297 x
+// 210 mm, 3564 x 2520 dots at 12 a mm; Letter 279.4 x 215.9 mm, 3353 x
+// 2591); a Cancel there prints nothing; PostScript still writes its file.
+TEST_F(GenericWindow, PrintersChoiceGoesToThePrinterChosenInThePrintDialog) {
+  const std::string gdf = std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf";
+  const struct {
+    const char* what;
+    const char* answers;
+    std::vector<std::string> present, absent;
+    const char* file;  // written, or ""
+  } cases[] = {
+      {"Printer, A4 chosen portrait", "hardcopy generic.ps printer\nprinter lp1 210x297mm copies 2\n",
+       {"print-dialog ", "hardcopy begin printer to \"lp1\" 297x210mm landscape",
+        "print-page 3564x2520 as 297x210mm on 297x210mm landscape to printer \"lp1\" copies 2", " printed\n"},
+       {"Printing failed"}, ""},
+      {"Printer, Letter chosen landscape", "hardcopy generic.ps printer\nprinter lp2 279.4x215.9mm\n",
+       {"print-page 3353x2591 as 279.4x215.9mm on 279.4x215.9mm landscape to printer \"lp2\" copies 1"},
+       {"Printing failed"}, ""},
+      {"Printer, Cancel in the print dialog", "hardcopy generic.ps printer\nanswer cancel\n", {"print-dialog "},
+       {"hardcopy begin", "print-page", "Printing failed"}, ""},
+      {"PostScript", "hardcopy page.ps\n", {"hardcopy begin ps"}, {"print-dialog ", "print-page"}, "page.ps"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(begin("file " + gdf + "\nmenu 40201 @1\n" + c.answers + "menu 40205 @1\n"));
+    Generic_Graphics_Window(true);
+    const std::string log = gui::recording_log();
+    const size_t print = log.find("<< menu 40201 @1");
+    ASSERT_NE(print, std::string::npos) << log;
+    const std::string after = log.substr(print);
+    for (const std::string& p : c.present) EXPECT_NE(after.find(p), std::string::npos) << p << "\n" << after.substr(0, 3000);
+    for (const std::string& a : c.absent) EXPECT_EQ(after.find(a), std::string::npos) << a;
+    EXPECT_FALSE(fs::exists("generic.ps"));
+    if (*c.file) {
+      EXPECT_TRUE(fs::exists(c.file));
+    }
   }
 }
 

@@ -358,6 +358,39 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   EXPECT_EQ(saved.find("changed"), std::string::npos) << saved;
 }
 
+// Print: the job file as text on the printer chosen in the print dialog,
+// which opens on a portrait page; the bundled job's 23 lines, four of 117
+// characters wrapped at the kit's 100 columns, make 27 lines: one page of
+// the kit's 60.  A Cancel there prints nothing and says nothing, and no
+// file dialog is shown on either road.
+TEST(GintegraxSession, PrintGoesToThePrinterChosenInThePrintDialog) {
+  struct Case {
+    const char* what;
+    const char* answer;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"OK", "printer lp1 copies 2",
+       {"print-dialog ", " portrait\n", "print \"job.red\" to printer \"lp1\" copies 2 pages 1\n", "Page 1\" lines 27\n"},
+       {"file-dialog", "was not printed"}},
+      {"OK on the dialog's defaults", "answer ok", {"print \"job.red\" to printer \"Printer\" copies 1 pages 1\n"},
+       {"file-dialog", "was not printed"}},
+      {"Cancel", "answer cancel", {"print-dialog "}, {"\nprint \"", "file-dialog", "was not printed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    ASSERT_EQ(s.run("menu 40006\n" + std::string(c.answer) + "\nmenu 40007\n", s.job_arg()), 0)
+        << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    const size_t print = log.find("<< menu 40006");
+    ASSERT_NE(print, std::string::npos) << log;
+    const std::string after = log.substr(print);
+    for (const std::string& p : c.present) EXPECT_NE(after.find(p), std::string::npos) << p << "\n" << after;
+    for (const std::string& a : c.absent) EXPECT_EQ(after.find(a), std::string::npos) << a << "\n" << after;
+  }
+}
+
 TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
   Session s;
   fs::copy_file(s.job / "job.red", s.job / "a.b.red");

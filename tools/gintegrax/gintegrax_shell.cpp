@@ -520,8 +520,14 @@ void Handle_Menu_Command(int command) {
       break;
     case cmd_print: {
       if (blank(Job.job_file_name)) break;
+      // The job file as text on the printer chosen in the print dialog,
+      // which opens on a portrait page; a Cancel there prints nothing.
+      gui::PrintOptions o;
+      o.to_printer = true;
+      o.printer.start_portrait = true;
+      if (!gui::print_dialog(o.printer)) break;
       std::string reason;
-      if (!gui::print_text_file(Job.job_file_name, gui::PrintOptions{}, reason) && reason != "no output file chosen")
+      if (!gui::print_text_file(Job.job_file_name, o, reason))
         error_box("The file " + Job.job_file_name + " was not printed: " + reason);
       break;
     }

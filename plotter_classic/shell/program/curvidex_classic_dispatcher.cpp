@@ -58,8 +58,8 @@ void reset_command(Curvidex_Session& s) {
   update_toolbar_redo(p, redo);
 }
 
-// 130: the plot on a printed page (A4 landscape, the kit's print-to-file
-// dialog); a cancelled dialog prints nothing.
+// 130: the plot on the page of the printer chosen in the print dialog; a
+// cancelled dialog prints nothing.
 void print_command(Curvidex_Session& s) {
   log_line(s, "> Print current plot");
   curvidex_params& p = s.p;
@@ -77,7 +77,7 @@ void print_command(Curvidex_Session& s) {
   }
   std::string reason;
   if (!gui::print_begin(reason)) {
-    if (reason != "no output file chosen") curvidex_box("Curvidex message: ", "! The plot cannot be printed: " + reason + " !");
+    if (reason != "no printer chosen") curvidex_box("Curvidex message: ", "! The plot cannot be printed: " + reason + " !");
     return;
   }
   p.state.drawing.printing = true;

@@ -1,5 +1,5 @@
 // The built program's File menu on the recording backend: the plot printed
-// on an A4 page, and the sections and counters of a 70-counter raw file
+// on the page of the printer chosen, and the sections and counters of a 70-counter raw file
 // chosen in turn.
 #include <gtest/gtest.h>
 
@@ -54,65 +54,98 @@ Extent page_extent(const std::string& path, const std::string& colour) {
   return e;
 }
 
-// Print (130) on the bundled LaMnO3 pattern: an A4 landscape page, 297 x
-// 210 mm = 841.89 x 595.28 points.  The frame spans 0.15 .. 0.85 of both
-// sides (x 126.28 .. 715.61, y 89.29 .. 505.98 from the bottom); the
-// graduation rule gives X 0 .. 180 and Y 0 .. 8000, so the first point (X 3)
-// lies at x 136.11, the last (X 167.75) at 675.51 and the highest (Y 7015)
-// at y 454.68, the markers a few points wide around them.
-TEST_F(CurvidexFileMenu, PrintPutsThePlotOnAnA4Page) {
-  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
-  const fs::path page = dir.path / "plot.ps";
-  ASSERT_EQ(curvidex("menu 130\nprint " + page.string() + "\nmenu 16385\nanswer yes\n", "LaMnO3_50k.xy 1"), 0)
-      << out();
-  ASSERT_TRUE(fs::exists(page)) << log();
-  const std::vector<std::string> lines = korv::test::read_lines(page.string());
-  ASSERT_GT(lines.size(), 100u);
-  EXPECT_EQ(lines[0].substr(0, 4), "%!PS");
-  // The landscape page turned on a portrait A4 medium, as a printer holds it.
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "%%BoundingBox: 0 0 596 842"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "%%Orientation: Landscape"), lines.end());
-  EXPECT_EQ(lines.back(), "%%EOF");
-  const double w = 297.0 / 25.4 * 72.0, h = 210.0 / 25.4 * 72.0;
-  // The plot area, filled white.
-  const Extent area = page_extent(page.string(), "1 1 1");
-  EXPECT_NEAR(area.x0, 0.15 * w, 0.01);
-  EXPECT_NEAR(area.x1, 0.85 * w, 0.01);
-  EXPECT_NEAR(area.y0, 0.15 * h, 0.01);
-  EXPECT_NEAR(area.y1, 0.85 * h, 0.01);
-  // The pattern in blue, and its file name's sample line inside the frame.
-  const Extent curve = page_extent(page.string(), "0 0 1");
-  EXPECT_GT(curve.points, 3000);
-  const double left = 0.15 * w, width = 0.7 * w, bottom = 0.15 * h, height = 0.7 * h;
-  EXPECT_NEAR(curve.x0, left + 3.0 / 180.0 * width, 3.5);
-  EXPECT_NEAR(curve.x1, left + 167.75 / 180.0 * width, 3.5);
-  EXPECT_NEAR(curve.y1, bottom + 7015.0 / 8000.0 * height, 3.5);
-  EXPECT_GE(curve.x0, left - 0.01);
-  EXPECT_LE(curve.x1, left + width + 0.01);
-  EXPECT_GE(curve.y0, bottom - 0.01);
-  for (const char* label : {"(0) show", "(100) show", "(180) show", "(8000) show"})
-    EXPECT_NE(korv::test::read_file(page.string()).find(label), std::string::npos) << label;
-  EXPECT_NE(run_log().find("> Print current plot"), std::string::npos) << run_log();
-  // The X legend in the Symbol font: "q" its theta, 0xB0 (octal 260) its
-  // degree sign (Adobe Symbol encoding).
-  EXPECT_NE(korv::test::read_file(page.string()).find("(2q \\(\\260\\)) show"), std::string::npos);
-  if (std::system("command -v gs > /dev/null 2>&1") == 0) {
-    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " +
-        korv::test::shell_quoted(page.string()) + " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(gs.c_str()), 0);
-    const fs::path text = dir.path / "plot.txt";
-    const std::string words = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
-        korv::test::shell_quoted(text.string()) + " " + korv::test::shell_quoted(page.string()) + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(words.c_str()), 0);
-    EXPECT_NE(read(text).find("2\u03b8 (\u00b0)"), std::string::npos) << read(text);
-  }
+// The bounds "X0,Y0 X1,Y1" logged after the start of a hardcopy line.
+struct Bounds {
+  bool found = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string line;  // the rest of the line
+};
+Bounds logged_bounds(const std::string& text, size_t at, const std::string& start) {
+  Bounds b;
+  const size_t line = text.find(start, at);
+  if (line == std::string::npos) return b;
+  std::string rest = text.substr(line + start.size(), text.find('\n', line) - line - start.size());
+  b.line = rest;
+  if (const size_t at_bounds = rest.find("bounds "); at_bounds != std::string::npos) rest = rest.substr(at_bounds + 7);
+  for (char& c : rest)
+    if (c == ',') c = ' ';
+  std::istringstream in(rest);
+  b.found = static_cast<bool>(in >> b.x0 >> b.y0 >> b.x1 >> b.y1);
+  return b;
+}
 
-  // A cancelled print dialog prints nothing and says nothing.
-  fs::remove(page);
-  ASSERT_EQ(curvidex("menu 130\nanswer cancel\nmenu 16385\nanswer yes\n", "LaMnO3_50k.xy 1"), 0) << out();
-  EXPECT_FALSE(fs::exists(page));
-  EXPECT_EQ(log().find("cannot be printed"), std::string::npos) << log();
-  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+// Print (130) on the bundled LaMnO3 pattern: the printer chosen in the
+// print dialog, the plot on its page as the printer is fed (4 dots a mm:
+// A4 portrait 210 x 297 mm is 840 x 1188 dots, A4 landscape 1188 x 840,
+// Letter landscape 279.4 x 215.9 mm is 1118 x 864, 1117.6 and 863.6
+// rounded).  The plot area spans
+// 0.15 .. 0.85 of both sides; the graduation rule gives X 0 .. 180 and Y
+// 0 .. 8000, so the blue curve's first point (X 3) lies 3/180 of the area
+// from its left, the last (X 167.75) 167.75/180, the highest (Y 7015)
+// 7015/8000 up from its bottom.  Cancel prints nothing and says nothing.
+TEST_F(CurvidexFileMenu, PrintPutsThePlotOnThePageOfThePrinterChosen) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
+  struct Case {
+    const char* what;
+    const char* answer;
+    double w, h;  // the page in dots; 0: nothing printed
+    std::vector<std::string> present;
+  };
+  const Case cases[] = {
+      {"A4 as the dialog opens (portrait)", "answer ok", 840, 1188,
+       {"hardcopy begin printer to \"Printer\" 210x297mm portrait",
+        "print-page 840x1188 as 210x297mm on 210x297mm to printer \"Printer\" copies 1"}},
+      {"A4 turned landscape", "printer lp1 297x210mm copies 2", 1188, 840,
+       {"hardcopy begin printer to \"lp1\" 297x210mm landscape",
+        "print-page 1188x840 as 297x210mm on 297x210mm to printer \"lp1\" copies 2"}},
+      {"Letter landscape", "printer lp2 279.4x215.9mm", 1118, 864,
+       {"print-page 1118x864 as 279.4x215.9mm on 279.4x215.9mm to printer \"lp2\" copies 1"}},
+      {"Cancel", "answer cancel", 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(curvidex("menu 130\n" + std::string(c.answer) + "\nmenu 16385\nanswer yes\n", "LaMnO3_50k.xy 1"), 0)
+        << out();
+    const std::string l = log();
+    const size_t print = l.find("<< menu 130");
+    ASSERT_NE(print, std::string::npos) << l;
+    EXPECT_NE(l.find("print-dialog ", print), std::string::npos) << l.substr(print, 2000);
+    EXPECT_EQ(l.find("file-dialog", print), std::string::npos) << "no print-to-file dialog";
+    EXPECT_EQ(l.find("cannot be printed"), std::string::npos) << l;
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    EXPECT_NE(run_log().find("> Print current plot"), std::string::npos) << run_log();
+    if (c.w == 0) {
+      EXPECT_EQ(l.find("hardcopy begin", print), std::string::npos);
+      EXPECT_EQ(l.find("print-page", print), std::string::npos);
+      continue;
+    }
+    for (const std::string& p : c.present) EXPECT_NE(l.find(p, print), std::string::npos) << p;
+    EXPECT_NE(l.find("hardcopy end ops=", print), std::string::npos);
+    const size_t page = l.find("hardcopy begin", print);
+    // The plot area, filled white, within a dot of its hand-computed place.
+    const Bounds area = logged_bounds(l, page, "draw hardcopy rectangle ");
+    const Bounds white = logged_bounds(l, l.find("\n", l.find("draw hardcopy rectangle ", page)), "draw hardcopy rectangle ");
+    ASSERT_TRUE(area.found && white.found) << l.substr(page, 2000);
+    EXPECT_NEAR(area.x1, c.w - 1, 1.0);  // the first fills the page
+    EXPECT_NEAR(area.y1, c.h - 1, 1.0);
+    const double left = 0.15 * c.w, right = 0.85 * c.w, top = 0.15 * c.h, bottom = 0.85 * c.h;
+    EXPECT_NEAR(white.x0, left, 1.0);
+    EXPECT_NEAR(white.x1, right, 1.0);
+    EXPECT_NEAR(white.y0, top, 1.0);
+    EXPECT_NEAR(white.y1, bottom, 1.0);
+    // The pattern in blue (0xFF0000 as the log's BGR), within 1.2 mm.
+    const Bounds curve = logged_bounds(l, page, "draw hardcopy polyline n=");
+    ASSERT_TRUE(curve.found);
+    EXPECT_NE(curve.line.find("colour=16711680"), std::string::npos) << curve.line;
+    const double tol = 5.0, width = right - left, height = bottom - top;
+    EXPECT_NEAR(curve.x0, left + 3.0 / 180.0 * width, tol);
+    EXPECT_NEAR(curve.x1, left + 167.75 / 180.0 * width, tol);
+    EXPECT_NEAR(curve.y0, bottom - 7015.0 / 8000.0 * height, tol);
+    // The graduations' ends and the X legend (its theta and degree sign).
+    const std::string drawn = l.substr(page, l.find("hardcopy end", page) - page);
+    for (const char* label : {"\"0\"", "\"100\"", "\"180\"", "\"8000\"", "\"2q (\u00b0)\""})
+      EXPECT_NE(drawn.find(std::string(" ") + label + " size="), std::string::npos) << label;
+  }
 }
 
 // A raw file of 70 counters in seven sections of ten (format 53, three
