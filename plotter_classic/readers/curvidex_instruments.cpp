@@ -410,15 +410,18 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
     read_error(p, cb, "! Error in Intensity file, no BANK line in the ISIS file !");
     return;
   }
-  const int count = int(banks.size());
-  if (count > p.dims.Max_Patterns - first + 1) {
-    report(p, cb, "Curvidex warning:",
-           "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + ": the file holds " + std::to_string(count) +
-               " banks !!",
-           " => WARNING: the file holds more banks than Max_Patterns");
-    p.state.command.read_ok = false;
-    return;
+  // The banks that find a pattern of the store are kept; the others
+  // are not read.
+  const int room = std::max(p.dims.Max_Patterns - first + 1, 0);
+  if (int(banks.size()) > room) {
+    max_patterns_warning(p, cb);
+    banks.resize(size_t(room));
+    if (banks.empty()) {
+      p.state.command.read_ok = false;
+      return;
+    }
   }
+  const int count = int(banks.size());
   for (Bank& b : banks) {
     if (b.count > size_t(std::max(p.dims.MaxPoints, 0))) {
       increase_maxpoints(p, p.dims.MaxPoints, cb.out);

@@ -685,11 +685,19 @@ TEST(CurvidexInstrm, Instrm14LinesThatEndTheReading) {
   }
 }
 
-TEST(CurvidexInstrm, Instrm14MoreBanksThanSlotsIsRefused) {
+// The banks that fit the store are kept as they are; the third is not read.
+TEST(CurvidexInstrm, Instrm14MoreBanksThanSlotsKeepsTheFirst) {
   Instr t(2);
-  EXPECT_FALSE(t.read("t\nBANK 1\n1000 1 0.1\nBANK 2\n1000 1 0.1\nBANK 3\n1000 1 0.1\n", 14));
-  EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
-  EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+  ASSERT_TRUE(t.read("t\nBANK 1\n1000 1 0.1\nBANK 2\n2000 2 0.2\n2010 3 0.3\nBANK 3\n3000 4 0.4\n", 14));
+  EXPECT_EQ(t.last_box(), "Curvidex warning:|!! Max_Patterns =   2 in Curvidex.set !!");
+  ASSERT_EQ(t.p.state.selection.nb_patterns, 2);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 2);
+  EXPECT_EQ(t.n(1), 1);
+  EXPECT_EQ(t.n(2), 2);
+  EXPECT_FLOAT_EQ(t.p.store.X(1, 2), 2000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 2), 3000.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(2, 2), 300.0f);
+  EXPECT_EQ(t.p.store.data_file_features(2).short_name, "BANK_2");
 }
 
 // Ten 8-column fields of a line.

@@ -41,6 +41,8 @@ TEST(CurvidexMaxPatterns, EveryMultiPatternReaderWarnsInTheSameWords) {
       {"ESRF", "esrf.dat", 51, "10.0 1 2.5 3 1 2 3 4 5 6 7 8\n10.1 1 2.5 3 11 12 13 14 15 16 7 8\n", 4, 4,
        "!! Max_Patterns =   4 in Curvidex.set !!"},
       {"GSAS", "g.gsa", 11, gsas_banks(3), 2, 2, "!! Max_Patterns =   2 in Curvidex.set !!"},
+      {"ISIS normalised", "isis.dat", 14, "t\nBANK 1\n1000 1 0.1\nBANK 2\n2000 1 0.1\nBANK 3\n3000 1 0.1\n", 2, 2,
+       "!! Max_Patterns =   2 in Curvidex.set !!"},
   };
   for (const Case& c : cases) {
     Session t(c.store, 20);
