@@ -196,4 +196,39 @@ TEST_F(CurvidexFiles, LongUtf8AndRelativeNames) {
   EXPECT_GE((deep / "scan_xy.XY").string().size(), 300u);
 }
 
+// A time-of-flight file of three banks, each with sigmas (errors 0.01,
+// 0.02, 0.03, times 1000 as read: 10, 20, 30); SAVE_AS_XY writes the first
+// bank as it is, with no sigma made of banks 1 and 2 (sqrt(10^2 + 20^2) =
+// 22.36068 belongs to their difference only).  Every bank counts 0.3,
+// 300 as read.
+TEST_F(CurvidexFiles, TimeOfFlightBanksSavedAsXy) {
+  std::string text = "ISIS normalised\n";
+  const char* banks[] = {"0.3 0.01", "0.3 0.02", "0.3 0.03"};
+  for (int b = 0; b < 3; ++b) {
+    text += "BANK " + std::to_string(b + 1) + "\n";
+    for (int i = 0; i < 4; ++i) text += std::to_string(1000 + 10 * i) + " " + banks[b] + "\n";
+  }
+  korv::test::write_file((data() / "i.dat").string(), text);
+  korv::test::write_file((data() / "run.cmd").string(), "FILE i.dat 14\nSAVE_AS_XY\n");
+  const korv::test::Program_Run r = run({"run.cmd"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string xy = korv::test::read_file((data() / "i_dat.XY").string());
+  std::vector<std::string> points;
+  std::string header_columns;
+  for (std::size_t at = 0; at < xy.size();) {
+    const std::size_t end = xy.find('\n', at);
+    const std::string line = xy.substr(at, end - at);
+    if (line.rfind("!     X", 0) == 0) header_columns = line;
+    if (!line.empty() && line[0] != '!') points.push_back(line);
+    at = end == std::string::npos ? xy.size() : end + 1;
+  }
+  EXPECT_EQ(header_columns, "!     X         Y");
+  // 1X,F10.4,F15.5: X and 0.3 x 1000 = 300, no sigma ("Save esd's" is off
+  // in a command file).
+  const std::vector<std::string> expected = {"  1000.0000      300.00000", "  1010.0000      300.00000",
+                                             "  1020.0000      300.00000", "  1030.0000      300.00000"};
+  EXPECT_EQ(points, expected);
+  EXPECT_EQ(xy.find("22.3606"), std::string::npos);
+}
+
 }  // namespace curvidex_classic_files_test
