@@ -78,8 +78,11 @@ bool table_position(int k, const korv::Mat3i& r, bool hexagonal, std::string_vie
 bool matrix_position(int k, const korv::Mat3i& r, std::string_view line, int& index) {
   korv::searchop(r, 1, 48, index);
   if (korv::Symm_Error_Flag || index == 0) {
+    // the search's own words first, then why the reading stops and the line
+    const std::string why = without_trailing(korv::Symm_Error_Message);
     korv::init_err_symm();
-    Pcr_Error({io::message_fmt("(a,i3)", " Matrix not in the rotation table; phase ", k), " " + without_trailing(line)});
+    Pcr_Error({why, io::message_fmt("(a,i3)", " Matrix not in the rotation table; phase ", k),
+               " " + without_trailing(line)});
     return false;
   }
   return true;
@@ -211,8 +214,10 @@ bool Read_Magnetic_Operators(int k) {
   }
   ms.MagMat = magmat;
   ph.DepMat = depmat;
+  // A letter with no translations of its own leaves the lattice primitive;
+  // the group is built from the operators read.
   korv::latsym(std::string(trimmed(ph.Space_Group_Symbol)));
-  if (symmetry_error(k, ph.Space_Group_Symbol)) return false;
+  korv::init_err_symm();
   int ntrans = korv::Current_Num_Lat;
   if (magmat == 0) {
     ph.Sym_Factor = static_cast<float>(ntrans * ph.Cen);
@@ -254,6 +259,7 @@ bool Read_Magnetic_Operators(int k) {
     korv::Vec3f t{};
     korv::Mat3i mags[Max_Matrices]{}, deps[Max_Matrices]{};
     float mag_ph[Max_Matrices] = {}, dep_ph[Max_Matrices] = {};
+    std::string mag_line[Max_Matrices], dep_line[Max_Matrices];  // the line that holds each matrix
     std::vector<float> bre, bim;
     std::string op_line;
     if (ph.Isy == 1) {
@@ -264,10 +270,14 @@ bool Read_Magnetic_Operators(int k) {
       std::string s(80, ' ');
       korv::get_symsymbi(r, t, s);
       if (line_no <= Max_Operators) texts(line_no) = at_least(s, 80).substr(0, 80);
-      for (int m = 0; m < depmat; ++m)
+      for (int m = 0; m < depmat; ++m) {
         if (!read_matrix_items(deps[m], dep_ph[m])) return false;
-      for (int m = 0; m < nmag; ++m)
+        dep_line[m] = Pcr_Reader.line;
+      }
+      for (int m = 0; m < nmag; ++m) {
         if (!read_matrix_items(mags[m], mag_ph[m])) return false;
+        mag_line[m] = Pcr_Reader.line;
+      }
     } else if (ph.Isy == 2) {
       std::string line;
       if (!next_line(k, line)) return false;
@@ -321,11 +331,12 @@ bool Read_Magnetic_Operators(int k) {
         mags[0] = time_inverted(eps, r);
       }
       mag_ph[0] = 0.0f;
+      mag_line[0] = line;
     } else {
       std::string line;
       if (!next_line(k, line)) return false;
       line = left(line);
-      if (line_no == 1 && upper_left(line).substr(0, 3) == "GEN") generators = true;
+      if (line_no == 1 && (line.rfind("gen", 0) == 0 || line.rfind("GEN", 0) == 0)) generators = true;
       korv::read_xsym(line, 6, r, &t);
       if (symmetry_error(k, line)) return false;
       if (line_no <= Max_Operators) texts(line_no) = at_least(line, 85).substr(5, 80);
@@ -344,12 +355,14 @@ bool Read_Magnetic_Operators(int k) {
             if (d.empty() || d[0] != '!') break;
           }
           if (!read_matrix_text(k, d, deps[m], dep_ph[m])) return false;
+          dep_line[m] = d;
         }
         for (int m = 0; m < nmag; ++m) {
           std::string d;
           if (!next_line(k, d)) return false;
           ph.Sym_Lines.push_back(at_least(d, 256));
           if (!read_matrix_text(k, d, mags[m], mag_ph[m])) return false;
+          mag_line[m] = d;
         }
       } else {
         bre.assign(static_cast<size_t>(3 * ph.N_Bas * nrep), 0.0f);
@@ -404,13 +417,13 @@ bool Read_Magnetic_Operators(int k) {
     }
     for (int m = 0; m < nmag; ++m) {
       int mi = 0;
-      if (!matrix_position(k, mags[m], op_line, mi)) return false;
+      if (!matrix_position(k, mags[m], mag_line[m], mi)) return false;
       ms.Mag_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = mi;
       ms.Mag_Phase[Max_Matrices * at + static_cast<size_t>(m)] = mag_ph[m];
     }
     for (int m = 0; m < depmat; ++m) {
       int di = 0;
-      if (!matrix_position(k, deps[m], op_line, di)) return false;
+      if (!matrix_position(k, deps[m], dep_line[m], di)) return false;
       ms.Dep_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = di;
       ms.Dep_Phase[Max_Matrices * at + static_cast<size_t>(m)] = dep_ph[m];
     }

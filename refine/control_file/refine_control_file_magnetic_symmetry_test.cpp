@@ -311,7 +311,6 @@ TEST_F(MagneticSymmetry, CountsAndUnreadableLinesStopWithAMessage) {
   const std::vector<Case> cases = {
       {"nine matrices", "   8   1   3   1\n", "   8   1   3   9\n", " Too many magnetic rotation matrices in phase   1"},
       {"bad magnetic text", "MSYM u,v,-w,0.0", "MSYM u,q,-w,0.0", " Symmetry error in phase  1: Invalid character... q in Sym. Op."},
-      {"matrix outside the table", "MSYM u,v,-w,0.0", "MSYM u+v,v,-w,0.0", " Matrix not in the rotation table; phase   1"},
       {"bad operator", "SYMM -x,y+1/2,-z", "SYMM -x,y+1/2,-t", " Symmetry error in phase  1: Invalid character... t in operator string"},
   };
   for (const Case& c : cases) {
@@ -681,6 +680,98 @@ TEST_F(MagneticSymmetry, MatricesOfEitherFamily) {
     text = edited(text, "P n m a                  <--", c.symbol);
     ASSERT_TRUE(read_text(text)) << c.what << ": " << message(1) << " | " << message(2);
     EXPECT_EQ(mag_matrix(1), c.want) << c.what;
+  }
+}
+
+// A magnetic matrix that is no rotation of the table stops the reading with
+// the rotation search's own words, then the reason, then the line that
+// holds the matrix (not the operator's line before it).  u+v,v,w is a
+// shear: no point-group operation of either family.
+TEST_F(MagneticSymmetry, MatrixOutsideTheTableNamesItsOwnLine) {
+  const std::string search =
+      " Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m or P 6/m m m";
+  const std::string shear_row = "   1   1   0   0   1   0   0   0   1    0.000000";
+  struct Case {
+    std::string what, text, line;
+  };
+  auto one_operator = [&](const std::string& isy, const std::string& ops) {
+    return edited(edited(with_operators("!Nsym Cen Laue MagMat\n   1   1   1   1\n", ops), "  -1   0   3   0",
+                         "  -1   0   " + isy + "   0"),
+                  "P n m a ", "P 1     ");
+  };
+  const std::vector<Case> cases = {
+      {"text form, second operator", edited(base(), "MSYM u,v,-w,0.0", "MSYM u+v,v,-w,0.0"), " MSYM u+v,v,-w,0.0"},
+      {"rows", one_operator("1", "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+                                 "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n" +
+                                     shear_row + "\n"),
+       " " + shear_row.substr(3)},  // the line as read, left-adjusted
+      {"Shubnikov line", one_operator("2", "SHUB x,y,z u+v,v,w\n"), " SHUB x,y,z u+v,v,w"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(read_text(c.text));
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+    EXPECT_EQ(message(1), search);
+    EXPECT_EQ(message(2), " Matrix not in the rotation table; phase   1");
+    EXPECT_EQ(message(3), c.line);
+  }
+}
+
+// A lattice letter that has no translations of its own (X, Z without
+// centring vectors) leaves the lattice primitive in a magnetic phase as in
+// any other: the phase reads on and its group is the operators read.  The
+// eight operators of P n m a (International Tables Vol. A, No. 62) are all
+// listed, none a centring copy, and the lattice factor is 1.
+TEST_F(MagneticSymmetry, LatticeLetterWithoutTranslationsReadsOn) {
+  struct Case {
+    std::string what, jbt, symbol;
+  };
+  const std::vector<Case> cases = {
+      {"magnetic, X", "  -1", "X n m a                  <--"},
+      {"magnetic, Z", "  -1", "Z n m a                  <--"},
+      {"non-magnetic, X", "   0", "X n m a                  <--"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = edited(base(), "P n m a                  <--", c.symbol);
+    text = edited(text, "  -1   0   3   0", c.jbt + "   0   3   0");
+    if (c.jbt != "  -1") {  // operator lines only
+      for (size_t at = text.find("MSYM"); at != std::string::npos; at = text.find("MSYM")) text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+    const Refine_Phase_Type& ph = Job.Phases(1);
+    EXPECT_EQ(ph.Nsym, 8);
+    EXPECT_FLOAT_EQ(ph.Sym_Factor, 1.0f);
+    EXPECT_EQ(ph.SpG.Multiplicity, 8);
+    if (c.jbt == "  -1") {
+      EXPECT_EQ(ms().N_Ops, 8);
+      // the n glide's matrix u,v,-w as given
+      EXPECT_EQ(mag_matrix(2), korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}));
+    }
+  }
+}
+
+// Only "gen" or "GEN" at the head of the first operator line makes the
+// operators generators; any other mix of cases gives them as the list.
+TEST_F(MagneticSymmetry, GeneratorsOnlyWhenTheFirstWordIsGenOrGEN) {
+  struct Case {
+    std::string word;
+    bool generators;
+  };
+  const std::vector<Case> cases = {{"GEN ", true}, {"gen ", true}, {"Gen ", false}, {"gEn ", false}, {"SYMM", false}};
+  for (const bool magnetic : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.word + (magnetic ? " magnetic" : " non-magnetic"));
+      // the identity and the two-fold axis along z: a group of order 2,
+      // whether closed from generators or taken as listed
+      const std::string ops = c.word + " x,y,z\n" + (magnetic ? "MSYM u,v,w,0.0\n" : "") + c.word + " -x,-y,z\n" +
+                              (magnetic ? "MSYM -u,-v,w,0.0\n" : "");
+      std::string text = edited(with_operators("!Nsym Cen Laue MagMat\n   2   1   2   1\n", ops), "P n m a ", "P 1 1 2 ");
+      if (!magnetic) text = edited(text, "  -1   0   3   0", "   0   0   3   0");
+      ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+      EXPECT_EQ(Job.Phases(1).Group_From_Generators, c.generators);
+      EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, 2);
+    }
   }
 }
 

@@ -35,9 +35,9 @@ void add_message(const std::string& text) {
 }
 
 // The tables are held per phase: any phase may have any number of modes.
-bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* what, bool at_least_one) {
+bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* what, bool at_least_one, int& n) {
   std::string word(8, ' ');
-  int n = 0;
+  n = 0;
   if (!item_line("8i", word, n)) return false;
   if (at_least_one && n < 1) {
     Pcr_Error({" Number of vector modes equal to ZERO ! "});
@@ -198,12 +198,14 @@ void Read_Symmetry_Modes(int k) {
   Refine_Phase_Type& ph = phase(k);
   Symmetry_Modes_Type& md = ph.Modes;
   md = Symmetry_Modes_Type{};
+  int n_vectors = 0;
   if (!read_vectors(md.Vector_Modes,
-                    " Is the number of given polarisation vectors correct? Reading pol.vec. # ", true))
+                    " Is the number of given polarisation vectors correct? Reading pol.vec. # ", true, n_vectors))
     return;
   if (ph.Jbt == -6 &&
       !read_vectors(md.Magnetic_Modes,
-                    " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # ", false))
+                    " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # ", false,
+                    md.M_Modes_Count))
     return;
   // Occupational functions, when given.
   int N_scalar_modes = 0;
@@ -312,7 +314,10 @@ void write_symmetry_modes(Lines& out, int k) {
   vectors(md.Vector_Modes);
   if (ph.Jbt == -6) {
     put_text(out, "! Basis Vectors of Magnetic Symmetry Modes for each atom ");
-    put(out, "(a,i4)", "M_MODES ", static_cast<int>(md.Magnetic_Modes.size()));
+    // a negative count read (no lines) is written as read
+    const int count = md.Magnetic_Modes.empty() && md.M_Modes_Count < 0 ? md.M_Modes_Count
+                                                                          : static_cast<int>(md.Magnetic_Modes.size());
+    put(out, "(a,i4)", "M_MODES ", count);
     put_text(out, "! Nm  Atm     Irrep               Mx        My        Mz         Coeff");
     vectors(md.Magnetic_Modes);
   }

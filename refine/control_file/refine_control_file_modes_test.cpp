@@ -368,6 +368,32 @@ TEST_F(ModePhase, ModeCountsReadAsGiven) {
   EXPECT_EQ(trimmed(md().Vector_Modes[2].Atm), "O4");
 }
 
+// The M_MODES line is written with the count read, "(a,i4)": a negative
+// count reads no vector lines and comes back as it was given.
+TEST_F(ModePhase, MagneticModeCountIsWrittenAsRead) {
+  const struct {
+    const char* count_line;  // as read, and as it must be written
+    size_t vectors;
+  } cases[] = {
+      {"M_MODES    1", 1},
+      {"M_MODES    0", 0},
+      {"M_MODES   -2", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count_line);
+    std::string mv = magnetic_vectors();
+    if (c.vectors == 0) mv = mv.substr(0, mv.find("M_MODES")) + c.count_line + "\n";
+    const std::string text = magnetic_mode_job(vectors() + mv + "A_MODES    1    1\n" + amplitudes(1) + "MA_MODES    0\n");
+    ASSERT_TRUE(read_text(text)) << message(1);
+    EXPECT_EQ(md().Magnetic_Modes.size(), c.vectors);
+    const std::string w = joined(Control_File_Lines());
+    EXPECT_NE(w.find(std::string("for each atom \n") + c.count_line + "\n! Nm  Atm     Irrep               Mx"),
+              std::string::npos)
+        << w;
+    fixed_point(text, c.count_line);
+  }
+}
+
 // An A_MODES line that ends after its word reads its missing count as 0:
 // no amplitudes, no amplitude lines, and the phase's parameters keep their
 // positions.

@@ -612,7 +612,7 @@ bool read_operators(int k) {
         if (line.empty() || line[0] != '!') break;
       }
       line = left(line);
-      if (i == 1 && upper_left(line).substr(0, 3) == "GEN") generators = true;
+      if (i == 1 && (line.rfind("gen", 0) == 0 || line.rfind("GEN", 0) == 0)) generators = true;
       korv::Mat3i r{};
       korv::Vec3f t{};
       korv::Symm_Error_Flag = false;

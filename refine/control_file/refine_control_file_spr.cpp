@@ -141,6 +141,8 @@ void Read_SPR_File(int p) {
     (void)(free_item(s, skip1) && free_item(s, skip2) && free_item(s, pt.NRef1) && free_item(s, pt.NRef2) &&
            free_item(s, pt.yobs) && free_item(s, pt.sigma2) && free_item(s, pt.ycal) && free_item(s, pt.backg) &&
            free_item(s, pt.Position));
+    // the variance of every point read, the one that ends the list included
+    sum_sigma2 += pt.sigma2;
     // a point beyond Num_Ref ends the list before its numbers are checked
     if (pt.NRef2 > o.Num_Ref) break;
     // reflection numbers the store does not hold (an unread NRef1 is 0)
@@ -156,7 +158,6 @@ void Read_SPR_File(int p) {
     pt.Top_Index_First = std::max(max_reflx - pt.NRef1 + 1, 1);
     pt.Top_Index_Last = std::max(max_reflx - pt.NRef2 + 1, 1);
     kept = i;
-    sum_sigma2 += pt.sigma2;
     sum_yobs += pt.yobs;
     pt.Contrib_Offset = static_cast<long>(spr.jLPC_x_Omega.size());
     spr.jLPC_x_Omega.resize(spr.jLPC_x_Omega.size() + static_cast<size_t>(pt.N_Contrib), 0.0f);
@@ -182,7 +183,8 @@ void Read_SPR_File(int p) {
                name});
     return;
   }
-  spr.Spr_Mean_Sigma2 = static_cast<float>(sum_sigma2 / kept);
+  // over the number of points line 2 declares
+  spr.Spr_Mean_Sigma2 = static_cast<float>(sum_sigma2 / npoi);
 }
 
 }  // namespace refine

@@ -1,8 +1,8 @@
 // Profile-intensity file reader: the hand-written two-point file, file
 // names, the end of the list at Num_Ref with the mean variance over the
-// points kept, points without contributions, the contribution fields read
-// as F12.4, and the failures (no point, unreadable or out-of-range lines,
-// truncated files, a missing file).
+// declared points, points without contributions, the contribution fields
+// read as F12.4, and the failures (no point, unreadable or out-of-range
+// lines, truncated files, a missing file).
 #include "refine_control_file_spr.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,8 @@ TEST_F(SprFile, TwoHandWrittenPoints) {
   ASSERT_TRUE(read("two_points", 12)) << messages();
   EXPECT_EQ(Job.Spr.Spr_Points, 1);
   EXPECT_EQ(Job.Spr.jLPC_x_Omega.size(), 8u);
-  EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 1600.0f);
+  // the second point's variance still counts, over the two declared
+  EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, (1600.0f + 1800.0f) / 2.0f);
 }
 
 TEST_F(SprFile, NameWithADotOpensAsGiven) {
@@ -135,19 +136,35 @@ TEST_F(SprFile, NameWithADotOpensAsGiven) {
   std::filesystem::remove("endless.spr");
 }
 
-TEST_F(SprFile, ListEndsAtNumRefAndTheMeanIsOverThePointsKept) {
-  // 100 points declared, the 61st passes reflection 40; sigma2 of point i is i.
-  std::string text = head(100, 40);
-  for (int i = 1; i <= 100; ++i) {
-    const int n2 = i <= 60 ? 10 + i % 20 : 41;
-    text += point_line(i, 10, n2, 1000.0 + i, static_cast<double>(i)) + contribution_lines(n2 - 10 + 1, 0.5);
+// The mean variance sums every point read, the one that ends the list
+// included, and divides by the number line 2 declares.  sigma2 of point i
+// is i, so a list read up to point m sums m(m+1)/2.
+TEST_F(SprFile, ListEndsAtNumRefAndTheMeanIsOverTheDeclaredPoints) {
+  struct Case {
+    int npoi;
+    int end_at;  // the point whose last reflection passes 40 (0: none)
+    int kept;
+    float sum_yobs;  // 1000 + i for each point kept
+    float mean;
+  };
+  const std::vector<Case> cases = {
+      {100, 61, 60, 60 * 1000.0f + 1830.0f, 1891.0f / 100.0f},  // 18.91
+      {10, 0, 10, 10 * 1000.0f + 55.0f, 55.0f / 10.0f},
+      {4, 2, 1, 1001.0f, 3.0f / 4.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.npoi << " points, ended at " << c.end_at);
+    std::string text = head(c.npoi, 40);
+    for (int i = 1; i <= c.npoi; ++i) {
+      const int n2 = c.end_at == 0 || i < c.end_at ? 10 + i % 20 : 41;
+      text += point_line(i, 10, n2, 1000.0 + i, static_cast<double>(i)) + contribution_lines(n2 - 10 + 1, 0.5);
+    }
+    korv::test::write_file("job.spr", text);
+    ASSERT_TRUE(read("job", 0)) << messages();
+    EXPECT_EQ(Job.Spr.Spr_Points, c.kept);
+    EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, c.mean);
+    EXPECT_FLOAT_EQ(Job.Spr.Spr_Sum_Yobs, c.sum_yobs);
   }
-  korv::test::write_file("job.spr", text);
-  ASSERT_TRUE(read("job", 0)) << messages();
-  EXPECT_EQ(Job.Spr.Spr_Points, 60);
-  // (1 + ... + 60) / 60, not (1 + ... + 61) / 100.
-  EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 30.5f);
-  EXPECT_FLOAT_EQ(Job.Spr.Spr_Sum_Yobs, 60 * 1000.0f + 1830.0f);
 }
 
 // The point whose last reflection passes Num_Ref ends the list whatever
@@ -171,7 +188,8 @@ TEST_F(SprFile, PointPastNumRefEndsTheListBeforeItsNumbersAreChecked) {
     ASSERT_TRUE(read("job", 0)) << messages();
     EXPECT_EQ(Job.Spr.Spr_Points, 1);
     EXPECT_FLOAT_EQ(Job.Spr.Spr_Sum_Yobs, 10.0f);
-    EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 4.0f);
+    // (4 + 2) / 3: the point that ends the list counts, over the 3 declared
+    EXPECT_FLOAT_EQ(Job.Spr.Spr_Mean_Sigma2, 2.0f);
   }
 }
 

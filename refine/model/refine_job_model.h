@@ -408,6 +408,7 @@ struct Scalar_Mode_Type {
 struct Symmetry_Modes_Type {
   std::vector<Mode_Vector_Type> Vector_Modes, Magnetic_Modes;
   std::vector<Scalar_Mode_Type> Scalar_Modes;
+  int M_Modes_Count = 0;  // the M_MODES count as read: a negative one reads no lines and is written as read
   int N_amplitudes = 0, N_magnetic_amplitudes = 0, N_occupational_amplitudes = 0;
   std::vector<int> Mode_Selection;  // per displacive amplitude: 1, 0, -1 (the first also +-2)
   float Max_Amplitude = 0.0f, Max_Magnetic_Amplitude = 0.0f;
