@@ -193,7 +193,9 @@ TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
         std::vector<std::string> want{exe, f};
         if (console) want.push_back("cells.dat");
         EXPECT_EQ(S.starts[0], want);
-        if (console) EXPECT_EQ(S.start_folders[0], other.string() + "/");
+        if (console) {
+          EXPECT_EQ(S.start_folders[0], other.string() + "/");
+        }
       }
     }
   }
