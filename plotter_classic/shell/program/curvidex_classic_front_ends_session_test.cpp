@@ -450,7 +450,7 @@ TEST_F(CurvidexFrontEnds, IndexingTitleOfSixtyFourCharacters) {
   const std::string long_title = "Silicon powder standard: CuKa1 radiation 2theta20-90deg step0.02deg, room temperature";
   ASSERT_GT(long_title.size(), 64u);
   struct Case {
-    std::string typed, written;  // written empty: the text is refused
+    std::string typed, written;  // written empty: the field refuses what was typed
   };
   const Case cases[] = {{long_title, ""},
                         {long_title.substr(0, 64), " " + long_title.substr(0, 64)},
