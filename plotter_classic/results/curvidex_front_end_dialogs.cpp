@@ -114,11 +114,21 @@ struct Dialog_Builder {
 // Their texts in the smaller points of placed_points, so that they hold
 // in the places the layout gives them.
 constexpr int placed_points = 8;
-void place(Dialog_Builder& b, int id, gui::ControlKind kind, int x, int y, int width, const std::string& text) {
+gui::Control& place(Dialog_Builder& b, int id, gui::ControlKind kind, int x, int y, int width, const std::string& text) {
   b.at(x, y);
   gui::Control& c = b.add(id, kind, width, 10);
   (kind == gui::ControlKind::Label ? c.text : c.value) = text;
   c.font_size = placed_points;
+  return c;
+}
+
+// The title of an indexing program's input file: 64 characters at most.
+constexpr int title_length = 64;
+std::string title_read(const std::string& typed) {
+  int chars = 0;
+  for (size_t i = 0; i < typed.size(); ++i)
+    if ((static_cast<unsigned char>(typed[i]) & 0xC0) != 0x80 && ++chars > title_length) return typed.substr(0, i);
+  return typed;
 }
 
 // OK (button 1) at (ok_x, y) and Cancel (button 2) at (cancel_x, y), or
@@ -306,7 +316,7 @@ gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {
   Dialog_Builder b(treor_dialog_id, "Input parameters for TREOR");
   constexpr gui::ControlKind text = gui::ControlKind::Label, edit = gui::ControlKind::EditField;
   place(b, 101, text, 10, 10, 40, "* Title:");
-  place(b, 102, edit, 50, 10, 200, t.title);
+  place(b, 102, edit, 50, 10, 200, t.title).max_length = title_length;
   place(b, 103, text, 10, 20, 100, "* Spacing data type:");
   b.at(20, 30);
   gui::Control& r = b.add(104, gui::ControlKind::RadioGroup, 200, 35);
@@ -337,7 +347,8 @@ Dialog_End dialog_box_treor_fields(Treor_Params& t, int spacing) {
   const bool ok = shown_and_accepted(treor_dialog_record(t, spacing));
   Dialog_End end = ok ? Dialog_End::accepted : Dialog_End::cancelled;
   if (ok) {
-    t.title = trim(field(102));
+    // Leading blanks kept: the title is written as typed.
+    t.title = trailing_cut(title_read(field(102)));
     const int o = option(104);
     if (o >= 1 && o <= 3) t.choice = o + 1;
     float* reals[] = {&t.volmax, &t.betamax, &t.cem, &t.wavelength, &t.zero_shift, &t.merit};
@@ -391,7 +402,7 @@ gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
     y += 13;
   };
   place(b, b.next_text++, text, 10, y, 130, "* TITLE:");
-  place(b, 101, edit, 145, y, 260, d.title);
+  place(b, 101, edit, 145, y, 260, d.title).max_length = title_length;
   y += 13;
   place(b, b.next_text++, text, 10, y, 130, "* NUMBER OF LINES USED:");
   place(b, 102, edit, 145, y, 36, shown(d.n));
@@ -428,7 +439,7 @@ Dialog_End dialog_box_dicvol_fields(Dicvol_Params& d) {
   const bool ok = shown_and_accepted(dicvol_dialog_record(d));
   Dialog_End end = ok ? Dialog_End::accepted : Dialog_End::cancelled;
   if (ok) [&] {
-    d.title = field(101);
+    d.title = title_read(field(101));
     if (!read_integer(field(102), d.n)) return void(end = Dialog_End::unreadable);
     const int o = option(103);
     if (o >= 1 && o <= 4) d.itype = o;

@@ -74,30 +74,39 @@ int current_pv_format(const curvidex_params& p) {
 // asked only while dialog_ok holds: a console editor whose file arguments
 // were cancelled clears it.  An indexing program is started as the menus
 // start it: its command line (the program and the file, each in double
-// quotes) becomes the REDO command, and a console program is first given
-// its file arguments (a cancel starts nothing).
+// quotes) becomes the REDO command, a console program is first given its
+// file arguments (a cancel starts nothing) and starts in the working folder
+// they leave, and a program that is not there is tried all the same, its
+// failed start said with the command line.
 void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const char* edit_q,
                   const char* run_q, const Standard_Program& prog, const char* setting, const Front_End_Io& io,
                   bool indexing = false, bool run_needs_dialog_ok = false) {
   if (io.ask && io.ask(edit_q, Question_Title)) open_in_editor(p, s, file, io.run);
   if (run_needs_dialog_ok && !p.state.command.dialog_ok) return;
   if (io.ask && !io.ask(run_q, Question_Title)) return;
-  const std::string exe = resolve_program(prog.command, setting, io.run);
+  const std::string exe =
+      indexing ? program_to_start(prog.command, io.run) : resolve_program(prog.command, setting, io.run);
   if (exe.empty()) return;
   std::vector<std::string> args{exe, file};
   p.state.results.last_command = args;
   p.state.results.last_command_folder = data_folder(p);
   p.state.command.redo_after_refinement = false;
-  if (indexing) {
-    p.state.command.redo_command = "\"" + exe + "\" \"" + file + "\"";
-    p.state.results.last_command_text = p.state.command.redo_command;
-    const int slot = prog.program_slot;
-    if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
-        p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io.run))
-      return;
+  if (!indexing) {
+    const korv::os::ProcessResult r = start_with(io.run, args, data_folder(p), false);
+    if (!r.started) message(io.run.report, "Program can not be launched : Is " + exe + " really exists?");
+    return;
   }
-  const korv::os::ProcessResult r = start_with(io.run, args, data_folder(p), false);
-  if (!r.started) message(io.run.report, "Program can not be launched : Is " + exe + " really exists?");
+  const std::string line = "\"" + exe + "\" \"" + file + "\"";
+  p.state.command.redo_command = line;
+  p.state.results.last_command_text = line;
+  const int slot = prog.program_slot;
+  if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
+      p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io.run))
+    return;
+  const std::string folder = folder_of(p.state.dirs.data_dir);
+  p.state.results.last_command_folder = folder;
+  const korv::os::ProcessResult r = start_with(io.run, args, folder, false);
+  if (!r.started) box(io.run.report, Message_Title, "Unable to spawn process: " + line);
 }
 
 void peak_values(std::string& line, const Peak_List& peaks, int i, const char* f, int values) {
@@ -191,10 +200,6 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
                                 int radiation, const Front_End_Io& io) {
   const Report_Sinks& out = io.run.report;
   p.state.command.dialog_ok = false;
-  if (peaks.count() == 0) {
-    message(out, "!No selected peaks !");
-    return {};
-  }
   if (!d.initialised) {
     d = Dicvol_Params{};
     d.initialised = true;
@@ -264,10 +269,6 @@ std::vector<std::string> treor_file_lines(const Treor_Params& t, const Peak_List
 std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Params& t, const Peak_List& peaks,
                              int search_mode, const Front_End_Io& io) {
   const Report_Sinks& out = io.run.report;
-  if (peaks.count() == 0) {
-    message(out, "!No selected peaks !");
-    return {};
-  }
   const int choice = t.choice;
   t = Treor_Params{};
   t.choice = choice;

@@ -36,6 +36,7 @@ struct Session {
   Front_End_Io io;
   std::vector<std::string> boxes, asked, ask_titles;
   std::vector<std::vector<std::string>> starts;
+  std::vector<std::string> start_folders;
   explicit Session(const fs::path& dir) {
     curvidex_results_test::new_store(p, Store_Dimensions{15, 100, 100}, curvidex_results_test::no_env);
     p.state.selection.selected_pattern = 1;
@@ -46,8 +47,9 @@ struct Session {
     p.state.x.two_theta_data = true;
     io.run.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
     io.run.env = [dir](const char* n) { return std::string(n) == "PATH" ? (dir / "bin").string() : std::string(); };
-    io.run.start = [this](const std::vector<std::string>& a, const std::string&, bool) {
+    io.run.start = [this](const std::vector<std::string>& a, const std::string& folder, bool) {
       starts.push_back(a);
+      start_folders.push_back(folder);
       korv::os::ProcessResult r;
       r.started = true;
       return r;
@@ -143,8 +145,12 @@ TEST_F(FrontEnds, DicvolCancelKeepsTheLastSpacingType) {
 // DICVOL and TREOR started on their file: the command line, the program and
 // the file in double quotes, is REDO's; a console program ("DOS version")
 // is first asked for its file arguments, appended to its start, and a
-// cancel there starts nothing.
+// cancel there starts nothing.  The argument dialog's title names the
+// program and the file each in double quotes, and the console program
+// starts in the folder of the file chosen there, which takes it by name.
 TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
+  const fs::path other = dir_ / "other. d-é";
+  fs::create_directories(other);
   for (const bool treor : {false, true}) {
     for (const bool console : {false, true}) {
       for (const bool cancel : {false, true}) {
@@ -158,7 +164,7 @@ TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
         S.io.run.choose_file = [&](const std::string& title, const std::string&, const std::string&,
                                    const std::string&) {
           titles.push_back(title);
-          return cancel ? std::string() : (dir_ / "cells.dat").string();
+          return cancel ? std::string() : (other / "cells.dat").string();
         };
         S.io.dicvol_dialog = [](Dicvol_Params& q) {
           q.itype = 2;
@@ -177,7 +183,7 @@ TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
         EXPECT_EQ(S.p.state.command.redo_command, "\"" + exe + "\" \"" + f + "\"");
         EXPECT_EQ(titles.size(), console ? 1u : 0u);
         if (console) {
-          EXPECT_EQ(titles[0].rfind("Select argument 1 for \"" + exe + "\"", 0), 0u) << titles[0];
+          EXPECT_EQ(titles[0], "Select argument 1 for \"" + exe + "\" \"" + f + "\": ");
         }
         if (cancel) {
           EXPECT_TRUE(S.starts.empty());
@@ -187,6 +193,9 @@ TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
         std::vector<std::string> want{exe, f};
         if (console) want.push_back("cells.dat");
         EXPECT_EQ(S.starts[0], want);
+        if (console) {
+          EXPECT_EQ(S.start_folders[0], other.string() + "/");
+        }
       }
     }
   }

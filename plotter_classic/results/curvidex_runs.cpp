@@ -264,10 +264,11 @@ std::string job_code(const std::string& path) {
 
 bool get_dos_arguments(curvidex_params& p, int slot, std::vector<std::string>& args, const Run_Io& io) {
   int n = slot >= 1 && slot <= p.store.nb_dos_arg.size() ? std::clamp(p.store.nb_dos_arg(slot), 0, 3) : 0;
-  // The command line as it is started: the quoted program, its arguments.
+  // The command line as it is started: the program and its files, each in
+  // double quotes.
   std::string command;
   if (!args.empty()) command = "\"" + unquoted(args[0]) + "\"";
-  for (size_t i = 1; i < args.size(); ++i) command += " " + args[i];
+  for (size_t i = 1; i < args.size(); ++i) command += " \"" + unquoted(args[i]) + "\"";
   command = trim(command);
   // The INEL converters, known by the program's name: inel takes the raw
   // data and the calibration file, peacok the raw data first.

@@ -569,7 +569,7 @@ TEST_F(Runs, ConsoleProgramArguments) {
 // The INEL converters: a program inel asks 2 files whatever its count, the
 // raw data (*.dat) and then the calibration (*.cal); peacok's first dialog
 // asks the raw data; every other dialog has no filter.  Each title names
-// the command line, the program quoted.
+// the command line, the program and its file each in double quotes.
 TEST_F(Runs, ConsoleArgumentsOfTheInelConverters) {
   Session S(dir_);
   const struct {
@@ -594,7 +594,7 @@ TEST_F(Runs, ConsoleArgumentsOfTheInelConverters) {
     ASSERT_TRUE(get_dos_arguments(S.p, 12, args, S.io));
     EXPECT_EQ(filters, c.filters);
     ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(titles[0], std::string("Select argument 1 for \"") + c.program + "\" run.dat: ");
+    EXPECT_EQ(titles[0], std::string("Select argument 1 for \"") + c.program + "\" \"run.dat\": ");
     EXPECT_EQ(args.size(), 2 + c.filters.size());
   }
 }

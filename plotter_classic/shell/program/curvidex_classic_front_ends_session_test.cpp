@@ -125,7 +125,7 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
   // Every item at its place, in a dialog of 300 x 185 units (two pixels a
   // unit in the dump).
   for (const char* place :
-       {"size 600x370", "label 101 \"* Title:\" at 10,10 ", "edit 102 \"\" = \"\" at 50,10 200x10",
+       {"size 600x370", "label 101 \"* Title:\" at 10,10 ", "edit 102 \"\" = \"\" length 64 at 50,10 200x10",
         "label 103 \"* Spacing data type:\" at 10,20 ", "= 2 at 20,30 200x", "label 107 \"* Unit cell limits:\" at 10,65 100x",
         "label 108 \"VOLmax (Å3)      :\" at 20,80 ", "edit 109 \"\" = \"1500\" at 80,80 40x10",
         "label 110 \"BETAmax (°)      :\" at 130,80 ", "edit 111 \"\" = \"125\" at 190,80 40x10",
@@ -311,6 +311,170 @@ TEST_F(CurvidexFrontEnds, WaveLineFollowsTheChosenRadiationForEveryList) {
     EXPECT_EQ(dic.size(), 10u + 3u);
     for (size_t k = 10; k < dic.size(); ++k) EXPECT_EQ(korv::test::words(dic[k]).size(), 2u) << dic[k];
     for (size_t k = 4; k < 7; ++k) EXPECT_EQ(korv::test::words(inp[k]).size(), 2u) << inp[k];
+  }
+}
+
+// The peak lines follow the list that is active when the file is written:
+// the search's three numbers a line (ISUP 2) while its list is shown.  With
+// no list active the curve after the counted ones is written, the X of each
+// of its points alone (ISUP 0): once the search's display is cancelled (419)
+// that curve still holds the three silicon lines; in the background mode
+// (406) it holds none, so DICVOL06 has no line to use (N 0, as many as the
+// impurity lines: its box and no file) and TREOR90's file has no peak line.
+TEST_F(CurvidexFrontEnds, PeakLinesFollowTheActiveList) {
+  struct Case {
+    const char* between;  // after the search, before the export
+    const char* menu;
+    int isup;       // of line 10 of the DICVOL file (-1 for TREOR, -2 no file)
+    size_t values;  // a peak line
+    bool lines;     // the three silicon lines written (else none)
+  };
+  const Case cases[] = {{"", "411", 2, 3, true},
+                        {"menu 419\n", "411", 0, 1, true},
+                        {"menu 419\n", "412", -1, 1, true},
+                        {"menu 406\n", "411", -2, 1, false},
+                        {"menu 406\n", "412", -1, 1, false}};
+  const std::vector<double> si = silicon_lines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.between) + c.menu);
+    const bool dicvol = std::string(c.menu) == "411";
+    const fs::path file = job() / (dicvol ? "si.dic" : "si.inp");
+    std::error_code ec;
+    fs::remove(file, ec);
+    pattern("si.xy", silicon_lines(), 1000.0);
+    const std::string after = c.isup == -2 ? "\nbutton 1\nanswer ok\n" : "\nbutton 1\nanswer ok\nanswer no\nanswer no\n";
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\n" + std::string(c.between) + "menu " + c.menu + after + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    if (c.isup == -2) {
+      EXPECT_FALSE(fs::exists(file));
+      EXPECT_NE(log().find("text=\"! Number of impurity lines = Number of peaks !\""), std::string::npos) << log();
+      continue;
+    }
+    const std::vector<std::string> lines = korv::test::split_lines(read(file));
+    std::vector<std::string> peaks;
+    if (dicvol) {
+      ASSERT_GE(lines.size(), 10u) << log();
+      const std::vector<std::string> w = korv::test::words(lines[9]);
+      ASSERT_GE(w.size(), 7u) << lines[9];
+      EXPECT_EQ(w[6], std::to_string(c.isup)) << lines[9];
+      peaks.assign(lines.begin() + 10, lines.end());
+    } else {
+      ASSERT_GE(lines.size(), 5u) << log();
+      for (size_t k = 4; k < lines.size() && lines[k] != " "; ++k) peaks.push_back(lines[k]);
+    }
+    ASSERT_EQ(peaks.size(), c.lines ? si.size() : 0u) << read(file);
+    for (size_t k = 0; k < peaks.size(); ++k) {
+      const std::vector<std::string> w = korv::test::words(peaks[k]);
+      ASSERT_EQ(w.size(), c.values) << peaks[k];
+      EXPECT_NEAR(std::stod(w[0]), si[k], 0.01) << peaks[k];
+    }
+  }
+}
+
+// DICVOL06 and TREOR90 not there are tried as written: their command line,
+// the program and the file in double quotes, becomes REDO's and the failed
+// start says it.
+TEST_F(CurvidexFrontEnds, IndexingProgramNotThereIsTriedAsWritten) {
+  struct Case {
+    const char* menu;
+    const char* setting;
+    const char* program;
+    const char* file;
+  };
+  const Case cases[] = {{"411", " Dicvol = nodicvol ! indexing ! Windows version", "nodicvol", "si.dic"},
+                        {"412", " Treor = notreor ! indexing ! Windows version", "notreor", "si.inp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    pattern("si.xy", silicon_lines(), 1000.0);
+    korv::test::write_file((pvs() / "curvidex.set").string(), std::string("[RUN PROGRAMS]\n") + c.setting + "\n");
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu " + std::string(c.menu) +
+                           "\nbutton 1\nanswer ok\nanswer no\nanswer yes\nanswer ok\n" + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    const std::string line = std::string("\\\"") + c.program + "\\\" \\\"" + (job() / c.file).string() + "\\\"";
+    EXPECT_EQ(l.find("cannot be found"), std::string::npos) << l;
+    const size_t failed = l.find("text=\"Unable to spawn process: " + line + "\"");
+    ASSERT_NE(failed, std::string::npos) << l;
+    // The tooltip holds the start of the command line.
+    EXPECT_NE(l.find(("REDO command: " + line).substr(0, 80), failed), std::string::npos) << l;
+  }
+}
+
+// A console DICVOL06 or TREOR90 is given its file argument by name and
+// starts in the folder of that file, not in the data file's.
+TEST_F(CurvidexFrontEnds, ConsoleIndexingProgramStartsWhereItsArgumentIs) {
+  const fs::path data = dir.path / "data.v2", other = dir.path / "other cells";
+  fs::create_directories(data);
+  fs::create_directories(other);
+  korv::test::write_file((other / "arg.txt").string(), "cells\n");
+  pattern("si.xy", silicon_lines(), 1000.0);
+  fs::rename(job() / "si.xy", data / "si.xy");
+  const fs::path rec = bin() / "indexrec", seen = bin() / "index.txt";
+  korv::test::write_file(rec.string(),
+                         "#!/bin/sh\n{ pwd; echo \"$@\"; } > " + korv::test::shell_quoted(seen.string()) + "\n");
+  fs::permissions(rec, fs::perms::owner_all);
+  struct Case {
+    const char* menu;
+    const char* setting;
+    const char* file;
+  };
+  const Case cases[] = {{"411", " Dicvol = indexrec ! indexing ! DOS version (1)", "si.dic"},
+                        {"412", " Treor = indexrec ! indexing ! DOS version (1)", "si.inp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    std::error_code ec;
+    fs::remove(seen, ec);
+    korv::test::write_file((pvs() / "curvidex.set").string(), std::string("[RUN PROGRAMS]\n") + c.setting + "\n");
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu " + std::string(c.menu) +
+                           "\nbutton 1\nanswer ok\nanswer no\nanswer yes\nfile " + (other / "arg.txt").string() +
+                           "\n" + quit,
+                       korv::test::shell_quoted((data / "si.xy").string()) + " 1"),
+              0)
+        << out();
+    for (int i = 0; i < 50 && !fs::exists(seen); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<std::string> ran = korv::test::split_lines(read(seen));
+    ASSERT_EQ(ran.size(), 2u) << log();
+    EXPECT_TRUE(fs::equivalent(ran[0], other, ec)) << ran[0];
+    EXPECT_EQ(ran[1], (data / c.file).string() + " arg.txt");
+  }
+}
+
+// The title of the indexing programs' files: its fields take 64 characters
+// (a longer text is not typed into them), the trailing blanks are dropped
+// and the leading ones kept.
+TEST_F(CurvidexFrontEnds, IndexingTitleOfSixtyFourCharacters) {
+  const std::string long_title = "Silicon powder standard: CuKa1 radiation 2theta20-90deg step0.02deg, room temperature";
+  ASSERT_GT(long_title.size(), 64u);
+  struct Case {
+    std::string typed, written;  // written empty: the field refuses what was typed
+  };
+  const Case cases[] = {{long_title, ""},
+                        {long_title.substr(0, 64), " " + long_title.substr(0, 64)},
+                        {"   Si  test  ", "    Si  test"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (const char* ext : {".dic", ".inp"}) fs::remove(job() / (std::string("si") + ext));
+    pattern("si.xy", silicon_lines(), 1000.0);
+    const int rc = curvidex("menu 401\nbutton 16\nanswer ok\nmenu 411\nset 101 \"" + c.typed +
+                                "\"\nbutton 1\nanswer ok\nanswer no\nanswer no\nmenu 412\nset 102 \"" + c.typed +
+                                "\"\nbutton 1\nanswer ok\nanswer no\nanswer no\n" + quit,
+                            "si.xy 1");
+    if (c.written.empty()) {
+      EXPECT_NE(out().find("refused: field 101 takes at most 64 characters"), std::string::npos) << out();
+      EXPECT_NE(out().find("refused: field 102 takes at most 64 characters"), std::string::npos) << out();
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << out();
+    const std::vector<std::string> dic = korv::test::split_lines(read(job() / "si.dic"));
+    const std::vector<std::string> inp = korv::test::split_lines(read(job() / "si.inp"));
+    ASSERT_GE(dic.size(), 6u) << log();
+    ASSERT_GE(inp.size(), 4u) << log();
+    EXPECT_EQ(dic[5], c.written);
+    EXPECT_EQ(inp[3], c.written);
   }
 }
 

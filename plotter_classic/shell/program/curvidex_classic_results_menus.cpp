@@ -338,27 +338,32 @@ Front_End_State& front_ends() {
   return f;
 }
 
-// The peaks of the plot: those of the automatic search, else the selected
-// points, else those picked with the mouse.  A program that needs at least
-// `needed` peaks takes the selected points when only they are that many.
-Peak_List plot_peaks(const curvidex_params& p, int needed = 1) {
+// The peaks of the plot, by the list that is active: the automatic
+// search's (position, intensity, background), the selected points
+// (position, intensity), or with no list active the points picked with the
+// mouse, held by the curve after the counted ones (their X only).
+Peak_List plot_peaks(const curvidex_params& p) {
   Peak_List l;
   const Plot_Redraw_State& r = p.plot;
-  const int found = std::min<int>(p.state.modes.nb_peaks, static_cast<int>(r.peak_position.size()));
-  const int selected = std::min<int>(p.state.modes.nb_selected_points, static_cast<int>(r.selected_x.size()));
-  if (r.peak_list_from_search && found > 0 && (found >= needed || selected < needed)) {
+  if (p.state.modes.peak_list_active && r.peak_list_from_search) {
+    const int found = std::clamp<int>(p.state.modes.nb_peaks, 0, static_cast<int>(r.peak_position.size()));
     l.source = Peak_Source::automatic;
     l.x.assign(r.peak_position.begin(), r.peak_position.begin() + found);
     l.y.assign(r.peak_intensity.begin(), r.peak_intensity.begin() + std::min<int>(found, int(r.peak_intensity.size())));
     l.background.assign(r.peak_background.begin(),
                         r.peak_background.begin() + std::min<int>(found, int(r.peak_background.size())));
-  } else if (selected > 0) {
+  } else if (p.state.modes.peak_list_active) {
+    const int selected = std::clamp<int>(p.state.modes.nb_selected_points, 0, static_cast<int>(r.selected_x.size()));
     l.source = Peak_Source::selected;
     l.x.assign(r.selected_x.begin(), r.selected_x.begin() + selected);
     l.y.assign(r.selected_y.begin(), r.selected_y.begin() + std::min<int>(selected, int(r.selected_y.size())));
   } else {
     l.source = Peak_Source::picked;
-    l.x = r.peak_position;
+    const int q = p.state.selection.nb_patterns + 1;
+    if (q >= 1 && q <= p.store.nombre_de_points.size() && q <= p.store.X.cols()) {
+      const int n = std::min(p.store.nombre_de_points(q), p.store.X.rows());
+      for (int i = 1; i <= n; ++i) l.x.push_back(p.store.X(i, q));
+    }
   }
   return l;
 }
@@ -622,7 +627,7 @@ bool front_end_menu(curvidex_params& p, int code) {
   if (code < 411 || code > 416) return false;
   Curvidex_Session& s = session();
   Front_End_State& f = front_ends();
-  const Peak_List peaks = plot_peaks(p, code == 413 || code == 414 ? 20 : 1);
+  const Peak_List peaks = plot_peaks(p);
   const Front_End_Io io = front_end_io(p);
   switch (code) {
     case 411:
