@@ -207,6 +207,7 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   EXPECT_GT(contour.disc_pixels, 4000);
   EXPECT_GT(iso.lit_pixels, 5000);           // the surfaces around the two sites
   EXPECT_GT(surface.lit_pixels, 20000);      // the 3-D surface's facets
+  EXPECT_GE(surface.level_colours_seen, 10); // its bands in their levels' colours
   EXPECT_GE(fill.level_colours_seen, 15);    // the bands in their levels' colours
   EXPECT_GT(fill.lit_pixels, 100000);        // filled: most of the plot area
   keep(contour_shot, "_contour.png");

@@ -582,25 +582,35 @@ TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
   EXPECT_EQ(at(between, "menu-item 0 40028 \"Print &File\" enabled"), std::string::npos) << between;
 }
 
-// A map read, given on the command line or opened, enables Plot, the
-// Calculations and Edit popups, Save and Print File.
-TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsSaveAndPrint) {
+// A map read enables Plot and the Calculations and Edit popups; given on
+// the command line it also enables Save, opened it leaves Save off as it
+// was at start.
+TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsAndSaveOnlyFromTheCommandLine) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
   ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
                          " nacl.inp > /dev/null").c_str()),
             0);
   fs::rename(s.dir.path / "nacl.inp", s.dir.path / "nacl.kept");
-  for (const std::string args : {"nacl.bin", ""}) {
-    const std::string script = std::string(args.empty() ? "menu 40026\nfile nacl.bin\n" : "") + "menu 40024\nanswer no\n";
-    ASSERT_EQ(s.run(script, args), 0) << s.read("out.txt");
+  const struct {
+    const char* what;
+    std::string args;
+    bool save;
+  } cases[] = {
+      {"given on the command line", "nacl.bin", true},
+      {"opened", "", false},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string(c.args.empty() ? "menu 40026\nfile nacl.bin\n" : "") + "menu 40024\nanswer no\n";
+    ASSERT_EQ(s.run(script, c.args), 0) << s.read("out.txt");
     const std::string log = s.read("log.txt");
-    const size_t from = args.empty() ? at(log, "<< file nacl.bin") : 0;
+    const size_t from = c.args.empty() ? at(log, "<< file nacl.bin") : 0;
     ASSERT_NE(from, std::string::npos) << log;
     for (const char* line : {"menu-item 0 40022 \"&Plot\" enabled", "menu-item 0 40021 \"&Calculations\" enabled",
-                             "menu-item 0 40011 \"&Edit\" enabled", "menu-item 0 40027 \"&Save\" enabled",
-                             "menu-item 0 40028 \"Print &File\" enabled"})
-      EXPECT_NE(at(log, line, from), std::string::npos) << args << ": " << line << "\n" << log.substr(from, 3000);
+                             "menu-item 0 40011 \"&Edit\" enabled"})
+      EXPECT_NE(at(log, line, from), std::string::npos) << c.what << ": " << line << "\n" << log.substr(from, 3000);
+    EXPECT_EQ(at(log, "menu-item 0 40027 \"&Save\" enabled", from) != std::string::npos, c.save)
+        << c.what << "\n" << log.substr(from, 3000);
   }
 }
 
@@ -1196,6 +1206,64 @@ TEST(DensiviewSession, IsosurfaceBoxSpansTheWindow) {
   }
 }
 
+
+// Contour 3D colours the surface in the 21 bands that the 20 levels of a map
+// from -1 to 2 cut: level k at -1 + 3k/21, the band above it in level k's
+// colour of Set #1, the band below level 1 in the black background. The map
+// varies along b alone, in pairs of equal values, so that each pair gives a
+// flat facet: one just below each level (0.03 under) and one just above it
+// (0.01 over); a step between two pairs has their mean.
+TEST(DensiviewSession, Contour3DColoursTheSurfaceInTheLevelBands) {
+  const int set_1[20][3] = {{128, 255, 255}, {55, 255, 255}, {0, 255, 255}, {181, 218, 255}, {77, 166, 255},
+                            {6, 131, 255},   {153, 153, 255}, {94, 94, 255}, {0, 0, 249},    {0, 0, 170},
+                            {231, 81, 16},   {241, 107, 50}, {255, 128, 0}, {255, 152, 49}, {230, 169, 9},
+                            {247, 189, 36},  {249, 205, 89}, {206, 191, 2}, {251, 232, 2},  {254, 240, 73}};
+  std::vector<double> pairs{-1.0};
+  for (int k = 1; k <= 20; ++k) {
+    const double level = -1.0 + 3.0 * k / 21.0;
+    pairs.push_back(level - 0.03);
+    pairs.push_back(level + 0.01);
+  }
+  pairs.push_back(2.0);
+  std::string values;
+  for (double v : pairs)
+    for (int twice = 0; twice < 2; ++twice)
+      for (int x = 0; x < 2; ++x) values += std::to_string(v) + " ";
+  const int ny = 2 * static_cast<int>(pairs.size());
+  // Band of a facet's mean height, and the RGB integer of each band.
+  auto band = [](double z) { return std::clamp(static_cast<int>(std::floor((z + 1.0) * 21.0 / 3.0)), 0, 20); };
+  std::map<int, int> expected;  // colour -> facets
+  auto colour = [&](int b) {
+    return b == 0 ? 0 : set_1[b - 1][0] + 256 * set_1[b - 1][1] + 65536 * set_1[b - 1][2];
+  };
+  // Along b: a flat facet in each pair, a step to the next pair, and the step
+  // from the last value back to the first (the section closes the cell);
+  // two facets across a.
+  for (size_t m = 0; m < pairs.size(); ++m) {
+    expected[colour(band(pairs[m]))] += 2;
+    expected[colour(band(0.5 * (pairs[m] + pairs[(m + 1) % pairs.size()])))] += 2;
+  }
+  // The levels themselves, by hand: each of the 21 bands is used.
+  EXPECT_EQ(expected.size(), 21u);
+  Session_Dir s;
+  korv::test::write_file((s.dir.path / "bands.map").string(),
+                         "BVS Map Calculations\nbands\nCELL 5 5 5 90 90 90\nSPGR P 1\n"
+                         "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
+                         "   GRID   2   " + std::to_string(ny) + "   1   0   1   0   " + std::to_string(ny - 1) +
+                             "   0   0\nDENSITY_MAP\n" + values + "\n");
+  ASSERT_EQ(s.run("menu 40075\nmenu 40033\nmenu 40024\nanswer no\n", "bands.map"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t from = log.rfind("present surface"), to = log.find("present axes3d", from);
+  ASSERT_NE(to, std::string::npos) << log;
+  std::istringstream in(log.substr(from, to - from));
+  std::map<int, int> used;
+  for (std::string line; std::getline(in, line);) {
+    const size_t solid = line.find(" solid colour=");
+    if (line.find(" polygon ") != std::string::npos && solid != std::string::npos)
+      ++used[std::atoi(line.c_str() + solid + 14)];
+  }
+  EXPECT_EQ(used, expected);
+}
 
 // Contour 3D of the first layer along c: the kit's three axes with their
 // numbers and titles (x/a and y/b from 0 to 1, the density up to the map's

@@ -254,7 +254,7 @@ void Load_Command_Line_File(const std::string& argument) {
   }
 }
 
-bool Load_Binary_Map(const std::string& file, bool job_from_map, bool read_peaks) {
+bool Load_Binary_Map(const std::string& file, bool job_from_map, bool read_peaks, bool opened) {
   std::string why;
   Edit_Job loaded = Job;
   if (!Read_Binary_Map(file, Map, View, loaded, why, read_peaks)) {
@@ -276,7 +276,11 @@ bool Load_Binary_Map(const std::string& file, bool job_from_map, bool read_peaks
   Graphics.User_Colours_Chosen = false;
   const std::string enl = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0) + ".enl";
   Graphics.Bond_File = enl;  // looked for each time the isosurface starts
-  for (int c : {cmd_plot, popup_calculations, popup_edit, cmd_save, cmd_print_file}) gui::menu_set_enabled(c, true);
+  // A map opened enables Plot and the two popups; one read from the command
+  // line or after a run also enables Save and Print File.
+  for (int c : {cmd_plot, popup_calculations, popup_edit}) gui::menu_set_enabled(c, true);
+  if (!opened)
+    for (int c : {cmd_save, cmd_print_file}) gui::menu_set_enabled(c, true);
   // The map of a run on the control file leaves Fourier Program off; a map
   // given as the input leaves it on (Open turns it off after this).
   gui::menu_set_enabled(cmd_run, Shell.Input_Kind != 0);
@@ -316,14 +320,14 @@ bool load_input(bool opened) {
       return !scratch.error;
     }
     case 1:
-      if (!Load_Binary_Map(Shell.Binary_File)) return false;
+      if (!Load_Binary_Map(Shell.Binary_File, true, true, opened)) return false;
       gui::set_status_text(0, 2, "File: " + Shell.Binary_File);
       break;
     case 2:
       // The ASCII section file holds one layer: the map it came from is
       // shown, with its header and density only.
       Shell.Binary_File = Binary_Name(Shell.Ascii_File);
-      if (!Load_Binary_Map(Shell.Binary_File, true, false)) return false;
+      if (!Load_Binary_Map(Shell.Binary_File, true, false, opened)) return false;
       gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
       break;
     case 3: {
@@ -339,7 +343,7 @@ bool load_input(bool opened) {
         Shell.Error = true;
         return false;
       }
-      if (!Load_Binary_Map(Shell.Binary_File)) return false;
+      if (!Load_Binary_Map(Shell.Binary_File, true, true, opened)) return false;
       gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
       break;
     }

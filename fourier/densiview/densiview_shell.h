@@ -57,7 +57,8 @@ void Run_Fourier();
 // the job stays as read from that file).  Without read_peaks the atoms
 // stay the map's own, its peak section unread.  Fourier Program is left
 // off after the map of a control file, on after a map given as the input.
-bool Load_Binary_Map(const std::string& file, bool job_from_map = true, bool read_peaks = true);
+// A map opened (the Open command) leaves Save and Print File as they were.
+bool Load_Binary_Map(const std::string& file, bool job_from_map = true, bool read_peaks = true, bool opened = false);
 void View_Fourier_Output();
 void Print_Text_File();
 void Open_Help();

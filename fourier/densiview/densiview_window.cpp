@@ -43,6 +43,7 @@ constexpr int Set_2[20][3] = {{68, 120, 57},  {73, 150, 57},  {76, 186, 54},  {4
 std::vector<gui::ContourSegment> segments;
 gui::ContourPolygons bands;
 std::vector<float> px, py, transposed;
+std::vector<int> surface_bands;
 korv::Array1<int> mesh_counts;
 struct Mesh_Group {
   float z;
@@ -425,9 +426,13 @@ void Draw_Map() {
     s.grid = transposed;
     s.nx = nv;
     s.ny = nh;
+    // N_Levels + 1 bands of equal height over lo ... hi: the band above
+    // level k in level k's colour, the one below level 1 in the background
+    // (as the filled contours leave it).
+    surface_bands.assign(1, gui::palette_colour(0));
+    for (int k = 1; k <= v.N_Levels; ++k) surface_bands.push_back(gui::palette_colour(196 + std::clamp(k, 1, 20)));
     s.fill = gui::SurfaceFill::Graduated;
-    s.min_colour = gui::palette_colour(197);
-    s.max_colour = gui::palette_colour(216);
+    s.bands = surface_bands;
     s.lattice_colour = v.Fore_Colour;
     gui::present_surface(pr, s);
     gui::Axes3D axes;

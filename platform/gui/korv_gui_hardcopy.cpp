@@ -127,7 +127,12 @@ void raster_image(Image& page, const HardcopyPage& p, const KeptOp& k) {
 int hardcopy_colour(const HardcopyPage& page, int rgb) {
   rgb &= 0xFFFFFF;
   if (!page.request.swap_black_white) return rgb;
-  return rgb == colour_black ? colour_white : rgb == colour_white ? colour_black : rgb;
+  // Near black (each component below 10) becomes white, near white (each
+  // above 245) black.
+  const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+  if (r < 10 && g < 10 && b < 10) return colour_white;
+  if (r > 245 && g > 245 && b > 245) return colour_black;
+  return rgb;
 }
 
 }  // namespace detail

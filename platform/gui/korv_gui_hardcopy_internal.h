@@ -30,7 +30,9 @@ struct HardcopyPage {
 bool hardcopy_page(DrawTarget& t);
 void hardcopy_keep(const DrawOp& op);
 
-// The colour written for rgb (black and white exchanged when asked).
+// The colour written for rgb: when black and white are exchanged, a colour
+// with every component below 10 comes out white, one with every component
+// above 245 black, any other as it is.
 int hardcopy_colour(const HardcopyPage& page, int rgb);
 // Draws a kept image into a page rastered at the page's size, each page
 // pixel taking the image pixel under its centre.

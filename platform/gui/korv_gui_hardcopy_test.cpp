@@ -973,6 +973,27 @@ TEST_F(GuiHardcopy, SwapBlackWhiteAndDevicesByExtension) {
   EXPECT_EQ(got.at(35, 20), colour_black);
 }
 
+// The exchange of black and white takes near black and near white too:
+// every component below 10 gives white, every one above 245 black.
+TEST(GuiHardcopyColour, ExchangeTakesNearBlackAndNearWhite) {
+  const struct {
+    int r, g, b;
+    int swapped;  // -1: as drawn
+  } cases[] = {
+      {0, 0, 0, colour_white},     {9, 9, 9, colour_white},       {10, 0, 0, -1},
+      {246, 246, 246, colour_black}, {255, 255, 255, colour_black}, {245, 250, 250, -1},
+      {0, 0, 9, colour_white},     {250, 250, 245, -1},           {128, 64, 32, -1},
+  };
+  detail::HardcopyPage page;
+  for (const auto& c : cases) {
+    const int rgb = c.r + 256 * c.g + 65536 * c.b;
+    page.request.swap_black_white = true;
+    EXPECT_EQ(detail::hardcopy_colour(page, rgb), c.swapped < 0 ? rgb : c.swapped) << c.r << "," << c.g << "," << c.b;
+    page.request.swap_black_white = false;
+    EXPECT_EQ(detail::hardcopy_colour(page, rgb), rgb) << c.r << "," << c.g << "," << c.b;
+  }
+}
+
 // The device named by the extension of the file part: a dot in a folder
 // names none.
 TEST_F(GuiHardcopy, DevicesByTheExtensionOfTheFilePart) {
