@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
@@ -19,7 +20,14 @@ namespace {
 
 constexpr int panalytical_unit = 77;
 
-void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file) {
+// The wavelength lines a head holds: the first, the second wavelength and
+// the ratio; a value the file does not give stays as it was.
+struct Wavelength_Lines {
+  bool alpha1 = false, alpha2 = false, ratio = false;
+};
+
+void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file,
+               Wavelength_Lines given) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   korv::Diffraction_Pattern pat;
@@ -51,10 +59,9 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
     p.store.sigY(i, 1) = counting_sigma(pat.y(i));
   }
   p.store.nombre_de_points(slot) = pat.npts;
-  p.store.wavelength(slot) = pat.conv(1);
-  r.lambda1 = pat.conv(1);
-  r.lambda2 = pat.conv(2);
-  r.lambda_ratio = pat.conv(3);
+  if (given.alpha1) p.store.wavelength(slot) = r.lambda1 = pat.conv(1);
+  if (given.alpha2) r.lambda2 = pat.conv(2);
+  if (given.ratio) r.lambda_ratio = pat.conv(3);
   p.state.scan.scan_start = pat.x(1);
   p.state.scan.scan_end = pat.x(pat.npts);
   p.state.scan.scan_step = pat.step;
@@ -183,20 +190,24 @@ void head_title(curvidex_params& p, size_t from, std::string_view keyword, size_
 // A JCP or CSV head value that does not read, said with its keyword's
 // words before the library reads the file (the head in order, from line
 // from to the data keyword); false then.  A value starts skip columns
-// after its keyword; the Data angle range holds two values.
+// after its keyword; the Data angle range holds two values.  found: the
+// keys met, by their place in keys.
 namespace {
 struct Head_Key {
   std::string_view keyword, context;
   int values;  // 1 or 2 reals; 0: one integer
 };
 bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t from, size_t skip,
-                      std::string_view data, std::span<const Head_Key> keys) {
+                      std::string_view data, std::span<const Head_Key> keys, std::vector<bool>& found) {
   const Unit_Lines lines{p.readers};
+  found.assign(keys.size(), false);
   for (size_t i = from; i < lines.size(); ++i) {
     const std::string_view line = lines[i].substr(0, 132);
     if (starts_with(line, data)) break;
-    for (const Head_Key& k : keys) {
+    for (size_t at = 0; at < keys.size(); ++at) {
+      const Head_Key& k = keys[at];
       if (!starts_with(line, k.keyword)) continue;
+      found[at] = true;
       const std::string_view value = line.substr(std::min(line.size(), k.keyword.size() + skip));
       double v = 0.0;
       int n = 0;
@@ -224,12 +235,13 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"## LASTX= ", "## LASTX=", 1},
                                       {"## DELTAX=", "## DELTAX=", 1},
                                       {"## NPOINTS=", "## NPOINTS=", 0}};
-  if (!head_values_read(p, cb, 0, 0, "## END=", keys)) return;
+  std::vector<bool> found;
+  if (!head_values_read(p, cb, 0, 0, "## END=", keys, found)) return;
   // A data line that does not read does not stop the block.
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
-            true);
+            true, {found[0], found[1], found[2]});
   if (p.state.command.read_ok) head_title(p, 0, "## TITLE=", 0, "## XYDATA=");
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -239,14 +251,15 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"Data angle range", "Data angle range", 2},
                                       {"Scan step size", "Scan step size", 1},
                                       {"No. of points", "No. of points", 0}};
-  if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", keys)) return;
+  std::vector<bool> found;
+  if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", keys, found)) return;
   // Lines of 132 characters; a data line that does not read does not stop
   // the points.
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   o.csv_line_length = 132;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_CSV(unit, pat, o); },
-            false);
+            false, {found[0], found[1], found[2]});
   if (p.state.command.read_ok) head_title(p, p.readers.unit_next, "Title 1", 1, "[Scan points]");
 }
 

@@ -231,6 +231,43 @@ TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
   EXPECT_FALSE(d.read("b.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", 13));
 }
 
+// The wavelength lines of a JCP or CSV head set only their own value: the
+// values in force (Cu K-alpha1 1.54060 A, K-alpha2 1.54439 A, ratio 0.5,
+// International Tables Vol. C, 4.2.2) stay where the head has no line.
+TEST(CurvidexPanalytical, JcpAndCsvWavelengthLinesSetOnlyTheirValue) {
+  const std::string jcp_tail =
+      "## FIRSTX= 10.0\n## DELTAX= 0.2\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+      "    10000       1234       1234       1234       1234       1234\n## END=\n";
+  const std::string csv_tail = "No. of points,2\n[Scan points]\nAngle,Intensity\n10.02,1234\n10.04,5\n";
+  const struct {
+    const char* name;
+    std::string head;
+    float lambda1, lambda2, ratio;
+  } cases[] = {
+      {"a.jcp", "##$WAVELENGTH ALPHA1= 1.54056\n", 1.54056f, 1.54439f, 0.5f},
+      {"b.jcp", "", 1.5406f, 1.54439f, 0.5f},
+      {"c.jcp", "##$WAVELENGTH ALPHA2= 1.5445\n##$INTENSITY RATIO ALPHA2/ALPHA1= 0.52\n", 1.5406f, 1.5445f, 0.52f},
+      {"d.jcp", "##$WAVELENGTH ALPHA1= 1.78897\n##$WAVELENGTH ALPHA2= 1.79285\n", 1.78897f, 1.79285f, 0.5f},
+      {"a.csv", "K-Alpha1 wavelength,1.54056\n", 1.54056f, 1.54439f, 0.5f},
+      {"b.csv", "", 1.5406f, 1.54439f, 0.5f},
+      {"c.csv", "K-Alpha2 wavelength,1.5445\nRatio K-Alpha2/K-Alpha1,0.52\n", 1.5406f, 1.5445f, 0.52f},
+      {"d.csv", "K-Alpha1 wavelength,1.78897\nRatio K-Alpha2/K-Alpha1,0.51\n", 1.78897f, 1.54439f, 0.51f},
+  };
+  for (const auto& c : cases) {
+    Session t;
+    t.p.readers.lambda1 = 1.5406f;
+    t.p.readers.lambda2 = 1.54439f;
+    t.p.readers.lambda_ratio = 0.5f;
+    t.p.store.wavelength(1) = 1.5406f;
+    const bool jcp = std::string(c.name).ends_with(".jcp");
+    ASSERT_TRUE(t.read(c.name, c.head + (jcp ? jcp_tail : csv_tail), 13)) << c.name << t.last_box();
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, c.lambda1) << c.name;
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), c.lambda1) << c.name;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda2, c.lambda2) << c.name;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, c.ratio) << c.name;
+  }
+}
+
 // A data line that does not read does not stop the block: the head's count
 // is kept and the lines after it are read; a value that does not read is 0,
 // an X that does not read the point before plus the step.  A CSV line is

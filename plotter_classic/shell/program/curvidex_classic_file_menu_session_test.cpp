@@ -149,11 +149,12 @@ TEST_F(CurvidexFileMenu, PrintPutsThePlotOnThePageOfThePrinterChosen) {
 }
 
 // A raw file of 70 counters in seven sections of ten (format 53, three
-// points): each point's line gives the first angle of the sections, counter
-// k of a section lies 2(k - 1) degrees further, and the counts of counter d
-// at point r are d + 1000 (r - 1).  Section 3 alone (114), then its counters
-// 24 and 27 (113): the plot, and the last.cgf written at the quit, hold
-// those two, at 50 + 6 = 56 and 50 + 12 = 62 degrees.
+// points), opened from the menu or named on the command line: each point's
+// line gives the first angle of the sections, counter k of a section lies
+// 2(k - 1) degrees further, and the counts of counter d at point r are
+// d + 1000 (r - 1).  Section 3 alone (114), then its counters 24 and 27
+// (113): the plot, and the last.cgf written at the quit, hold those two, at
+// 50 + 6 = 56 and 50 + 12 = 62 degrees.
 TEST_F(CurvidexFileMenu, SectionsThenCountersOfASection) {
   std::string text = "h1\nh2\nh3\nh4\nh5\nh6\nh7\n";
   for (int r = 0; r < 3; ++r) {
@@ -164,36 +165,44 @@ TEST_F(CurvidexFileMenu, SectionsThenCountersOfASection) {
   std::string counters;
   for (int k = 1; k <= 10; ++k)
     if (k != 4 && k != 7) counters += "check " + std::to_string(k) + " 0\n";
-  ASSERT_EQ(curvidex("menu 102\nselect 3 3\nbutton 4\nfile " + (job() / "scan.dat").string() +
-                         "\nmenu 114\ncheck 1 0\ncheck 2 0\ncheck 4 0\ncheck 5 0\ncheck 6 0\ncheck 7 0\nbutton 8\n"
-                         "menu 113\n" + counters + "button 11\nmenu 16385\nanswer yes\n"),
-            0)
-      << out();
-  const std::string l = log();
-  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
-  EXPECT_NE(l.find("dialog 2 id=5602 caption=\"- Select detectors to plot -\""), std::string::npos) << l;
-  EXPECT_NE(l.find("check-box 1 \"counter 21\" = 1"), std::string::npos) << l;
-  const std::string run = run_log();
-  EXPECT_NE(run.find("> Select sections:\n"
-                     "          section no  1: N\n"
-                     "          section no  2: N\n"
-                     "          section no  3: Y\n"
-                     "          section no  4: N\n"),
-            std::string::npos)
-      << run;
-  EXPECT_NE(run.find("> Select files to plot:"), std::string::npos) << run;
-  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
-  ASSERT_EQ(curves.size(), 2u) << read(pvs() / "last.cgf");
-  const double first_angle[2] = {56.0, 62.0};
-  const int counter[2] = {24, 27};
-  for (int c = 0; c < 2; ++c) {
-    ASSERT_EQ(curves[size_t(c)].size(), 3u);
-    for (int r = 0; r < 3; ++r) {
-      EXPECT_NEAR(curves[size_t(c)][size_t(r)].first, first_angle[c], 1e-4);
-      EXPECT_NEAR(curves[size_t(c)][size_t(r)].second, counter[c] + 1000.0 * r, 1e-3);
+  const struct {
+    const char* road;
+    std::string open, arguments;
+  } roads[] = {{"menu", "menu 102\nselect 3 3\nbutton 4\nfile " + (job() / "scan.dat").string() + "\n", ""},
+               {"command line", "", "scan.dat 53"}};
+  for (const auto& c : roads) {
+    for (const char* kept : {"last.cgf", "curvidex.log"}) fs::remove(pvs() / kept);
+    ASSERT_EQ(curvidex(c.open + "menu 114\ncheck 1 0\ncheck 2 0\ncheck 4 0\ncheck 5 0\ncheck 6 0\ncheck 7 0\nbutton 8\n"
+                       "menu 113\n" + counters + "button 11\nmenu 16385\nanswer yes\n",
+                       c.arguments),
+              0)
+        << c.road << ": " << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << c.road << l;
+    EXPECT_NE(l.find("dialog 2 id=5602 caption=\"- Select detectors to plot -\""), std::string::npos) << c.road << l;
+    EXPECT_NE(l.find("check-box 1 \"counter 21\" = 1"), std::string::npos) << c.road << l;
+    const std::string run = run_log();
+    EXPECT_NE(run.find("> Select sections:\n"
+                       "          section no  1: N\n"
+                       "          section no  2: N\n"
+                       "          section no  3: Y\n"
+                       "          section no  4: N\n"),
+              std::string::npos)
+        << c.road << run;
+    EXPECT_NE(run.find("> Select files to plot:"), std::string::npos) << c.road << run;
+    const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 2u) << c.road << read(pvs() / "last.cgf");
+    const double first_angle[2] = {56.0, 62.0};
+    const int counter[2] = {24, 27};
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(curves[size_t(k)].size(), 3u) << c.road;
+      for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(curves[size_t(k)][size_t(r)].first, first_angle[k], 1e-4) << c.road;
+        EXPECT_NEAR(curves[size_t(k)][size_t(r)].second, counter[k] + 1000.0 * r, 1e-3) << c.road;
+      }
     }
+    EXPECT_NE(read(pvs() / "last.cgf").find("# MAIN LEGEND TEXT: Section no:  3"), std::string::npos) << c.road;
   }
-  EXPECT_NE(read(pvs() / "last.cgf").find("# MAIN LEGEND TEXT: Section no:  3"), std::string::npos);
 }
 
 // 2theta of reflection hkl of a cubic cell by Bragg's law.

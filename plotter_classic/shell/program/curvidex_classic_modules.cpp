@@ -289,6 +289,13 @@ void read_data_file(curvidex_params& p) {
   r.command_line_load = p.state.command.from_command_line || p.state.command.command_file_mode;
   lecture_fichier(p, session().settings, reader_callbacks(p));
   if (p.state.command.read_ok) p.state.files.current_file_name = r.data_file_name;
+  // 70 counters, seven sections of ten, whichever way the file came (menu,
+  // command line, command file): 114 chooses the sections drawn, 113 the
+  // counters of a single one.
+  if (p.state.command.read_ok && r.mpd_counters_read) {
+    p.state.kind.sections_file = p.state.kind.multi_counter_data_loaded = true;
+    p.state.modes.nb_selected_sections = 7;
+  }
   // The columns of a multi-column file drawn (up to 80 of them).
   const int n = p.state.selection.nb_patterns;
   if (p.state.command.read_ok && r.multi_column_read && !r.command_line_load && n >= 2 && n <= 80)
@@ -933,12 +940,6 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   apply_y_scale(p, scale);
   if (raw) k.raw_data_loaded = true, p.state.files.raw_file_name = name;
   if (k.isis_data_loaded) p.state.files.isis_file_name = p.state.files.current_file_name;
-  // 70 counters, seven sections of ten: 114 chooses the sections drawn, 113
-  // the counters of a single one.
-  if (p.readers.mpd_counters_read) {
-    k.sections_file = k.multi_counter_data_loaded = true;
-    p.state.modes.nb_selected_sections = 7;
-  }
   after_load(p);
   // The scans of a multi-scan file may be saved one by one.
   if (raw && (code == 56 || code == 58)) {
