@@ -278,6 +278,7 @@ void user_view() {
   check(40103, true);
   enable(40104, false);
   enable(40110, false);
+  Space_View.cell_shown(1) = false;
   enable(40109, false);
   if (Zone_Axis_Dialog() == 0) {
     for (int k = 1; k <= 3; ++k) {
@@ -484,8 +485,8 @@ bool refused_input(const std::string& path) {
   return true;
 }
 
+// A blank name (no job open) starts the editor empty.
 void edit_file(const std::string& path) {
-  if (path.empty()) return;
   gui::EditorOptions options;
   options.title = "Recipscope ASCII Editor";
   options.modal = true;
@@ -849,7 +850,7 @@ void Dispatch_Menu_Command(int command) {
       Show_Status_Cell(Job.Job_Cells(1));
       Show_Status_SpaceGroup(Job.Job_SpG);
       break;
-    case 40023: if (Job.ED_Planes_Read) ED_Planes_Dialog(); break;
+    case 40023: ED_Planes_Dialog(); break;
     case 40024: Dynamic_Cell_Dialog(); break;
     case 40025:
     case 40021:

@@ -1015,4 +1015,89 @@ TEST(RecipscopeSession, MenuItemsShowTheirHelpLines) {
   }
 }
 
+// Lines drawn into the 3-D bitmap at each script line, in script order.
+std::vector<std::pair<std::string, int>> bitmap_lines_by_step(const std::string& log) {
+  std::vector<std::pair<std::string, int>> steps;
+  for (const std::string& line : korv::test::split_lines(log)) {
+    if (line.rfind("<< ", 0) == 0)
+      steps.emplace_back(line.substr(3), 0);
+    else if (!steps.empty() && line.rfind("draw bitmap", 0) == 0 && line.find(" line ") != std::string::npos)
+      ++steps.back().second;
+  }
+  return steps;
+}
+
+// View on User choice turns the reciprocal cell off, also for the 3-D view
+// shown next: its three axes are drawn and not the twelve edges of the
+// cell's parallelepiped, whether the zone dialog is cancelled or a zone
+// is taken.
+TEST(RecipscopeSession, ViewOnUserChoiceTurnsTheCellOff) {
+  const std::pair<const char*, const char*> zone_cases[] = {{"cancelled", "button 2\n"},
+                                                            {"zone 1 1 0", "set 1034 1 1 0\nbutton 1\n"}};
+  for (const auto& [label, answer] : zone_cases) {
+    SCOPED_TRACE(label);
+    Session s;
+    const std::string script = "menu 40007\nfile " + s.path("fap.klf") +
+                               "\nmenu 40112\nmenu 40109\nbutton 1037 dialog 106\nmenu 40117\nmenu 40103\n" +
+                               answer + "menu 40112\nmenu 40113\n";
+    ASSERT_EQ(s.run(script), 0) << s.out;
+    const auto steps = bitmap_lines_by_step(s.log);
+    std::vector<int> in_3d;  // the lines of each menu 40112 and 40109
+    for (const auto& [step, lines] : steps)
+      if (step == "menu 40112" || step == "menu 40109") in_3d.push_back(lines);
+    ASSERT_EQ(in_3d.size(), 3u) << s.log;
+    EXPECT_EQ(in_3d[0], 3);       // the axes alone
+    EXPECT_EQ(in_3d[1], 3 + 12);  // with the cell
+    EXPECT_EQ(in_3d[2], 3) << "the cell is still drawn";
+  }
+}
+
+// Change ED-planes angles, once a job with planes has enabled it, shows
+// its dialog whether or not planes are read: with that job open, after
+// its Close, and over a 3-D job of diffractometer angles opened next.
+TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
+  const struct {
+    const char* label;
+    bool close;
+    const char* next;  // the job opened after the Close, or none
+  } cases[] = {{"job with planes open", false, nullptr},
+               {"job with planes closed", true, nullptr},
+               {"job of angles opened after it", true, "angles.klf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    const std::string script = "menu 40007\nfile " + s.path("ed.klf") + "\n" + (c.close ? "menu 40010\n" : "") +
+                               (c.next ? "menu 40007\nfile " + s.path(c.next) + "\n" : "");
+    ASSERT_EQ(s.run(script + "menu 40023\nbutton 1037 dialog 112\nmenu 40113\n"), 0) << s.out;
+    const size_t asked = s.log.find("<< menu 40023");
+    ASSERT_NE(asked, std::string::npos) << s.log;
+    EXPECT_NE(s.log.find("id=112 caption=\"Angles between ED reciprocal planes\"", asked), std::string::npos)
+        << s.log.substr(asked);
+  }
+}
+
+// Edit input KLF file opens the editor window on the job's file, and with
+// no job on a blank name: the editor starts empty.
+TEST(RecipscopeSession, EditInputFileOpensTheEditorWithOrWithoutAJob) {
+  const struct {
+    const char* label;
+    bool open_job;
+    const char* text;  // a line of the file shown, or none
+  } cases[] = {{"no job", false, nullptr}, {"fluorapatite", true, "TITLE  Fluorapatite"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    const std::string job = c.open_job ? "menu 40007\nfile " + s.path("fap.klf") + "\n" : "";
+    ASSERT_EQ(s.run(job + "menu 40115\nclose @1\nmenu 40113\n"), 0) << s.out;
+    const size_t asked = s.log.find("<< menu 40115");
+    ASSERT_NE(asked, std::string::npos) << s.log;
+    const std::string after = s.log.substr(asked, s.log.find("<< menu 40113", asked) - asked);
+    EXPECT_NE(after.find("\"Recipscope ASCII Editor\""), std::string::npos) << after;
+    if (c.text)
+      EXPECT_NE(after.find(c.text), std::string::npos) << after;
+    else
+      EXPECT_NE(after.find("text 1 insert 1 \"\"\n"), std::string::npos) << after;
+  }
+}
+
 }  // namespace recipscope_session_test
