@@ -209,7 +209,9 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
   if (wave < 0.01f) wave = 1.54060f;
   d.wave = wave;
   d.title = p.state.legends.main_title.substr(0, 64);
-  d.n = std::min(peaks.count(), 20);
+  // N is held to the count the peak tools keep; every line of the list is
+  // written whatever N.
+  d.n = std::min(peaks.kept_count(), 20);
   // The radio shows 2theta for angle, time-of-flight and energy plots, d for
   // d plots; with none chosen the type of the last use stays.
   d.spacing_shown = p.state.x.x_space == 1 ? 2 : p.state.x.x_space == 3 ? 3 : 0;
@@ -220,7 +222,7 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
   // it does not read (d.wave changes only when its field is read).
   wave = d.wave;
   if (!ok) return {};
-  d.n = std::min(d.n, peaks.count());
+  d.n = std::min(d.n, peaks.kept_count());
   if (d.jc + d.jt + d.jh + d.jo + d.jm + d.jtr == 0) d.jc = 1;
   if (d.n <= std::abs(d.n_imp)) {
     if (out.box) out.box("Curvidex message: DICVOL input file", "! Number of impurity lines = Number of peaks !");
@@ -333,19 +335,6 @@ namespace {
 std::string ito_or_mcmaille(curvidex_params& p, float& zero_shift, const Peak_List& peaks, bool mcmaille,
                             const Front_End_Io& io) {
   const Report_Sinks& out = io.run.report;
-  const char* program = mcmaille ? "McMaille" : "ITO";
-  if (peaks.count() == 0) {
-    message(out, "!No selected peaks !");
-    return {};
-  }
-  if (mcmaille && plot_spacing_type(p) != 2) {
-    message(out, "! Data have to be displayed in 2theta!");
-    return {};
-  }
-  if (peaks.count() < 20) {
-    message(out, std::string("!20 selected peaks are necessary to run ") + program + "!");
-    return {};
-  }
   std::string title = p.state.legends.main_title.substr(0, 64);
   float& wave = current_wavelength(p);
   float w = wave, z = zero_shift;

@@ -28,7 +28,9 @@ enum class Peak_Source { picked, selected, automatic };
 struct Peak_List {
   Peak_Source source = Peak_Source::picked;
   std::vector<float> x, y, background;  // y for selected and automatic, background for automatic
+  int kept = -1;  // the count the peak tools keep for the list (-1: its length)
   int count() const { return static_cast<int>(x.size()); }
+  int kept_count() const { return kept >= 0 ? kept : count(); }
 };
 
 // The spacing type the plot's X space names: 2 for the 2theta space (X space

@@ -445,7 +445,9 @@ TEST_F(FrontEnds, TreorChoiceOnAnyPlot) {
 }
 
 // ITO's control line for 1.5406, the "9" without a wavelength; McMaille's
-// 2theta rule, the 20-peak rule and the picked-point intensity.
+// picked-point intensity.  The routines write the list they are given,
+// however short and in whatever X space: the 20 peaks and the 2theta plot
+// are asked by the menu commands before them.
 TEST_F(FrontEnds, ItoAndMcMaille) {
   const auto ito = ito_file_lines("", 1.5406f, 0.0f, peaks(2, Peak_Source::automatic));
   ASSERT_EQ(ito.size(), 7u);
@@ -463,8 +465,10 @@ TEST_F(FrontEnds, ItoAndMcMaille) {
     w = 0.0f;
     return true;
   };
-  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(19, Peak_Source::picked), S.io), "");
-  EXPECT_TRUE(S.saw("!20 selected peaks are necessary to run McMaille!"));
+  const std::string m19 = dialog_box_mcmaille(S.p, zero, peaks(19, Peak_Source::picked), S.io);
+  ASSERT_EQ(m19, (dir_ / "sample_mcmy.dat").string());
+  EXPECT_EQ(korv::test::read_lines(m19).size(), 4u + 19u);
+  EXPECT_FALSE(S.saw("!20 selected peaks are necessary to run McMaille!"));
   const std::string m = dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io);
   ASSERT_EQ(m, (dir_ / "sample_mcmy.dat").string());
   const auto l = korv::test::read_lines(m);
@@ -472,8 +476,8 @@ TEST_F(FrontEnds, ItoAndMcMaille) {
   EXPECT_EQ(l[4], "       10.00000   100.0");
   EXPECT_FLOAT_EQ(S.p.store.wavelength(1), 1.540598f);
   S.p.state.x.x_space = 3;
-  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
-  EXPECT_TRUE(S.saw("! Data have to be displayed in 2theta!"));
+  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), m);
+  EXPECT_FALSE(S.saw("! Data have to be displayed in 2theta!"));
   // ITO takes the peaks of a d plot too; the default titles keep their
   // leading blank.
   S.p.state.legends.main_title.clear();

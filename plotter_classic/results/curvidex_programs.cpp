@@ -48,13 +48,15 @@ bool execute(curvidex_params& p, const Standard_Program& prog, std::vector<std::
   // arguments a console program is given after it.
   std::string line = quoted(exe);
   for (const std::string& f : files) line += " " + quoted(f);
-  const std::string folder = folder_of(p.state.dirs.data_dir);
-  remember(p, args, folder, line);
+  remember(p, args, folder_of(p.state.dirs.data_dir), line);
   p.state.command.redo_after_refinement = false;
   const int slot = prog.program_slot;
   if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
       p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io))
     return false;
+  // A console program starts in the folder of the last file chosen for it.
+  const std::string folder = folder_of(p.state.dirs.data_dir);
+  p.state.results.last_command_folder = folder;
   const korv::os::ProcessResult r = start_with(io, args, folder, false);
   if (!r.started) spawn_failed(io, line);
   return r.started;
@@ -157,7 +159,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   if (k < 1 || k > st.user_progr.size()) return;
   const std::string command = trim(st.user_progr(k));
   const std::string menu = trim(st.user_prog_name(k));
-  const std::string folder = folder_of(p.state.dirs.data_dir);
+  std::string folder = folder_of(p.state.dirs.data_dir);
   std::string name, dir;
   get_name_directory(command, name, dir);
   const std::string n = lower(name);
@@ -205,6 +207,9 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     if (!get_dos_arguments(p, slot, args, io)) return;
     if (menu.rfind("MCMAILLE", 0) == 0 && !test_mcmaille_files(p, io)) return;
   }
+  // The program starts in the folder of the last file chosen for it.
+  folder = folder_of(p.state.dirs.data_dir);
+  p.state.results.last_command_folder = folder;
   const bool refinement = k <= st.pravelin_progr.size() && st.pravelin_progr(k) == 1;
   if (refinement) {
     p.state.command.redo_after_refinement = true;

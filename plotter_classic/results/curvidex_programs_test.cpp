@@ -71,6 +71,43 @@ TEST_F(Programs, FixedProgramsOnTheirInputFiles) {
   EXPECT_EQ(S.p.state.results.last_command, S.starts[2]);
 }
 
+// A console program started from the menus (Run DICVOL, Run TREOR, a user
+// program) starts in the folder of the file chosen in its argument dialog,
+// which it is given by name, and REDO repeats it there; its input file
+// keeps its whole name.
+TEST_F(Programs, ConsoleProgramStartsInTheFolderOfItsArgument) {
+  const struct {
+    const char* what;
+    int slot;
+    std::function<void(Session&)> run;
+    bool input;  // the input file chosen first, then the argument
+  } cases[] = {{"dicvol", 3, [](Session& S) { calcul_dicvol(S.p, S.s, S.io); }, true},
+               {"treor", 4, [](Session& S) { calcul_treor(S.p, S.s, S.io); }, true},
+               {"user", 11, [](Session& S) { run_progr(S.p, S.s, 1, S.io); }, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session S(dir_ / c.what);
+    const fs::path other = dir_ / c.what / "other. d-Ã©";
+    fs::create_directories(other);
+    S.p.store.user_prog_name(1) = "Tool";
+    S.p.store.user_progr(1) = "tool";
+    S.p.store.version(c.slot) = "DOS version (1)";
+    S.p.store.nb_dos_arg(c.slot) = 1;
+    const std::string input = (S.data / "si.in").string();
+    put(input, "x\n");
+    if (c.input) S.answers.push_back(input);
+    S.answers.push_back((other / "cells.txt").string());
+    c.run(S);
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(S.start_folders[0], other.string() + "/");
+    EXPECT_EQ(S.starts[0].back(), "cells.txt");
+    if (c.input) {
+      EXPECT_EQ(S.starts[0][1], input);
+    }
+    EXPECT_EQ(S.p.state.results.last_command_folder, other.string() + "/");
+  }
+}
+
 // A program that cannot be found is started all the same, as written: REDO
 // takes its command, a console program's arguments are asked first, and
 // the failed start gives "Unable to spawn process: " and the command.

@@ -66,14 +66,16 @@ inline std::string next_answer(std::vector<std::string>& answers) {
 struct Recorder {
   std::vector<std::string> boxes, answers;
   std::vector<std::vector<std::string>> starts;
+  std::vector<std::string> start_folders;
   std::vector<bool> waits;
   void wire(curvidex_classic::Run_Io& io) {
     io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
     io.choose_file = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
       return next_answer(answers);
     };
-    io.start = [this](const std::vector<std::string>& a, const std::string&, bool w) {
+    io.start = [this](const std::vector<std::string>& a, const std::string& folder, bool w) {
       starts.push_back(a);
+      start_folders.push_back(folder);
       waits.push_back(w);
       korv::os::ProcessResult r;
       r.started = true;

@@ -214,6 +214,46 @@ TEST_F(CurvidexFrontEnds, ItoTakesTheSelectedPointsWhenOnlyTheyAreTwenty) {
     EXPECT_NEAR(x[k], 20.0 + 70.0 * (170.0 + 25.0 * double(k) - 153.6) / 716.8, 0.03) << k;
 }
 
+// ITO and McMaille ask that the search or the selection kept 20 peaks or
+// points, not the list written: 22 lines found by the search, then the
+// background mode taken (no list shown, the curve after the patterns
+// empty), each writes its file with no peak line and no box.  ITO's file
+// is its name, control and zero lines, "0.0 " and END; McMaille's its four
+// heading lines.
+TEST_F(CurvidexFrontEnds, ItoAndMcMailleWriteAnEmptyListAfterTheirChecks) {
+  struct Case {
+    const char* menu;
+    const char* file;
+    size_t lines;
+  };
+  const Case cases[] = {{"413", "n22.ito", 5}, {"414", "n22_mcmy.dat", 4}};
+  std::vector<double> lines;
+  for (int i = 0; i < 22; ++i) lines.push_back(22.0 + 3.0 * i);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    pattern("n22.xy", lines, 1000.0);
+    std::error_code ec;
+    fs::remove(job() / c.file, ec);
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 406\nmenu " + std::string(c.menu) +
+                           "\nbutton 1\nanswer ok\n" + quit,
+                       "n22.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    ASSERT_NE(l.find("text=\" 22 peaks have been found\""), std::string::npos) << l;
+    EXPECT_EQ(l.find("!No selected peaks !"), std::string::npos) << l;
+    EXPECT_EQ(l.find("selected peaks are necessary"), std::string::npos) << l;
+    ASSERT_TRUE(fs::exists(job() / c.file)) << l;
+    const std::vector<std::string> f = korv::test::split_lines(read(job() / c.file));
+    EXPECT_EQ(f.size(), c.lines) << read(job() / c.file);
+    if (std::string(c.menu) == "413" && f.size() == 5u) {
+      EXPECT_EQ(f[3], "0.0 ");
+      EXPECT_EQ(f[4], "END");
+    }
+    EXPECT_NE(l.find(std::string(c.file) + " file has been created"), std::string::npos) << l;
+  }
+}
+
 // "Run DICVOL06 ?" answered yes: DICVOL starts on the file written, and
 // its command line, the program and the file in double quotes, is shown on
 // the REDO button.
@@ -319,8 +359,9 @@ TEST_F(CurvidexFrontEnds, WaveLineFollowsTheChosenRadiationForEveryList) {
 // no list active the curve after the counted ones is written, the X of each
 // of its points alone (ISUP 0): once the search's display is cancelled (419)
 // that curve still holds the three silicon lines; in the background mode
-// (406) it holds none, so DICVOL06 has no line to use (N 0, as many as the
-// impurity lines: its box and no file) and TREOR90's file has no peak line.
+// (406) it holds none, so neither file has a peak line.  DICVOL06's number
+// of lines used is held to the count the search kept, the three silicon
+// lines, in every case.
 TEST_F(CurvidexFrontEnds, PeakLinesFollowTheActiveList) {
   struct Case {
     const char* between;  // after the search, before the export
@@ -332,7 +373,7 @@ TEST_F(CurvidexFrontEnds, PeakLinesFollowTheActiveList) {
   const Case cases[] = {{"", "411", 2, 3, true},
                         {"menu 419\n", "411", 0, 1, true},
                         {"menu 419\n", "412", -1, 1, true},
-                        {"menu 406\n", "411", -2, 1, false},
+                        {"menu 406\n", "411", 0, 1, false},
                         {"menu 406\n", "412", -1, 1, false}};
   const std::vector<double> si = silicon_lines();
   for (const Case& c : cases) {
@@ -359,6 +400,8 @@ TEST_F(CurvidexFrontEnds, PeakLinesFollowTheActiveList) {
       const std::vector<std::string> w = korv::test::words(lines[9]);
       ASSERT_GE(w.size(), 7u) << lines[9];
       EXPECT_EQ(w[6], std::to_string(c.isup)) << lines[9];
+      ASSERT_FALSE(korv::test::words(lines[6]).empty()) << lines[6];
+      EXPECT_EQ(korv::test::words(lines[6])[0], std::to_string(si.size())) << lines[6];
       peaks.assign(lines.begin() + 10, lines.end());
     } else {
       ASSERT_GE(lines.size(), 5u) << log();

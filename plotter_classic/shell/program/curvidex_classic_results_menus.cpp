@@ -348,6 +348,7 @@ Peak_List plot_peaks(const curvidex_params& p) {
   if (p.state.modes.peak_list_active && r.peak_list_from_search) {
     const int found = std::clamp<int>(p.state.modes.nb_peaks, 0, static_cast<int>(r.peak_position.size()));
     l.source = Peak_Source::automatic;
+    l.kept = p.state.modes.nb_peaks;
     l.x.assign(r.peak_position.begin(), r.peak_position.begin() + found);
     l.y.assign(r.peak_intensity.begin(), r.peak_intensity.begin() + std::min<int>(found, int(r.peak_intensity.size())));
     l.background.assign(r.peak_background.begin(),
@@ -355,10 +356,12 @@ Peak_List plot_peaks(const curvidex_params& p) {
   } else if (p.state.modes.peak_list_active) {
     const int selected = std::clamp<int>(p.state.modes.nb_selected_points, 0, static_cast<int>(r.selected_x.size()));
     l.source = Peak_Source::selected;
+    l.kept = p.state.modes.nb_selected_points;
     l.x.assign(r.selected_x.begin(), r.selected_x.begin() + selected);
     l.y.assign(r.selected_y.begin(), r.selected_y.begin() + std::min<int>(selected, int(r.selected_y.size())));
   } else {
     l.source = Peak_Source::picked;
+    l.kept = std::max(p.state.modes.nb_peaks, 0);
     const int q = p.state.selection.nb_patterns + 1;
     if (q >= 1 && q <= p.store.nombre_de_points.size() && q <= p.store.X.cols()) {
       const int n = std::min(p.store.nombre_de_points(q), p.store.X.rows());
