@@ -219,6 +219,7 @@ void Apply_ED_Planes_Dialog() {
     double angle = 0;
     if (p.selected && gui::grid_get_cell_real(planes_grid, 4, i, angle)) p.ref_angle = float(angle);
   }
+  if (!Job.ED_Planes_Read) return;  // the points of a job without planes stay
   Set_View_Rotation();
   Gen_ED_Plane_Points(Job.ED_Planes, Job.Num_ED_Planes, Job.D_Min, Space_View.view_rotation);
 }

@@ -459,7 +459,7 @@ void load() {
 void Read_Visualizer_Input() {
   Job.Input_Error = false;
   Job.Angles_Read = false;
-  Job.ED_Planes_Read = false;
+  Clear_ED_Planes();  // the planes of a job read before are not this job's
   try {
     load();
   } catch (const Load_Failed&) {

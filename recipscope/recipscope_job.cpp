@@ -54,9 +54,17 @@ void Reset_Job() {
   Job.D_Min = 1.0f;
   Job.D_Max = 50.0f;
   Set_Box_Limits();
-  Job.ED_Planes_Read = false;
+  Clear_ED_Planes();
   Job.Angles_Read = false;
   Points = Point_Sets{};
+}
+
+void Clear_ED_Planes() {
+  Job.ED_Planes_Read = false;
+  Job.Num_ED_Planes = 0;
+  Job.ED_Planes = {};
+  Job.ED_Plane_Zone_Axes = {};
+  Job.ED_Plane_Text = {};
 }
 
 std::string* Console_Copy = nullptr;

@@ -125,10 +125,13 @@ extern Point_Sets Points;
 extern Plane_View_Type Plane_View;
 
 // The job's start values (program start and Close): title, Laue class and
-// radiation blank, no atoms, reflections, points or angle sets, counts zero,
-// no geometry, D_Min 1, D_Max 50.  Cells, group, planes and the plane-file
-// parameters are left as they are.
+// radiation blank, no atoms, reflections, points, angle sets or
+// electron-diffraction planes, counts zero, no geometry, D_Min 1, D_Max 50.
+// Cells, group and the plane-file parameters are left as they are.
 void Reset_Job();
+
+// No electron-diffraction planes: none read, none held, no texts or zones.
+void Clear_ED_Planes();
 
 // Box_Limits from D_Min: -1/D_Min three times, then +1/D_Min.
 void Set_Box_Limits();

@@ -1052,9 +1052,25 @@ TEST(RecipscopeSession, ViewOnUserChoiceTurnsTheCellOff) {
   }
 }
 
+// The polygons (the points) drawn into a 3-D bitmap during the script line
+// STEP, the bitmap's number left out.
+std::vector<std::string> points_drawn_at(const std::string& log, const std::string& step) {
+  std::vector<std::string> points;
+  bool in = false;
+  for (const std::string& line : korv::test::split_lines(log)) {
+    if (line.rfind("<< ", 0) == 0) in = line == "<< " + step;
+    else if (in && line.rfind("draw bitmap ", 0) == 0 && line.find(" polygon ") != std::string::npos)
+      points.push_back(line.substr(line.find(" polygon ")));
+  }
+  return points;
+}
+
 // Change ED-planes angles, once a job with planes has enabled it, shows
 // its dialog whether or not planes are read: with that job open, after
-// its Close, and over a 3-D job of diffractometer angles opened next.
+// its Close, and over a 3-D job of diffractometer angles opened next.  That
+// job has no planes: the dialog lists none of the planes of the job before
+// (the comments of ed.eld), and a box ticked in its row, taken when the
+// focus moves on to the angle cell, leaves the job's points as drawn.
 TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
   const struct {
     const char* label;
@@ -1068,11 +1084,20 @@ TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
     Session s;
     const std::string script = "menu 40007\nfile " + s.path("ed.klf") + "\n" + (c.close ? "menu 40010\n" : "") +
                                (c.next ? "menu 40007\nfile " + s.path(c.next) + "\n" : "");
-    ASSERT_EQ(s.run(script + "menu 40023\nbutton 1037 dialog 112\nmenu 40113\n"), 0) << s.out;
+    const std::string tick = c.next ? "cellcheck 1043 3 1 1\ncell 1043 4 1 45.00\n" : "";
+    ASSERT_EQ(s.run(script + "menu 40023\n" + tick + "button 1037 dialog 112\nmenu 40113\n"), 0) << s.out;
     const size_t asked = s.log.find("<< menu 40023");
     ASSERT_NE(asked, std::string::npos) << s.log;
     EXPECT_NE(s.log.find("id=112 caption=\"Angles between ED reciprocal planes\"", asked), std::string::npos)
         << s.log.substr(asked);
+    if (!c.next) continue;
+    const std::string dialog = s.log.substr(asked, s.log.find("<< button 1037", asked) - asked);
+    for (const char* text : {"[001] zone", "[010] zone", "[01-1] zone"})
+      EXPECT_EQ(dialog.find(text), std::string::npos) << text << "\n" << dialog;
+    const auto opened = points_drawn_at(s.log, "file " + s.path(c.next));
+    const auto after_tick = points_drawn_at(s.log, "cell 1043 4 1 45.00");
+    ASSERT_FALSE(opened.empty()) << s.log;
+    EXPECT_EQ(after_tick, opened) << "the points of the angles job were replaced";
   }
 }
 
