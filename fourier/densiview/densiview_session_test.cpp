@@ -415,6 +415,35 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
   }
 }
 
+// The Open dialog starts at the working directory followed by the
+// separator: at the root while it is blank (a start with no directory file,
+// after a cancelled Open), at the job's folder after an Open.
+TEST(DensiviewSession, OpenStartsAtTheWorkingDirectoryAndItsSeparator) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40026\nanswer cancel\nmenu 40026\nfile nacl.inp\nmenu 40026\nanswer cancel\n"
+                  "menu 40026\nanswer cancel\nmenu 40024\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string folder = fs::canonical(s.dir.path).string();
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"at start, no directory file", "/"},
+      {"after a cancelled Open", "/"},
+      {"after an Open of nacl.inp", folder + "/"},
+      {"after a cancelled Open again", "/"},
+  };
+  std::vector<std::string> starts;
+  std::istringstream in(s.read("log.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("title=\"Load Input File\"") == std::string::npos) continue;
+    const size_t p = line.find(" start=\"");
+    ASSERT_NE(p, std::string::npos) << line;
+    starts.push_back(line.substr(p + 8, line.find('"', p + 8) - p - 8));
+  }
+  ASSERT_EQ(starts.size(), cases.size()) << s.read("log.txt");
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(starts[i], cases[i].second) << cases[i].first;
+}
+
 // The Data Files page shows the working directory as it is: blank after a
 // cancelled Open, the folder of the control file after an Open.
 TEST(DensiviewSession, DataFilesShowTheWorkingDirectoryAsItIs) {
@@ -821,6 +850,89 @@ TEST(DensiviewSession, ObliqueSectionMasksItsBoxCorners) {
   }
   EXPECT_NEAR(std::min(masks[0][0], masks[1][0]), fx_lo, 1);
   EXPECT_NEAR(std::max(masks[0][2], masks[1][2]), fx_hi, 1);
+}
+
+// A triclinic copy of the monoclinic job, alpha = 110 degrees, seen along a:
+// the section's b and c edges meet at 110 degrees, so its sides are
+// vertical and its slanted edges drop tan(20 deg) per unit of width. The two
+// masks are the right triangles of its box below the lower edge and above
+// the upper one, each joining the edge's two corners to the box corner
+// under (or over) the higher (lower) end; read from the PostScript copy.
+TEST(DensiviewSession, ObliqueSectionWithVerticalSidesMasksBelowAndAbove) {
+  Session_Dir s;
+  fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / "mono.fou", s.dir.path / "mono.fou");
+  std::string job = korv::test::read_file((fs::path(DENSIVIEW_TESTDATA) / "mono.inp").string());
+  const size_t cell = job.find("Cell 5.0 6.0 7.0 90 110 90"), spgr = job.find("Spgr P 1 2/m 1");
+  ASSERT_NE(cell, std::string::npos);
+  ASSERT_NE(spgr, std::string::npos);
+  job.replace(spgr, 14, "Spgr P -1");
+  job.replace(cell, 26, "Cell 5.0 6.0 7.0 110 90 90");
+  korv::test::write_file((s.dir.path / "mono.inp").string(), job);
+  ASSERT_EQ(s.run("menu 40034\nmenu 40042\nfile tri.eps\nmenu 40033\nmenu 40024\n", "mono.inp"), 0) << s.read("out.txt");
+  ASSERT_TRUE(s.exists("tri.ps")) << s.read("log.txt");
+  // Every filled path of three points.
+  std::istringstream in(s.read("tri.ps"));
+  std::vector<std::array<double, 6>> tris;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (size_t i = 0; i + 3 < lines.size(); ++i) {
+    std::array<double, 6> t{};
+    if (std::sscanf(lines[i].c_str(), "newpath %lf %lf moveto", &t[0], &t[1]) == 2 &&
+        std::sscanf(lines[i + 1].c_str(), "%lf %lf lineto", &t[2], &t[3]) == 2 &&
+        std::sscanf(lines[i + 2].c_str(), "%lf %lf lineto", &t[4], &t[5]) == 2 &&
+        lines[i + 3] == "closepath fill")
+      tris.push_back(t);
+  }
+  ASSERT_EQ(tris.size(), 2u) << s.read("tri.ps");
+  const double slope = std::tan(20.0 * M_PI / 180.0);
+  struct Case {
+    const char* name;
+    bool below;  // the box corner is under the edge (else over it)
+  };
+  const Case cases[] = {{"below edge 1-4", true}, {"above edge 2-3", false}};
+  for (size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(cases[k].name);
+    const auto& t = tris[k];
+    const double xs[3] = {t[0], t[2], t[4]}, ys[3] = {t[1], t[3], t[5]};
+    const double x_lo = std::min({xs[0], xs[1], xs[2]}), x_hi = std::max({xs[0], xs[1], xs[2]});
+    const double y_lo = std::min({ys[0], ys[1], ys[2]}), y_hi = std::max({ys[0], ys[1], ys[2]});
+    const double area = std::fabs((xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0])) / 2;
+    const double w = x_hi - x_lo, h = y_hi - y_lo;
+    ASSERT_GT(w, 50.0);
+    EXPECT_NEAR(h / w, slope, 0.01);           // the slanted edge's drop
+    EXPECT_NEAR(area, w * h / 2, 0.01 * w * h);  // a right triangle, not a line
+    // The box corner (the third point) lies on the outer side of the edge.
+    EXPECT_NEAR(ys[2], cases[k].below ? y_lo : y_hi, 0.01);
+    EXPECT_TRUE(std::fabs(xs[2] - x_lo) < 0.01 || std::fabs(xs[2] - x_hi) < 0.01);
+  }
+  EXPECT_NEAR(std::min(tris[0][0], tris[0][2]), std::min(tris[1][0], tris[1][2]), 0.01);  // one box
+}
+
+// With the bundled bond list the plot box is the four bonded atoms' (a/2
+// apart, widened by a fifth), while the mesh spans the whole cell: every
+// polygon drawn is cut to the picture, none reaches beyond it, and the
+// surface is still drawn.
+TEST(DensiviewSession, IsosurfaceWithABondModelStaysInsideThePicture) {
+  Session_Dir s;
+  fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / "nacl.enl", s.dir.path / "nacl.enl");
+  ASSERT_EQ(s.run("menu 40076\nmenu 40033\nmenu 40024\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  int w = 0, h = 0, polygons = 0;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    int x1, y1, x2, y2;
+    if (w == 0 && std::sscanf(line.c_str(), "bitmap %*d create %dx%d", &w, &h) == 2) continue;
+    const size_t p = line.find(" polygon n=");
+    if (p == std::string::npos || line.rfind("draw bitmap", 0) != 0) continue;
+    ASSERT_EQ(std::sscanf(line.c_str() + p, " polygon n=%*d bounds %d,%d %d,%d", &x1, &y1, &x2, &y2), 4) << line;
+    ++polygons;
+    EXPECT_GE(x1, 0) << line;
+    EXPECT_GE(y1, 0) << line;
+    EXPECT_LT(x2, w) << line;
+    EXPECT_LT(y2, h) << line;
+  }
+  ASSERT_GT(w, 0) << log.substr(0, 2000);
+  EXPECT_GT(polygons, 100);
 }
 
 // An isosurface level above the whole map (50 sigma) draws an empty mesh

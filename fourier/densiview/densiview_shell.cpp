@@ -362,7 +362,7 @@ void Open_Fourier_File() {
   r.title = "Load Input File";
   r.filter = "Fourier Input File|*.inp;*.bin;*.asc;*.map|";
   r.flags = gui::file_prompt | gui::file_change_dir;
-  r.start_name = Shell.Working_Directory.empty() ? std::string() : Shell.Working_Directory + "/";
+  r.start_name = Shell.Working_Directory + "/";
   std::string name;
   if (!gui::select_file(r, name)) {
     Shell.Working_Directory.clear();

@@ -247,7 +247,7 @@ void Mask_Oblique_Corners(const korv::Mat<float, 2, 4>& c, int edge_flag) {
   };
   if (edge_flag == 1) {
     // Vertical sides: the triangles below edge 1-4 and above edge 2-3.
-    tri(c(1, 1), c(2, 1), c(1, 4), c(2, 4), c(2, 1) > c(2, 4) ? xh : xl, yl);
+    tri(c(1, 1), c(2, 1), c(1, 4), c(2, 4), c(2, 1) > c(2, 4) ? xl : xh, yl);
     tri(c(1, 2), c(2, 2), c(1, 3), c(2, 3), c(2, 2) < c(2, 3) ? xl : xh, yh);
   } else {
     // The triangles left of edge 1-2 and right of edge 3-4.
@@ -482,6 +482,7 @@ void Draw_Isosurface() {
   // The plot box over the whole window.
   gui::plot_area(0.0f, 0.0f, 1.0f, 1.0f);
   gui::plot_units(v.Box_Lo(1), v.Box_Lo(2), x2, y2);
+  gui::plot_clip(true);
   Bond_Model& b = Graphics.Bonds;
   if (b.Bond_Model_On) {
     gui::draw_colour_index(120);
@@ -498,13 +499,35 @@ void Draw_Isosurface() {
     z_hi = std::max(z_hi, v.Mesh(3, d));
   }
   gui::draw_fill(gui::FillMode::Solid);
+  // The mesh may reach beyond the plot box (a bond model's box is the
+  // model's): each polygon is cut to the box (Sutherland & Hodgman, Comm.
+  // ACM 17 (1974) 32), the lines by the kit's plot clipping.
+  const float bx[2] = {v.Box_Lo(1), x2}, by[2] = {v.Box_Lo(2), y2};
   const auto polygon = [&](int first, int count) {
-    float x[4], y[4];
+    std::vector<float> x, y;
     for (int i = 0; i < count; ++i) {
-      x[i] = v.Mesh(1, first + i);
-      y[i] = v.Mesh(2, first + i);
+      x.push_back(v.Mesh(1, first + i));
+      y.push_back(v.Mesh(2, first + i));
     }
-    gui::plot_polygon(std::span<const float>(x, static_cast<size_t>(count)), std::span<const float>(y, static_cast<size_t>(count)));
+    for (int edge = 0; edge < 4 && !x.empty(); ++edge) {
+      const bool on_x = edge < 2, upper = edge % 2 == 1;
+      const float lim = on_x ? bx[edge % 2] : by[edge % 2];
+      const auto inside = [&](float px, float py) { return upper ? (on_x ? px : py) <= lim : (on_x ? px : py) >= lim; };
+      std::vector<float> cx, cy;
+      for (size_t i = 0; i < x.size(); ++i) {
+        const size_t j = (i + 1) % x.size();
+        const bool in_i = inside(x[i], y[i]), in_j = inside(x[j], y[j]);
+        if (in_i) cx.push_back(x[i]), cy.push_back(y[i]);
+        if (in_i != in_j) {
+          const float t = on_x ? (lim - x[i]) / (x[j] - x[i]) : (lim - y[i]) / (y[j] - y[i]);
+          cx.push_back(on_x ? lim : x[i] + t * (x[j] - x[i]));
+          cy.push_back(on_x ? y[i] + t * (y[j] - y[i]) : lim);
+        }
+      }
+      x.swap(cx);
+      y.swap(cy);
+    }
+    if (x.size() >= 3) gui::plot_polygon(x, y);
   };
   // The groups, farthest (lowest z) first, so that nearer ones cover them.
   groups.clear();
@@ -540,6 +563,7 @@ void Draw_Isosurface() {
       default: break;
     }
   }
+  gui::plot_clip(false);
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_colour_index(120);
   if (page) return;
