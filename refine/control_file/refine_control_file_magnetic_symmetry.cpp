@@ -403,12 +403,20 @@ bool Read_Magnetic_Operators(int k) {
         }
       }
     }
-    if (copy && ph.Isy != 2) continue;
-    if (listed >= Max_Operators) {
+    const bool listing = !copy || ph.Isy == 2;
+    if (listing && listed >= Max_Operators) {
       Show_Message(" Warning!!, symmetry op. are possibly wrong!");
       Show_Message(" Please, supply your own symmetry operators");
       continue;
     }
+    // The matrices of a centring copy are looked up as well as those of a
+    // listed operator: a matrix outside the table stops the reading either way.
+    int mi[Max_Matrices] = {}, di[Max_Matrices] = {};
+    for (int m = 0; m < nmag; ++m)
+      if (!matrix_position(k, mags[m], mag_line[m], mi[m])) return false;
+    for (int m = 0; m < depmat; ++m)
+      if (!matrix_position(k, deps[m], dep_line[m], di[m])) return false;
+    if (!listing) continue;
     const size_t at = static_cast<size_t>(listed);
     ms.Op_Rot_Index[at] = index;
     for (int i = 1; i <= 3; ++i) {
@@ -416,15 +424,11 @@ bool Read_Magnetic_Operators(int k) {
       ms.Op_Translation[3 * at + static_cast<size_t>(i - 1)] = t(i);
     }
     for (int m = 0; m < nmag; ++m) {
-      int mi = 0;
-      if (!matrix_position(k, mags[m], mag_line[m], mi)) return false;
-      ms.Mag_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = mi;
+      ms.Mag_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = mi[m];
       ms.Mag_Phase[Max_Matrices * at + static_cast<size_t>(m)] = mag_ph[m];
     }
     for (int m = 0; m < depmat; ++m) {
-      int di = 0;
-      if (!matrix_position(k, deps[m], dep_line[m], di)) return false;
-      ms.Dep_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = di;
+      ms.Dep_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = di[m];
       ms.Dep_Phase[Max_Matrices * at + static_cast<size_t>(m)] = dep_ph[m];
     }
     if (nrep > 0) {

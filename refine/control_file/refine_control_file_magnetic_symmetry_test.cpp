@@ -706,6 +706,13 @@ TEST_F(MagneticSymmetry, MatrixOutsideTheTableNamesItsOwnLine) {
                                      shear_row + "\n"),
        " " + shear_row.substr(3)},  // the line as read, left-adjusted
       {"Shubnikov line", one_operator("2", "SHUB x,y,z u+v,v,w\n"), " SHUB x,y,z u+v,v,w"},
+      // x+1/2,y+1/2,z+1/2 is the body-centring copy of x,y,z in I m m m:
+      // not listed again, but its matrix is looked up all the same
+      {"centring copy", edited(with_operators("!Nsym Cen Laue MagMat\n   2   1   3   1\n",
+                                              "SYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                              "SYMM x+1/2,y+1/2,z+1/2\nMSYM u+v,v,w,0.0\n"),
+                               "P n m a ", "I m m m "),
+       " MSYM u+v,v,w,0.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -772,6 +779,25 @@ TEST_F(MagneticSymmetry, GeneratorsOnlyWhenTheFirstWordIsGenOrGEN) {
       EXPECT_EQ(Job.Phases(1).Group_From_Generators, c.generators);
       EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, 2);
     }
+  }
+}
+
+// Generators with translations of 1/7 along a, b and c close to 7^3 = 343
+// lattice translations, more than a group holds: the group does not build,
+// and the reading stops with the symmetry library's reason and the symbol,
+// in a magnetic phase and in a phase of atoms alike.
+TEST_F(MagneticSymmetry, GroupThatDoesNotBuildStopsTheReading) {
+  for (const bool magnetic : {true, false}) {
+    SCOPED_TRACE(magnetic ? "magnetic" : "non-magnetic");
+    const std::string msym = magnetic ? "MSYM u,v,w,0.0\n" : "";
+    const std::string ops = "GEN  x+1/7,y,z\n" + msym + "GEN  x,y+1/7,z\n" + msym + "GEN  x,y,z+1/7\n" + msym;
+    std::string text = edited(with_operators("!Nsym Cen Laue MagMat\n   3   1   1   1\n", ops), "P n m a ", "P 1     ");
+    if (!magnetic) text = edited(text, "  -1   0   3   0", "   0   0   3   0");
+    EXPECT_FALSE(read_text(text));
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+    const std::string why = " Symmetry error in phase  1: Too many centring translations";
+    EXPECT_EQ(message(1).substr(0, why.size()), why);
+    EXPECT_EQ(message(2), " P 1");
   }
 }
 

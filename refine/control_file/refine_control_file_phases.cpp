@@ -426,7 +426,7 @@ int operator_count(const korv::Space_Group_Type& g, int cen) {
 
 bool symm_failed(int k, const std::string& what) {
   if (!korv::Symm_Error_Flag) return false;
-  Pcr_Error({io::message_fmt("(a,i3,a)", " Symmetry error in phase", k, ": " + std::string(trimmed(korv::Symm_Error_Message))),
+  Pcr_Error({io::message_fmt("(a,i3,a)", " Symmetry error in phase", k, ": " + left(trimmed(korv::Symm_Error_Message))),
              " " + std::string(trimmed(what))});
   return true;
 }
