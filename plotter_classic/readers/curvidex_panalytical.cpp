@@ -48,11 +48,6 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
     increase_maxpoints(p, r.NPTS, cb.out);
     pat.npts = p.dims.MaxPoints;
   }
-  if (pat.npts < 1) {
-    report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !", " => ! Erroneous format !");
-    p.state.command.read_ok = false;
-    return;
-  }
   for (int i = 1; i <= pat.npts; ++i) {
     p.store.X(i, slot) = pat.x(i);
     p.store.Y(i, slot) = pat.y(i);
@@ -62,8 +57,9 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
   if (given.alpha1) p.store.wavelength(slot) = r.lambda1 = pat.conv(1);
   if (given.alpha2) r.lambda2 = pat.conv(2);
   if (given.ratio) r.lambda_ratio = pat.conv(3);
-  p.state.scan.scan_start = pat.x(1);
-  p.state.scan.scan_end = pat.x(pat.npts);
+  // A head count of 0 loads a pattern of no point, its range the head's.
+  p.state.scan.scan_start = pat.npts >= 1 ? pat.x(1) : pat.x_min;
+  p.state.scan.scan_end = pat.npts >= 1 ? pat.x(pat.npts) : pat.x_max;
   p.state.scan.scan_step = pat.step;
   r.NPTS = pat.npts;
   p.state.command.read_ok = true;

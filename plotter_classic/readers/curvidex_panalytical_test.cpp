@@ -411,3 +411,52 @@ TEST(CurvidexPhilips, BlockStepAndSinglePoint) {
 }
 
 }  // namespace curvidex_panalytical_test
+
+namespace curvidex_panalytical_test {
+
+// JCP and CSV heads at the edges of their counts.  A count of 0 loads a
+// pattern of no point (a JCP block of 0 is still one data line, so an
+// "## END=" right after "## XYDATA=" is that line and the file then ends
+// without its end line); an end line before the data, a count below 0 and
+// a later "## NPOINTS=" above the points read are refused.
+TEST(CurvidexPanalytical, JcpAndCsvHeadCounts) {
+  const std::string jcp_head = "## TITLE= t\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n";
+  const std::string line = "    10000       1234       1234       1234       1234       1234\n";
+  const std::string csv_head = "Title 1,t\nData angle range,10.02,10.04\nScan step size,0.02\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+    float scan_start;  // of a load: the head's first angle
+  } cases[] = {
+      {"z.jcp", jcp_head + "## NPOINTS= 0\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", true, 10.0f},
+      {"n.jcp", jcp_head + "## NPOINTS= 0\n## XYDATA= X++<Y..Y>\n## END=\n", false, 0.0f},
+      {"z.csv", csv_head + "No. of points,0\n[Scan points]\nAngle,Intensity\n", true, 10.02f},
+      {"e.jcp", "## TITLE= t\n## END=\n", false, 0.0f},
+      {"m.jcp", jcp_head + "## NPOINTS= -5\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", false, 0.0f},
+      {"m.csv", csv_head + "No. of points,-2\n[Scan points]\nAngle,Intensity\n10.02,1\n", false, 0.0f},
+      {"l.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + line + "## NPOINTS= 6\n## END=\n", false, 0.0f},
+  };
+  for (const auto& c : cases) {
+    Session t;
+    t.p.state.command.read_ok = true;  // as after an earlier load
+    const bool read = t.read(c.name, c.text, 13);
+    EXPECT_EQ(read, c.loads) << c.name << " " << t.last_box();
+    if (c.loads) {
+      EXPECT_EQ(t.patterns(), 1) << c.name;
+      EXPECT_EQ(t.points(), 0) << c.name;
+      EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, c.scan_start) << c.name;
+      EXPECT_EQ(t.last_box(), "") << c.name;
+    } else {
+      EXPECT_EQ(t.patterns(), 0) << c.name;
+      EXPECT_EQ(t.last_box(), "Curvidex message: " + t.p.readers.data_file_name + "|! Erroneous format !") << c.name;
+    }
+  }
+  // A later count within the points read is the count kept: 5 read, 3 kept.
+  Session k;
+  ASSERT_TRUE(k.read("k.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + line + "## NPOINTS= 3\n## END=\n", 13))
+      << k.last_box();
+  EXPECT_EQ(k.points(), 3);
+}
+
+}  // namespace curvidex_panalytical_test

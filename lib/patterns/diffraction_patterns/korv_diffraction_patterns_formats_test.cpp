@@ -516,6 +516,33 @@ TEST(PatternFormats, PanalyticalCsvUdfJcp) {
   EXPECT_FLOAT_EQ(r.x_max, 10.55f);
 }
 
+// Counts of 0 give a pattern of no point (a JCP block of 0 is still one
+// line: an end line in its place leaves the file without one); counts
+// below 0 and an end line before the data are refused.
+TEST(PatternFormats, PanalyticalCsvJcpHeadCounts) {
+  const std::string line = "    10000       1234       1234       1234       1234       1234\n";
+  const std::string csv = "Data angle range,10.02,10.04\nScan step size,0.02\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"z.jcp", "t\n## NPOINTS= 0\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", false},
+      {"n.jcp", "t\n## NPOINTS= 0\n## XYDATA= X++<Y..Y>\n## END=\n", true},
+      {"m.jcp", "t\n## NPOINTS= -5\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", true},
+      {"e.jcp", "t\n## END=\n", true},
+      {"z.csv", csv + "No. of points,0\n[Scan points]\nAngle,Intensity\n", false},
+      {"m.csv", csv + "No. of points,-2\n[Scan points]\nAngle,Intensity\n10.02,1\n", true},
+  };
+  for (const auto& c : cases) {
+    Diffraction_Pattern p = read(c.name, c.text, "PANALYTICAL");
+    EXPECT_EQ(DiffPatt_Error_Flag, c.refused) << c.name << msg();
+    if (!c.refused) {
+      EXPECT_EQ(p.npts, 0) << c.name;
+    }
+  }
+}
+
 TEST(PatternFormats, GsasLayoutsAndBanks) {
   // ALT with CONST bins: abscissae and BCOEF1, BCOEF2 all in 1/32 microseconds.
   std::string alt = "t\nBANK 1 2 1 CONST 3200 64 0 0 ALT\n" + cols("3200", 8) + cols("10", 7) + cols("3", 5) +

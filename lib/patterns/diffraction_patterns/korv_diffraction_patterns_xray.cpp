@@ -63,8 +63,9 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat, const Pana
     if (!ok) return set_diffpatt_error(" Error reading a profile CSV-DATA file: unreadable value in " + line);
   }
   if (src.next(line) != io::io_ok) return set_diffpatt_error(eof);
-  if (pat.npts <= 0) return set_diffpatt_error(" Error in (Csv)Intensity file, Number of points negative or zero!");
-  if (!allocate_points(pat)) return;
+  // A count of 0 is a pattern of no point; fewer than none cannot be held.
+  if (pat.npts < 0) return set_diffpatt_error(" Error in (Csv)Intensity file, Number of points negative!");
+  if (pat.npts > 0 && !allocate_points(pat)) return;
   for (int k = 1; k <= pat.npts; ++k) {
     if (src.next(line) != io::io_ok)
       return set_diffpatt_error(" Error reading a profile CSV-DATA file: fewer points than No. of points");
@@ -171,16 +172,17 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat, const Pana
     else if (starts_with(l, "## DELTAX=")) ok = num(11, pat.step);
     else if (starts_with(l, "## NPOINTS=")) {
       float v = 0.0f;
-      ok = num(12, v) && v > 0.0f;
+      ok = num(12, v) && v >= 0.0f;
       const int n = checked_int(v);
-      ok = ok && n > 0;
+      ok = ok && n >= 0;
       // After the data block the count may not pass the points read.
       if (ok && have_data && n > pat.y.size())
         return set_diffpatt_error(std::string(msg) + " (## NPOINTS= after the data larger than its points)");
       pat.npts = n;
     } else if (starts_with(l, "## XYDATA= X++<Y..Y>")) {
-      if (!allocate_points(pat)) return;
-      for (int j = 1; j <= pat.npts; j += 5) {
+      if (pat.npts > 0 && !allocate_points(pat)) return;
+      // ceil(n/5) lines, and one line also for a count of 0.
+      for (int j = 1; j == 1 || j <= pat.npts; j += 5) {
         if (src.next(line) != io::io_ok) return set_diffpatt_error(msg);
         float x0 = 0.0f;
         if (!fixed_real(line, 1, 9, 3, x0)) {
