@@ -1069,8 +1069,8 @@ std::vector<std::string> points_drawn_at(const std::string& log, const std::stri
 // its dialog whether or not planes are read: with that job open, after
 // its Close, and over a 3-D job of diffractometer angles opened next.  That
 // job has no planes: the dialog lists none of the planes of the job before
-// (the comments of ed.eld), and a box ticked in its row, taken when the
-// focus moves on to the angle cell, leaves the job's points as drawn.
+// (the comments of ed.eld), and a box ticked in its row and an angle
+// typed there leave the job's points as drawn.
 TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
   const struct {
     const char* label;
