@@ -1069,8 +1069,8 @@ std::vector<std::string> points_drawn_at(const std::string& log, const std::stri
 // its dialog whether or not planes are read: with that job open, after
 // its Close, and over a 3-D job of diffractometer angles opened next.  That
 // job has no planes: the dialog lists none of the planes of the job before
-// (the comments of ed.eld), and a box ticked in its row, taken when the
-// focus moves on to the angle cell, leaves the job's points as drawn.
+// (the comments of ed.eld), and a box ticked in its row and an angle
+// typed there leave the job's points as drawn.
 TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
   const struct {
     const char* label;
@@ -1099,6 +1099,44 @@ TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
     ASSERT_FALSE(opened.empty()) << s.log;
     EXPECT_EQ(after_tick, opened) << "the points of the angles job were replaced";
   }
+}
+
+// A box ticked or cleared in the planes grid alone redraws the 3-D view from
+// the planes left ticked.  The nets of ed.klf within 1/D_MIN = 1 per
+// angstrom, the origin left out, counted by hand: [001] (a* 0.25, b* 0.2)
+// 62 points, [010] (a* 0.25, c* 1/6) 70, [01-1] (a* 0.25, 0.2603417) 46;
+// the three share the 8 points of the a* axis.  Clearing the first two in
+// the grid leaves the 46 of [01-1], as "UnCheck all except plane #" 3 does;
+// ticking [010] back gives 70 + 46 - 8.
+TEST(RecipscopeSession, ATickInThePlanesGridRedrawsTheView) {
+  const struct {
+    const char* label;
+    const char* steps;  // the changes in dialog 112
+    const char* last;   // the script line of the last of them
+    size_t points;      // the distinct points drawn by it
+  } cases[] = {{"grid boxes cleared", "cellcheck 1043 3 1 0\ncellcheck 1043 3 2 0\n", "cellcheck 1043 3 2 0", 46},
+               {"all except plane 3", "set 1049 3\ncheck 1048 1\n", "check 1048 1", 46},
+               {"grid box ticked back", "cellcheck 1043 3 1 0\ncellcheck 1043 3 2 0\ncellcheck 1043 3 2 1\n",
+                "cellcheck 1043 3 2 1", 70 + 46 - 8}};
+  const auto distinct = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  };
+  std::vector<std::vector<std::string>> drawn;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    const std::string open = "file " + s.path("ed.klf");
+    ASSERT_EQ(s.run("menu 40007\n" + open + "\nmenu 40023\n" + c.steps + "button 1037 dialog 112\nmenu 40113\n"), 0)
+        << s.out;
+    // the three nets at opening: more spots than any part of them (some
+    // fall on one another in the view)
+    EXPECT_GT(distinct(points_drawn_at(s.log, open)).size(), c.points);
+    drawn.push_back(distinct(points_drawn_at(s.log, c.last)));
+    EXPECT_EQ(drawn.back().size(), c.points) << s.log;
+  }
+  EXPECT_EQ(drawn[0], drawn[1]);
 }
 
 // Edit input KLF file opens the editor window on the job's file, and with

@@ -85,20 +85,23 @@ int option(int page, int control) {
 }
 
 // The range fields of page 109 for the scattering variable (0 2theta, 1
-// time of flight, 2 energy), and the wavelengths of page 303 with it.
+// time of flight, 2 energy), and the wavelengths of page 303 with it.  Any
+// other variable is not 2theta: ranges to 1.0E16, no wavelengths, and the
+// labels and the incident angle as they stand.
 void variable_state(int uni, int cry) {
   gui::select_dialog(shape_page);
   static const char* const mins[] = {"Theta_min:", "TOF_min:", "E_min:"};
   static const char* const maxs[] = {"Theta_max:", "TOF_max:", "E_max:"};
-  const int u = uni >= 0 && uni <= 2 ? uni : 0;
-  gui::dialog_put_string(min_label, mins[u]);
-  gui::dialog_put_string(max_label, maxs[u]);
-  state(psd_field, u == 0);
+  if (uni >= 0 && uni <= 2) {
+    gui::dialog_put_string(min_label, mins[uni]);
+    gui::dialog_put_string(max_label, maxs[uni]);
+    state(psd_field, uni == 0);
+  }
   // 2theta within 0 .. 360 degrees, a time of flight or an energy to 1.0E16
   for (int c : {min_field, max_field, step_field, wdt_field, psd_field})
-    gui::dialog_range_real(c, 0.0, u == 0 ? 360.0 : 1.0e16);
+    gui::dialog_range_real(c, 0.0, uni == 0 ? 360.0 : 1.0e16);
   gui::select_dialog(radiation_page);
-  for (int c : {lambda1_field, lambda2_field, ratio_field, anode_list}) state(c, u == 0 && cry == 0);
+  for (int c : {lambda1_field, lambda2_field, ratio_field, anode_list}) state(c, uni == 0 && cry == 0);
 }
 
 void put_wavelengths(float l1, float l2, float ratio) {

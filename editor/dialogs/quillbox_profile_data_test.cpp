@@ -410,5 +410,46 @@ TEST(QuillboxProfileData, OnlyTheValuesThePatternUsesAreShown) {
   }
 }
 
+// The dialog opens on the pattern's scattering variable: 2theta holds its
+// positions, step and widths to 360 degrees and keeps the wavelengths and
+// the incident angle open; a time of flight or an energy runs to 1.0E16 and
+// closes both.  A variable the dialog has no button for (10, as a
+// single-crystal job writes it) is not 2theta: 1.0E16 and no wavelengths,
+// with the labels and the incident angle left as the dialog has them.
+TEST(QuillboxProfileData, TheVariableSetsTheOpeningRangesLabelsAndStates) {
+  struct Case {
+    int uni, cry;
+    const char *range, *min_label, *max_label;
+    bool psd_on, lambda_on;
+  } cases[] = {{0, 0, "range 0..360", "Theta_min:", "Theta_max:", true, true},
+               {1, 0, "range 0..1e+16", "TOF_min:", "TOF_max:", false, false},
+               {2, 0, "range 0..1e+16", "E_min:", "E_max:", false, false},
+               {10, 0, "range 0..1e+16", "Theta_min:", "Theta_max:", true, false},
+               {10, 1, "range 0..1e+16", "Theta_min:", "Theta_max:", true, false},
+               {-1, 0, "range 0..1e+16", "Theta_min:", "Theta_max:", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.uni) + " " + std::to_string(c.cry));
+    Editor_Scratch s;
+    const std::string log = profile_run(s, "button 2\n", [&] {
+      refine::Job.Patterns(1).Uni = c.uni;
+      refine::Job.Options.Cry = c.cry;
+    });
+    const auto line_of = [&log](const std::string& head) {
+      const size_t at = log.find(head);
+      return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    for (const char* f : {"real 1165 ", "real 1166 ", "real 1167 ", "real 1168 ", "real 1169 "}) {
+      const std::string line = line_of(f);
+      ASSERT_FALSE(line.empty()) << f << "\n" << log;
+      EXPECT_NE(line.find(c.range), std::string::npos) << line;
+    }
+    EXPECT_NE(line_of("label 1098 ").find(std::string("\"") + c.min_label + "\""), std::string::npos) << log;
+    EXPECT_NE(line_of("label 1130 ").find(std::string("\"") + c.max_label + "\""), std::string::npos) << log;
+    EXPECT_EQ(line_of("real 1169 ").find(" disabled") == std::string::npos, c.psd_on) << line_of("real 1169 ");
+    for (const char* f : {"real 1159 ", "real 1160 ", "real 1161 ", "combo 1207 "})
+      EXPECT_EQ(line_of(f).find(" disabled") == std::string::npos, c.lambda_on) << line_of(f);
+  }
+}
+
 }  // namespace quillbox_profile_data_test
 }  // namespace quillbox
