@@ -264,6 +264,20 @@ void select_files_command(Curvidex_Session& s) {
   if (p.state.selection.nb_files_on_screen != 0) p.state.legends.main_title.clear();
   redraw(p);
   if (p.state.selection.nb_files_on_screen != 0) modification_menus(p);
+  // One file chosen: it becomes the file a reload brings back (for ISIS
+  // data with its point count, kind of X and title).
+  const int chosen = p.state.selection.selected_pattern;
+  if (p.state.selection.nb_files_on_screen == 1 && chosen >= 1 && chosen <= p.store.data_file_features.size()) {
+    Reader_State& r = p.readers;
+    r.current_file.format_code = p.store.data_file_features(chosen).format_code;
+    r.current_file.full_path = p.store.data_file_features(chosen).full_path;
+    if (p.state.kind.isis_data_loaded && chosen <= p.store.nombre_de_points.size()) {
+      r.first_copy_points = p.store.nombre_de_points(chosen);
+      r.first_copy_two_theta = p.state.x.two_theta_data;
+      r.first_copy_tof = p.state.x.tof_data;
+      r.first_copy_title = p.state.legends.main_title;
+    }
+  }
   for (int i = 1; i <= n; ++i)
     dialog_log(p, std::string(10, ' ') + korv::fixed_text(trimmed(p.store.data_file_features(i).short_name), 32) +
                       (p.store.trace_pattern(i) != 0 ? ": Y" : ": N"));

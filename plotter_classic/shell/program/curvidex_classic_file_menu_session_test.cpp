@@ -1060,13 +1060,14 @@ TEST_F(CurvidexFileMenu, GsasFileFromTheCommandLineAsksItsKind) {
 }
 
 // A session file that does not read: its path logged, the box names the
-// file without its folder and the line that failed ("... file: LINE line !").
+// file by the whole path chosen and the line that failed ("... file: LINE
+// line !").
 TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
   const std::string cvx = (job() / "bad.cvx").string();
   korv::test::write_file(cvx, "not a session file\n");
   ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0) << out();
   const std::string l = log();
-  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the bad.cvx file: ";
+  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the " + cvx + " file: ";
   const size_t at = l.find(start);
   ASSERT_NE(at, std::string::npos) << l;
   const std::string rest = l.substr(at + start.size(), l.find('\n', at) - at - start.size());
@@ -1074,6 +1075,76 @@ TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
   EXPECT_EQ(rest.substr(rest.size() - 8), " line !\"") << rest;
   EXPECT_NE(run_log().find("> Open a Curvidex file:\n \n          file name: " + cvx + "\n"), std::string::npos)
       << run_log();
+}
+
+// A computed curve needs a slot after the patterns: Automatic peak search
+// (401, one file on screen) for its list, Summation (601, two files) for the
+// sum.  Open data file leaves that slot unless two slots were left before
+// its read (patterns before + 2 = Max_Patterns), and never once the read has
+// filled the store.  Without it both end silently.
+TEST_F(CurvidexFileMenu, OpenDataFileLeavesASlotForAComputedCurve) {
+  const double positions[2] = {cubic_two_theta(5.43102, 1, 1, 1, 1.5406), cubic_two_theta(5.43102, 2, 2, 0, 1.5406)};
+  std::string text;
+  for (int i = 0; i <= 1500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = 100.0;
+    for (int k = 0; k < 2; ++k) y += 800.0 * std::exp(-4.0 * std::log(2.0) * std::pow((x - positions[k]) / 0.12, 2));
+    text += std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  for (const char* name : {"si.xy", "si2.xy"}) korv::test::write_file((job() / name).string(), text);
+  const auto open = [this](const char* name) {
+    return "menu 101\nselect 3 1\nbutton 4\nfile " + (job() / name).string() + "\n";
+  };
+  const struct {
+    int max_patterns, files;
+    bool room;
+  } cases[] = {
+      {3, 1, true},   // 0 + 2 != 3
+      {4, 1, true},   // 0 + 2 != 4
+      {2, 1, false},  // 0 + 2 == 2
+      {1, 1, false},  // 0 + 2 != 1, but the store is full after the read
+      {3, 2, false},  // 1 + 2 == 3
+      {4, 2, true},   // 1 + 2 != 4
+      {5, 2, true},   // 1 + 2 != 5
+      {2, 2, false},  // 1 + 2 != 2, but the store is full after the read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Max_Patterns " + std::to_string(c.max_patterns) + ", files " + std::to_string(c.files));
+    korv::test::write_file((pvs() / "curvidex.set").string(),
+                           "[DIMENSIONS OF ARRAYS]\n Max_Patterns = " + std::to_string(c.max_patterns) +
+                               " ! n\n Max_Points = 5000 ! n\n Max_Refl = 900 ! n\n[OPTIONS]\nwrite_log_file=y\n");
+    std::string actions = open("si.xy");
+    const char* command = "<< menu 401";
+    const char* result = "  2 peaks have been found";
+    if (c.files == 1) {
+      actions += c.room ? "menu 401\nbutton 16\nanswer ok\n" : "menu 401\n";
+    } else {
+      actions += open("si2.xy") + "menu 601\n";
+      command = "<< menu 601", result = "summed_curve";
+    }
+    ASSERT_EQ(curvidex(actions + "menu 16385\nanswer yes\n"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    const size_t at = l.find(command);
+    ASSERT_NE(at, std::string::npos) << l;
+    EXPECT_EQ(l.find(result, at) != std::string::npos, c.room) << l.substr(at);
+  }
+}
+
+// Select files leaving one file of two on screen makes it the file Reload
+// data file names for pattern 1.
+TEST_F(CurvidexFileMenu, ReloadAfterSelectFilesNamesTheFileChosen) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 113\ncheck 1 0\nbutton 3\nmenu 612\nmenu 613\nmenu 16385\nanswer yes\n", "two.buf 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  std::vector<std::string> names;
+  for (const std::string& line : korv::test::split_lines(read(pvs() / "last.cgf")))
+    if (line.rfind("#        FILE_NAME  : ", 0) == 0) names.push_back(line.substr(22));
+  ASSERT_EQ(names.size(), 1u) << read(pvs() / "last.cgf");
+  EXPECT_EQ(fs::path(names[0]).filename().string(), "b.xy") << names[0];
 }
 
 // Items that write no log line of their own, each dialog cancelled: the

@@ -890,6 +890,8 @@ void open_data_file(Curvidex_Session& s, bool raw) {
       log_line(p, " ");
       return;
     }
+    // A slot for a computed curve after this file, unless two are left now.
+    sel.room_for_pattern = sel.nb_patterns + 2 != p.dims.Max_Patterns;
     p.state.command.format_code = 0;
     (raw ? dialog_box_format_raw_data : dialog_box_format)(p, s.settings, f);
     code = p.state.command.format_code;
@@ -898,6 +900,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
     if (!raw && code == 100) {
       reinitialisation(s);
       init_reader_state(p);
+      sel.room_for_pattern = sel.nb_patterns + 1 != p.dims.Max_Patterns;
       break;
     }
     if (format_joins(p, raw, code)) break;
@@ -923,7 +926,10 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   if (!scale.y_linear && sel.nb_patterns > 0) linear_y_scale(p, "no_plot");
   log_line(p, "          format:    " + f.label);
   log_line(p, "          file name: " + name);
+  // The slot set before the read stands, but never beyond a full store.
+  const bool room = sel.room_for_pattern;
   read_data_file(p);
+  sel.room_for_pattern = room && sel.nb_patterns < p.dims.Max_Patterns;
   if (convert && p.state.x.x_space == 1 && transf_x_space(p, "2theta", spaces[space])) p.state.x.x_space = space;
   if (!p.state.command.read_ok) {
     apply_y_scale(p, scale);
@@ -1023,9 +1029,7 @@ void open_session_file(Curvidex_Session& s) {
   fonts_to_view(session_file.view);
   std::string error_line, warning;
   if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, error_line, warning)) {
-    std::string short_name, folder;
-    get_name_directory(name, short_name, folder);
-    curvidex_box("Curvidex message: ", "! Error reading the " + std::string(trimmed(short_name)) +
+    curvidex_box("Curvidex message: ", "! Error reading the " + std::string(trimmed(name)) +
                                            " file: " + std::string(trimmed(error_line)) + " line !");
     reinitialisation(session());
     init_reader_state(p);
