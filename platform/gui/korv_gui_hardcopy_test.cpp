@@ -95,15 +95,25 @@ bool hardcopy_read_ppm(const std::string& path, Image& im) {
 
 // A reader's command with IN the file read, OUT its render (IN.ppm) and
 // OUTBASE the stem pdftoppm adds ".ppm" to (IN.render).
-std::string hardcopy_command(std::string cmd, const std::string& in) {
-  auto subst = [&](const std::string& key, const std::string& v) {
-    for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
-  };
+std::string hardcopy_command(const std::string& cmd, const std::string& in) {
+  // One pass from left to right, the longer key first, so that a path that
+  // holds a key (a temporary folder named ...IN...) is never replaced again.
   // Quoted, so a folder with blanks stays one word ('x.ppm'.png is x.ppm.png).
-  subst("OUTBASE", shell_quoted(in + ".render"));
-  subst("OUT", shell_quoted(in + ".ppm"));
-  subst("IN", shell_quoted(in));
-  return cmd;
+  const std::pair<std::string, std::string> keys[] = {
+      {"OUTBASE", shell_quoted(in + ".render")}, {"OUT", shell_quoted(in + ".ppm")}, {"IN", shell_quoted(in)}};
+  std::string out;
+  for (size_t at = 0; at < cmd.size();) {
+    bool put = false;
+    for (const auto& [key, value] : keys)
+      if (cmd.compare(at, key.size(), key) == 0) {
+        out += value;
+        at += key.size();
+        put = true;
+        break;
+      }
+    if (!put) out += cmd[at++];
+  }
+  return out;
 }
 
 // Any image file through Pillow to PPM.
@@ -683,6 +693,14 @@ TEST_F(GuiHardcopy, ImagesFillTheirRectangleOnEveryDevice) {
 // A picture of long runs (a grey ground over 150 pixels) beside a ramp
 // that never repeats a byte, on PostScript and PDF: the file is a fraction
 // of the pixels' hexadecimal size, and every probed pixel reads back.
+// The readers' commands take a path that itself holds the keys (a
+// temporary folder named like korv_tests_xOUTIN) whole, once.
+TEST(GuiHardcopyCommand, PathHoldingTheKeysIsPutInOnce) {
+  const std::string in = "/t/a OUTIN/x.pdf";
+  EXPECT_EQ(hardcopy_command("conv IN OUTBASE OUT.png", in),
+            "conv " + shell_quoted(in) + " " + shell_quoted(in + ".render") + " " + shell_quoted(in + ".ppm") + ".png");
+}
+
 TEST_F(GuiHardcopy, ImageRunsAndRampsReadBack) {
   Image im;
   im.width = 240, im.height = 160;  // one image pixel a page pixel
