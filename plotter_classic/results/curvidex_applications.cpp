@@ -35,17 +35,20 @@ bool open_in_editor(curvidex_params& p, const Plot_Settings_Type& s, const std::
   Result_Files_State& r = p.state.results;
   r.last_command = args;
   r.last_command_folder = folder_of(p.state.dirs.data_dir);
+  r.last_command_console = false;
   r.last_command_text = line;
   p.state.command.redo_command = line;
   p.state.command.redo_after_refinement = false;
   p.state.command.redo_copy_new = false;
   const int slot = s.editor_program.program_slot;
-  if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
-      p.store.version(slot)[0] == 'D') {
+  const bool console = slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
+                       p.store.version(slot)[0] == 'D';
+  if (console) {
     if (!get_dos_arguments(p, slot, args, io)) return false;
     r.last_command = args;
+    r.last_command_console = true;
   }
-  const korv::os::ProcessResult started = start_with(io, args, folder_of(p.state.dirs.data_dir), false);
+  const korv::os::ProcessResult started = start_with(io, args, folder_of(p.state.dirs.data_dir), false, console);
   if (!started.started) box(io.report, "Curvidex message: ", "Unable to spawn process: " + line);
   return started.started;
 }

@@ -203,7 +203,7 @@ gui::DialogRecord indexing_dialog_record(const std::string& caption, const std::
   // 250 x 80 units, every item at its place.
   Dialog_Builder b(indexing_dialog_id, caption.c_str());
   place(b, 101, gui::ControlKind::Label, 10, 10, 40, "* TITLE:");
-  place(b, 102, gui::ControlKind::EditField, 50, 10, 150, title);
+  place(b, 102, gui::ControlKind::EditField, 50, 10, 150, title).max_length = title_length;
   place(b, 103, gui::ControlKind::Label, 10, 25, 200, "* EXPERIMENTAL PARAMETERS:");
   place(b, 104, gui::ControlKind::Label, 20, 35, 55, "Wavelength (Å):");
   place(b, 105, gui::ControlKind::EditField, 75, 35, 40, shown(wavelength));
@@ -217,7 +217,7 @@ gui::DialogRecord indexing_dialog_record(const std::string& caption, const std::
 bool dialog_box_indexing_fields(const std::string& caption, std::string& title, float& wavelength, float& zero_shift) {
   bool ok = shown_and_accepted(indexing_dialog_record(caption, title, wavelength, zero_shift));
   if (ok) {
-    title = trim(field(102));
+    title = trailing_cut(title_read(field(102)));
     ok = read_real(field(105), wavelength) && read_real(field(107), zero_shift);
   }
   gui::dialog_unload(indexing_dialog_id);

@@ -90,6 +90,7 @@ void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& 
   std::vector<std::string> args{exe, file};
   p.state.results.last_command = args;
   p.state.results.last_command_folder = data_folder(p);
+  p.state.results.last_command_console = false;
   p.state.command.redo_after_refinement = false;
   if (!indexing) {
     const korv::os::ProcessResult r = start_with(io.run, args, data_folder(p), false);
@@ -100,12 +101,13 @@ void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& 
   p.state.command.redo_command = line;
   p.state.results.last_command_text = line;
   const int slot = prog.program_slot;
-  if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
-      p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io.run))
-    return;
+  const bool console = slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
+                       p.store.version(slot)[0] == 'D';
+  if (console && !get_dos_arguments(p, slot, args, io.run)) return;
+  p.state.results.last_command_console = console;
   const std::string folder = folder_of(p.state.dirs.data_dir);
   p.state.results.last_command_folder = folder;
-  const korv::os::ProcessResult r = start_with(io.run, args, folder, false);
+  const korv::os::ProcessResult r = start_with(io.run, args, folder, false, console);
   if (!r.started) box(io.run.report, Message_Title, "Unable to spawn process: " + line);
 }
 

@@ -144,8 +144,8 @@ TEST_F(FrontEnds, DicvolCancelKeepsTheLastSpacingType) {
 
 // DICVOL and TREOR started on their file: the command line, the program and
 // the file in double quotes, is REDO's; a console program ("DOS version")
-// is first asked for its file arguments, appended to its start, and a
-// cancel there starts nothing.  The argument dialog's title names the
+// is first asked for its file arguments, appended to its start in a
+// terminal window of its own, and a cancel there starts nothing.  The argument dialog's title names the
 // program and the file each in double quotes, and the console program
 // starts in the folder of the file chosen there, which takes it by name.
 TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
@@ -191,7 +191,7 @@ TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
         }
         ASSERT_EQ(S.starts.size(), 1u);
         std::vector<std::string> want{exe, f};
-        if (console) want.push_back("cells.dat");
+        if (console) want = {"x-terminal-emulator", "-e", exe, f, "cells.dat"};
         EXPECT_EQ(S.starts[0], want);
         if (console) {
           EXPECT_EQ(S.start_folders[0], other.string() + "/");
@@ -258,7 +258,7 @@ TEST_F(FrontEnds, RunQuestionAfterTheEditor) {
     // What was started: the editor (not after a cancel), then the program.
     std::vector<std::vector<std::string>> starts;
     if (c.editor == Editor::cannot_start) starts.push_back({editor, f});
-    if (c.editor == Editor::console_chosen) starts.push_back({editor, f, "notes.txt"});
+    if (c.editor == Editor::console_chosen) starts.push_back({"x-terminal-emulator", "-e", editor, f, "notes.txt"});
     if (c.run_asked) starts.push_back({(dir_ / "bin" / (c.treor ? "wtreor90" : "dicvol06")).string(), f});
     EXPECT_EQ(S.starts, starts);
     if (c.editor == Editor::cannot_start) {

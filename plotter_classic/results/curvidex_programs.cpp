@@ -34,6 +34,7 @@ void remember(curvidex_params& p, const std::vector<std::string>& args, const st
               const std::string& text = {}) {
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
+  p.state.results.last_command_console = false;
   p.state.command.redo_command = text.empty() ? command_text(args) : text;
 }
 
@@ -51,13 +52,14 @@ bool execute(curvidex_params& p, const Standard_Program& prog, std::vector<std::
   remember(p, args, folder_of(p.state.dirs.data_dir), line);
   p.state.command.redo_after_refinement = false;
   const int slot = prog.program_slot;
-  if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
-      p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io))
-    return false;
+  const bool console = slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
+                       p.store.version(slot)[0] == 'D';
+  if (console && !get_dos_arguments(p, slot, args, io)) return false;
+  p.state.results.last_command_console = console;
   // A console program starts in the folder of the last file chosen for it.
   const std::string folder = folder_of(p.state.dirs.data_dir);
   p.state.results.last_command_folder = folder;
-  const korv::os::ProcessResult r = start_with(io, args, folder, false);
+  const korv::os::ProcessResult r = start_with(io, args, folder, false, console);
   if (!r.started) spawn_failed(io, line);
   return r.started;
 }
@@ -205,6 +207,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     get_dos_arguments(p, slot, args, io);
   } else if (kind == 'D') {
     if (!get_dos_arguments(p, slot, args, io)) return;
+    p.state.results.last_command_console = true;
     if (menu.rfind("MCMAILLE", 0) == 0 && !test_mcmaille_files(p, io)) return;
   }
   // The program starts in the folder of the last file chosen for it.
@@ -213,7 +216,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   const bool refinement = k <= st.pravelin_progr.size() && st.pravelin_progr(k) == 1;
   if (refinement) {
     p.state.command.redo_after_refinement = true;
-    if (!start_with(io, args, folder, true).started) {
+    if (!start_with(io, args, folder, true, kind == 'D').started) {
       spawn_failed(io, command_text(args));
       return;
     }
@@ -235,7 +238,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   // line of sum_dat.tmp plotted (format 7 for the summing one, the code of
   // its second line for the adding one).
   if (summing || adding) {
-    if (!start_with(io, args, folder, true).started) {
+    if (!start_with(io, args, folder, true, kind == 'D').started) {
       spawn_failed(io, command_text(args));
       return;
     }
@@ -257,7 +260,7 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   // first argument as a .uxd file of format 9; its stem's .txt, format 2).
   const bool inel = n.rfind("inel", 0) == 0, peakoc = n.rfind("peakoc", 0) == 0;
   if (inel || peakoc) {
-    if (!start_with(io, args, folder, true).started) {
+    if (!start_with(io, args, folder, true, kind == 'D').started) {
       spawn_failed(io, command_text(args));
       return;
     }
@@ -273,7 +276,8 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     return;
   }
   remember(p, args, folder);
-  if (!start_with(io, args, folder, false).started) spawn_failed(io, command_text(args));
+  p.state.results.last_command_console = kind == 'D';
+  if (!start_with(io, args, folder, false, kind == 'D').started) spawn_failed(io, command_text(args));
 }
 
 void select_exe_file_to_run(curvidex_params& p, const std::string& kind, const Run_Io& io) {

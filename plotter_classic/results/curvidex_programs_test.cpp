@@ -101,8 +101,12 @@ TEST_F(Programs, ConsoleProgramStartsInTheFolderOfItsArgument) {
     ASSERT_EQ(S.starts.size(), 1u);
     EXPECT_EQ(S.start_folders[0], other.string() + "/");
     EXPECT_EQ(S.starts[0].back(), "cells.txt");
+    // a console program, in a terminal window of its own
+    ASSERT_GE(S.starts[0].size(), 3u);
+    EXPECT_EQ(S.starts[0][0], "x-terminal-emulator");
+    EXPECT_EQ(S.starts[0][1], "-e");
     if (c.input) {
-      EXPECT_EQ(S.starts[0][1], input);
+      EXPECT_EQ(S.starts[0][3], input);
     }
     EXPECT_EQ(S.p.state.results.last_command_folder, other.string() + "/");
   }
@@ -136,7 +140,7 @@ TEST_F(Programs, AbsentProgramsAreTriedAndTheirFailedStartNamed) {
          S.answers = {(S.data / "run.dat").string()};
          run_progr(S.p, S.s, 1, S.io);
        },
-       {"/no/such/gone", "run.dat"},
+       {"x-terminal-emulator", "-e", "/no/such/gone", "run.dat"},
        "\"/no/such/gone\" run.dat"},
       {"supercell",
        [](Session& S) {
@@ -217,7 +221,7 @@ TEST_F(Programs, McMailleNeedsItsReflectionFiles) {
   S.answers = {(S.data / "sample.dat").string()};
   run_progr(S.p, S.s, 1, S.io);
   ASSERT_EQ(S.starts.size(), 1u);
-  EXPECT_EQ(S.starts[0], (std::vector<std::string>{S.b("mcmaille"), "sample"}));
+  EXPECT_EQ(S.starts[0], (std::vector<std::string>{"x-terminal-emulator", "-e", S.b("mcmaille"), "sample"}));
   EXPECT_FALSE(S.waits[0]);
   // A name without its folder is no file of the working folder: the flag
   // down, no message, even where a file of that name lies at hand.
@@ -518,7 +522,8 @@ TEST_F(Programs, FailedStartsNameTheirCommandLines) {
 // quotes (a console one's arguments not kept); a user program's is the
 // program alone in double quotes, with its arguments only when no
 // follow-up comes after it (the refinement program, the converters and
-// the detector utilities repeat the bare program).
+// the detector utilities repeat the bare program).  A console program is
+// repeated in a terminal window of its own, as it was started.
 TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
   struct Case {
     const char* what;
@@ -549,7 +554,7 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
          calcul_dicvol(S.p, S.s, S.io);
        },
        [](const Session& S) { return "\"" + S.b("dicvol06") + "\" \"" + (S.data / "pbso4.dic").string() + "\""; },
-       [](const Session& S) { return std::vector<std::string>{S.b("dicvol06"), (S.data / "pbso4.dic").string()}; }, false},
+       [](const Session& S) { return std::vector<std::string>{"x-terminal-emulator", "-e", S.b("dicvol06"), (S.data / "pbso4.dic").string()}; }, false},
       {"the supercell program", [](Session& S) { calcul_supercell(S.p, S.s, S.io); },
        [](const Session& S) { return "\"" + S.b("supercel") + "\""; },
        [](const Session& S) { return std::vector<std::string>{S.b("supercel")}; }, false},
@@ -566,7 +571,7 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
          run_progr(S.p, S.s, 1, S.io);
        },
        [](const Session& S) { return "\"" + S.b("tool") + "\" x.dat"; },
-       [](const Session& S) { return std::vector<std::string>{S.b("tool"), "x.dat"}; }, false},
+       [](const Session& S) { return std::vector<std::string>{"x-terminal-emulator", "-e", S.b("tool"), "x.dat"}; }, false},
       {"the refinement program on its control file", [&user](Session& S) {
          user(S, "Pv2k", "pv2k", 1);
          S.p.store.pravelin_progr(1) = 1;
@@ -574,14 +579,14 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
          run_progr(S.p, S.s, 1, S.io);
        },
        [](const Session& S) { return "\"" + S.b("pv2k") + "\""; },
-       [](const Session& S) { return std::vector<std::string>{S.b("pv2k")}; }, true},
+       [](const Session& S) { return std::vector<std::string>{"x-terminal-emulator", "-e", S.b("pv2k")}; }, true},
       {"the inel converter on its files", [&user](Session& S) {
          user(S, "INEL converter", "inel", 1);
          S.answers = {(S.data / "run.dat").string(), (S.data / "det.cal").string()};
          run_progr(S.p, S.s, 1, S.io);
        },
        [](const Session& S) { return "\"" + S.b("inel") + "\""; },
-       [](const Session& S) { return std::vector<std::string>{S.b("inel")}; }, false},
+       [](const Session& S) { return std::vector<std::string>{"x-terminal-emulator", "-e", S.b("inel")}; }, false},
       {"a picked script", [](Session& S) {
          put(S.data / "go.sh", "echo\n");
          S.answers = {(S.data / "go.sh").string()};
@@ -603,6 +608,62 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
     ASSERT_GE(S.starts.size(), 2u);
     EXPECT_EQ(S.starts[1], c.again(S));
     EXPECT_TRUE(S.waits[1]);
+  }
+}
+
+// A console program runs in a terminal window of its own: the terminal, -e,
+// then the program and its arguments, each an argument of its own, in the
+// folder of the last file chosen; a Windows program is started directly.
+TEST_F(Programs, ConsoleProgramsStartInATerminalOfTheirOwn) {
+  struct Case {
+    const char* what;
+    const char* version;
+    bool console;
+  };
+  for (const Case& c : {Case{"console", "DOS version (1)", true}, Case{"windows", "Windows version (1)", false}}) {
+    SCOPED_TRACE(c.what);
+    Session S(dir_ / c.what);
+    std::vector<std::string> folders;
+    S.io.start = [&](const std::vector<std::string>& a, const std::string& folder, bool w) {
+      S.starts.push_back(a);
+      S.waits.push_back(w);
+      folders.push_back(folder);
+      korv::os::ProcessResult r;
+      r.started = true;
+      return r;
+    };
+    const fs::path sub = S.data / "sub dir";
+    fs::create_directories(sub);
+    put(S.data / "x y.dic", "x\n");
+    S.p.store.version(3) = c.version;
+    S.p.store.nb_dos_arg(3) = 1;
+    S.p.store.user_prog_name(1) = "Myprog";
+    S.p.store.user_progr(1) = "tool";
+    S.p.store.version(11) = c.version;
+    S.p.store.nb_dos_arg(11) = 1;
+    S.answers = {(S.data / "x y.dic").string(), (sub / "a b.dat").string(), (sub / "c.dat").string()};
+    calcul_dicvol(S.p, S.s, S.io);
+    run_progr(S.p, S.s, 1, S.io);
+    std::vector<std::string> dicvol{S.b("dicvol06"), (S.data / "x y.dic").string()};
+    std::vector<std::string> tool{S.b("tool")};
+    if (c.console) {
+      dicvol.push_back("a b.dat");
+      tool.push_back("c.dat");
+      dicvol.insert(dicvol.begin(), {"x-terminal-emulator", "-e"});
+      tool.insert(tool.begin(), {"x-terminal-emulator", "-e"});
+    }
+    ASSERT_EQ(S.starts.size(), 2u);
+    EXPECT_EQ(S.starts[0], dicvol);
+    // (a Windows user program is asked for its arguments too)
+    if (c.console)
+      EXPECT_EQ(S.starts[1], tool);
+    else
+      EXPECT_EQ(S.starts[1].front(), tool.front());
+    ASSERT_EQ(folders.size(), 2u);
+    if (c.console) {
+      EXPECT_TRUE(fs::equivalent(folders[0], sub));
+      EXPECT_TRUE(fs::equivalent(folders[1], sub));
+    }
   }
 }
 

@@ -65,6 +65,7 @@ struct Run_Keep {
     r.job_value = results.job_value;
     r.last_command = results.last_command;
     r.last_command_folder = results.last_command_folder;
+    r.last_command_console = results.last_command_console;
     r.last_command_text = results.last_command_text;
     r.new_control_file = results.new_control_file;
     r.pcr_control_file = results.pcr_control_file;
@@ -122,6 +123,7 @@ void last_job_folder(curvidex_params& p, const std::string& dir_file, const Repo
 void remember_command(curvidex_params& p, const std::vector<std::string>& args, const std::string& folder) {
   p.state.results.last_command = args;
   p.state.results.last_command_folder = folder;
+  p.state.results.last_command_console = false;
   p.state.command.redo_command = command_text(args);
   p.state.results.last_command_text = p.state.command.redo_command;
 }
@@ -173,7 +175,7 @@ bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* 
                         ? p.store.version(prog.program_slot)[0]
                         : ' ';
   if (kind == 'D' && !get_dos_arguments(p, prog.program_slot, args, io)) return false;
-  const korv::os::ProcessResult r = start_with(io, args, p.state.dirs.data_dir, false);
+  const korv::os::ProcessResult r = start_with(io, args, p.state.dirs.data_dir, false, kind == 'D');
   if (!r.started) {
     std::string line = "\"" + exe + "\"";
     for (size_t i = 1; i < args.size(); ++i) line += " " + args[i];
@@ -203,6 +205,17 @@ korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::stri
                                    bool wait) {
   if (io.start) return io.start(args, folder, wait);
   return start_program(args, folder, wait, {});
+}
+
+std::vector<std::string> console_command(const std::vector<std::string>& args) {
+  std::vector<std::string> line{"x-terminal-emulator", "-e"};
+  line.insert(line.end(), args.begin(), args.end());
+  return line;
+}
+
+korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::string>& args, const std::string& folder,
+                                   bool wait, bool console) {
+  return start_with(io, console ? console_command(args) : args, folder, wait);
 }
 
 // The program's path: as given when it holds a slash, else the first
@@ -457,12 +470,13 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   std::vector<std::string> args{exe, r.job_code};
   if (!r.data_file_name.empty()) args.push_back(r.data_file_name);
   const int slot = s.pravelin_program.program_slot;
-  if (slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
-      p.store.version(slot)[0] == 'D' && !get_dos_arguments(p, slot, args, io))
-    return;
+  const bool console = slot >= 1 && slot <= p.store.version.size() && !p.store.version(slot).empty() &&
+                       p.store.version(slot)[0] == 'D';
+  if (console && !get_dos_arguments(p, slot, args, io)) return;
   remember_command(p, args, folder);
+  p.state.results.last_command_console = console;
   v.command.redo_after_refinement = true;
-  if (found.empty() || !start_with(io, args, folder, true).started) {
+  if (found.empty() || !start_with(io, args, folder, true, console).started) {
     box(out, Warning_Title, "Pravelin can not be launched : Is " + exe + " really exists?");
     return;
   }
@@ -592,7 +606,7 @@ void redo_command(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     if (s.copy_new_to_pcr_box)
       box(io.report, Message_Title, "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
   }
-  const korv::os::ProcessResult res = start_with(io, r.last_command, r.last_command_folder, true);
+  const korv::os::ProcessResult res = start_with(io, r.last_command, r.last_command_folder, true, r.last_command_console);
   if (!res.started) {
     box(io.report, Message_Title, "Unable to spawn process: " + p.state.command.redo_command);
     return;

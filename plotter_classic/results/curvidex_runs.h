@@ -53,6 +53,14 @@ korv::os::ProcessResult start_program(const std::vector<std::string>& args, cons
 korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::string>& args, const std::string& folder,
                                    bool wait);
 
+// A console program's command line: the system's terminal, -e, then the
+// program and its arguments, each an argument of its own (no shell).
+std::vector<std::string> console_command(const std::vector<std::string>& args);
+
+// start_with, a console program in a terminal window of its own.
+korv::os::ProcessResult start_with(const Run_Io& io, const std::vector<std::string>& args, const std::string& folder,
+                                   bool wait, bool console);
+
 // The program of a setting: "" (and the box naming it and setting_name) when
 // it cannot be found.
 // The text of a command shown for REDO: the program quoted, then its

@@ -441,6 +441,8 @@ struct Result_Files_State {
   int job_value = 0;
   std::vector<std::string> last_command;
   std::string last_command_folder;
+  // A console program: started in a terminal window of its own.
+  bool last_command_console = false;
   // The text REDO shows for that argument list.
   std::string last_command_text;
   std::string new_control_file, pcr_control_file;

@@ -448,7 +448,8 @@ TEST_F(CurvidexFrontEnds, IndexingProgramNotThereIsTriedAsWritten) {
 }
 
 // A console DICVOL06 or TREOR90 is given its file argument by name and
-// starts in the folder of that file, not in the data file's.
+// starts in the folder of that file, not in the data file's, in a terminal
+// window of its own (the terminal here runs what follows its -e).
 TEST_F(CurvidexFrontEnds, ConsoleIndexingProgramStartsWhereItsArgumentIs) {
   const fs::path data = dir.path / "data.v2", other = dir.path / "other cells";
   fs::create_directories(data);
@@ -460,6 +461,10 @@ TEST_F(CurvidexFrontEnds, ConsoleIndexingProgramStartsWhereItsArgumentIs) {
   korv::test::write_file(rec.string(),
                          "#!/bin/sh\n{ pwd; echo \"$@\"; } > " + korv::test::shell_quoted(seen.string()) + "\n");
   fs::permissions(rec, fs::perms::owner_all);
+  const fs::path terminal = bin() / "x-terminal-emulator", opened = bin() / "terminal.txt";
+  korv::test::write_file(terminal.string(), "#!/bin/sh\necho \"$1\" > " + korv::test::shell_quoted(opened.string()) +
+                                                "\nshift\nexec \"$@\"\n");
+  fs::permissions(terminal, fs::perms::owner_all);
   struct Case {
     const char* menu;
     const char* setting;
@@ -471,6 +476,7 @@ TEST_F(CurvidexFrontEnds, ConsoleIndexingProgramStartsWhereItsArgumentIs) {
     SCOPED_TRACE(c.menu);
     std::error_code ec;
     fs::remove(seen, ec);
+    fs::remove(opened, ec);
     korv::test::write_file((pvs() / "curvidex.set").string(), std::string("[RUN PROGRAMS]\n") + c.setting + "\n");
     ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu " + std::string(c.menu) +
                            "\nbutton 1\nanswer ok\nanswer no\nanswer yes\nfile " + (other / "arg.txt").string() +
@@ -483,6 +489,7 @@ TEST_F(CurvidexFrontEnds, ConsoleIndexingProgramStartsWhereItsArgumentIs) {
     ASSERT_EQ(ran.size(), 2u) << log();
     EXPECT_TRUE(fs::equivalent(ran[0], other, ec)) << ran[0];
     EXPECT_EQ(ran[1], (data / c.file).string() + " arg.txt");
+    EXPECT_EQ(read(opened), "-e\n");
   }
 }
 
@@ -518,6 +525,45 @@ TEST_F(CurvidexFrontEnds, IndexingTitleOfSixtyFourCharacters) {
     ASSERT_GE(inp.size(), 4u) << log();
     EXPECT_EQ(dic[5], c.written);
     EXPECT_EQ(inp[3], c.written);
+  }
+}
+
+// ITO's and McMaille's title, as DICVOL's and TREOR's: the field takes 64
+// characters (a longer text is not typed into it), the trailing blanks are
+// dropped and the leading ones kept.  ITO writes it after "NAME= ",
+// McMaille as its first line.
+TEST_F(CurvidexFrontEnds, ItoAndMcMailleTitleOfSixtyFourCharacters) {
+  const std::string long_title = "Silicon powder standard: CuKa1 radiation 2theta20-90deg step0.02deg, room temperature";
+  ASSERT_GT(long_title.size(), 64u);
+  struct Case {
+    const char* menu;
+    const char* file;
+    std::string typed, written;  // written empty: the field refuses what was typed
+  };
+  const Case cases[] = {{"413", "n22.ito", long_title, ""},
+                        {"414", "n22_mcmy.dat", long_title, ""},
+                        {"413", "n22.ito", long_title.substr(0, 64), "NAME= " + long_title.substr(0, 64)},
+                        {"414", "n22_mcmy.dat", long_title.substr(0, 64), long_title.substr(0, 64)},
+                        {"413", "n22.ito", "   Si  test  ", "NAME=    Si  test"},
+                        {"414", "n22_mcmy.dat", "   Si  test  ", "   Si  test"}};
+  std::vector<double> lines;
+  for (int i = 0; i < 22; ++i) lines.push_back(22.0 + 3.0 * i);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.menu) + " " + c.typed);
+    pattern("n22.xy", lines, 1000.0);
+    std::error_code ec;
+    fs::remove(job() / c.file, ec);
+    const int rc = curvidex("menu 401\nbutton 16\nanswer ok\nmenu " + std::string(c.menu) + "\nset 102 \"" +
+                                c.typed + "\"\nbutton 1\nanswer ok\n" + quit,
+                            "n22.xy 1");
+    if (c.written.empty()) {
+      EXPECT_NE(out().find("refused: field 102 takes at most 64 characters"), std::string::npos) << out();
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << out();
+    const std::vector<std::string> f = korv::test::split_lines(read(job() / c.file));
+    ASSERT_GE(f.size(), 1u) << log();
+    EXPECT_EQ(f[0], c.written);
   }
 }
 
