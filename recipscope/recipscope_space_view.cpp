@@ -64,7 +64,6 @@ void Reset_Space_View() {
 
 void Reset_Space_Turn() {
   Space_View.view_rotation = Space_View.axes_rotation = identity();
-  Space_View.view_shift = {};
   Space_View.Zoom_Factor = 1.0f;
 }
 

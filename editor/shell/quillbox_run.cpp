@@ -107,6 +107,7 @@ void Show_File(const std::string& path) {
   if (editor.empty()) {
     gui::EditorOptions o;
     o.modal = true;
+    o.drop_others = true;  // the main window serves no command meanwhile
     o.title = "External Quillbox Text Editor";
     std::string reason;
     if (gui::open_editor_window(0, path, o, reason) < 0)
