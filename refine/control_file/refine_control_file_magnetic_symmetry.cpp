@@ -209,7 +209,7 @@ bool Read_Magnetic_Operators(int k) {
     return false;
   }
   if (ph.Nsym < 1) {
-    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators below 1:", ph.Nsym, " in phase", k)});
     return false;
   }
   ms.MagMat = magmat;
@@ -281,11 +281,13 @@ bool Read_Magnetic_Operators(int k) {
     } else if (ph.Isy == 2) {
       std::string line;
       if (!next_line(k, line)) return false;
-      line = left(line);
-      ph.Sym_Lines.push_back(at_least(line, 256));
-      op_line = line;
+      // a "!" past column 1 of the line as read starts a comment
       std::string work = line;
       if (const size_t bang = work.find('!'); bang != std::string::npos && bang > 0) work.erase(bang);
+      line = left(line);
+      work = left(work);
+      ph.Sym_Lines.push_back(at_least(line, 256));
+      op_line = line;
       korv::Array1<std::string> words(10, korv::blank_text(40));
       int nw = 0;
       korv::String_Error_Flag = false;

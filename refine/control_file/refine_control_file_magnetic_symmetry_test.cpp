@@ -161,6 +161,53 @@ TEST_F(MagneticSymmetry, CentringCopiesAreNotListedInAMagneticPhase) {
   EXPECT_EQ(mag_matrix(2)(1, 1), -1);  // the anti-translation reverses moments
 }
 
+// Rows (Isy 1) of I m m m with the centring copy x+1/2,y+1/2,z+1/2 before
+// -x,-y,z: the copy is not kept, and -x,-y,z is written back with its own
+// matrix.  2z is a proper rotation, unprimed: det(R) R = diag(-1,-1,1).
+TEST_F(MagneticSymmetry, RowsWrittenBackAreTheOperatorsKept) {
+  std::string text = with_operators("!Nsym Cen Laue MagMat\n   3   1   3   1\n",
+                                    "  1  0  0  0.0   0  1  0  0.0   0  0  1  0.0\n"
+                                    "  1  0  0  0  1  0  0  0  1  0.0\n"
+                                    "  1  0  0  0.5   0  1  0  0.5   0  0  1  0.5\n"
+                                    "  1  0  0  0  1  0  0  0  1  0.0\n"
+                                    " -1  0  0  0.0   0 -1  0  0.0   0  0  1  0.0\n"
+                                    " -1  0  0  0 -1  0  0  0  1  0.0\n");
+  text = edited(edited(text, "P n m a                  <--", "I m m m                  <--"), "  -1   0   3   0",
+                "  -1   0   1   0");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  auto diag = [](int a, int b, int c) {
+    korv::Mat3i m{};
+    m(1, 1) = a;
+    m(2, 2) = b;
+    m(3, 3) = c;
+    return m;
+  };
+  auto same = [](const korv::Mat3i& a, const korv::Mat3i& b) {
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j)
+        if (a(i, j) != b(i, j)) return false;
+    return true;
+  };
+  const korv::Mat3i two_z = diag(-1, -1, 1);
+  for (int pass = 1; pass <= 2; ++pass) {
+    ASSERT_EQ(ms().N_Ops, 2) << pass;
+    EXPECT_TRUE(same(op_rotation(1), diag(1, 1, 1))) << pass;
+    EXPECT_TRUE(same(op_rotation(2), two_z)) << pass;
+    EXPECT_TRUE(same(mag_matrix(1), diag(1, 1, 1))) << pass;
+    EXPECT_TRUE(same(mag_matrix(2), axial(1, two_z))) << pass;
+    const std::string w = written();
+    EXPECT_NE(w.find("!Nsym Cen Laue MagMat\n   2   1   3   1\n"), std::string::npos) << w;
+    // each row line followed by its own matrix line
+    EXPECT_NE(w.find("  -1   0   0    0.000000   0  -1   0    0.000000   0   0   1    0.000000\n"), std::string::npos) << w;
+    EXPECT_NE(w.find("0.000000\n  -1   0   0   0  -1   0   0   0   1    0.000000\n"), std::string::npos) << w;
+    EXPECT_EQ(w.find("0.500000"), std::string::npos) << w;
+    if (pass == 1) {
+      ASSERT_TRUE(read_text(w)) << message(1) << " | " << message(2);
+    }
+  }
+  fixed_point(text, "I m m m rows");
+}
+
 TEST_F(MagneticSymmetry, BasisFunctionsOfIrreducibleRepresentations) {
   // One representation with imaginary parts (Ireps -1), two basis
   // functions: for each operator a real and an imaginary line.
@@ -219,7 +266,7 @@ TEST_F(MagneticSymmetry, HeadingCountsAtTheEndsOfTheirRanges) {
        " Number of basis functions out of 0..12:    13 in phase  1"},
       {"-1 functions", edited(no_basis, "     1     1     1     1     0\n", "     1     1     1     1    -1\n"),
        " Number of basis functions out of 0..12:    -1 in phase  1"},
-      {"no operator", no_operator, " Number of operators out of 1..384:     0 in phase  1"},
+      {"no operator", no_operator, " Number of operators below 1:     0 in phase  1"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(read_text(c.text)) << c.what;
@@ -334,6 +381,29 @@ TEST_F(MagneticSymmetry, CountsAndUnreadableLinesStopWithAMessage) {
       with_operators("!Nsym Cen Laue MagMat\n   1   1   1   1\n", "SHUB\n"), "  -1   0   3   0", "  -1   0   2   0");
   EXPECT_FALSE(read_text(edited(one_word, "P n m a ", "P 1     ")));
   EXPECT_EQ(message(1), " Error in Shubnikov operator: SHUB, for phase:   1");
+  // A "!" past column 1 of the line as read starts a comment, even when only
+  // blanks come before it.
+  struct Bang {
+    std::string line;
+    bool reads;
+  };
+  const std::vector<Bang> bangs = {
+      {"   !SHUB x,y,z,+1", false},
+      {" !SHUB x,y,z,+1", false},
+      {"SHUB !x,y,z,+1", false},
+      {"SHUB x,y,z,+1 ! the identity", true},
+  };
+  for (const Bang& b : bangs) {
+    const std::string t = edited(edited(with_operators("!Nsym Cen Laue MagMat\n   1   1   1   1\n", b.line + "\n"),
+                                        "  -1   0   3   0", "  -1   0   2   0"),
+                                 "P n m a ", "P 1     ");
+    EXPECT_EQ(read_text(t), b.reads) << b.line << ": " << message(1);
+    if (!b.reads) {
+      EXPECT_EQ(message(1), " Error in Shubnikov operator: " + b.line.substr(b.line.find_first_not_of(' ')) +
+                                ", for phase:   1")
+          << b.line;
+    }
+  }
   const std::string bad_eps = edited(
       with_operators("!Nsym Cen Laue MagMat\n   1   1   1   1\n", "SHUB x,y,z,a\n"), "  -1   0   3   0", "  -1   0   2   0");
   EXPECT_FALSE(read_text(edited(bad_eps, "P n m a ", "P 1     ")));

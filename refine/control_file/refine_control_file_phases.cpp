@@ -571,7 +571,7 @@ bool read_operators(int k) {
   if (!item_line("iiii", ph.Nsym, ph.Cen, ph.Laue, magmat)) return false;
   if (ph.Cen < 1) ph.Cen = 1;
   if (ph.Nsym < 1) {
-    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators below 1:", ph.Nsym, " in phase", k)});
     return false;
   }
   // The listed operators leave out the centring translations of the symbol
