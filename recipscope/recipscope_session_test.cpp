@@ -1139,6 +1139,51 @@ TEST(RecipscopeSession, ATickInThePlanesGridRedrawsTheView) {
   EXPECT_EQ(drawn[0], drawn[1]);
 }
 
+// The lines drawn into a 3-D bitmap during the script line STEP.
+std::vector<std::string> lines_drawn_at(const std::string& log, const std::string& step) {
+  std::vector<std::string> lines;
+  bool in = false;
+  for (const std::string& line : korv::test::split_lines(log)) {
+    if (line.rfind("<< ", 0) == 0) in = line == "<< " + step;
+    else if (in && line.rfind("draw bitmap ", 0) == 0 && line.find(" line ") != std::string::npos)
+      lines.push_back(line.substr(line.find(" line ")));
+  }
+  return lines;
+}
+
+// A box cleared alone in the cells settings grids acts at once.  The net of
+// the one cell of ed.klf over its default range is the cell's parallelepiped:
+// 12 edges.  Cleared in "Plotting Units Cells", the view is drawn again at
+// once with 12 lines fewer; cleared in "Movement Selection", a drag turns the
+// points but no longer the cell's axes and net, so their lines stay as drawn.
+TEST(RecipscopeSession, ABoxClearedInTheCellsGridsActsAtOnce) {
+  const struct {
+    const char* label;
+    const char* steps;  // after the dialog opens
+    const char* before; // the script line drawn before the change
+    const char* last;   // the script line compared with it
+    bool moved;         // the cell's lines differ between the two
+    int fewer;          // lines fewer at LAST than at BEFORE
+  } cases[] = {{"shown cleared", "cellcheck 1035 1 1 0\n", "menu 40109", "cellcheck 1035 1 1 0", false, 12},
+               {"moved kept", "drag 0 300 300 300\n", "menu 40109", "drag 0 300 300 300", true, 0},
+               {"moved cleared", "cellcheck 1036 1 1 0\ndrag 0 300 300 300\n", "menu 40109",
+                "drag 0 300 300 300", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    const std::string open = "file " + s.path("ed.klf");
+    ASSERT_EQ(s.run("menu 40007\n" + open + "\nmenu 40109\n" + c.steps + "button 1037 dialog 106\nmenu 40113\n"), 0)
+        << s.out;
+    const auto before = lines_drawn_at(s.log, c.before), after = lines_drawn_at(s.log, c.last);
+    ASSERT_GE(before.size(), 12u) << s.log;
+    ASSERT_FALSE(after.empty()) << s.log;
+    EXPECT_EQ(static_cast<int>(before.size()) - static_cast<int>(after.size()), c.fewer);
+    if (c.fewer == 0) {
+      EXPECT_EQ(after != before, c.moved);
+    }
+  }
+}
+
 // Edit input KLF file opens the editor window on the job's file, and with
 // no job on a blank name: the editor starts empty.
 TEST(RecipscopeSession, EditInputFileOpensTheEditorWithOrWithoutAJob) {
