@@ -1,6 +1,7 @@
 // PANalytical text formats (JCP, CSV: parsed by the library's readers; UDF
 // read here) and the older Philips scan files of blocks (read here).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -26,8 +27,15 @@ struct Wavelength_Lines {
   bool alpha1 = false, alpha2 = false, ratio = false;
 };
 
+// The scan range a head gives (its start and end lines); a value it does
+// not give stays as it was.
+struct Head_Range {
+  bool start = false, end = false;
+  float first = 0.0f, last = 0.0f;
+};
+
 void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file,
-               Wavelength_Lines given) {
+               Wavelength_Lines given, Head_Range range) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   korv::Diffraction_Pattern pat;
@@ -57,9 +65,9 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
   if (given.alpha1) p.store.wavelength(slot) = r.lambda1 = pat.conv(1);
   if (given.alpha2) r.lambda2 = pat.conv(2);
   if (given.ratio) r.lambda_ratio = pat.conv(3);
-  // A head count of 0 loads a pattern of no point, its range the head's.
-  p.state.scan.scan_start = pat.npts >= 1 ? pat.x(1) : pat.x_min;
-  p.state.scan.scan_end = pat.npts >= 1 ? pat.x(pat.npts) : pat.x_max;
+  // The scan range is the head's, whatever X the data lines hold.
+  if (range.start) p.state.scan.scan_start = range.first;
+  if (range.end) p.state.scan.scan_end = range.last;
   p.state.scan.scan_step = pat.step;
   r.NPTS = pat.npts;
   p.state.command.read_ok = true;
@@ -101,7 +109,7 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
     v = left_trimmed(v);
     return v.substr(0, v.find_first_of(" ,"));
   };
-  bool monochromator = false;
+  bool monochromator = false, have_step = false;
   int n = 0;
   size_t i = r.unit_next;
   for (;; ++i) {
@@ -133,10 +141,12 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
         return;
     } else if (starts_with(line, "ScanStepSize,")) {
       if (!real_of(udf_value(line, 13), scan.scan_step, "ScanStepSize")) return;
-      // The nearest whole number of steps, plus one; a count past the store
-      // (a zero step) is cut to it.
+      have_step = true;
+      // The nearest whole number of steps, plus one (its integer part, so 0
+      // down to a range backwards by 2.5 steps); a count past the store (a
+      // zero step) is cut to it.
       const float q = (scan.scan_end - scan.scan_start) / scan.scan_step + 1.5f;
-      n = q < static_cast<float>(p.dims.MaxPoints) + 1.0f ? (q < 0.0f ? 0 : static_cast<int>(q))
+      n = q < static_cast<float>(p.dims.MaxPoints) + 1.0f ? (q <= -1.0f ? -1 : static_cast<int>(q))
                                                            : p.dims.MaxPoints + 1;
       if (n > p.dims.MaxPoints) {
         n = p.dims.MaxPoints;
@@ -146,8 +156,9 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
       break;
     }
   }
-  // No point to read: no pattern.
-  if (n < 1) return erroneous();
+  // No step, or fewer than no point: no pattern.  A count of 0 is a pattern
+  // of no point.
+  if (!have_step || n < 0) return erroneous();
   // The counts: a field that does not read is left at zero.
   for (int k = 0; k < n; ++k) {
     const size_t line_at = i + 1 + static_cast<size_t>(k / 8);
@@ -194,9 +205,11 @@ struct Head_Key {
   int values;  // 1 or 2 reals; 0: one integer
 };
 bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t from, size_t skip,
-                      std::string_view data, std::span<const Head_Key> keys, std::vector<bool>& found) {
+                      std::string_view data, std::span<const Head_Key> keys, std::vector<bool>& found,
+                      std::vector<std::array<double, 2>>& values) {
   const Unit_Lines lines{p.readers};
   found.assign(keys.size(), false);
+  values.assign(keys.size(), {0.0, 0.0});
   for (size_t i = from; i < lines.size(); ++i) {
     const std::string_view line = lines[i].substr(0, 132);
     if (starts_with(line, data)) break;
@@ -205,12 +218,12 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
       if (!starts_with(line, k.keyword)) continue;
       found[at] = true;
       const std::string_view value = line.substr(std::min(line.size(), k.keyword.size() + skip));
-      double v = 0.0;
+      std::array<double, 2>& v = values[at];
       int n = 0;
       Value_Scanner sc{value};
       const bool read = k.values == 0   ? korv::io::read_list_int(value, n) == 0
-                        : k.values == 1 ? korv::io::read_list_real(value, v) == 0
-                                        : sc.next(v) == 0 && sc.next(v) == 0;
+                        : k.values == 1 ? korv::io::read_list_real(value, v[0]) == 0
+                                        : sc.next(v[0]) == 0 && sc.next(v[1]) == 0;
       if (!read) {
         read_error(p, cb, "Error reading the \"" + std::string(k.context) + "\" line");
         return false;
@@ -232,12 +245,14 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"## DELTAX=", "## DELTAX=", 1},
                                       {"## NPOINTS=", "## NPOINTS=", 0}};
   std::vector<bool> found;
-  if (!head_values_read(p, cb, 0, 0, "## END=", keys, found)) return;
+  std::vector<std::array<double, 2>> values;
+  if (!head_values_read(p, cb, 0, 0, "## END=", keys, found, values)) return;
+  const Head_Range range{found[3], found[4], static_cast<float>(values[3][0]), static_cast<float>(values[4][0])};
   // A data line that does not read does not stop the block.
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
-            true, {found[0], found[1], found[2]});
+            true, {found[0], found[1], found[2]}, range);
   if (p.state.command.read_ok) head_title(p, 0, "## TITLE=", 0, "## XYDATA=");
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -248,14 +263,16 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"Scan step size", "Scan step size", 1},
                                       {"No. of points", "No. of points", 0}};
   std::vector<bool> found;
-  if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", keys, found)) return;
+  std::vector<std::array<double, 2>> values;
+  if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", keys, found, values)) return;
+  const Head_Range range{found[3], found[3], static_cast<float>(values[3][0]), static_cast<float>(values[3][1])};
   // Lines of 132 characters; a data line that does not read does not stop
   // the points.
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   o.csv_line_length = 132;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_CSV(unit, pat, o); },
-            false, {found[0], found[1], found[2]});
+            false, {found[0], found[1], found[2]}, range);
   if (p.state.command.read_ok) head_title(p, p.readers.unit_next, "Title 1", 1, "[Scan points]");
 }
 

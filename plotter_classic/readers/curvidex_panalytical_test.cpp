@@ -414,28 +414,41 @@ TEST(CurvidexPhilips, BlockStepAndSinglePoint) {
 
 namespace curvidex_panalytical_test {
 
-// JCP and CSV heads at the edges of their counts.  A count of 0 loads a
-// pattern of no point (a JCP block of 0 is still one data line, so an
-// "## END=" right after "## XYDATA=" is that line and the file then ends
-// without its end line); an end line before the data, a count below 0 and
-// a later "## NPOINTS=" above the points read are refused.
+// Heads at the edges of their counts.  A count of 0 loads a pattern of no
+// point (a JCP block of 0 is still one data line, so an "## END=" right
+// after "## XYDATA=" is that line and the file then ends without its end
+// line; a UDF range that runs back by one step is 0.5 + 1 - 1 = 0.5, so no
+// point); an end line before the data, a count below 0 (a UDF range back
+// by three steps), a UDF head without its step and a later "## NPOINTS="
+// above the points read are refused.  The scan range is the head's, also
+// when the data lines' X say otherwise.
 TEST(CurvidexPanalytical, JcpAndCsvHeadCounts) {
   const std::string jcp_head = "## TITLE= t\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n";
   const std::string line = "    10000       1234       1234       1234       1234       1234\n";
   const std::string csv_head = "Title 1,t\nData angle range,10.02,10.04\nScan step size,0.02\n";
+  const std::string udf_head = "SampleIdent,t,/\nDataAngleRange,10.00,";
   const struct {
     const char* name;
     std::string text;
     bool loads;
-    float scan_start;  // of a load: the head's first angle
+    int points;
+    float scan_start, scan_end;  // of a load: the head's range
   } cases[] = {
-      {"z.jcp", jcp_head + "## NPOINTS= 0\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", true, 10.0f},
-      {"n.jcp", jcp_head + "## NPOINTS= 0\n## XYDATA= X++<Y..Y>\n## END=\n", false, 0.0f},
-      {"z.csv", csv_head + "No. of points,0\n[Scan points]\nAngle,Intensity\n", true, 10.02f},
-      {"e.jcp", "## TITLE= t\n## END=\n", false, 0.0f},
-      {"m.jcp", jcp_head + "## NPOINTS= -5\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", false, 0.0f},
-      {"m.csv", csv_head + "No. of points,-2\n[Scan points]\nAngle,Intensity\n10.02,1\n", false, 0.0f},
-      {"l.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + line + "## NPOINTS= 6\n## END=\n", false, 0.0f},
+      {"z.jcp", jcp_head + "## NPOINTS= 0\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", true, 0, 10.0f, 10.04f},
+      {"n.jcp", jcp_head + "## NPOINTS= 0\n## XYDATA= X++<Y..Y>\n## END=\n", false, 0, 0.0f, 0.0f},
+      {"z.csv", csv_head + "No. of points,0\n[Scan points]\nAngle,Intensity\n", true, 0, 10.02f, 10.04f},
+      {"e.jcp", "## TITLE= t\n## END=\n", false, 0, 0.0f, 0.0f},
+      {"m.jcp", jcp_head + "## NPOINTS= -5\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", false, 0, 0.0f, 0.0f},
+      {"m.csv", csv_head + "No. of points,-2\n[Scan points]\nAngle,Intensity\n10.02,1\n", false, 0, 0.0f, 0.0f},
+      {"l.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + line + "## NPOINTS= 6\n## END=\n", false, 0, 0.0f, 0.0f},
+      {"z.udf", udf_head + "9.98,/\nScanStepSize,0.02,/\nRawScan\n", true, 0, 10.0f, 9.98f},
+      {"m.udf", udf_head + "9.94,/\nScanStepSize,0.02,/\nRawScan\n", false, 0, 0.0f, 0.0f},
+      {"s.udf", udf_head + "10.04,/\nRawScan\n     100,     200,     300\n", false, 0, 0.0f, 0.0f},
+      // Data X at 20 and 10.5, heads at 10.0 and 10.02.
+      {"d.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + "    20000" + line.substr(9) + "## END=\n", true, 5,
+       10.0f, 10.04f},
+      {"d.csv", csv_head + "No. of points,2\n[Scan points]\nAngle,Intensity\n10.50,5\n10.52,6\n", true, 2, 10.02f,
+       10.04f},
   };
   for (const auto& c : cases) {
     Session t;
@@ -444,14 +457,23 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadCounts) {
     EXPECT_EQ(read, c.loads) << c.name << " " << t.last_box();
     if (c.loads) {
       EXPECT_EQ(t.patterns(), 1) << c.name;
-      EXPECT_EQ(t.points(), 0) << c.name;
+      EXPECT_EQ(t.points(), c.points) << c.name;
       EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, c.scan_start) << c.name;
+      EXPECT_FLOAT_EQ(t.p.state.scan.scan_end, c.scan_end) << c.name;
       EXPECT_EQ(t.last_box(), "") << c.name;
     } else {
       EXPECT_EQ(t.patterns(), 0) << c.name;
       EXPECT_EQ(t.last_box(), "Curvidex message: " + t.p.readers.data_file_name + "|! Erroneous format !") << c.name;
     }
   }
+  // The data's own X stay in the pattern: 20.00 and 20.01 (the head's step).
+  Session x;
+  ASSERT_TRUE(x.read("x.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + "    20000" + line.substr(9) +
+                                   "## END=\n",
+                     13))
+      << x.last_box();
+  EXPECT_FLOAT_EQ(x.p.store.X(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(x.p.store.X(2, 1), 20.01f);
   // A later count within the points read is the count kept: 5 read, 3 kept.
   Session k;
   ASSERT_TRUE(k.read("k.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + line + "## NPOINTS= 3\n## END=\n", 13))

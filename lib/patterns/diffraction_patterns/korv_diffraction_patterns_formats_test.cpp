@@ -655,8 +655,9 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
   EXPECT_TRUE(DiffPatt_Error_Flag);
   EXPECT_EQ(msg(), " Error reading a profile XRDML-DATA file: end of file while trying to read <intensities unit=\"counts\">");
 
-  // UDF steps: zero is refused; a negative one gives no points (the
-  // end-of-file text); a small positive one is read.
+  // UDF steps: zero is refused; a negative one gives fewer than no points
+  // (the end-of-file text); a range back by one step gives -1 + 1.2, so a
+  // pattern of no point; a small positive one is read.
   const struct {
     const char* step;
     const char* range;
@@ -667,6 +668,7 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
       {"0.000", "10.0000,  20.0000", "", " Error reading a profile UDF-DATA file: end of file (step 0)", 0},
       {"-0.020", "10.0000,  20.0000", "", " Error reading a profile UDF-DATA file: end of file", 0},
       {"0.0000005", "0.0000000,  0.0000020", "       1,       2,       3,       4,       5/", "", 5},
+      {"0.020", "10.0000,   9.9800", "", "", 0},
   };
   for (const auto& c : udf_steps) {
     SCOPED_TRACE(c.step);
@@ -675,11 +677,18 @@ TEST(PatternFormats, SinglePointsLongLinesAndShortLists) {
                                      ",/\nRawScan\n" + c.counts + "\n",
                                  "PANALYTICAL");
     EXPECT_EQ(msg(), c.message);
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(u.npts, c.npts);
+    }
     if (c.npts > 0) {
       ASSERT_EQ(u.npts, c.npts);
       EXPECT_FLOAT_EQ(u.y(5), 5.0f);
     }
   }
+
+  // A head without its step line gives no count: refused.
+  read("nostep.udf", "DataAngleRange,  10.0000,  20.0000,/\nRawScan\n       1/\n", "PANALYTICAL");
+  EXPECT_EQ(msg(), " Error reading a profile UDF-DATA file: end of file");
 
   // JCP: a count after the data block is taken, and the sums run over it;
   // one beyond the points read is refused with the reader's text first.

@@ -107,7 +107,7 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pat) {
   const char* const eof = " Error reading a profile UDF-DATA file: end of file";
   Line_Source src{unit, 132};
   std::string line;
-  bool first = true;
+  bool first = true, have_step = false;
   for (;;) {
     if (src.next(line) != io::io_ok) return set_diffpatt_error(eof);
     if (first) set_text(pat.title, line);
@@ -130,14 +130,16 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pat) {
       ok = read_reals(text(14), &pat.step, 1);
       if (ok && pat.step == 0.0f) return set_diffpatt_error(std::string(eof) + " (step 0)");
       if (ok) pat.npts = checked_int(static_cast<double>((pat.x_max - pat.x_min) / pat.step) + 1.2);
-      if (ok && pat.npts <= 0) return set_diffpatt_error(eof);
+      if (ok && pat.npts < 0) return set_diffpatt_error(eof);
+      have_step = have_step || ok;
     } else if (starts_with(l, "RawScan")) {
       break;
     }
     if (!ok) return set_diffpatt_error(" Error reading a profile UDF-DATA file: unreadable value in " + line);
   }
-  if (pat.npts <= 0) return set_diffpatt_error(eof);
-  if (!allocate_points(pat)) return;
+  // No step: no count.  A count of 0 is a pattern of no point.
+  if (!have_step || pat.npts < 0) return set_diffpatt_error(eof);
+  if (pat.npts > 0 && !allocate_points(pat)) return;
   // Eight counts a line, each 8 columns and a separator.
   for (int j = 0; j < pat.npts; j += 8) {
     if (src.next(line) != io::io_ok) return set_diffpatt_error(eof);
