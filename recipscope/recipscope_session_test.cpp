@@ -273,6 +273,49 @@ TEST(RecipscopeSession, ZoomDragsMultiplyWithoutBound) {
   EXPECT_NEAR(after.a_x - 512, want, 1.5) << before.a_x;
 }
 
+// The first point disc drawn after each occurrence of a script line: the
+// top-left corner of its bounds, or (-1, -1) when none is drawn.
+std::vector<std::pair<int, int>> first_discs_after(const std::string& log, const std::string& step) {
+  std::vector<std::pair<int, int>> found;
+  for (size_t at = log.find("<< " + step + "\n"); at != std::string::npos; at = log.find("<< " + step + "\n", at + 3)) {
+    const size_t end = log.find("\n<< ", at + 3);
+    std::pair<int, int> first{-1, -1};
+    for (const std::string& line : korv::test::split_lines(log.substr(at, end - at))) {
+      // the view's bitmap is made anew on each 3D Visualization
+      int bitmap = 0, x0, y0;
+      char what[16] = "";
+      if (std::sscanf(line.c_str(), "draw bitmap %d %15s", &bitmap, what) != 2) continue;
+      if (std::string(what) == "clear") first = {-1, -1};
+      if (first.first < 0 && std::string(what) == "polygon" && line.find(" solid ") != std::string::npos &&
+          std::sscanf(line.c_str() + line.find("bounds"), "bounds %d,%d", &x0, &y0) == 2)
+        first = {x0, y0};
+    }
+    found.push_back(first);
+  }
+  return found;
+}
+
+// A drag of (100, 50) pixels in the shift mode moves the picture by as much;
+// leaving for the plane and coming back by 3D Visualization keeps it there,
+// while Close and Open start it at the centre again.
+TEST(RecipscopeSession, TheShiftOfThe3DViewOutlivesTheViewSwitchButNotClose) {
+  Session s;
+  const std::string open = "menu 40007\nfile " + s.path("fap.klf") + "\n";
+  const std::string script = open + "menu 40112\nmenu 40120\ndown 1 500 400\nmove 600 450\nup 1 600 450\n" +
+                             "menu 40117\nmenu 40112\nmenu 40010\n" + open + "menu 40112\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  const auto shown = first_discs_after(s.log, "menu 40112");
+  const auto moved = first_discs_after(s.log, "move 600 450");
+  ASSERT_EQ(shown.size(), 3u) << s.log.substr(0, 3000);
+  ASSERT_EQ(moved.size(), 1u);
+  const auto [x, y] = shown[0];
+  ASSERT_GE(x, 0) << s.log.substr(0, 3000);
+  const std::pair<int, int> shifted{x + 100, y + 50};
+  EXPECT_EQ(moved[0], shifted);
+  EXPECT_EQ(shown[1], shifted) << "3D Visualization again";
+  EXPECT_EQ(shown[2], shown[0]) << "after Close and Open";
+}
+
 // The six nodes nearest the origin among the node centres given, as
 // (length, angle in degrees) about it, in the order drawn where two dots
 // share a node; the origin's own node left out.

@@ -398,6 +398,21 @@ TEST(QuillboxRun, AResultFileGoneSinceTheMenuWasSetOpensTheEditorOnABlankName) {
   EXPECT_EQ(count_of(log, "title=\"Information Message\""), 0) << log;
 }
 
+// The built-in viewer holds the main window: About and the General button
+// chosen while it shows the listing are not served after it closes.
+TEST(QuillboxRun, CommandsChosenWhileTheViewerIsOpenLeaveNoTrace) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  s.write("lamno3.out", "listing\n");
+  const std::string log = s.run("menu 40007\nfile lamno3.pcr\nmenu 40025\nmenu 40021\nbutton 1002\nclose @2\nclose\n", {});
+  const size_t opened = log.find("open child 2 \"External Quillbox Text Editor\"");
+  ASSERT_NE(opened, std::string::npos) << log;
+  const size_t closed = log.find("close child 2", opened);
+  ASSERT_NE(closed, std::string::npos) << log;
+  for (const char* dialog : {"id=102 ", "id=103 "}) EXPECT_EQ(log.find(dialog, opened), std::string::npos) << dialog << log;
+  EXPECT_TRUE(s.starts.empty());
+}
+
 TEST(QuillboxRun, TheUnsavedJobIsShownFromATemporaryFileAndNothingOfTheJobChanges) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
