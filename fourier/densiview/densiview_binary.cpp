@@ -18,6 +18,13 @@ void Reset_Map_View(Map_View& view) {
   view.Plane_Mode = false;
   view.Plane_Points = {};
   view.N_Levels = fresh.N_Levels;
+  view.Draw_Mode = 1;
+  view.Legends_On = view.Pointer_On = view.Atoms_On = view.Peaks_On = false;
+  view.Sigma_Levels = view.User_Levels = false;
+  view.Iso_Limits_Set = false;
+  view.Iso_Sigma = fresh.Iso_Sigma;
+  view.Surf_Azimuth = fresh.Surf_Azimuth;
+  view.Surf_Elevation = fresh.Surf_Elevation;
 }
 
 bool Read_Binary_Map(const std::string& bin_file, Map_Data& map, Map_View& view, Edit_Job& job,

@@ -9,8 +9,10 @@
 
 namespace densiview {
 
-// The display state after a load: view along c, first layers, no added
-// layers or plane, 20 levels, all values summed.
+// The display state after a load: Contour 2D viewed along c, first layers,
+// no added layers or plane, no legends, pointer, atoms or peaks, 20 levels
+// with automatic limits, isosurface at 1.5 sigma seen from its start angles,
+// all values summed.
 void Reset_Map_View(Map_View& view = View);
 
 // Reads the whole file.  On success the map model holds its title, cell,

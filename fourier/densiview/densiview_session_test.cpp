@@ -1036,6 +1036,36 @@ TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
   EXPECT_EQ(at(log, "\"View of calculations\"", viewer + 1), std::string::npos) << log.substr(unknown);
 }
 
+// Opening another file resets the drawing: after a file of unknown type the
+// plot of the map still loaded comes back as Contour 2D without legends.
+TEST(DensiviewSession, OpeningAFileResetsTheDrawing) {
+  Session_Dir s;
+  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " +
+                         shell_quoted(fourier) + " nacl.inp > /dev/null")
+                            .c_str()),
+            0);
+  fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "x.y.bin");
+  ASSERT_EQ(s.run("menu 40026\nfile nacl.bin\nmenu 40074\nmenu 40049\nmenu 40033\n"
+                  "menu 40026\nfile x.y.bin\nanswer ok\nmenu 40022\nmenu 40033\nmenu 40024\n",
+                  ""),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t unknown = at(log, "Input file type is unknown");
+  ASSERT_NE(unknown, std::string::npos) << log;
+  const std::string before = log.substr(0, unknown), after = log.substr(unknown);
+  // The first plot did take Fill Contour 2D and legends, so the reset is what changes them.
+  EXPECT_NE(at(before, "40074 enabled checked"), std::string::npos) << before;
+  EXPECT_NE(at(before, "40049 enabled checked"), std::string::npos) << before;
+  struct Case { const char* what; bool checked; };
+  const Case cases[] = {{"40072 enabled checked", true},   // Contour 2D
+                        {"40074 enabled checked", false},  // Fill Contour 2D
+                        {"40049 enabled checked", false}}; // legends
+  for (const Case& c : cases)
+    EXPECT_EQ(at(after, c.what) != std::string::npos, c.checked) << c.what << "\n" << after;
+}
+
 // A MAP-format map becomes the .bin beside it, but only after asking when
 // that file exists.
 TEST(DensiviewSession, MapConversionAsksBeforeReplacing) {

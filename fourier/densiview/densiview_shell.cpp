@@ -372,6 +372,9 @@ void Open_Fourier_File() {
   }
   Init_Shell_State();
   Reset_Map_View(View);
+  Graphics.User_Colours_Chosen = false;
+  Graphics.Bonds.Bond_Model_On = false;
+  Reset_Graphics_Area();
   Load_Command_Line_File(name);
   Draw_Start_Screen();
   if (Shell.Error) return;
