@@ -588,6 +588,59 @@ TEST(DensiviewSession, AxisTitlesAndTicksWhereTheyBelong) {
   EXPECT_EQ(zero_line.find("colour=16777215"), std::string::npos) << zero_line;
 }
 
+// Contour 3D of a plane: the kit's three axes with ticks and numbers, but
+// no cell-axis titles (the plane's axes are none of x/a, y/b, z/c) and no
+// "Density" title; the same drawing of a section is titled.
+TEST(DensiviewSession, Contour3DOfAPlaneHasNoAxisTitles) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool titled;
+  } cases[] = {
+      {"section", "menu 40075\nmenu 40033\nmenu 40024\nanswer no\n", true},
+      {"plane", "menu 40038\nset 1095 0 0 0\nset 1096 1 0 0\nset 1097 0 1 1\nbutton 1\nmenu 40075\nmenu 40033\n"
+                "menu 40024\nanswer no\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session_Dir s;
+    ASSERT_EQ(s.run(c.script, "nacl.inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t surface = at(log, "present axes3d", at(log, "<< menu 40075"));
+    ASSERT_NE(surface, std::string::npos) << log.substr(0, 3000);
+    const std::string axes = log.substr(surface, at(log, "<< ", surface) - surface);
+    EXPECT_NE(axes.find(" text "), std::string::npos) << axes;  // the numbers
+    for (const char* title : {"\"Density\"", "\"x/a\"", "\"y/b\""})
+      EXPECT_EQ(axes.find(title) != std::string::npos, c.titled) << title << "\n" << axes;
+  }
+}
+
+// The legend writes each level as F10.3 (right-justified, the leading blanks
+// kept): one level between lo and hi falls
+// at their middle; a value wider than ten characters is ten asterisks.
+TEST(DensiviewSession, LegendLevelsAreWrittenTenWideWithThreeDecimals) {
+  struct Case {
+    const char *lo, *hi, *text;
+  } cases[] = {
+      {"0", "25", "    12.500"},            // middle 12.5
+      {"-199999", "0", "-99999.500"},       // exactly ten characters
+      {"0", "2469134", "**********"},       // 1234567.000: eleven
+      {"-1999999", "0", "**********"},      // -999999.500: eleven
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Session_Dir s;
+    const std::string script = std::string("menu 40047\nset 1088 1\nset 1089 ") + c.lo + "\nset 1090 " + c.hi +
+                               "\nbutton 1\nmenu 40049\nmenu 40033\nmenu 40024\nanswer no\n";
+    ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t legend = at(log, "<< menu 40049");
+    ASSERT_NE(legend, std::string::npos) << log.substr(0, 3000);
+    const std::string drawn = log.substr(legend, at(log, "<< ", legend + 3) - legend);
+    EXPECT_NE(drawn.find(std::string("\"") + c.text + "\""), std::string::npos) << drawn;
+  }
+}
+
 // New with its pages filled writes the job and enables the edit commands
 // and Fourier Program; it leaves Plot, Save and Print File as they were
 // (Plot stays on for the map shown before).
@@ -850,6 +903,29 @@ TEST(DensiviewSession, ObliqueSectionMasksItsBoxCorners) {
   }
   EXPECT_NEAR(std::min(masks[0][0], masks[1][0]), fx_lo, 1);
   EXPECT_NEAR(std::max(masks[0][2], masks[1][2]), fx_hi, 1);
+}
+
+// An Open of a file of unknown type leaves the monoclinic map loaded before
+// on show: seen along b it is still the parallelogram of beta = 110 degrees,
+// its two box corners masked, not a rectangle.
+TEST(DensiviewSession, FailedOpenKeepsTheMapsObliqueSections) {
+  Session_Dir s;
+  for (const char* f : {"mono.inp", "mono.fou"}) fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / f, s.dir.path / f);
+  korv::test::write_file((s.dir.path / "x.y.bin").string(), "not a map\n");
+  ASSERT_EQ(s.run("menu 40033\nmenu 40026\nfile x.y.bin\nanswer ok\nmenu 40022\nmenu 40034\nmenu 40034\nmenu 40033\nmenu 40024\n",
+                  "mono.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t unknown = at(log, "Input file type is unknown");
+  ASSERT_NE(unknown, std::string::npos) << log;
+  const size_t along_b = at(log, "<< menu 40034", at(log, "<< menu 40034", unknown) + 1);
+  ASSERT_NE(along_b, std::string::npos) << log;
+  std::istringstream in(log.substr(along_b, at(log, "<< menu 40033", along_b) - along_b));
+  int masks = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" polygon n=3 ") != std::string::npos && line.find(" solid colour=0") != std::string::npos) ++masks;
+  EXPECT_EQ(masks, 2) << log.substr(along_b, 4000);
 }
 
 // A triclinic copy of the monoclinic job, alpha = 110 degrees, seen along a:

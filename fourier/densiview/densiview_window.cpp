@@ -16,6 +16,7 @@
 #include "korv_atoms_expansion.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_maps_calculations_isosurface.h"
 #include "korv_string_utilities.h"
 
@@ -158,12 +159,6 @@ void draw_filled_contours(std::span<const float> grid, int nh, int nv) {
   gui::draw_fill(gui::FillMode::Outline);
 }
 
-std::string f_text(const char* format, double v) {
-  char b[48];
-  std::snprintf(b, sizeof b, format, v);
-  return b;
-}
-
 void draw_legend() {
   gui::draw_colour_index(120);
   gui::draw_text_style(gui::TextJustify::Left);
@@ -172,7 +167,7 @@ void draw_legend() {
   const float top = 0.90f, bottom = 0.10f, step = (top - bottom) / static_cast<float>(std::max(n, 1));
   gui::draw_rectangle(0.85f, bottom, 0.98f, top);
   for (int k = 1; k <= n; ++k) {
-    View.Level_Text(k) = korv::fixed_text(f_text("%10.3f", View.Level_Value(k)), 15);
+    View.Level_Text(k) = korv::fixed_text(korv::io::fmt("(f10.3)", View.Level_Value(k)), 15);
     const float y = top - (static_cast<float>(k) - 0.5f) * step;
     set_level_pen(k);
     gui::draw_line(0.855f, y, 0.875f, y);
@@ -229,11 +224,11 @@ void Draw_Oblique_Frame(const korv::Mat<float, 2, 4>& c) {
   }
   if (View.Plane_Mode) return;
   gui::draw_text_style(gui::TextJustify::Centre);
-  gui::plot_text(c(1, 1), c(2, 1) - off_y, f_text("%4.1f", View.Sec_H(1)));
-  gui::plot_text(c(1, 4), c(2, 4) - off_y, f_text("%4.1f", View.Sec_H(2)));
+  gui::plot_text(c(1, 1), c(2, 1) - off_y, korv::io::fmt("(f4.1)", View.Sec_H(1)));
+  gui::plot_text(c(1, 4), c(2, 4) - off_y, korv::io::fmt("(f4.1)", View.Sec_H(2)));
   gui::draw_text_style(gui::TextJustify::Right);
-  gui::plot_text(c(1, 1) - off_x, c(2, 1), f_text("%4.1f", View.Sec_V(1)));
-  gui::plot_text(c(1, 2) - off_x, c(2, 2), f_text("%4.1f", View.Sec_V(2)));
+  gui::plot_text(c(1, 1) - off_x, c(2, 1), korv::io::fmt("(f4.1)", View.Sec_V(1)));
+  gui::plot_text(c(1, 2) - off_x, c(2, 2), korv::io::fmt("(f4.1)", View.Sec_V(2)));
   gui::draw_text_style(gui::TextJustify::Centre);
 }
 
@@ -436,13 +431,16 @@ void Draw_Map() {
     s.lattice_colour = v.Fore_Colour;
     gui::present_surface(pr, s);
     gui::Axes3D axes;
-    axes.titles = {axis_name(ax(2)), axis_name(ax(1)), "Density"};
     axes.colour = axes.title_colour = v.Fore_Colour;
-    // Eleven ticks on each horizontal axis, a tenth of its range apart; the
-    // vertical axis in entry 60.
-    axes.steps = {10, 10, 0};
-    axes.edge_colours = {-1, -1, gui::palette_colour(60)};
-    axes.title_at = {0.3f, 0.3f, 0.7f};
+    if (!v.Plane_Mode) {
+      // The axes of a section are named; eleven ticks on each horizontal
+      // axis, a tenth of its range apart; the vertical axis in entry 60.
+      // A plane's in-plane axes are no cell axes: ticks and numbers only.
+      axes.titles = {axis_name(ax(2)), axis_name(ax(1)), "Density"};
+      axes.steps = {10, 10, 0};
+      axes.edge_colours = {-1, -1, gui::palette_colour(60)};
+      axes.title_at = {0.3f, 0.3f, 0.7f};
+    }
     gui::present_axes3d(pr, axes);
     gui::draw_colour_index(120);
     gui::draw_text_style(gui::TextJustify::Left);
