@@ -928,6 +928,31 @@ TEST(DensiviewSession, FailedOpenKeepsTheMapsObliqueSections) {
   EXPECT_EQ(masks, 2) << log.substr(along_b, 4000);
 }
 
+// The corner numbers of an oblique section are F4.1: the monoclinic map
+// seen along b with x running up to the limit typed; a limit of 100 cells
+// is five characters, four asterisks.
+TEST(DensiviewSession, ObliqueCornerNumbersAreFourWideWithOneDecimal) {
+  const struct {
+    const char *limit, *text;
+  } cases[] = {{"2.5", " 2.5"}, {"10", "10.0"}, {"100", "****"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    Session_Dir s;
+    for (const char* f : {"mono.inp", "mono.fou"}) fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / f, s.dir.path / f);
+    ASSERT_EQ(s.run(std::string("menu 40034\nmenu 40034\nmenu 40035\nset 1074 ") + c.limit +
+                        "\nbutton 1\nmenu 40033\nmenu 40024\n",
+                    "mono.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t limited = at(log, "<< button 1", at(log, "<< menu 40035"));
+    ASSERT_NE(limited, std::string::npos) << log;
+    const std::string drawn = log.substr(limited, at(log, "<< menu 40033", limited) - limited);
+    EXPECT_NE(drawn.find(std::string("\"") + c.text + "\""), std::string::npos) << drawn.substr(drawn.size() - 3000);
+    EXPECT_NE(drawn.find("\" 0.0\""), std::string::npos);  // the lower corners
+  }
+}
+
 // A triclinic copy of the monoclinic job, alpha = 110 degrees, seen along a:
 // the section's b and c edges meet at 110 degrees, so its sides are
 // vertical and its slanted edges drop tan(20 deg) per unit of width. The two
