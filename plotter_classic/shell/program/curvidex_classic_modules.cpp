@@ -974,6 +974,7 @@ void open_buffer_file(Curvidex_Session& s) {
   const int code = p.state.command.format_code;
   if (code == 0) {
     p.state.selection.nb_files_on_screen = 0;
+    p.readers.list_mode = false;  // a later open reads one file again
     return;
   }
   log_line(p, "          format:    " + f.label);
