@@ -539,6 +539,55 @@ TEST_F(CurvidexFileMenu, OpenCommandsLogTheFormatLabelAndEachFile) {
   EXPECT_EQ(l.find("format   :"), std::string::npos) << l;
 }
 
+// Cancel in a buffer file's format dialog leaves no list of files behind:
+// the next Open pattern file reads its one file, whichever came before.
+TEST_F(CurvidexFileMenu, CancelledBufferFormatLeavesOpenPatternWorking) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  const std::string a = (job() / "a.xy").string(), buf = (job() / "two.buf").string();
+  struct Case {
+    const char* what;
+    std::string before;
+  };
+  const Case cases[] = {
+      {"on a fresh start", ""},
+      {"after a pattern was shown", "menu 101\nselect 3 1\nbutton 4\nfile " + a + "\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(curvidex(c.before + "menu 110\nfile " + buf + "\nselect 3 1\nbutton 5\nmenu 101\nselect 3 1\nbutton 4\nfile " +
+                       a + "\nmenu 16385\nanswer yes\n"),
+              0)
+        << c.what << out();
+    const std::string l = run_log();
+    const size_t at = l.find("> Open a data file:\n", l.find("> Open a buffer file:\n"));
+    ASSERT_NE(at, std::string::npos) << c.what << l;
+    EXPECT_NE(l.find("          file name: " + a + "\n", at), std::string::npos) << c.what << l.substr(at);
+    EXPECT_EQ(l.find("pattern store is full"), std::string::npos) << c.what << l;
+    EXPECT_EQ(log().find("pattern store is full"), std::string::npos) << c.what;
+  }
+}
+
+// The open file-information window is written anew after Open pattern
+// file and Open raw data file: first the one pattern, then both.
+TEST_F(CurvidexFileMenu, OpenFilesRewriteTheFileInformationWindow) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  ASSERT_EQ(curvidex("menu 116\nmenu 101\nselect 3 1\nbutton 4\nfile " + (job() / "b.xy").string() +
+                         "\nmenu 16385\nanswer yes\n",
+                     "a.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t open = l.find("<< menu 101");
+  ASSERT_NE(open, std::string::npos) << l;
+  // Each row: its number, then the file's name.
+  EXPECT_NE(l.find("\"   1  a.xy "), std::string::npos) << l;
+  EXPECT_EQ(l.rfind("\"   2  b.xy ", open), std::string::npos) << l;
+  EXPECT_NE(l.find("\"   1  a.xy ", open), std::string::npos) << l.substr(open);
+  EXPECT_NE(l.find("\"   2  b.xy ", open), std::string::npos) << l.substr(open);
+}
+
 // An open command's dialog proposes the file chosen last of its own kind:
 // the first Open pattern file starts in the data folder, the second
 // proposes the pattern file chosen by the first, View file the current

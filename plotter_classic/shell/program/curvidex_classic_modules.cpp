@@ -947,6 +947,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   if (raw) k.raw_data_loaded = true, p.state.files.raw_file_name = name;
   if (k.isis_data_loaded) p.state.files.isis_file_name = p.state.files.current_file_name;
   after_load(p);
+  file_infos_again(p);
   // The scans of a multi-scan file may be saved one by one.
   if (raw && (code == 56 || code == 58)) {
     p.window.menu_item_state[123] = 0;
@@ -974,6 +975,7 @@ void open_buffer_file(Curvidex_Session& s) {
   const int code = p.state.command.format_code;
   if (code == 0) {
     p.state.selection.nb_files_on_screen = 0;
+    p.readers.list_mode = false;  // a later open reads one file again
     return;
   }
   log_line(p, "          format:    " + f.label);
