@@ -461,15 +461,7 @@ void export_plot(gui::HardcopyDevice device, const std::string& ext) {
 // whatever the dialog chose; a Cancel prints nothing.
 void print_plot() {
   gui::HardcopyRequest req;
-  req.device = gui::HardcopyDevice::Printer;
-  req.to_printer = true;
-  if (!gui::print_dialog(req.printer)) return;
-  gui::print_landscape(req.printer);
-  req.landscape = true;
-  req.width_mm = req.printer.page_width_mm;
-  req.height_mm = req.printer.page_height_mm;
-  req.dots_per_mm = 12.0f;  // 300 dots an inch on paper
-  if (!gui::hardcopy_begin(req)) return;
+  if (!gui::printer_request_landscape(req) || !gui::hardcopy_begin(req)) return;
   draw_plane_on_page(req);
   std::string reason;
   if (!gui::hardcopy_end(reason)) Error_Message("The plot could not be printed: " + reason);

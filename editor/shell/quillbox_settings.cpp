@@ -70,7 +70,8 @@ void Read_Editor_Settings() {
   const std::string path = Settings_File_Name();
   std::string why = korv::io::input_file_refusal(path);
   bool found = false;
-  auto take = [&s](std::string_view record) {
+  auto take = [](std::string_view record) {
+    Editor_Settings_Type& s = Editor_Settings;
     // Whole lines: a tool line as written may pass 80 characters.
     const std::string line = left_adjusted(record);
     if (line.empty() || line[0] == '!') return true;

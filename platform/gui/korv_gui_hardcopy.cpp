@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "korv_gui_core.h"
+#include "korv_gui_modal.h"
 #include "korv_gui_hardcopy_bmp.h"
 #include "korv_gui_hardcopy_cgm.h"
 #include "korv_gui_hardcopy_dxf.h"
@@ -191,6 +192,20 @@ bool hardcopy_device_for(std::string_view path, HardcopyDevice& device) {
       return true;
     }
   return false;
+}
+
+bool printer_request_landscape(HardcopyRequest& request, float dots_per_mm) {
+  PrintSetup printer = request.printer;
+  if (!print_dialog(printer)) return false;
+  print_landscape(printer);
+  request.device = HardcopyDevice::Printer;
+  request.to_printer = true;
+  request.printer = printer;
+  request.landscape = true;
+  request.width_mm = printer.page_width_mm;
+  request.height_mm = printer.page_height_mm;
+  request.dots_per_mm = dots_per_mm;
+  return true;
 }
 
 bool hardcopy_begin(const HardcopyRequest& r) {

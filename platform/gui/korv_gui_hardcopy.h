@@ -40,6 +40,11 @@ struct HardcopyRequest {
 inline constexpr int hardcopy_target = -2;  // DrawTarget id of the page (bitmap true)
 
 bool hardcopy_begin(const HardcopyRequest& request);
+// A printed page: the printer chosen in print_dialog, its page turned
+// landscape whatever the dialog chose (print_landscape), rastered at
+// dots_per_mm (12: 300 dots an inch).  False when the dialog is cancelled,
+// the request then untouched.
+bool printer_request_landscape(HardcopyRequest& request, float dots_per_mm = 12.0f);
 bool hardcopy_end(std::string& reason);
 bool hardcopy_active();
 // Primitives kept since hardcopy_begin.

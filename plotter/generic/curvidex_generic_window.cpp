@@ -114,17 +114,9 @@ void Print_Generic_Graphics() {
   gui::HardcopyRequest rq;
   rq.path = "generic.ps";
   if (!gui::hardcopy_options(rq, {gui::HardcopyDevice::PostScript, gui::HardcopyDevice::Printer}, "Print")) return;
-  if (rq.device == gui::HardcopyDevice::Printer) {
-    // The printer chosen in the print dialog, its page turned landscape;
-    // a Cancel there prints nothing.
-    rq.to_printer = true;
-    if (!gui::print_dialog(rq.printer)) return;
-    gui::print_landscape(rq.printer);
-    rq.landscape = true;
-    rq.width_mm = rq.printer.page_width_mm;
-    rq.height_mm = rq.printer.page_height_mm;
-    rq.dots_per_mm = 12.0f;  // 300 dots an inch on paper
-  }
+  // The printer chosen in the print dialog, its page turned landscape; a
+  // Cancel there prints nothing.
+  if (rq.device == gui::HardcopyDevice::Printer && !gui::printer_request_landscape(rq)) return;
   std::string reason;
   if (!gui::hardcopy_begin(rq)) {
     korv::Error_Message("Printing failed: The hardcopy could not be begun");
