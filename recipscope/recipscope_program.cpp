@@ -125,7 +125,11 @@ void Open_Job_File(const std::string& path) {
   Job.Input_File = path;
   Read_Visualizer_Input();
   if (Job.Input_Error) return;
-  Shell.Export_Base_Name = (fs::path(Job.Input_File).parent_path() / fs::path(Job.Input_File).stem()).string();
+  // the exports beside the job, wherever the working directory goes later
+  std::error_code ec;
+  fs::path job = fs::absolute(fs::path(Job.Input_File), ec);
+  if (ec) job = fs::path(Job.Input_File);
+  Shell.Export_Base_Name = (job.parent_path() / job.stem()).string();
   for (int c : {40010, 40107, 40112}) enable(c, true);
   Show_Status_Cell(Job.Job_Cells(1));
   Show_Status_SpaceGroup(Job.Job_SpG);
@@ -179,8 +183,9 @@ void Open_Job_File(const std::string& path) {
 
 namespace {
 
-// The file dialog of Open: the chosen name, blank when cancelled (which the
-// reader refuses without a message).
+// The file dialog of Open: the chosen file's name after its folder, which
+// the dialog makes the working directory; blank when cancelled (which the
+// reader refuses without a message).  The name is kept whole, however long.
 std::string Open_Input_Dialog() {
   gui::FileRequest req;
   req.filter = "Recipscope File|*.klf|";
@@ -189,7 +194,9 @@ std::string Open_Input_Dialog() {
   req.start_name = (fs::current_path(ec) / "*.klf").string();
   req.flags = gui::file_must_exist | gui::file_change_dir;
   std::string name;
-  return gui::select_file(req, name) ? name.substr(0, 512) : std::string();
+  if (!gui::select_file(req, name)) return std::string();
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 void close_job() {

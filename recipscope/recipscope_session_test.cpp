@@ -208,12 +208,15 @@ Space_Frame frame_after(const std::string& log, const std::string& step) {
   if (at == std::string::npos) return f;
   const size_t end = log.find("\n<< ", at + 3);
   for (const std::string& line : korv::test::split_lines(log.substr(at, end - at))) {
-    if (line.rfind("draw bitmap 1 clear", 0) == 0) f = Space_Frame{};
-    int x0, y0, x1, y1;
-    if (line.rfind("draw bitmap 1 polygon", 0) == 0 && line.find(" solid ") != std::string::npos)
+    // the view's bitmap, made anew each time the view is shown
+    int bitmap = 0, x0, y0, x1, y1;
+    char what[16] = "";
+    if (std::sscanf(line.c_str(), "draw bitmap %d %15s", &bitmap, what) != 2) continue;
+    if (std::string(what) == "clear") f = Space_Frame{};
+    if (std::string(what) == "polygon" && line.find(" solid ") != std::string::npos)
       f.discs.push_back(line.substr(line.find("bounds"), line.find(" checksum") - line.find("bounds")));
     if (line.find(" colour=16711680 ") != std::string::npos &&
-        std::sscanf(line.c_str(), "draw bitmap 1 line %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4)
+        std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4)
       f.a_x = x1, f.a_y = y1;
   }
   std::sort(f.discs.begin(), f.discs.end());
@@ -271,6 +274,49 @@ TEST(RecipscopeSession, ZoomDragsMultiplyWithoutBound) {
   ASSERT_GT(before.a_x, 512 + 50) << s.log.substr(0, 3000);
   const double want = (before.a_x - 512) * std::pow(0.9, 160) * std::pow(1.1, 150);
   EXPECT_NEAR(after.a_x - 512, want, 1.5) << before.a_x;
+}
+
+// 3D Visualization and Open into the 3-D view choose the turning mode
+// alone, whatever mode was chosen before: after the zoom mode, a drag of 20
+// moves upwards turns the points about the screen's horizontal axis and
+// leaves the a* axis (along it) as long as it was (1.1^20 = 6.7 times as
+// long had the zoom gone on), with the turning button alone pressed.
+TEST(RecipscopeSession, TheTurningModeComesAloneWithThe3DView) {
+  const struct {
+    const char* label;
+    const char* job;
+    std::string steps;  // after the job's Open
+    std::string shown;  // the step that shows the 3-D view afresh
+  } cases[] = {
+      {"plane view and back", "fap.klf", "menu 40112\nmenu 40119\nmenu 40117\nmenu 40112\n", "menu 40112"},
+      {"Open of a 3-D job", "ed.klf", "menu 40119\nmenu 40007\nfile @angles.klf\n", "file @angles.klf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    auto paths = [&](std::string t) {
+      for (size_t at = t.find('@'); at != std::string::npos; at = t.find('@', at)) t.replace(at, 1, s.path("") );
+      return t;
+    };
+    std::string drag = "down 1 400 300\n";
+    std::string last;
+    for (int y = 299; y >= 280; --y) drag += (last = "move 400 " + std::to_string(y)) + "\n";
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.job) + "\n" + paths(c.steps) + drag + "up 1 400 280\nmenu 40113\n"), 0)
+        << s.out;
+    const Space_Frame before = frame_after(s.log, paths(c.shown)), after = frame_after(s.log, last);
+    ASSERT_GT(before.a_x, 512 + 10) << s.log.substr(0, 3000);
+    ASSERT_EQ(before.a_y, 409) << "a* along +x from the centre (512, 409)";
+    EXPECT_NEAR(after.a_x, before.a_x, 1);
+    EXPECT_NEAR(after.a_y, before.a_y, 1);
+    EXPECT_NE(after.discs, before.discs) << "the points turn";
+    const size_t at = s.log.rfind("<< " + paths(c.shown) + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string shown = s.log.substr(at, s.log.find("\n<< ", at + 3) - at);
+    EXPECT_NE(shown.find("toolbar-button @0 40118 enabled checked\n"), std::string::npos) << shown.substr(0, 2000);
+    for (const int other : {40116, 40120, 40119})
+      EXPECT_NE(shown.find("toolbar-button @0 " + std::to_string(other) + " enabled unchecked\n"), std::string::npos)
+          << other;
+  }
 }
 
 // The first point disc drawn after each occurrence of a script line: the
@@ -840,15 +886,16 @@ TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
 // Determine Unit Cell shows its listing in a window: the planes of ed.klf
 // (reciprocal lengths 1/4, 1/5 and 1/6) give the orthorhombic 4 x 5 x 6 cell.
 // Job files that are no regular files, or whose first byte does not read,
-// opened with Open: refused in a box naming the file and why (it was
-// "contains nothing"), the FIFO never opened (it hung the program).
+// opened with Open: refused in a box naming the file (by its name in the
+// folder the dialog went to) and why (it was "contains nothing"), the FIFO
+// never opened (it hung the program).
 TEST(RecipscopeSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
   Session s;
   const korv::test::Unreadable_Inputs bad(s.dir.path, ".klf");
   for (const auto& c : bad.inputs) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.name) + "\nanswer ok\nmenu 40113\n"), 0) << s.out;
-    EXPECT_TRUE(s.has("The file " + s.path(c.name) + " cannot be read: " + c.reason)) << s.log;
+    EXPECT_TRUE(s.has("text=\"The file " + c.name + " cannot be read: " + c.reason)) << s.log;
     EXPECT_FALSE(s.has("contains nothing")) << s.log;
   }
   EXPECT_FALSE(bad.fifo.opened());
@@ -871,7 +918,9 @@ TEST(RecipscopeSession, DialogFilesThatAreNoRegularFilesAreRefused) {
       SCOPED_TRACE(std::to_string(command) + " " + name);
       ASSERT_EQ(s.run("menu " + std::to_string(command) + "\nfile " + s.path(name) + "\nanswer ok\nmenu 40113\n"), 0)
           << s.out;
-      EXPECT_TRUE(s.has("The file " + s.path(name) + " cannot be read: " + reason)) << s.log;
+      // Open names the job file by its name in the folder it went to
+      const std::string named = command == 40007 ? name : s.path(name);
+      EXPECT_TRUE(s.has("text=\"The file " + named + " cannot be read: " + reason)) << s.log;
     }
   }
   EXPECT_FALSE(bad.fifo.opened());
@@ -1012,6 +1061,37 @@ TEST(RecipscopeSession, FileDialogsStartAtTheFileChosenBefore) {
   const size_t editor = after.find("Recipscope ASCII Editor");
   ASSERT_NE(editor, std::string::npos) << after;
   EXPECT_NE(after.find("TITLE  Fluorapatite", editor), std::string::npos) << after;  // the file chosen before
+}
+
+// Open takes the chosen file by its name in its folder, which becomes the
+// working folder: a job in another folder than the program's reads the
+// angle file it names beside it, Edit input KLF file shows it and the export
+// goes beside it; a name of 200 characters is read whole.
+TEST(RecipscopeSession, OpenReadsTheJobInItsOwnFolder) {
+  const struct {
+    const char* folder;
+    std::string name;
+  } cases[] = {{"jobs.d 2-\u00fc", "angles.klf"}, {"long", std::string(196, 'n') + ".klf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    Session s;
+    const fs::path folder = s.dir.path / c.folder;
+    fs::create_directory(folder);
+    fs::copy_file(s.path("angles.klf"), folder / c.name);
+    fs::copy_file(s.path("angles.ang"), folder / "angles.ang");
+    fs::remove(s.path("angles.ang"));  // only the job's folder holds it
+    ASSERT_EQ(s.run("menu 40007\nfile " + (folder / c.name).string() + "\nmenu 40115\nclose @1\nmenu 40008\nmenu 40113\n"),
+              0)
+        << s.out;
+    EXPECT_FALSE(s.has("\nbox ")) << s.log;
+    // the cubic cell of 5 A of the job, its points drawn in the 3-D view
+    EXPECT_TRUE(s.has("status 0 part 2 \"      5.0000      5.0000      5.0000   90.00   90.00   90.00\"")) << s.log;
+    EXPECT_TRUE(s.has("bitmap 1 create 1024x"));
+    const size_t edit = s.log.find("<< menu 40115");
+    ASSERT_NE(edit, std::string::npos);
+    EXPECT_NE(s.log.find("TITLE  Bisecting settings of a cubic crystal", edit), std::string::npos) << s.log.substr(edit);
+    EXPECT_TRUE(fs::exists(folder / (c.name.substr(0, c.name.size() - 4) + ".ps")));
+  }
 }
 
 // The File menu's items read as written, the accelerator after the tab.
