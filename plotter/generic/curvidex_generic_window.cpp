@@ -135,7 +135,7 @@ void Export_Generic_Graphics(std::string_view kind) {
   if (!gui::select_file(rq, name) || std::string(korv::trimmed(name)).empty()) return;
   std::string reason;
   if (!Write_Generic_Graphics(kind, std::string(korv::trimmed(name)), reason))
-    korv::Error_Message("Export failed: " + reason);
+    korv::Error_Message("The graphics file was not written: " + reason);
 }
 
 void Generic_Graphics_Command(int command, int& status) {

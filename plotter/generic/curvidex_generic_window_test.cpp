@@ -79,6 +79,19 @@ TEST_F(GenericWindow, OpenExportCloseAndExit) {
   }
 }
 
+// An export that cannot be written (its folder does not exist) is named in
+// a box with the reason, and leaves no file.
+TEST_F(GenericWindow, ExportThatCannotBeWrittenIsNamedInABox) {
+  const std::string gdf = std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf";
+  ASSERT_NO_FATAL_FAILURE(begin("file " + gdf + "\nmenu 40195 @1\nfile no such folder/plot\nanswer ok\nmenu 40205 @1\n"));
+  Generic_Graphics_Window(true);
+  const std::string log = gui::recording_log();
+  const size_t box = log.find("The graphics file was not written: ");
+  ASSERT_NE(box, std::string::npos) << log.substr(0, 3000);
+  EXPECT_NE(log.find("plot.ps", box), std::string::npos) << log.substr(box, 300);
+  EXPECT_FALSE(fs::exists("no such folder"));
+}
+
 // Print: the options dialog's Printer goes on to the print dialog and the
 // plot to the printer chosen there, the page turned landscape (A4: 297 x
 // 210 mm, 3564 x 2520 dots at 12 a mm; Letter 279.4 x 215.9 mm, 3353 x
