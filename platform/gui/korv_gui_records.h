@@ -139,7 +139,10 @@ struct FileRequest {
   std::string title;
   std::string filter;
   int filter_index = 1;    // 1-based pair shown first; the chosen one on return
-  std::string start_name;  // file name (or folder) the dialog starts with
+  // File name (or folder, ending in "/") the dialog starts with; a name
+  // holding "*" or "?" is patterns ("*.XY;*.DAT", after its folder): the
+  // dialog lists what they match and proposes no file.
+  std::string start_name;
 };
 
 // A filter pair.

@@ -651,6 +651,34 @@ QStringList name_filters(const std::string& filter) {
   return out;
 }
 
+// A proposed name holding "*" or "?" ("*.XY;*.DAT") is patterns: the
+// dialog lists the files they match and proposes no file.  The filter pair
+// of the same patterns is chosen, else a pair of them shown after the
+// request's pairs (answered as none of them).
+bool is_pattern_name(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+void show_pattern_name(QFileDialog* d, const std::string& name, const std::string& filter, const QStringList& filters) {
+  const std::vector<FileFilter> pairs = parse_filter(filter);
+  const std::vector<FileFilter> proposed = parse_filter("|" + name);
+  const std::vector<std::string> patterns = proposed.empty() ? std::vector<std::string>{} : proposed.front().patterns;
+  auto same = [&patterns](const std::vector<std::string>& other) {
+    if (other.size() != patterns.size()) return false;
+    for (size_t k = 0; k < other.size(); ++k)
+      if (QString::compare(qstr(other[k]), qstr(patterns[k]), Qt::CaseInsensitive) != 0) return false;
+    return true;
+  };
+  for (size_t k = 0; k < pairs.size() && static_cast<qsizetype>(k) < filters.size(); ++k)
+    if (same(pairs[k].patterns)) {
+      d->selectNameFilter(filters[static_cast<qsizetype>(k)]);
+      return;
+    }
+  QString shown;
+  for (const std::string& p : patterns) shown += (shown.isEmpty() ? "" : " ") + qstr(p);
+  const QString added = qstr(name) + " (" + shown + ")";
+  d->setNameFilters(QStringList(filters) << added);
+  d->selectNameFilter(added);
+}
+
 void open_file_dialog(const WindowRecord& w) {
   auto* d = new QFileDialog(parent_frame(), qstr(w.file.title));
   d->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -673,7 +701,10 @@ void open_file_dialog(const WindowRecord& w) {
     if (!w.file.start_name.empty()) {
       QFileInfo fi(qstr(w.file.start_name));
       d->setDirectory(fi.absolutePath());
-      d->selectFile(fi.fileName());
+      if (is_pattern_name(fi.fileName().toStdString()))
+        show_pattern_name(d, fi.fileName().toStdString(), w.file.filter, filters);
+      else
+        d->selectFile(fi.fileName());
     }
   }
   const int id = w.id;

@@ -433,6 +433,55 @@ TEST_F(GuiQt, FileDialogAnswerGoesThroughTheLayerRules) {
   EXPECT_EQ(name, "");
 }
 
+// A proposed name of patterns ("*.xy;*.dat" after its folder) opens the
+// dialog in that folder listing what the patterns match: the pair of the
+// same patterns chosen (else a pair of them added, answered as none), no
+// file proposed in the name field.
+TEST_F(GuiQt, FileDialogTakesAProposedPatternAsItsFilter) {
+  open_main_window(WindowLayout{"patterns", 0, 0, 300, 200, 0});
+  const std::filesystem::path dir = std::filesystem::current_path() / "GuiQt pattern.d-ü";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "GuiQt_pattern.xy") << "x\n";
+  const struct {
+    const char* filter;
+    const char* start;
+    const char* shown;  // the name filter chosen
+    int filters;        // the name filters shown
+    int first, index;   // the pair asked for first, the pair answered
+  } cases[] = {
+      {"All files|*.*|Data|*.xy;*.dat", "*.xy;*.dat", "Data (*.xy *.dat)", 2, 1, 2},
+      {"All files|*.*|Data|*.XY;*.DAT", "*.xy;*.dat", "Data (*.XY *.DAT)", 2, 1, 2},
+      {"Control files|*.pcr|All files|*.*", "*.xy", "*.xy (*.xy)", 3, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    QString folder, typed = "unset", chosen;
+    int shown = 0;
+    when_modal<QFileDialog>([&](QFileDialog* d) {
+      folder = d->directory().absolutePath();
+      if (QLineEdit* edit = d->findChild<QLineEdit*>("fileNameEdit")) typed = edit->text();
+      chosen = d->selectedNameFilter();
+      shown = static_cast<int>(d->nameFilters().size());
+      d->selectFile(QString::fromStdString((dir / "GuiQt_pattern.xy").string()));
+      static_cast<QDialog*>(d)->accept();
+    });
+    FileRequest r;
+    r.title = "Open";
+    r.filter = c.filter;
+    r.flags = file_must_exist;
+    r.filter_index = c.first;
+    r.start_name = dir.string() + "/" + c.start;
+    std::string name;
+    ASSERT_TRUE(select_file(r, name));
+    EXPECT_EQ(folder.toStdString(), dir.string());
+    EXPECT_EQ(typed.toStdString(), "");
+    EXPECT_EQ(chosen.toStdString(), c.shown);
+    EXPECT_EQ(shown, c.filters);
+    EXPECT_EQ(name, (dir / "GuiQt_pattern.xy").string());
+    EXPECT_EQ(r.filter_index, c.index);
+  }
+}
+
 // A name typed into the file dialog opens the name completion's list; the
 // dialog answered while the list is up takes the list with it: no popup of
 // it stays drawn over the program's window.

@@ -588,32 +588,59 @@ TEST_F(CurvidexFileMenu, OpenFilesRewriteTheFileInformationWindow) {
   EXPECT_NE(l.find("\"   2  b.xy ", open), std::string::npos) << l.substr(open);
 }
 
-// An open command's dialog proposes the file chosen last of its own kind:
-// the first Open pattern file starts in the data folder, the second
-// proposes the pattern file chosen by the first, View file the current
-// file.
+// An open command's dialog proposes the file chosen last of its own kind.
+// While none was chosen, Open pattern file proposes the file patterns of
+// the format chosen (those of the settings) in the data folder, Open raw
+// data file the data folder alone; a buffer file chosen is not taken for
+// a pattern file.  View file proposes the current file.
 TEST_F(CurvidexFileMenu, OpenDialogsProposeTheLastFileOfTheirKind) {
+  korv::test::write_file((pvs() / "curvidex.set").string(),
+                         "[OPTIONS]\nwrite_log_file=y\n[DATA FILES EXTENSIONS]\n! n ext type\n"
+                         " 1 *.xy;*.dat    ! 1. my xy files\n");
+  const fs::path data = job() / "scans d";
+  fs::create_directories(data);
   korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
   korv::test::write_file((job() / "b.xy").string(), "10.0 5.0\n10.5 7.0\n11.0 9.0\n");
+  korv::test::write_file((job() / "one.buf").string(), "a.xy\n");
   const std::string a = (job() / "a.xy").string(), b = (job() / "b.xy").string();
-  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + a + "\nmenu 101\nselect 3 1\nbutton 4\nfile " + b +
-                     "\nmenu 115\nfile " + a + "\nmenu 16385\nanswer yes\n"),
-            0)
-      << out();
+  const std::string pattern = "menu 101\nselect 3 1\nbutton 4\nfile ";
+  const struct {
+    const char* what;
+    std::string actions;
+    std::vector<std::string> starts;  // of the dialogs "Select a data file:" in turn
+  } cases[] = {
+      {"two pattern files", pattern + a + "\n" + pattern + b + "\n", {data.string() + "/*.xy;*.dat", a}},
+      {"a raw data file, then a pattern file",
+       "menu 102\nselect 3 1\nbutton 4\nanswer cancel\n" + pattern + a + "\n",
+       {data.string() + "/", data.string() + "/*.xy;*.dat"}},
+      {"a buffer file, then a pattern file",
+       "menu 110\nfile " + (job() / "one.buf").string() + "\nselect 3 1\nbutton 4\n" + pattern + b + "\n",
+       {job().string() + "/*.xy;*.dat"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // (the quit writes the folder of the last file there)
+    korv::test::write_file((pvs() / "curvidex.dir").string(), data.string() + "/\n");
+    ASSERT_EQ(curvidex(c.actions + "menu 16385\nanswer yes\n"), 0) << out();
+    std::vector<std::string> starts;
+    for (const std::string& line : korv::test::split_lines(log()))
+      if (line.find("file-dialog ") != std::string::npos && line.find("\"Select a data file:\"") != std::string::npos)
+        starts.push_back(line.substr(line.find(" start=") + 7));
+    EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+    ASSERT_EQ(starts.size(), c.starts.size()) << log();
+    for (size_t k = 0; k < starts.size(); ++k) EXPECT_EQ(starts[k], "\"" + c.starts[k] + "\"") << k;
+  }
+  // The pattern file's dialog has the format's label and patterns as its filter.
+  EXPECT_NE(log().find("title=\"Select a data file:\" filter=\"1. my xy files|*.xy;*.dat\""), std::string::npos)
+      << log();
   // View file proposes the current file, the one read last.
+  ASSERT_EQ(curvidex(pattern + a + "\n" + pattern + b + "\nmenu 115\nfile " + a + "\nmenu 16385\nanswer yes\n"), 0)
+      << out();
   const std::string l = log();
   const size_t view = l.find("file-dialog ", l.find("<< menu 115"));
   ASSERT_NE(view, std::string::npos) << l;
   EXPECT_NE(l.substr(view, l.find('\n', view) - view).find(" start=\"" + b + "\""), std::string::npos)
       << l.substr(view, 400);
-  std::vector<std::string> starts;
-  for (const std::string& line : korv::test::split_lines(log()))
-    if (line.find("file-dialog ") != std::string::npos && line.find("\"Select a data file:\"") != std::string::npos)
-      starts.push_back(line.substr(line.find(" start=") + 7));
-  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
-  ASSERT_EQ(starts.size(), 2u) << log();
-  EXPECT_NE(starts[0], "\"" + a + "\"");
-  EXPECT_EQ(starts[1], "\"" + a + "\"");
 }
 
 // Open Rietveld/profile file (103) logs its heading alone: neither the

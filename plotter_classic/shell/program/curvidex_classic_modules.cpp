@@ -813,22 +813,31 @@ void after_load(curvidex_params& p) {
 
 // An open dialog over a format list; code: the chosen pair's place.  With
 // a kind's name (the file chosen last of that kind) the dialog proposes it
-// and the choice is kept there; else it starts in the data folder.
+// and the choice is kept there; else it starts in the data folder,
+// proposing the file patterns given ("*.XY;*.DAT") when there are some.
 bool choose_file(curvidex_params& p, const char* title, const std::string& filter, int& pair, std::string& name,
-                 std::string* kind_name = nullptr) {
+                 std::string* kind_name = nullptr, const std::string& patterns = {}) {
   gui::FileRequest r;
   r.title = title;
   r.filter = filter;
   r.flags = gui::file_must_exist;
   r.filter_index = pair;
-  r.start_name = kind_name && !blank_text(*kind_name) ? *kind_name : p.state.dirs.data_dir;
+  if (kind_name && !blank_text(*kind_name)) {
+    r.start_name = *kind_name;
+  } else {
+    r.start_name = p.state.dirs.data_dir;
+    if (!blank_text(patterns)) {
+      if (!r.start_name.empty() && r.start_name.back() != '/') r.start_name += '/';
+      r.start_name += trimmed(patterns);
+    }
+  }
   if (!gui::select_file(r, name)) return false;
   pair = r.filter_index;
   std::string short_name, folder;
   get_name_directory(name, short_name, folder);
   if (!folder.empty()) p.state.dirs.data_dir = folder;
-  p.state.files.input_file_name = p.state.files.open_dialog_file_name = name;
-  if (kind_name) *kind_name = name;
+  p.state.files.input_file_name = name;
+  (kind_name ? *kind_name : p.state.files.open_dialog_file_name) = name;
   return true;
 }
 
@@ -907,8 +916,11 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   }
   std::string name;
   int pair = 1;
+  // A pattern file's dialog proposes the format's file patterns while no
+  // pattern file was chosen yet; a raw file's proposes no patterns.
   if (!choose_file(p, "Select a data file:", format_entry_filter(f), pair, name,
-                   raw ? &p.state.files.raw_file_name : &p.state.files.open_dialog_file_name))
+                   raw ? &p.state.files.raw_file_name : &p.state.files.open_dialog_file_name,
+                   raw ? std::string() : f.patterns))
     return;
   p.state.command.format_code = code;
   // The loaded patterns back in 2theta and on a linear scale while it is read.
