@@ -10,6 +10,7 @@
 #include "korv_crystal_metrics_lattice.h"
 #include "korv_geometry_rotations.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
@@ -75,10 +76,10 @@ bool regenerate_plane() {
 }
 
 void Show_Status_Cell(const Cell_Type& c) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%12.4f%12.4f%12.4f%8.2f%8.2f%8.2f", double(c.cell_len(1)), double(c.cell_len(2)),
-                double(c.cell_len(3)), double(c.cell_ang(1)), double(c.cell_ang(2)), double(c.cell_ang(3)));
-  gui::set_status_text(0, 2, buf);
+  // A value too wide for its field shows as the field's asterisks.
+  gui::set_status_text(0, 2,
+                       io::fmt("(3f12.4,3f8.2)", c.cell_len(1), c.cell_len(2), c.cell_len(3), c.cell_ang(1),
+                               c.cell_ang(2), c.cell_ang(3)));
 }
 
 void Show_Status_SpaceGroup(const Space_Group_Type& g) {

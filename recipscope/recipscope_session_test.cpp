@@ -544,19 +544,25 @@ TEST(RecipscopeSession, ResolutionDialogTakesItsFieldsAsTheyRead) {
 }
 
 // The cell and group dialogs: five numbers are refused with their message
-// and the cell kept; six change it (status bar, plane redrawn); a symbol the
+// and the cell kept; six change it (status bar, plane redrawn; an edge too
+// wide for its field shows as asterisks there); a symbol the
 // symmetry module refuses keeps the group; a valid one replaces it.
 TEST(RecipscopeSession, CellAndGroupDialogs) {
   Session s;
   const std::string script = "menu 40007\nfile " + s.path("fap.klf") +
                              "\nmenu 40019\nset 1042 9 9 7 90 90\nbutton 1\nanswer ok\n"
                              "menu 40019\nset 1042 9.5 9.5 7 90 90 120\nbutton 1\n"
+                             "menu 40019\nset 1042 12345678 9.5 7 90 90 120\nbutton 1\nanswer ok\n"
+                             "menu 40019\nset 1042 9.5 9.5 7 90 90 120\nbutton 1\n"
                              "menu 40020\nset 1039 Q 7 z\nbutton 1\nanswer ok\n"
                              "menu 40020\nset 1039 P 6/m\nbutton 1\nmenu 40113\n";
   ASSERT_EQ(s.run(script), 0) << s.out;
   EXPECT_TRUE(s.has("6 real numbers should be given for the cell parameters"));
   EXPECT_TRUE(s.has("status 0 part 2 \"      9.5000      9.5000      7.0000   90.00   90.00  120.00\""));
-  EXPECT_EQ(s.count("status 0 part 4 \"P 63/m\""), 4u);  // open, two cell dialogs, the refused group
+  // an edge too long for its twelve columns (F12.4) shows as asterisks, the
+  // other fields in their places
+  EXPECT_TRUE(s.has("status 0 part 2 \"************      9.5000      7.0000   90.00   90.00  120.00\"")) << s.log;
+  EXPECT_EQ(s.count("status 0 part 4 \"P 63/m\""), 6u) << s.log;  // open, four cell dialogs, the refused group
   EXPECT_TRUE(s.has("status 0 part 4 \"P 6/m\""));
 }
 
