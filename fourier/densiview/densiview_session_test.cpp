@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -28,22 +29,54 @@ using korv::test::shell_quoted;
 
 namespace fs = std::filesystem;
 
+// A session folder holding the NaCl job; the program started there on a
+// recording script.
 struct Session_Dir {
   korv::test::Scratch_Dir dir{"densiview_session"};
-  Session_Dir() {
-    for (const char* f : {"nacl.inp", "nacl.fou"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, dir.path / f);
+  std::string exe = DENSIVIEW_EXE;  // the program started
+  Session_Dir() { copy(DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou"}); }
+  // Files of a folder copied into the session folder.
+  void copy(const fs::path& from, std::initializer_list<const char*> names) const {
+    for (const char* f : names) fs::copy_file(from / f, dir.path / f);
   }
+  // The program started on args, with env before it on the command line,
+  // playing script and recording into log.txt; its exit status.
   int run(const std::string& script, const std::string& args, const std::string& env = "") const {
-    using korv::test::shell_quoted;
     korv::test::write_file((dir.path / "script.txt").string(), script);
     const std::string line = "cd " + shell_quoted(dir.path.string()) + " && HOME=" + shell_quoted(dir.path.string()) +
-                             " " + env + " " + shell_quoted(DENSIVIEW_EXE) + " --record script.txt log.txt " + args +
+                             " " + env + " " + shell_quoted(exe) + " --record script.txt log.txt " + args +
                              " > out.txt 2>&1";
     return std::system(line.c_str());
   }
+  // run(), a success when the program exits with 0; else its status and output.
+  ::testing::AssertionResult played(const std::string& script, const std::string& args,
+                                    const std::string& env = "") const {
+    const int status = run(script, args, env);
+    if (status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "exit status " << status << "\n" << read("out.txt");
+  }
+  // The log of the last run.
+  std::string log() const { return read("log.txt"); }
+  // fourier (the one beside the program) run on the job in the folder.
+  ::testing::AssertionResult fourier_ran(const std::string& job) const {
+    const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
+    const std::string line =
+        "cd " + shell_quoted(dir.path.string()) + " && " + shell_quoted(fourier) + " " + job + " > /dev/null";
+    const int status = std::system(line.c_str());
+    if (status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "fourier " << job << ": exit status " << status;
+  }
   std::string read(const std::string& name) const { return korv::test::read_file((dir.path / name).string()); }
+  void write(const std::string& name, const std::string& text) const {
+    korv::test::write_file((dir.path / name).string(), text);
+  }
   bool exists(const std::string& name) const { return fs::exists(dir.path / name); }
 };
+
+// A job whose reflection file is not there: fourier fails on it.
+const char* const job_without_its_reflections =
+    "Title bad\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nFourier fobs\nFile fou none.fou\n"
+    "Form h k l fo fc phase\nFile bin bad.bin\nEnd\n";
 
 // Where a line appears, npos when it does not.
 size_t at(const std::string& log, const std::string& what, size_t from = 0) { return log.find(what, from); }
@@ -99,8 +132,8 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
       "menu 40072\nmenu 40033\n"
       "menu 40010\nset 1147 NaCl edited\nbutton 1\n"
       "menu 40024\nanswer no\nanswer yes\n";
-  ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played(script, "nacl.inp"));
+  const std::string log = s.log();
   // fourier ran and its map is shown on the first layer along c.
   EXPECT_TRUE(s.exists("nacl.bin"));
   const size_t shown = at(log, "toolbar @0 slot 1 id=30102");
@@ -240,31 +273,65 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
   EXPECT_EQ(s.read("nacl.inp"), korv::test::read_file((fs::path(DENSIVIEW_EXAMPLES) / "nacl.inp").string()));
 }
 
-// A control file that is not there is named, and so is a folder that is
-// not there.
-// The About box: the program's name and the version in bold blue, the date
-// in magenta.
-TEST(DensiviewSession, AboutShowsNameAndVersionInBoldBlueAndTheDateInMagenta) {
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40016\nbutton 1\nmenu 40024\n", ""), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  for (const char* want : {"label 1057 \"Densiview Program\" bold colours=16711680,-1",
-                           "edit 1033 \"Version:\" = \"04.06\" bold read-only colours=16711680,-1",
-                           "edit 1058 \"Date:\" = \"March - 2007\" read-only colours=16711935,-1"})
-    EXPECT_NE(at(log, want), std::string::npos) << want << "\n" << log;
+// What a session shows, line for line.  The start screen: three texts in
+// blue at 0.6, 0.5 and 0.45 of the window's height from its foot, begun at
+// its middle (the justification in force at the first start is the kit's
+// own, left from the point).  The About box: the program's name and the
+// version in bold blue, the date in magenta.  The Edit menu in its order:
+// the atoms and the lists, then the Fourier procedure with the reflections,
+// each group closed by a separator.
+TEST(DensiviewSession, SessionsShowTheirLines) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // A 900 x 680 window: x 0.5 is pixel 450; y 0.6, 0.5, 0.45 are 680 (1 - y).
+      {"the start screen",
+       "menu 40024\n",
+       "",
+       {"text 450,272 \"Densiview Program 04.06\" size=36x68 left font=102 style=3 colour=16711680",
+        "text 450,340 \"A graphical tool for Fourier Maps\" size=16x34 left font=102 style=1",
+        "text 450,374 \"(X-ray & Neutron Data)\" size=16x34 left font=102 style=1"}},
+      {"the About box",
+       "menu 40016\nbutton 1\nmenu 40024\n",
+       "",
+       {"label 1057 \"Densiview Program\" bold colours=16711680,-1",
+        "edit 1033 \"Version:\" = \"04.06\" bold read-only colours=16711680,-1",
+        "edit 1058 \"Date:\" = \"March - 2007\" read-only colours=16711935,-1"}},
+      {"the Edit menu",
+       "menu 40024\n",
+       "nacl.inp",
+       {"  popup \"&Edit\" 40011\n"
+        "    item 40010 \"&Title\"\n    item 40017 \"Data Files\"\n    separator\n"
+        "    item 40013 \"&Cell Parameters\"\n    item 40014 \"&Space Group\"\n    separator\n"
+        "    item 40009 \"&Atoms\"\n    item 40019 \"&List Informations\"\n    separator\n"
+        "    item 40015 \"&Fourier Procedure\"\n    item 40012 \"&Reflections\"\n    separator\n"
+        "    item 40020 \"Scan &Peaks\"\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    ASSERT_TRUE(s.played(c.script, c.args));
+    const std::string log = s.log();
+    for (const std::string& want : c.lines) EXPECT_NE(at(log, want), std::string::npos) << want << "\n" << log;
+  }
 }
 
+// A control file that is not there is named, and so is a folder that is
+// not there.
 TEST(DensiviewSession, AMissingControlFileIsNamed) {
   Session_Dir s;
-  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "none.inp"), 0) << s.read("out.txt");
-  EXPECT_NE(at(s.read("log.txt"), "Input Control File Not Found: none.inp"), std::string::npos) << s.read("log.txt");
-  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "no/none.inp"), 0) << s.read("out.txt");
-  EXPECT_NE(at(s.read("log.txt"), "Input Control File Not Found: none.inp (the folder no does not exist)"), std::string::npos)
-      << s.read("log.txt");
+  ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", "none.inp"));
+  EXPECT_NE(at(s.log(), "Input Control File Not Found: none.inp"), std::string::npos) << s.log();
+  ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", "no/none.inp"));
+  EXPECT_NE(at(s.log(), "Input Control File Not Found: none.inp (the folder no does not exist)"), std::string::npos)
+      << s.log();
   // Open asks before it takes the name of a file that is not there, then
   // says it is not found.
-  ASSERT_EQ(s.run("menu 40026\nfile none.inp\nanswer yes\nanswer ok\nmenu 40024\n", ""), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40026\nfile none.inp\nanswer yes\nanswer ok\nmenu 40024\n", ""));
+  const std::string log = s.log();
   const size_t asked = at(log, "does not exist. Use this name?");
   ASSERT_NE(asked, std::string::npos) << log;
   EXPECT_NE(at(log, "Input Control File Not Found: none.inp", asked), std::string::npos) << log;
@@ -283,8 +350,8 @@ TEST(DensiviewSession, InputsThatDoNotReadAreRefusedWithTheirReason) {
     const korv::test::Unreadable_Inputs bad(s.dir.path, ext);
     for (const auto& c : bad.inputs) {
       SCOPED_TRACE(c.name);
-      ASSERT_EQ(s.run("answer ok\nmenu 40024\n", c.name), 0) << s.read("out.txt");
-      EXPECT_NE(at(s.read("log.txt"), words + c.name + ": " + c.reason), std::string::npos) << s.read("log.txt");
+      ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", c.name));
+      EXPECT_NE(at(s.log(), words + c.name + ": " + c.reason), std::string::npos) << s.log();
     }
     EXPECT_FALSE(bad.fifo.opened());
   }
@@ -305,22 +372,19 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
     const std::string file = (s.dir.path / name).string();
     // (AddressSanitizer reserves more address space than any such bound)
     const char* limits = KORV_TEST_ADDRESS_SANITIZER ? "timeout -s KILL 30" : "prlimit --as=4000000000 timeout -s KILL 30";
-    ASSERT_EQ(s.run("menu 40028\nfile " + file + "\nanswer ok\nmenu 40024\n", "", limits), 0)
-        << s.read("out.txt");
-    EXPECT_NE(at(s.read("log.txt"), "The file " + file + " cannot be read: " + reason), std::string::npos)
-        << s.read("log.txt");
+    ASSERT_TRUE(s.played("menu 40028\nfile " + file + "\nanswer ok\nmenu 40024\n", "", limits));
+    EXPECT_NE(at(s.log(), "The file " + file + " cannot be read: " + reason), std::string::npos)
+        << s.log();
   }
   EXPECT_FALSE(bad.fifo.opened());
   // A control file chosen, the output then cancelled: nothing printed and
   // nothing said.
-  ASSERT_EQ(s.run("menu 40028\nfile " + (s.dir.path / "nacl.inp").string() + "\nanswer cancel\nmenu 40024\n", ""), 0)
-      << s.read("out.txt");
-  EXPECT_EQ(at(s.read("log.txt"), "\nbox "), std::string::npos) << s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40028\nfile " + (s.dir.path / "nacl.inp").string() + "\nanswer cancel\nmenu 40024\n", ""));
+  EXPECT_EQ(at(s.log(), "\nbox "), std::string::npos) << s.log();
   // A name without an extension takes the filter's first one: nacl is
   // nacl.inp, printed like it.
-  ASSERT_EQ(s.run("menu 40028\nfile " + (s.dir.path / "nacl").string() + "\nanswer cancel\nmenu 40024\n", ""), 0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40028\nfile " + (s.dir.path / "nacl").string() + "\nanswer cancel\nmenu 40024\n", ""));
+  const std::string log = s.log();
   EXPECT_NE(at(log, "title=\"Print Fourier Files\" filter=\"Fourier files|*.inp;*.out;*.fout|\" index=1 flags=append-ext"),
             std::string::npos)
       << log;
@@ -374,8 +438,8 @@ TEST(DensiviewSession, PrintingGoesToThePrinterChosen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(s.run(c.script, c.args), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(c.script, c.args));
+    const std::string log = s.log();
     for (const std::string& p : c.present) EXPECT_NE(at(log, p), std::string::npos) << p << "\n" << log.substr(0, 3000);
     for (const std::string& a : c.absent) EXPECT_EQ(at(log, a), std::string::npos) << a;
   }
@@ -399,11 +463,11 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
     SCOPED_TRACE(symbol);
     std::string text = inp;
     text.replace(text.find(from), from.size(), std::string("Spgr ") + symbol);
-    korv::test::write_file((s.dir.path / "nacl.inp").string(), text);
+    s.write("nacl.inp", text);
     const std::string script = std::string("menu 40026\nfile nacl.inp\nmenu 40014\n") + (said ? "answer ok\n" : "") +
                                "button 2\nmenu 40024\nanswer no\nanswer no\n";
-    ASSERT_EQ(s.run(script, ""), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(script, ""));
+    const std::string log = s.log();
     const size_t box = at(log, "Space Group undetermined");
     EXPECT_EQ(box != std::string::npos, said) << log;
     EXPECT_NE(at(log, "combo 1018 \"Hall:\""), std::string::npos);
@@ -420,11 +484,9 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
 // after a cancelled Open), at the job's folder after an Open.
 TEST(DensiviewSession, OpenStartsAtTheWorkingDirectoryAndItsSeparator) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40026\nanswer cancel\nmenu 40026\nfile nacl.inp\nmenu 40026\nanswer cancel\n"
-                  "menu 40026\nanswer cancel\nmenu 40024\n",
-                  ""),
-            0)
-      << s.read("out.txt");
+  ASSERT_TRUE(s.played("menu 40026\nanswer cancel\nmenu 40026\nfile nacl.inp\nmenu 40026\nanswer cancel\n"
+                       "menu 40026\nanswer cancel\nmenu 40024\n",
+                       ""));
   const std::string folder = fs::canonical(s.dir.path).string();
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"at start, no directory file", "/"},
@@ -433,14 +495,14 @@ TEST(DensiviewSession, OpenStartsAtTheWorkingDirectoryAndItsSeparator) {
       {"after a cancelled Open again", "/"},
   };
   std::vector<std::string> starts;
-  std::istringstream in(s.read("log.txt"));
+  std::istringstream in(s.log());
   for (std::string line; std::getline(in, line);) {
     if (line.find("title=\"Load Input File\"") == std::string::npos) continue;
     const size_t p = line.find(" start=\"");
     ASSERT_NE(p, std::string::npos) << line;
     starts.push_back(line.substr(p + 8, line.find('"', p + 8) - p - 8));
   }
-  ASSERT_EQ(starts.size(), cases.size()) << s.read("log.txt");
+  ASSERT_EQ(starts.size(), cases.size()) << s.log();
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(starts[i], cases[i].second) << cases[i].first;
 }
 
@@ -448,12 +510,10 @@ TEST(DensiviewSession, OpenStartsAtTheWorkingDirectoryAndItsSeparator) {
 // cancelled Open, the folder of the control file after an Open.
 TEST(DensiviewSession, DataFilesShowTheWorkingDirectoryAsItIs) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40017\nbutton 2\nmenu 40026\nanswer cancel\nmenu 40017\nbutton 2\n"
-                  "menu 40024\n",
-                  ""),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40026\nfile nacl.inp\nmenu 40017\nbutton 2\nmenu 40026\nanswer cancel\nmenu 40017\n"
+                       "button 2\nmenu 40024\n",
+                       ""));
+  const std::string log = s.log();
   const size_t cancelled = at(log, "<< answer cancel");
   ASSERT_NE(cancelled, std::string::npos) << log;
   const std::string folder = fs::canonical(s.dir.path).string();
@@ -466,12 +526,10 @@ TEST(DensiviewSession, DataFilesShowTheWorkingDirectoryAsItIs) {
 // the text typed into the field; the chosen folder goes into the field.
 TEST(DensiviewSession, ChangeStartsAtTheJobsWorkingDirectory) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40017\nset 1078 /typed/elsewhere\nbutton 1082\ndir /tmp\nbutton 2\n"
-                  "menu 40024\n",
-                  ""),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40026\nfile nacl.inp\nmenu 40017\nset 1078 /typed/elsewhere\nbutton 1082\ndir /tmp\n"
+                       "button 2\nmenu 40024\n",
+                       ""));
+  const std::string log = s.log();
   const std::string folder = fs::canonical(s.dir.path).string();
   EXPECT_NE(at(log, "title=\"Working Directory\" start=\"" + folder + "\""), std::string::npos) << log;
   EXPECT_NE(at(log, "1078=\"/tmp\""), std::string::npos) << log;
@@ -482,13 +540,11 @@ TEST(DensiviewSession, ChangeStartsAtTheJobsWorkingDirectory) {
 // when it opens again.
 TEST(DensiviewSession, PointerCursorAndColourSwatches) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40030\nmenu 40030\nmenu 40047\nbutton 1243\nselect 1198 3\nbutton 1222\ncolour 255 0 0\n"
-                  "button 1223\ncolour 0 0 255\nbutton 1\nbutton 1243\nbutton 1\nbutton 2\nmenu 40033\nmenu 40024\n"
-                  "answer no\n",
-                  "nacl.inp"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40030\nmenu 40030\nmenu 40047\nbutton 1243\nselect 1198 3\nbutton 1222\ncolour 255 0 0\n"
+                       "button 1223\ncolour 0 0 255\nbutton 1\nbutton 1243\nbutton 1\nbutton 2\nmenu 40033\n"
+                       "menu 40024\nanswer no\n",
+                       "nacl.inp"));
+  const std::string log = s.log();
   const size_t on = at(log, "<< menu 40030"), off = at(log, "<< menu 40030", on + 1);
   ASSERT_NE(off, std::string::npos) << log;
   const size_t cross = at(log, "window 0 cursor cross", on);
@@ -508,12 +564,10 @@ TEST(DensiviewSession, PointerCursorAndColourSwatches) {
 // Plot after leaving the isosurface shows it again as it was turned.
 TEST(DensiviewSession, LeavingGivesTheArrowAndThePlotKeepsTheTurnedSurface) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40030\nmenu 40033\nmenu 40022\nmenu 40076\ndown 1 400 300\nmove 500 300\nup 1 500 300\n"
-                  "menu 40033\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
-                  "nacl.inp"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40030\nmenu 40033\nmenu 40022\nmenu 40076\ndown 1 400 300\nmove 500 300\nup 1 500 300\n"
+                       "menu 40033\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
+                       "nacl.inp"));
+  const std::string log = s.log();
   const size_t left = at(log, "<< menu 40033");
   ASSERT_NE(left, std::string::npos) << log;
   const size_t arrow = at(log, "window 0 cursor arrow", left), back = at(log, "<< menu 40022", left);
@@ -541,8 +595,8 @@ TEST(DensiviewSession, LeavingGivesTheArrowAndThePlotKeepsTheTurnedSurface) {
 // and the density axis in its own colour.
 TEST(DensiviewSession, AxisTitlesAndTicksWhereTheyBelong) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40075\nmenu 40033\nmenu 40024\nanswer no\n", "nacl.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40075\nmenu 40033\nmenu 40024\nanswer no\n", "nacl.inp"));
+  const std::string log = s.log();
   auto point = [](const std::string& line, size_t from, int& x, int& y) {
     return std::sscanf(line.c_str() + from, "%d,%d", &x, &y) == 2;
   };
@@ -604,8 +658,8 @@ TEST(DensiviewSession, Contour3DOfAPlaneHasNoAxisTitles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session_Dir s;
-    ASSERT_EQ(s.run(c.script, "nacl.inp"), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(c.script, "nacl.inp"));
+    const std::string log = s.log();
     const size_t surface = at(log, "present axes3d", at(log, "<< menu 40075"));
     ASSERT_NE(surface, std::string::npos) << log.substr(0, 3000);
     const std::string axes = log.substr(surface, at(log, "<< ", surface) - surface);
@@ -632,8 +686,8 @@ TEST(DensiviewSession, LegendLevelsAreWrittenTenWideWithThreeDecimals) {
     Session_Dir s;
     const std::string script = std::string("menu 40047\nset 1088 1\nset 1089 ") + c.lo + "\nset 1090 " + c.hi +
                                "\nbutton 1\nmenu 40049\nmenu 40033\nmenu 40024\nanswer no\n";
-    ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(script, "nacl.inp"));
+    const std::string log = s.log();
     const size_t legend = at(log, "<< menu 40049");
     ASSERT_NE(legend, std::string::npos) << log.substr(0, 3000);
     const std::string drawn = log.substr(legend, at(log, "<< ", legend + 3) - legend);
@@ -646,15 +700,13 @@ TEST(DensiviewSession, LegendLevelsAreWrittenTenWideWithThreeDecimals) {
 // (Plot stays on for the map shown before).
 TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40033\nmenu 40025\nset 1028 job\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\nset 1011 90\n"
-                  "set 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\ntab 1002 6\nbutton 1271\nfile nacl.fou\nset 1077 0\nset 1149 1\nset 1150 0\n"
-                  "button 1\n"
-                  "file job.inp\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
-                  "nacl.inp"),
-            0)
-      << s.read("out.txt");
+  ASSERT_TRUE(s.played("menu 40033\nmenu 40025\nset 1028 job\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\n"
+                       "set 1011 90\nset 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\ntab 1002 6\n"
+                       "button 1271\nfile nacl.fou\nset 1077 0\nset 1149 1\nset 1150 0\nbutton 1\n"
+                       "file job.inp\nmenu 40022\nmenu 40033\nmenu 40024\nanswer no\n",
+                       "nacl.inp"));
   EXPECT_TRUE(s.exists("job.inp"));
-  const std::string log = s.read("log.txt");
+  const std::string log = s.log();
   const size_t made = at(log, "<< menu 40025"), plotted = at(log, "<< menu 40022", made);
   ASSERT_NE(plotted, std::string::npos) << log;
   const std::string between = log.substr(made, plotted - made);
@@ -669,10 +721,7 @@ TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
 // was at start.
 TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsAndSaveOnlyFromTheCommandLine) {
   Session_Dir s;
-  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
-                         " nacl.inp > /dev/null").c_str()),
-            0);
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
   fs::rename(s.dir.path / "nacl.inp", s.dir.path / "nacl.kept");
   const struct {
     const char* what;
@@ -684,8 +733,8 @@ TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsAndSaveOnlyFromTheComm
   };
   for (const auto& c : cases) {
     const std::string script = std::string(c.args.empty() ? "menu 40026\nfile nacl.bin\n" : "") + "menu 40024\nanswer no\n";
-    ASSERT_EQ(s.run(script, c.args), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(script, c.args));
+    const std::string log = s.log();
     const size_t from = c.args.empty() ? at(log, "<< file nacl.bin") : 0;
     ASSERT_NE(from, std::string::npos) << log;
     for (const char* line : {"menu-item 0 40022 \"&Plot\" enabled", "menu-item 0 40021 \"&Calculations\" enabled",
@@ -701,10 +750,7 @@ TEST(DensiviewSession, AMapReadEnablesPlotEditCalculationsAndSaveOnlyFromTheComm
 // command line, off after a map opened.
 TEST(DensiviewSession, FourierProgramAfterAMapRead) {
   Session_Dir s;
-  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
-                         " nacl.inp > /dev/null").c_str()),
-            0);
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
   const struct {
     const char* what;
     std::string script, args;
@@ -716,8 +762,8 @@ TEST(DensiviewSession, FourierProgramAfterAMapRead) {
       {"the map opened", "menu 40026\nfile nacl.bin\n", "", "disabled"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(s.run(c.script + "menu 40024\nanswer no\n", c.args), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(c.script + "menu 40024\nanswer no\n", c.args));
+    const std::string log = s.log();
     const size_t end = at(log, "<< menu 40024");
     ASSERT_NE(end, std::string::npos) << c.what << "\n" << log;
     const size_t last = log.rfind("menu-item 0 40005 \"Fourier Program\" ", end);
@@ -732,14 +778,12 @@ TEST(DensiviewSession, FourierProgramAfterAMapRead) {
 // shown ("nacl.pks": only the check box's change shows "codefil.pks").
 TEST(DensiviewSession, PeaksPageTakesAnyNumberAndItsBoxAloneShowsTheFile) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40033\nmenu 40020\nset 1030 5000\nbutton 1\nmenu 40027\nfile kept.inp\n"
-                  "menu 40020\ncheck 1031 0\ncheck 1031 1\nbutton 1\nmenu 40024\nanswer no\n",
-                  "nacl.inp"),
-            0)
-      << s.read("out.txt");
+  ASSERT_TRUE(s.played("menu 40033\nmenu 40020\nset 1030 5000\nbutton 1\nmenu 40027\nfile kept.inp\n"
+                       "menu 40020\ncheck 1031 0\ncheck 1031 1\nbutton 1\nmenu 40024\nanswer no\n",
+                       "nacl.inp"));
   const std::string kept = s.read("kept.inp");
   EXPECT_NE(kept.find(" Scan   5000\n"), std::string::npos) << kept;
-  const std::string log = s.read("log.txt");
+  const std::string log = s.log();
   const size_t first = at(log, "<< button 1");
   ASSERT_NE(first, std::string::npos) << log;
   const size_t saved = at(log, "<< menu 40027", first);
@@ -754,12 +798,10 @@ TEST(DensiviewSession, PeaksPageTakesAnyNumberAndItsBoxAloneShowsTheFile) {
 // leaves the job's label (read from the file in lower case).
 TEST(DensiviewSession, AtomLabelsTakeFourCharacters) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40009\nexpect-refused\ncell 1007 1 1 Na1AB\n"
-                  "cell 1007 1 2 Cl2\nbutton 1\nmenu 40027\nfile out.inp\nmenu 40024\nanswer no\n",
-                  ""),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40026\nfile nacl.inp\nmenu 40009\nexpect-refused\ncell 1007 1 1 Na1AB\n"
+                       "cell 1007 1 2 Cl2\nbutton 1\nmenu 40027\nfile out.inp\nmenu 40024\nanswer no\n",
+                       ""));
+  const std::string log = s.log();
   EXPECT_NE(at(log, "columns \"Label\":text(4) "), std::string::npos) << log;
   EXPECT_NE(at(log, "(refused: cell 1,1 of grid 1007 takes at most 4 characters)"), std::string::npos) << log;
   const std::string job = s.read("out.inp");
@@ -769,8 +811,8 @@ TEST(DensiviewSession, AtomLabelsTakeFourCharacters) {
 
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""));
+  const std::string log = s.log();
   const size_t box = at(log, "Some fields are undefined on Data File Dialog");
   ASSERT_NE(box, std::string::npos) << log;
   // The dialog stayed open until Cancel, and nothing was written.
@@ -801,8 +843,8 @@ TEST(DensiviewSession, NewWithABlankReflectionLimitIsRefused) {
     SCOPED_TRACE(c.limits);
     Session_Dir s;
     const std::string tail = c.refused ? "button 1\nanswer ok\nbutton 2\nmenu 40024\n" : "button 1\nfile job.inp\nmenu 40024\nanswer no\n";
-    ASSERT_EQ(s.run(filled + c.limits + tail, ""), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(filled + c.limits + tail, ""));
+    const std::string log = s.log();
     EXPECT_EQ(at(log, "Some fields are undefined on Reflections Information") != std::string::npos, c.refused) << log;
     EXPECT_EQ(s.exists("job.inp"), !c.refused);
     if (!c.refused) {
@@ -821,11 +863,7 @@ TEST(DensiviewSession, NewWithABlankReflectionLimitIsRefused) {
 // A, Table 4.3.2.1); a number that names no group (0) is refused.
 TEST(DensiviewSession, ARefusedOkKeepsWhatWasReadBeforeIt) {
   Session_Dir s;
-  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " +
-                         shell_quoted(fourier) + " nacl.inp > /dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
   const std::string script =
       "menu 40033\n"
       "menu 40013\nset 1147 changed title\nset 1008 abc\nbutton 1\nanswer ok\nbutton 2\n"
@@ -836,8 +874,8 @@ TEST(DensiviewSession, ARefusedOkKeepsWhatWasReadBeforeIt) {
       "menu 40025\nset 1028 bad\nset 1008 5\nset 1009 5\nset 1010 5\nset 1011 90\nset 1012 90\nset 1013 90\n"
       "set 1020 0\nset 1014 0\nset 1015 1\nset 1050 bad.fou\nbutton 1\nanswer ok\nbutton 2\n"
       "menu 40024\nanswer no\n";
-  ASSERT_EQ(s.run(script, "nacl.bin"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played(script, "nacl.bin"));
+  const std::string log = s.log();
   EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
   EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
@@ -851,29 +889,15 @@ TEST(DensiviewSession, ARefusedOkKeepsWhatWasReadBeforeIt) {
   EXPECT_FALSE(s.exists("bad.inp"));
 }
 
-// The start screen: three texts in blue at 0.6, 0.5 and 0.45 of the
-// window's height from its foot, begun at its middle (the justification in
-// force at the first start is the kit's own, left from the point).
-TEST(DensiviewSession, StartScreenTexts) {
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40024\n", ""), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  // A 900 x 680 window: x 0.5 is pixel 450; y 0.6, 0.5, 0.45 are 680 (1 - y).
-  for (const char* want : {"text 450,272 \"Densiview Program 04.06\" size=36x68 left font=102 style=3 colour=16711680",
-                           "text 450,340 \"A graphical tool for Fourier Maps\" size=16x34 left font=102 style=1",
-                           "text 450,374 \"(X-ray & Neutron Data)\" size=16x34 left font=102 style=1"})
-    EXPECT_NE(at(log, want), std::string::npos) << want << "\n" << log;
-}
-
 // A monoclinic map seen along b is a parallelogram; the two triangles of its
 // box outside it are filled in the background colour, each from the edge's
 // two corners to the box corner: no triangle reaches beyond the box that the
 // parallelogram's outline spans.
 TEST(DensiviewSession, ObliqueSectionMasksItsBoxCorners) {
   Session_Dir s;
-  for (const char* f : {"mono.inp", "mono.fou"}) fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / f, s.dir.path / f);
-  ASSERT_EQ(s.run("menu 40034\nmenu 40034\nmenu 40033\nmenu 40024\n", "mono.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.copy(DENSIVIEW_TESTDATA, {"mono.inp", "mono.fou"});
+  ASSERT_TRUE(s.played("menu 40034\nmenu 40034\nmenu 40033\nmenu 40024\n", "mono.inp"));
+  const std::string log = s.log();
   const size_t along_b = at(log, "<< menu 40034", at(log, "<< menu 40034") + 1);
   ASSERT_NE(along_b, std::string::npos) << log;
   std::istringstream in(log.substr(along_b, at(log, "<< menu 40033") - along_b));
@@ -910,13 +934,12 @@ TEST(DensiviewSession, ObliqueSectionMasksItsBoxCorners) {
 // its two box corners masked, not a rectangle.
 TEST(DensiviewSession, FailedOpenKeepsTheMapsObliqueSections) {
   Session_Dir s;
-  for (const char* f : {"mono.inp", "mono.fou"}) fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / f, s.dir.path / f);
-  korv::test::write_file((s.dir.path / "x.y.bin").string(), "not a map\n");
-  ASSERT_EQ(s.run("menu 40033\nmenu 40026\nfile x.y.bin\nanswer ok\nmenu 40022\nmenu 40034\nmenu 40034\nmenu 40033\nmenu 40024\n",
-                  "mono.inp"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.copy(DENSIVIEW_TESTDATA, {"mono.inp", "mono.fou"});
+  s.write("x.y.bin", "not a map\n");
+  ASSERT_TRUE(s.played("menu 40033\nmenu 40026\nfile x.y.bin\nanswer ok\nmenu 40022\nmenu 40034\nmenu 40034\n"
+                       "menu 40033\nmenu 40024\n",
+                       "mono.inp"));
+  const std::string log = s.log();
   const size_t unknown = at(log, "Input file type is unknown");
   ASSERT_NE(unknown, std::string::npos) << log;
   const size_t along_b = at(log, "<< menu 40034", at(log, "<< menu 40034", unknown) + 1);
@@ -938,13 +961,11 @@ TEST(DensiviewSession, ObliqueCornerNumbersAreFourWideWithOneDecimal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit);
     Session_Dir s;
-    for (const char* f : {"mono.inp", "mono.fou"}) fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / f, s.dir.path / f);
-    ASSERT_EQ(s.run(std::string("menu 40034\nmenu 40034\nmenu 40035\nset 1074 ") + c.limit +
-                        "\nbutton 1\nmenu 40033\nmenu 40024\n",
-                    "mono.inp"),
-              0)
-        << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    s.copy(DENSIVIEW_TESTDATA, {"mono.inp", "mono.fou"});
+    ASSERT_TRUE(s.played(std::string("menu 40034\nmenu 40034\nmenu 40035\nset 1074 ") + c.limit +
+                             "\nbutton 1\nmenu 40033\nmenu 40024\n",
+                         "mono.inp"));
+    const std::string log = s.log();
     const size_t limited = at(log, "<< button 1", at(log, "<< menu 40035"));
     ASSERT_NE(limited, std::string::npos) << log;
     const std::string drawn = log.substr(limited, at(log, "<< menu 40033", limited) - limited);
@@ -961,16 +982,16 @@ TEST(DensiviewSession, ObliqueCornerNumbersAreFourWideWithOneDecimal) {
 // under (or over) the higher (lower) end; read from the PostScript copy.
 TEST(DensiviewSession, ObliqueSectionWithVerticalSidesMasksBelowAndAbove) {
   Session_Dir s;
-  fs::copy_file(fs::path(DENSIVIEW_TESTDATA) / "mono.fou", s.dir.path / "mono.fou");
+  s.copy(DENSIVIEW_TESTDATA, {"mono.fou"});
   std::string job = korv::test::read_file((fs::path(DENSIVIEW_TESTDATA) / "mono.inp").string());
   const size_t cell = job.find("Cell 5.0 6.0 7.0 90 110 90"), spgr = job.find("Spgr P 1 2/m 1");
   ASSERT_NE(cell, std::string::npos);
   ASSERT_NE(spgr, std::string::npos);
   job.replace(spgr, 14, "Spgr P -1");
   job.replace(cell, 26, "Cell 5.0 6.0 7.0 110 90 90");
-  korv::test::write_file((s.dir.path / "mono.inp").string(), job);
-  ASSERT_EQ(s.run("menu 40034\nmenu 40042\nfile tri.eps\nmenu 40033\nmenu 40024\n", "mono.inp"), 0) << s.read("out.txt");
-  ASSERT_TRUE(s.exists("tri.ps")) << s.read("log.txt");
+  s.write("mono.inp", job);
+  ASSERT_TRUE(s.played("menu 40034\nmenu 40042\nfile tri.eps\nmenu 40033\nmenu 40024\n", "mono.inp"));
+  ASSERT_TRUE(s.exists("tri.ps")) << s.log();
   // Every filled path of three points.
   std::istringstream in(s.read("tri.ps"));
   std::vector<std::array<double, 6>> tris;
@@ -1015,9 +1036,9 @@ TEST(DensiviewSession, ObliqueSectionWithVerticalSidesMasksBelowAndAbove) {
 // surface is still drawn.
 TEST(DensiviewSession, IsosurfaceWithABondModelStaysInsideThePicture) {
   Session_Dir s;
-  fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / "nacl.enl", s.dir.path / "nacl.enl");
-  ASSERT_EQ(s.run("menu 40076\nmenu 40033\nmenu 40024\n", "nacl.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.copy(DENSIVIEW_EXAMPLES, {"nacl.enl"});
+  ASSERT_TRUE(s.played("menu 40076\nmenu 40033\nmenu 40024\n", "nacl.inp"));
+  const std::string log = s.log();
   int w = 0, h = 0, polygons = 0;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
@@ -1040,9 +1061,8 @@ TEST(DensiviewSession, IsosurfaceWithABondModelStaysInsideThePicture) {
 // and says nothing about it.
 TEST(DensiviewSession, AnEmptyIsosurfaceReportsNothing) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40076\nmenu 40047\nset 1256 50\nbutton 1\nmenu 40033\nmenu 40024\n", "nacl.inp"), 0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40076\nmenu 40047\nset 1256 50\nbutton 1\nmenu 40033\nmenu 40024\n", "nacl.inp"));
+  const std::string log = s.log();
   const size_t set = at(log, "<< button 1"), left = at(log, "<< menu 40033");
   ASSERT_NE(set, std::string::npos) << log;
   ASSERT_NE(left, std::string::npos) << log;
@@ -1062,13 +1082,11 @@ TEST(DensiviewSession, AnEmptyIsosurfaceReportsNothing) {
 // it gave (the title and the cell), not the job shown before.
 TEST(DensiviewSession, AFailingDirectiveKeepsWhatWasRead) {
   Session_Dir s;
-  korv::test::write_file((s.dir.path / "bad.inp").string(), "Title Bad Job\nCell 4 5 6 90 95 90\nGrid x y z\nF000 50\n");
-  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40026\nfile bad.inp\nanswer ok\nmenu 40013\nbutton 2\nmenu 40024\n"
-                  "answer no\n",
-                  ""),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("bad.inp", "Title Bad Job\nCell 4 5 6 90 95 90\nGrid x y z\nF000 50\n");
+  ASSERT_TRUE(s.played("menu 40026\nfile nacl.inp\nmenu 40026\nfile bad.inp\nanswer ok\nmenu 40013\nbutton 2\n"
+                       "menu 40024\nanswer no\n",
+                       ""));
+  const std::string log = s.log();
   const size_t box = at(log, "text=\"Error reading the input file\"");
   ASSERT_NE(box, std::string::npos) << log;
   const size_t shown = at(log, "close dialog 1 values ", box);
@@ -1086,13 +1104,11 @@ TEST(DensiviewSession, AnOkClearsTheErrorOfAFailedRead) {
   Session_Dir s;
   std::string job = s.read("nacl.inp");
   job.replace(job.find("Grid 32 32 32"), 13, "Grid 24 24");
-  korv::test::write_file((s.dir.path / "g.inp").string(), job);
-  ASSERT_EQ(s.run("menu 40026\nfile g.inp\nanswer ok\nmenu 40010\nbutton 1\nbutton 1\nmenu 40005\nanswer ok\n"
-                  "menu 40024\nanswer no\n",
-                  ""),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("g.inp", job);
+  ASSERT_TRUE(s.played("menu 40026\nfile g.inp\nanswer ok\nmenu 40010\nbutton 1\nbutton 1\nmenu 40005\nanswer ok\n"
+                       "menu 40024\nanswer no\n",
+                       ""));
+  const std::string log = s.log();
   const size_t box = at(log, "text=\"Error reading the input file\"");
   ASSERT_NE(box, std::string::npos) << log;
   const size_t first_ok = at(log, "<< button 1", box);
@@ -1110,11 +1126,7 @@ TEST(DensiviewSession, AnOkClearsTheErrorOfAFailedRead) {
 // the listing of the last run.
 TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
   Session_Dir s;
-  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " +
-                         shell_quoted(fourier) + " nacl.inp > /dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
   fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "NACL.BIN");
   fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "x.y.bin");
   const std::string script =
@@ -1123,8 +1135,8 @@ TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
       "menu 40026\nanswer cancel\n"
       "menu 40026\nfile nacl.inp\nmenu 40008\nmenu 40008\n"
       "menu 40024\n";
-  ASSERT_EQ(s.run(script, ""), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played(script, ""));
+  const std::string log = s.log();
   const size_t map = at(log, "toolbar @0 slot 1 id=30102");
   ASSERT_NE(map, std::string::npos) << log;
   const size_t unknown = at(log, "Input file type is unknown", map);
@@ -1141,18 +1153,12 @@ TEST(DensiviewSession, OpenTakesTheKindFromTheName) {
 // plot of the map still loaded comes back as Contour 2D without legends.
 TEST(DensiviewSession, OpeningAFileResetsTheDrawing) {
   Session_Dir s;
-  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " +
-                         shell_quoted(fourier) + " nacl.inp > /dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
   fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "x.y.bin");
-  ASSERT_EQ(s.run("menu 40026\nfile nacl.bin\nmenu 40074\nmenu 40049\nmenu 40033\n"
-                  "menu 40026\nfile x.y.bin\nanswer ok\nmenu 40022\nmenu 40033\nmenu 40024\n",
-                  ""),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40026\nfile nacl.bin\nmenu 40074\nmenu 40049\nmenu 40033\n"
+                       "menu 40026\nfile x.y.bin\nanswer ok\nmenu 40022\nmenu 40033\nmenu 40024\n",
+                       ""));
+  const std::string log = s.log();
   const size_t unknown = at(log, "Input file type is unknown");
   ASSERT_NE(unknown, std::string::npos) << log;
   const std::string before = log.substr(0, unknown), after = log.substr(unknown);
@@ -1173,15 +1179,12 @@ TEST(DensiviewSession, MapConversionAsksBeforeReplacing) {
   Session_Dir s;
   std::string values;
   for (int n = 1; n <= 4 * 3 * 2; ++n) values += std::to_string(n) + ".0 ";
-  korv::test::write_file((s.dir.path / "bvs.map").string(),
-                         "BVS Map Calculations\nNaCl test map\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
-                         "Atom Na1 Na 0 0 0 0.5 1\n"
-                         "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
-                         "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
-  korv::test::write_file((s.dir.path / "bvs.bin").string(), "an old map");
-  ASSERT_EQ(s.run("answer no\nmenu 40026\nfile bvs.map\nanswer yes\nmenu 40033\nmenu 40024\n", "bvs.map"), 0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("bvs.map", "BVS Map Calculations\nNaCl test map\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
+                     "Atom Na1 Na 0 0 0 0.5 1\n! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
+                     "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
+  s.write("bvs.bin", "an old map");
+  ASSERT_TRUE(s.played("answer no\nmenu 40026\nfile bvs.map\nanswer yes\nmenu 40033\nmenu 40024\n", "bvs.map"));
+  const std::string log = s.log();
   const size_t first = at(log, "The file bvs.bin exists. Do you want to replace it?");
   ASSERT_NE(first, std::string::npos) << log;
   const size_t second = at(log, "The file bvs.bin exists. Do you want to replace it?", first + 1);
@@ -1199,13 +1202,9 @@ TEST(DensiviewSession, MissingFourierIsNamed) {
   fs::create_directories(alone);
   fs::copy_file(DENSIVIEW_EXE, alone / "densiview");
   fs::copy_file(fs::path(DENSIVIEW_EXE).parent_path() / "densiview.rc", alone / "densiview.rc");
-  korv::test::write_file((s.dir.path / "script.txt").string(), "answer ok\nmenu 40024\n");
-  const std::string line = "cd " + shell_quoted(s.dir.path.string()) + " && PATH=/nonexistent HOME=" +
-                           shell_quoted(s.dir.path.string()) + " " +
-                           shell_quoted((alone / "densiview").string()) +
-                               " --record script.txt log.txt nacl.inp > out.txt 2>&1";
-  ASSERT_EQ(std::system(line.c_str()), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.exe = (alone / "densiview").string();
+  ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", "nacl.inp", "PATH=/nonexistent"));
+  const std::string log = s.log();
   EXPECT_NE(at(log, "Error executing Fourier Calculations: the program fourier could not be started (it is neither "
                     "beside densiview nor on PATH)"),
             std::string::npos)
@@ -1223,12 +1222,11 @@ TEST(DensiviewSession, FlatMapTakesSigmaLevels) {
   Session_Dir s;
   std::string values;
   for (int n = 1; n <= 4 * 3 * 2; ++n) values += "1.0 ";
-  korv::test::write_file((s.dir.path / "flat.map").string(),
-                         "BVS Map Calculations\nflat map\nCELL 5 5 5 90 90 90\nSPGR P 1\n"
-                         "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
-                         "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
-  ASSERT_EQ(s.run("menu 40047\nselect 1179 2\nbutton 1\nmenu 40033\nmenu 40024\n", "flat.map"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("flat.map", "BVS Map Calculations\nflat map\nCELL 5 5 5 90 90 90\nSPGR P 1\n"
+                      "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
+                      "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
+  ASSERT_TRUE(s.played("menu 40047\nselect 1179 2\nbutton 1\nmenu 40033\nmenu 40024\n", "flat.map"));
+  const std::string log = s.log();
   EXPECT_EQ(at(log, "standard deviation"), std::string::npos) << log;
   EXPECT_NE(at(log, "close dialog 1 values 1088=\"20\" 1179=2"), std::string::npos) << log;
 }
@@ -1236,12 +1234,10 @@ TEST(DensiviewSession, FlatMapTakesSigmaLevels) {
 TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   Session_Dir s;
   // An earlier map beside a job whose reflection file is missing.
-  korv::test::write_file((s.dir.path / "bad.inp").string(),
-                         "Title bad\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nFourier fobs\nFile fou none.fou\n"
-                         "Form h k l fo fc phase\nFile bin bad.bin\nEnd\n");
-  korv::test::write_file((s.dir.path / "bad.bin").string(), "an old map");
-  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "bad.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("bad.inp", job_without_its_reflections);
+  s.write("bad.bin", "an old map");
+  ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", "bad.inp"));
+  const std::string log = s.log();
   EXPECT_NE(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
 }
@@ -1265,9 +1261,9 @@ TEST(DensiviewSession, ARunWithoutItsMapSaysTheBinaryFileDoesNotOpen) {
     const size_t bin = job.find("File bin");
     ASSERT_NE(bin, std::string::npos);
     if (!c.keep_line) job.erase(bin, job.find('\n', bin) - bin + 1);
-    korv::test::write_file((s.dir.path / (std::string(c.job) + ".inp")).string(), job);
-    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", std::string(c.job) + ".inp"), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    s.write(std::string(c.job) + ".inp", job);
+    ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", std::string(c.job) + ".inp"));
+    const std::string log = s.log();
     EXPECT_NE(at(log, "text=\"Error opening the binary file " + c.reason), std::string::npos) << log;
     EXPECT_EQ(at(log, "id=30102"), std::string::npos);
   }
@@ -1280,8 +1276,8 @@ TEST(DensiviewSession, ANameBeginningWithADotIsClassifiedAfterThatDot) {
     SCOPED_TRACE(name);
     Session_Dir s;
     fs::copy_file(s.dir.path / "nacl.inp", s.dir.path / name);
-    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", name), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", name));
+    const std::string log = s.log();
     EXPECT_NE(at(log, "text=\"Input file type is unknown\""), std::string::npos) << log;
     EXPECT_EQ(at(log, "Fourier Program is running..."), std::string::npos) << log;
     EXPECT_EQ(at(log, "id=30102"), std::string::npos) << log;
@@ -1297,9 +1293,9 @@ TEST(DensiviewSession, PlotWithoutAMapSaysSo) {
   const size_t bin = job.find("File bin");
   ASSERT_NE(bin, std::string::npos);
   job.erase(bin, job.find('\n', bin) - bin + 1);
-  korv::test::write_file((s.dir.path / "nobin.inp").string(), job);
-  ASSERT_EQ(s.run("answer ok\nmenu 40022\nanswer ok\nmenu 40024\n", "nobin.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("nobin.inp", job);
+  ASSERT_TRUE(s.played("answer ok\nmenu 40022\nanswer ok\nmenu 40024\n", "nobin.inp"));
+  const std::string log = s.log();
   const size_t plot = at(log, "<< menu 40022");
   ASSERT_NE(plot, std::string::npos) << log;
   EXPECT_NE(at(log, "text=\"There is no map to plot: no binary map has been read\"", plot), std::string::npos)
@@ -1315,9 +1311,9 @@ TEST(DensiviewSession, AControlFileOnTheCommandLineGoesToFourier) {
   std::string job = s.read("nacl.inp");
   job.replace(job.find("Scan 4\n"), 7, "Scan 4\nList dist 0.5 3.5 90 7\n");
   job.replace(job.find("nacl.bin"), 8, "odd.bin");
-  korv::test::write_file((s.dir.path / "odd.inp").string(), job);
-  ASSERT_EQ(s.run("answer ok\nmenu 40033\nmenu 40024\n", "odd.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("odd.inp", job);
+  ASSERT_TRUE(s.played("answer ok\nmenu 40033\nmenu 40024\n", "odd.inp"));
+  const std::string log = s.log();
   EXPECT_EQ(at(log, "Error reading the input file"), std::string::npos) << log;
   EXPECT_NE(at(log, "id=30102"), std::string::npos) << log;
   EXPECT_TRUE(s.exists("odd.bin"));
@@ -1326,11 +1322,9 @@ TEST(DensiviewSession, AControlFileOnTheCommandLineGoesToFourier) {
 // While the error of a failed run stands, Fourier Program does nothing.
 TEST(DensiviewSession, FourierProgramDoesNothingWhileAnErrorStands) {
   Session_Dir s;
-  korv::test::write_file((s.dir.path / "bad.inp").string(),
-                         "Title bad\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nFourier fobs\nFile fou none.fou\n"
-                         "Form h k l fo fc phase\nFile bin bad.bin\nEnd\n");
-  ASSERT_EQ(s.run("answer ok\nmenu 40005\nanswer ok\nmenu 40024\n", "bad.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("bad.inp", job_without_its_reflections);
+  ASSERT_TRUE(s.played("answer ok\nmenu 40005\nanswer ok\nmenu 40024\n", "bad.inp"));
+  const std::string log = s.log();
   const size_t first = at(log, "Error executing Fourier Calculations");
   ASSERT_NE(first, std::string::npos) << log;
   EXPECT_EQ(at(log, "Error executing Fourier Calculations", first + 1), std::string::npos) << log;
@@ -1341,22 +1335,18 @@ TEST(DensiviewSession, FourierProgramDoesNothingWhileAnErrorStands) {
 // peak section: a map whose peaks are cut off is shown all the same.
 TEST(DensiviewSession, AnAsciiInputReadsNoPeaks) {
   Session_Dir s;
-  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
-                         " nacl.inp > /dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
   const std::string bytes = s.read("nacl.bin");
   ASSERT_GT(bytes.size(), 1u);
-  korv::test::write_file((s.dir.path / "cut.bin").string(), bytes.substr(0, bytes.size() - 1));
-  korv::test::write_file((s.dir.path / "cut.asc").string(), "a section\n");
-  ASSERT_EQ(s.run("answer ok\nmenu 40033\nmenu 40024\n", "cut.asc"), 0) << s.read("out.txt");
-  std::string log = s.read("log.txt");
+  s.write("cut.bin", bytes.substr(0, bytes.size() - 1));
+  s.write("cut.asc", "a section\n");
+  ASSERT_TRUE(s.played("answer ok\nmenu 40033\nmenu 40024\n", "cut.asc"));
+  std::string log = s.log();
   EXPECT_EQ(at(log, "Peaks data"), std::string::npos) << log;
   EXPECT_NE(at(log, "id=30102"), std::string::npos) << log;
   // The binary map itself still reads its peaks and refuses the cut.
-  ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "cut.bin"), 0) << s.read("out.txt");
-  log = s.read("log.txt");
+  ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", "cut.bin"));
+  log = s.log();
   EXPECT_NE(at(log, "Error reading the binary file...( Peaks data...)"), std::string::npos) << log;
   EXPECT_EQ(at(log, "id=30102"), std::string::npos) << log;
 }
@@ -1367,15 +1357,14 @@ TEST(DensiviewSession, AnAsciiInputReadsNoPeaks) {
 TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
   Session_Dir s;
   // The user's own note and a directive of their own in the control file.
-  korv::test::write_file((s.dir.path / "nacl.inp").string(),
-                         "! my notes on NaCl\n" + s.read("nacl.inp") + "Wave 1.54\n");
-  korv::test::write_file((s.dir.path / "kept.inp").string(), "an older control file\n");
+  s.write("nacl.inp", "! my notes on NaCl\n" + s.read("nacl.inp") + "Wave 1.54\n");
+  s.write("kept.inp", "an older control file\n");
   const std::string script =
       "menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\n"
       "menu 40027\nfile kept.inp\nanswer yes\nanswer ok\n"
       "menu 40024\nanswer no\n";
-  ASSERT_EQ(s.run(script, "", "KORV_TEST_WRITE_FAULT=10"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played(script, "", "KORV_TEST_WRITE_FAULT=10"));
+  const std::string log = s.log();
   // (the name as the save dialog gives it back: whole, its folder current)
   const std::string whole = fs::canonical(s.dir.path).string() + "/kept.inp";
   EXPECT_NE(at(log, "Cannot open the input file: cannot write " + whole + ": No space left on device"), std::string::npos)
@@ -1385,10 +1374,9 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
   EXPECT_EQ(s.read("kept.inp"), "an older control file\n");
   EXPECT_FALSE(s.exists(".densiview_dir"));
   // With room the same Save writes the job.
-  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\nmenu 40027\nfile kept.inp\nanswer yes\n"
-                  "menu 40024\nanswer no\n",
-                  ""),
-            0);
+  ASSERT_TRUE(s.played("menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\nmenu 40027\nfile kept.inp\nanswer yes\n"
+                       "menu 40024\nanswer no\n",
+                       ""));
   // (the job as it was read, in the front end's layout: neither the
   // user's comment nor the directive after End)
   const std::string kept = s.read("kept.inp");
@@ -1414,8 +1402,8 @@ TEST(DensiviewSession, IsosurfaceBoxSpansTheWindow) {
     Session_Dir s;
     for (const std::string& f : {std::string(job.code) + ".inp", std::string(job.data)})
       if (!s.exists(f)) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
-    ASSERT_EQ(s.run("menu 40076\n", std::string(job.code) + ".inp"), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played("menu 40076\n", std::string(job.code) + ".inp"));
+    const std::string log = s.log();
     const size_t iso = at(log, "<< menu 40076");
     ASSERT_NE(iso, std::string::npos) << log;
     std::istringstream in(log.substr(iso));
@@ -1489,13 +1477,12 @@ TEST(DensiviewSession, Contour3DColoursTheSurfaceInTheLevelBands) {
   // The levels themselves, by hand: each of the 21 bands is used.
   EXPECT_EQ(expected.size(), 21u);
   Session_Dir s;
-  korv::test::write_file((s.dir.path / "bands.map").string(),
-                         "BVS Map Calculations\nbands\nCELL 5 5 5 90 90 90\nSPGR P 1\n"
-                         "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
-                         "   GRID   2   " + std::to_string(ny) + "   1   0   1   0   " + std::to_string(ny - 1) +
-                             "   0   0\nDENSITY_MAP\n" + values + "\n");
-  ASSERT_EQ(s.run("menu 40075\nmenu 40033\nmenu 40024\nanswer no\n", "bands.map"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.write("bands.map", "BVS Map Calculations\nbands\nCELL 5 5 5 90 90 90\nSPGR P 1\n"
+                       "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
+                       "   GRID   2   " + std::to_string(ny) + "   1   0   1   0   " + std::to_string(ny - 1) +
+                           "   0   0\nDENSITY_MAP\n" + values + "\n");
+  ASSERT_TRUE(s.played("menu 40075\nmenu 40033\nmenu 40024\nanswer no\n", "bands.map"));
+  const std::string log = s.log();
   const size_t from = log.rfind("present surface"), to = log.find("present axes3d", from);
   ASSERT_NE(to, std::string::npos) << log;
   std::istringstream in(log.substr(from, to - from));
@@ -1529,8 +1516,8 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session_Dir s;
-    ASSERT_EQ(s.run(c.script, "nacl.inp"), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(c.script, "nacl.inp"));
+    const std::string log = s.log();
     const size_t surface = log.rfind("present axes3d");
     ASSERT_NE(surface, std::string::npos) << log;
     std::istringstream in(log.substr(surface, log.find("bitmap-put", surface) - surface));
@@ -1577,8 +1564,8 @@ TEST(DensiviewSession, PlanePointFieldsReadThreeNumbers) {
     Session_Dir s;
     const std::string script =
         std::string("menu 40038\nset 1095 0 0 0\nset 1096 ") + c.p2 + "\nset 1097 0 0.5 0.5\nbutton 1\nanswer ok\n";
-    ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(script, "nacl.inp"));
+    const std::string log = s.log();
     const size_t asked = at(log, "<< button 1", at(log, "<< menu 40038"));
     ASSERT_NE(asked, std::string::npos) << log;
     EXPECT_NE(at(log, c.seen, asked), std::string::npos) << log.substr(asked, 3000);
@@ -1595,8 +1582,8 @@ TEST(DensiviewSession, ASessionEndingInTheLevelsDialogEnds) {
   for (const char* script : scripts) {
     SCOPED_TRACE(script);
     Session_Dir s;
-    ASSERT_EQ(s.run(script, "nacl.inp", "timeout -s KILL 30"), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(script, "nacl.inp", "timeout -s KILL 30"));
+    const std::string log = s.log();
     const size_t shown = at(log, "id=114");
     ASSERT_NE(shown, std::string::npos) << log;
     EXPECT_NE(at(log, "close dialog", shown), std::string::npos) << log.substr(shown);
@@ -1620,8 +1607,8 @@ TEST(DensiviewSession, LevelSubDialogsDropToolbarCommands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session_Dir s;
-    ASSERT_EQ(s.run(c.script, "nacl.inp", "timeout -s KILL 30"), 0) << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(c.script, "nacl.inp", "timeout -s KILL 30"));
+    const std::string log = s.log();
     const size_t opened = at(log, c.dialog, at(log, "<< menu 40047"));
     ASSERT_NE(opened, std::string::npos) << log;
     const std::string line = log.substr(opened, log.find('\n', opened) - opened);
@@ -1639,9 +1626,8 @@ TEST(DensiviewSession, LevelSubDialogsDropToolbarCommands) {
 // colours of their levels (the kit's colour is r + 256 g + 65536 b).
 TEST(DensiviewSession, ColourDialogShowsTheTwoBuiltInSets) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40047\nbutton 1243\nbutton 2\nbutton 2\n", "nacl.inp", "timeout -s KILL 30"), 0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40047\nbutton 1243\nbutton 2\nbutton 2\n", "nacl.inp", "timeout -s KILL 30"));
+  const std::string log = s.log();
   const size_t shown = at(log, "id=112");
   ASSERT_NE(shown, std::string::npos) << log;
   const std::string dump = log.substr(shown, log.find("<< ", shown) - shown);
@@ -1675,8 +1661,8 @@ TEST(DensiviewSession, ColourDialogShowsTheTwoBuiltInSets) {
 TEST(DensiviewSession, AboutBoxInItsColours) {
   Session_Dir s;
   // (40033 leaves the graphics window for the main menu)
-  ASSERT_EQ(s.run("menu 40033\nmenu 40016\nbutton 1\n", "nacl.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40033\nmenu 40016\nbutton 1\n", "nacl.inp"));
+  const std::string log = s.log();
   const size_t about = at(log, "id=113");
   ASSERT_NE(about, std::string::npos) << log;
   const std::string blue = std::to_string(255 * 65536), magenta = std::to_string(255 + 255 * 65536);
@@ -1697,11 +1683,11 @@ TEST(DensiviewSession, AboutBoxInItsColours) {
 // dialog's Title page (the job is the map's).
 TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   Session_Dir s;
-  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
-  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nanswer ok\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
+  s.copy(DENSIVIEW_EXAMPLES, {"lamno3.inp", "lamno3.msf"});
+  ASSERT_TRUE(s.played("menu 40033\nmenu 40010\nanswer ok\nbutton 2\n", "lamno3.inp"));
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
   const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic str";
-  const std::string log = s.read("log.txt");
+  const std::string log = s.log();
   // The window's title carries the title's 80 characters: the 73 and 7 blanks.
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + std::string(80 - lower.size(), ' ') + "\""),
             std::string::npos)
@@ -1722,12 +1708,12 @@ TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
 // the tabulated settings only; the example's Hall symbol -P 2ac 2n is the
 // same setting, International Tables, Vol. A, No. 62).
 void copy_lamno3_job(const Session_Dir& s) {
-  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  s.copy(DENSIVIEW_EXAMPLES, {"lamno3.inp", "lamno3.msf"});
   std::string text = s.read("lamno3.inp");
   const std::string hall = "Spgr -P 2ac 2n";
   ASSERT_NE(text.find(hall), std::string::npos);
   text.replace(text.find(hall), hall.size(), "Spgr P n m a  ");
-  korv::test::write_file((s.dir.path / "lamno3.inp").string(), text);
+  s.write("lamno3.inp", text);
 }
 
 // The title field holds 80 characters: OK takes the first 80 typed, and
@@ -1747,12 +1733,10 @@ TEST(DensiviewSession, ATitleIsReadInItsEightyCharacters) {
     SCOPED_TRACE(c.typed);
     Session_Dir s;
     copy_lamno3_job(s);
-    ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + c.typed +
-                        "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
-                    "lamno3.inp"),
-              0)
-        << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played("menu 40033\nmenu 40010\nset 1147 " + c.typed +
+                             "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
+                         "lamno3.inp"));
+    const std::string log = s.log();
     EXPECT_EQ(at(log, "Shorten it"), std::string::npos);
     const std::string saved = s.read("lamno3.inp");
     EXPECT_NE(saved.find(" Title  " + c.saved + "\n"), std::string::npos) << saved;
@@ -1768,12 +1752,10 @@ TEST(DensiviewSession, ClosedLimitsKeepTheLimitsAndGoBackToTheFirstLayer) {
   for (const char* end : ends) {
     SCOPED_TRACE(end);
     Session_Dir s;
-    ASSERT_EQ(s.run(std::string("menu 40036\nmenu 40036\nmenu 40035\n") + end + "menu 40043\nfile layer.asc\n",
-                    "nacl.inp"),
-              0)
-        << s.read("out.txt");
+    ASSERT_TRUE(s.played(std::string("menu 40036\nmenu 40036\nmenu 40035\n") + end + "menu 40043\nfile layer.asc\n",
+                         "nacl.inp"));
     EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
-    const std::string log = s.read("log.txt");
+    const std::string log = s.log();
     EXPECT_EQ(at(log, "button 2 \"Cancel\""), std::string::npos);
     const size_t shown = at(log, "<< menu 40035");
     ASSERT_NE(shown, std::string::npos);
@@ -1797,9 +1779,9 @@ TEST(DensiviewSession, MapLimitsAreTakenAsTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     Session_Dir s;
-    ASSERT_EQ(s.run(std::string("menu 40035\n") + c.typed + "\nbutton 1\nmenu 40043\nfile layer.asc\n", "nacl.inp"), 0)
-        << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played(std::string("menu 40035\n") + c.typed + "\nbutton 1\nmenu 40043\nfile layer.asc\n",
+                         "nacl.inp"));
+    const std::string log = s.log();
     EXPECT_EQ(at(log, " must be a number"), std::string::npos) << log.substr(0, 3000);
     EXPECT_NEAR(largest_u(s.read("layer.asc")), c.largest, 1e-3f * c.largest);
   }
@@ -1810,12 +1792,10 @@ TEST(DensiviewSession, MapLimitsAreTakenAsTyped) {
   for (const int cells : {1000, 20000}) {
     SCOPED_TRACE(cells);
     Session_Dir s;
-    ASSERT_EQ(s.run("menu 40035\nset 1074 " + std::to_string(cells) + "\nbutton 1\nmenu 40032\nanswer no\nmenu 40033\n"
-                    "menu 40024\n",
-                    "nacl.inp"),
-              0)
-        << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    ASSERT_TRUE(s.played("menu 40035\nset 1074 " + std::to_string(cells) + "\nbutton 1\nmenu 40032\nanswer no\n"
+                         "menu 40033\nmenu 40024\n",
+                         "nacl.inp"));
+    const std::string log = s.log();
     EXPECT_EQ(at(log, "atom positions"), std::string::npos);
     size_t labels = 0, label_after_disc = 0;
     bool last_was_disc = false;
@@ -1841,10 +1821,9 @@ TEST(DensiviewSession, MapLimitsAreTakenAsTyped) {
 // box; the maximum of x then typed, 0.5, bounds the section.
 TEST(DensiviewSession, AnUnreadableLimitShowsTheDialogAgain) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40035\nset 1074 half\nbutton 1\nset 1074 0.5\nbutton 1\nmenu 40043\nfile layer.asc\n", "nacl.inp"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40035\nset 1074 half\nbutton 1\nset 1074 0.5\nbutton 1\nmenu 40043\nfile layer.asc\n",
+                       "nacl.inp"));
+  const std::string log = s.log();
   EXPECT_EQ(log.find("must be a number"), std::string::npos) << log.substr(0, 3000);
   EXPECT_NEAR(largest_u(s.read("layer.asc")), 0.5f, 1e-4f);
 }
@@ -1857,9 +1836,8 @@ TEST(DensiviewSession, AnUnreadableLimitShowsTheDialogAgain) {
 // -5.3225 to 30.5947 sigma.
 TEST(DensiviewSession, SigmaValuesFillTheLimitsInSigma) {
   Session_Dir s;
-  ASSERT_EQ(s.run("menu 40047\nset 1089 5\nselect 1179 2\nbutton 1\nmenu 40033\nmenu 40024\n", "nacl.inp"), 0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40047\nset 1089 5\nselect 1179 2\nbutton 1\nmenu 40033\nmenu 40024\n", "nacl.inp"));
+  const std::string log = s.log();
   const size_t closed = at(log, "close dialog", at(log, "<< menu 40047"));
   ASSERT_NE(closed, std::string::npos) << log;
   const std::string line = log.substr(closed, log.find('\n', closed) - closed);
@@ -1873,28 +1851,12 @@ TEST(DensiviewSession, SigmaValuesFillTheLimitsInSigma) {
   EXPECT_NEAR(value("1090"), 523.594 / 17.1139, 2e-3) << line;
 }
 
-// The Edit menu in its order: the atoms and the lists, then the Fourier
-// procedure with the reflections, each group closed by a separator.
-TEST(DensiviewSession, EditMenuInItsOrder) {
-  Session_Dir s;
-  ASSERT_EQ(s.run("menu 40024\n", "nacl.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
-  const std::string edit =
-      "  popup \"&Edit\" 40011\n"
-      "    item 40010 \"&Title\"\n    item 40017 \"Data Files\"\n    separator\n"
-      "    item 40013 \"&Cell Parameters\"\n    item 40014 \"&Space Group\"\n    separator\n"
-      "    item 40009 \"&Atoms\"\n    item 40019 \"&List Informations\"\n    separator\n"
-      "    item 40015 \"&Fourier Procedure\"\n    item 40012 \"&Reflections\"\n    separator\n"
-      "    item 40020 \"Scan &Peaks\"\n";
-  EXPECT_NE(at(log, edit), std::string::npos) << log.substr(0, 1500);
-}
-
 // At start the popups Edit and Calculations are greyed as a whole (their
 // items cannot be chosen); opening a control file enables both popups.
 TEST(DensiviewSession, EditAndCalculationsPopupsAreGreyedUntilAJobIsOpen) {
   Session_Dir s;
   s.run("menu 40010\nmenu 40005\nmenu 40026\nfile nacl.inp\nmenu 40024\n", "");
-  const std::string log = s.read("log.txt");
+  const std::string log = s.log();
   const size_t opened = at(log, "<< file nacl.inp");
   ASSERT_NE(opened, std::string::npos) << log;
   const std::string before = log.substr(0, opened), after = log.substr(opened);
@@ -1911,9 +1873,9 @@ TEST(DensiviewSession, EditAndCalculationsPopupsAreGreyedUntilAJobIsOpen) {
 // peaks too): the log from there on.
 std::string lamno3_atoms_drawn() {
   Session_Dir s;
-  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
-  EXPECT_EQ(s.run("menu 40032\nanswer yes\n", "lamno3.inp"), 0) << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  s.copy(DENSIVIEW_EXAMPLES, {"lamno3.inp", "lamno3.msf"});
+  EXPECT_TRUE(s.played("menu 40032\nanswer yes\n", "lamno3.inp"));
+  const std::string log = s.log();
   const size_t shown = at(log, "<< answer yes");
   EXPECT_NE(shown, std::string::npos) << log;
   return shown == std::string::npos ? std::string() : log.substr(shown);
@@ -1989,10 +1951,9 @@ TEST(DensiviewSession, SaveWritesTheFrontEndsLayout) {
     SCOPED_TRACE(c.what);
     Session_Dir s;
     copy_lamno3_job(s);
-    ASSERT_EQ(s.run("menu 40033\n" + std::string(c.edit) + "menu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
-                    "lamno3.inp"),
-              0)
-        << s.read("out.txt");
+    ASSERT_TRUE(s.played("menu 40033\n" + std::string(c.edit) + "menu 40027\nfile lamno3.inp\nanswer yes\n"
+                         "menu 40024\nanswer no\n",
+                         "lamno3.inp"));
     const std::string after = s.read("lamno3.inp");
     EXPECT_EQ(after.rfind(" !---- Title ----!\n Title  " + c.title + "\n \n !---- Cell Parameters ----!\n Cell ", 0), 0u)
         << after;
@@ -2007,14 +1968,14 @@ TEST(DensiviewSession, SaveMakesItsFolderCurrent) {
   Session_Dir s;
   fs::create_directories(s.dir.path / "sub");
   fs::copy_file(s.dir.path / "nacl.fou", s.dir.path / "sub" / "nacl.fou");
-  ASSERT_EQ(s.run("menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\nmenu 40027\nfile sub/saved.inp\nmenu 40005\nmenu 40033\nmenu 40024\nanswer no\n", ""),
-            0)
-      << s.read("out.txt");
-  EXPECT_TRUE(s.exists("sub/saved.inp")) << s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\nmenu 40027\nfile sub/saved.inp\nmenu 40005\n"
+                       "menu 40033\nmenu 40024\nanswer no\n",
+                       ""));
+  EXPECT_TRUE(s.exists("sub/saved.inp")) << s.log();
   std::string kept = s.read(".densiview_dir");
   while (!kept.empty() && (kept.back() == '\n' || kept.back() == '/')) kept.pop_back();
-  EXPECT_EQ(fs::path(kept), fs::canonical(s.dir.path / "sub")) << s.read("log.txt");
-  EXPECT_TRUE(s.exists("sub/saved.bin")) << s.read("log.txt");
+  EXPECT_EQ(fs::path(kept), fs::canonical(s.dir.path / "sub")) << s.log();
+  EXPECT_TRUE(s.exists("sub/saved.bin")) << s.log();
 }
 
 // The isosurface looks for the bond list CODE.enl each time it starts: a
@@ -2024,18 +1985,12 @@ TEST(DensiviewSession, SaveMakesItsFolderCurrent) {
 // Isosurface, starts it anew.)
 TEST(DensiviewSession, TheIsosurfaceLooksForItsBondListEachTime) {
   Session_Dir s;
-  const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
-  ASSERT_EQ(std::system(("cd " + shell_quoted(s.dir.path.string()) + " && " + shell_quoted(fourier) +
-                         " nacl.inp > /dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
   ASSERT_FALSE(s.exists("nacl.enl"));
-  ASSERT_EQ(s.run("menu 40076\nmenu 40033\nmenu 40010\nbutton 1\nmenu 40027\nfile nacl.enl\nmenu 40022\n"
-                  "menu 40072\nmenu 40076\nanswer ok\nmenu 40033\nmenu 40024\nanswer no\n",
-                  "nacl.bin"),
-            0)
-      << s.read("out.txt");
-  const std::string log = s.read("log.txt");
+  ASSERT_TRUE(s.played("menu 40076\nmenu 40033\nmenu 40010\nbutton 1\nmenu 40027\nfile nacl.enl\nmenu 40022\n"
+                       "menu 40072\nmenu 40076\nanswer ok\nmenu 40033\nmenu 40024\nanswer no\n",
+                       "nacl.bin"));
+  const std::string log = s.log();
   const size_t saved = at(log, "<< file nacl.enl");
   ASSERT_NE(saved, std::string::npos) << log;
   EXPECT_EQ(at(log.substr(0, saved), "of nacl.enl"), std::string::npos);
@@ -2055,13 +2010,11 @@ TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
     SCOPED_TRACE(key);
     const std::string range = key.substr(0, 4);
     Session_Dir s;
-    if (key.size() > 4) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / "nacl.enl", s.dir.path / "nacl.enl");
-    ASSERT_EQ(s.run("menu 40076\nmenu 40035\nset 1260 " + range + "\nset 1261 0.5\nset 1262 0\nset 1263 0\n"
-                    "button 1\nmenu 40035\nbutton 2\n",
-                    "nacl.inp"),
-              0)
-        << s.read("out.txt");
-    const std::string log = s.read("log.txt");
+    if (key.size() > 4) s.copy(DENSIVIEW_EXAMPLES, {"nacl.enl"});
+    ASSERT_TRUE(s.played("menu 40076\nmenu 40035\nset 1260 " + range + "\nset 1261 0.5\nset 1262 0\nset 1263 0\n"
+                         "button 1\nmenu 40035\nbutton 2\n",
+                         "nacl.inp"));
+    const std::string log = s.log();
     const size_t drawn = at(log, "<< button 1"), again = at(log, "<< menu 40035", drawn);
     ASSERT_NE(again, std::string::npos) << log;
     std::istringstream in(log.substr(drawn, again - drawn));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "curvidex_front_end_dialogs.h"
 #include "curvidex_store.h"
@@ -68,17 +69,70 @@ struct Session {
     s.treor_program = {"wtreor90", 4};
   }
   bool saw(const std::string& text) const { return curvidex_results_test::saw(boxes, text); }
+  // Every file dialog gives back this name ("" is a cancel).
+  void choose(const std::string& name) {
+    io.run.choose_file = [name](const std::string&, const std::string&, const std::string&, const std::string&) {
+      return name;
+    };
+  }
+  // The DICVOL and TREOR dialogs confirmed with spacing type 2 and CHOICE 3.
+  void confirm_indexing_dialogs() {
+    io.dicvol_dialog = [](Dicvol_Params& q) {
+      q.itype = 2;
+      return true;
+    };
+    io.treor_dialog = [](Treor_Params& q) {
+      q.choice = 3;
+      return true;
+    };
+  }
+  // Three patterns of wavelengths 0, 1.2 and 2.4 A, shown[k - 1] the display
+  // flag of pattern k.
+  void three_patterns(int on_screen, int selected, const std::vector<int>& shown, bool ascending) {
+    p.state.selection.nb_patterns = 3;
+    p.state.selection.nb_files_on_screen = on_screen;
+    p.state.selection.selected_pattern = selected;
+    p.state.drawing.ascending_order = ascending;
+    const float w[3] = {0.0f, 1.2f, 2.4f};
+    for (int k = 1; k <= 3; ++k) {
+      p.store.wavelength(k) = w[k - 1];
+      p.store.trace_pattern(k) = shown[static_cast<size_t>(k - 1)];
+    }
+  }
 };
+
+// The TREOR or the DICVOL file of 7 selected peaks on a 2theta plot.
+std::string indexing_file(Session& S, bool treor) {
+  Dicvol_Params d;
+  Treor_Params t;
+  return treor ? dialog_box_treor(S.p, S.s, t, peaks(7, Peak_Source::selected), 2, S.io)
+               : dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 2, S.io);
+}
+
+// A program that does nothing, executable.
+void put_program(const fs::path& f) {
+  korv::test::write_file(f.string(), "#!/bin/sh\n");
+  fs::permissions(f, fs::perms::owner_all);
+}
+
+// body run on the recording backend playing script, in a main window; the
+// log of it.
+std::string on_recording_backend(const std::string& script, const std::function<void()>& body) {
+  namespace gui = korv::gui;
+  gui::init_gui(gui::recording_backend(script));
+  gui::open_main_window(gui::WindowLayout{});
+  body();
+  const std::string log = gui::recording_log();
+  gui::finish_gui();
+  return log;
+}
 
 class FrontEnds : public curvidex_results_test::In_Scratch {
  protected:
   void SetUp() override {
     In_Scratch::SetUp();
     fs::create_directories(dir_ / "bin");
-    for (const char* n : {"dicvol06", "wtreor90"}) {
-      korv::test::write_file((dir_ / "bin" / n).string(), "#!/bin/sh\n");
-      fs::permissions(dir_ / "bin" / n, fs::perms::owner_all);
-    }
+    for (const char* n : {"dicvol06", "wtreor90"}) put_program(dir_ / "bin" / n);
   }
 };
 
@@ -166,18 +220,8 @@ TEST_F(FrontEnds, IndexingProgramStartsAsTheMenus) {
           titles.push_back(title);
           return cancel ? std::string() : (other / "cells.dat").string();
         };
-        S.io.dicvol_dialog = [](Dicvol_Params& q) {
-          q.itype = 2;
-          return true;
-        };
-        S.io.treor_dialog = [](Treor_Params& q) {
-          q.choice = 3;
-          return true;
-        };
-        Dicvol_Params d;
-        Treor_Params t;
-        const std::string f = treor ? dialog_box_treor(S.p, S.s, t, peaks(7, Peak_Source::selected), 2, S.io)
-                                    : dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 2, S.io);
+        S.confirm_indexing_dialogs();
+        const std::string f = indexing_file(S, treor);
         ASSERT_FALSE(f.empty());
         const std::string exe = (dir_ / "bin" / (treor ? "wtreor90" : "dicvol06")).string();
         EXPECT_EQ(S.p.state.command.redo_command, "\"" + exe + "\" \"" + f + "\"");
@@ -224,9 +268,7 @@ TEST_F(FrontEnds, RunQuestionAfterTheEditor) {
     const bool console = c.editor != Editor::cannot_start;
     S.p.store.version(2) = console ? "DOS version (1)" : "Windows version";
     S.p.store.nb_dos_arg(2) = console ? 1 : 0;
-    S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-      return c.editor == Editor::console_cancelled ? std::string() : (dir_ / "notes.txt").string();
-    };
+    S.choose(c.editor == Editor::console_cancelled ? std::string() : (dir_ / "notes.txt").string());
     S.io.ask = [&S](const std::string& q, const std::string&) {
       S.asked.push_back(q);
       return true;
@@ -237,18 +279,8 @@ TEST_F(FrontEnds, RunQuestionAfterTheEditor) {
       r.started = a.front() != editor || a.size() > 2;  // the editor runs only as a console program
       return r;
     };
-    S.io.dicvol_dialog = [](Dicvol_Params& q) {
-      q.itype = 2;
-      return true;
-    };
-    S.io.treor_dialog = [](Treor_Params& q) {
-      q.choice = 3;
-      return true;
-    };
-    Dicvol_Params d;
-    Treor_Params t;
-    const std::string f = c.treor ? dialog_box_treor(S.p, S.s, t, peaks(7, Peak_Source::selected), 2, S.io)
-                                  : dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 2, S.io);
+    S.confirm_indexing_dialogs();
+    const std::string f = indexing_file(S, c.treor);
     ASSERT_FALSE(f.empty());
     const std::string edit_q = c.treor ? "Edit WTREOR90 input file ?" : "Edit DICVOL06 input file ?";
     const std::string run_q = c.treor ? "Run WTREOR90 ?" : "Run DICVOL06 ?";
@@ -510,8 +542,7 @@ TEST_F(FrontEnds, ItoWavelengthReadBeforeABadZeroShiftStays) {
 // and propscan's own reader takes it.
 TEST_F(FrontEnds, PropscanFileReadByPropscan) {
   Session S(dir_);
-  korv::test::write_file((dir_ / "bin" / "propscan").string(), "#!/bin/sh\n");
-  fs::permissions(dir_ / "bin" / "propscan", fs::perms::owner_all);
+  put_program(dir_ / "bin" / "propscan");
   S.p.state.results.prf_title = "LaMnO3";
   S.p.state.results.prf_spgr_text = "P n m a";
   S.p.state.results.prf_cell_text = "5.73294   7.67415   5.53570   90.0000   90.0000   90.0000";
@@ -525,9 +556,7 @@ TEST_F(FrontEnds, PropscanFileReadByPropscan) {
     x.search_special_k = false;
     return true;
   };
-  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-    return std::string("lamno3_sat");  // in the working folder
-  };
+  S.choose("lamno3_sat");  // in the working folder
   Peak_List pk;
   pk.source = Peak_Source::automatic;
   pk.x = {11.53f, 15.45f, 19.32f};
@@ -572,9 +601,7 @@ TEST_F(FrontEnds, PropscanSatOnlyForANameWithoutAPoint) {
     SCOPED_TRACE(c.typed);
     Session S(dir_);
     S.io.propscan_dialog = [](propscan_module&) { return true; };
-    S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-      return c.typed;
-    };
+    S.choose(c.typed);
     propscan_module q;
     ASSERT_EQ(save_as_propscan_file(S.p, S.s, q, peaks(1, Peak_Source::automatic), S.io), c.written);
     EXPECT_TRUE(fs::is_regular_file(c.written));
@@ -588,8 +615,7 @@ TEST_F(FrontEnds, PropscanSatOnlyForANameWithoutAPoint) {
 // is a field of asterisks.
 TEST_F(FrontEnds, PropscanFileWithoutAProfile) {
   Session S(dir_);
-  korv::test::write_file((dir_ / "bin" / "propscan").string(), "#!/bin/sh\n");
-  fs::permissions(dir_ / "bin" / "propscan", fs::perms::owner_all);
+  put_program(dir_ / "bin" / "propscan");
   propscan_module q;
   std::vector<bool> ticked;
   S.io.propscan_dialog = [&](propscan_module& x) {
@@ -600,9 +626,7 @@ TEST_F(FrontEnds, PropscanFileWithoutAProfile) {
     x.search_special_k = false;
     return true;
   };
-  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-    return (dir_ / "k.sat").string();
-  };
+  S.choose((dir_ / "k.sat").string());
   Peak_List pk;
   pk.x = {1.0e10f, 20.0f};
   pk.y = {1.0f, 2.0f};
@@ -643,15 +667,7 @@ TEST_F(FrontEnds, PropscanWavelengthOfThePlot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session S(dir_);
-    S.p.state.selection.nb_patterns = 3;
-    S.p.state.selection.nb_files_on_screen = c.on_screen;
-    S.p.state.selection.selected_pattern = c.selected;
-    S.p.state.drawing.ascending_order = c.ascending;
-    const float w[3] = {0.0f, 1.2f, 2.4f};
-    for (int k = 1; k <= 3; ++k) {
-      S.p.store.wavelength(k) = w[k - 1];
-      S.p.store.trace_pattern(k) = c.shown[static_cast<size_t>(k - 1)];
-    }
+    S.three_patterns(c.on_screen, c.selected, c.shown, c.ascending);
     propscan_module q;
     q.wavelength = c.kept;
     std::string shown;
@@ -690,9 +706,7 @@ TEST_F(FrontEnds, PropscanTextsKeepTheirLeadingBlanks) {
   EXPECT_EQ(value(102), " P n m a");
   EXPECT_EQ(value(104), " 0.2");
   S.io.propscan_dialog = [](propscan_module&) { return true; };
-  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-    return (dir_ / "blanks.sat").string();
-  };
+  S.choose((dir_ / "blanks.sat").string());
   ASSERT_EQ(save_as_propscan_file(S.p, S.s, q, peaks(1, Peak_Source::automatic), S.io), (dir_ / "blanks.sat").string());
   const auto l = korv::test::read_lines((dir_ / "blanks.sat").string());
   ASSERT_GE(l.size(), 9u);
@@ -726,9 +740,7 @@ TEST_F(FrontEnds, SupercellInput) {
     x.ia_max = x.ib_max = x.ic_max = 2, x.ntrials = 1, x.csystem = 7;
     return true;
   };
-  S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-    return (dir_ / "nio.sat").string();
-  };
+  S.choose((dir_ / "nio.sat").string());
   const std::string f = save_as_supercell_file(S.p, q, pk, general, mode, S.io);
   ASSERT_EQ(f, (dir_ / "nio.sat").string());
   const auto l = korv::test::read_lines(f);
@@ -848,9 +860,7 @@ TEST_F(FrontEnds, SupercellObservationsAreThePointsPicked) {
       return true;
     };
     auto mode = [](supercell_module&) { return true; };
-    S.io.run.choose_file = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-      return (dir_ / "obs.sat").string();
-    };
+    S.choose((dir_ / "obs.sat").string());
     fs::remove(dir_ / "obs.sat");
     const std::string f = save_as_supercell_file(S.p, q, pk, general, mode, S.io);
     ASSERT_EQ(f, (dir_ / "obs.sat").string());
@@ -887,16 +897,8 @@ TEST_F(FrontEnds, SupercellWavelengthOfThePlotAndItsTitle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session S(dir_);
-    S.p.state.selection.nb_patterns = 3;
-    S.p.state.selection.nb_files_on_screen = c.on_screen;
-    S.p.state.selection.selected_pattern = c.selected;
-    S.p.state.drawing.ascending_order = true;
+    S.three_patterns(c.on_screen, c.selected, c.shown, true);
     S.p.state.legends.main_title = "  NiO at 4 K  ";
-    const float w[3] = {0.0f, 1.2f, 2.4f};
-    for (int k = 1; k <= 3; ++k) {
-      S.p.store.wavelength(k) = w[k - 1];
-      S.p.store.trace_pattern(k) = c.shown[static_cast<size_t>(k - 1)];
-    }
     supercell_module q;
     q.lambda = c.kept;
     Peak_List pk;
@@ -918,15 +920,12 @@ TEST_F(FrontEnds, SupercellWavelengthOfThePlotAndItsTitle) {
 }
 
 TEST_F(FrontEnds, SupercellBoxesAndFields) {
-  namespace gui = korv::gui;
   supercell_module q;
   q.nobs = 7;
   q.cell = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
   q.lambda = 1.5406f;
-  gui::init_gui(gui::recording_backend("set 101 \"\"\nset 102 \"\"\nset 103 \"\"\nbutton 1\n"));
-  gui::open_main_window(gui::WindowLayout{});
-  EXPECT_TRUE(dialog_box_supercell(q));
-  gui::finish_gui();
+  on_recording_backend("set 101 \"\"\nset 102 \"\"\nset 103 \"\"\nbutton 1\n",
+                       [&q] { EXPECT_TRUE(dialog_box_supercell(q)); });
   EXPECT_EQ(q.nobs, 1);
   EXPECT_FLOAT_EQ(q.tol, 0.03f);
   EXPECT_EQ(q.nsol, 5);
@@ -944,11 +943,9 @@ TEST_F(FrontEnds, SupercellBoxesAndFields) {
     supercell_module m;
     m.cell = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
     m.lambda = 1.5406f;
-    gui::init_gui(gui::recording_backend(std::string("set 101 3\nset 108 5.5\nset ") + c.field + " abc\nbutton 1\nanswer ok\n"));
-    gui::open_main_window(gui::WindowLayout{});
-    EXPECT_FALSE(dialog_box_supercell(m)) << c.box;
-    const std::string log = gui::recording_log();
-    gui::finish_gui();
+    const std::string log =
+        on_recording_backend(std::string("set 101 3\nset 108 5.5\nset ") + c.field + " abc\nbutton 1\nanswer ok\n",
+                             [&m, &c] { EXPECT_FALSE(dialog_box_supercell(m)) << c.box; });
     EXPECT_NE(log.find("title=\"Curvidex message:\" text=\"" + std::string(c.box) + "\""), std::string::npos) << log;
     EXPECT_EQ(m.cell, (std::array<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f})) << c.box;
     EXPECT_FLOAT_EQ(m.lambda, 1.5406f);
@@ -1080,15 +1077,13 @@ TEST_F(FrontEnds, SatFilesReadBySupercell) {
 // written; a zero shift that is no number ends the command with no file
 // and no box.
 TEST_F(FrontEnds, ItoDialogOnTheRecordingBackend) {
-  namespace gui = korv::gui;
   Session S(dir_);
   S.io.indexing_dialog = dialog_box_indexing_fields;
   float zero = 0.05f;
-  gui::init_gui(gui::recording_backend("set 102 quartz\nset 105 1.5406\nset 107 -0.02\nbutton 1\n"));
-  gui::open_main_window(gui::WindowLayout{});
-  const std::string f = dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), S.io);
-  const std::string log = gui::recording_log();
-  gui::finish_gui();
+  std::string f;
+  const std::string log = on_recording_backend("set 102 quartz\nset 105 1.5406\nset 107 -0.02\nbutton 1\n", [&] {
+    f = dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), S.io);
+  });
   for (const char* item : {"caption=\"Input parameters for ITO.\"", "\"* TITLE:\"", "\"* EXPERIMENTAL PARAMETERS:\"",
                            "\"Wavelength (\xC3\x85):\"", "\"zero_shift:\"", "edit 105 \"\" = \"1.54059994\"",
                            "edit 107 \"\" = \"0.05\""})
@@ -1101,11 +1096,10 @@ TEST_F(FrontEnds, ItoDialogOnTheRecordingBackend) {
   EXPECT_FLOAT_EQ(zero, -0.02f);
   fs::remove(f);
   S.boxes.clear();
-  gui::init_gui(gui::recording_backend("set 107 abc\nbutton 1\n"));
-  gui::open_main_window(gui::WindowLayout{});
-  EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
-  EXPECT_NE(gui::recording_log().find("caption=\"Input parameters for McMaille\""), std::string::npos);
-  gui::finish_gui();
+  const std::string mcmaille = on_recording_backend("set 107 abc\nbutton 1\n", [&] {
+    EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
+  });
+  EXPECT_NE(mcmaille.find("caption=\"Input parameters for McMaille\""), std::string::npos);
   EXPECT_TRUE(S.boxes.empty());
   EXPECT_FALSE(fs::exists(dir_ / "pbso4_mcmy.dat"));
 }

@@ -21,6 +21,12 @@ using namespace curvidex_classic;
 using curvidex_results_test::put;
 namespace fs = std::filesystem;
 
+// A program that does nothing, executable.
+void put_program(const fs::path& f) {
+  put(f, "#!/bin/sh\n");
+  fs::permissions(f, fs::perms::owner_all);
+}
+
 struct Session : curvidex_results_test::Recorder {
   curvidex_params p;
   Plot_Settings_Type s;
@@ -31,8 +37,7 @@ struct Session : curvidex_results_test::Recorder {
     fs::create_directories(data);
     for (const char* n :
          {"dicvol06", "wtreor90", "wito15", "supercel", "mcmaille", "pv2k", "curvidex", "tool", "inel", "peakoc", "detsum", "detadd"}) {
-      put(bin / n, "#!/bin/sh\n");
-      fs::permissions(bin / n, fs::perms::owner_all);
+      put_program(bin / n);
     }
     const std::string path = bin.string(), home = (dir / "home").string();
     fs::create_directories(dir / "home");
@@ -50,6 +55,23 @@ struct Session : curvidex_results_test::Recorder {
     wire(io);
   }
   std::string b(const char* n) const { return (bin / n).string(); }
+  // User program n of the menu: its name there and its command.
+  void user_program(int n, const std::string& menu, const std::string& command) {
+    p.store.user_prog_name(n) = menu;
+    p.store.user_progr(n) = command;
+  }
+  // Program k of the version table as a console program with args arguments.
+  void console(int k, int args = 1) {
+    p.store.version(k) = "DOS version (1)";
+    p.store.nb_dos_arg(k) = args;
+  }
+  // From now on every start fails (recorded all the same).
+  void starts_fail() {
+    io.start = [this](const std::vector<std::string>& a, const std::string&, bool) {
+      starts.push_back(a);
+      return korv::os::ProcessResult{};
+    };
+  }
 };
 
 class Programs : public curvidex_results_test::In_Scratch {};
@@ -89,10 +111,8 @@ TEST_F(Programs, ConsoleProgramStartsInTheFolderOfItsArgument) {
     Session S(dir_ / c.what);
     const fs::path other = dir_ / c.what / "other. d-Ã©";
     fs::create_directories(other);
-    S.p.store.user_prog_name(1) = "Tool";
-    S.p.store.user_progr(1) = "tool";
-    S.p.store.version(c.slot) = "DOS version (1)";
-    S.p.store.nb_dos_arg(c.slot) = 1;
+    S.user_program(1, "Tool", "tool");
+    S.console(c.slot);
     const std::string input = (S.data / "si.in").string();
     put(input, "x\n");
     if (c.input) S.answers.push_back(input);
@@ -133,10 +153,8 @@ TEST_F(Programs, AbsentProgramsAreTriedAndTheirFailedStartNamed) {
        "\"Wdicvol06\" \"{data}pbso4.dic\""},
       {"console user program",
        [](Session& S) {
-         S.p.store.user_prog_name(1) = "Gone";
-         S.p.store.user_progr(1) = "\"/no/such/gone\"";
-         S.p.store.version(11) = "DOS version (1)";
-         S.p.store.nb_dos_arg(11) = 1;
+         S.user_program(1, "Gone", "\"/no/such/gone\"");
+         S.console(11);
          S.answers = {(S.data / "run.dat").string()};
          run_progr(S.p, S.s, 1, S.io);
        },
@@ -153,10 +171,7 @@ TEST_F(Programs, AbsentProgramsAreTriedAndTheirFailedStartNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session S(dir_);
-    S.io.start = [&S](const std::vector<std::string>& a, const std::string&, bool) {
-      S.starts.push_back(a);
-      return korv::os::ProcessResult{};
-    };
+    S.starts_fail();
     c.run(S);
     const std::string data = S.data.string() + "/";
     const auto with_data = [&data](std::string t) {
@@ -173,10 +188,7 @@ TEST_F(Programs, AbsentProgramsAreTriedAndTheirFailedStartNamed) {
   // A command file with no plotting program on PATH: tried as "curvidex".
   Session S(dir_);
   S.io.env = [](const char*) { return std::string(); };
-  S.io.start = [&S](const std::vector<std::string>& a, const std::string&, bool) {
-    S.starts.push_back(a);
-    return korv::os::ProcessResult{};
-  };
+  S.starts_fail();
   put(S.data / "a.cmd", "FILE x\n");
   S.answers = {(S.data / "a.cmd").string()};
   select_exe_file_to_run(S.p, "cmd", S.io);
@@ -208,10 +220,8 @@ TEST_F(Programs, ItoInputThatIsNoFileIsRefused) {
 // missing stops it, naming that file.
 TEST_F(Programs, McMailleNeedsItsReflectionFiles) {
   Session S(dir_);
-  S.p.store.user_prog_name(1) = "MCMAILLE";
-  S.p.store.user_progr(1) = "mcmaille";
-  S.p.store.version(11) = "DOS version (1)";
-  S.p.store.nb_dos_arg(11) = 1;
+  S.user_program(1, "MCMAILLE", "mcmaille");
+  S.console(11);
   for (const char* n : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tri.hkl"}) put(S.data / n, "");
   S.answers = {(S.data / "sample.dat").string()};
   run_progr(S.p, S.s, 1, S.io);
@@ -246,10 +256,8 @@ TEST_F(Programs, McMailleCheckByTheMenuName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.menu);
     Session S(dir_);
-    S.p.store.user_prog_name(1) = c.menu;
-    S.p.store.user_progr(1) = "mcmaille";
-    S.p.store.version(11) = "DOS version (1)";
-    S.p.store.nb_dos_arg(11) = 1;
+    S.user_program(1, c.menu, "mcmaille");
+    S.console(11);
     S.answers = {(S.data / "sample.dat").string()};
     run_progr(S.p, S.s, 1, S.io);
     EXPECT_EQ(S.starts.size(), c.checked ? 0u : 1u);
@@ -269,14 +277,9 @@ TEST_F(Programs, ConverterResultsArePlotted) {
   S.io.load_result = [&](curvidex_params&, const std::string& f, int format, bool menus) {
     loaded.emplace_back(f, format, menus);
   };
-  S.p.store.user_prog_name(1) = "INEL converter";
-  S.p.store.user_progr(1) = "inel";
-  S.p.store.user_prog_name(2) = "Peakoc";
-  S.p.store.user_progr(2) = "peakoc";
-  for (int k = 11; k <= 12; ++k) {
-    S.p.store.version(k) = "DOS version (1)";
-    S.p.store.nb_dos_arg(k) = 1;
-  }
+  S.user_program(1, "INEL converter", "inel");
+  S.user_program(2, "Peakoc", "peakoc");
+  for (int k = 11; k <= 12; ++k) S.console(k);
   put(S.data / "run.dat", "");
   S.answers = {(S.data / "run.dat").string(), (S.data / "det.cal").string()};
   run_progr(S.p, S.s, 1, S.io);
@@ -317,8 +320,7 @@ TEST_F(Programs, DetectorUtilitiesPlotTheirResult) {
     if (c.sum_dat) put(suite / "sum_dat.tmp", c.sum_dat);
     std::vector<std::pair<std::string, int>> loaded;
     S.io.load_result = [&](curvidex_params&, const std::string& f, int format, bool) { loaded.emplace_back(f, format); };
-    S.p.store.user_prog_name(1) = "Detector";
-    S.p.store.user_progr(1) = c.program;
+    S.user_program(1, "Detector", c.program);
     run_progr(S.p, S.s, 1, S.io);
     ASSERT_EQ(S.starts.size(), 1u);
     EXPECT_TRUE(S.waits[0]);
@@ -343,11 +345,9 @@ TEST_F(Programs, ExpoConfigurationRewritten) {
   Session S(dir_);
   const fs::path expo = dir_ / "expo";
   fs::create_directories(expo);
-  put(expo / "expo", "#!/bin/sh\n");
-  fs::permissions(expo / "expo", fs::perms::owner_all);
+  put_program(expo / "expo");
   put(expo / "sirware.cfg", "first\nold folder\nold.in\nold.out\nlast\n");
-  S.p.store.user_prog_name(2) = "Expo";
-  S.p.store.user_progr(2) = (expo / "expo").string();
+  S.user_program(2, "Expo", (expo / "expo").string());
   run_progr(S.p, S.s, 2, S.io);
   EXPECT_FALSE(fs::exists(expo / "sirware.cfg.bak"));  // rewritten in place
   EXPECT_EQ(korv::test::read_file((expo / "sirware.cfg").string()),
@@ -369,8 +369,7 @@ TEST_F(Programs, BareExpoConfiguresTheCurrentFolder) {
     SCOPED_TRACE(c.command);
     Session S(dir_);
     put(fs::current_path() / c.cfg, c.before);
-    S.p.store.user_prog_name(1) = "Expo";
-    S.p.store.user_progr(1) = c.command;
+    S.user_program(1, "Expo", c.command);
     run_progr(S.p, S.s, 1, S.io);
     std::string want = c.after;
     want.replace(want.find('@'), 1, S.data.string() + "/");
@@ -385,10 +384,7 @@ TEST_F(Programs, BareExpoConfiguresTheCurrentFolder) {
 TEST_F(Programs, ExpoStartsFromItsOwnFolder) {
   const fs::path expo = dir_ / "expo";
   fs::create_directories(expo);
-  for (const char* n : {"expo", "expo2004"}) {
-    put(expo / n, "#!/bin/sh\n");
-    fs::permissions(expo / n, fs::perms::owner_all);
-  }
+  for (const char* n : {"expo", "expo2004"}) put_program(expo / n);
   struct Case {
     std::string command, started;
   };
@@ -397,19 +393,8 @@ TEST_F(Programs, ExpoStartsFromItsOwnFolder) {
                         Case{"expo/expo", ""}}) {
     SCOPED_TRACE(c.command);
     Session S(dir_);
-    std::vector<std::string> folders;
-    S.io.start = [&](const std::vector<std::string>& a, const std::string& folder, bool w) {
-      S.starts.push_back(a);
-      S.waits.push_back(w);
-      folders.push_back(folder);
-      korv::os::ProcessResult r;
-      r.started = true;
-      return r;
-    };
-    S.p.store.user_prog_name(1) = "Expo";
-    S.p.store.user_progr(1) = c.command;
-    S.p.store.version(11) = "DOS version (1)";
-    S.p.store.nb_dos_arg(11) = 1;
+    S.user_program(1, "Expo", c.command);
+    S.console(11);
     S.answers = {(S.data / "run.dat").string()};
     run_progr(S.p, S.s, 1, S.io);
     EXPECT_EQ(S.answers.size(), 1u);  // no argument asked
@@ -420,8 +405,8 @@ TEST_F(Programs, ExpoStartsFromItsOwnFolder) {
     ASSERT_EQ(S.starts.size(), 1u);
     EXPECT_EQ(S.starts[0], std::vector<std::string>{c.started});
     EXPECT_FALSE(S.waits[0]);
-    ASSERT_EQ(folders.size(), 1u);
-    EXPECT_EQ(fs::path(folders[0]).lexically_normal(), fs::path(expo.string() + "/").lexically_normal());
+    ASSERT_EQ(S.start_folders.size(), 1u);
+    EXPECT_EQ(fs::path(S.start_folders[0]).lexically_normal(), fs::path(expo.string() + "/").lexically_normal());
   }
 }
 
@@ -433,11 +418,9 @@ TEST_F(Programs, RefinementUserProgramPlotsItsProfile) {
   for (const char* profile : {"job1.prf", "job1.PRF"}) {
     SCOPED_TRACE(profile);
     Session S(dir_ / profile);
-    S.p.store.user_prog_name(3) = "Pv2k";
-    S.p.store.user_progr(3) = "pv2k";
+    S.user_program(3, "Pv2k", "pv2k");
     S.p.store.pravelin_progr(3) = 1;
-    S.p.store.version(13) = "DOS version (1)";
-    S.p.store.nb_dos_arg(13) = 1;
+    S.console(13);
     fs::copy_file(std::string(PRF_TESTDATA_DIR) + "/lamno3.prf", S.data / profile);
     S.answers = {(S.data / "job1.pcr").string()};
     run_progr(S.p, S.s, 3, S.io);
@@ -455,8 +438,7 @@ TEST_F(Programs, RefinementUserProgramPlotsItsProfile) {
 TEST_F(Programs, FailedStartsNameTheirCommandLines) {
   const fs::path expo = dir_ / "expo";
   fs::create_directories(expo);
-  put(expo / "expo", "#!/bin/sh\n");
-  fs::permissions(expo / "expo", fs::perms::owner_all);
+  put_program(expo / "expo");
   const struct {
     const char* what;
     std::function<void(Session&)> run;
@@ -464,8 +446,7 @@ TEST_F(Programs, FailedStartsNameTheirCommandLines) {
   } cases[] = {
       {"user program with its argument",
        [](Session& S) {
-         S.p.store.user_prog_name(1) = "Tool";
-         S.p.store.user_progr(1) = "tool";
+         S.user_program(1, "Tool", "tool");
          S.p.store.nb_dos_arg(11) = 1;
          S.answers = {(S.data / "run.dat").string()};
          run_progr(S.p, S.s, 1, S.io);
@@ -498,8 +479,7 @@ TEST_F(Programs, FailedStartsNameTheirCommandLines) {
        [](const Session& S) { return "curvidex \"" + (S.data / "a.cmd").string() + "\""; }},
       {"EXPO",
        [&expo](Session& S) {
-         S.p.store.user_prog_name(1) = "Expo";
-         S.p.store.user_progr(1) = (expo / "expo").string();
+         S.user_program(1, "Expo", (expo / "expo").string());
          run_progr(S.p, S.s, 1, S.io);
        },
        [&expo](const Session&) { return (expo / "expo").string(); }},
@@ -507,10 +487,7 @@ TEST_F(Programs, FailedStartsNameTheirCommandLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session S(dir_);
-    S.io.start = [&S](const std::vector<std::string>& a, const std::string&, bool) {
-      S.starts.push_back(a);
-      return korv::os::ProcessResult{};
-    };
+    S.starts_fail();
     c.run(S);
     ASSERT_EQ(S.starts.size(), 1u);
     EXPECT_EQ(S.boxes, (std::vector<std::string>{"Curvidex message: |Unable to spawn process: " + c.line(S)}));
@@ -532,12 +509,6 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
     std::function<std::vector<std::string>(const Session&)> again;  // what REDO starts
     bool refinement;
   };
-  const auto user = [](Session& S, const char* menu, const char* command, int args) {
-    S.p.store.user_prog_name(1) = menu;
-    S.p.store.user_progr(1) = command;
-    S.p.store.version(11) = "DOS version (1)";
-    S.p.store.nb_dos_arg(11) = args;
-  };
   const std::vector<Case> cases{
       {"DICVOL on its file", [](Session& S) {
          put(S.data / "pbso4.dic", "x\n");
@@ -548,8 +519,7 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
        [](const Session& S) { return std::vector<std::string>{S.b("dicvol06"), (S.data / "pbso4.dic").string()}; }, false},
       {"a console DICVOL on its file and an argument", [](Session& S) {
          put(S.data / "pbso4.dic", "x\n");
-         S.p.store.version(3) = "DOS version (1)";
-         S.p.store.nb_dos_arg(3) = 1;
+         S.console(3);
          S.answers = {(S.data / "pbso4.dic").string(), (S.data / "opts.txt").string()};
          calcul_dicvol(S.p, S.s, S.io);
        },
@@ -559,29 +529,31 @@ TEST_F(Programs, EveryStartBecomesTheRedoCommand) {
        [](const Session& S) { return "\"" + S.b("supercel") + "\""; },
        [](const Session& S) { return std::vector<std::string>{S.b("supercel")}; }, false},
       {"a user program", [](Session& S) {
-         S.p.store.user_prog_name(1) = "Myprog";
-         S.p.store.user_progr(1) = "tool";
+         S.user_program(1, "Myprog", "tool");
          run_progr(S.p, S.s, 1, S.io);
        },
        [](const Session& S) { return "\"" + S.b("tool") + "\""; },
        [](const Session& S) { return std::vector<std::string>{S.b("tool")}; }, false},
-      {"a console user program on an argument", [&user](Session& S) {
-         user(S, "Myprog", "tool", 1);
+      {"a console user program on an argument", [](Session& S) {
+         S.user_program(1, "Myprog", "tool");
+         S.console(11);
          S.answers = {(S.data / "x.dat").string()};
          run_progr(S.p, S.s, 1, S.io);
        },
        [](const Session& S) { return "\"" + S.b("tool") + "\" x.dat"; },
        [](const Session& S) { return std::vector<std::string>{"x-terminal-emulator", "-e", S.b("tool"), "x.dat"}; }, false},
-      {"the refinement program on its control file", [&user](Session& S) {
-         user(S, "Pv2k", "pv2k", 1);
+      {"the refinement program on its control file", [](Session& S) {
+         S.user_program(1, "Pv2k", "pv2k");
+         S.console(11);
          S.p.store.pravelin_progr(1) = 1;
          S.answers = {(S.data / "job1.pcr").string()};
          run_progr(S.p, S.s, 1, S.io);
        },
        [](const Session& S) { return "\"" + S.b("pv2k") + "\""; },
        [](const Session& S) { return std::vector<std::string>{"x-terminal-emulator", "-e", S.b("pv2k")}; }, true},
-      {"the inel converter on its files", [&user](Session& S) {
-         user(S, "INEL converter", "inel", 1);
+      {"the inel converter on its files", [](Session& S) {
+         S.user_program(1, "INEL converter", "inel");
+         S.console(11);
          S.answers = {(S.data / "run.dat").string(), (S.data / "det.cal").string()};
          run_progr(S.p, S.s, 1, S.io);
        },
@@ -623,22 +595,12 @@ TEST_F(Programs, ConsoleProgramsStartInATerminalOfTheirOwn) {
   for (const Case& c : {Case{"console", "DOS version (1)", true}, Case{"windows", "Windows version (1)", false}}) {
     SCOPED_TRACE(c.what);
     Session S(dir_ / c.what);
-    std::vector<std::string> folders;
-    S.io.start = [&](const std::vector<std::string>& a, const std::string& folder, bool w) {
-      S.starts.push_back(a);
-      S.waits.push_back(w);
-      folders.push_back(folder);
-      korv::os::ProcessResult r;
-      r.started = true;
-      return r;
-    };
     const fs::path sub = S.data / "sub dir";
     fs::create_directories(sub);
     put(S.data / "x y.dic", "x\n");
     S.p.store.version(3) = c.version;
     S.p.store.nb_dos_arg(3) = 1;
-    S.p.store.user_prog_name(1) = "Myprog";
-    S.p.store.user_progr(1) = "tool";
+    S.user_program(1, "Myprog", "tool");
     S.p.store.version(11) = c.version;
     S.p.store.nb_dos_arg(11) = 1;
     S.answers = {(S.data / "x y.dic").string(), (sub / "a b.dat").string(), (sub / "c.dat").string()};
@@ -659,10 +621,10 @@ TEST_F(Programs, ConsoleProgramsStartInATerminalOfTheirOwn) {
       EXPECT_EQ(S.starts[1], tool);
     else
       EXPECT_EQ(S.starts[1].front(), tool.front());
-    ASSERT_EQ(folders.size(), 2u);
+    ASSERT_EQ(S.start_folders.size(), 2u);
     if (c.console) {
-      EXPECT_TRUE(fs::equivalent(folders[0], sub));
-      EXPECT_TRUE(fs::equivalent(folders[1], sub));
+      EXPECT_TRUE(fs::equivalent(S.start_folders[0], sub));
+      EXPECT_TRUE(fs::equivalent(S.start_folders[1], sub));
     }
   }
 }
