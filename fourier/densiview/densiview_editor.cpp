@@ -596,6 +596,7 @@ void Input_Data_Dialog(int page_number) {
             // The title and the pages read before the one that failed
             // have changed the job, also when the dialog is then cancelled.
             Job = d.job;
+            Shell.Edit_Unsaved = true;
             Shell.File_Code = d.code;
             Shell.Working_Directory = d.work_dir;
             Shell.Listing_File = d.listing;
@@ -619,6 +620,7 @@ void Input_Data_Dialog(int page_number) {
   korv::remove_spgr_info();
   const bool title_only = page_number == -1;
   Job = d.job;
+  Shell.Edit_Unsaved = true;
   Shell.File_Code = d.code;
   Shell.Working_Directory = d.work_dir;
   Shell.Listing_File = d.listing;

@@ -1319,11 +1319,12 @@ TEST(DensiviewSession, AControlFileOnTheCommandLineGoesToFourier) {
   EXPECT_TRUE(s.exists("odd.bin"));
 }
 
-// While the error of a failed run stands, Fourier Program does nothing.
+// While the error of a failed run stands (the control file opened, then
+// run), Fourier Program does nothing.
 TEST(DensiviewSession, FourierProgramDoesNothingWhileAnErrorStands) {
   Session_Dir s;
   s.write("bad.inp", job_without_its_reflections);
-  ASSERT_TRUE(s.played("answer ok\nmenu 40005\nanswer ok\nmenu 40024\n", "bad.inp"));
+  ASSERT_TRUE(s.played("menu 40026\nfile bad.inp\nmenu 40005\nanswer ok\nmenu 40005\nanswer ok\nmenu 40024\n", ""));
   const std::string log = s.log();
   const size_t first = at(log, "Error executing Fourier Calculations");
   ASSERT_NE(first, std::string::npos) << log;
@@ -2062,6 +2063,168 @@ TEST(DensiviewSession, AtomLabelsStandAtTheirDiscs) {
     EXPECT_TRUE(at_disc) << x << "," << y;
   }
   EXPECT_EQ(rings, 0);
+}
+
+// The start of the Open dialog of a start without a file: the folder the
+// start went to (the toolbar's last directory before the directory file),
+// followed by the separator; after a command-line file whose folder is not
+// there, the current folder.
+TEST(DensiviewSession, OpenStartsAtTheFolderTheStartFound) {
+  const struct {
+    const char* what;
+    const char* directory_file;  // folder under the session's, "" for none
+    const char* toolbar;         // the same for tpv.set's LastDirectory
+    const char* args;
+    std::string script;
+    const char* start;  // folder under the session's
+  } cases[] = {
+      {"directory file", "kept job", "", "", "", "kept job"},
+      {"toolbar settings before the directory file", "kept job", "tool.bar", "", "", "tool.bar"},
+      {"argument in a folder that is not there", "kept job", "", "no/none.inp", "answer ok\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    const std::string root = fs::canonical(s.dir.path).string();
+    for (const char* f : {c.directory_file, c.toolbar})
+      if (*f != '\0') fs::create_directories(s.dir.path / f);
+    if (*c.directory_file != '\0')
+      s.write(".densiview_dir", root + "/" + c.directory_file + "\n");
+    if (*c.toolbar != '\0') {
+      fs::create_directories(s.dir.path / ".pvs");
+      korv::test::write_file((s.dir.path / ".pvs" / "tpv.set").string(),
+                             "!  Toolbar\n  LastDirectory = " + root + "/" + c.toolbar + "\n");
+    }
+    ASSERT_TRUE(s.played(c.script + "menu 40026\nanswer cancel\nmenu 40024\n", c.args));
+    const std::string log = s.log();
+    const std::string want = root + "/" + (*c.start != '\0' ? std::string(c.start) + "/" : std::string());
+    EXPECT_NE(at(log, "title=\"Load Input File\" filter=\"Fourier Input File|*.inp;*.bin;*.asc;*.map|\" index=1 "
+                      "flags=prompt,change-dir start=\"" + want + "\"\n"),
+              std::string::npos)
+        << want << "\n" << log;
+  }
+}
+
+// A control file on the command line: its run enables the editor and the
+// map's commands only when the map was read.  After a run that fails (its
+// reflection file is missing) the Edit popup and Fourier Program stay off,
+// and Output Fourier shows the listing with fourier's error; the box gives
+// that error after one blank.
+TEST(DensiviewSession, AFailedRunAtTheStartLeavesTheEditorOff) {
+  const struct {
+    const char* job;
+    bool edit;  // the Cell Parameters page opens
+  } cases[] = {{"bad.inp", false}, {"nacl.inp", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
+    Session_Dir s;
+    s.write("bad.inp", "Title bad\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nFourier fobs\nFile fou none.fou\n"
+                           "Form h k l fo fc phase\nFile bin bad.bin\nEnd\n");
+    const std::string script = std::string(c.edit ? "menu 40033\nmenu 40013\nbutton 2\n" : "answer ok\nexpect-refused\nmenu 40013\n") +
+                               "expect-refused\nmenu 40005\nmenu 40008\nmenu 40024\n";
+    ASSERT_TRUE(s.played(script, c.job));
+    const std::string log = s.log();
+    EXPECT_EQ(at(log, "(refused: menu item 40013 \"&Cell Parameters\" under popup \"&Edit\" disabled) expected") ==
+                  std::string::npos,
+              c.edit)
+        << log;
+    EXPECT_EQ(at(log, "caption=\"Input Data\"") != std::string::npos, c.edit) << log;
+    // Fourier Program is off after either: the map of the file just run is shown.
+    EXPECT_NE(at(log, "(refused: menu item 40005 \"Fourier Program\" disabled) expected"), std::string::npos) << log;
+    const size_t output = at(log, "<< menu 40008");
+    ASSERT_NE(output, std::string::npos) << log;
+    EXPECT_NE(at(log, "open child 1 \"View of calculations\"", output), std::string::npos) << log.substr(output);
+    if (!c.edit) {
+      EXPECT_NE(at(log, "text=\"Error executing Fourier Calculations: Opening the HKL - F's Data File: none.fou\""),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(at(log, "Calculations:  "), std::string::npos);
+    }
+  }
+}
+
+// Fourier Program from the menu on a job without a Grid line: fourier
+// chooses the grid, 4 x 5.64 A = 22.56, 23 points rounded up to the power
+// of two 32.  Without an edit, and after an edit that was saved, the editor
+// then shows the map's job (the grid 32, the F000 it was run with); an edit
+// not saved stays in the editor (F000 50 over the file's 112, the grid
+// automatic) and Quit still asks about it.
+TEST(DensiviewSession, FourierProgramTakesTheMapsJobButKeepsAnUnsavedEdit) {
+  const std::string edit = "menu 40015\nset 1014 50\nbutton 1\n";
+  const struct {
+    const char* what;
+    std::string before_run;
+    bool page;  // the Fourier page after the run, else Quit at once
+    const char* f000;
+    const char* nx;
+    bool asked;
+  } cases[] = {
+      {"no edit", "", true, "112.000", "32", false},
+      {"an edit not saved: the page", edit, true, "50.000", "", false},
+      {"an edit not saved: Quit", edit, false, "", "", true},
+      {"an edit saved: the page", edit + "menu 40027\nfile auto.inp\nanswer yes\n", true, "50.000", "32", false},
+      {"an edit saved: Quit", edit + "menu 40027\nfile auto.inp\nanswer yes\n", false, "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    std::string job = s.read("nacl.inp");
+    const size_t grid = job.find("Grid 32 32 32\n");
+    ASSERT_NE(grid, std::string::npos);
+    job.erase(grid, 14);
+    job.replace(job.find("nacl.bin"), 8, "auto.bin");
+    s.write("auto.inp", job);
+    const std::string script = "menu 40026\nfile auto.inp\n" + c.before_run + "menu 40005\nmenu 40033\n" +
+                               (c.page ? "menu 40015\nbutton 2\n" : "") + "menu 40024\nanswer no\n";
+    ASSERT_TRUE(s.played(script, ""));
+    const std::string log = s.log();
+    const size_t left = at(log, "<< menu 40033");
+    ASSERT_NE(left, std::string::npos) << log;
+    EXPECT_TRUE(s.exists("auto.bin"));
+    if (c.page) {
+      const size_t page = at(log, "<< menu 40015", left);
+      ASSERT_NE(page, std::string::npos) << log;
+      EXPECT_NE(at(log, std::string("real 1014 in 1001 \"F000:\" = \"") + c.f000 + "\"", page), std::string::npos)
+          << log.substr(page, 3000);
+      EXPECT_NE(at(log, std::string("integer 1025 in 1003 \"Nx\" = \"") + c.nx + "\"", page), std::string::npos)
+          << log.substr(page, 3000);
+    }
+    EXPECT_EQ(at(log, "Do you want to save the last modifications?", left) != std::string::npos, c.asked)
+        << log.substr(left);
+  }
+}
+
+// The listing's window closed, in the main window or in the graphics
+// window, is recorded closed: the help page opened next (which the kit
+// gives the same window number) stays open when Output Fourier opens the
+// listing again.
+TEST(DensiviewSession, AListingClosedInTheGraphicsWindowIsRecordedClosed) {
+  const struct {
+    const char* where;
+    std::string close;
+  } cases[] = {
+      {"main window", "menu 40008\nclose @1\nmenu 40022\nmenu 40033\n"},
+      {"graphics window", "menu 40008\nmenu 40022\nclose @1\nmenu 40033\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    Session_Dir s;
+    fs::create_directories(s.dir.path / "suite" / "Html");
+    korv::test::write_file((s.dir.path / "suite" / "Html" / "fourier.html").string(), "<html><p>help</p></html>\n");
+    ASSERT_EQ(s.run("menu 40033\n" + c.close + "menu 40029\nmenu 40008\nmenu 40024\n", "nacl.inp",
+                    "PRAVELIN=" + shell_quoted((s.dir.path / "suite").string())),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.log();
+    const size_t help = at(log, "<< menu 40029");
+    ASSERT_NE(help, std::string::npos) << log;
+    EXPECT_NE(at(log, "open child 1 \"Help\"", help), std::string::npos) << log.substr(help);
+    const size_t again = at(log, "<< menu 40008", help), quit = at(log, "<< menu 40024", help);
+    ASSERT_NE(quit, std::string::npos) << log.substr(help);
+    const std::string between = log.substr(again, quit - again);
+    EXPECT_EQ(at(between, "close child"), std::string::npos) << between;
+    EXPECT_NE(at(between, "\"View of calculations\""), std::string::npos) << between;
+  }
 }
 
 }  // namespace densiview_session_test

@@ -15,6 +15,7 @@
 #include "densiview_map_files.h"
 #include "densiview_settings.h"
 #include "densiview_window.h"
+#include "fourier_text.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_io_replace.h"
@@ -78,7 +79,7 @@ std::string listing_error(const std::string& listing) {
   korv::io::open_text_stream(listing, in);
   for (std::string l; std::getline(in, l);) {
     const size_t at = l.find("Message Error:");
-    if (at != std::string::npos) return trim(l.substr(at + 14));
+    if (at != std::string::npos) return trim(fourier::Left_Adjusted(l.substr(at + 14)));
   }
   return {};
 }
@@ -199,6 +200,7 @@ void Load_Command_Line_File(const std::string& argument) {
   // found there.
   if (!folder.empty() && !os::change_directory(folder)) {
     error_box("Input Control File Not Found: " + arg + " (the folder " + folder + " does not exist)");
+    Shell.Working_Directory = os::current_directory();
     Shell.Error = true;
     return;
   }
@@ -421,6 +423,7 @@ void Save_Fourier_Input() {
     return;
   }
   Shell.Control_File = name;
+  Shell.Edit_Unsaved = false;
 }
 
 void New_Fourier_Input() {
@@ -463,6 +466,9 @@ void Run_Fourier() {
     Shell.Error = true;
     return;
   }
+  // fourier ran: its listing can be seen, also after a run that failed.
+  gui::menu_set_enabled(popup_calculations, true);
+  gui::menu_set_enabled(cmd_output, true);
   if (status != 0) {
     const std::string why = listing_error(listing_of(control));
     error_box("Error executing Fourier Calculations" + (why.empty() ? std::string() : ": " + why));
@@ -471,7 +477,6 @@ void Run_Fourier() {
   }
   Shell.Run_Succeeded = true;
   gui::menu_set_enabled(cmd_plot, true);
-  gui::menu_set_enabled(cmd_output, true);
   Shell.Job_Modified = false;
   Shell.Cancel = false;
 }
@@ -570,12 +575,16 @@ std::string missing_map_reason(const std::string& control, const std::string& bi
 }
 
 // Runs fourier and shows the map this run wrote; a map left by an earlier
-// run is not shown.
-void run_and_show(bool job_from_map = false) {
+// run is not shown.  The map's job becomes the editor's, unless the editor
+// holds an edit not yet saved: fourier ran on the file as saved, and the
+// edit stays, still marked as changed, so that the exit asks about it.
+void run_and_show() {
   const std::string bin = Binary_Name(trim(Shell.Control_File));
   bool before_present = false, after_present = false;
   const fs::file_time_type before = written_at(bin, before_present);
+  const bool keep_edit = Shell.Edit_Unsaved, modified = Shell.Job_Modified;
   Run_Fourier();
+  if (keep_edit) Shell.Job_Modified = modified;
   if (!Shell.Run_Succeeded) return;
   const fs::file_time_type after = written_at(bin, after_present);
   if (!after_present || (before_present && after == before)) {
@@ -583,7 +592,7 @@ void run_and_show(bool job_from_map = false) {
     Shell.Error = true;
     return;
   }
-  if (Load_Binary_Map(bin, job_from_map)) show_graphics();
+  if (Load_Binary_Map(bin, !keep_edit)) show_graphics();
 }
 
 // False when the program is to end.
@@ -639,11 +648,8 @@ int Densiview_Main(const std::vector<std::string>& args, const std::string& reso
     if (!Shell.Error) {
       if (Shell.Input_Kind == 0) {
         // fourier reads the control file itself: the map it writes
-        // brings the job to the editor.
-        gui::set_status_text(0, 2, "File: " + Shell.Control_File);
-        calculations_menu(true);
-        job_menus(true);
-        run_and_show(true);
+        // brings the job to the editor and enables the job's commands.
+        run_and_show();
       } else if (load_input(false)) {
         show_graphics();
       }
@@ -651,8 +657,13 @@ int Densiview_Main(const std::vector<std::string>& args, const std::string& reso
     Draw_Start_Screen();
   } else {
     if (!Shell.Home.empty()) {
+      // The folder found is the working directory, where Open starts,
+      // also when it cannot be entered.
       const std::string dir = Read_Last_Directory(Shell.Home);
-      if (!dir.empty()) os::change_directory(dir);
+      if (!dir.empty()) {
+        Shell.Working_Directory = dir;
+        os::change_directory(dir);
+      }
     }
     Draw_Start_Screen();
   }

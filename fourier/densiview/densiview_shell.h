@@ -29,6 +29,7 @@ struct Shell_State {
   std::string Suite_Directory, Working_Directory, File_Code, Control_File, Listing_File, Binary_File, Ascii_File;
   int Input_Kind = 0;  // 0 control file, 1 binary map, 2 ASCII map, 3 MAP-format map
   bool Error = false, Cancel = false, Job_Modified = false, Run_Succeeded = false;
+  bool Edit_Unsaved = false;  // the editor's job was confirmed since the last save
   int Viewer = -1;     // the listing's child window
   std::string Home;    // where the settings and the directory file live
 };
@@ -49,14 +50,14 @@ void Open_Fourier_File();
 void New_Fourier_Input();
 // Runs fourier on the control file; a start that fails or a run that ends
 // with a status other than 0 says so (quoting the listing's error) and
-// leaves Run_Succeeded false.
+// leaves Run_Succeeded false.  Once fourier has run, Output Fourier is on.
 void Run_Fourier();
 // Reads the binary map into the model; false (with its box, where the
 // failure has a message) on failure.  The map's job becomes the editor's
-// job unless job_from_map is false (a map of the control file just run:
-// the job stays as read from that file).  Without read_peaks the atoms
-// stay the map's own, its peak section unread.  Fourier Program is left
-// off after the map of a control file, on after a map given as the input.
+// job unless job_from_map is false (an edit not yet saved stays).  Without
+// read_peaks the atoms stay the map's own, its peak section unread.
+// Fourier Program is left off after the map of a control file, on after a
+// map given as the input.
 // A map opened (the Open command) leaves Save and Print File as they were.
 bool Load_Binary_Map(const std::string& file, bool job_from_map = true, bool read_peaks = true, bool opened = false);
 void View_Fourier_Output();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "densiview_map_files.h"
+#include "densiview_shell.h"
 #include "densiview_view_commands.h"
 #include "korv_atoms_expansion.h"
 #include "korv_file_names.h"
@@ -1421,8 +1422,14 @@ void Graphics_Window() {
         redraw();
         break;
       case gui::MessageKind::CloseRequest:
-        if (m.window == 0) leave_requested = true;
-        else gui::close_child_window(m.window);
+        if (m.window == 0) {
+          leave_requested = true;
+        } else {
+          // The kit gives a later window this one's number: a closed
+          // listing is recorded as none.
+          gui::close_child_window(m.window);
+          if (m.window == Shell.Viewer) Shell.Viewer = -1;
+        }
         break;
       default: break;
     }
