@@ -2160,7 +2160,7 @@ TEST(DensiviewSession, FourierProgramTakesTheMapsJobButKeepsAnUnsavedEdit) {
     bool asked;
   } cases[] = {
       {"no edit", "", true, "112.000", "32", false},
-      {"an edit not saved: the page", edit, true, "50.000", "", false},
+      {"an edit not saved: the page (cancelled, Quit still asks)", edit, true, "50.000", "", true},
       {"an edit not saved: Quit", edit, false, "", "", true},
       {"an edit saved: the page", edit + "menu 40027\nfile auto.inp\nanswer yes\n", true, "50.000", "32", false},
       {"an edit saved: Quit", edit + "menu 40027\nfile auto.inp\nanswer yes\n", false, "", "", false},
@@ -2224,6 +2224,35 @@ TEST(DensiviewSession, AListingClosedInTheGraphicsWindowIsRecordedClosed) {
     const std::string between = log.substr(again, quit - again);
     EXPECT_EQ(at(between, "close child"), std::string::npos) << between;
     EXPECT_NE(at(between, "\"View of calculations\""), std::string::npos) << between;
+  }
+}
+
+
+// Quit asks to save an edit that was not saved, also after the save dialog
+// or another edit dialog was cancelled; without an edit it is not asked.
+TEST(DensiviewSession, QuitAsksForAnEditThatWasNotSaved) {
+  const std::string edit = "menu 40015\nset 1014 50\nbutton 1\n";
+  const struct {
+    const char* what;
+    std::string script;
+    bool asked;
+  } cases[] = {
+      {"no edit", "", false},
+      {"an edit", edit, true},
+      {"an edit, the save cancelled", edit + "menu 40027\nanswer cancel\n", true},
+      {"an edit, another edit dialog cancelled", edit + "menu 40015\nbutton 2\n", true},
+      {"an edit saved (a save leaves the mark of a changed job)", edit + "menu 40027\nfile nacl.inp\nanswer yes\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    ASSERT_TRUE(s.played("menu 40026\nfile nacl.inp\n" + c.script + "menu 40024\nanswer no\n", ""));
+    const std::string log = s.log();
+    const size_t quit = at(log, "<< menu 40024");
+    ASSERT_NE(quit, std::string::npos) << log;
+    EXPECT_EQ(at(log, "Do you want to save the last modifications?", quit) != std::string::npos, c.asked)
+        << log.substr(quit);
   }
 }
 

@@ -540,7 +540,10 @@ void Show_About_Box() {
 namespace {
 
 void exit_sequence() {
-  if (Shell.Job_Modified && yes("Do you want to save the last modifications?")) Save_Fourier_Input();
+  // An edit not saved since is asked for also after a cancelled save or a
+  // cancelled edit dialog, which clear the modified mark.
+  if ((Shell.Job_Modified || Shell.Edit_Unsaved) && yes("Do you want to save the last modifications?"))
+    Save_Fourier_Input();
   if (Graphics.Settings_Changed && yes("Do you want to save the present settings?") && !Shell.Home.empty()) {
     Graphics.Settings.Background = View.Back_Colour;
     Graphics.Settings.Foreground = View.Fore_Colour;
