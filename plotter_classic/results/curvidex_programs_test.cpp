@@ -109,7 +109,7 @@ TEST_F(Programs, ConsoleProgramStartsInTheFolderOfItsArgument) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session S(dir_ / c.what);
-    const fs::path other = dir_ / c.what / "other. d-Ã©";
+    const fs::path other = dir_ / c.what / "other. d-é";
     fs::create_directories(other);
     S.user_program(1, "Tool", "tool");
     S.console(c.slot);

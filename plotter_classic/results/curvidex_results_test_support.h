@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,7 @@
 namespace curvidex_results_test {
 
 inline void put(const std::filesystem::path& name, const std::string& text) {
-  std::ofstream f(name, std::ios::binary);
-  f << text;
+  korv::test::write_file(name.string(), text);
 }
 
 // True when one of the boxes ("title|text") holds text.
