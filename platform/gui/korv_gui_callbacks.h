@@ -310,11 +310,12 @@ bool status_bar_show(int window, const std::vector<StatusField>& fields);
 // Toolbar arrays.  A toolbar is an ordered array of items kept by the kit
 // under a number: each a button (a standard image 1 .. 15, or a bitmap by
 // name, and a command code) or a separator, with state 4 shown (enabled
-// and visible) or 8 hidden (and disabled) and a tooltip (trailing blanks
-// dropped, cut at 128 characters).  toolbar_use makes an array the
-// window's toolbar, built from the records as they are then; an update
-// changes the record and, where the array is shown, the screen.  A click
-// on a shown button is a Command message of its code.
+// and visible) or 8 hidden (and disabled), a separator as a button, and a
+// tooltip (trailing blanks dropped, cut at 128 characters; a separator has
+// none).  toolbar_use makes an array the window's toolbar, built from the
+// records as they are then; an update changes the record and, where the
+// array is shown, the screen.  A click on a shown button is a Command
+// message of its code.
 inline constexpr int tool_shown = 4;
 inline constexpr int tool_hidden = 8;
 inline constexpr int tool_standard_images = 15;

@@ -56,15 +56,15 @@ std::string trimmed_tip(std::string_view tip) {
 }
 
 bool good_item(const ToolbarItem& it) {
-  if (it.style == ToolStyle::Separator) return true;
   if (it.state != tool_shown && it.state != tool_hidden) return false;
+  if (it.style == ToolStyle::Separator) return true;
   if (it.image != 0) return it.image >= 1 && it.image <= tool_standard_images;
   return !it.bitmap.empty();
 }
 
 std::string item_line(int index, const ToolbarItem& it) {
   std::string s = "  " + std::to_string(index) + " ";
-  if (it.style == ToolStyle::Separator) return s + "separator";
+  if (it.style == ToolStyle::Separator) return s + (it.state == tool_shown ? "separator" : "separator hidden");
   s += it.image ? "standard " + std::to_string(it.image) : it.bitmap;
   s += " " + std::to_string(it.command) + (it.state == tool_shown ? " shown " : " hidden ") + quoted(it.tooltip);
   return s;
@@ -105,7 +105,7 @@ bool toolbar_define(int toolbar, const std::vector<ToolbarItem>& items) {
   std::vector<ToolbarItem> kept = items;
   for (ToolbarItem& it : kept) {
     if (!good_item(it)) return false;
-    if (it.style == ToolStyle::Separator) it = ToolbarItem{ToolStyle::Separator, 0, {}, 0, tool_shown, {}};
+    if (it.style == ToolStyle::Separator) it = ToolbarItem{ToolStyle::Separator, 0, {}, 0, it.state, {}};
     it.tooltip = trimmed_tip(it.tooltip);
   }
   bars().toolbars[toolbar] = std::move(kept);
@@ -154,9 +154,8 @@ bool toolbar_update(int toolbar, int item, int state, std::string_view tooltip) 
   if (it == bars().toolbars.end() || item < 1 || item > static_cast<int>(it->second.size())) return false;
   if (state != tool_shown && state != tool_hidden) return false;
   ToolbarItem& r = it->second[static_cast<size_t>(item - 1)];
-  if (r.style == ToolStyle::Separator) return false;
   r.state = state;
-  r.tooltip = trimmed_tip(tooltip);
+  if (r.style == ToolStyle::Button) r.tooltip = trimmed_tip(tooltip);
   for (const auto& [window, shown] : bars().toolbar_on)
     if (shown == toolbar && find_window(window)) {
       recording_line("toolbar @" + std::to_string(window) + " item" + item_line(item, r).substr(1));

@@ -131,12 +131,15 @@ TEST_F(GuiFacadeBars, ToolbarsSwapWithTheStatesTheirRecordsHold) {
   EXPECT_EQ(bars_log_count("  3 redo 2023 hidden \"REDO command: later\""), 1u);
 
   // Refused: a standard image outside 1 .. 15, a button without a picture,
-  // a state other than 4 or 8, a separator's state, items out of range.
+  // a state other than 4 or 8 (a separator's too), items out of range.
+  ToolbarItem odd_separator = separator;
+  odd_separator.state = 0;
   EXPECT_FALSE(toolbar_define(3, {bars_button(16, "", 1, tool_shown, "")}));
   EXPECT_FALSE(toolbar_define(3, {bars_button(0, "", 1, tool_shown, "")}));
   EXPECT_FALSE(toolbar_define(3, {bars_button(6, "", 1, 5, "")}));
+  EXPECT_FALSE(toolbar_define(3, {odd_separator}));
   EXPECT_TRUE(toolbar_items(3).empty());
-  EXPECT_FALSE(toolbar_update(1, 2, tool_shown, "separator"));
+  EXPECT_FALSE(toolbar_update(1, 2, 5, "separator"));
   EXPECT_FALSE(toolbar_update(1, 4, tool_shown, ""));
   EXPECT_FALSE(toolbar_update(1, 1, 2, ""));
   EXPECT_FALSE(toolbar_use(0, 9));
@@ -183,6 +186,49 @@ TEST_F(GuiFacadeBars, ArrayInUseIsTheWindowsToolbar) {
   while (poll_message(m) && m.kind != MessageKind::None)
     if (m.kind == MessageKind::Command && m.value1 == 2023) got = true;
   EXPECT_TRUE(got);
+}
+
+// A separator is hidden and shown like a button: created hidden it is not
+// on the bar, an update puts it there or takes it off, and the record and
+// the log say which.
+TEST_F(GuiFacadeBars, SeparatorsAreHiddenAndShownLikeButtons) {
+  start("");
+  ToolbarItem hidden_separator, separator;
+  hidden_separator.style = separator.style = ToolStyle::Separator;
+  hidden_separator.state = tool_hidden;
+  ASSERT_TRUE(toolbar_define(6, {bars_button(8, "", 101, tool_shown, "Open"), hidden_separator,
+                                 bars_button(15, "", 130, tool_shown, "Print"), separator,
+                                 bars_button(12, "", 1101, tool_shown, "Help")}));
+  ASSERT_TRUE(toolbar_use(0, 6));
+  EXPECT_EQ(bars_log_count("  2 separator hidden"), 1u);
+  EXPECT_EQ(bars_log_count("  4 separator\n"), 1u);
+  auto shown = [] {
+    std::vector<int> codes;
+    const Toolbar* bar = find_toolbar(0, 1);
+    if (bar)
+      for (const ToolbarButton& b : bar->buttons) codes.push_back(b.command);
+    return codes;
+  };
+  EXPECT_EQ(shown(), (std::vector<int>{101, 130, 0, 1101}));
+  struct Case {
+    int item, state;
+    const char* line;
+    std::vector<int> bar;
+  };
+  const Case cases[] = {
+      {2, tool_shown, "toolbar @0 item 2 separator\n", {101, 0, 130, 0, 1101}},
+      {4, tool_hidden, "toolbar @0 item 4 separator hidden", {101, 0, 130, 1101}},
+      {2, tool_hidden, "toolbar @0 item 2 separator hidden", {101, 130, 1101}},
+      {4, tool_shown, "toolbar @0 item 4 separator\n", {101, 130, 0, 1101}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(toolbar_update(6, c.item, c.state, "no tip"));
+    EXPECT_EQ(toolbar_items(6)[static_cast<size_t>(c.item - 1)].state, c.state);
+    EXPECT_EQ(toolbar_items(6)[static_cast<size_t>(c.item - 1)].tooltip, "");
+    EXPECT_EQ(bars_log_count(c.line), 1u);
+    EXPECT_EQ(shown(), c.bar);
+  }
 }
 
 // An array's buttons keep their own states: a menu item of the same code

@@ -34,8 +34,16 @@ struct Head_Range {
   float first = 0.0f, last = 0.0f;
 };
 
+// The name a box title gives: trimmed, or (padded) as the 256-character
+// name field holds it, blanks and all; a longer name whole.
+std::string title_name(const std::string& name, bool padded) {
+  std::string t(trimmed(name));
+  if (padded && t.size() < 256) t.resize(256, ' ');
+  return t;
+}
+
 void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file,
-               Wavelength_Lines given, Head_Range range) {
+               Wavelength_Lines given, Head_Range range, bool padded_title = false) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   korv::Diffraction_Pattern pat;
@@ -45,7 +53,7 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
   // The head's values were read before; what the library's reader refuses
   // is the file's layout.
   if (korv::DiffPatt_Error_Flag) {
-    report(p, cb, "Curvidex message: " + std::string(trimmed(r.data_file_name)), "! Erroneous format !",
+    report(p, cb, "Curvidex message: " + title_name(r.data_file_name, padded_title), "! Erroneous format !",
            " => ! Erroneous format !");
     p.state.command.read_ok = false;
     return;
@@ -252,7 +260,7 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
-            true, {found[0], found[1], found[2]}, range);
+            true, {found[0], found[1], found[2]}, range, true);
   if (p.state.command.read_ok) head_title(p, 0, "## TITLE=", 0, "## XYDATA=");
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {

@@ -58,20 +58,32 @@ TEST(CurvidexPanalytical, UdfCompactHeadAndItsPointCount) {
   EXPECT_EQ(t.p.state.legends.main_title, "quartz");
 }
 
+// The title of a format box: the file's name, trimmed, or for a .jcp file
+// as its 256-character name field holds it, blanks and all.
+std::string erroneous_title(const std::string& name) {
+  const bool jcp = name.size() >= 4 && name.compare(name.size() - 4, 4, ".jcp") == 0;
+  return "Curvidex message: " + name + (jcp ? std::string(256 - name.size(), ' ') : std::string());
+}
+
 // A file that ends before its data keyword: "! Erroneous format !" titled
 // with the file, and the two log lines.
 TEST(CurvidexPanalytical, FilesEndingBeforeTheirDataAreErroneous) {
   const struct {
     const char* name;
     std::string text;
-  } cases[] = {{"e.udf", "SampleIdent,quartz,/\nScanStepSize,0.02,/\n"},
-               {"e.jcp", "## TITLE= t\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n    10000       1234       1234       1234       1234       1234\n"},
-               {"e.csv", "Title 1,t\nNo. of points,2\n"}};
+    size_t title_length;  // 0: the trimmed name's
+  } cases[] = {{"e.udf", "SampleIdent,quartz,/\nScanStepSize,0.02,/\n", 0},
+               {"e.jcp", "## TITLE= t\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n    10000       1234       1234       1234       1234       1234\n", 18 + 256},
+               {"e.csv", "Title 1,t\nNo. of points,2\n", 0}};
   for (const auto& c : cases) {
     Session t;
     t.p.state.dirs.log_enabled = true;
     EXPECT_FALSE(t.read(c.name, c.text, 13)) << c.name;
-    EXPECT_EQ(t.last_box(), "Curvidex message: " + t.p.readers.data_file_name + "|! Erroneous format !") << c.name;
+    const std::string& name = t.p.readers.data_file_name;
+    ASSERT_LT(name.size(), 256u) << name;
+    EXPECT_EQ(t.last_box(), erroneous_title(name) + "|! Erroneous format !") << c.name;
+    const size_t bar = t.last_box().find('|');
+    EXPECT_EQ(bar, c.title_length ? c.title_length : 18 + name.size()) << c.name;
     ASSERT_GE(t.log.size(), 2u) << c.name;
     EXPECT_EQ(t.log[t.log.size() - 2], " => ! Erroneous format !") << c.name;
     EXPECT_EQ(t.patterns(), 0) << c.name;
@@ -463,7 +475,7 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadCounts) {
       EXPECT_EQ(t.last_box(), "") << c.name;
     } else {
       EXPECT_EQ(t.patterns(), 0) << c.name;
-      EXPECT_EQ(t.last_box(), "Curvidex message: " + t.p.readers.data_file_name + "|! Erroneous format !") << c.name;
+      EXPECT_EQ(t.last_box(), erroneous_title(t.p.readers.data_file_name) + "|! Erroneous format !") << c.name;
     }
   }
   // The data's own X stay in the pattern: 20.00 and 20.01 (the head's step).

@@ -566,6 +566,9 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     return;
   }
 
+  // Raw powder data are those of the formats 1-16; the multi-detector and
+  // multi-scan files are not.
+  k.raw_powder_data = code >= 1 && code <= 16;
   if (sel.nb_patterns >= 1 && sel.nb_patterns <= p.store.PV_Format.size())
     r.last_PV_Format = p.store.PV_Format(sel.nb_patterns);
   // A reader of several patterns leaves as many entries of the file list.

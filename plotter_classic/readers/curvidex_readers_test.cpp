@@ -422,4 +422,48 @@ TEST(CurvidexReaderServices, WaveLinesReadTheFirstNumberOnItsOwn) {
   }
 }
 
+// Raw powder data are those of a file of the formats 1-16 read last: a
+// multi-counter file or a multicolumn XYY file read after one clears the
+// mark, a file that cannot be opened leaves it as it was.
+TEST(CurvidexDispatcher, RawPowderDataFollowTheLastFileRead) {
+  Session t(80, 100);
+  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
+  for (int k = 1; k <= 20; ++k) py2 += "0.1 ";
+  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
+  for (int r = 0; r < 3; ++r) {
+    py2 += std::to_string(20 + r);
+    for (int k = 1; k <= 20; ++k) py2 += " " + std::to_string(100 * r + k);
+    py2 += " 0\n";
+  }
+  const std::string xy = t.file("a.xy", "30.0 10\n60.0 20\n90.0 30\n");
+  const std::string udf = t.file("a.udf", "SampleIdent,quartz,/\nDataAngleRange,10.00,10.04,/\n"
+                                          "ScanStepSize,0.02,/\nRawScan\n     100,     200,     300\n");
+  const std::string xyy = t.file("m.xyy", "XYY file\n!2theta\tY1\n10.0\t100\n10.5\t144\n");
+  const std::string counters = t.file("py2.dat", py2);
+  const struct {
+    const char* what;
+    std::string path;
+    int code;  // 0: the XYY reader
+    bool loads, raw;
+  } cases[] = {
+      {"X,Y file", xy, 1, true, true},
+      {"PY2 multi-counter file", counters, 52, true, false},
+      {"UDF file", udf, 13, true, true},
+      {"a file that is not there", t.file("gone.xy", "") + ".none", 1, false, true},
+      {"multicolumn XYY file", xyy, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    bool read = false;
+    if (c.code == 0) {
+      t.p.state.files.current_file_name = c.path;
+      lecture_fichier_xyy(t.p, t.s, t.cb);
+      read = t.p.state.command.read_ok;
+    } else {
+      read = t.load(c.path, c.code);
+    }
+    EXPECT_EQ(read, c.loads) << c.what << " " << t.last_box();
+    EXPECT_EQ(t.p.state.kind.raw_powder_data, c.raw) << c.what;
+  }
+}
+
 }  // namespace curvidex_readers_test

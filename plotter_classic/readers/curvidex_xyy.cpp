@@ -183,6 +183,7 @@ void lecture_fichier_xyy(curvidex_params& p, Plot_Settings_Type& s, const Reader
   p.readers.x_legend_user = true;
   if (any_deviation) sel.error_bars = true;
   p.state.kind.xyy_file_loaded = true;
+  p.state.kind.raw_powder_data = false;
   c.read_ok = true;
 }
 

@@ -321,6 +321,7 @@ void open_microstructure_file(curvidex_params& p, int code, const Microstructure
   if (code == 106) k.whp_plot = true, k.ass_plot = false;
   if (code == 107) k.ass_plot = true, k.whp_plot = false;
   k.microstructure_plot = true;
+  k.raw_powder_data = false;
   p.state.results.extra_curve_offset = 0;
   p.state.modes.peak_list_active = false;
   p.state.modes.background_list_active = false;

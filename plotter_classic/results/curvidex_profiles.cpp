@@ -1440,6 +1440,7 @@ void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Prof
     box(out, Message_Title + name, "Problem reading the data file: erroneous format ?");
     return;
   }
+  v.kind.raw_powder_data = false;
   wait.processed();
   std::string short_name, dir;
   get_name_directory(p.store.data_file_features(1).full_path, short_name, dir);

@@ -142,6 +142,7 @@ void lecture_seq_file(curvidex_params& p, const Seq_Io& io) {
     skip = v.seq.seq_skip_background;
   }
   v.kind.seq_results_plot = true;
+  v.kind.raw_powder_data = false;
   if (v.selection.nb_patterns == 0 && !sequential_store_reset(p, io)) {
     message(out, " ! Error allocating arrays !");
     return;

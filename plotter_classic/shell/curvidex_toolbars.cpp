@@ -17,7 +17,8 @@ bool starts_hidden_on_powder(int code) {
 }
 
 // The array of a resource toolbar; start(code) gives a button's start state
-// and tip(code, tip) its tip.
+// and tip(code, tip) its tip; a separator takes the start state of the
+// button before it as start(-code).
 template <class Start, class Tip>
 std::vector<gui::ToolbarItem> items_of(const gui::ResourceSet& set, int id, Start start, Tip tip) {
   std::vector<gui::ToolbarItem> items;
@@ -27,6 +28,7 @@ std::vector<gui::ToolbarItem> items_of(const gui::ResourceSet& set, int id, Star
     gui::ToolbarItem t;
     if (b.command == 0) {
       t.style = gui::ToolStyle::Separator;
+      t.state = start(items.empty() ? 0 : -items.back().command);
     } else {
       t.bitmap = b.image;
       t.command = b.command;
@@ -58,6 +60,7 @@ std::vector<gui::ToolbarItem> powder_toolbar_definition(const gui::ResourceSet& 
   return items_of(
       set, powder_toolbar_id,
       [&p](int code) {
+        if (code == -2012) return gui::tool_hidden;  // the separator after the navigation buttons
         if (code > redo_code && code <= redo_code + 5) return user_button_state(p, code);
         return starts_hidden_on_powder(code) ? gui::tool_hidden : gui::tool_shown;
       },
@@ -80,6 +83,7 @@ std::vector<gui::ToolbarItem> single_crystal_toolbar_definition(const gui::Resou
   return items_of(
       set, single_crystal_toolbar_id,
       [&p](int code) {
+        if (code <= 0) return gui::tool_shown;
         if (code > redo_code && code <= redo_code + 5) return user_button_state(p, code);
         return code == redo_code ? gui::tool_hidden : gui::tool_shown;
       },

@@ -48,6 +48,10 @@ TEST_F(CurvidexToolbars, ThePowderToolbar) {
   for (size_t i = 0; i < bar.size(); ++i) {
     EXPECT_EQ(bar[i].command, codes[i]) << i + 1;
     EXPECT_EQ(bar[i].style == gui::ToolStyle::Separator, codes[i] == 0) << i + 1;
+    // Of the separators only the one after the navigation buttons starts hidden.
+    if (codes[i] == 0) {
+      EXPECT_EQ(bar[i].state, i > 0 && codes[i - 1] == 2012 ? 8 : 4) << i + 1;
+    }
     if (codes[i] != 0) {
       EXPECT_NE(bar[i].bitmap.find("glyphs/"), std::string::npos) << i + 1;
     }

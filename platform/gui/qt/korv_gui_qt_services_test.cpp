@@ -252,6 +252,40 @@ TEST_F(GuiQt, ToolbarButtonsShowTheKitsIconsEachUnlikeTheOthers) {
   resource_use(ResourceSet{});
 }
 
+// A separator of a toolbar array created hidden is not on the Qt toolbar;
+// shown, it stands between the buttons it parts, and hidden again it goes.
+TEST_F(GuiQt, ToolbarSeparatorsHideAndShow) {
+  open_main_window(WindowLayout{"Separators", 40, 40, 520, 200, 0});
+  ToolbarItem hidden_separator;
+  hidden_separator.style = ToolStyle::Separator;
+  hidden_separator.state = tool_hidden;
+  ASSERT_TRUE(toolbar_define(8, {ToolbarItem{ToolStyle::Button, 8, {}, 40021, tool_shown, "Open"}, hidden_separator,
+                                 ToolbarItem{ToolStyle::Button, 15, {}, 40022, tool_shown, "Print"}}));
+  ASSERT_TRUE(toolbar_use(0, 8));
+  QMainWindow* mw = services_main_window();
+  ASSERT_NE(mw, nullptr);
+  // The bar's entries in order: a button by its command, a separator as 0.
+  auto entries = [mw] {
+    QApplication::processEvents();
+    std::vector<int> e;
+    for (QToolBar* tb : mw->findChildren<QToolBar*>())
+      for (QAction* a : tb->actions()) e.push_back(a->isSeparator() ? 0 : a->property("korv_command").toInt());
+    return e;
+  };
+  struct Case {
+    int state;
+    std::vector<int> bar;
+  };
+  const Case cases[] = {{tool_hidden, {40021, 40022}}, {tool_shown, {40021, 0, 40022}}, {tool_hidden, {40021, 40022}}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      ASSERT_TRUE(toolbar_update(8, 2, cases[i].state, ""));
+    }
+    EXPECT_EQ(entries(), cases[i].bar);
+  }
+}
+
 TEST_F(GuiQt, ColourAndFontDialogsAnswerAndCancel) {
   open_main_window(WindowLayout{"Choices", 40, 40, 300, 200, 0});
   services_when_modal<QColorDialog>([](QColorDialog* d) {

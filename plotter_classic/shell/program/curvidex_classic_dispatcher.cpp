@@ -562,6 +562,7 @@ void microstructure_command(Curvidex_Session& s) {
   k.whp_plot = whp;
   k.ass_plot = !whp;
   k.microstructure_plot = true;
+  k.raw_powder_data = false;
   after_load(s);
 }
 

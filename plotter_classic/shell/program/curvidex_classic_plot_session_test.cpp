@@ -701,6 +701,86 @@ TEST_F(CurvidexPlotSession, NavigationButtonsOnlyWhileZoomed) {
   }
 }
 
+// The last powder toolbar the log shows before a point of it.
+std::string toolbar_before(const std::string& l, size_t end) {
+  const size_t at = l.rfind("\ntoolbar @0 slot 1 ", end);
+  return at == std::string::npos ? std::string() : l.substr(at + 1, l.find('\n', at + 1) - at - 1);
+}
+
+// The separator after the navigation buttons stands on the toolbar with
+// them only: at the start and after Reset the frame buttons are followed by
+// the separator before the editor's; with the profile-fitting button shown
+// that button comes between; while a zoom shows the navigation buttons
+// their separator parts them from it.
+TEST_F(CurvidexPlotSession, NavigationSeparatorGoesWithTheButtons) {
+  ASSERT_EQ(run("answer ok\ndrag 300 200 600 500\ndown 3 500 400\nup 3 500 400\nmenu 127\nmenu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t first = l.find("\ntoolbar @0 slot 1 ");
+  ASSERT_NE(first, std::string::npos) << l;
+  const struct {
+    const char* what;
+    size_t end;
+    const char* shown;
+  } cases[] = {
+      {"at the start", l.find('\n', first + 1), " 214 215 | 904 "},
+      {"a 2theta pattern loaded", l.find("<< drag"), " 214 215 612 | 904 "},
+      {"zoomed", l.find("<< down 3"), " 214 215 2001 2002 2003 2004 2005 2006 2007 2008 2009 2010 2011 2012 | 612 | 904 "},
+      {"back on the whole data", l.find("<< menu 127"), " 214 215 612 | 904 "},
+      {"after Reset", l.find("<< menu 16385"), " 214 215 | 904 "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.end, std::string::npos) << c.what << "\n" << l;
+    const std::string bar = toolbar_before(l, c.end);
+    EXPECT_NE(bar.find(c.shown), std::string::npos) << c.what << "\n" << bar;
+  }
+}
+
+// Profile fitting with one pattern on screen: raw powder data keep the
+// item and its toolbar button in any X space, a profile file's curve in Q
+// does not.  The menus are recomputed by a wavelength change or a choice of
+// the curves drawn; the greyed XY export (or the enabled derivative) shows
+// that the recomputation took place outside 2theta.
+TEST_F(CurvidexPlotSession, ProfileFittingFollowsRawPowderData) {
+  ASSERT_TRUE(refine_example());
+  korv::test::write_file((data() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  const struct {
+    const char* what;
+    const char* arguments;
+    const char* actions;
+    const char* recomputed;
+    bool offered;
+  } cases[] = {
+      {"X,Y data in d", "a.xy 1", "menu 504\nmenu 501\nanswer ok\n", "menu-item 0 121 \"save data as XY file\" disabled",
+       true},
+      {"X,Y data in Q", "a.xy 1", "menu 503\nmenu 501\nanswer ok\n", "menu-item 0 121 \"save data as XY file\" disabled",
+       true},
+      {"observed curve of a .prf file in Q", "lamno3.prf 101",
+       "menu 503\nmenu 113\ncheck 2 0\ncheck 3 0\ncheck 4 0\nbutton 5\n",
+       "menu-item 0 605 \"&Derivative data\" enabled", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("answer ok\n" + std::string(c.actions) + "menu 16385\nanswer yes\n", c.arguments), 0) << out();
+    const std::string l = log();
+    const size_t quit = l.find("<< menu 16385");
+    ASSERT_TRUE(quit != std::string::npos && quit > 2) << l;
+    const size_t last = l.rfind("\n<< ", quit - 2);  // the step before the quit
+    ASSERT_NE(last, std::string::npos) << l;
+    EXPECT_NE(l.find(c.recomputed, last), std::string::npos) << l.substr(last, quit - last);
+    // The item's state: its last change, or the state the menu was built with.
+    size_t at = l.rfind("\nmenu-item 0 612 ", quit);
+    if (at == std::string::npos) at = l.find("item 612 \"&Profile fitting\"");
+    ASSERT_NE(at, std::string::npos) << l;
+    const std::string item = l.substr(at, l.find('\n', at + 1) - at);
+    EXPECT_EQ(item.find(" disabled") == std::string::npos, c.offered) << item;
+    const std::string bar = toolbar_before(l, quit);
+    EXPECT_NE(bar.find(c.offered ? " 215 612 | 904 " : " 215 | 904 "), std::string::npos) << bar;
+  }
+}
+
 // A refinement profile's list of curves on the plot is headed by the
 // profile's name and a colon.
 TEST_F(CurvidexPlotSession, TheProfilesNameHeadsItsList) {

@@ -75,11 +75,12 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
             std::string::npos);
   EXPECT_NE(l.find("status 0 parts 100 100 100 100 300 300"), std::string::npos);
   EXPECT_NE(l.find("\"Curvidex,\""), std::string::npos);
-  // The powder toolbar, its hidden buttons left out; the shown ones are
+  // The powder toolbar, its hidden buttons and the hidden separator after
+  // the navigation buttons left out; the shown ones are
   // enabled whatever the menu items of their codes are, so print, focus and
   // zoom with no data each tell there are none.
   EXPECT_NE(l.find("toolbar @0 30101 items 62\n"), std::string::npos);
-  EXPECT_NE(l.find("toolbar @0 slot 1 id=30101 [101 129 | 130 | 201 202 214 215 | | 904"), std::string::npos) << l;
+  EXPECT_NE(l.find("toolbar @0 slot 1 id=30101 [101 129 | 130 | 201 202 214 215 | 904 "), std::string::npos) << l;
   EXPECT_EQ(count_of(l, ":disabled"), 0u) << l;
   EXPECT_EQ(count_of(l, "(refused:"), 0u) << l;
   EXPECT_EQ(count_of(l, "text=\"! No data on screen!\""), 3u) << l;
