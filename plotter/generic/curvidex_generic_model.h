@@ -55,8 +55,8 @@ void Read_GDF_File(std::string_view name, int& failure);
 // On success the new model replaces g.
 bool Read_GDF(std::string_view name, Generic_Graph_Type& g, std::string& message);
 
-// The extension of a file name: four characters from the last "." of its
-// file part, lower-cased; blank when that part has no ".".
+// The extension of a file name: four characters from the last "." of the
+// whole name (a folder's dot too), lower-cased; blank when it has no ".".
 std::string Generic_Extension(std::string_view name);
 
 // The lines of a file cut to 132 characters; false when it has none.
