@@ -861,6 +861,133 @@ TEST_F(CurvidexFileMenu, SessionFileKeepsThePatternsReadBeforeAMissingFile) {
   EXPECT_NEAR(curves[0][1].second, 150.0, 1e-4);
 }
 
+// Of a session whose second file is gone, the file read first is shown as
+// the session had it: its multipliers and offsets (a.xy: 100, 150, 120 x 2
+// + 10 = 210, 310, 250) and the session's title.
+TEST_F(CurvidexFileMenu, SessionFileShowsTheFilesReadBeforeAMissingOneAsItHadThem) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  std::string saved = read(job() / "two.cvx");
+  const std::string unit = "a.xy             1.00000        1.00000        0.00000        0.00000";
+  ASSERT_NE(saved.find(unit), std::string::npos) << saved;
+  saved.replace(saved.find(unit), unit.size(), "a.xy             1.00000        2.00000        0.00000       10.00000");
+  const size_t title = saved.find("[Main legend]:");
+  ASSERT_NE(title, std::string::npos) << saved;
+  saved.replace(title, saved.find('\n', title) - title, "[Main legend]: Two scans");
+  korv::test::write_file((job() / "again.cvx").string(), saved);
+  fs::remove(job() / "b.xy");
+  ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "again.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << log();
+  ASSERT_EQ(curves[0].size(), 3u);
+  const double y[3] = {210.0, 310.0, 250.0};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(curves[0][k].first, 10.0 + 0.5 * double(k), 1e-4) << k;
+    EXPECT_NEAR(curves[0][k].second, y[k], 1e-4) << k;
+  }
+  EXPECT_NE(read(pvs() / "last.cgf").find("# MAIN LEGEND TEXT: Two scans\n"), std::string::npos);
+}
+
+// A session's title replaces the one read with its files only when it has
+// one: left blank, the file's own title line stays the plot's.
+TEST_F(CurvidexFileMenu, SessionTitleOnlyWhenItIsNotBlank) {
+  korv::test::write_file((job() / "t.xy").string(),
+                         "XYDATA\n! Corundum test pattern\n! 2-theta and counts\n!\n!\n!\n10.0 100.0\n10.5 150.0\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "t.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "t.xy 1"),
+            0)
+      << out();
+  const std::string saved = read(job() / "t.cvx");
+  const std::string line = "[Main legend]: ! Corundum test pattern";
+  ASSERT_NE(saved.find(line), std::string::npos) << saved;
+  struct Case {
+    const char* session_title;
+    const char* shown;
+  };
+  const Case cases[] = {{"[Main legend]: ", "! Corundum test pattern"}, {"[Main legend]: Alumina", "Alumina"}};
+  for (const Case& c : cases) {
+    std::string t = saved;
+    t.replace(t.find(line), line.size(), c.session_title);
+    korv::test::write_file((job() / "again.cvx").string(), t);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "again.cvx").string() + "\nmenu 16385\nanswer yes\n"), 0) << out();
+    EXPECT_NE(read(pvs() / "last.cgf").find(std::string("# MAIN LEGEND TEXT: ") + c.shown + "\n"), std::string::npos)
+        << c.session_title << "\n" << read(pvs() / "last.cgf").substr(0, 300);
+  }
+}
+
+// An INSTRM=14 file heads the plot with its bare name and a colon, whether
+// it was chosen in Open data file's dialog or read again from a session.
+TEST_F(CurvidexFileMenu, Instrm14FileHeadsThePlotWithItsName) {
+  korv::test::write_file((job() / "isis.dat").string(), "t\nBANK 1\n1000 1 0.1\n1010 2 0.1\n1020 3 0.1\n"
+                                                        "BANK 2\n2000 1 0.1\n2010 2 0.1\n");
+  const std::string opened = "menu 101\nselect 3 14\nbutton 4\nfile " + (job() / "isis.dat").string() + "\n";
+  const std::string session = "menu 111\nfile " + (job() / "isis.cvx").string() + "\n";
+  struct Case {
+    const char* road;
+    std::string actions;
+  };
+  const Case cases[] = {{"open data file", opened + "menu 125\nfile " + (job() / "isis.cvx").string() + "\nanswer ok\n"},
+                        {"session file", session}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(curvidex(c.actions + "menu 16385\nanswer yes\n"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << c.road << "\n" << l;
+    EXPECT_NE(l.find(" text 691,194 \"isis.dat:\""), std::string::npos) << c.road;
+    EXPECT_EQ(l.find(" text 691,194 \":\""), std::string::npos) << c.road;
+  }
+}
+
+// The settings' I.Q2 scale: a first pattern opened in 2theta stays on the
+// linear scale (its counts, the linear legend); a pattern added to a plot
+// in Q on the I.Q2 scale is put on it with the others, each point Y Q^2
+// with Q = 4 pi sin(theta) / lambda (lambda 1.5406 A) of its own 2theta.
+TEST_F(CurvidexFileMenu, SettingsIQ2ScaleOnlyOverAPlotInQ) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\ny_scale=yq2\n");
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 400.0\n11.0 900.0\n");
+  korv::test::write_file((job() / "small.dat").string(), "20.0 10.0\n30.0 100.0\n40.0 1000.0\n");
+  constexpr double pi = 3.14159265358979323846, lambda = 1.5406;
+  const auto q = [&](double two_theta) { return 4.0 * pi * std::sin(two_theta * pi / 360.0) / lambda; };
+  const std::string small = "menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "small.dat").string() + "\n";
+  struct Case {
+    const char* plot;
+    std::string arguments, actions;
+    bool in_q;
+    const char* legend;
+  };
+  const Case cases[] = {{"first pattern in 2theta", "", small, false, "Intensity (arb. units)"},
+                        {"added in Q", "a.xy 1", "menu 503\nmenu 305\n" + small, true, "Y(Q).Q**2"}};
+  const std::vector<std::vector<std::pair<double, double>>> read_in = {
+      {{10.0, 100.0}, {10.5, 400.0}, {11.0, 900.0}}, {{20.0, 10.0}, {30.0, 100.0}, {40.0, 1000.0}}};
+  for (const Case& c : cases) {
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(c.actions + "menu 16385\nanswer yes\n", c.arguments), 0) << out();
+    EXPECT_EQ(log().find("script line"), std::string::npos) << c.plot << "\n" << log();
+    const std::string cgf = read(pvs() / "last.cgf");
+    EXPECT_NE(cgf.find(std::string("# Y LEGEND TEXT   : ") + c.legend + "\n"), std::string::npos)
+        << c.plot << "\n" << cgf.substr(0, 400);
+    const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+    const size_t first = c.in_q ? 0 : 1;
+    ASSERT_EQ(curves.size(), 2 - first) << c.plot;
+    for (size_t i = first; i < 2; ++i) {
+      ASSERT_EQ(curves[i - first].size(), 3u) << c.plot;
+      for (size_t k = 0; k < 3; ++k) {
+        const auto [two_theta, y] = read_in[i][k];
+        const double x = c.in_q ? q(two_theta) : two_theta, shown = c.in_q ? y * x * x : y;
+        EXPECT_NEAR(curves[i - first][k].first, x, 1e-4 * x) << c.plot << i << k;
+        EXPECT_NEAR(curves[i - first][k].second, shown, 1e-4 * shown) << c.plot << i << k;
+      }
+    }
+  }
+}
+
 // The first line of a saved session names the kind of data of the plot,
 // and opening a session gives the plot its kind before its files are read:
 // a file of times of flight (X above 180) saves as 1 whatever the session

@@ -833,10 +833,12 @@ bool choose_file(curvidex_params& p, const char* title, const std::string& filte
   }
   if (!gui::select_file(r, name)) return false;
   pair = r.filter_index;
-  std::string short_name, folder;
-  get_name_directory(name, short_name, folder);
+  // Its folder is the data folder, its bare name the heading's (an
+  // INSTRM=14 file's name over the list).
+  std::string folder;
+  get_name_directory(name, p.state.files.current_file_short, folder);
   if (!folder.empty()) p.state.dirs.data_dir = folder;
-  p.state.files.input_file_name = name;
+  p.state.files.input_file_name = p.state.files.current_file_name = name;
   (kind_name ? *kind_name : p.state.files.open_dialog_file_name) = name;
   return true;
 }
@@ -848,7 +850,9 @@ std::string format_entry_filter(const Format_Filter& f) {
 }
 
 // 101 and 102: a pattern or raw-data file of the format chosen first.
-// The Y scale shown, put back over all the patterns (no redraw).
+// The Y scale shown, put back over all the patterns (no redraw).  Y Q^2
+// only over a plot in Q: with X in 2theta, a time or an energy the product
+// would not be Y Q^2.
 void apply_y_scale(curvidex_params& p, const Y_Scale_State& want) {
   const Y_Scale_State& now = p.state.y_scale;
   if (want.y_log && !now.y_log) log_y_scale(p, "no_plot");
@@ -923,11 +927,8 @@ void open_data_file(Curvidex_Session& s, bool raw) {
                    raw ? std::string() : f.patterns))
     return;
   p.state.command.format_code = code;
-  // The loaded patterns back in 2theta and on a linear scale while it is read.
-  static constexpr const char* spaces[] = {"", "2theta", "q", "d", "stl", "1sd"};
-  const int space = p.state.x.x_space;
-  const bool convert = (raw || !p.state.x.x_space_modified) && space >= 2 && space <= 5 && sel.nb_patterns > 0;
-  if (convert && transf_x_space(p, spaces[space], "2theta")) p.state.x.x_space = 1;
+  // The loaded patterns on a linear scale and back in 2theta while it is
+  // read.  The scale goes first: Y Q^2 is undone with the X values in Q.
   // A raw file drops a square-root scale for good; the log and Y Q^2
   // scales are put back over all the patterns once it is read.
   Y_Scale_State scale = p.state.y_scale;
@@ -936,6 +937,10 @@ void open_data_file(Curvidex_Session& s, bool raw) {
     scale = p.state.y_scale;
   }
   if (!scale.y_linear && sel.nb_patterns > 0) linear_y_scale(p, "no_plot");
+  static constexpr const char* spaces[] = {"", "2theta", "q", "d", "stl", "1sd"};
+  const int space = p.state.x.x_space;
+  const bool convert = (raw || !p.state.x.x_space_modified) && space >= 2 && space <= 5 && sel.nb_patterns > 0;
+  if (convert && transf_x_space(p, spaces[space], "2theta")) p.state.x.x_space = 1;
   log_line(p, "          format:    " + f.label);
   log_line(p, "          file name: " + name);
   // The slot set before the read stands, but never beyond a full store.
@@ -1003,7 +1008,9 @@ void session_view_to_plot(Curvidex_Session& s, const Plot_Session_File& f) {
   view_to_plot(fv, s.settings, p);
   s.settings.frame_width_saved = fv.frame_width;
   Legend_Texts& l = p.state.legends;
-  l.main_title = fv.main_legend, l.x_legend = fv.x_legend, l.y_legend = fv.y_legend;
+  // A blank session title leaves the title read with the files.
+  if (!blank_text(fv.main_legend)) l.main_title = fv.main_legend;
+  l.x_legend = fv.x_legend, l.y_legend = fv.y_legend;
   View_State& v = p.state.view;
   if (fv.x_range_read && fv.y_range_read) {
     v.view_x_min = v.saved_x_min = v.data_x_min = fv.xmin;
@@ -1080,6 +1087,9 @@ void open_session_file(Curvidex_Session& s) {
     kept_patterns = i - 1;
     const Data_File_Features_Type entry = p.store.data_file_features(i);
     sel.nb_patterns = i;
+    std::string folder;
+    get_name_directory(entry.full_path, p.state.files.current_file_short, folder);
+    if (!folder.empty()) p.state.dirs.data_dir = folder;
     const bool profile = entry.format_code >= 100 && entry.format_code <= 106;
     if (profile || (entry.format_code >= 201 && entry.format_code <= 204)) {
       // A refinement's profile file gives its curves at once: it is read
@@ -1099,16 +1109,18 @@ void open_session_file(Curvidex_Session& s) {
     ok = p.state.command.read_ok;
   }
   r.list_mode = r.cvx_restore = false;
+  // A file that does not read ends the list: the patterns read before it
+  // are those counted (its slot and those after it hold no points).
   sel.nb_patterns = sel.nb_files_on_screen = ok ? count : kept_patterns;
-  if (!ok) return;
+  if (!ok && sel.nb_patterns == 0) return;
   if (count == 1) sel.selected_pattern = 1;
-  // The patterns as the session showed them: its shifts, then each
-  // pattern's multipliers and offsets.
+  // The patterns as the session showed them: its shifts once every file is
+  // read, then each pattern's multipliers and offsets.
   constexpr float small = 1.0e-6f;
-  if (std::fabs(session_file.total_shift_x) > small) shift_calc(p, "X", session_file.total_shift_x);
-  if (std::fabs(session_file.total_shift_y) > small) shift_calc(p, "Y", session_file.total_shift_y);
+  if (ok && std::fabs(session_file.total_shift_x) > small) shift_calc(p, "X", session_file.total_shift_x);
+  if (ok && std::fabs(session_file.total_shift_y) > small) shift_calc(p, "Y", session_file.total_shift_y);
   Pattern_Store_Type& st = p.store;
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= sel.nb_patterns; ++i) {
     const float mx = st.total_coef_mult_X(i), my = st.total_coef_mult_Y(i);
     const bool sigmas = s.settings.sigma_arrays && st.sigma(i) != 0 && i <= st.sigY.cols();
     const int n = std::min(st.nombre_de_points(i), st.X.rows());
@@ -1377,9 +1389,13 @@ bool tools_menu(curvidex_params& p, int code) {
         int pair = 1;
         std::string name;
         // The data folder and file stay those of the plot.
-        const std::string input = p.state.files.input_file_name, folder = p.state.dirs.data_dir;
+        File_Names& files = p.state.files;
+        const File_Names names = files;
+        const std::string folder = p.state.dirs.data_dir;
         const bool chosen = choose_file(p, "Select a .PCR file:", "PCR file|*.pcr;*.PCR", pair, name);
-        p.state.files.input_file_name = input;
+        files.input_file_name = names.input_file_name;
+        files.current_file_name = names.current_file_name;
+        files.current_file_short = names.current_file_short;
         p.state.dirs.data_dir = folder;
         if (!chosen || chosen_file_refused(name)) return true;
         p.state.files.pcr_file_name = name;
