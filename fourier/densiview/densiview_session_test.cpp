@@ -342,16 +342,22 @@ TEST(DensiviewSession, AMissingControlFileIsNamed) {
 // ASCII or MAP file), then the file and why; the FIFO never opened.
 TEST(DensiviewSession, InputsThatDoNotReadAreRefusedWithTheirReason) {
   Session_Dir s;
-  const std::pair<const char*, const char*> kinds[] = {{".inp", "Error opening the input file "},
-                                                       {".bin", "Error opening the binary file "},
-                                                       {".asc", "Error opening the ASC file "},
-                                                       {".map", "Error opening the MAP file "}};
-  for (const auto& [ext, words] : kinds) {
-    const korv::test::Unreadable_Inputs bad(s.dir.path, ext);
+  // The words on the command line, then in Open: an ASCII map of the
+  // command line is refused as the start-up read refuses it.
+  const struct {
+    const char *ext, *given, *opened;
+  } kinds[] = {{".inp", "Error opening the input file ", "Error opening the input file "},
+               {".bin", "Error opening the binary file ", "Error opening the binary file "},
+               {".asc", "Opening the Ascii File ", "Error opening the ASC file "},
+               {".map", "Error opening the MAP file ", "Error opening the MAP file "}};
+  for (const auto& k : kinds) {
+    const korv::test::Unreadable_Inputs bad(s.dir.path, k.ext);
     for (const auto& c : bad.inputs) {
       SCOPED_TRACE(c.name);
       ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", c.name));
-      EXPECT_NE(at(s.log(), words + c.name + ": " + c.reason), std::string::npos) << s.log();
+      EXPECT_NE(at(s.log(), k.given + c.name + ": " + c.reason), std::string::npos) << s.log();
+      ASSERT_TRUE(s.played("menu 40026\nfile " + c.name + "\nanswer ok\nmenu 40024\n", ""));
+      EXPECT_NE(at(s.log(), k.opened + c.name + ": " + c.reason), std::string::npos) << s.log();
     }
     EXPECT_FALSE(bad.fifo.opened());
   }
@@ -1334,22 +1340,116 @@ TEST(DensiviewSession, FourierProgramDoesNothingWhileAnErrorStands) {
 
 // An ASCII section file shows the binary map beside it, read without its
 // peak section: a map whose peaks are cut off is shown all the same.
-TEST(DensiviewSession, AnAsciiInputReadsNoPeaks) {
+// The peak labels drawn, in the order drawn.
+std::vector<std::string> peak_labels(const std::string& log) {
+  std::vector<std::string> labels;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const size_t q = line.find(" \"Pk_");
+    if (q == std::string::npos || line.find(" text ") == std::string::npos) continue;
+    labels.push_back(line.substr(q + 2, line.find('"', q + 2) - q - 2));
+  }
+  return labels;
+}
+
+// An ASCII section file stands for the binary map of its stem.  Given on
+// the command line that map is read whole, peaks included: the peaks drawn
+// with the atoms are those of the binary map itself, and a map cut short in
+// its peak section is refused as the binary map is.  Open reads the map's
+// header and density only: no peaks, and the cut map is shown.
+TEST(DensiviewSession, AnAsciiInputReadsItsPeaksOnlyFromTheCommandLine) {
   Session_Dir s;
   ASSERT_TRUE(s.fourier_ran("nacl.inp"));
   const std::string bytes = s.read("nacl.bin");
   ASSERT_GT(bytes.size(), 1u);
   s.write("cut.bin", bytes.substr(0, bytes.size() - 1));
   s.write("cut.asc", "a section\n");
-  ASSERT_TRUE(s.played("answer ok\nmenu 40033\nmenu 40024\n", "cut.asc"));
-  std::string log = s.log();
-  EXPECT_EQ(at(log, "Peaks data"), std::string::npos) << log;
-  EXPECT_NE(at(log, "id=30102"), std::string::npos) << log;
-  // The binary map itself still reads its peaks and refuses the cut.
-  ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", "cut.bin"));
-  log = s.log();
-  EXPECT_NE(at(log, "Error reading the binary file...( Peaks data...)"), std::string::npos) << log;
-  EXPECT_EQ(at(log, "id=30102"), std::string::npos) << log;
+  s.write("nacl.asc", "a section\n");
+  const std::string peaks = "menu 40032\nanswer yes\nmenu 40033\nmenu 40024\n";
+  ASSERT_TRUE(s.played(peaks, "nacl.bin"));
+  const std::vector<std::string> of_the_map = peak_labels(s.log());
+  ASSERT_FALSE(of_the_map.empty()) << s.log();
+  const struct {
+    const char* what;
+    std::string script, args;
+    bool peaks_drawn, refused;
+  } cases[] = {
+      {"nacl.asc on the command line", peaks, "nacl.asc", true, false},
+      {"nacl.asc opened", "menu 40026\nfile nacl.asc\n" + peaks, "", false, false},
+      {"cut.asc on the command line", "answer ok\nmenu 40024\n", "cut.asc", false, true},
+      {"cut.asc opened", "menu 40026\nfile cut.asc\nmenu 40033\nmenu 40024\n", "", false, false},
+      {"cut.bin on the command line", "answer ok\nmenu 40024\n", "cut.bin", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(s.played(c.script, c.args));
+    const std::string log = s.log();
+    EXPECT_EQ(at(log, "Error reading the binary file...( Peaks data...)") != std::string::npos, c.refused) << log;
+    EXPECT_EQ(at(log, "id=30102") != std::string::npos, !c.refused) << log;
+    if (c.peaks_drawn)
+      EXPECT_EQ(peak_labels(log), of_the_map);
+    else
+      EXPECT_TRUE(peak_labels(log).empty()) << log;
+  }
+}
+
+// Status part 2 names the file Open loaded and the control file fourier
+// ran on; a map given on the command line leaves it blank.
+TEST(DensiviewSession, TheStatusBarNamesTheFileOpenedOrRun) {
+  Session_Dir s;
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
+  fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "NACL.BIN");
+  s.write("nacl.asc", "a section\n");
+  std::string values;
+  for (int n = 1; n <= 4 * 3 * 2; ++n) values += std::to_string(n) + ".0 ";
+  s.write("bvs.map", "BVS Map Calculations\nNaCl test map\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
+                     "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
+                     "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
+  const struct {
+    std::string args, open, shown;
+  } cases[] = {
+      {"nacl.bin", "", ""},
+      {"NACL.BIN", "", ""},
+      {"nacl.asc", "", ""},
+      {"bvs.map", "", ""},
+      {"", "nacl.bin", "File: nacl.bin"},
+      {"", "nacl.asc", "File: nacl.asc"},
+      {"nacl.inp", "", "File: nacl.inp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + c.open);
+    const std::string open = c.open.empty() ? "" : "menu 40026\nfile " + c.open + "\n";
+    ASSERT_TRUE(s.played(open + "menu 40033\nmenu 40024\nanswer no\n", c.args));
+    const std::string log = s.log();
+    EXPECT_NE(at(log, "id=30102"), std::string::npos) << log;  // the map was shown
+    if (c.shown.empty())
+      EXPECT_EQ(at(log, "status 0 part 2 \"File:"), std::string::npos) << log;
+    else
+      EXPECT_NE(at(log, "status 0 part 2 \"" + c.shown + "\""), std::string::npos) << log;
+  }
+}
+
+// Output Fourier with no listing beside the job asks for one, with no
+// condition on the name: a listing not there is shown empty, in the viewer
+// as one that is there.
+TEST(DensiviewSession, OutputFourierTakesTheListingNamed) {
+  Session_Dir s;
+  ASSERT_TRUE(s.fourier_ran("nacl.inp"));
+  fs::rename(s.dir.path / "nacl.fout", s.dir.path / "kept.out");
+  for (const char* name : {"kept.out", "nothere.out"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(s.played(std::string("menu 40026\nfile nacl.bin\nmenu 40033\nmenu 40008\nfile ") + name +
+                             "\nmenu 40024\n",
+                         ""));
+    const std::string log = s.log();
+    const size_t asked = at(log, "title=\"Load Output Fourier File\" filter=\"Fourier Output |*.out;*.fout|\" "
+                                 "index=1 flags=none start=\"\"");
+    ASSERT_NE(asked, std::string::npos) << log;
+    const size_t viewer = at(log, "\"View of calculations\"", asked);
+    EXPECT_NE(viewer, std::string::npos) << log.substr(asked);
+    EXPECT_EQ(at(log.substr(0, viewer), "\nbox ", asked), std::string::npos) << log.substr(asked);
+  }
+  EXPECT_FALSE(s.exists("nothere.out"));
 }
 
 // A full disk: Save over an existing control file says why in a box and

@@ -190,7 +190,7 @@ bool Create_Main_Window(const std::string& resource_file) {
   return true;
 }
 
-void Load_Command_Line_File(const std::string& argument) {
+void Load_Command_Line_File(const std::string& argument, bool opened) {
   Shell.Error = false;
   std::string arg = trim(argument);
   std::string folder(korv::folder_part(arg));
@@ -247,7 +247,9 @@ void Load_Command_Line_File(const std::string& argument) {
   if (!why.empty()) {
     static const char* const opening[] = {"Error opening the input file", "Error opening the binary file",
                                           "Error opening the ASC file", "Error opening the MAP file"};
-    error_box(std::string(opening[Shell.Input_Kind]) + " " + named + ": " + why);
+    const bool start_ascii = !opened && Shell.Input_Kind == 2;
+    const std::string words = start_ascii ? "Opening the Ascii File" : opening[Shell.Input_Kind];
+    error_box(words + " " + named + ": " + why);
     Shell.Control_File.clear();
     Shell.File_Code.clear();
     Shell.Binary_File.clear();
@@ -323,14 +325,15 @@ bool load_input(bool opened) {
     }
     case 1:
       if (!Load_Binary_Map(Shell.Binary_File, true, true, opened)) return false;
-      gui::set_status_text(0, 2, "File: " + Shell.Binary_File);
+      if (opened) gui::set_status_text(0, 2, "File: " + Shell.Binary_File);
       break;
     case 2:
       // The ASCII section file holds one layer: the map it came from is
-      // shown, with its header and density only.
+      // shown.  Open reads its header and density only; the start reads it
+      // whole, peaks included.
       Shell.Binary_File = Binary_Name(Shell.Ascii_File);
-      if (!Load_Binary_Map(Shell.Binary_File, true, false, opened)) return false;
-      gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
+      if (!Load_Binary_Map(Shell.Binary_File, true, !opened, opened)) return false;
+      if (opened) gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
       break;
     case 3: {
       Shell.Binary_File = Binary_Name(Shell.Ascii_File);
@@ -346,7 +349,7 @@ bool load_input(bool opened) {
         return false;
       }
       if (!Load_Binary_Map(Shell.Binary_File, true, true, opened)) return false;
-      gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
+      if (opened) gui::set_status_text(0, 2, "File: " + Shell.Ascii_File);
       break;
     }
     default: return false;
@@ -377,7 +380,7 @@ void Open_Fourier_File() {
   Graphics.User_Colours_Chosen = false;
   Graphics.Bonds.Bond_Model_On = false;
   Reset_Graphics_Area();
-  Load_Command_Line_File(name);
+  Load_Command_Line_File(name, true);
   Draw_Start_Screen();
   if (Shell.Error) return;
   if (!load_input(true)) return;
@@ -488,7 +491,6 @@ void View_Fourier_Output() {
     gui::FileRequest r;
     r.title = "Load Output Fourier File";
     r.filter = "Fourier Output |*.out;*.fout|";
-    r.flags = gui::file_must_exist;
     if (!gui::select_file(r, listing)) return;
   }
   Shell.Listing_File = listing;

@@ -45,7 +45,11 @@ void Init_Shell_State();
 bool Create_Main_Window(const std::string& resource_file);
 void Reset_Graphics_Area();
 void Draw_Start_Screen();
-void Load_Command_Line_File(const std::string& argument);
+// Classifies a file name of the command line (opened: a name chosen in
+// Open); a file that is there but does not open is refused in the words of
+// its kind, which for an ASCII map of the command line are those of the
+// start-up read.
+void Load_Command_Line_File(const std::string& argument, bool opened = false);
 void Open_Fourier_File();
 void New_Fourier_Input();
 // Runs fourier on the control file; a start that fails or a run that ends
