@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "curvidex_readers.h"
@@ -42,26 +44,31 @@ std::string title_name(const std::string& name, bool padded) {
   return t;
 }
 
-// The unit's lines from line from, those of `emptied` given as empty lines.
-std::string text_without(const Reader_State& r, size_t from, const std::vector<size_t>& emptied) {
+// Head lines given to the library's reader in place of the file's: by
+// their line (0-based).
+using Replaced_Lines = std::vector<std::pair<size_t, std::string>>;
+
+// The unit's lines from line from, those of `replaced` by their new text.
+std::string text_replaced(const Reader_State& r, size_t from, const Replaced_Lines& replaced) {
   std::string text;
   const Unit_Lines lines{r};
   for (size_t i = from; i < lines.size(); ++i) {
-    if (std::find(emptied.begin(), emptied.end(), i) == emptied.end()) text.append(lines[i]);
+    const auto at = std::find_if(replaced.begin(), replaced.end(), [i](const auto& e) { return e.first == i; });
+    text.append(at == replaced.end() ? lines[i] : std::string_view(at->second));
     text += '\n';
   }
   return text;
 }
 
-// emptied: head lines whose value is missing, kept from the library's
+// replaced: head lines whose value is missing, kept from the library's
 // reader (their values stay as they were).
 void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file,
-               Wavelength_Lines given, Head_Range range, const std::vector<size_t>& emptied,
+               Wavelength_Lines given, Head_Range range, const Replaced_Lines& replaced,
                bool padded_title = false) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   korv::Diffraction_Pattern pat;
-  korv::io::open_unit_text(panalytical_unit, text_without(r, whole_file ? 0 : r.unit_next, emptied));
+  korv::io::open_unit_text(panalytical_unit, text_replaced(r, whole_file ? 0 : r.unit_next, replaced));
   reader(panalytical_unit, pat);
   korv::io::close_unit(panalytical_unit);
   // The head's values were read before; what the library's reader refuses
@@ -209,7 +216,7 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
 // before the library reads the file: a value that does not read is said
 // with its keyword's words (false then); a value that is missing (the line
 // ends first) is the end of a record, no error: the value stays as it was
-// and its line is listed in emptied.  A value starts skip columns after its
+// and its line is listed in replaced (a count by the count in force).  A value starts skip columns after its
 // keyword; the Data angle range holds two values.  given: the values read,
 // by the key's place in keys.  The title line sets the plot's title when it
 // is read, a later one over an earlier one.
@@ -221,7 +228,7 @@ struct Head_Key {
 struct Head_Values {
   std::vector<std::array<bool, 2>> given;
   std::vector<std::array<double, 2>> values;
-  std::vector<size_t> emptied;
+  Replaced_Lines replaced;
 };
 bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t from, size_t skip,
                       std::string_view data, std::string_view title, std::span<const Head_Key> keys,
@@ -229,7 +236,7 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
   const Unit_Lines lines{p.readers};
   h.given.assign(keys.size(), {false, false});
   h.values.assign(keys.size(), {0.0, 0.0});
-  h.emptied.clear();
+  h.replaced.clear();
   for (size_t i = from; i < lines.size(); ++i) {
     const std::string_view line = lines[i].substr(0, 132);
     if (starts_with(line, data)) break;
@@ -258,7 +265,12 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
         read_error(p, cb, "Error reading the \"" + std::string(k.context) + "\" line");
         return false;
       }
-      if (status < 0) h.emptied.push_back(i);
+      if (status < 0) {
+        const int slot = p.state.selection.nb_patterns;
+        h.replaced.emplace_back(i, k.values == 0 ? std::string(k.keyword) + (skip > 0 ? "," : "") +
+                                                       std::to_string(p.store.nombre_de_points(slot))
+                                                 : std::string());
+      }
       break;
     }
   }
@@ -283,7 +295,7 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
-            true, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.emptied, true);
+            true, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced, true);
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
   static constexpr Head_Key keys[] = {{"K-Alpha1 wavelength", "K-Alpha1 wavelength", 1},
@@ -302,7 +314,7 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
   o.keep_unreadable_points = true;
   o.csv_line_length = 132;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_CSV(unit, pat, o); },
-            false, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.emptied);
+            false, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced);
 }
 
 void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {

@@ -500,7 +500,8 @@ namespace curvidex_panalytical_test {
 // A head value that is missing (the line ends before it) is the end of its
 // record, not an error: the file loads and the value keeps the one in force
 // (Cu K-alpha2 1.54439 A, International Tables Vol. C, 4.2.2; a scan range
-// not yet set, 0).  Of a range of two values only the one given is taken.
+// not yet set, 0; the slot's count).  Of a range of two values only the
+// one given is taken.
 TEST(CurvidexPanalytical, MissingHeadValuesKeepTheValuesInForce) {
   const std::string jcp =
       "## TITLE= test\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n"
@@ -515,16 +516,20 @@ TEST(CurvidexPanalytical, MissingHeadValuesKeepTheValuesInForce) {
     std::string text, from, to;
     int points;
     float lambda2, scan_start, scan_end;
+    int count_in_force = 0;
   } cases[] = {
       {"a.udf", udf(3501), "LabdaAlpha2,          1.54443,/", "LabdaAlpha2,,/", 3501, 1.54439f, 10.0f, 80.0f},
       {"b.udf", udf(3501), "LabdaAlpha2,          1.54443,/", "LabdaAlpha2,   ,/", 3501, 1.54439f, 10.0f, 80.0f},
       {"a.jcp", jcp, "## FIRSTX= 10.0", "## FIRSTX=", 5, 1.54439f, 0.0f, 10.04f},
+      {"b.jcp", jcp, "## NPOINTS= 5", "## NPOINTS=", 3, 1.54439f, 10.0f, 10.04f, 3},
       {"a.csv", csv, "K-Alpha2 wavelength,1.5444", "K-Alpha2 wavelength,", 2, 1.54439f, 10.02f, 10.04f},
       {"b.csv", csv, "Data angle range,10.02,10.04", "Data angle range,10.0000", 2, 1.5444f, 10.0f, 0.0f},
+      {"c.csv", csv, "No. of points,2", "No. of points,", 1, 1.5444f, 10.02f, 10.04f, 1},
   };
   for (const auto& c : cases) {
     Session t(4, 4000);
     t.p.readers.lambda2 = 1.54439f;
+    t.p.store.nombre_de_points(1) = c.count_in_force;
     std::string text = c.text;
     ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
     text.replace(text.find(c.from), c.from.size(), c.to);
