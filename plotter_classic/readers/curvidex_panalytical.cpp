@@ -44,7 +44,7 @@ std::string title_name(const std::string& name, bool padded) {
   return t;
 }
 
-// Head lines given to the library's reader in place of the file's: by
+// Head lines given to the library's routine in place of the file's: by
 // their line (0-based).
 using Replaced_Lines = std::vector<std::pair<size_t, std::string>>;
 
@@ -61,7 +61,7 @@ std::string text_replaced(const Reader_State& r, size_t from, const Replaced_Lin
 }
 
 // replaced: head lines whose value is missing, kept from the library's
-// reader (their values stay as they were).
+// routine (their values stay as they were).
 void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file,
                Wavelength_Lines given, Head_Range range, const Replaced_Lines& replaced,
                bool padded_title = false) {
