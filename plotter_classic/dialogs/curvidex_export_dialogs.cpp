@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "korv_gui.h"
 
@@ -26,6 +27,15 @@ std::string range_message(const char* head, float v, int width, int decimals) {
 }
 
 void refuse(curvidex_params& p, const std::string& text) { dialog_refusal(p, text, message_title); }
+
+// Two field texts alike but for the blanks around them.
+bool same_text(std::string_view a, std::string_view b) {
+  const auto strip = [](std::string_view t) {
+    const size_t first = t.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view() : t.substr(first, t.find_last_not_of(' ') - first + 1);
+  };
+  return strip(a) == strip(b);
+}
 
 }  // namespace
 
@@ -97,8 +107,11 @@ bool dialog_box_2theta_limits_xy(curvidex_params& p, int& header, int& esds) {
                                     : "X_min (" + fixed_real(v.data_x_min, 10, 5) + ") : ");
   gui::dialog_put_string(3, degrees ? "2Theta_max (" + fixed_real(v.data_x_max, 10, 5) + " deg.) : "
                                     : "X_max (" + fixed_real(v.data_x_max, 10, 5) + ") : ");
-  gui::dialog_put_string(2, fixed_real(sc.export_x_min, 10, 5));
-  gui::dialog_put_string(4, fixed_real(sc.export_x_max, 10, 5));
+  // The limits offered, and their texts (F10.5).
+  const float offered_min = sc.export_x_min, offered_max = sc.export_x_max;
+  const std::string min_text = fixed_real(offered_min, 10, 5), max_text = fixed_real(offered_max, 10, 5);
+  gui::dialog_put_string(2, min_text);
+  gui::dialog_put_string(4, max_text);
   const int button = gui::dialog_show();
   const std::string lo = field_after(2), hi = field_after(4);
   int head = 1, esd = 0;
@@ -107,6 +120,11 @@ bool dialog_box_2theta_limits_xy(curvidex_params& p, int& header, int& esds) {
   gui::dialog_unload(xy_range_dialog_id);
   if (button != 7) return false;
   if (!read_field_real(lo, sc.export_x_min) || !read_field_real(hi, sc.export_x_max)) return false;
+  // A field left as offered keeps the limit offered, not its five-decimal
+  // text: 20.22 (20.2200012 in single precision) read back from "20.22000"
+  // would leave the last point out.
+  if (same_text(lo, min_text)) sc.export_x_min = offered_min;
+  if (same_text(hi, max_text)) sc.export_x_max = offered_max;
   const float x0 = sc.export_x_min, x1 = sc.export_x_max;
   header = head, esds = esd;
   // The lowest X as its label and the offered minimum show it (F10.5): the

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "curvidex_dialog_test_state.h"
+#include "curvidex_export_files.h"
+#include "korv_test_files.h"
 
 namespace curvidex_export_dialogs_test {
 
@@ -130,6 +132,45 @@ TEST(CurvidexExportDialogs, XyMinimumOfferedPassesUnedited) {
     int header = 0, esds = 0;
     EXPECT_EQ(dialog_box_2theta_limits_xy(t.p, header, esds), c.accepted) << t.record();
     EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+  }
+}
+
+// OK on the unedited dialog writes every point, the last one included,
+// also where the offered maximum's five decimals read back below it: a
+// scan of 12 points from 20.00 by 0.02 whose last X, five a line after the
+// line's own X, is 20.20 + 0.02 (20.2200012 in single precision, offered as
+// "20.22000"); an old Philips block of 5 points from 10.0 to 12.0, its step
+// 2.0/3.5, ending at 12.285714 (offered as "12.28571").
+TEST(CurvidexExportDialogs, XyOfferedRangeWritesEveryPoint) {
+  std::vector<float> scan, block;
+  for (int line = 0; line < 3; ++line)
+    for (int k = 0; k < 5 && 5 * line + k < 12; ++k)
+      scan.push_back((20.0f + 0.1f * float(line)) + float(k) * 0.02f);
+  for (int i = 0; i < 5; ++i) block.push_back(10.0f + float(i) * (2.0f / 3.5f));
+  for (const std::vector<float>* x : {&scan, &block}) {
+    SCOPED_TRACE(x->size());
+    Dialog_Session t(20);
+    put_pattern(t.p, 1, *x, std::vector<float>(x->size(), 100.0f));
+    t.p.state.selection.nb_patterns = 1;
+    t.p.state.selection.selected_pattern = 1;
+    t.p.state.view.data_x_min = x->front(), t.p.state.view.data_x_max = x->back();
+    t.p.state.scan.export_x_min = t.p.state.scan.export_x_max = 0.0f;
+    t.start("button 7\n");
+    Export_Values v;
+    Export_State st;
+    Writer_Services svc;
+    svc.xy_range = [&t](float& lo, float& hi, int& header, int& esds) {
+      if (!dialog_box_2theta_limits_xy(t.p, header, esds)) return false;
+      lo = t.p.state.scan.export_x_min, hi = t.p.state.scan.export_x_max;
+      return true;
+    };
+    const std::string path = save_as_xy_file(t.p, v, st, svc, "", "", 1.0f, t.dir.path.string());
+    ASSERT_NE(path, "") << t.record();
+    size_t points = 0;
+    for (const std::string& line : korv::test::read_lines(path))
+      if (!line.empty() && line[0] != '!') ++points;
+    EXPECT_EQ(points, x->size());
+    EXPECT_EQ(st.NPTS, int(x->size()));
   }
 }
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "curvidex_readers.h"
@@ -42,12 +44,31 @@ std::string title_name(const std::string& name, bool padded) {
   return t;
 }
 
+// Head lines given to the library's routine in place of the file's: by
+// their line (0-based).
+using Replaced_Lines = std::vector<std::pair<size_t, std::string>>;
+
+// The unit's lines from line from, those of `replaced` by their new text.
+std::string text_replaced(const Reader_State& r, size_t from, const Replaced_Lines& replaced) {
+  std::string text;
+  const Unit_Lines lines{r};
+  for (size_t i = from; i < lines.size(); ++i) {
+    const auto at = std::find_if(replaced.begin(), replaced.end(), [i](const auto& e) { return e.first == i; });
+    text.append(at == replaced.end() ? lines[i] : std::string_view(at->second));
+    text += '\n';
+  }
+  return text;
+}
+
+// replaced: head lines whose value is missing, kept from the library's
+// routine (their values stay as they were).
 void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file,
-               Wavelength_Lines given, Head_Range range, bool padded_title = false) {
+               Wavelength_Lines given, Head_Range range, const Replaced_Lines& replaced,
+               bool padded_title = false) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   korv::Diffraction_Pattern pat;
-  korv::io::open_unit_text(panalytical_unit, unit_text_from(r, whole_file ? 0 : r.unit_next));
+  korv::io::open_unit_text(panalytical_unit, text_replaced(r, whole_file ? 0 : r.unit_next, replaced));
   reader(panalytical_unit, pat);
   korv::io::close_unit(panalytical_unit);
   // The head's values were read before; what the library's reader refuses
@@ -104,13 +125,16 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
            " => ! Erroneous format !");
     p.state.command.read_ok = false;
   };
+  // A value that is not there (an empty or blank field) ends its read as
+  // the end of a record: no error, the value stays as it was.
   const auto real_of = [&](std::string_view v, float& out, const char* name) {
-    double d = 0.0;
-    if (korv::io::read_list_real(v, d) != 0) {
+    double d = out;
+    const int status = korv::io::read_list_real(v, d);
+    if (status > 0) {
       read_error(p, cb, "Error reading the \"" + std::string(name) + "\" value");
       return false;
     }
-    out = static_cast<float>(d);
+    if (status == 0) out = static_cast<float>(d);
     return true;
   };
   const auto first_item = [](std::string_view v) {
@@ -188,53 +212,64 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
   p.state.command.read_ok = true;
 }
 
-// The plot's title from a head's title line: the text after the keyword
-// (and, in a .csv file, after its separator), up to the data block.
-void head_title(curvidex_params& p, size_t from, std::string_view keyword, size_t skip, std::string_view data) {
-  const Unit_Lines lines{p.readers};
-  for (size_t i = from; i < lines.size(); ++i) {
-    const std::string_view line = lines[i].substr(0, 132);
-    if (starts_with(line, data)) return;
-    if (!starts_with(line, keyword)) continue;
-    const size_t at = std::min(line.size(), keyword.size() + skip);
-    p.state.legends.main_title = std::string(trimmed(line.substr(at)));
-    return;
-  }
-}
-
-// A JCP or CSV head value that does not read, said with its keyword's
-// words before the library reads the file (the head in order, from line
-// from to the data keyword); false then.  A value starts skip columns
-// after its keyword; the Data angle range holds two values.  found: the
-// keys met, by their place in keys.
+// A JCP or CSV head read in order, from line from up to the data keyword,
+// before the library reads the file: a value that does not read is said
+// with its keyword's words (false then); a value that is missing (the line
+// ends first) is the end of a record, no error: the value stays as it was
+// and its line is listed in replaced (a count by the count in force).  A value starts skip columns after its
+// keyword; the Data angle range holds two values.  given: the values read,
+// by the key's place in keys.  The title line sets the plot's title when it
+// is read, a later one over an earlier one.
 namespace {
 struct Head_Key {
   std::string_view keyword, context;
   int values;  // 1 or 2 reals; 0: one integer
 };
+struct Head_Values {
+  std::vector<std::array<bool, 2>> given;
+  std::vector<std::array<double, 2>> values;
+  Replaced_Lines replaced;
+};
 bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t from, size_t skip,
-                      std::string_view data, std::span<const Head_Key> keys, std::vector<bool>& found,
-                      std::vector<std::array<double, 2>>& values) {
+                      std::string_view data, std::string_view title, std::span<const Head_Key> keys,
+                      Head_Values& h) {
   const Unit_Lines lines{p.readers};
-  found.assign(keys.size(), false);
-  values.assign(keys.size(), {0.0, 0.0});
+  h.given.assign(keys.size(), {false, false});
+  h.values.assign(keys.size(), {0.0, 0.0});
+  h.replaced.clear();
   for (size_t i = from; i < lines.size(); ++i) {
     const std::string_view line = lines[i].substr(0, 132);
     if (starts_with(line, data)) break;
+    if (starts_with(line, title)) {
+      p.state.legends.main_title = std::string(trimmed(line.substr(std::min(line.size(), title.size() + skip))));
+      continue;
+    }
     for (size_t at = 0; at < keys.size(); ++at) {
       const Head_Key& k = keys[at];
       if (!starts_with(line, k.keyword)) continue;
-      found[at] = true;
       const std::string_view value = line.substr(std::min(line.size(), k.keyword.size() + skip));
-      std::array<double, 2>& v = values[at];
-      int n = 0;
-      Value_Scanner sc{value};
-      const bool read = k.values == 0   ? korv::io::read_list_int(value, n) == 0
-                        : k.values == 1 ? korv::io::read_list_real(value, v[0]) == 0
-                                        : sc.next(v[0]) == 0 && sc.next(v[1]) == 0;
-      if (!read) {
+      std::array<double, 2>& v = h.values[at];
+      int n = 0, status = 0;
+      if (k.values == 0) {
+        status = korv::io::read_list_int(value, n);
+        v[0] = n;
+        h.given[at][0] = status == 0;
+      } else {
+        Value_Scanner sc{value};
+        for (int j = 0; j < k.values && status == 0; ++j) {
+          status = sc.next(v[size_t(j)]);
+          h.given[at][size_t(j)] = status == 0;
+        }
+      }
+      if (status > 0) {
         read_error(p, cb, "Error reading the \"" + std::string(k.context) + "\" line");
         return false;
+      }
+      if (status < 0) {
+        const int slot = p.state.selection.nb_patterns;
+        h.replaced.emplace_back(i, k.values == 0 ? std::string(k.keyword) + (skip > 0 ? "," : "") +
+                                                       std::to_string(p.store.nombre_de_points(slot))
+                                                 : std::string());
       }
       break;
     }
@@ -252,16 +287,15 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"## LASTX= ", "## LASTX=", 1},
                                       {"## DELTAX=", "## DELTAX=", 1},
                                       {"## NPOINTS=", "## NPOINTS=", 0}};
-  std::vector<bool> found;
-  std::vector<std::array<double, 2>> values;
-  if (!head_values_read(p, cb, 0, 0, "## END=", keys, found, values)) return;
-  const Head_Range range{found[3], found[4], static_cast<float>(values[3][0]), static_cast<float>(values[4][0])};
+  Head_Values h;
+  if (!head_values_read(p, cb, 0, 0, "## END=", "## TITLE=", keys, h)) return;
+  const Head_Range range{h.given[3][0], h.given[4][0], static_cast<float>(h.values[3][0]),
+                         static_cast<float>(h.values[4][0])};
   // A data line that does not read does not stop the block.
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
-            true, {found[0], found[1], found[2]}, range, true);
-  if (p.state.command.read_ok) head_title(p, 0, "## TITLE=", 0, "## XYDATA=");
+            true, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced, true);
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
   static constexpr Head_Key keys[] = {{"K-Alpha1 wavelength", "K-Alpha1 wavelength", 1},
@@ -270,18 +304,17 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"Data angle range", "Data angle range", 2},
                                       {"Scan step size", "Scan step size", 1},
                                       {"No. of points", "No. of points", 0}};
-  std::vector<bool> found;
-  std::vector<std::array<double, 2>> values;
-  if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", keys, found, values)) return;
-  const Head_Range range{found[3], found[3], static_cast<float>(values[3][0]), static_cast<float>(values[3][1])};
+  Head_Values h;
+  if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", "Title 1", keys, h)) return;
+  const Head_Range range{h.given[3][0], h.given[3][1], static_cast<float>(h.values[3][0]),
+                         static_cast<float>(h.values[3][1])};
   // Lines of 132 characters; a data line that does not read does not stop
   // the points.
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   o.csv_line_length = 132;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_CSV(unit, pat, o); },
-            false, {found[0], found[1], found[2]}, range);
-  if (p.state.command.read_ok) head_title(p, p.readers.unit_next, "Title 1", 1, "[Scan points]");
+            false, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced);
 }
 
 void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {
@@ -330,13 +363,14 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
       break;
     }
     const int n = static_cast<int>(m) + 1;
-    if (n < 0 || n > p.dims.MaxPoints) {
-      if (n > p.dims.MaxPoints)
-        increase_maxpoints(p, n, cb.out);
-      else
-        read_error(p, cb, "! A block with a negative point count !");
+    if (n < 0) {
+      read_error(p, cb, "! A block with a negative point count !");
       return;
     }
+    // More points than the store holds: said, the first MaxPoints kept and
+    // the block's other counts passed over.
+    const int kept = std::min(n, p.dims.MaxPoints);
+    if (n > kept) increase_maxpoints(p, kept, cb.out);
     const float x0 = 0.1f * static_cast<float>(start), x1 = 0.1f * static_cast<float>(end);
     // These files count the scan range as m - 0.5 steps for the m + 1 points.
     const float step = (x1 - x0) / (static_cast<float>(n) - 1.5f);
@@ -345,11 +379,12 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
     for (int i = 1; i <= n; ++i) {
       double y = 0.0;
       if (!item(y, "intensities")) return;
+      if (i > kept) continue;
       p.store.X(i, q) = x0 + static_cast<float>(i - 1) * step;
       p.store.Y(i, q) = static_cast<float>(y);
       p.store.sigY(i, col) = counting_sigma(static_cast<float>(y));
     }
-    p.store.nombre_de_points(q) = n;
+    p.store.nombre_de_points(q) = kept;
     p.store.Moniteur(q) = static_cast<float>(monitor);
     p.store.sigma(q) = 1;
     p.store.data_file_features(q).full_path = r.data_file_name;

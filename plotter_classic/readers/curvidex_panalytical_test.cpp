@@ -494,3 +494,103 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadCounts) {
 }
 
 }  // namespace curvidex_panalytical_test
+
+namespace curvidex_panalytical_test {
+
+// A head value that is missing (the line ends before it) is the end of its
+// record, not an error: the file loads and the value keeps the one in force
+// (Cu K-alpha2 1.54439 A, International Tables Vol. C, 4.2.2; a scan range
+// not yet set, 0; the slot's count).  Of a range of two values only the
+// one given is taken.
+TEST(CurvidexPanalytical, MissingHeadValuesKeepTheValuesInForce) {
+  const std::string jcp =
+      "## TITLE= test\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n"
+      "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+      "    10000       1234       1234       1234       1234       1234\n## END=\n";
+  const std::string csv =
+      "Title 1,corundum\nK-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\nRatio K-Alpha2/K-Alpha1,0.5\n"
+      "Data angle range,10.02,10.04\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,Intensity\n"
+      "10.02,1234\n10.04,5\n";
+  const struct {
+    const char* name;
+    std::string text, from, to;
+    int points;
+    float lambda2, scan_start, scan_end;
+    int count_in_force = 0;
+  } cases[] = {
+      {"a.udf", udf(3501), "LabdaAlpha2,          1.54443,/", "LabdaAlpha2,,/", 3501, 1.54439f, 10.0f, 80.0f},
+      {"b.udf", udf(3501), "LabdaAlpha2,          1.54443,/", "LabdaAlpha2,   ,/", 3501, 1.54439f, 10.0f, 80.0f},
+      {"a.jcp", jcp, "## FIRSTX= 10.0", "## FIRSTX=", 5, 1.54439f, 0.0f, 10.04f},
+      {"b.jcp", jcp, "## NPOINTS= 5", "## NPOINTS=", 3, 1.54439f, 10.0f, 10.04f, 3},
+      {"a.csv", csv, "K-Alpha2 wavelength,1.5444", "K-Alpha2 wavelength,", 2, 1.54439f, 10.02f, 10.04f},
+      {"b.csv", csv, "Data angle range,10.02,10.04", "Data angle range,10.0000", 2, 1.5444f, 10.0f, 0.0f},
+      {"c.csv", csv, "No. of points,2", "No. of points,", 1, 1.5444f, 10.02f, 10.04f, 1},
+  };
+  for (const auto& c : cases) {
+    Session t(4, 4000);
+    t.p.readers.lambda2 = 1.54439f;
+    t.p.store.nombre_de_points(1) = c.count_in_force;
+    std::string text = c.text;
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    ASSERT_TRUE(t.read(c.name, text, 13)) << c.name << " " << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << c.name << " " << t.last_box();
+    EXPECT_EQ(t.patterns(), 1) << c.name;
+    EXPECT_EQ(t.points(), c.points) << c.name;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda2, c.lambda2) << c.name;
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, c.scan_start) << c.name;
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_end, c.scan_end) << c.name;
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f) << c.name;
+  }
+}
+
+// The title line names the plot when it is read: a later one over an
+// earlier one, and also in a file that then fails (the line was read
+// before the end of the file was met).
+TEST(CurvidexPanalytical, TitleLinesNameThePlotAsTheyAreRead) {
+  const std::string good_csv = "Title 1,My CSV scan\nNo. of points,1\n[Scan points]\nAngle,I\n10.02,1234\n";
+  const std::string jcp_data =
+      "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n    10000       1234       1234       1234       1234       1234\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+    const char* title;
+  } cases[] = {
+      {"noscan.csv", "Title 1,Other title\nNo. of points,1\n", false, "Other title"},
+      {"two.csv", "Title 1,first\nTitle 1,second\nNo. of points,1\n[Scan points]\nAngle,I\n10.02,1234\n", true, "second"},
+      {"two.jcp", "## TITLE= first\n## FIRSTX= 10.0\n## DELTAX= 0.01\n" + jcp_data + "## TITLE= after the data\n## END=\n",
+       true, " after the data"},
+      {"noend.jcp", "## TITLE= no end\n## FIRSTX= 10.0\n## DELTAX= 0.01\n" + jcp_data, false, " no end"},
+      {"bad.csv", "Title 1,before\nScan step size,step\nTitle 1,after\n[Scan points]\nAngle,I\n", false, "before"},
+  };
+  for (const auto& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("a.csv", good_csv, 13)) << t.last_box();
+    ASSERT_EQ(t.p.state.legends.main_title, "My CSV scan");
+    EXPECT_EQ(t.read(c.name, c.text, 13), c.loads) << c.name << " " << t.last_box();
+    EXPECT_EQ(t.p.state.legends.main_title, c.title) << c.name;
+  }
+}
+
+// An old Philips block of more points than the store holds loads its first
+// MaxPoints points, says so, and the blocks after it are read: 15 counts
+// into a store of 10, then a block of 2.
+TEST(CurvidexPhilips, BlockBeyondTheStoreKeepsItsFirstPoints) {
+  std::string text = "14\n1\n1\n100\n240\n";
+  for (int i = 1; i <= 15; ++i) text += std::to_string(100 + i) + "\n";
+  text += "1\n2\n1\n300\n310\n7\n8\n";
+  Session t(4, 10);
+  ASSERT_TRUE(t.read("SCAN07", text, 13)) << t.last_box();
+  EXPECT_NE(t.last_box().find("! NPTS = 10. Please increase MaxPoints"), std::string::npos) << t.last_box();
+  ASSERT_EQ(t.patterns(), 2);
+  ASSERT_EQ(t.points(1), 10);
+  // The step of the whole block: 14 units over m - 0.5 = 13.5 steps.
+  EXPECT_NEAR(t.p.store.X(10, 1), 10.0f + 9.0f * 14.0f / 13.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(10, 1), 110.0f);
+  ASSERT_EQ(t.points(2), 2);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 2), 7.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 2), 8.0f);
+}
+
+}  // namespace curvidex_panalytical_test
