@@ -165,9 +165,9 @@ void Open_Job_File(const std::string& path) {
   Shell.Space_Mode = true;
   set_view_toolbar(30103);
   mouse_mode(40118);
+  enable(40023, Job.ED_Planes_Read);  // only a job with planes has their dialog
   if (Job.ED_Planes_Read) {
     Plane_View.show_observed = true;
-    enable(40023, true);
     Gen_ED_Plane_Points(Job.ED_Planes, Job.Num_ED_Planes, Job.D_Min);
   } else {
     Reciprocal_Points_From_Angles();
@@ -204,6 +204,7 @@ void close_job() {
   Job.Input_File.clear();
   Shell.Export_Base_Name.clear();
   for (int c : {40010, 40107}) enable(c, false);
+  enable(40023, false);  // as the menu resource has it on the title screen
   for (int c : {40117, 40112}) {
     check(c, false);
     enable(c, false);
@@ -627,7 +628,10 @@ void Show_Status_HKL(int px, int py) {
   Vec3i h;
   if (nearest_node(px, py, h)) {
     Plane_View.local_hkl(2) = h;
-    gui::set_status_text(0, 6, std::to_string(h(1)) + "  " + std::to_string(h(2)) + "  " + std::to_string(h(3)));
+    // Each index by "(i5)" (asterisks when too wide), left-adjusted and
+    // trimmed, joined by two blanks.
+    auto index = [](int i) { return std::string(trimmed(adjustl(io::fmt("(i5)", i)))); };
+    gui::set_status_text(0, 6, index(h(1)) + "  " + index(h(2)) + "  " + index(h(3)));
   }
 }
 
@@ -714,6 +718,23 @@ void Mouse_Button_Down(const gui::Message& m) {
 // The release ends the drag; the moves before it did the turning.
 void Mouse_Button_Up(const gui::Message&) { Shell.Dragging = false; }
 
+// A push button of a modeless dialog; the cell and the 3-D view follow a
+// change it made.
+void Dialog_Push_Button(const gui::Message& m) {
+  if (m.dialog == 115 ? Dynamic_Cell_Event(m) : Push_Button_Event(m)) {
+    Show_Status_Cell(Job.Job_Cells(1));
+    if (Shell.Space_Mode) draw_space();
+  }
+}
+
+// The modeless dialog (106, 112 or 115) shown in window, 0 when none is.
+int Modeless_Dialog_Of(int window) {
+  const gui::WindowRecord* w = gui::find_window(window);
+  if (!w || w->kind != gui::WindowKind::Dialog) return 0;
+  const int id = w->dialog.id;
+  return id == 106 || id == 112 || id == 115 ? id : 0;
+}
+
 void Run_Message_Loop() {
   Reset_Program_State();
   gui::enable_message(gui::MessageKind::MouseMove, true);
@@ -740,14 +761,10 @@ void Run_Message_Loop() {
       else Show_Status_HKL(m.x, m.y);
     } else if (m.kind == gui::MessageKind::MouseUp && m.window == 0) {
       Mouse_Button_Up(m);
-    } else if ((m.kind == gui::MessageKind::PushButton || m.kind == gui::MessageKind::FieldChanged) &&
-               m.dialog == 115) {
-      if (Dynamic_Cell_Event(m)) {
-        Show_Status_Cell(Job.Job_Cells(1));
-        if (Shell.Space_Mode) draw_space();
-      }
     } else if (m.kind == gui::MessageKind::PushButton) {
-      if (Push_Button_Event(m)) {
+      Dialog_Push_Button(m);
+    } else if (m.kind == gui::MessageKind::FieldChanged && m.dialog == 115) {
+      if (Dynamic_Cell_Event(m)) {
         Show_Status_Cell(Job.Job_Cells(1));
         if (Shell.Space_Mode) draw_space();
       }
@@ -759,6 +776,15 @@ void Run_Message_Loop() {
       Resize_Main_Window();
     } else if (m.kind == gui::MessageKind::CloseRequest) {
       if (m.window == 0) break;
+      // The close box or Escape of a modeless dialog is its Close button.
+      if (const int dialog = Modeless_Dialog_Of(m.window)) {
+        gui::Message button = m;
+        button.kind = gui::MessageKind::PushButton;
+        button.value1 = 2;
+        button.dialog = dialog;
+        Dialog_Push_Button(button);
+        continue;
+      }
       gui::close_child_window(m.window);
       if (m.window == Local_Map.Local_Map_Window) Local_Map.Local_Map_Window = -1;
     }

@@ -198,4 +198,57 @@ TEST_F(GuiQt, LocalMapSurfaceInSevenBands) {
   EXPECT_LT(between, (in_bands[0] + in_bands[1]) / 10) << "mixed colours";
 }
 
+// The window showing a dialog, -1 when none does.
+int dialog_window(int dialog) {
+  for (int id : gui::window_ids())
+    if (const gui::WindowRecord* w = gui::find_window(id); w && w->kind == gui::WindowKind::Dialog && w->dialog.id == dialog)
+      return id;
+  return -1;
+}
+
+// Escape in a modeless dialog closes it (the dialog is unloaded) and the
+// program goes on: each of the three, one after the other.
+TEST_F(GuiQt, EscapeClosesTheModelessDialogs) {
+  const std::filesystem::path home = scratch("_home4");
+  std::filesystem::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  const struct {
+    int dialog, command;
+  } cases[] = {{115, 40024}, {112, 40023}, {106, 40109}};
+  bool shown[3] = {}, closed[3] = {};
+  // The job and its planes file in a folder of their own, opened from it.
+  const std::filesystem::path dir = home / "planes. \u00e9";
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"ed.klf", "ed.eld"})
+    std::filesystem::copy_file(std::filesystem::path(RECIPSCOPE_EXAMPLES) / name, dir / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  later(300, [&] {
+    std::filesystem::current_path(dir, ec);
+    recipscope::Open_Job_File((dir / "ed.klf").string());
+  });
+  for (int i = 0; i < 3; ++i) {
+    later(600 + 600 * i, [&, i] { post_command(cases[i].command); });
+    later(800 + 600 * i, [&, i] {
+      const int win = dialog_window(cases[i].dialog);
+      shown[i] = win > 0;
+      gui::Message m;
+      m.kind = gui::MessageKind::Key;
+      m.window = win;
+      m.value1 = gui::key_escape;
+      gui::post_message(m);
+    });
+    later(1000 + 600 * i, [&, i] { closed[i] = !gui::dialog_loaded(cases[i].dialog); });
+  }
+  later(2500, [] { post_command(40113); });
+  later(10000, [] { post_command(40113); });
+  EXPECT_EQ(recipscope::Recipscope_Main({}, RECIPSCOPE_RESOURCES), 0);
+  std::filesystem::current_path(here, ec);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(shown[i]) << cases[i].dialog;
+    EXPECT_TRUE(closed[i]) << cases[i].dialog;
+  }
+}
+
 }  // namespace recipscope_qt_test

@@ -1194,11 +1194,10 @@ std::vector<std::string> points_drawn_at(const std::string& log, const std::stri
   return points;
 }
 
-// Change ED-planes angles, once a job with planes has enabled it, shows
-// its dialog whether or not planes are read: with that job open, after
-// its Close, and over a 3-D job of diffractometer angles opened next.  That
-// job has no planes: the dialog lists none of the planes of the job before
-// (the comments of ed.eld), and a box ticked in its row and an angle
+// Change ED-planes angles shows its dialog while the job with planes is
+// open; after its Close, and over a 3-D job of diffractometer angles opened
+// next, the command is disabled.  The dialog shown before the Close stays
+// open: that job has no planes, so a box ticked in a row of it and an angle
 // typed there leave the job's points as drawn.
 TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
   const struct {
@@ -1211,18 +1210,18 @@ TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Session s;
-    const std::string script = "menu 40007\nfile " + s.path("ed.klf") + "\n" + (c.close ? "menu 40010\n" : "") +
+    const std::string script = "menu 40007\nfile " + s.path("ed.klf") + "\nmenu 40023\n" +
+                               (c.close ? "menu 40010\n" : "") +
                                (c.next ? "menu 40007\nfile " + s.path(c.next) + "\n" : "");
     const std::string tick = c.next ? "cellcheck 1043 3 1 1\ncell 1043 4 1 45.00\n" : "";
-    ASSERT_EQ(s.run(script + "menu 40023\n" + tick + "button 1037 dialog 112\nmenu 40113\n"), 0) << s.out;
+    const std::string again = c.close ? "expect-refused\nmenu 40023\n" : "";
+    ASSERT_EQ(s.run(script + tick + again + "button 1037 dialog 112\nmenu 40113\n"), 0) << s.out;
     const size_t asked = s.log.find("<< menu 40023");
     ASSERT_NE(asked, std::string::npos) << s.log;
     EXPECT_NE(s.log.find("id=112 caption=\"Angles between ED reciprocal planes\"", asked), std::string::npos)
         << s.log.substr(asked);
+    EXPECT_EQ(s.has("<< menu 40023 (refused: menu item 40023 \"Change ED-planes angles\" disabled) expected"), c.close);
     if (!c.next) continue;
-    const std::string dialog = s.log.substr(asked, s.log.find("<< button 1037", asked) - asked);
-    for (const char* text : {"[001] zone", "[010] zone", "[01-1] zone"})
-      EXPECT_EQ(dialog.find(text), std::string::npos) << text << "\n" << dialog;
     const auto opened = points_drawn_at(s.log, "file " + s.path(c.next));
     const auto after_tick = points_drawn_at(s.log, "cell 1043 4 1 45.00");
     ASSERT_FALSE(opened.empty()) << s.log;
@@ -1334,6 +1333,95 @@ TEST(RecipscopeSession, EditInputFileOpensTheEditorWithOrWithoutAJob) {
       EXPECT_NE(after.find(c.text), std::string::npos) << after;
     else
       EXPECT_NE(after.find("text 1 insert 1 \"\"\n"), std::string::npos) << after;
+  }
+}
+
+// The close box (or Escape) of a modeless dialog closes it as its Close
+// button does, and the program goes on: the next command is still taken.
+TEST(RecipscopeSession, CloseBoxOfAModelessDialogClosesIt) {
+  const struct {
+    int dialog;
+    const char* job;
+    const char* open;  // the command that shows the dialog
+  } cases[] = {{115, "ed.klf", "menu 40024"}, {112, "ed.klf", "menu 40023"}, {106, "angles.klf", "menu 40109"}};
+  for (const auto& c : cases) {
+    const std::string close = "close dialog " + std::to_string(c.dialog);
+    SCOPED_TRACE(close);
+    Session s;
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.job) + "\n" + c.open + "\n" + close + "\nmenu 40010\nmenu 40113\n"), 0)
+        << s.out;
+    const size_t asked = s.log.find("<< " + close + "\n");
+    ASSERT_NE(asked, std::string::npos) << s.log;
+    const size_t next = s.log.find("<< ", asked + 3);
+    ASSERT_NE(next, std::string::npos) << s.log;
+    EXPECT_NE(s.log.substr(asked, next - asked).find("\nclose dialog "), std::string::npos) << s.log.substr(asked, 400);
+    // The loop did not end: Close still blanked the cell of the status bar.
+    EXPECT_NE(s.log.find("status 0 part 2 \"\"", next), std::string::npos) << s.log.substr(next, 400);
+  }
+}
+
+// Each HKL index of the status bar takes five columns at most: wider, it
+// is five asterisks.  A cell of 20000 x 2 x 2 A down c* with d_min 1 A: a*
+// is 0.00005 1/A and 1/A is 0.9 x 819 / 2 = 368.55 pixels from the centre
+// (512, 409), so x = 167 is near h = (167 - 512) / 368.55 / 0.00005 = -18720
+// (six characters) and x = 857 near h = +18720 (five); one b* step (0.5 1/A)
+// is 184 pixels up.
+TEST(RecipscopeSession, StatusIndicesWiderThanFiveColumnsAreAsterisks) {
+  const struct {
+    int x, y;
+    bool stars;    // h too wide for five columns
+    int h_lo, h_hi, k;
+  } cases[] = {{167, 409, true, 0, 0, 0}, {857, 409, false, 18000, 19500, 0}, {512, 225, false, -400, 400, 1}};
+  Session s;
+  korv::test::write_file(s.path("long.klf"), "CELL 20000 2 2 90 90 90\nSPGR P 1\nD_MIN 1.0\n");
+  std::string script = "menu 40007\nfile " + s.path("long.klf") + "\n";
+  for (const auto& c : cases) script += "move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n";
+  ASSERT_EQ(s.run(script + "menu 40113\n"), 0) << s.out;
+  for (const auto& c : cases) {
+    const std::string move = "<< move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n";
+    SCOPED_TRACE(move);
+    const size_t at = s.log.find(move);
+    ASSERT_NE(at, std::string::npos) << s.log;
+    const std::string head = "status 0 part 6 \"";
+    const size_t shown = s.log.find(head, at);
+    ASSERT_NE(shown, std::string::npos);
+    const size_t from = shown + head.size();
+    const std::string text = s.log.substr(from, s.log.find('"', from) - from);
+    if (c.stars) {
+      EXPECT_EQ(text, "*****  0  0");
+      continue;
+    }
+    // Left-adjusted, trimmed and joined by two blanks.
+    int h = 0, k = 0, l = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%d %d %d", &h, &k, &l), 3) << text;
+    EXPECT_EQ(text, std::to_string(h) + "  " + std::to_string(k) + "  " + std::to_string(l));
+    EXPECT_GE(h, c.h_lo);
+    EXPECT_LE(h, c.h_hi);
+    EXPECT_EQ(k, c.k);
+    EXPECT_EQ(l, 0);
+  }
+}
+
+// Change ED-planes angles is enabled only while a job with planes is open:
+// not on the title screen after Close, nor for a job of measured angles
+// opened after one with planes.
+TEST(RecipscopeSession, PlanesDialogOnlyForAJobWithPlanes) {
+  const struct {
+    const char* label;
+    const char* after;  // steps after ed.klf is opened
+    bool enabled;
+  } cases[] = {{"planes job", "", true},
+               {"closed", "menu 40010\n", false},
+               {"closed, angles job", "menu 40010\nmenu 40007\nfile angles.klf\n", false},
+               {"angles job over it", "menu 40007\nfile angles.klf\n", false},
+               {"closed, planes job again", "menu 40010\nmenu 40007\nfile ed.klf\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    const std::string ask = c.enabled ? "menu 40023\nbutton 1037 dialog 112\n" : "expect-refused\nmenu 40023\n";
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path("ed.klf") + "\n" + c.after + ask + "menu 40113\n"), 0) << s.out;
+    EXPECT_EQ(s.has("<< menu 40023 (refused: menu item 40023 \"Change ED-planes angles\" disabled)"), !c.enabled)
+        << s.log;
   }
 }
 
