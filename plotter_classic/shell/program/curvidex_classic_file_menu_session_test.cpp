@@ -588,6 +588,30 @@ TEST_F(CurvidexFileMenu, OpenFilesRewriteTheFileInformationWindow) {
   EXPECT_NE(l.find("\"   2  b.xy ", open), std::string::npos) << l.substr(open);
 }
 
+// A single-crystal scan (an omega scan) shown: Open pattern file starts
+// the plot afresh (the file-information window closed, the toolbar set
+// again before the format dialog), Open raw data file does not.
+TEST_F(CurvidexFileMenu, OnlyAPatternFileStartsAfreshOverASingleCrystalScan) {
+  korv::test::write_file((job() / "o.uxd").string(), "_DRIVE='OMEGA'\n_START=5\n_STEPSIZE=0.5\n_COUNTS\n1 4 9\n");
+  const struct {
+    const char* what;
+    const char* menu;
+    bool afresh;
+  } cases[] = {{"raw data file", "menu 102\n", false}, {"pattern file", "menu 101\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(curvidex(std::string("menu 116\n") + c.menu + "button 5\nmenu 16385\nanswer yes\n", "o.uxd 9"), 0)
+        << out();
+    const std::string l = log();
+    const size_t shown = l.find("\"   1  o.uxd ");
+    ASSERT_NE(shown, std::string::npos) << l;
+    const size_t open = l.find(std::string("<< ") + c.menu, shown), format = l.find(" id=552", open);  // the format dialog
+    ASSERT_NE(format, std::string::npos) << l.substr(shown);
+    const std::string between = l.substr(open, format - open);
+    EXPECT_EQ(between.find("close child 2") != std::string::npos, c.afresh) << between;
+  }
+}
+
 // An open command's dialog proposes the file chosen last of its own kind.
 // While none was chosen, Open pattern file proposes the file patterns of
 // the format chosen (those of the settings) in the data folder, Open raw

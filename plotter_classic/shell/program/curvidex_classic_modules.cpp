@@ -886,8 +886,12 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   Data_Kind_State& k = p.state.kind;
   Selection_State& sel = p.state.selection;
   log_line(p, raw ? "> Open a raw data file:" : "> Open a data file:");
-  bool reset = k.microstructure_plot || k.sx_prf_file || (p.state.x.single_crystal_data && !k.single_scan_read);
-  if (raw) reset = reset || k.profile_file_loaded || k.scan_py6_loaded || k.xrdml_data;
+  // A raw file goes beside a single-crystal scan; a pattern file does not.
+  bool reset = k.microstructure_plot || k.sx_prf_file;
+  if (raw)
+    reset = reset || k.profile_file_loaded || k.scan_py6_loaded || k.xrdml_data;
+  else
+    reset = reset || (p.state.x.single_crystal_data && !k.single_scan_read);
   if (reset) {
     reinitialisation(s);
     init_reader_state(p);
