@@ -13,8 +13,6 @@ void Reset_Map_View(Map_View& view) {
   view.Layer = fresh.Layer;
   view.Adding_Layers = false;
   view.N_Add_Ranges = 1;
-  view.Sum_All = true;
-  view.Sum_Positive = view.Sum_Negative = false;
   view.Plane_Mode = false;
   view.Plane_Points = {};
   view.N_Levels = fresh.N_Levels;

@@ -1291,22 +1291,82 @@ TEST(DensiviewSession, ANameBeginningWithADotIsClassifiedAfterThatDot) {
   }
 }
 
-// Plot after a run that wrote no map: the run enabled it, and it says
-// there is nothing to draw.
-TEST(DensiviewSession, PlotWithoutAMapSaysSo) {
+// Plot after a run that wrote no map: the run enabled it, and it enters
+// the graphics window on the empty map without a word.
+TEST(DensiviewSession, PlotWithoutAMapEntersTheGraphicsWindow) {
   Session_Dir s;
   std::string job = s.read("nacl.inp");
   const size_t bin = job.find("File bin");
   ASSERT_NE(bin, std::string::npos);
   job.erase(bin, job.find('\n', bin) - bin + 1);
   s.write("nobin.inp", job);
-  ASSERT_TRUE(s.played("answer ok\nmenu 40022\nanswer ok\nmenu 40024\n", "nobin.inp"));
+  ASSERT_TRUE(s.played("answer ok\nmenu 40022\nmenu 40074\nmenu 40036\nmenu 40033\nmenu 40024\n", "nobin.inp"));
   const std::string log = s.log();
   const size_t plot = at(log, "<< menu 40022");
   ASSERT_NE(plot, std::string::npos) << log;
-  EXPECT_NE(at(log, "text=\"There is no map to plot: no binary map has been read\"", plot), std::string::npos)
-      << log.substr(plot);
-  EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+  EXPECT_EQ(at(log, "id=30102"), at(log, "id=30102", plot)) << log;  // not shown before Plot
+  EXPECT_NE(at(log, "id=30102", plot), std::string::npos) << log.substr(plot);
+  EXPECT_EQ(at(log, "\nbox ", plot), std::string::npos) << log.substr(plot);
+}
+
+// The summing rule chosen in Adding layers stands after another map is
+// read: the pointer reads that map's first section summed by the rule, at
+// the layer's highest and lowest grid points.
+TEST(DensiviewSession, TheSumRuleOutlastsALoad) {
+  const struct {
+    const char* rule;
+    int item;
+    float (*kept)(float);
+  } cases[] = {
+      {"Sum Positive", 2, [](float v) { return v >= 0.0f ? v : 0.0f; }},
+      {"Sum Negative", 3, [](float v) { return v < 0.0f ? v : 0.0f; }},
+      {"Sum All", 1, [](float v) { return v; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Session_Dir s;
+    ASSERT_TRUE(s.fourier_ran("nacl.inp"));
+    fs::copy_file(s.dir.path / "nacl.bin", s.dir.path / "copy.bin");
+    densiview::Map_Data m;
+    densiview::Map_View v;
+    densiview::Edit_Job j;
+    std::string why;
+    ASSERT_TRUE(densiview::Read_Binary_Map((s.dir.path / "copy.bin").string(), m, v, j, why)) << why;
+    // The layer z = 0 (33 x 33 points) holds both signs.
+    int lo_i = 1, lo_k = 1, hi_i = 1, hi_k = 1;
+    for (int i = 1; i <= 33; ++i)
+      for (int k = 1; k <= 33; ++k) {
+        if (m.Rho_Ext(i, k, 1) < m.Rho_Ext(lo_i, lo_k, 1)) lo_i = i, lo_k = k;
+        if (m.Rho_Ext(i, k, 1) > m.Rho_Ext(hi_i, hi_k, 1)) hi_i = i, hi_k = k;
+      }
+    ASSERT_LT(m.Rho_Ext(lo_i, lo_k, 1), 0.0f);
+    ASSERT_GT(m.Rho_Ext(hi_i, hi_k, 1), 0.0f);
+    // Pixels of a grid point in the 900 x 680 window: the square section is
+    // 0.68 of the height on each side, centred, its origin at the lower left.
+    const double side = 0.68 * 680;
+    const int ox = static_cast<int>(900 * 0.5 - 0.5 * side) + 1, oy = 680 - static_cast<int>(680 * 0.16) - 1;
+    auto move = [&](int i, int k) {
+      return "move " + std::to_string(static_cast<int>(std::lround(ox + side * (i - 1) / 32.0))) + " " +
+             std::to_string(static_cast<int>(std::lround(oy - side * (k - 1) / 32.0))) + "\n";
+    };
+    ASSERT_TRUE(s.played("menu 40026\nfile nacl.bin\n"
+                         "menu 40048\nset 1115 0\nset 1173 1\nselect 1098 " + std::to_string(c.item) +
+                             "\nbutton 1\nmenu 40033\n"
+                             "menu 40026\nfile copy.bin\nmenu 40030\n" + move(hi_i, hi_k) + move(lo_i, lo_k) +
+                             "menu 40030\nmenu 40033\nmenu 40024\n",
+                         ""));
+    const std::string log = s.log();
+    const size_t loaded = at(log, "<< file copy.bin");
+    ASSERT_NE(loaded, std::string::npos) << log;
+    size_t p = loaded;
+    for (const auto& [i, k] : {std::pair{hi_i, hi_k}, std::pair{lo_i, lo_k}}) {
+      p = at(log, "Density:", p);
+      ASSERT_NE(p, std::string::npos) << log.substr(loaded);
+      const float value = m.Rho_Ext(i, k, 1), read = static_cast<float>(std::atof(log.c_str() + p + 8));
+      EXPECT_NEAR(read, c.kept(value), 0.05f * (1.0f + std::fabs(value))) << i << " " << k;
+      ++p;
+    }
+  }
 }
 
 // Started on a control file, the program runs fourier on it, which reads
@@ -2336,6 +2396,7 @@ TEST(DensiviewSession, QuitAsksForAnEditThatWasNotSaved) {
     const char* what;
     std::string script;
     bool asked;
+    bool no_reflections = false;  // fourier fails on the job
   } cases[] = {
       {"no edit", "", false},
       {"an edit", edit, true},
@@ -2343,10 +2404,15 @@ TEST(DensiviewSession, QuitAsksForAnEditThatWasNotSaved) {
       {"an edit, another edit dialog cancelled", edit + "menu 40015\nbutton 2\n", true},
       {"an edit saved (a save leaves the mark of a changed job)", edit + "menu 40027\nfile nacl.inp\nanswer yes\n",
        true},
+      // fourier started but failed: the run still clears the mark of the saved edit.
+      {"an edit saved, then a failed run",
+       edit + "menu 40027\nfile nacl.inp\nanswer yes\nmenu 40005\nanswer ok\n", false, true},
+      {"an edit not saved, then a failed run", edit + "menu 40005\nanswer ok\n", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session_Dir s;
+    if (c.no_reflections) fs::remove(s.dir.path / "nacl.fou");
     ASSERT_TRUE(s.played("menu 40026\nfile nacl.inp\n" + c.script + "menu 40024\nanswer no\n", ""));
     const std::string log = s.log();
     const size_t quit = at(log, "<< menu 40024");

@@ -476,6 +476,8 @@ void Run_Fourier() {
     const std::string why = listing_error(listing_of(control));
     error_box("Error executing Fourier Calculations" + (why.empty() ? std::string() : ": " + why));
     Shell.Error = true;
+    Shell.Job_Modified = false;
+    Shell.Cancel = false;
     return;
   }
   Shell.Run_Succeeded = true;
@@ -620,11 +622,7 @@ bool run_command(int command) {
     case 40020: Input_Data_Dialog(109); break;
     case cmd_about: Show_About_Box(); break;
     case cmd_plot:
-      // A run that wrote no map leaves Plot enabled with nothing to draw.
-      if (Map.Rho.empty())
-        error_box("There is no map to plot: no binary map has been read");
-      else
-        show_graphics();
+      show_graphics();
       break;
     case cmd_new: New_Fourier_Input(); break;
     case cmd_open: Open_Fourier_File(); break;
