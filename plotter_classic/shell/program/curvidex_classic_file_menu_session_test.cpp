@@ -568,6 +568,25 @@ TEST_F(CurvidexFileMenu, CancelledBufferFormatLeavesOpenPatternWorking) {
   }
 }
 
+// A buffer file whose format dialog is cancelled counts no file on screen:
+// the frame command then says there is no data instead of drawing a frame
+// of no pattern.
+TEST_F(CurvidexFileMenu, CancelledBufferFileLeavesNoDataOnScreen) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 110\nfile " + (job() / "two.buf").string() +
+                     "\nselect 3 1\nbutton 5\nmenu 214\nanswer ok\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t frame = l.find("<< menu 214");
+  ASSERT_NE(frame, std::string::npos) << l;
+  const std::string after = l.substr(frame, l.find("<< menu 16385", frame) - frame);
+  EXPECT_NE(after.find("! No data on screen!"), std::string::npos) << after;
+  EXPECT_EQ(after.find("draw window 0 line"), std::string::npos) << after;
+}
+
 // The open file-information window is written anew after Open pattern
 // file and Open raw data file: first the one pattern, then both.
 TEST_F(CurvidexFileMenu, OpenFilesRewriteTheFileInformationWindow) {
