@@ -31,7 +31,7 @@ struct Reader_Callbacks {
   // (true) data; returns false when cancelled.
   std::function<bool(bool& time_of_flight)> two_theta_tof;
   // Asks whether counts are shown per second (title: the file's name),
-  // preset with the settings' data_cps, where the readers keep the answer;
+  // preset with the settings' data_cps, which then keeps the answer;
   // returns false when cancelled.  Absent: the settings' data_cps.
   std::function<bool(bool& cps, const std::string& title)> counts_per_second;
   // The scan browsing: redraws the plot; opens (true) or closes (false) the
