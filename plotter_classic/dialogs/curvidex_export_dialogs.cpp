@@ -127,13 +127,9 @@ bool dialog_box_2theta_limits_xy(curvidex_params& p, int& header, int& esds) {
   if (same_text(hi, max_text)) sc.export_x_max = offered_max;
   const float x0 = sc.export_x_min, x1 = sc.export_x_max;
   header = head, esds = esd;
-  // The lowest X as its label and the offered minimum show it (F10.5): the
-  // minimum offered passes unedited (0.77472 for a lowest d of 0.7747215).
-  float shown_min = v.data_x_min;
-  if (!read_field_real(fixed_real(v.data_x_min, 10, 5), shown_min)) shown_min = v.data_x_min;
   if (x0 > x1) {
     refuse(p, "!! 2theta_min > 2theta_max !!");
-  } else if (x0 < std::min(v.data_x_min, shown_min)) {
+  } else if (x0 < v.data_x_min) {
     refuse(p, range_message(" !! 2theta_min < ", v.data_x_min, 10, 5));
   } else if (x0 > v.data_x_max) {
     refuse(p, range_message(" !! 2theta_min > ", v.data_x_max, 10, 5));

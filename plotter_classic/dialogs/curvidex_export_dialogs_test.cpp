@@ -116,22 +116,38 @@ TEST(CurvidexExportDialogs, XyRangeIsKeptBetweenExports) {
 }
 
 // The lowest X of a pattern converted to d (0.7747215 A) is offered as
-// 0.77472 (F10.5): OK on the unedited dialog exports from it; a minimum
-// below what the label shows is refused.
+// 0.77472 (F10.5): OK on the unedited dialog exports from it.
+// The minimum offered (the lowest X itself) passes unedited; a typed
+// minimum is checked against the lowest X, not against its five-decimal
+// label: "10" is below 10.000001 and refused, as "0.77471" is below
+// 0.7747215.
 TEST(CurvidexExportDialogs, XyMinimumOfferedPassesUnedited) {
   const struct {
+    float lowest;
     const char* answers;
-    bool accepted;
-  } cases[] = {{"button 7\n", true}, {"set 2 0.77471\nbutton 7\nanswer ok\n", false}};
+    const char* message;  // null: accepted
+  } cases[] = {
+      {0.7747215f, "button 7\n", nullptr},
+      {0.7747215f, "set 2 0.77471\nbutton 7\nanswer ok\n", " !! 2theta_min <    0.77472       !!"},
+      {10.000001f, "button 7\n", nullptr},
+      {10.000001f, "set 2 10\nbutton 7\nanswer ok\n", " !! 2theta_min <   10.00000       !!"},
+      {10.000001f, "set 2 9.99999\nbutton 7\nanswer ok\n", " !! 2theta_min <   10.00000       !!"},
+      {10.000001f, "set 2 10.00001\nbutton 7\n", nullptr},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);
     Export_Session t;
-    t.p.state.view.data_x_min = 0.7747215f, t.p.state.view.data_x_max = 29.42662f;
+    t.p.state.view.data_x_min = c.lowest, t.p.state.view.data_x_max = 29.42662f;
     t.p.state.scan.export_x_min = t.p.state.scan.export_x_max = 0.0f;
     t.start(c.answers);
     int header = 0, esds = 0;
-    EXPECT_EQ(dialog_box_2theta_limits_xy(t.p, header, esds), c.accepted) << t.record();
-    EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+    const bool accepted = c.message == nullptr;
+    EXPECT_EQ(dialog_box_2theta_limits_xy(t.p, header, esds), accepted) << t.record();
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, accepted ? 1 : 0);
+    if (!accepted)
+      EXPECT_NE(t.record().find("text=\"" + std::string(c.message) + "\""), std::string::npos) << t.record();
+    else
+      EXPECT_EQ(t.record().find("2theta_min <"), std::string::npos) << t.record();
   }
 }
 

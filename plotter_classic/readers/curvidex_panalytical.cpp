@@ -48,11 +48,38 @@ std::string title_name(const std::string& name, bool padded) {
 // their line (0-based).
 using Replaced_Lines = std::vector<std::pair<size_t, std::string>>;
 
+// The first value of a free-format record (up to a comma or a blank), and
+// whether the record holds no other.
+std::string_view first_value(std::string_view line, bool& alone) {
+  const std::string_view t = trimmed(line);
+  const size_t end = t.find_first_of(", \t");
+  alone = end == std::string_view::npos;
+  return t.substr(0, end);
+}
+
 // The unit's lines from line from, those of `replaced` by their new text.
-std::string text_replaced(const Reader_State& r, size_t from, const Replaced_Lines& replaced) {
+// From line `points_from` on, lines of points read free-format, two values
+// a point: a blank line is passed over, and a line of one value takes the
+// second from the next line that holds one (the rest of that line unread).
+std::string text_replaced(const Reader_State& r, size_t from, const Replaced_Lines& replaced,
+                          size_t points_from = size_t(-1), size_t line_length = 132) {
   std::string text;
   const Unit_Lines lines{r};
   for (size_t i = from; i < lines.size(); ++i) {
+    if (i >= points_from) {
+      const std::string_view line = lines[i].substr(0, line_length);
+      if (trimmed(line).empty()) continue;
+      bool alone = false;
+      const std::string_view x = first_value(line, alone);
+      size_t j = i + 1;
+      while (alone && j < lines.size() && trimmed(lines[j].substr(0, line_length)).empty()) ++j;
+      if (alone && j < lines.size()) {
+        bool rest = false;
+        text.append(x).append(",").append(first_value(lines[j].substr(0, line_length), rest)).append("\n");
+        i = j;
+        continue;
+      }
+    }
     const auto at = std::find_if(replaced.begin(), replaced.end(), [i](const auto& e) { return e.first == i; });
     text.append(at == replaced.end() ? lines[i] : std::string_view(at->second));
     text += '\n';
@@ -64,11 +91,11 @@ std::string text_replaced(const Reader_State& r, size_t from, const Replaced_Lin
 // routine (their values stay as they were).
 void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file,
                Wavelength_Lines given, Head_Range range, const Replaced_Lines& replaced,
-               bool padded_title = false) {
+               bool padded_title = false, size_t points_from = size_t(-1)) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   korv::Diffraction_Pattern pat;
-  korv::io::open_unit_text(panalytical_unit, text_replaced(r, whole_file ? 0 : r.unit_next, replaced));
+  korv::io::open_unit_text(panalytical_unit, text_replaced(r, whole_file ? 0 : r.unit_next, replaced, points_from));
   reader(panalytical_unit, pat);
   korv::io::close_unit(panalytical_unit);
   // The head's values were read before; what the library's reader refuses
@@ -252,6 +279,13 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
       int n = 0, status = 0;
       if (k.values == 0) {
         status = korv::io::read_list_int(value, n);
+        // A count beyond the store: said at its line, and the first
+        // MaxPoints points read.
+        if (status == 0 && n > p.dims.MaxPoints) {
+          n = p.dims.MaxPoints;
+          increase_maxpoints(p, n, cb.out);
+          h.replaced.emplace_back(i, std::string(k.keyword) + (skip > 0 ? "," : "") + std::to_string(n));
+        }
         v[0] = n;
         h.given[at][0] = status == 0;
       } else {
@@ -306,6 +340,17 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
                                       {"No. of points", "No. of points", 0}};
   Head_Values h;
   if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", "Title 1", keys, h)) return;
+  // The points, read free-format, start on the line after the column line
+  // that follows "[Scan points]".
+  size_t points_from = size_t(-1);
+  {
+    const Unit_Lines lines{p.readers};
+    for (size_t i = p.readers.unit_next; i < lines.size(); ++i)
+      if (starts_with(lines[i].substr(0, 132), "[Scan points]")) {
+        points_from = i + 2;
+        break;
+      }
+  }
   const Head_Range range{h.given[3][0], h.given[3][1], static_cast<float>(h.values[3][0]),
                          static_cast<float>(h.values[3][1])};
   // Lines of 132 characters; a data line that does not read does not stop
@@ -314,7 +359,7 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
   o.keep_unreadable_points = true;
   o.csv_line_length = 132;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_CSV(unit, pat, o); },
-            false, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced);
+            false, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced, false, points_from);
 }
 
 void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {

@@ -594,3 +594,105 @@ TEST(CurvidexPhilips, BlockBeyondTheStoreKeepsItsFirstPoints) {
 }
 
 }  // namespace curvidex_panalytical_test
+
+namespace curvidex_panalytical_test {
+
+// A name without an extension is an old Philips file whatever the session
+// read before: a block of m = 4 from 10.0 to 11.0 gives 5 points at a step
+// of 1.0 / 3.5 (X(5) = 10 + 4 / 3.5 = 11.142857).
+TEST(CurvidexPhilips, NoExtensionAfterAnotherFormatIsPhilips) {
+  const std::string philips = "4\n1\n1\n100\n110\n5\n6\n7\n8\n9\n";
+  const struct {
+    const char* first;
+    std::string text;
+  } cases[] = {
+      {"nomono.udf", udf(9)},
+      {"a.jcp", "## TITLE= t\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n## NPOINTS= 5\n"
+                "## XYDATA= X++<Y..Y>\n    10000       1234       1234       1234       1234       1234\n## END=\n"},
+      {"a.csv", "Title 1,t\nData angle range,10.02,10.04\nScan step size,0.02\nNo. of points,2\n[Scan points]\n"
+                "Angle,Intensity\n10.02,1\n10.04,2\n"},
+  };
+  for (const auto& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read(c.first, c.text, 13)) << c.first << " " << t.last_box();
+    ASSERT_TRUE(t.read("scan2", philips, 13)) << c.first << " " << t.last_box();
+    ASSERT_EQ(t.patterns(), 2) << c.first;
+    ASSERT_EQ(t.points(2), 5) << c.first;
+    EXPECT_NEAR(t.p.store.X(1, 2), 10.0f, 1e-4f) << c.first;
+    EXPECT_NEAR(t.p.store.X(5, 2), 10.0f + 4.0f / 3.5f, 1e-4f) << c.first;
+    EXPECT_FLOAT_EQ(t.p.store.Y(5, 2), 9.0f) << c.first;
+  }
+}
+
+// A JCP or CSV count beyond the store is cut at its head line: the box is
+// shown there and the first MaxPoints points are read, the file's later
+// points and a missing end line notwithstanding.
+TEST(CurvidexPanalytical, JcpAndCsvCountsBeyondTheStoreCutAtTheHead) {
+  const int max_points = 20;
+  std::string csv = "Title 1,t\nData angle range,10.00,10.46\nScan step size,0.02\nNo. of points,24\n"
+                    "[Scan points]\nAngle,Intensity\n";
+  for (int i = 0; i < 22; ++i) csv += std::to_string(10.0 + 0.02 * i) + "," + std::to_string(100 + i) + "\n";
+  std::string jcp = "## TITLE= t\n## FIRSTX= 10.0\n## LASTX= 10.23\n## DELTAX= 0.01\n## NPOINTS= 24\n"
+                    "## XYDATA= X++<Y..Y>\n";
+  char b[80];
+  for (int l = 0; l < 5; ++l) {
+    std::snprintf(b, sizeof b, "%9d", 10000 + 50 * l);
+    jcp += b;
+    for (int k = 1; k <= 5; ++k) {
+      std::snprintf(b, sizeof b, "%11d", (100 + 5 * l + k) * 1000);
+      jcp += b;
+    }
+    jcp += "\n";
+  }
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"short.csv", csv, true},        // 24 announced, 22 given, 20 read
+      {"end.jcp", jcp + "## END=\n", true},
+      {"noend.jcp", jcp, false},       // the box, then the missing end line
+  };
+  for (const auto& c : cases) {
+    Session t(4, max_points);
+    EXPECT_EQ(t.read(c.name, c.text, 13), c.loads) << c.name << " " << t.last_box();
+    ASSERT_FALSE(t.boxes.empty()) << c.name;
+    EXPECT_NE(t.boxes.front().find("! NPTS = 20. Please increase MaxPoints"), std::string::npos)
+        << c.name << " " << t.boxes.front();
+    if (c.loads) {
+      ASSERT_EQ(t.points(), max_points) << c.name;
+      EXPECT_EQ(t.boxes.size(), 1u) << c.name << " " << t.last_box();
+      EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 101.0f - (c.name[0] == 's' ? 1.0f : 0.0f)) << c.name;
+      EXPECT_FLOAT_EQ(t.p.store.Y(20, 1), c.name[0] == 's' ? 119.0f : 120.0f) << c.name;
+    } else {
+      EXPECT_EQ(t.last_box(), erroneous_title(t.p.readers.data_file_name) + "|! Erroneous format !") << c.name;
+    }
+  }
+}
+
+// The CSV points are read free-format: a blank line among them gives no
+// point, a point's second value may stand on the next line, and the count
+// announced is read from the lines that follow.
+TEST(CurvidexPanalytical, CsvBlankLinesAmongThePointsArePassedOver) {
+  const std::string head = "Title 1,t\nData angle range,10.00,10.08\nScan step size,0.02\nNo. of points,5\n"
+                           "[Scan points]\nAngle,Intensity\n";
+  const struct {
+    const char* what;
+    std::string data;
+  } cases[] = {
+      {"one blank line", "10.00,1\n10.02,2\n\n10.04,3\n10.06,4\n10.08,5\n"},
+      {"blank lines of blanks", "10.00,1\n   \n10.02,2\n10.04,3\n\n\n10.06,4\n10.08,5\n"},
+      {"an X alone, its intensity on the next line", "10.00,1\n10.02\n2\n10.04,3\n10.06\n\n4\n10.08 5\n"},
+  };
+  for (const auto& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read("blank.csv", head + c.data, 13)) << c.what << " " << t.last_box();
+    ASSERT_EQ(t.points(), 5) << c.what;
+    for (int i = 1; i <= 5; ++i) {
+      EXPECT_NEAR(t.p.store.X(i, 1), 10.0f + 0.02f * float(i - 1), 1e-5f) << c.what << " " << i;
+      EXPECT_FLOAT_EQ(t.p.store.Y(i, 1), float(i)) << c.what << " " << i;
+    }
+  }
+}
+
+}  // namespace curvidex_panalytical_test

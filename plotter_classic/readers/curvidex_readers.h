@@ -30,7 +30,8 @@ struct Reader_Callbacks {
   // Asks whether GSAS data are constant-wavelength (false) or time-of-flight
   // (true) data; returns false when cancelled.
   std::function<bool(bool& time_of_flight)> two_theta_tof;
-  // Asks whether counts are shown per second (title: the file's name);
+  // Asks whether counts are shown per second (title: the file's name),
+  // preset with the settings' data_cps, which then keeps the answer;
   // returns false when cancelled.  Absent: the settings' data_cps.
   std::function<bool(bool& cps, const std::string& title)> counts_per_second;
   // The scan browsing: redraws the plot; opens (true) or closes (false) the
@@ -128,7 +129,7 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb);
 void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb);
 // PANalytical XRDML scans (code 13 with .xrdml: the first scan into slot
 // nb_patterns; code 58, multi: every scan, from slot 1 on).
-void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi);
+void data_panalytical_xrdml(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi);
 // CPI files (code 12); Rigaku text and ASC files (code 15 with .txt, .asc).
 void data_cpi(curvidex_params& p, const Reader_Callbacks& cb);
 void data_rigaku_txt(curvidex_params& p, const Reader_Callbacks& cb);
@@ -169,7 +170,7 @@ void hklrama(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& 
 void proc_stop_hklrama(curvidex_params& p);
 // Socabim UXD scans (code 9 with .uxd; mode "single": the first scan into
 // slot nb_patterns; "multi", code 56: every scan from slot 1 on).
-void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode);
+void data_socabim(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode);
 // BAXS .dql files (code 9 with .dql).
 void data_baxs_dql(curvidex_params& p, const Reader_Callbacks& cb);
 // The scans of a multi-scan load (codes 56, 58) at one counting time, the

@@ -128,7 +128,7 @@ std::string bad_value_context(const korv::Socabim_Scan& scan, const char* line_t
 // One parsed scan into slot q (its sigmas into column col), with the
 // messages of the reading.  False when the reading is to end (read_ok
 // tells whether the slot holds the scan).
-bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi,
+bool take_scan(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi,
                korv::Socabim_Scan& scan, int q, int col, bool& cps) {
   Reader_State& r = p.readers;
   Command_State& c = p.state.command;
@@ -167,6 +167,7 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
       c.read_ok = false;
       return false;
     }
+    s.data_cps = cps;
   }
   const bool rates = scan.block == Socabim_Block::cps || scan.block == Socabim_Block::two_theta_cps;
   const float t = scan.step_time;
@@ -224,7 +225,7 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
 
 }  // namespace
 
-void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode) {
+void data_socabim(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode) {
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
   Command_State& c = p.state.command;

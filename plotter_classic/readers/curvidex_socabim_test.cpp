@@ -519,3 +519,43 @@ TEST(CurvidexSocabim, BadValueBoxTexts) {
 }
 
 }  // namespace curvidex_socabim_test
+
+namespace curvidex_socabim_test {
+
+// The count-unit answer is the session's: the next file's dialog opens on
+// it and the Y legend follows it.  Counts of 10 and 20 over a step time of
+// 2 s are 5 and 10 per second.
+TEST(CurvidexSocabim, CountUnitAnswerKeptForTheNextFile) {
+  Session t;
+  std::vector<bool> presets;
+  bool answer = false;
+  t.cb.counts_per_second = [&](bool& cps, const std::string&) {
+    presets.push_back(cps);
+    cps = answer;
+    return true;
+  };
+  const struct {
+    bool answer;
+    float y1, y2;
+    const char* legend;
+  } steps[] = {
+      {true, 5.0f, 10.0f, "Intensity (arb. units /s)"},
+      {true, 5.0f, 10.0f, "Intensity (arb. units /s)"},
+      {false, 10.0f, 20.0f, "Intensity (arb. units)"},
+      {true, 5.0f, 10.0f, "Intensity (arb. units /s)"},
+  };
+  int k = 0;
+  for (const auto& c : steps) {
+    answer = c.answer;
+    ++k;
+    ASSERT_TRUE(t.read("s" + std::to_string(k) + ".uxd", uxd(coupled, "_COUNTS", "10 20\n"), 9)) << t.last_box();
+    EXPECT_EQ(t.s.data_cps, c.answer) << k;
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, k), c.y1) << k;
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, k), c.y2) << k;
+    EXPECT_EQ(t.p.state.legends.y_legend, c.legend) << k;
+  }
+  // Presets: the settings' "Countings" first, then each earlier answer.
+  EXPECT_EQ(presets, (std::vector<bool>{false, true, true, false}));
+}
+
+}  // namespace curvidex_socabim_test

@@ -57,7 +57,7 @@ struct Scan_Range {
 
 }  // namespace
 
-void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi) {
+void data_panalytical_xrdml(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, bool multi) {
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
   Command_State& c = p.state.command;
@@ -173,6 +173,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       std::string name, dir;
       get_name_directory(r.data_file_name, name, dir);
       if (!cb.counts_per_second(cps, name + " :")) return;
+      s.data_cps = cps;
     }
     if (cps && t < 1.0e-6f) {
       report(p, cb, "Curvidex message: ", " \"commonCountingTime\" item not defined in the .XRDML file !", "");

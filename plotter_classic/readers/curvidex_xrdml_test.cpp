@@ -273,3 +273,33 @@ TEST(CurvidexXrdml, NoValueOfAnEarlierFileIsReused) {
 }
 
 }  // namespace curvidex_xrdml_test
+
+namespace curvidex_xrdml_test {
+
+// The count-unit answer of one file is the preset of the next: 100 counts
+// in 2 s are 50 per second.
+TEST(CurvidexXrdml, CountUnitAnswerKeptForTheNextFile) {
+  Xrdml t;
+  std::vector<bool> presets;
+  bool answer = true;
+  t.cb.counts_per_second = [&](bool& cps, const std::string&) {
+    presets.push_back(cps);
+    cps = answer;
+    return true;
+  };
+  const struct {
+    bool answer;
+    float y1;
+  } steps[] = {{true, 50.0f}, {false, 100.0f}, {true, 50.0f}};
+  int k = 0;
+  for (const auto& c : steps) {
+    answer = c.answer;
+    ++k;
+    ASSERT_TRUE(t.read(head() + scan(10, 20, 11, 100) + tail())) << t.last_box();
+    EXPECT_EQ(t.s.data_cps, c.answer) << k;
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, k), c.y1) << k;
+  }
+  EXPECT_EQ(presets, (std::vector<bool>{false, true, false}));
+}
+
+}  // namespace curvidex_xrdml_test
