@@ -50,7 +50,8 @@ int client_height() {
 
 void check(int command, bool on) { gui::menu_set_checked(command, on); }
 void enable(int command, bool on) { gui::menu_set_enabled(command, on); }
-// A command of the tool bars only keeps its state on its button.
+// A command with no menu item: the state of its button, which the kit
+// keeps while its toolbar is out.
 bool checked(int command) {
   if (const gui::MenuItem* m = gui::find_menu_item(command)) return m->checked;
   const gui::ToolbarButton* b = gui::find_toolbar_button(0, command);
@@ -112,6 +113,13 @@ void set_direction_checks(int command) {
   for (int c : {40114, 40101, 40102, 40103}) check(c, c == command);
 }
 
+// The intensity of the observed reflections drawn, with its item alone
+// checked.
+void intensity(int command) {
+  Plane_View.intensity_mode = command == 40013 ? 0 : command == 40014 ? 1 : 2;
+  for (int c : {40013, 40014, 40017}) check(c, c == command);
+}
+
 void mouse_mode(int command) {
   Shell.Rotate_XY_Mode = command == 40118;
   Shell.Rotate_Z_Mode = command == 40116;
@@ -141,6 +149,7 @@ void Open_Job_File(const std::string& path) {
     check(40112, false);
     set_view_toolbar(30102);
     set_direction_checks(40102);
+    for (int k : {40104, 40110, 40109}) enable(k, true);  // a zone view before may have disabled them
     enable(40023, false);
     Shell.Plane_Mode = true;
     Shell.Space_Mode = false;
@@ -153,7 +162,7 @@ void Open_Job_File(const std::string& path) {
     if (Job.Job_Reflections.nref > 0) {
       Plane_View.show_observed = true;
       check(40105, true);
-      check(40013, true);
+      intensity(40013);
     }
     draw_plane();
     return;
@@ -165,6 +174,7 @@ void Open_Job_File(const std::string& path) {
   Shell.Space_Mode = true;
   set_view_toolbar(30103);
   mouse_mode(40118);
+  enable(40109, true);  // the cells of the 3-D view, also after a zone view
   enable(40023, Job.ED_Planes_Read);  // only a job with planes has their dialog
   if (Job.ED_Planes_Read) {
     Plane_View.show_observed = true;
@@ -177,7 +187,7 @@ void Open_Job_File(const std::string& path) {
   if (Job.Job_Reflections.nref > 0 || Points.Num_Points > 0) {
     Plane_View.show_observed = true;
     check(40105, true);
-    check(40013, true);
+    intensity(40013);
   }
   draw_space();
 }
@@ -209,6 +219,9 @@ void close_job() {
     check(c, false);
     enable(c, false);
   }
+  // the buttons of the view toolbars as the reset leaves their settings
+  for (int c : {40103, 40105, 40106, 40109, 40111, 40118, 40116, 40120, 40119}) check(c, false);
+  for (int c : {40104, 40110, 40109}) enable(c, true);
   set_view_toolbar(0);
   for (int p : {2, 4, 6}) gui::set_status_text(0, p, "");
   if (Space_View.view_bitmap) gui::bitmap_destroy(Space_View.view_bitmap);
@@ -503,6 +516,7 @@ void to_plane_view() {
   check(40117, true);
   check(40112, false);
   set_view_toolbar(30102);
+  enable(40109, !checked(40103));  // no cell net in a zone view
   if (Job.Job_Reflections.nref > 0) {
     Plane_View.show_observed = true;
     check(40105, true);
@@ -522,6 +536,7 @@ void to_space_view() {
   check(40112, true);
   set_view_toolbar(30103);
   mouse_mode(40118);
+  enable(40109, true);
   Reset_Space_Turn();
   Gen_Space_Lattice();
   Set_Reciprocal_Axes();
@@ -851,8 +866,7 @@ void Dispatch_Menu_Command(int command) {
     case 40013:
     case 40014:
     case 40017:
-      Plane_View.intensity_mode = command == 40013 ? 0 : command == 40014 ? 1 : 2;
-      for (int c : {40013, 40014, 40017}) check(c, c == command);
+      intensity(command);
       draw_plane();
       break;
     case 40018: {
@@ -873,8 +887,11 @@ void Dispatch_Menu_Command(int command) {
         if (Shell.Plane_Mode) Refresh_Plane_View();
         else if (Shell.Space_Mode) Refresh_Space_View();
       }
-      Show_Status_Cell(Job.Job_Cells(1));
-      Show_Status_SpaceGroup(Job.Job_SpG);
+      // the item of the dialog, whatever its outcome, while a job is shown
+      if (Shell.Plane_Mode || Shell.Space_Mode) {
+        if (command == 40019) Show_Status_Cell(Job.Job_Cells(1));
+        else Show_Status_SpaceGroup(Job.Job_SpG);
+      }
       break;
     case 40023: ED_Planes_Dialog(); break;
     case 40024: Dynamic_Cell_Dialog(); break;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -562,7 +563,7 @@ TEST(RecipscopeSession, CellAndGroupDialogs) {
   // an edge too long for its twelve columns (F12.4) shows as asterisks, the
   // other fields in their places
   EXPECT_TRUE(s.has("status 0 part 2 \"************      9.5000      7.0000   90.00   90.00  120.00\"")) << s.log;
-  EXPECT_EQ(s.count("status 0 part 4 \"P 63/m\""), 6u) << s.log;  // open, four cell dialogs, the refused group
+  EXPECT_EQ(s.count("status 0 part 4 \"P 63/m\""), 2u) << s.log;  // open and the refused group
   EXPECT_TRUE(s.has("status 0 part 4 \"P 6/m\""));
 }
 
@@ -694,7 +695,8 @@ TEST(RecipscopeSession, CellRangesStayOverOpenAnd3DVisualization) {
   Session s;
   const std::string script = "menu 40007\nfile " + s.path("angles.klf") +
                              "\nmenu 40109\ncell 1046 1 2 3\ncell 1046 2 2 2\nbutton 1037 dialog 106\n"
-                             "menu 40007\nfile " + s.path("angles.klf") + "\nmenu 40112\nmenu 40109\nmenu 40113\n";
+                             "menu 40007\nfile " + s.path("angles.klf") +
+                             "\nmenu 40112\nmenu 40109\nmenu 40109\nmenu 40113\n";  // the net stays on: off, on
   ASSERT_EQ(s.run(script), 0) << s.out;
   const size_t again = s.log.rfind("<< menu 40109");
   ASSERT_NE(again, std::string::npos) << s.log;
@@ -1178,6 +1180,152 @@ TEST(RecipscopeSession, ViewOnUserChoiceTurnsTheCellOff) {
     EXPECT_EQ(in_3d[0], 3);       // the axes alone
     EXPECT_EQ(in_3d[1], 3 + 12);  // with the cell
     EXPECT_EQ(in_3d[2], 3) << "the cell is still drawn";
+  }
+}
+
+// What each script step leaves: the enabled and checked state of every
+// command (menu items and buttons, as last logged), the red lines of the
+// plane (its cell net) and the discs drawn, and whether the zone dialog
+// came up.
+struct Step_State {
+  std::string step;
+  std::map<int, std::pair<bool, bool>> state;
+  int red_lines = 0;
+  std::vector<std::string> discs;
+  bool zone_dialog = false;
+};
+
+std::vector<Step_State> states_by_step(const std::string& log) {
+  std::vector<Step_State> steps;
+  std::map<int, std::pair<bool, bool>> now;
+  for (const std::string& line : korv::test::split_lines(log)) {
+    if (line.rfind("<< ", 0) == 0) {
+      steps.push_back({line.substr(3), now, 0, {}, false});
+      continue;
+    }
+    if (line.rfind("toolbar @0 slot 2 id=", 0) == 0) {
+      const size_t open = line.find('['), close = line.find(']');
+      std::istringstream in(line.substr(open + 1, close - open - 1));
+      for (std::string token; in >> token;)
+        if (token != "|")
+          now[std::stoi(token)] = {token.find(":disabled") == std::string::npos,
+                                   token.find(":checked") != std::string::npos};
+    } else if (line.rfind("toolbar-button @0 ", 0) == 0 || line.rfind("menu-item 0 ", 0) == 0) {
+      const int command = std::stoi(line.substr(line[0] == 't' ? 18 : 12));
+      now[command] = {line.find(" enabled") != std::string::npos,
+                      line.size() >= 8 && line.compare(line.size() - 8, 8, " checked") == 0};
+    } else if (!steps.empty() && line.rfind("draw window 0 line ", 0) == 0 &&
+               line.find("colour=255") != std::string::npos) {
+      ++steps.back().red_lines;
+    } else if (!steps.empty() && line.rfind("draw window 0 polygon", 0) == 0) {
+      steps.back().discs.push_back(line);
+    } else if (!steps.empty() && line.rfind("dialog ", 0) == 0 && line.find(" id=105 ") != std::string::npos) {
+      steps.back().zone_dialog = true;
+    }
+    if (!steps.empty()) steps.back().state = now;
+  }
+  return steps;
+}
+
+// A command keeps one state, on its menu item and its buttons, whatever
+// toolbar is put in: the net switched on stays checked over the 3-D view
+// and over a second Open, and one press takes it off; a zone view keeps
+// its item checked and Up, Down and the net disabled over the 3-D view,
+// and its item pressed again goes back to c*.  Open and Close give the
+// state the view they leave needs: the c* view of Open has Up, Down and
+// the net, Close leaves the net off, and Open draws the observed
+// intensities with I_Obs alone checked.  Each case: the state after the
+// last step before PRESS, then after PRESS.
+TEST(RecipscopeSession, CommandsKeepTheirStateOverToolbarSwaps) {
+  using S = std::map<int, std::pair<bool, bool>>;  // command: enabled, checked
+  const std::pair<bool, bool> on{true, true}, off{true, false}, disabled{false, false};
+  const struct {
+    const char* label;
+    std::string steps, press;
+    S before, after;
+    int net_before, net_after;  // -1 not looked at, 0 no net, 1 a net drawn
+    bool same_discs;            // PRESS draws the discs as the step before did
+  } cases[] = {
+      {"net over the 3-D view and back", "menu 40109\nmenu 40112\nmenu 40117\n", "menu 40109",
+       {{40109, on}}, {{40109, off}}, 1, 0, false},
+      {"net over a second Open", "menu 40109\nmenu 40007\nfile @fap.klf\n", "menu 40109",
+       {{40109, on}}, {{40109, off}}, 1, 0, false},
+      {"zone view over the 3-D view and back", "menu 40103\nset 1034 1 1 0\nbutton 1\nmenu 40112\nmenu 40117\n",
+       "menu 40103", {{40103, on}, {40102, off}, {40104, disabled}, {40110, disabled}, {40109, disabled}},
+       {{40103, off}, {40102, on}, {40104, off}, {40110, off}, {40109, off}}, -1, -1, false},
+      {"Open from a zone view", "menu 40103\nset 1034 1 1 0\nbutton 1\nmenu 40007\nfile @fap.klf\n", "menu 40109",
+       {{40103, off}, {40102, on}, {40104, off}, {40110, off}, {40109, off}}, {{40109, on}}, 0, 1, false},
+      {"Close between", "menu 40109\nmenu 40010\nmenu 40007\nfile @fap.klf\n", "menu 40109", {{40109, off}},
+       {{40109, on}}, 0, 1, false},
+      {"Open after I_Calc", "menu 40014\nmenu 40007\nfile @fap.klf\n", "menu 40013",
+       {{40013, on}, {40014, off}, {40017, off}}, {{40013, on}, {40014, off}, {40017, off}}, -1, -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    std::string steps = c.steps;
+    for (size_t at = steps.find('@'); at != std::string::npos; at = steps.find('@', at)) steps.replace(at, 1, s.path(""));
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\n" + steps + c.press + "\nmenu 40113\n"), 0) << s.out;
+    const std::vector<Step_State> states = states_by_step(s.log);
+    size_t pressed = states.size();
+    for (size_t i = 0; i < states.size(); ++i)
+      if (states[i].step == c.press) pressed = i;
+    ASSERT_TRUE(pressed < states.size() && pressed > 0) << s.log.substr(0, 3000);
+    const Step_State &before = states[pressed - 1], &after = states[pressed];
+    for (const auto& [command, want] : c.before) {
+      ASSERT_TRUE(before.state.count(command)) << command;
+      EXPECT_EQ(before.state.at(command), want) << command << " before " << c.press;
+    }
+    for (const auto& [command, want] : c.after) {
+      ASSERT_TRUE(after.state.count(command)) << command;
+      EXPECT_EQ(after.state.at(command), want) << command << " after " << c.press;
+    }
+    if (c.net_before >= 0) {
+      EXPECT_EQ(before.red_lines > 0, c.net_before == 1) << before.red_lines;
+    }
+    if (c.net_after >= 0) {
+      EXPECT_EQ(after.red_lines > 0, c.net_after == 1) << after.red_lines;
+    }
+    EXPECT_FALSE(after.zone_dialog);
+    if (c.same_discs) {
+      EXPECT_FALSE(before.discs.empty());
+      EXPECT_EQ(before.discs, after.discs) << "Open draws the observed intensities";
+    }
+  }
+}
+
+// The status bar after the unit-cells and space-group dialogs, OK or
+// Cancel: the cell after the one, the group after the other, and nothing on
+// the title screen after Close.  The fluorapatite job has a = 9.3717,
+// c = 6.8859 and P 63/m.
+TEST(RecipscopeSession, CellAndGroupDialogsWriteTheirOwnStatusItem) {
+  const std::string cell = "status 0 part 2 \"      9.3717      9.3717      6.8859   90.00   90.00  120.00\"";
+  const std::string group = "status 0 part 4 \"P 63/m\"";
+  const struct {
+    const char* label;
+    std::string steps;
+    bool cell_written, group_written;
+  } cases[] = {
+      {"cells cancelled", "menu 40019\nbutton 2\n", true, false},
+      {"cells taken", "menu 40019\nbutton 1\n", true, false},
+      {"group cancelled", "menu 40020\nbutton 2\n", false, true},
+      {"group taken", "menu 40020\nbutton 1\n", false, true},
+      {"cells after Close", "menu 40010\nmenu 40019\nbutton 2\n", false, false},
+      {"group after Close", "menu 40010\nmenu 40020\nbutton 2\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\n" + c.steps + "menu 40113\n"), 0) << s.out;
+    const size_t dialog = s.log.find(c.steps.find("40019") != std::string::npos ? "<< menu 40019" : "<< menu 40020");
+    ASSERT_NE(dialog, std::string::npos) << s.log.substr(0, 3000);
+    const std::string after = s.log.substr(dialog);
+    EXPECT_EQ(after.find(cell) != std::string::npos, c.cell_written) << after.substr(0, 3000);
+    EXPECT_EQ(after.find(group) != std::string::npos, c.group_written) << after.substr(0, 3000);
+    if (c.steps.find("40010") != std::string::npos) {
+      EXPECT_EQ(after.find("status 0 part 2 \""), std::string::npos);
+      EXPECT_EQ(after.find("status 0 part 4 \""), std::string::npos);
+    }
   }
 }
 

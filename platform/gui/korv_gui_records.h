@@ -492,6 +492,9 @@ struct WindowRecord {
   ChoiceRequest choice;
   // Toolbars in slots 1 and 2 (korv_gui_toolbar.h).
   std::vector<Toolbar> toolbars;
+  // The state last set of each command that has buttons and no menu item;
+  // a toolbar put in later gives it to its buttons.
+  std::vector<ToolbarButton> button_states;
   // Help viewer (a child window): the folder its links may reach, the page shown.
   std::string help_root, help_page;
   // Editor window (a child window with a text view): the file and whether

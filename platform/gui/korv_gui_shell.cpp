@@ -242,13 +242,15 @@ bool set_menu(int window, const Menu& menu) {
 }
 
 // The menu item and the toolbar buttons of command switch together; a
-// command on a button alone is found too.
+// command on buttons alone is found too, and keeps its state while its
+// toolbar is out.
 bool menu_set_enabled(int command, bool on, int window) {
   WindowRecord* w = need_window(window);
   if (!w) return false;
   MenuItem* it = find_item(w->menu, command);
   const bool button = detail::toolbar_follow(*w, command, on ? 1 : 0, -1);
-  if (!it && !button) return need_item(window, command) != nullptr;
+  const bool kept = !it && detail::toolbar_remember(*w, command, on ? 1 : 0, -1, button);
+  if (!it && !kept) return need_item(window, command) != nullptr;
   if (it) {
     it->enabled = on;
     notify(*w, Change::MenuItem, command);
@@ -262,7 +264,8 @@ bool menu_set_checked(int command, bool on, int window) {
   if (!w) return false;
   MenuItem* it = find_item(w->menu, command);
   const bool button = detail::toolbar_follow(*w, command, -1, on ? 1 : 0);
-  if (!it && !button) return need_item(window, command) != nullptr;
+  const bool kept = !it && detail::toolbar_remember(*w, command, -1, on ? 1 : 0, button);
+  if (!it && !kept) return need_item(window, command) != nullptr;
   if (it) {
     it->checked = on;
     notify(*w, Change::MenuItem, command);

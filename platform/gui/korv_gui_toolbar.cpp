@@ -21,7 +21,14 @@ void take_menu_state(const WindowRecord& w, ToolbarButton& b) {
     b.enabled = it->enabled;
     b.checkable = it->checkable;
     b.checked = it->checkable && it->checked;
+    return;
   }
+  for (const ToolbarButton& kept : w.button_states)
+    if (kept.command == b.command) {
+      b.enabled = kept.enabled;
+      b.checkable = b.checkable || kept.checkable;
+      b.checked = kept.checked;
+    }
 }
 
 WindowRecord* slot_window(int window, int slot) {
@@ -109,6 +116,30 @@ bool toolbar_follow(WindowRecord& w, int command, int enabled, int checked) {
     }
   }
   return found;
+}
+
+bool toolbar_remember(WindowRecord& w, int command, int enabled, int checked, bool add) {
+  if (command == 0) return false;
+  ToolbarButton* kept = nullptr;
+  for (ToolbarButton& k : w.button_states)
+    if (k.command == command) kept = &k;
+  if (!kept) {
+    if (!add) return false;
+    ToolbarButton k;
+    k.command = command;
+    // a new record starts from the button's state
+    for (const Toolbar& t : w.toolbars)
+      for (const ToolbarButton& b : t.buttons)
+        if (b.command == command && !t.own_states) k = b;
+    w.button_states.push_back(k);
+    kept = &w.button_states.back();
+  }
+  if (enabled >= 0) kept->enabled = enabled != 0;
+  if (checked >= 0) {
+    kept->checkable = true;
+    kept->checked = checked != 0;
+  }
+  return true;
 }
 
 void toolbar_follow_menu(WindowRecord& w) {

@@ -7,7 +7,9 @@
 //
 // A button's enabled and checked state is the menu item's of the same
 // command: menu_set_enabled and menu_set_checked switch both, and a button
-// whose command has a menu item starts with that item's state.  The buttons
+// whose command has a menu item starts with that item's state.  A command
+// with buttons and no menu item keeps the state last set on them when its
+// toolbar is taken out, and a toolbar put in later shows it.  The buttons
 // of a toolbar of own states (Toolbar::own_states, as the callback style's
 // arrays are) keep theirs whatever the menu does.  A disabled button sends
 // nothing.  A button's tip is its own text, else the string of
@@ -37,6 +39,10 @@ namespace detail {
 // Buttons of command in w take enabled and checked (-1: left as they are;
 // a checked state makes them checkable).  True when w has such a button.
 bool toolbar_follow(WindowRecord& w, int command, int enabled, int checked);
+// The kept state of a command with buttons and no menu item takes enabled
+// and checked (-1: left as it is); add makes the record when there is none.
+// True when there is one.
+bool toolbar_remember(WindowRecord& w, int command, int enabled, int checked, bool add);
 // Every button takes the state of the menu item of its command.
 void toolbar_follow_menu(WindowRecord& w);
 // The user presses a button: a Command message unless it is disabled (false).

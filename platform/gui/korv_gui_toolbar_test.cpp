@@ -104,6 +104,42 @@ TEST_F(GuiToolbar, MenuCallsSwitchItemAndButtonTogether) {
   EXPECT_FALSE(find_toolbar_button(0, 40005)->enabled);
 }
 
+// A command on buttons alone keeps its state while its toolbar is out: the
+// toolbar put in again shows it, and a change made meanwhile too; a
+// command that never had a button is still refused.
+TEST_F(GuiToolbar, ButtonOnlyCommandKeepsItsStateOverASwap) {
+  ASSERT_NO_FATAL_FAILURE(start_with_toolbars(""));
+  const struct {
+    const char* label;
+    bool enabled, checked;
+  } cases[] = {{"disabled", false, false}, {"checked", true, true}, {"disabled and checked", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(menu_set_enabled(40007, true));
+    ASSERT_TRUE(menu_set_checked(40007, false));
+    ASSERT_TRUE(menu_set_enabled(40007, c.enabled));
+    ASSERT_TRUE(menu_set_checked(40007, c.checked));
+    ASSERT_TRUE(toolbar_show(0, 2, 0));
+    EXPECT_EQ(find_toolbar_button(0, 40007), nullptr);
+    ASSERT_TRUE(toolbar_show(0, 2, 30103));
+    ASSERT_NE(find_toolbar_button(0, 40007), nullptr);
+    EXPECT_EQ(find_toolbar_button(0, 40007)->enabled, c.enabled);
+    EXPECT_EQ(find_toolbar_button(0, 40007)->checked, c.checked);
+  }
+  // set while the toolbar is out
+  ASSERT_TRUE(toolbar_show(0, 2, 0));
+  EXPECT_TRUE(menu_set_enabled(40007, true));
+  EXPECT_TRUE(menu_set_checked(40007, false));
+  ASSERT_TRUE(toolbar_show(0, 2, 30103));
+  EXPECT_TRUE(find_toolbar_button(0, 40007)->enabled);
+  EXPECT_FALSE(find_toolbar_button(0, 40007)->checked);
+  EXPECT_NE(recording_log().find("toolbar @0 slot 2 id=30103 size=24 [40007=zoom_in:disabled:checked]\n"),
+            std::string::npos)
+      << recording_log();
+  EXPECT_FALSE(menu_set_checked(40999, true));
+  EXPECT_EQ(info_error(), error_no_menu_item);
+}
+
 TEST_F(GuiToolbar, DisabledButtonSendsNothing) {
   ASSERT_NO_FATAL_FAILURE(start_with_toolbars("expect-refused\nmenu 40006\nmenu 40005\n"));
   ASSERT_TRUE(menu_set_enabled(40006, false));
