@@ -722,6 +722,55 @@ TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
   EXPECT_EQ(at(between, "menu-item 0 40028 \"Print &File\" enabled"), std::string::npos) << between;
 }
 
+// New names the control file by the code up to its first dot, a leading
+// one too: ".abc" gives ".inp", "job" gives "job.inp", "a.b" gives "a.inp".
+TEST(DensiviewSession, NewNamesTheControlFileByTheCodesFirstDot) {
+  const struct {
+    const char* code;
+    const char* file;
+  } cases[] = {{"job", "job.inp"}, {"a.b", "a.inp"}, {".abc", ".inp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Session_Dir s;
+    ASSERT_TRUE(s.played(std::string("menu 40025\nset 1028 ") + c.code +
+                             "\nset 1008 5.64\nset 1009 5.64\nset 1010 5.64\n"
+                             "set 1011 90\nset 1012 90\nset 1013 90\nset 1020 225\nset 1014 112\nset 1015 1\ntab 1002 6\n"
+                             "button 1271\nfile nacl.fou\nset 1077 0\nset 1149 1\nset 1150 0\nbutton 1\n"
+                             "answer cancel\nmenu 40024\nanswer no\n",
+                         ""));
+    const std::string log = s.log();
+    const size_t asked = at(log, "title=\"Save Input Data\"");
+    ASSERT_NE(asked, std::string::npos) << log;
+    const std::string line = log.substr(asked, log.find('\n', asked) - asked);
+    EXPECT_NE(line.find(std::string("start=\"") + c.file + "\""), std::string::npos) << line;
+  }
+}
+
+// With no control file (a map opened), Output Fourier shows "fout", else
+// "out", and asks only when neither is there.
+TEST(DensiviewSession, OutputFourierWithoutAControlFileTakesFoutThenOut) {
+  const struct {
+    const char* what;
+    std::vector<const char*> files;
+    const char* shown;  // "" when the dialog asks
+  } cases[] = {{"fout", {"fout", "out"}, "fout"}, {"out", {"out"}, "out"}, {"neither", {}, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    ASSERT_TRUE(s.fourier_ran("nacl.inp"));
+    for (const char* f : c.files) s.write(f, std::string("listing ") + f + "\n");
+    ASSERT_TRUE(s.played("menu 40026\nfile nacl.bin\nmenu 40033\nmenu 40008\nanswer cancel\nmenu 40024\nanswer no\n", ""));
+    const std::string log = s.log();
+    const size_t out = at(log, "<< menu 40008");
+    ASSERT_NE(out, std::string::npos) << log;
+    const bool asked = at(log, "title=\"Load Output Fourier File\"", out) != std::string::npos;
+    EXPECT_EQ(asked, *c.shown == 0) << log.substr(out);
+    if (*c.shown) {
+      EXPECT_NE(at(log, std::string("listing ") + c.shown, out), std::string::npos) << log.substr(out);
+    }
+  }
+}
+
 // A map read enables Plot and the Calculations and Edit popups; given on
 // the command line it also enables Save, opened it leaves Save off as it
 // was at start.

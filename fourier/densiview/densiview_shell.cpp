@@ -435,7 +435,10 @@ void New_Fourier_Input() {
   if (Shell.Cancel) return;
   if (!Shell.Working_Directory.empty()) os::change_directory(Shell.Working_Directory);
   const std::string code = trim(Shell.File_Code);
-  const size_t dot = korv::first_name_dot(code);
+  // The first dot of the code's file part, a leading one too (as Open and
+  // the command line read the name back).
+  const size_t slash = code.rfind('/');
+  const size_t dot = code.find('.', slash == std::string::npos ? 0 : slash + 1);
   Shell.Control_File = dot == std::string::npos ? code + ".inp" : code.substr(0, dot + 1) + "inp";
   Shell.Input_Kind = 0;
   Save_Fourier_Input();
@@ -487,8 +490,10 @@ void Run_Fourier() {
 }
 
 void View_Fourier_Output() {
-  std::string listing = listing_of(trim(Shell.Control_File));
-  if (!file_exists(listing)) listing = listing.substr(0, listing.size() - 5) + ".out";
+  // No control file (a map opened): "fout", then "out".
+  const std::string control = trim(Shell.Control_File);
+  std::string listing = control.empty() ? std::string("fout") : listing_of(control);
+  if (!file_exists(listing)) listing = control.empty() ? std::string("out") : listing.substr(0, listing.size() - 5) + ".out";
   if (!file_exists(listing)) {
     gui::FileRequest r;
     r.title = "Load Output Fourier File";
