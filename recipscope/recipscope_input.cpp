@@ -335,6 +335,7 @@ void load() {
     Job.Input_Error = true;
     throw Load_Failed{};
   }
+  Clear_ED_Planes();  // the planes of a job read before are not this job's
   refuse_unreadable(trim(Job.Input_File));
   File_Lines_Type flines;
   Job.Job_SpG = Space_Group_Type{};  // the group of this file, or none
@@ -459,7 +460,7 @@ void load() {
 void Read_Visualizer_Input() {
   Job.Input_Error = false;
   Job.Angles_Read = false;
-  Clear_ED_Planes();  // the planes of a job read before are not this job's
+  Job.ED_Planes_Read = false;  // a blank name (a cancelled Open) keeps the planes themselves
   try {
     load();
   } catch (const Load_Failed&) {

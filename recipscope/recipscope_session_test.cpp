@@ -1377,6 +1377,35 @@ TEST(RecipscopeSession, EDPlanesDialogShowsWithOrWithoutPlanes) {
   }
 }
 
+// An Open cancelled in its file dialog leaves the job on screen whole: the
+// planes dialog still lists the three nets of ed.eld, each with its two
+// basis lengths and its tilt as that file gives them (1/6 = 0.1667).
+TEST(RecipscopeSession, CancelledOpenKeepsThePlanesOfTheJob) {
+  const struct {
+    const char* label;
+    const char* before;  // the steps between opening ed.klf and the planes dialog
+  } cases[] = {{"no second Open", ""},
+               {"Open cancelled", "menu 40007\nanswer cancel\n"},
+               {"Open cancelled twice", "menu 40007\nanswer cancel\nmenu 40007\nanswer cancel\n"}};
+  const char* planes[] = {"\" [001] zone\" \"  0.2500  0.2000   90.00\" \"1\" \"0.00\"",
+                          "\" [010] zone\" \"  0.2500  0.1667   90.00\" \"1\" \"90.00\"",
+                          "\" [01-1] zone\" \"  0.2500  0.2603   90.00\" \"1\" \"39.81\""};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path("ed.klf") + "\n" + c.before +
+                    "menu 40023\nbutton 1037 dialog 112\nmenu 40113\n"),
+              0)
+        << s.out;
+    const size_t asked = s.log.find("<< menu 40023");
+    ASSERT_NE(asked, std::string::npos) << s.log;
+    const std::string shown = s.log.substr(asked, s.log.find("<< button 1037", asked) - asked);
+    EXPECT_NE(shown.find("rows 3\n"), std::string::npos) << shown;
+    for (const char* plane : planes) EXPECT_NE(shown.find(plane), std::string::npos) << plane << "\n" << shown;
+    EXPECT_FALSE(s.has("refused")) << s.log;
+  }
+}
+
 // A box ticked or cleared in the planes grid alone redraws the 3-D view from
 // the planes left ticked.  The nets of ed.klf within 1/D_MIN = 1 per
 // angstrom, the origin left out, counted by hand: [001] (a* 0.25, b* 0.2)
