@@ -33,6 +33,7 @@ TEST_F(Axes, CubicAxesAndTheInverseFrame) {
   set_cell(5, 5, 5, 90, 90, 90);
   Job.Job_Cells(2) = make_cell(4, 5, 6, 90, 100, 90);
   Job.Num_Cells = 1;
+  Cell_Axes(2) = {};  // whatever a test before left there
   Set_Reciprocal_Axes();
   for (int c = 1; c <= 4; ++c)
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(Cell_Axes(1)(k, c), (c > 1 && k == c - 1) ? 0.2f : 0.0f, 1e-6f);

@@ -458,12 +458,20 @@ void load() {
 }  // namespace
 
 void Read_Visualizer_Input() {
+  // A blank name (a cancelled Open) changes nothing of the job shown: its
+  // planes and angles stay, and with them what they are read for.
+  const bool angles = Job.Angles_Read, planes = Job.ED_Planes_Read;
+  const bool blank = trim(Job.Input_File).empty();
   Job.Input_Error = false;
   Job.Angles_Read = false;
-  Job.ED_Planes_Read = false;  // a blank name (a cancelled Open) keeps the planes themselves
+  Job.ED_Planes_Read = false;
   try {
     load();
   } catch (const Load_Failed&) {
+  }
+  if (blank) {
+    Job.Angles_Read = angles;
+    Job.ED_Planes_Read = planes;
   }
 }
 

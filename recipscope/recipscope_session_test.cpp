@@ -1422,7 +1422,10 @@ TEST(RecipscopeSession, ATickInThePlanesGridRedrawsTheView) {
   } cases[] = {{"grid boxes cleared", "cellcheck 1043 3 1 0\ncellcheck 1043 3 2 0\n", "cellcheck 1043 3 2 0", 46},
                {"all except plane 3", "set 1049 3\ncheck 1048 1\n", "check 1048 1", 46},
                {"grid box ticked back", "cellcheck 1043 3 1 0\ncellcheck 1043 3 2 0\ncellcheck 1043 3 2 1\n",
-                "cellcheck 1043 3 2 1", 70 + 46 - 8}};
+                "cellcheck 1043 3 2 1", 70 + 46 - 8},
+               // a cancelled Open keeps the planes at work, not only listed
+               {"grid boxes cleared after a cancelled Open",
+                "cellcheck 1043 3 1 0\ncellcheck 1043 3 2 0\n", "cellcheck 1043 3 2 0", 46}};
   const auto distinct = [](std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -1433,7 +1436,11 @@ TEST(RecipscopeSession, ATickInThePlanesGridRedrawsTheView) {
     SCOPED_TRACE(c.label);
     Session s;
     const std::string open = "file " + s.path("ed.klf");
-    ASSERT_EQ(s.run("menu 40007\n" + open + "\nmenu 40023\n" + c.steps + "button 1037 dialog 112\nmenu 40113\n"), 0)
+    const std::string cancelled =
+        std::string(c.label).find("cancelled Open") != std::string::npos ? "menu 40007\nanswer cancel\n" : "";
+    ASSERT_EQ(s.run("menu 40007\n" + open + "\n" + cancelled + "menu 40023\n" + c.steps +
+                    "button 1037 dialog 112\nmenu 40113\n"),
+              0)
         << s.out;
     // the three nets at opening: more spots than any part of them (some
     // fall on one another in the view)
