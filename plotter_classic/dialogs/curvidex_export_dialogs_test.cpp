@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <string>
 
@@ -206,6 +208,22 @@ TEST(CurvidexExportDialogs, CountUnit) {
   EXPECT_TRUE(dialog_box_cps(t.p, cps, "scan.uxd :   "));
   EXPECT_EQ(cps, 1);
   EXPECT_NE(t.record().find("caption=\"scan.uxd :\""), std::string::npos) << t.record();
+  // The kit shares a radio group's height evenly among its buttons:
+  // "Countings" at 30,10 and "Counts per second" at 30,20.
+  const std::string r = t.record();
+  const size_t at = r.find("radio 1 \"\" items \"Countings\"|\"Counts per second\"");
+  ASSERT_NE(at, std::string::npos) << r;
+  const std::string group = r.substr(at, r.find('\n', at) - at);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(group.c_str() + group.rfind(" at ") + 4, "%d,%d %dx%d", &x, &y, &w, &h), 4) << group;
+  const struct {
+    int button, x, y;
+  } buttons[] = {{1, 30, 10}, {2, 30, 20}};
+  for (const auto& b : buttons) {
+    EXPECT_EQ(x, b.x) << group;
+    EXPECT_EQ(y + (b.button - 1) * h / 2, b.y) << "button " << b.button << ": " << group;
+  }
+  EXPECT_EQ(w, 100) << group;
   EXPECT_TRUE(dialog_box_cps(t.p, cps, "scan.uxd :"));
   EXPECT_EQ(cps, 0);
   EXPECT_FALSE(dialog_box_cps(t.p, cps, "scan.uxd :"));

@@ -328,6 +328,8 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
   // A data line that does not read does not stop the block.
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
+  // No step given: the one in force spaces the points of a data line.
+  o.jcp_step = p.state.scan.scan_step;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
             true, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced, true);
 }

@@ -191,6 +191,36 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadValuesThatDoNotRead) {
   }
 }
 
+// A .jcp file without a step value takes the step in force, here the 0.02
+// of a .udf file read before: each data line's points stand 0.02 apart
+// (10.00 .. 10.08, then 10.10 .. 10.18), and the step stays 0.02.  A file
+// that gives its step uses it.
+TEST(CurvidexPanalytical, JcpWithoutStepTakesTheStepInForce) {
+  const struct {
+    const char* name;
+    const char* deltax;
+    float step;
+  } cases[] = {{"none.jcp", "", 0.02f}, {"empty.jcp", "## DELTAX=\n", 0.02f}, {"blank.jcp", "## DELTAX=   \n", 0.02f},
+               {"own.jcp", "## DELTAX= 0.01\n", 0.01f}};
+  const std::string line = "       1234       1234       1234       1234       1234\n";
+  for (const auto& c : cases) {
+    Session t(4, 4000);
+    ASSERT_TRUE(t.read("q.udf", udf(3501), 13)) << t.last_box();
+    ASSERT_FLOAT_EQ(t.p.state.scan.scan_step, 0.02f);
+    const std::string jcp = std::string("## TITLE= t\n## FIRSTX= 10.0\n## LASTX= 10.18\n") + c.deltax +
+                            "## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n    10000" + line + "    10100" + line + "## END=\n";
+    ASSERT_TRUE(t.read(c.name, jcp, 13)) << c.name << t.last_box();
+    const int slot = t.patterns();
+    ASSERT_EQ(slot, 2) << c.name;
+    ASSERT_EQ(t.points(slot), 10) << c.name;
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_NEAR(t.p.store.X(1 + k, slot), 10.0f + float(k) * c.step, 1e-5f) << c.name << " point " << 1 + k;
+      EXPECT_NEAR(t.p.store.X(6 + k, slot), 10.1f + float(k) * c.step, 1e-5f) << c.name << " point " << 6 + k;
+    }
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_step, c.step) << c.name;
+  }
+}
+
 // More points than the store holds: the report, then the first MaxPoints
 // points loaded (10.00 to 80.00 by 0.02 is 3501 points; the store 3000).
 TEST(CurvidexPanalytical, UdfBeyondTheStoreKeepsItsFirstPoints) {

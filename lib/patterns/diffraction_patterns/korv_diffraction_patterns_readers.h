@@ -136,6 +136,8 @@ void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pattern, const Instr_La
 struct Panalytical_Options {
   bool keep_unreadable_points = false;
   int csv_line_length = 180;
+  // JCP: the step of a file without a "## DELTAX=" line.
+  float jcp_step = 0.0f;
 };
 
 void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pattern, const Panalytical_Options& options = {});

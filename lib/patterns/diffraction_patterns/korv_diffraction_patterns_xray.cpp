@@ -155,6 +155,7 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat, const Pana
   Init_Err_DiffPatt();
   reset_conditions(pat);
   pat.constant_step = false;
+  pat.step = options.jcp_step;
   const char* const msg = " Error reading a profile JCP-DATA file: end of file";
   Line_Source src{unit, 132};
   std::string line;
