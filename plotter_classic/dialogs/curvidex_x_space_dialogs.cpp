@@ -130,6 +130,8 @@ void dialog_box_modify_x_space(curvidex_params& p) {
   x.x_space = k;
   p.state.legends.x_legend = x_space_legend(p, k);
   p.readers.x_legend_user = true;
+  // The X values are the user's own now: opening a pattern converts none.
+  x.x_space_modified = true;
 }
 
 Conversion_Dialogs x_space_conversion_dialogs() {

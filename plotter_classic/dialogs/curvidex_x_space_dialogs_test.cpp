@@ -127,6 +127,7 @@ TEST(CurvidexXSpaceDialogs, DeclaredSpaceAndItsLegend) {
     EXPECT_EQ(t.p.state.x.x_space, c.chosen);
     EXPECT_EQ(t.p.state.legends.x_legend, c.legend);
     EXPECT_TRUE(t.p.readers.x_legend_user);
+    EXPECT_TRUE(t.p.state.x.x_space_modified);
     EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
     EXPECT_EQ(t.p.store.X(31, 1), 30.0f);  // no value moves
   }
@@ -137,6 +138,7 @@ TEST(CurvidexXSpaceDialogs, DeclaredSpaceAndItsLegend) {
   EXPECT_EQ(t.p.state.x.x_space, 3);
   EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
   EXPECT_FALSE(t.p.readers.x_legend_user);
+  EXPECT_FALSE(t.p.state.x.x_space_modified);
 }
 
 TEST(CurvidexXSpaceDialogs, DataSpaceIsRemembered) {

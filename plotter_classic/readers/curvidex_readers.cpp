@@ -429,6 +429,7 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
       read_py6(p, s, cb);
       if (!p.state.command.read_ok) return;
       p.readers.single_crystal_mode = true;
+      k.scan_py6_loaded = true;
       p.readers.legends_locked = true;
       p.readers.single_crystal_toolbar = true;
       return;

@@ -1149,6 +1149,52 @@ std::string three_py6_scans() {
   return text;
 }
 
+// PY6 scans shown: Open raw data file starts the plot afresh, the
+// file-information window closed before the format dialog opens.
+TEST_F(CurvidexFileMenu, RawDataFileStartsAfreshOverPy6Scans) {
+  korv::test::write_file((job() / "m.py6").string(), three_py6_scans());
+  ASSERT_EQ(curvidex("menu 116\nmenu 102\nbutton 5\nmenu 16385\nanswer yes\n", "m.py6 57"), 0) << out();
+  const std::string l = log();
+  const size_t open = l.find("<< menu 102");
+  ASSERT_NE(open, std::string::npos) << l;
+  const size_t format = l.find(" id=552", open);
+  ASSERT_NE(format, std::string::npos) << l.substr(open);
+  EXPECT_NE(l.substr(open, format - open).find("close child 2"), std::string::npos) << l.substr(open, format - open);
+}
+
+// A pattern opened after Modify X space re-labelled the X values: no
+// pattern is converted, old or new, so each keeps the 2theta values of its
+// file whatever space was chosen.
+TEST_F(CurvidexFileMenu, PatternOpenedAfterModifyXSpaceKeepsEveryX) {
+  std::string a, b;
+  for (int i = 0; i < 5; ++i) {
+    a += std::to_string(10 + i) + ".0 " + std::to_string(100 + i) + ".0\n";
+    b += std::to_string(20 + i) + ".5 " + std::to_string(50 + i) + ".0\n";
+  }
+  korv::test::write_file((job() / "a.xy").string(), a);
+  korv::test::write_file((job() / "b.xy").string(), b);
+  const struct {
+    const char* what;
+    int space;
+  } cases[] = {{"Q", 2}, {"d", 3}, {"1/d", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex("menu 513\nselect 2 " + std::to_string(c.space) + "\nbutton 7\nmenu 101\nselect 3 1\nbutton 4\nfile " +
+                           (job() / "b.xy").string() + "\nmenu 16385\nanswer yes\n",
+                       "a.xy 1"),
+              0)
+        << out();
+    const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 2u) << read(pvs() / "last.cgf");
+    const double first[2] = {10.0, 20.5};
+    for (size_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(curves[k].size(), 5u) << k;
+      for (size_t r = 0; r < 5; ++r) EXPECT_NEAR(curves[k][r].first, first[k] + double(r), 1e-4) << k << " " << r;
+    }
+  }
+}
+
 // A file of three single-crystal Q scans: the single-crystal toolbar's
 // previous and next buttons show the scan before or after, kept within the
 // file's scans; the plot file at the quit names the scan shown.
