@@ -1293,8 +1293,40 @@ TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
   s.write("bad.bin", "an old map");
   ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", "bad.inp"));
   const std::string log = s.log();
-  EXPECT_NE(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
+  EXPECT_NE(at(log, "text=\"Error opening the binary file bad.bin: fourier wrote none (Opening the HKL - F's Data "
+                    "File: none.fou)\""),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
   EXPECT_EQ(at(log, "id=30102"), std::string::npos);
+}
+
+// fourier's exit status is not looked at: a run that fails after writing
+// its map (the VTK export into a folder) shows that map; a run that fails
+// before it (no reflection file) is said when the map is read.
+TEST(DensiviewSession, AFailingRunIsJudgedByTheMapItWrote) {
+  const struct {
+    const char* blocker;  // a folder made in the way of fourier's output, or ""
+    bool drop_reflections;
+    bool shown;
+    const char* text;
+  } cases[] = {
+      {"nacl.vts", false, true, nullptr},
+      {"", true, false, "text=\"Error opening the binary file nacl.bin: fourier wrote none (Opening the HKL - F's Data File: nacl.fou)\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocker);
+    Session_Dir s;
+    if (*c.blocker) fs::create_directory(s.dir.path / c.blocker);
+    if (c.drop_reflections) fs::remove(s.dir.path / "nacl.fou");
+    ASSERT_TRUE(s.played("answer ok\nmenu 40024\n", "nacl.inp"));
+    const std::string log = s.log();
+    EXPECT_EQ(at(log, "Error executing Fourier Calculations"), std::string::npos) << log;
+    EXPECT_EQ(at(log, "id=30102") != std::string::npos, c.shown) << log;
+    if (c.text) {
+      EXPECT_NE(at(log, c.text), std::string::npos) << log;
+    }
+  }
 }
 
 // A run that succeeds but writes no map says so in the words of a binary
@@ -1441,9 +1473,9 @@ TEST(DensiviewSession, FourierProgramDoesNothingWhileAnErrorStands) {
   s.write("bad.inp", job_without_its_reflections);
   ASSERT_TRUE(s.played("menu 40026\nfile bad.inp\nmenu 40005\nanswer ok\nmenu 40005\nanswer ok\nmenu 40024\n", ""));
   const std::string log = s.log();
-  const size_t first = at(log, "Error executing Fourier Calculations");
+  const size_t first = at(log, "Error opening the binary file bad.bin");
   ASSERT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(at(log, "Error executing Fourier Calculations", first + 1), std::string::npos) << log;
+  EXPECT_EQ(at(log, "Error opening the binary file bad.bin", first + 1), std::string::npos) << log;
   EXPECT_EQ(at(log, "Fourier Program is running...", first), std::string::npos) << log;
 }
 
@@ -2344,7 +2376,7 @@ TEST(DensiviewSession, AFailedRunAtTheStartLeavesTheEditorOff) {
     ASSERT_NE(output, std::string::npos) << log;
     EXPECT_NE(at(log, "open child 1 \"View of calculations\"", output), std::string::npos) << log.substr(output);
     if (!c.edit) {
-      EXPECT_NE(at(log, "text=\"Error executing Fourier Calculations: Opening the HKL - F's Data File: none.fou\""),
+      EXPECT_NE(at(log, "text=\"Error opening the binary file bad.bin: fourier wrote none (Opening the HKL - F's Data File: none.fou)\""),
                 std::string::npos)
           << log;
       EXPECT_EQ(at(log, "Calculations:  "), std::string::npos);

@@ -475,14 +475,8 @@ void Run_Fourier() {
   // fourier ran: its listing can be seen, also after a run that failed.
   gui::menu_set_enabled(popup_calculations, true);
   gui::menu_set_enabled(cmd_output, true);
-  if (status != 0) {
-    const std::string why = listing_error(listing_of(control));
-    error_box("Error executing Fourier Calculations" + (why.empty() ? std::string() : ": " + why));
-    Shell.Error = true;
-    Shell.Job_Modified = false;
-    Shell.Cancel = false;
-    return;
-  }
+  // fourier's status is not looked at: a run that fails inside shows when
+  // its map is read.
   Shell.Run_Succeeded = true;
   gui::menu_set_enabled(cmd_plot, true);
   Shell.Job_Modified = false;
@@ -600,7 +594,10 @@ void run_and_show() {
   if (!Shell.Run_Succeeded) return;
   const fs::file_time_type after = written_at(bin, after_present);
   if (!after_present || (before_present && after == before)) {
-    error_box("Error opening the binary file " + bin + ": fourier wrote none" + missing_map_reason(trim(Shell.Control_File), bin));
+    const std::string control = trim(Shell.Control_File);
+    const std::string why = listing_error(listing_of(control));
+    error_box("Error opening the binary file " + bin + ": fourier wrote none" +
+              (why.empty() ? missing_map_reason(control, bin) : " (" + why + ")"));
     Shell.Error = true;
     return;
   }
