@@ -723,12 +723,13 @@ TEST(DensiviewSession, NewLeavesPlotSaveAndPrintAsTheyWere) {
 }
 
 // New names the control file by the code up to its first dot, a leading
-// one too: ".abc" gives ".inp", "job" gives "job.inp", "a.b" gives "a.inp".
+// one too: ".abc" gives ".inp", "job" gives "job.inp", "a.b" gives "a.inp";
+// a folder's dot does not count ("d.x/job" gives "d.x/job.inp").
 TEST(DensiviewSession, NewNamesTheControlFileByTheCodesFirstDot) {
   const struct {
     const char* code;
     const char* file;
-  } cases[] = {{"job", "job.inp"}, {"a.b", "a.inp"}, {".abc", ".inp"}};
+  } cases[] = {{"job", "job.inp"}, {"a.b", "a.inp"}, {".abc", ".inp"}, {"d.x/job", "d.x/job.inp"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     Session_Dir s;

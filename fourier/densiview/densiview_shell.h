@@ -52,9 +52,9 @@ void Draw_Start_Screen();
 void Load_Command_Line_File(const std::string& argument, bool opened = false);
 void Open_Fourier_File();
 void New_Fourier_Input();
-// Runs fourier on the control file; a start that fails or a run that ends
-// with a status other than 0 says so (quoting the listing's error) and
-// leaves Run_Succeeded false.  Once fourier has run, Output Fourier is on.
+// Runs fourier on the control file; a start that fails says so and leaves
+// Run_Succeeded false.  The status fourier ends with is not looked at: the
+// map it wrote, or none, tells.  Once fourier has run, Output Fourier is on.
 void Run_Fourier();
 // Reads the binary map into the model; false (with its box, where the
 // failure has a message) on failure.  The map's job becomes the editor's
