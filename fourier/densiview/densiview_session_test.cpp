@@ -1268,6 +1268,20 @@ TEST(DensiviewSession, MissingFourierIsNamed) {
   // The running notice in red while it was tried.
   EXPECT_NE(at(log, "label 1001 \"Fourier Program is running...\" colours=255,-1"), std::string::npos) << log;
   EXPECT_FALSE(s.exists("nacl.bin"));
+  // The steps in their order: the busy cursor, the notice and its dialog;
+  // the dialog gone and the notice blanked before the arrow; the box; then
+  // the control file's name in the status bar.
+  const size_t busy = at(log, "cursor wait"), notice = at(log, "status 0 part 1 \"Fourier Program is running...\"");
+  const size_t unloaded = at(log, "close dialog", notice), blanked = at(log, "status 0 part 1 \"\"", notice);
+  const size_t arrow = at(log, "cursor arrow", notice), box = at(log, "Error executing Fourier Calculations", notice);
+  const size_t named = at(log, "status 0 part 2 \"File: nacl.inp\"", notice);
+  ASSERT_NE(busy, std::string::npos) << log;
+  ASSERT_NE(named, std::string::npos) << log;
+  EXPECT_LT(busy, notice);
+  EXPECT_LT(unloaded, blanked);
+  EXPECT_LT(blanked, arrow);
+  EXPECT_LT(arrow, box);
+  EXPECT_LT(box, named);
 }
 
 // A flat map (all values 1: standard deviation 0) refuses levels in units

@@ -452,6 +452,7 @@ void Run_Fourier() {
   Shell.Run_Succeeded = false;
   if (Shell.Cancel || Shell.Error) return;
   const std::string control = trim(Shell.Control_File);
+  gui::wait_cursor(true);
   gui::set_status_text(0, 1, "Fourier Program is running...");
   const bool dialog = gui::dialog_load(107);
   if (dialog) {
@@ -460,27 +461,26 @@ void Run_Fourier() {
   }
   std::string reason = "it is neither beside densiview nor on PATH";
   const std::string program = Fourier_Program();
-  gui::wait_cursor(true);
   const int status = program.find('/') == std::string::npos ? -1 : Start_Fourier({program, control}, reason);
-  gui::wait_cursor(false);
   if (dialog) gui::dialog_unload(107);
   gui::set_status_text(0, 1, "");
-  gui::set_status_text(0, 2, "File: " + control);
+  gui::wait_cursor(false);
   if (status < 0) {
     error_box("Error executing Fourier Calculations: the program " + program + " could not be started (" + reason +
               ")");
     Shell.Error = true;
-    return;
+  } else {
+    // fourier ran: its listing can be seen, also after a run that failed.
+    gui::menu_set_enabled(popup_calculations, true);
+    gui::menu_set_enabled(cmd_output, true);
+    // fourier's status is not looked at: a run that fails inside shows
+    // when its map is read.
+    Shell.Run_Succeeded = true;
+    gui::menu_set_enabled(cmd_plot, true);
+    Shell.Job_Modified = false;
+    Shell.Cancel = false;
   }
-  // fourier ran: its listing can be seen, also after a run that failed.
-  gui::menu_set_enabled(popup_calculations, true);
-  gui::menu_set_enabled(cmd_output, true);
-  // fourier's status is not looked at: a run that fails inside shows when
-  // its map is read.
-  Shell.Run_Succeeded = true;
-  gui::menu_set_enabled(cmd_plot, true);
-  Shell.Job_Modified = false;
-  Shell.Cancel = false;
+  gui::set_status_text(0, 2, "File: " + control);
 }
 
 void View_Fourier_Output() {
