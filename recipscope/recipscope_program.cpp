@@ -149,7 +149,6 @@ void Open_Job_File(const std::string& path) {
     check(40112, false);
     set_view_toolbar(30102);
     set_direction_checks(40102);
-    for (int k : {40104, 40110, 40109}) enable(k, true);  // a zone view before may have disabled them
     enable(40023, false);
     Shell.Plane_Mode = true;
     Shell.Space_Mode = false;
@@ -174,7 +173,6 @@ void Open_Job_File(const std::string& path) {
   Shell.Space_Mode = true;
   set_view_toolbar(30103);
   mouse_mode(40118);
-  enable(40109, true);  // the cells of the 3-D view, also after a zone view
   enable(40023, Job.ED_Planes_Read);  // only a job with planes has their dialog
   if (Job.ED_Planes_Read) {
     Plane_View.show_observed = true;
@@ -221,7 +219,6 @@ void close_job() {
   }
   // the buttons of the view toolbars as the reset leaves their settings
   for (int c : {40103, 40105, 40106, 40109, 40111, 40118, 40116, 40120, 40119}) check(c, false);
-  for (int c : {40104, 40110, 40109}) enable(c, true);
   set_view_toolbar(0);
   for (int p : {2, 4, 6}) gui::set_status_text(0, p, "");
   if (Space_View.view_bitmap) gui::bitmap_destroy(Space_View.view_bitmap);
@@ -516,7 +513,6 @@ void to_plane_view() {
   check(40117, true);
   check(40112, false);
   set_view_toolbar(30102);
-  enable(40109, !checked(40103));  // no cell net in a zone view
   if (Job.Job_Reflections.nref > 0) {
     Plane_View.show_observed = true;
     check(40105, true);
@@ -536,7 +532,6 @@ void to_space_view() {
   check(40112, true);
   set_view_toolbar(30103);
   mouse_mode(40118);
-  enable(40109, true);
   Reset_Space_Turn();
   Gen_Space_Lattice();
   Set_Reciprocal_Axes();

@@ -1231,11 +1231,11 @@ std::vector<Step_State> states_by_step(const std::string& log) {
 // toolbar is put in: the net switched on stays checked over the 3-D view
 // and over a second Open, and one press takes it off; a zone view keeps
 // its item checked and Up, Down and the net disabled over the 3-D view,
-// and its item pressed again goes back to c*.  Open and Close give the
-// state the view they leave needs: the c* view of Open has Up, Down and
-// the net, Close leaves the net off, and Open draws the observed
-// intensities with I_Obs alone checked.  Each case: the state after the
-// last step before PRESS, then after PRESS.
+// and its item pressed again goes back to c*.  Up, Down and the net stay
+// disabled after a zone view, over Open, Close and a job shown in 3-D,
+// until a view along an axis is chosen; Close leaves the net off, and
+// Open draws the observed intensities with I_Obs alone checked.  Each
+// case: the state after the last step before PRESS, then after PRESS.
 TEST(RecipscopeSession, CommandsKeepTheirStateOverToolbarSwaps) {
   using S = std::map<int, std::pair<bool, bool>>;  // command: enabled, checked
   const std::pair<bool, bool> on{true, true}, off{true, false}, disabled{false, false};
@@ -1253,8 +1253,17 @@ TEST(RecipscopeSession, CommandsKeepTheirStateOverToolbarSwaps) {
       {"zone view over the 3-D view and back", "menu 40103\nset 1034 1 1 0\nbutton 1\nmenu 40112\nmenu 40117\n",
        "menu 40103", {{40103, on}, {40102, off}, {40104, disabled}, {40110, disabled}, {40109, disabled}},
        {{40103, off}, {40102, on}, {40104, off}, {40110, off}, {40109, off}}, -1, -1, false},
-      {"Open from a zone view", "menu 40103\nset 1034 1 1 0\nbutton 1\nmenu 40007\nfile @fap.klf\n", "menu 40109",
-       {{40103, off}, {40102, on}, {40104, off}, {40110, off}, {40109, off}}, {{40109, on}}, 0, 1, false},
+      {"zone view, then the 3-D view", "menu 40103\nset 1034 1 1 0\nbutton 1\n", "menu 40112",
+       {{40109, disabled}}, {{40109, disabled}, {40105, on}}, -1, -1, false},
+      {"Open from a zone view, then b*", "menu 40103\nset 1034 1 1 0\nbutton 1\nmenu 40007\nfile @fap.klf\n",
+       "menu 40101", {{40103, off}, {40102, on}, {40104, disabled}, {40110, disabled}, {40109, disabled}},
+       {{40101, on}, {40102, off}, {40104, off}, {40110, off}, {40109, off}}, -1, -1, false},
+      {"Close from a zone view, then Open and a*",
+       "menu 40103\nset 1034 1 1 0\nbutton 1\nmenu 40010\nmenu 40007\nfile @fap.klf\n", "menu 40114",
+       {{40102, on}, {40104, disabled}, {40110, disabled}, {40109, disabled}},
+       {{40114, on}, {40104, off}, {40110, off}, {40109, off}}, -1, -1, false},
+      {"a 3-D job after a zone view", "menu 40103\nset 1034 1 1 0\nbutton 1\nmenu 40007\nfile @ed.klf\n",
+       "menu 40119", {{40109, disabled}, {40118, on}}, {{40109, disabled}, {40119, on}}, -1, -1, false},
       {"Close between", "menu 40109\nmenu 40010\nmenu 40007\nfile @fap.klf\n", "menu 40109", {{40109, off}},
        {{40109, on}}, 0, 1, false},
       {"Open after I_Calc", "menu 40014\nmenu 40007\nfile @fap.klf\n", "menu 40013",
