@@ -49,18 +49,27 @@ std::string title_name(const std::string& name, bool padded) {
 using Replaced_Lines = std::vector<std::pair<size_t, std::string>>;
 
 // The first value of a free-format record (up to a comma or a blank), and
-// whether the record holds no other.
+// whether the record holds no other: only blanks follow it, or one comma
+// among blanks (a value separator at the end of the record; a second comma
+// would be a null value).
 std::string_view first_value(std::string_view line, bool& alone) {
   const std::string_view t = trimmed(line);
   const size_t end = t.find_first_of(", \t");
-  alone = end == std::string_view::npos;
-  return t.substr(0, end);
+  const std::string_view x = t.substr(0, end);
+  alone = true;
+  int commas = 0;
+  for (size_t i = x.size(); i < t.size() && alone; ++i) {
+    if (t[i] == ',') ++commas;
+    alone = commas <= 1 && (t[i] == ',' || t[i] == ' ' || t[i] == '\t');
+  }
+  return x;
 }
 
 // The unit's lines from line from, those of `replaced` by their new text.
 // From line `points_from` on, lines of points read free-format, two values
-// a point: a blank line is passed over, and a line of one value takes the
-// second from the next line that holds one (the rest of that line unread).
+// a point: a blank line is passed over, and a line of one value (with or
+// without a comma after it) takes the second from the next line that holds
+// one (the rest of that line unread).
 std::string text_replaced(const Reader_State& r, size_t from, const Replaced_Lines& replaced,
                           size_t points_from = size_t(-1), size_t line_length = 132) {
   std::string text;

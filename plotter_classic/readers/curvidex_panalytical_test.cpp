@@ -269,8 +269,13 @@ TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
   EXPECT_FLOAT_EQ(c.p.store.X(1, 1), 10.02f);
   EXPECT_FLOAT_EQ(c.p.store.sigY(1, 1), std::sqrt(1234.0f));
   EXPECT_FLOAT_EQ(c.p.store.sigY(2, 1), 1.0f);
+  // A list short of its count loads with the count, the point it lacks at 0.
   Session d;
-  EXPECT_FALSE(d.read("b.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", 13));
+  ASSERT_TRUE(d.read("b.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", 13)) << d.last_box();
+  EXPECT_EQ(d.points(), 3);
+  EXPECT_FLOAT_EQ(d.p.store.Y(2, 1), 2.0f);
+  EXPECT_FLOAT_EQ(d.p.store.Y(3, 1), 0.0f);
+  EXPECT_TRUE(d.boxes.empty()) << d.last_box();
 }
 
 // The wavelength lines of a JCP or CSV head set only their own value: the
@@ -312,8 +317,12 @@ TEST(CurvidexPanalytical, JcpAndCsvWavelengthLinesSetOnlyTheirValue) {
 
 // A data line that does not read does not stop the block: the head's count
 // is kept and the lines after it are read; a value that does not read is 0,
-// an X that does not read the point before plus the step.  A CSV line is
-// read at 132 characters, so an intensity from column 133 on is not there.
+// an X that does not read the point before plus the step, and so are the
+// CSV points past the end of the file.  A CSV point is one free-format
+// read: a line that ends after its X (comma or not) takes the intensity
+// from the next line that holds a value, the rest of that line unread; a
+// CSV line is read at 132 characters, so an intensity from column 133 on
+// is not there and comes from the next line.
 TEST(CurvidexPanalytical, DamagedDataLinesKeepTheCount) {
   const std::string jcp_head =
       "## TITLE= test\n## FIRSTX= 10.0\n## DELTAX= 0.01\n## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n"
@@ -334,7 +343,10 @@ TEST(CurvidexPanalytical, DamagedDataLinesKeepTheCount) {
       {"a.csv", csv_head + "10.00,100\n10.02,1234\nabc,def\n10.06,300\n10.08,0\n", 3, 10.04f, 0.0f, 4, 10.06f, 300.0f},
       {"b.csv", csv_head + "10.00,100\n10.02,1234\n10.04,x\n10.06,300\n10.08,0\n", 3, 10.04f, 0.0f, 5, 10.08f, 0.0f},
       {"c.csv", csv_head + "10.00,100\n10.02," + std::string(130, ' ') + "77\n10.04,5\n10.06,300\n10.08,0\n", 2, 10.02f,
-       0.0f, 4, 10.06f, 300.0f},
+       10.04f, 3, 10.06f, 300.0f},
+      {"f.csv", csv_head + "10.00,100\n10.02,1234\n\n10.04  0\n10.06,\n\n9 77\n10.08,8\n", 4, 10.06f, 9.0f, 5, 10.08f,
+       8.0f},
+      {"g.csv", csv_head + "10.00,100\n10.02\n\n1234\n10.04,7\n", 4, 10.06f, 0.0f, 5, 10.08f, 0.0f},
       {"d.csv", csv_head + "10.00 100\n10.02 1234\nabc 50\n10.06 300\n10.08 0\n", 3, 10.04f, 50.0f, 4, 10.06f, 300.0f},
       {"e.csv", csv_head + "10.00 100\n10.02 x\n10.04 5\n10.06 300\n10.08 0\n", 2, 10.02f, 0.0f, 3, 10.04f, 5.0f},
   };
@@ -461,8 +473,8 @@ namespace curvidex_panalytical_test {
 // after "## XYDATA=" is that line and the file then ends without its end
 // line; a UDF range that runs back by one step is 0.5 + 1 - 1 = 0.5, so no
 // point); an end line before the data, a count below 0 (a UDF range back
-// by three steps), a UDF head without its step and a later "## NPOINTS="
-// above the points read are refused.  The scan range is the head's, also
+// by three steps) and a UDF head without its step are refused; a later
+// "## NPOINTS=" above the points read leaves the count read.  The scan range is the head's, also
 // when the data lines' X say otherwise.
 TEST(CurvidexPanalytical, JcpAndCsvHeadCounts) {
   const std::string jcp_head = "## TITLE= t\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n";
@@ -482,7 +494,8 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadCounts) {
       {"e.jcp", "## TITLE= t\n## END=\n", false, 0, 0.0f, 0.0f},
       {"m.jcp", jcp_head + "## NPOINTS= -5\n## XYDATA= X++<Y..Y>\n" + line + "## END=\n", false, 0, 0.0f, 0.0f},
       {"m.csv", csv_head + "No. of points,-2\n[Scan points]\nAngle,Intensity\n10.02,1\n", false, 0, 0.0f, 0.0f},
-      {"l.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + line + "## NPOINTS= 6\n## END=\n", false, 0, 0.0f, 0.0f},
+      {"l.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + line + "## NPOINTS= 6\n## END=\n", true, 5, 10.0f,
+       10.04f},
       {"z.udf", udf_head + "9.98,/\nScanStepSize,0.02,/\nRawScan\n", true, 0, 10.0f, 9.98f},
       {"m.udf", udf_head + "9.94,/\nScanStepSize,0.02,/\nRawScan\n", false, 0, 0.0f, 0.0f},
       {"s.udf", udf_head + "10.04,/\nRawScan\n     100,     200,     300\n", false, 0, 0.0f, 0.0f},

@@ -132,7 +132,9 @@ void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pattern, const Instr_La
 // 180 characters.  With keep_unreadable_points the count of the head is
 // kept and the later lines are read: a value that does not read is 0, an X
 // that does not read is the previous point's X plus the head's step (the
-// first point: the range's start).
+// first point: the range's start); so are the CSV points past the end of
+// the file, and a JCP "## NPOINTS=" after the data block above the points
+// read leaves the count read (by default both are errors).
 struct Panalytical_Options {
   bool keep_unreadable_points = false;
   int csv_line_length = 180;

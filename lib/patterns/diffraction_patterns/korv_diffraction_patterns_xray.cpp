@@ -67,8 +67,16 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat, const Pana
   if (pat.npts < 0) return set_diffpatt_error(" Error in (Csv)Intensity file, Number of points negative!");
   if (pat.npts > 0 && !allocate_points(pat)) return;
   for (int k = 1; k <= pat.npts; ++k) {
-    if (src.next(line) != io::io_ok)
-      return set_diffpatt_error(" Error reading a profile CSV-DATA file: fewer points than No. of points");
+    if (src.next(line) != io::io_ok) {
+      if (!options.keep_unreadable_points)
+        return set_diffpatt_error(" Error reading a profile CSV-DATA file: fewer points than No. of points");
+      // Past the end of the file: the stand-ins of unreadable points.
+      for (int i = k; i <= pat.npts; ++i) {
+        pat.x(i) = i == 1 ? pat.x_min : pat.x(i - 1) + pat.step;
+        pat.y(i) = 0.0f;
+      }
+      break;
+    }
     // x before the first comma, y after it; without a comma both from the
     // line.  A point whose values cannot be read ends the points there,
     // unless the unreadable points are kept.
@@ -178,10 +186,14 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat, const Pana
       ok = num(12, v) && v >= 0.0f;
       const int n = checked_int(v);
       ok = ok && n >= 0;
-      // After the data block the count may not pass the points read.
-      if (ok && have_data && n > pat.y.size())
-        return set_diffpatt_error(std::string(msg) + " (## NPOINTS= after the data larger than its points)");
-      pat.npts = n;
+      // After the data block the count may not pass the points read: an
+      // error, or with the unreadable points kept, the count read stays.
+      if (ok && have_data && n > pat.y.size()) {
+        if (!options.keep_unreadable_points)
+          return set_diffpatt_error(std::string(msg) + " (## NPOINTS= after the data larger than its points)");
+      } else {
+        pat.npts = n;
+      }
     } else if (starts_with(l, "## XYDATA= X++<Y..Y>")) {
       if (pat.npts > 0 && !allocate_points(pat)) return;
       // ceil(n/5) lines, and one line also for a count of 0.
