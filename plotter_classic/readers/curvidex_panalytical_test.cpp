@@ -60,6 +60,12 @@ TEST(CurvidexPanalytical, UdfCompactHeadAndItsPointCount) {
 
 // The title of a format box: the file's name, trimmed, or for a .jcp file
 // as its 256-character name field holds it, blanks and all.
+// A CSV file whose head gives every keyword of the format, and two points.
+const std::string corundum_csv =
+    "Title 1,corundum\nK-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\nRatio K-Alpha2/K-Alpha1,0.5\n"
+    "Data angle range,10.02,10.04\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,Intensity\n"
+    "10.02,1234\n10.04,5\n";
+
 std::string erroneous_title(const std::string& name) {
   const bool jcp = name.size() >= 4 && name.compare(name.size() - 4, 4, ".jcp") == 0;
   return "Curvidex message: " + name + (jcp ? std::string(256 - name.size(), ' ') : std::string());
@@ -151,10 +157,7 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadValuesThatDoNotRead) {
       "##$INTENSITY RATIO ALPHA2/ALPHA1= 0.5\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n"
       "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
       "    10000       1234       1234       1234       1234       1234\n## END=\n";
-  const std::string csv =
-      "Title 1,corundum\nK-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\nRatio K-Alpha2/K-Alpha1,0.5\n"
-      "Data angle range,10.02,10.04\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,Intensity\n"
-      "10.02,1234\n10.04,5\n";
+  const std::string csv = corundum_csv;
   const struct {
     const char* name;
     const std::string& text;
@@ -550,10 +553,7 @@ TEST(CurvidexPanalytical, MissingHeadValuesKeepTheValuesInForce) {
       "## TITLE= test\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n"
       "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
       "    10000       1234       1234       1234       1234       1234\n## END=\n";
-  const std::string csv =
-      "Title 1,corundum\nK-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\nRatio K-Alpha2/K-Alpha1,0.5\n"
-      "Data angle range,10.02,10.04\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,Intensity\n"
-      "10.02,1234\n10.04,5\n";
+  const std::string csv = corundum_csv;
   const struct {
     const char* name;
     std::string text, from, to;

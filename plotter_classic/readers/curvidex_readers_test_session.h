@@ -52,4 +52,14 @@ struct Reader_Session {
   std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
 };
 
+// The count-unit dialog of a session: each preset it is shown is recorded
+// in `presets`, and `answer` (read at each call) is taken.
+inline void answer_count_unit(Reader_Callbacks& cb, std::vector<bool>& presets, const bool& answer) {
+  cb.counts_per_second = [&presets, &answer](bool& cps, const std::string&) {
+    presets.push_back(cps);
+    cps = answer;
+    return true;
+  };
+}
+
 }  // namespace curvidex_readers_test_session

@@ -529,11 +529,7 @@ TEST(CurvidexSocabim, CountUnitAnswerKeptForTheNextFile) {
   Session t;
   std::vector<bool> presets;
   bool answer = false;
-  t.cb.counts_per_second = [&](bool& cps, const std::string&) {
-    presets.push_back(cps);
-    cps = answer;
-    return true;
-  };
+  curvidex_readers_test_session::answer_count_unit(t.cb, presets, answer);
   const struct {
     bool answer;
     float y1, y2;

@@ -282,11 +282,7 @@ TEST(CurvidexXrdml, CountUnitAnswerKeptForTheNextFile) {
   Xrdml t;
   std::vector<bool> presets;
   bool answer = true;
-  t.cb.counts_per_second = [&](bool& cps, const std::string&) {
-    presets.push_back(cps);
-    cps = answer;
-    return true;
-  };
+  curvidex_readers_test_session::answer_count_unit(t.cb, presets, answer);
   const struct {
     bool answer;
     float y1;
