@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,51 +49,73 @@ std::string title_name(const std::string& name, bool padded) {
 // their line (0-based).
 using Replaced_Lines = std::vector<std::pair<size_t, std::string>>;
 
-// The first value of a free-format record (up to a comma or a blank), and
-// whether the record holds no other: only blanks follow it, or one comma
-// among blanks (a value separator at the end of the record; a second comma
-// would be a null value).
-std::string_view first_value(std::string_view line, bool& alone) {
-  const std::string_view t = trimmed(line);
-  const size_t end = t.find_first_of(", \t");
-  const std::string_view x = t.substr(0, end);
-  alone = true;
-  int commas = 0;
-  for (size_t i = x.size(); i < t.size() && alone; ++i) {
-    if (t[i] == ',') ++commas;
-    alone = commas <= 1 && (t[i] == ',' || t[i] == ' ' || t[i] == '\t');
+// One free-format read of the two values of a point, from line i on:
+// values separated by blanks or a comma (with blanks around it), a comma
+// first or two commas in a row giving a null value, a slash ending the
+// list, r*c giving r values c; it takes as many lines as it needs (blank
+// lines passed over) and leaves the rest of its last line unread.  The
+// values' texts go to `text` as "x,y" (a value null or not given: empty,
+// which the library's reader takes as one that does not read); i becomes
+// the line after the read.  False when only blank lines are left.
+bool free_format_point(const Unit_Lines& lines, size_t& i, size_t line_length, std::string& text) {
+  std::string_view items[2];
+  int n = 0;
+  bool comma = true;  // a comma now would be a null value
+  bool ended = false, any = false;
+  for (; i < lines.size() && n < 2 && !ended; ++i) {
+    const std::string_view line = lines[i].substr(0, line_length);
+    size_t k = 0;
+    while (k < line.size() && n < 2) {
+      const char c = line[k];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++k;
+        continue;
+      }
+      any = true;
+      if (c == ',') {
+        if (comma) items[n++] = std::string_view();
+        comma = true;
+        ++k;
+        continue;
+      }
+      if (c == '/') {
+        ended = true;
+        break;
+      }
+      const size_t e = std::min(line.size(), line.find_first_of(" \t\r,/", k));
+      const std::string_view value = line.substr(k, e - k);
+      k = e;
+      comma = false;
+      const size_t star = value.find('*');
+      const bool repeat = star != std::string_view::npos && star > 0 &&
+                          value.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos;
+      if (!repeat) {
+        items[n++] = value;
+        continue;
+      }
+      for (long r = std::strtol(std::string(value.substr(0, star)).c_str(), nullptr, 10); r > 0 && n < 2; --r)
+        items[n++] = value.substr(star + 1);
+    }
   }
-  return x;
+  if (!any) return false;
+  text.append(items[0]).append(",").append(items[1]).append("\n");
+  return true;
 }
 
 // The unit's lines from line from, those of `replaced` by their new text.
-// From line `points_from` on, lines of points read free-format, two values
-// a point: a blank line is passed over, and a line of one value (with or
-// without a comma after it) takes the second from the next line that holds
-// one (the rest of that line unread).
+// From line `points_from` on, the points, each read free-format, one line
+// of "x,y" a point.
 std::string text_replaced(const Reader_State& r, size_t from, const Replaced_Lines& replaced,
                           size_t points_from = size_t(-1), size_t line_length = 132) {
   std::string text;
   const Unit_Lines lines{r};
-  for (size_t i = from; i < lines.size(); ++i) {
-    if (i >= points_from) {
-      const std::string_view line = lines[i].substr(0, line_length);
-      if (trimmed(line).empty()) continue;
-      bool alone = false;
-      const std::string_view x = first_value(line, alone);
-      size_t j = i + 1;
-      while (alone && j < lines.size() && trimmed(lines[j].substr(0, line_length)).empty()) ++j;
-      if (alone && j < lines.size()) {
-        bool rest = false;
-        text.append(x).append(",").append(first_value(lines[j].substr(0, line_length), rest)).append("\n");
-        i = j;
-        continue;
-      }
-    }
+  for (size_t i = from; i < lines.size() && i < points_from; ++i) {
     const auto at = std::find_if(replaced.begin(), replaced.end(), [i](const auto& e) { return e.first == i; });
     text.append(at == replaced.end() ? lines[i] : std::string_view(at->second));
     text += '\n';
   }
+  for (size_t i = std::max(from, points_from); i < lines.size();)
+    if (!free_format_point(lines, i, line_length, text)) break;
   return text;
 }
 
@@ -173,9 +196,25 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
     if (status == 0) out = static_cast<float>(d);
     return true;
   };
-  const auto first_item = [](std::string_view v) {
+  // A free-format text item: between quotes (' or ", a doubled quote
+  // standing for one) or up to a blank, a comma or a slash; false for a
+  // null value or none (the value stays as it was).
+  const auto text_item = [](std::string_view v, std::string& item) {
     v = left_trimmed(v);
-    return v.substr(0, v.find_first_of(" ,"));
+    if (v.empty() || v[0] == ',' || v[0] == '/') return false;
+    item.clear();
+    if (v[0] != '\'' && v[0] != '"') {
+      item = v.substr(0, v.find_first_of(" \t,/"));
+      return true;
+    }
+    for (size_t k = 1; k < v.size(); ++k) {
+      if (v[k] == v[0]) {
+        if (k + 1 < v.size() && v[k + 1] == v[0]) ++k;
+        else break;
+      }
+      item += v[k];
+    }
+    return true;
   };
   bool monochromator = false, have_step = false;
   int n = 0;
@@ -186,8 +225,9 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
     if (starts_with(line, "SampleIdent,")) {
       p.state.legends.main_title = std::string(trimmed(udf_value(line, 12)));
     } else if (starts_with(line, "DiffrType,  ")) {
-      if (slot >= 1 && slot <= p.store.Diffractometer.size())
-        p.store.Diffractometer(slot) = std::string(first_item(udf_value(line, 12)).substr(0, 64));
+      std::string item;
+      if (slot >= 1 && slot <= p.store.Diffractometer.size() && text_item(udf_value(line, 12), item))
+        p.store.Diffractometer(slot) = item.substr(0, 64);
     } else if (starts_with(line, "LabdaAlpha1,")) {
       if (!real_of(udf_value(line, 12), r.lambda1, "LabdaAlpha1")) return;
       p.store.wavelength(slot) = r.lambda1;
@@ -196,7 +236,10 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
     } else if (starts_with(line, "RatioAlpha21,")) {
       if (!real_of(udf_value(line, 13), r.lambda_ratio, "RatioAlpha21")) return;
     } else if (starts_with(line, "MonochromatorUsed,")) {
-      monochromator = starts_with(first_item(udf_value(line, 18)).substr(0, 16), "YES");
+      // Set by a YES, cleared by no later line.
+      std::string item;
+      if (text_item(udf_value(line, 18), item) && starts_with(std::string_view(item).substr(0, 16), "YES"))
+        monochromator = true;
     } else if (starts_with(line, "DataAngleRange,")) {
       const std::string_view range = udf_value(line, 15);
       const size_t comma = range.find(',');

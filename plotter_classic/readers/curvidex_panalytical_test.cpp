@@ -99,19 +99,26 @@ TEST(CurvidexPanalytical, FilesEndingBeforeTheirDataAreErroneous) {
 // The UDF head's sample (the plot's title), its instrument (after
 // "DiffrType," and two blanks) and its
 // monochromator: YES makes the second wavelength the first, ratio 1; NO
-// keeps the file's LabdaAlpha2 and RatioAlpha21.
+// keeps the file's LabdaAlpha2 and RatioAlpha21.  Both are free-format
+// text items: quoted, the text inside the quotes, else one word ending at a
+// blank, a comma or a slash; a YES is not undone by a later line.
 TEST(CurvidexPanalytical, UdfInstrumentAndMonochromator) {
   const struct {
-    std::string head;
+    std::string head, instrument_line;
     const char* instrument;
     float lambda2, ratio;
-  } cases[] = {{"MonochromatorUsed, YES ,/\n", "PW3050", 1.5406f, 1.0f},
-               {"MonochromatorUsed, NO ,/\n", "PW3050", 1.54443f, 0.5f},
-               {"", "PW3050", 1.54443f, 0.5f}};
+  } cases[] = {{"MonochromatorUsed, YES ,/\n", "", "PW3050", 1.5406f, 1.0f},
+               {"MonochromatorUsed, NO ,/\n", "", "PW3050", 1.54443f, 0.5f},
+               {"", "", "PW3050", 1.54443f, 0.5f},
+               {"MonochromatorUsed, 'YES' ,/\n", "DiffrType,  'PW 3050/60',/", "PW 3050/60", 1.5406f, 1.0f},
+               {"MonochromatorUsed,YES,/\nMonochromatorUsed,NO,/\n", "DiffrType,  PW3050/60,/", "PW3050", 1.5406f,
+                1.0f},
+               {"MonochromatorUsed, 'NO YES' ,/\n", "DiffrType,  ,/", "", 1.54443f, 0.5f}};
   for (const auto& c : cases) {
     Session t(4, 4000);
     std::string text = udf(3501);
     text.insert(text.find("DataAngleRange"), c.head);
+    if (!c.instrument_line.empty()) text.replace(text.find("DiffrType,  PW3050,/"), 20, c.instrument_line);
     ASSERT_TRUE(t.read("q.udf", text, 13)) << t.last_box();
     EXPECT_EQ(t.p.store.Diffractometer(1), c.instrument) << c.head;
     EXPECT_EQ(t.p.state.legends.main_title, "quartz") << c.head;
@@ -279,6 +286,37 @@ TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
   EXPECT_FLOAT_EQ(d.p.store.Y(2, 1), 2.0f);
   EXPECT_FLOAT_EQ(d.p.store.Y(3, 1), 0.0f);
   EXPECT_TRUE(d.boxes.empty()) << d.last_box();
+}
+
+// Each CSV point is one free-format read of two values: blanks, tabs or a
+// comma between them, as many lines as it needs (blank lines passed over),
+// the rest of its last line unread; a null value (two commas, or a comma
+// first) and a value cut off by a slash are values that do not read (an
+// intensity 0, an X the range's start); 2*c is c twice.
+TEST(CurvidexPanalytical, CsvPointsAreFreeFormatReads) {
+  const std::string head = "Data angle range,10.02,10.04\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,I\n";
+  const struct {
+    const char* lines;
+    float x1, y1;
+  } cases[] = {
+      {"10.02 1234,\n10.04,5\n", 10.02f, 1234.0f},     {"10.02 1234 , 77\n10.04,5\n", 10.02f, 1234.0f},
+      {" 10.02\n 1234\n10.04,5\n", 10.02f, 1234.0f},   {"\t10.02\n\t1234\n10.04\t5\n", 10.02f, 1234.0f},
+      {"10.02,\n\n1234 99\n10.04,5\n", 10.02f, 1234.0f}, {"2*10.02\n10.04,5\n", 10.02f, 10.02f},
+      {"10.02,,1234\n10.04,5\n", 10.02f, 0.0f},        {"10.02/1234\n10.04,5\n", 10.02f, 0.0f},
+      {",1234\n10.04,5\n", 10.02f, 1234.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Session t;
+    ASSERT_TRUE(t.read("f.csv", head + c.lines, 13)) << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+    ASSERT_EQ(t.points(), 2);
+    EXPECT_NEAR(t.p.store.X(1, 1), c.x1, 1e-5f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), c.y1);
+    EXPECT_NEAR(t.p.store.sigY(1, 1), c.y1 == 1234.0f ? 35.1283f : c.y1 == 0.0f ? 1.0f : std::sqrt(c.y1), 1e-4f);
+    EXPECT_NEAR(t.p.store.X(2, 1), 10.04f, 1e-5f);
+    EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 5.0f);
+  }
 }
 
 // The wavelength lines of a JCP or CSV head set only their own value: the
