@@ -338,24 +338,28 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
           increase_maxpoints(p, n, cb.out);
           h.replaced.emplace_back(i, std::string(k.keyword) + (skip > 0 ? "," : "") + std::to_string(n));
         }
-        v[0] = n;
-        h.given[at][0] = status == 0;
+        if (status == 0) {
+          v[0] = n;
+          h.given[at][0] = true;
+        }
       } else {
         Value_Scanner sc{value};
         for (int j = 0; j < k.values && status == 0; ++j) {
           status = sc.next(v[size_t(j)]);
-          h.given[at][size_t(j)] = status == 0;
+          if (status == 0) h.given[at][size_t(j)] = true;
         }
       }
       if (status > 0) {
         read_error(p, cb, "Error reading the \"" + std::string(k.context) + "\" line");
         return false;
       }
+      // A value missing keeps the one in force: given by an earlier line
+      // of the file, else the slot's.
       if (status < 0) {
         const int slot = p.state.selection.nb_patterns;
-        h.replaced.emplace_back(i, k.values == 0 ? std::string(k.keyword) + (skip > 0 ? "," : "") +
-                                                       std::to_string(p.store.nombre_de_points(slot))
-                                                 : std::string());
+        const int count = h.given[at][0] ? static_cast<int>(v[0]) : p.store.nombre_de_points(slot);
+        h.replaced.emplace_back(
+            i, k.values == 0 ? std::string(k.keyword) + (skip > 0 ? "," : "") + std::to_string(count) : std::string());
       }
       break;
     }

@@ -584,8 +584,8 @@ namespace curvidex_panalytical_test {
 // A head value that is missing (the line ends before it) is the end of its
 // record, not an error: the file loads and the value keeps the one in force
 // (Cu K-alpha2 1.54439 A, International Tables Vol. C, 4.2.2; a scan range
-// not yet set, 0; the slot's count).  Of a range of two values only the
-// one given is taken.
+// not yet set, 0; the slot's count), or the one an earlier line of the
+// file gave.  Of a range of two values only the one given is taken.
 TEST(CurvidexPanalytical, MissingHeadValuesKeepTheValuesInForce) {
   const std::string jcp =
       "## TITLE= test\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n"
@@ -598,6 +598,7 @@ TEST(CurvidexPanalytical, MissingHeadValuesKeepTheValuesInForce) {
     int points;
     float lambda2, scan_start, scan_end;
     int count_in_force = 0;
+    float lambda1 = 1.5406f;
   } cases[] = {
       {"a.udf", udf(3501), "LabdaAlpha2,          1.54443,/", "LabdaAlpha2,,/", 3501, 1.54439f, 10.0f, 80.0f},
       {"b.udf", udf(3501), "LabdaAlpha2,          1.54443,/", "LabdaAlpha2,   ,/", 3501, 1.54439f, 10.0f, 80.0f},
@@ -606,6 +607,15 @@ TEST(CurvidexPanalytical, MissingHeadValuesKeepTheValuesInForce) {
       {"a.csv", csv, "K-Alpha2 wavelength,1.5444", "K-Alpha2 wavelength,", 2, 1.54439f, 10.02f, 10.04f},
       {"b.csv", csv, "Data angle range,10.02,10.04", "Data angle range,10.0000", 2, 1.5444f, 10.0f, 0.0f},
       {"c.csv", csv, "No. of points,2", "No. of points,", 1, 1.5444f, 10.02f, 10.04f, 1},
+      // A line without its value after one with it: the file's value stays.
+      {"c.jcp", jcp, "## NPOINTS= 5", "## NPOINTS= 5\n## NPOINTS=", 5, 1.54439f, 10.0f, 10.04f, 3},
+      {"d.jcp", jcp, "##$WAVELENGTH ALPHA1= 1.5406", "##$WAVELENGTH ALPHA1= 1.70000\n##$WAVELENGTH ALPHA1=", 5,
+       1.54439f, 10.0f, 10.04f, 0, 1.7f},
+      {"d.csv", csv, "No. of points,2", "No. of points,2\nNo. of points,", 2, 1.5444f, 10.02f, 10.04f, 1},
+      {"e.csv", csv, "K-Alpha2 wavelength,1.5444", "K-Alpha2 wavelength,1.5444\nK-Alpha2 wavelength,", 2, 1.5444f,
+       10.02f, 10.04f},
+      {"f.csv", csv, "Data angle range,10.02,10.04", "Data angle range,10.02,10.04\nData angle range,10.5,", 2,
+       1.5444f, 10.5f, 10.04f},
   };
   for (const auto& c : cases) {
     Session t(4, 4000);
@@ -621,7 +631,8 @@ TEST(CurvidexPanalytical, MissingHeadValuesKeepTheValuesInForce) {
     EXPECT_FLOAT_EQ(t.p.readers.lambda2, c.lambda2) << c.name;
     EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, c.scan_start) << c.name;
     EXPECT_FLOAT_EQ(t.p.state.scan.scan_end, c.scan_end) << c.name;
-    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f) << c.name;
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), c.lambda1) << c.name;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, c.lambda1) << c.name;
   }
 }
 
