@@ -30,11 +30,12 @@ struct Wavelength_Lines {
   bool alpha1 = false, alpha2 = false, ratio = false;
 };
 
-// The scan range a head gives (its start and end lines); a value it does
-// not give stays as it was.
+// The scan range a head gives (its start and end lines) and whether it
+// gives the step; a value it does not give stays as it was.
 struct Head_Range {
   bool start = false, end = false;
   float first = 0.0f, last = 0.0f;
+  bool step = true;
 };
 
 // The name a box title gives: trimmed, or (padded) as the 256-character
@@ -156,7 +157,7 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
   // The scan range is the head's, whatever X the data lines hold.
   if (range.start) p.state.scan.scan_start = range.first;
   if (range.end) p.state.scan.scan_end = range.last;
-  p.state.scan.scan_step = pat.step;
+  if (range.step) p.state.scan.scan_step = pat.step;
   r.NPTS = pat.npts;
   p.state.command.read_ok = true;
 }
@@ -410,7 +411,7 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
       }
   }
   const Head_Range range{h.given[3][0], h.given[3][1], static_cast<float>(h.values[3][0]),
-                         static_cast<float>(h.values[3][1])};
+                         static_cast<float>(h.values[3][1]), h.given[4][0]};
   // Lines of 132 characters; a data line that does not read does not stop
   // the points.
   korv::Panalytical_Options o;

@@ -204,24 +204,37 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadValuesThatDoNotRead) {
 // A .jcp file without a step value takes the step in force, here the 0.02
 // of a .udf file read before: each data line's points stand 0.02 apart
 // (10.00 .. 10.08, then 10.10 .. 10.18), and the step stays 0.02.  A file
-// that gives its step uses it.
+// that gives its step uses it.  A .csv file read between without its step
+// value leaves the step in force; one with its step sets it.
 TEST(CurvidexPanalytical, JcpWithoutStepTakesTheStepInForce) {
   const struct {
     const char* name;
     const char* deltax;
     float step;
-  } cases[] = {{"none.jcp", "", 0.02f}, {"empty.jcp", "## DELTAX=\n", 0.02f}, {"blank.jcp", "## DELTAX=   \n", 0.02f},
-               {"own.jcp", "## DELTAX= 0.01\n", 0.01f}};
+    const char* csv_step = nullptr;  // a CSV file read between, with this step line
+  } cases[] = {{"none.jcp", "", 0.02f},
+               {"empty.jcp", "## DELTAX=\n", 0.02f},
+               {"blank.jcp", "## DELTAX=   \n", 0.02f},
+               {"own.jcp", "## DELTAX= 0.01\n", 0.01f},
+               {"after_csv.jcp", "", 0.02f, ""},
+               {"after_csv_empty.jcp", "", 0.02f, "Scan step size,\n"},
+               {"after_csv_003.jcp", "", 0.03f, "Scan step size,0.03\n"}};
   const std::string line = "       1234       1234       1234       1234       1234\n";
   for (const auto& c : cases) {
     Session t(4, 4000);
     ASSERT_TRUE(t.read("q.udf", udf(3501), 13)) << t.last_box();
     ASSERT_FLOAT_EQ(t.p.state.scan.scan_step, 0.02f);
+    if (c.csv_step) {
+      const std::string csv = std::string("Data angle range,10.02,10.04\n") + c.csv_step +
+                              "No. of points,2\n[Scan points]\nAngle,I\n10.02,5\n10.04,6\n";
+      ASSERT_TRUE(t.read("between.csv", csv, 13)) << c.name << t.last_box();
+      EXPECT_FLOAT_EQ(t.p.state.scan.scan_step, c.step) << c.name;
+    }
     const std::string jcp = std::string("## TITLE= t\n## FIRSTX= 10.0\n## LASTX= 10.18\n") + c.deltax +
                             "## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n    10000" + line + "    10100" + line + "## END=\n";
     ASSERT_TRUE(t.read(c.name, jcp, 13)) << c.name << t.last_box();
     const int slot = t.patterns();
-    ASSERT_EQ(slot, 2) << c.name;
+    ASSERT_EQ(slot, c.csv_step ? 3 : 2) << c.name;
     ASSERT_EQ(t.points(slot), 10) << c.name;
     for (int k = 0; k < 5; ++k) {
       EXPECT_NEAR(t.p.store.X(1 + k, slot), 10.0f + float(k) * c.step, 1e-5f) << c.name << " point " << 1 + k;
