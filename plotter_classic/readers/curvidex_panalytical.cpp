@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -337,7 +338,6 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
         if (status == 0 && n > p.dims.MaxPoints) {
           n = p.dims.MaxPoints;
           increase_maxpoints(p, n, cb.out);
-          h.replaced.emplace_back(i, std::string(k.keyword) + (skip > 0 ? "," : "") + std::to_string(n));
         }
         if (status == 0) {
           v[0] = n;
@@ -353,6 +353,23 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
       if (status > 0) {
         read_error(p, cb, "Error reading the \"" + std::string(k.context) + "\" line");
         return false;
+      }
+      // A value read goes to the library's reader as plain numbers (a
+      // slash or a repeat count r*c read here as the free-format read does;
+      // a count cut to the store).
+      if (status == 0) {
+        std::string text(k.keyword);
+        text += skip > 0 ? "," : " ";
+        if (k.values == 0) {
+          text += std::to_string(n);
+        } else {
+          char b[32];
+          for (int j = 0; j < k.values; ++j) {
+            std::snprintf(b, sizeof b, "%s%.9g", j > 0 ? "," : "", v[size_t(j)]);
+            text += b;
+          }
+        }
+        h.replaced.emplace_back(i, std::move(text));
       }
       // A value missing keeps the one in force: given by an earlier line
       // of the file, else the slot's.

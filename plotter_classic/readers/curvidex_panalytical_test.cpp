@@ -332,6 +332,52 @@ TEST(CurvidexPanalytical, CsvPointsAreFreeFormatReads) {
   }
 }
 
+// The JCP and CSV head values are free-format reads: a slash ends the list
+// and r*c is c taken r times, as elsewhere in the file.  JCP: 10 points from
+// 10.00 by 0.02, so X(6) = 10.10 (the second line's start) and X(10) =
+// 10.18; CSV: 3 points, the range 10.02 to 10.06 by 0.02.
+TEST(CurvidexPanalytical, HeadValuesAreFreeFormatReads) {
+  const std::string jcp_line = "       1234       1234       1234       1234       1234\n";
+  const auto jcp = [&](const std::string& alpha1, const std::string& deltax, const std::string& npoints) {
+    return "## TITLE= t\n##$WAVELENGTH ALPHA1= " + alpha1 + "\n## FIRSTX= 10.0\n## DELTAX= " + deltax +
+           "\n## NPOINTS= " + npoints + "\n## XYDATA= X++<Y..Y>\n    10000" + jcp_line + "    10100" + jcp_line +
+           "## END=\n";
+  };
+  const auto csv = [](const std::string& range, const std::string& step, const std::string& count) {
+    return "K-Alpha1 wavelength,1.70\nData angle range," + range + "\nScan step size," + step + "\nNo. of points," +
+           count + "\n[Scan points]\nAngle,I\n10.02,5\n10.04,6\n10.06,7\n";
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    int points;
+    float step, scan_end;
+  } cases[] = {
+      {"a.jcp", jcp("1.70/", "0.02/", "10/"), 10, 0.02f, 0.0f},
+      {"b.jcp", jcp("1*1.70", "1*0.02", "1*10"), 10, 0.02f, 0.0f},
+      {"c.jcp", jcp("1.70 /", "0.02 /", "10 /"), 10, 0.02f, 0.0f},
+      {"a.csv", csv("10.02,10.06/", "0.02/", "3/"), 3, 0.02f, 10.06f},
+      {"b.csv", csv("2*10.02", "1*0.02", "1*3"), 3, 0.02f, 10.02f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session t;
+    ASSERT_TRUE(t.read(c.name, c.text, 13)) << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+    ASSERT_EQ(t.points(), c.points);
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_step, c.step);
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.70f);
+    if (c.points == 10) {
+      EXPECT_NEAR(t.p.store.X(6, 1), 10.10f, 1e-5f);
+      EXPECT_NEAR(t.p.store.X(10, 1), 10.18f, 1e-5f);
+    } else {
+      EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, 10.02f);
+      EXPECT_FLOAT_EQ(t.p.state.scan.scan_end, c.scan_end);
+      EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 7.0f);
+    }
+  }
+}
+
 // The wavelength lines of a JCP or CSV head set only their own value: the
 // values in force (Cu K-alpha1 1.54060 A, K-alpha2 1.54439 A, ratio 0.5,
 // International Tables Vol. C, 4.2.2) stay where the head has no line.
