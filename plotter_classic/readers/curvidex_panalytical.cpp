@@ -302,25 +302,53 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
 // by the key's place in keys.  The title line sets the plot's title when it
 // is read, a later one over an earlier one.
 namespace {
+// The current-file value a head line sets as it is read.
+enum class Head_Target { lambda1, lambda2, ratio, range, start, end, step, count };
 struct Head_Key {
   std::string_view keyword, context;
   int values;  // 1 or 2 reals; 0: one integer
+  Head_Target target;
 };
 struct Head_Values {
   std::vector<std::array<bool, 2>> given;
   std::vector<std::array<double, 2>> values;
   Replaced_Lines replaced;
+  // A count above the store read after the data block: its box has cleared
+  // read_ok, which no later line sets again.
+  bool cut_after_block = false;
 };
 bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t from, size_t skip,
                       std::string_view data, std::string_view title, std::span<const Head_Key> keys,
-                      Head_Values& h) {
+                      Head_Values& h, std::string_view block = {}) {
   const Unit_Lines lines{p.readers};
   h.given.assign(keys.size(), {false, false});
   h.values.assign(keys.size(), {0.0, 0.0});
   h.replaced.clear();
+  h.cut_after_block = false;
+  const int slot = p.state.selection.nb_patterns;
+  Scan_State& scan = p.state.scan;
+  // Each value read is in force at once, also when a later line fails.
+  const auto store = [&](Head_Target t, int j, double d) {
+    const float f = static_cast<float>(d);
+    switch (t) {
+      case Head_Target::lambda1:
+        p.readers.lambda1 = f;
+        p.store.wavelength(slot) = f;
+        break;
+      case Head_Target::lambda2: p.readers.lambda2 = f; break;
+      case Head_Target::ratio: p.readers.lambda_ratio = f; break;
+      case Head_Target::range: (j == 0 ? scan.scan_start : scan.scan_end) = f; break;
+      case Head_Target::start: scan.scan_start = f; break;
+      case Head_Target::end: scan.scan_end = f; break;
+      case Head_Target::step: scan.scan_step = f; break;
+      case Head_Target::count: break;
+    }
+  };
+  bool after_block = false;
   for (size_t i = from; i < lines.size(); ++i) {
     const std::string_view line = lines[i].substr(0, 132);
     if (starts_with(line, data)) break;
+    if (!block.empty() && starts_with(line, block)) after_block = true;
     if (starts_with(line, title)) {
       p.state.legends.main_title = std::string(trimmed(line.substr(std::min(line.size(), title.size() + skip))));
       continue;
@@ -338,6 +366,7 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
         if (status == 0 && n > p.dims.MaxPoints) {
           n = p.dims.MaxPoints;
           increase_maxpoints(p, n, cb.out);
+          h.cut_after_block = h.cut_after_block || after_block;
         }
         if (status == 0) {
           v[0] = n;
@@ -347,7 +376,10 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
         Value_Scanner sc{value};
         for (int j = 0; j < k.values && status == 0; ++j) {
           status = sc.next(v[size_t(j)]);
-          if (status == 0) h.given[at][size_t(j)] = true;
+          if (status == 0) {
+            h.given[at][size_t(j)] = true;
+            store(k.target, j, v[size_t(j)]);
+          }
         }
       }
       if (status > 0) {
@@ -374,7 +406,6 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
       // A value missing keeps the one in force: given by an earlier line
       // of the file, else the slot's.
       if (status < 0) {
-        const int slot = p.state.selection.nb_patterns;
         const int count = h.given[at][0] ? static_cast<int>(v[0]) : p.store.nombre_de_points(slot);
         h.replaced.emplace_back(
             i, k.values == 0 ? std::string(k.keyword) + (skip > 0 ? "," : "") + std::to_string(count) : std::string());
@@ -388,15 +419,17 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
 
 // A .jcp file reads its own head.
 void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
-  static constexpr Head_Key keys[] = {{"##$WAVELENGTH ALPHA1=", "##$WAVELENGTH ALPHA1=", 1},
-                                      {"##$WAVELENGTH ALPHA2=", "##$WAVELENGTH ALPHA2=", 1},
-                                      {"##$INTENSITY RATIO ALPHA2/ALPHA1=", "##$INTENSITY RATIO ALPHA2/ALPHA1=", 1},
-                                      {"## FIRSTX=", "## FIRSTX=", 1},
-                                      {"## LASTX= ", "## LASTX=", 1},
-                                      {"## DELTAX=", "## DELTAX=", 1},
-                                      {"## NPOINTS=", "## NPOINTS=", 0}};
+  using T = Head_Target;
+  static constexpr Head_Key keys[] = {
+      {"##$WAVELENGTH ALPHA1=", "##$WAVELENGTH ALPHA1=", 1, T::lambda1},
+      {"##$WAVELENGTH ALPHA2=", "##$WAVELENGTH ALPHA2=", 1, T::lambda2},
+      {"##$INTENSITY RATIO ALPHA2/ALPHA1=", "##$INTENSITY RATIO ALPHA2/ALPHA1=", 1, T::ratio},
+      {"## FIRSTX=", "## FIRSTX=", 1, T::start},
+      {"## LASTX= ", "## LASTX=", 1, T::end},
+      {"## DELTAX=", "## DELTAX=", 1, T::step},
+      {"## NPOINTS=", "## NPOINTS=", 0, T::count}};
   Head_Values h;
-  if (!head_values_read(p, cb, 0, 0, "## END=", "## TITLE=", keys, h)) return;
+  if (!head_values_read(p, cb, 0, 0, "## END=", "## TITLE=", keys, h, "## XYDATA= X++<Y..Y>")) return;
   const Head_Range range{h.given[3][0], h.given[4][0], static_cast<float>(h.values[3][0]),
                          static_cast<float>(h.values[4][0])};
   // A data line that does not read does not stop the block.
@@ -406,14 +439,16 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
   o.jcp_step = p.state.scan.scan_step;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
             true, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced, true);
+  if (h.cut_after_block) p.state.command.read_ok = false;
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
-  static constexpr Head_Key keys[] = {{"K-Alpha1 wavelength", "K-Alpha1 wavelength", 1},
-                                      {"K-Alpha2 wavelength", "K-Alpha2 wavelength", 1},
-                                      {"Ratio K-Alpha2/K-Alpha1", "Ratio K-Alpha2/K-Alpha1", 1},
-                                      {"Data angle range", "Data angle range", 2},
-                                      {"Scan step size", "Scan step size", 1},
-                                      {"No. of points", "No. of points", 0}};
+  using T = Head_Target;
+  static constexpr Head_Key keys[] = {{"K-Alpha1 wavelength", "K-Alpha1 wavelength", 1, T::lambda1},
+                                      {"K-Alpha2 wavelength", "K-Alpha2 wavelength", 1, T::lambda2},
+                                      {"Ratio K-Alpha2/K-Alpha1", "Ratio K-Alpha2/K-Alpha1", 1, T::ratio},
+                                      {"Data angle range", "Data angle range", 2, T::range},
+                                      {"Scan step size", "Scan step size", 1, T::step},
+                                      {"No. of points", "No. of points", 0, T::count}};
   Head_Values h;
   if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", "Title 1", keys, h)) return;
   // The points, read free-format, start on the line after the column line

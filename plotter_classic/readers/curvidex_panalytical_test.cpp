@@ -378,6 +378,46 @@ TEST(CurvidexPanalytical, HeadValuesAreFreeFormatReads) {
   }
 }
 
+// A JCP or CSV head value is in force once its line is read, also when the
+// file then fails: after a .udf of step 0.02, a failing file of step 0.05
+// and wavelength 1.78897 (Co K-alpha1, International Tables Vol. C,
+// 4.2.2) leaves both, so a .jcp without a step spaces its points 0.05:
+// X(10) = 10.10 + 4 x 0.05 = 10.30.  A count above the store read after
+// the JCP data block gives its box and the load is given up.
+TEST(CurvidexPanalytical, HeadValuesReadBeforeAFailureStayInForce) {
+  const std::string line = "       1234       1234       1234       1234       1234\n";
+  const std::string nostep = "## TITLE= t\n## FIRSTX= 10.0\n## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n    10000" + line +
+                             "    10100" + line + "## END=\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } failing[] = {
+      {"fail.csv", "K-Alpha1 wavelength,1.78897\nScan step size,0.05\nNo. of points,2\n"},  // no [Scan points]
+      {"fail.jcp", "## TITLE= t\n##$WAVELENGTH ALPHA1= 1.78897\n## DELTAX= 0.05\n## LASTX= x\n"},
+  };
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.name);
+    Session t(4, 4000);
+    ASSERT_TRUE(t.read("q.udf", udf(3501), 13)) << t.last_box();
+    EXPECT_FALSE(t.read(c.name, c.text, 13));
+    EXPECT_EQ(t.patterns(), 1);
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_step, 0.05f);
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, 1.78897f);
+    ASSERT_TRUE(t.read("nostep.jcp", nostep, 13)) << t.last_box();
+    ASSERT_EQ(t.patterns(), 2);
+    EXPECT_NEAR(t.p.store.X(10, 2), 10.30f, 1e-5f);
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 1.78897f);
+  }
+  Session late(4, 100);
+  EXPECT_FALSE(late.read("late.jcp",
+                         "## TITLE= t\n## FIRSTX= 10.0\n## DELTAX= 0.01\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n    10000" +
+                             line + "## NPOINTS= 900000000\n## END=\n",
+                         13));
+  ASSERT_EQ(late.boxes.size(), 1u);
+  EXPECT_NE(late.boxes[0].find("! NPTS = 100. Please increase MaxPoints"), std::string::npos) << late.boxes[0];
+  EXPECT_EQ(late.patterns(), 0);
+}
+
 // The wavelength lines of a JCP or CSV head set only their own value: the
 // values in force (Cu K-alpha1 1.54060 A, K-alpha2 1.54439 A, ratio 0.5,
 // International Tables Vol. C, 4.2.2) stay where the head has no line.
