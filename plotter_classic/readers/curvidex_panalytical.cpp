@@ -428,6 +428,9 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
       {"## LASTX= ", "## LASTX=", 1, T::end},
       {"## DELTAX=", "## DELTAX=", 1, T::step},
       {"## NPOINTS=", "## NPOINTS=", 0, T::count}};
+  // The step in force when the reading starts: a "## DELTAX=" line after
+  // the data block does not space its points.
+  const float step_in_force = p.state.scan.scan_step;
   Head_Values h;
   if (!head_values_read(p, cb, 0, 0, "## END=", "## TITLE=", keys, h, "## XYDATA= X++<Y..Y>")) return;
   const Head_Range range{h.given[3][0], h.given[4][0], static_cast<float>(h.values[3][0]),
@@ -435,8 +438,9 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
   // A data line that does not read does not stop the block.
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
-  // No step given: the one in force spaces the points of a data line.
-  o.jcp_step = p.state.scan.scan_step;
+  // No step given before the block: the one in force spaces the points of
+  // a data line.
+  o.jcp_step = step_in_force;
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
             true, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced, true);
   if (h.cut_after_block) p.state.command.read_ok = false;

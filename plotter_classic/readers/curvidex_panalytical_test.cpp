@@ -204,18 +204,23 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadValuesThatDoNotRead) {
 // A .jcp file without a step value takes the step in force, here the 0.02
 // of a .udf file read before: each data line's points stand 0.02 apart
 // (10.00 .. 10.08, then 10.10 .. 10.18), and the step stays 0.02.  A file
-// that gives its step uses it.  A .csv file read between without its step
-// value leaves the step in force; one with its step sets it.
+// that gives its step uses it; a step line after the data block does not
+// space its points, and is the step after the file.  A .csv file read
+// between without its step value leaves the step in force; one with its
+// step sets it.
 TEST(CurvidexPanalytical, JcpWithoutStepTakesTheStepInForce) {
   const struct {
     const char* name;
     const char* deltax;
     float step;
     const char* csv_step = nullptr;  // a CSV file read between, with this step line
+    const char* after = "";          // lines after the data block
+    float final_step = 0.0f;         // the step after the file, when not `step`
   } cases[] = {{"none.jcp", "", 0.02f},
                {"empty.jcp", "## DELTAX=\n", 0.02f},
                {"blank.jcp", "## DELTAX=   \n", 0.02f},
                {"own.jcp", "## DELTAX= 0.01\n", 0.01f},
+               {"late.jcp", "", 0.02f, nullptr, "## DELTAX= 0.05\n", 0.05f},
                {"after_csv.jcp", "", 0.02f, ""},
                {"after_csv_empty.jcp", "", 0.02f, "Scan step size,\n"},
                {"after_csv_003.jcp", "", 0.03f, "Scan step size,0.03\n"}};
@@ -231,7 +236,7 @@ TEST(CurvidexPanalytical, JcpWithoutStepTakesTheStepInForce) {
       EXPECT_FLOAT_EQ(t.p.state.scan.scan_step, c.step) << c.name;
     }
     const std::string jcp = std::string("## TITLE= t\n## FIRSTX= 10.0\n## LASTX= 10.18\n") + c.deltax +
-                            "## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n    10000" + line + "    10100" + line + "## END=\n";
+                            "## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n    10000" + line + "    10100" + line + c.after + "## END=\n";
     ASSERT_TRUE(t.read(c.name, jcp, 13)) << c.name << t.last_box();
     const int slot = t.patterns();
     ASSERT_EQ(slot, c.csv_step ? 3 : 2) << c.name;
@@ -240,7 +245,7 @@ TEST(CurvidexPanalytical, JcpWithoutStepTakesTheStepInForce) {
       EXPECT_NEAR(t.p.store.X(1 + k, slot), 10.0f + float(k) * c.step, 1e-5f) << c.name << " point " << 1 + k;
       EXPECT_NEAR(t.p.store.X(6 + k, slot), 10.1f + float(k) * c.step, 1e-5f) << c.name << " point " << 6 + k;
     }
-    EXPECT_FLOAT_EQ(t.p.state.scan.scan_step, c.step) << c.name;
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_step, c.final_step > 0.0f ? c.final_step : c.step) << c.name;
   }
 }
 
