@@ -33,6 +33,10 @@ TEST(CurvidexPanalytical, UdfRangeAndBlock) {
   EXPECT_FLOAT_EQ(t.p.store.sigY(3501, 1), 1.0f);  // a zero intensity
   EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
   EXPECT_EQ(t.p.store.PV_Format(1), 13);
+  // A file named ".udf" has the extension "udf".
+  Session d(4, 4000);
+  ASSERT_TRUE(d.read(".udf", udf(3501), 13)) << d.last_box();
+  EXPECT_EQ(d.points(), 3501);
   // A short block still loads, the points it lacks at zero.
   Session s(4, 4000);
   ASSERT_TRUE(s.read("q.udf", udf(3000), 13)) << s.last_box();

@@ -506,16 +506,18 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   sel.calc_pattern = 0;
 
   // 6. Sub-formats: the flags come from this file's extension; a name
-  // without one keeps them as they stand for codes 9 and 15, and is an old
-  // Philips file for code 13, whatever was loaded before.
+  // without one (no "." in its own part) keeps them as they stand for codes
+  // 9 and 15, and is an old Philips file for code 13, whatever was loaded
+  // before.
   const bool checked = code == 9 || code == 13 || code == 15;
-  const std::string ext = checked ? file_extension(r.data_file_name) : std::string();
-  if (!checked || !ext.empty() || code == 13) {
+  bool has_dot = false;
+  const std::string ext = checked ? file_extension(r.data_file_name, &has_dot) : std::string();
+  if (!checked || has_dot || code == 13) {
     k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
     k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
   }
   if (checked) {
-    bool ok = ext.empty();
+    bool ok = !has_dot;
     struct Ext {
       int code;
       const char* ext;

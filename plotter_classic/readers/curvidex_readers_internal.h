@@ -43,9 +43,14 @@ inline std::string uppered(std::string_view s) {
   return o;
 }
 
-// The lower-cased extension of a file name, without its dot ("" without one).
-inline std::string file_extension(std::string_view name) {
-  return lowered(korv::extension_of(trimmed(name), false));
+// The lower-cased extension of a file name: the text after the last "." of
+// its own part (".udf" gives "udf", "scan." an empty one); has_dot, when
+// given, tells whether that part holds a "." at all.
+inline std::string file_extension(std::string_view name, bool* has_dot = nullptr) {
+  const std::string_view part = korv::file_part(trimmed(name));
+  const size_t dot = part.rfind('.');
+  if (has_dot) *has_dot = dot != std::string_view::npos;
+  return dot == std::string_view::npos ? std::string() : lowered(part.substr(dot + 1));
 }
 
 // The lines of the open data unit.

@@ -60,9 +60,13 @@ TEST(CurvidexDispatcher, ExtensionsOfTheSubFormatCodes) {
     bool compatible;
   };
   // Only a refusal by extension shows "not compatible"; an accepted
-  // extension whose reader is not here is refused by name.
+  // extension whose reader is not here is refused by name.  The extension
+  // is the text after the last "." of the file's own part: "scan." has an
+  // empty one and ".scan" the extension "scan", neither of them "none".
   const Case cases[] = {{"scan.xrdml2", 13, false}, {"data.udf", 15, false}, {"a.txt", 9, false},
-                        {"scan.XRDML", 13, true},   {"r.asc", 15, true},     {"u.uxd", 9, true}};
+                        {"scan.XRDML", 13, true},   {"r.asc", 15, true},     {"u.uxd", 9, true},
+                        {"scan.", 13, false},       {".scan", 13, false},    {"q.", 9, false},
+                        {"q.", 15, false},          {".XRDML", 13, true}};
   for (const Case& c : cases) {
     Session t;
     const std::string f = t.file(c.name, "10 20\n");
