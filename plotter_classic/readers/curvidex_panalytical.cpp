@@ -51,56 +51,72 @@ std::string title_name(const std::string& name, bool padded) {
 // their line (0-based).
 using Replaced_Lines = std::vector<std::pair<size_t, std::string>>;
 
-// One free-format read of the two values of a point, from line i on:
-// values separated by blanks or a comma (with blanks around it), a comma
-// first or two commas in a row giving a null value, a slash ending the
-// list, r*c giving r values c; it takes as many lines as it needs (blank
-// lines passed over) and leaves the rest of its last line unread.  The
-// values' texts go to `text` as "x,y" (a value null or not given: empty,
-// which the library's reader takes as one that does not read); i becomes
-// the line after the read.  False when only blank lines are left.
-bool free_format_point(const Unit_Lines& lines, size_t& i, size_t line_length, std::string& text) {
-  std::string_view items[2];
+// The items of a free-format read, one record at a time, as far as `want`
+// of them: values separated by blanks or a comma (with blanks around it); a
+// comma first, or two in a row, is a null item (its variable keeps its
+// value); a slash ends the list; r*c is c taken r times (r* r null items).
+struct Free_Items {
+  std::string_view item[2];
+  bool null[2] = {false, false};
   int n = 0;
-  bool comma = true;  // a comma now would be a null value
+  bool comma = true;  // a comma now would be a null item
   bool ended = false, any = false;
-  for (; i < lines.size() && n < 2 && !ended; ++i) {
-    const std::string_view line = lines[i].substr(0, line_length);
-    size_t k = 0;
-    while (k < line.size() && n < 2) {
-      const char c = line[k];
-      if (c == ' ' || c == '\t' || c == '\r') {
-        ++k;
-        continue;
+  void take(std::string_view line, int want);
+};
+
+void Free_Items::take(std::string_view line, int want) {
+  size_t k = 0;
+  while (k < line.size() && n < want && !ended) {
+    const char c = line[k];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++k;
+      continue;
+    }
+    any = true;
+    if (c == ',') {
+      if (comma) {
+        null[n] = true;
+        item[n++] = std::string_view();
       }
-      any = true;
-      if (c == ',') {
-        if (comma) items[n++] = std::string_view();
-        comma = true;
-        ++k;
-        continue;
-      }
-      if (c == '/') {
-        ended = true;
-        break;
-      }
-      const size_t e = std::min(line.size(), line.find_first_of(" \t\r,/", k));
-      const std::string_view value = line.substr(k, e - k);
-      k = e;
-      comma = false;
-      const size_t star = value.find('*');
-      const bool repeat = star != std::string_view::npos && star > 0 &&
-                          value.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos;
-      if (!repeat) {
-        items[n++] = value;
-        continue;
-      }
-      for (long r = std::strtol(std::string(value.substr(0, star)).c_str(), nullptr, 10); r > 0 && n < 2; --r)
-        items[n++] = value.substr(star + 1);
+      comma = true;
+      ++k;
+      continue;
+    }
+    if (c == '/') {
+      ended = true;
+      break;
+    }
+    const size_t e = std::min(line.size(), line.find_first_of(" \t\r,/", k));
+    const std::string_view value = line.substr(k, e - k);
+    k = e;
+    comma = false;
+    const size_t star = value.find('*');
+    const bool repeat = star != std::string_view::npos && star > 0 &&
+                        value.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos;
+    if (!repeat) {
+      null[n] = false;
+      item[n++] = value;
+      continue;
+    }
+    const std::string_view repeated = value.substr(star + 1);
+    for (long r = std::strtol(std::string(value.substr(0, star)).c_str(), nullptr, 10); r > 0 && n < want; --r) {
+      null[n] = repeated.empty();
+      item[n++] = repeated;
     }
   }
-  if (!any) return false;
-  text.append(items[0]).append(",").append(items[1]).append("\n");
+}
+
+// One free-format read of the two values of a point, from line i on, over
+// as many lines as it needs (blank lines passed over), the rest of its
+// last line unread.  The values' texts go to `text` as "x,y" (a value null
+// or not given: empty, which the library's reader takes as one that does
+// not read); i becomes the line after the read.  False when only blank
+// lines are left.
+bool free_format_point(const Unit_Lines& lines, size_t& i, size_t line_length, std::string& text) {
+  Free_Items it;
+  for (; i < lines.size() && it.n < 2 && !it.ended; ++i) it.take(lines[i].substr(0, line_length), 2);
+  if (!it.any) return false;
+  text.append(it.item[0]).append(",").append(it.item[1]).append("\n");
   return true;
 }
 
@@ -345,10 +361,22 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
     }
   };
   bool after_block = false;
+  int block_count = 0;    // the count the data block will read
+  size_t data_lines = 0;  // lines of the data block still to pass over
   for (size_t i = from; i < lines.size(); ++i) {
+    if (data_lines > 0) {
+      --data_lines;
+      continue;
+    }
     const std::string_view line = lines[i].substr(0, 132);
     if (starts_with(line, data)) break;
-    if (!block.empty() && starts_with(line, block)) after_block = true;
+    // The data block's lines, ceil(N/5) of them and at least one, are no
+    // head lines whatever they hold.
+    if (!block.empty() && starts_with(line, block)) {
+      after_block = true;
+      data_lines = static_cast<size_t>(std::max(1, (block_count + 4) / 5));
+      continue;
+    }
     if (starts_with(line, title)) {
       p.state.legends.main_title = std::string(trimmed(line.substr(std::min(line.size(), title.size() + skip))));
       continue;
@@ -358,42 +386,51 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
       if (!starts_with(line, k.keyword)) continue;
       const std::string_view value = line.substr(std::min(line.size(), k.keyword.size() + skip));
       std::array<double, 2>& v = h.values[at];
-      int n = 0, status = 0;
-      if (k.values == 0) {
-        status = korv::io::read_list_int(value, n);
+      const int want = std::max(1, k.values);
+      Free_Items it;
+      it.take(value, want);
+      bool all = it.n == want, bad = false;
+      int n = 0;
+      for (int j = 0; j < it.n && !bad; ++j) {
+        if (it.null[j]) {
+          all = false;
+          continue;
+        }
+        if (k.values == 0) {
+          bad = korv::io::read_list_int(it.item[j], n) != 0;
+          continue;
+        }
+        double d = 0.0;
+        bad = korv::io::read_list_real(it.item[j], d) != 0;
+        if (bad) break;
+        v[size_t(j)] = d;
+        h.given[at][size_t(j)] = true;
+        store(k.target, j, d);
+      }
+      if (bad) {
+        read_error(p, cb, "Error reading the \"" + std::string(k.context) + "\" line");
+        return false;
+      }
+      if (k.values == 0 && all) {
         // A count beyond the store: said at its line, and the first
         // MaxPoints points read.
-        if (status == 0 && n > p.dims.MaxPoints) {
+        if (n > p.dims.MaxPoints) {
           n = p.dims.MaxPoints;
           increase_maxpoints(p, n, cb.out);
           h.cut_after_block = h.cut_after_block || after_block;
         }
-        if (status == 0) {
-          v[0] = n;
-          h.given[at][0] = true;
-        }
-      } else {
-        Value_Scanner sc{value};
-        for (int j = 0; j < k.values && status == 0; ++j) {
-          status = sc.next(v[size_t(j)]);
-          if (status == 0) {
-            h.given[at][size_t(j)] = true;
-            store(k.target, j, v[size_t(j)]);
-          }
-        }
+        v[0] = n;
+        h.given[at][0] = true;
       }
-      if (status > 0) {
-        read_error(p, cb, "Error reading the \"" + std::string(k.context) + "\" line");
-        return false;
-      }
-      // A value read goes to the library's reader as plain numbers (a
-      // slash or a repeat count r*c read here as the free-format read does;
-      // a count cut to the store).
-      if (status == 0) {
-        std::string text(k.keyword);
-        text += skip > 0 ? "," : " ";
+      // A line whose values are all read goes to the library's reader as
+      // plain numbers (a slash, a null or a repeat count r*c read here as
+      // the free-format read does; a count cut to the store).
+      std::string text;
+      if (all) {
+        text = std::string(k.keyword) + (skip > 0 ? "," : " ");
         if (k.values == 0) {
           text += std::to_string(n);
+          block_count = n;
         } else {
           char b[32];
           for (int j = 0; j < k.values; ++j) {
@@ -401,15 +438,16 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
             text += b;
           }
         }
-        h.replaced.emplace_back(i, std::move(text));
-      }
-      // A value missing keeps the one in force: given by an earlier line
-      // of the file, else the slot's.
-      if (status < 0) {
+      } else if (k.values == 0) {
+        // A count missing keeps the one in force: given by an earlier line
+        // of the file, else the slot's.
         const int count = h.given[at][0] ? static_cast<int>(v[0]) : p.store.nombre_de_points(slot);
-        h.replaced.emplace_back(
-            i, k.values == 0 ? std::string(k.keyword) + (skip > 0 ? "," : "") + std::to_string(count) : std::string());
+        text = std::string(k.keyword) + (skip > 0 ? "," : "") + std::to_string(count);
+        block_count = count;
       }
+      // A real missing: the line is not the library's (the values read from
+      // it are in force already).
+      h.replaced.emplace_back(i, std::move(text));
       break;
     }
   }
@@ -493,11 +531,14 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
   const int first = sel.nb_patterns;
   std::string line;
   // Each item is read by its own free-format read, on its own line.
+  // A null item (a comma first, or a slash) leaves v as it was.
   auto item = [&](double& v, const char* what) {
     while (next_data_line(p, line)) {
       if (blank(line)) continue;
-      Value_Scanner sc{line};
-      if (sc.next(v) == 0) return true;
+      Free_Items it;
+      it.take(line, 1);
+      if (it.n == 0 || it.null[0]) return true;
+      if (korv::io::read_list_real(it.item[0], v) == 0) return true;
       read_error(p, cb, "Error reading line " + std::to_string(r.unit_next) + ": " + what);
       return false;
     }
@@ -506,13 +547,14 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
   };
   int blocks = 0;
   int last_block = 1;  // the block number of the last block read
+  // A block's items; a null one keeps the value of the block before.
+  double m = 0, b = 0, monitor = 0, start = 0, end = 0;
   for (;;) {
     // The end of the file before a block's first item ends the file.
     size_t at = r.unit_next;
     const Unit_Lines lines{r};
     while (at < lines.size() && blank(lines[at])) ++at;
     if (at >= lines.size()) break;
-    double m = 0, b = 0, monitor = 0, start = 0, end = 0;
     if (!item(m, "point count") || !item(b, "block number") || !item(monitor, "monitor") || !item(start, "start") ||
         !item(end, "end"))
       return;
@@ -537,7 +579,7 @@ void data_old_philips(curvidex_params& p, const Reader_Callbacks& cb) {
     const int col = q > 1 && p.store.sigY.extent(2) >= q ? q : 1;
     if (col > 1) r.sigmas_in_place = true;
     for (int i = 1; i <= n; ++i) {
-      double y = 0.0;
+      double y = 0.0;  // a null intensity is 0, not what the store held
       if (!item(y, "intensities")) return;
       if (i > kept) continue;
       p.store.X(i, q) = x0 + static_cast<float>(i - 1) * step;

@@ -427,6 +427,66 @@ TEST(CurvidexPanalytical, HeadValuesReadBeforeAFailureStayInForce) {
   EXPECT_EQ(late.patterns(), 0);
 }
 
+// The lines of a JCP data block, ceil(N/5) of them, are data lines whatever
+// they hold: with "## NPOINTS= 17" and three data lines, a fourth line
+// "## FIRSTX= 200.0" or "## END=" is the block's last line (its X does not
+// read: the point before plus the step), and the head lines after it are
+// read.  A null head value (a comma first) keeps
+// the value in force.
+TEST(CurvidexPanalytical, JcpDataBlockLinesAreNoHeadLines) {
+  const std::string line = "       1234       1234       1234       1234       1234\n";
+  const std::string head = "## TITLE= JCP sample\n## FIRSTX= 10.0\n## DELTAX= 0.01\n## NPOINTS= 17\n"
+                           "## XYDATA= X++<Y..Y>\n    10000" + line + "    10050" + line + "    10100" + line;
+  const struct {
+    const char* name;
+    std::string tail;
+    const char* title;
+    float scan_start;
+  } cases[] = {
+      {"firstx.jcp", "## FIRSTX= 200.0\n## END=\n", " JCP sample", 10.0f},
+      {"title.jcp", "## TITLE= late title\n## END=\n", " JCP sample", 10.0f},
+      {"end.jcp", "## END=\n## TITLE= after end\n## FIRSTX= 20.0\n## END=\n", " after end", 20.0f},
+      {"npoints.jcp", "## NPOINTS= 500\n## END=\n", " JCP sample", 10.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session t(4, 100);
+    ASSERT_TRUE(t.read(c.name, head + c.tail, 13)) << t.last_box();
+    EXPECT_TRUE(t.boxes.empty()) << t.last_box();
+    ASSERT_EQ(t.points(), 17);
+    EXPECT_EQ(t.p.state.legends.main_title, c.title);
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, c.scan_start);
+    EXPECT_NEAR(t.p.store.X(15, 1), 10.14f, 1e-5f);
+    EXPECT_NEAR(t.p.store.X(16, 1), 10.15f, 1e-5f);
+  }
+  // Null values: the wavelength and the range's start in force stay.
+  const struct {
+    const char* name;
+    std::string text;
+    float scan_start, scan_end;
+  } nulls[] = {
+      {"n.jcp", "##$WAVELENGTH ALPHA1=,1.2\n## FIRSTX= ,9.0\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n    10000" + line +
+                    "## END=\n",
+       4.0f, 0.0f},
+      {"n.csv", "K-Alpha1 wavelength,,1.2\nData angle range,,10.06\nNo. of points,,7\n[Scan points]\nAngle,I\n10.02,5\n",
+       4.0f, 10.06f},
+  };
+  for (const auto& c : nulls) {
+    SCOPED_TRACE(c.name);
+    Session t;
+    t.p.state.scan.scan_start = 4.0f;
+    t.p.store.nombre_de_points(1) = 1;
+    const float lambda1 = t.p.readers.lambda1;
+    ASSERT_TRUE(t.read(c.name, c.text, 13)) << t.last_box();
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, lambda1);
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, c.scan_start);
+    EXPECT_FLOAT_EQ(t.p.state.scan.scan_end, c.scan_end);
+    if (c.name[2] == 'c') {
+      EXPECT_EQ(t.points(), 1);  // the slot's count
+    }
+  }
+}
+
 // The wavelength lines of a JCP or CSV head set only their own value: the
 // values in force (Cu K-alpha1 1.54060 A, K-alpha2 1.54439 A, ratio 0.5,
 // International Tables Vol. C, 4.2.2) stay where the head has no line.
@@ -524,6 +584,25 @@ TEST(CurvidexPhilips, BlocksNameEveryPatternAsAScan) {
       << t.last_box();
   ASSERT_EQ(t.patterns(), 3);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(t.p.store.data_file_features(i).short_name, "scan_#" + std::to_string(i)) << i;
+}
+
+// Each item of an old Philips file is its own free-format read: a null
+// item (a lone comma or slash) keeps the value before it, the block before's
+// for a count, and is 0 for an intensity (not what the store held).  Block
+// 2 takes m = 4 again: 5 points from 3.0 to 4.0 by 1/3.5.
+TEST(CurvidexPhilips, NullItemsKeepTheValueBefore) {
+  Session t;
+  t.p.store.Y(2, 1) = 99.0f;  // left by an earlier file
+  ASSERT_TRUE(t.read("SCAN09", "4\n1\n1000\n10\n20\n4\n/\n,25\n25\n36\n,\n2\n500\n30\n40\n1\n0\n7\n8\n9\n", 13))
+      << t.last_box();
+  ASSERT_EQ(t.patterns(), 2);
+  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 4.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 0.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 0.0f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(4, 1), 25.0f);
+  ASSERT_EQ(t.points(2), 5);
+  EXPECT_NEAR(t.p.store.X(5, 2), 3.0f + 4.0f / 3.5f, 1e-5f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(5, 2), 9.0f);
 }
 
 TEST(CurvidexPhilips, BlocksFillConsecutiveSlots) {
