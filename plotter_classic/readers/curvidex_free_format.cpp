@@ -3,9 +3,11 @@
 // underlined by dashes, .chi files, comment lines).
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 
 namespace curvidex_classic {
@@ -82,12 +84,12 @@ void read_chi(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Call
       read_error(p, cb, "! Error reading header line !");
       return;
     }
-  double count = 0.0;
-  if (!next_data_line(p, line) || line_values(line, &count, 1) != 1) {
+  // The count is an integer: "2.7" is no count.
+  int npts = 0;
+  if (!next_data_line(p, line) || korv::io::read_list_ints(line, std::span<int>(&npts, 1)) != korv::io::io_ok) {
     read_error(p, cb, " ! Error reading the number of points (line 4) !");
     return;
   }
-  const int npts = static_cast<int>(count);
   if (npts > p.dims.MaxPoints) {
     p.store.nombre_de_points(n) = p.dims.MaxPoints;
     increase_maxpoints(p, p.dims.MaxPoints, cb.out);
@@ -274,10 +276,9 @@ void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, co
         same_x_box(p, s, cb, static_cast<float>(x));
         continue;
       }
-      if (k == max_points) {
-        n = p.state.selection.nb_patterns = ny;
-        return overflow();
-      }
+      // A file that fails holds no pattern: the slot counted for it is
+      // the only one given back.
+      if (k == max_points) return overflow();
       ++k;
       p.store.X(k, 1) = static_cast<float>(x);
       for (int j = 1; j <= ny; ++j) {

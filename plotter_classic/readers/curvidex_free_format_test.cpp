@@ -56,6 +56,8 @@ TEST(CurvidexFreeFormat, ColumnKinds) {
       {"1 0\n2 0\n", 1, 2, 2.0f, 0.0f, 1.0f},
       // a comma does not separate columns: one column, its Y the first value
       {"1,2*9\n", 1, 1, 1.0f, 1.0f, 1.0f},
+      // after the first line a comma separates the values as a blank does
+      {"1 4\n2,9\n", 1, 2, 2.0f, 9.0f, 3.0f},
       // repeat forms
       {"1 2*9\n", 1, 1, 1.0f, 9.0f, 3.0f},
   };
@@ -91,6 +93,27 @@ TEST(CurvidexFreeFormat, MaxPointsExactlyAndOneMore) {
   EXPECT_FALSE(b.read("m.dat", text));
   EXPECT_EQ(b.p.state.selection.nb_patterns, 0);
   EXPECT_NE(b.last_box().find("! NPTS = 40. Please increase MaxPoints"), std::string::npos);
+}
+
+// One point too many fails every column kind, and the failed file counts no
+// pattern: the next file is pattern 1 again.
+TEST(CurvidexFreeFormat, OnePointTooManyCountsNoPattern) {
+  for (int columns : {1, 2, 3, 4, 6}) {
+    std::string text;
+    for (int i = 1; i <= 21; ++i) {
+      text += std::to_string(i);
+      for (int j = 2; j <= columns; ++j) text += " " + std::to_string(10 * j + i);
+      text += "\n";
+    }
+    Free t(20);
+    EXPECT_FALSE(t.read("w.dat", text)) << columns;
+    EXPECT_NE(t.last_box().find("! NPTS = 21. Please increase MaxPoints"), std::string::npos) << columns;
+    EXPECT_EQ(t.p.state.selection.nb_patterns, 0) << columns;
+    ASSERT_TRUE(t.read("next.dat", "1 4\n2 9\n")) << columns;
+    EXPECT_EQ(t.p.state.selection.nb_patterns, 1) << columns;
+    EXPECT_EQ(t.n(1), 2) << columns;
+    EXPECT_FLOAT_EQ(t.y(2, 1), 9.0f) << columns;
+  }
 }
 
 TEST(CurvidexFreeFormat, Heads) {
@@ -139,6 +162,18 @@ TEST(CurvidexFreeFormat, ChiFiles) {
   Free c;
   EXPECT_FALSE(c.read("c.chi", "title\na\nb\n3\n1 4\n2 9\n"));
   EXPECT_NE(c.last_box().find("Error reading X and Y data"), std::string::npos);
+  // The count of line 4 is read as an integer: a decimal or exponent form is
+  // no count.
+  for (const char* count : {"2.7", "2.", "1e1"}) {
+    Free e;
+    EXPECT_FALSE(e.read("c.chi", std::string("title\na\nb\n") + count + "\n1 4\n2 9\n3 16\n")) << count;
+    EXPECT_NE(e.last_box().find(" ! Error reading the number of points (line 4) !"), std::string::npos)
+        << count << e.last_box();
+    EXPECT_EQ(e.p.state.selection.nb_patterns, 0) << count;
+  }
+  Free f;
+  ASSERT_TRUE(f.read("c.chi", "title\na\nb\n 2 points\n1 4\n2 9\n3 16\n"));
+  EXPECT_EQ(f.n(), 2);
   // The title's fields are counted as any first data line's: "-NaN" fails.
   Free d;
   EXPECT_FALSE(d.read("c.chi", "run -NaN\n2-theta\nintensity\n1\n1 4\n"));
