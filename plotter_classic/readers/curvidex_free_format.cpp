@@ -84,9 +84,12 @@ void read_chi(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Call
       read_error(p, cb, "! Error reading header line !");
       return;
     }
-  // The count is an integer: "2.7" is no count.
+  // The count is an integer ("2.7" is no count), read free-format: blank
+  // lines before it are passed over.
   int npts = 0;
-  if (!next_data_line(p, line) || korv::io::read_list_ints(line, std::span<int>(&npts, 1)) != korv::io::io_ok) {
+  bool got = next_data_line(p, line);
+  while (got && blank(line)) got = next_data_line(p, line);
+  if (!got || korv::io::read_list_ints(line, std::span<int>(&npts, 1)) != korv::io::io_ok) {
     read_error(p, cb, " ! Error reading the number of points (line 4) !");
     return;
   }

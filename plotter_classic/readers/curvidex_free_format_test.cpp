@@ -174,6 +174,15 @@ TEST(CurvidexFreeFormat, ChiFiles) {
   Free f;
   ASSERT_TRUE(f.read("c.chi", "title\na\nb\n 2 points\n1 4\n2 9\n3 16\n"));
   EXPECT_EQ(f.n(), 2);
+  // The count is a free-format read: blank lines before it are passed over.
+  Free g;
+  ASSERT_TRUE(g.read("c.chi", "title\na\nb\n\n   \n2\n1 4\n2 9\n")) << g.last_box();
+  EXPECT_EQ(g.n(), 2);
+  EXPECT_FLOAT_EQ(g.sig(2), 3.0f);  // sqrt(9)
+  // A count below 0 reads no point and is a pattern of no point.
+  Free h;
+  ASSERT_TRUE(h.read("c.chi", "title\na\nb\n-3\n1 4\n")) << h.last_box();
+  EXPECT_EQ(h.n(), 0);
   // The title's fields are counted as any first data line's: "-NaN" fails.
   Free d;
   EXPECT_FALSE(d.read("c.chi", "run -NaN\n2-theta\nintensity\n1\n1 4\n"));
