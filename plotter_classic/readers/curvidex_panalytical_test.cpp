@@ -762,6 +762,23 @@ TEST(CurvidexPanalytical, JcpAndCsvHeadCounts) {
   ASSERT_TRUE(k.read("k.jcp", jcp_head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + line + "## NPOINTS= 3\n## END=\n", 13))
       << k.last_box();
   EXPECT_EQ(k.points(), 3);
+  // Every value of the lines read counts: with 7 announced, two lines of
+  // five are read, so a later 9 keeps 9 points, X(9) = 10.10 + 3 x 0.02 =
+  // 10.16 and Y(9) the fourth field of line 2 (9.000); a later 12 keeps the
+  // 10 read.
+  const std::string two_lines = "## TITLE= t\n## FIRSTX= 10.0\n## DELTAX= 0.02\n## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n"
+                                "    10000       1000       2000       3000       4000       5000\n"
+                                "    10100       6000       7000       8000       9000      10000\n";
+  for (const auto& [later, points] : {std::pair{9, 9}, std::pair{12, 10}, std::pair{3, 3}}) {
+    Session t;
+    ASSERT_TRUE(t.read("n.jcp", two_lines + "## NPOINTS= " + std::to_string(later) + "\n## END=\n", 13))
+        << later << t.last_box();
+    ASSERT_EQ(t.points(), points) << later;
+    EXPECT_NEAR(t.p.store.X(points, 1), 10.0f + 0.1f * float((points - 1) / 5) + 0.02f * float((points - 1) % 5),
+                1e-5f)
+        << later;
+    EXPECT_FLOAT_EQ(t.p.store.Y(points, 1), float(points)) << later;
+  }
 }
 
 }  // namespace curvidex_panalytical_test

@@ -133,8 +133,9 @@ void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pattern, const Instr_La
 // kept and the later lines are read: a value that does not read is 0, an X
 // that does not read is the previous point's X plus the head's step (the
 // first point: the range's start); so are the CSV points past the end of
-// the file, and a JCP "## NPOINTS=" after the data block above the points
-// read leaves the count read (by default both are errors).
+// the file.  The JCP reader then keeps every value of the data lines it
+// reads, and a "## NPOINTS=" after the data block counts up to them (by
+// default a short CSV list and a larger later count are errors).
 struct Panalytical_Options {
   bool keep_unreadable_points = false;
   int csv_line_length = 180;

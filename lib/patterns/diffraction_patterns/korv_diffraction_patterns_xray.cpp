@@ -187,15 +187,22 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat, const Pana
       const int n = checked_int(v);
       ok = ok && n >= 0;
       // After the data block the count may not pass the points read: an
-      // error, or with the unreadable points kept, the count read stays.
+      // error, or with the unreadable points kept, the points read.
       if (ok && have_data && n > pat.y.size()) {
         if (!options.keep_unreadable_points)
           return set_diffpatt_error(std::string(msg) + " (## NPOINTS= after the data larger than its points)");
+        pat.npts = static_cast<int>(pat.y.size());
       } else {
         pat.npts = n;
       }
     } else if (starts_with(l, "## XYDATA= X++<Y..Y>")) {
+      // With the unreadable points kept, every value of the lines read is
+      // kept too (a later "## NPOINTS=" may count them); else the first n.
+      const int count = pat.npts;
+      const int stored = options.keep_unreadable_points ? 5 * std::max(1, (count + 4) / 5) : count;
+      pat.npts = stored;
       if (pat.npts > 0 && !allocate_points(pat)) return;
+      pat.npts = count;
       // ceil(n/5) lines, and one line also for a count of 0.
       for (int j = 1; j == 1 || j <= pat.npts; j += 5) {
         if (src.next(line) != io::io_ok) return set_diffpatt_error(msg);
@@ -204,7 +211,7 @@ void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat, const Pana
           if (!options.keep_unreadable_points) return set_diffpatt_error(msg);
           x0 = j == 1 ? pat.x_min : pat.x(j - 1) + pat.step;
         }
-        for (int k = 0; k < 5 && j + k <= pat.npts; ++k) {
+        for (int k = 0; k < 5 && j + k <= stored; ++k) {
           if (!fixed_real(line, 11 + 11 * k, 11, 3, pat.y(j + k))) {
             if (!options.keep_unreadable_points) return set_diffpatt_error(msg);
             pat.y(j + k) = 0.0f;
