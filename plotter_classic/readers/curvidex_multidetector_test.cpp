@@ -344,4 +344,27 @@ TEST(CurvidexMultiDetector, Py5AndPy1Py3) {
   EXPECT_EQ(bad.last_box().substr(bad.last_box().find('|')), "|! Problem !") << bad.last_box();
 }
 
+TEST(CurvidexMultiDetector, EsrfLoadStartsFromAReset) {
+  // A free-format file sets its own title; the multi-analyser file that
+  // follows is read after the program's reset, so neither the title nor the
+  // earlier pattern stays.
+  Session t(8, 20);
+  ASSERT_TRUE(t.read("own.dat", "XYDATA\nMy own title\n.\n.\n.\n.\n10 1\n11 4\n", 1)) << t.last_box();
+  ASSERT_EQ(t.p.state.legends.main_title, "My own title");
+  int resets = 0;
+  t.cb.reinitialise = [&resets](curvidex_classic::curvidex_params& p) {
+    ++resets;
+    curvidex_classic::init_param(p, [](const char*) { return std::string(); });
+  };
+  const std::string text = "10.0 1 2.5 3 1 2 7 8\n10.1 1 2.5 3 11 12 7 8\n";
+  ASSERT_TRUE(t.read("esrf.dat", text, 51)) << t.last_box();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(t.p.state.legends.main_title, "");
+  EXPECT_EQ(t.patterns(), 2);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 2), 12.0f);
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "analyser_1");
+  EXPECT_EQ(t.p.store.data_file_features(2).short_name, "analyser_2");
+  EXPECT_TRUE(t.p.state.kind.multi_analyser_data_loaded);
+}
+
 }  // namespace curvidex_multidetector_test

@@ -192,7 +192,8 @@ bool lecture_lignes_commentaires(curvidex_params& p, std::string_view file_name,
   std::string line;
   for (;;) {
     if (!next_data_line(p, line)) {
-      report(p, cb, "Curvidex message:", std::string(trimmed(file_name)) + " file contains no data !!", "");
+      report(p, cb, "Curvidex message:", std::string(trimmed(file_name)) + " file contains no data !!",
+             " => " + std::string(trimmed(file_name)) + " file contains no data !!");
       p.state.command.read_ok = false;
       return false;
     }
@@ -375,6 +376,21 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
       Selection_State& sel = p.state.selection;
       int count = 0;
       if (code == 51) {
+        if (cb.reinitialise) {
+          // The file in hand and how it is being read outlive the reset.
+          Reader_State kept = p.readers;
+          cb.reinitialise(p);
+          Reader_State& r = p.readers;
+          r.data_file_name = kept.data_file_name;
+          r.data_file_format = kept.data_file_format;
+          r.command_line_load = kept.command_line_load;
+          r.list_mode = kept.list_mode;
+          r.cvx_restore = kept.cvx_restore;
+          r.unit_text = std::move(kept.unit_text);
+          r.unit_line_start = std::move(kept.unit_line_start);
+          r.unit_next = kept.unit_next;
+          r.unit_open = kept.unit_open;
+        }
         sel.nb_patterns = 0;
         data_esrf_multi_analysers(p, cb);
         count = sel.nb_patterns;
@@ -472,7 +488,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   // 1-2. The file.
   r.data_file_name = std::string(trimmed(left_trimmed(r.data_file_name)));
   if (!open_data_unit(p, r.data_file_name)) {
-    report(p, cb, "Curvidex message:", "! ERROR OPENING THE " + r.data_file_name + " FILE !", "");
+    report(p, cb, "Curvidex message:", "! ERROR OPENING THE " + r.data_file_name + " FILE !",
+           " => ! ERROR OPENING THE " + r.data_file_name + " FILE !");
     c.read_ok = false;
     return;
   }
@@ -529,7 +546,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     for (const Ext& e : table)
       if (e.code == code && ext == e.ext) *e.flag = ok = true;
     if (!ok) {
-      report(p, cb, "Curvidex warning:", "Extension and data file format not compatible", "");
+      report(p, cb, "Curvidex warning:", "Extension and data file format not compatible",
+             " => Extension and data file format not compatible");
       c.read_ok = false;
       take_back(p, 1);
       close_data_unit(p);
@@ -598,7 +616,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     }
     if (last <= 80 && cb.select_files) {
       cb.select_files(p, 2 * (last + sel.calc_pattern) + 2);
-    } else {
+    } else if (last <= 80) {
       sel.nb_files_on_screen = last;
       sel.selected_pattern = 1;
       for (int i = 1; i <= last && i <= p.store.trace_pattern.size(); ++i) p.store.trace_pattern(i) = 1;
@@ -676,7 +694,8 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
   Command_State& c = p.state.command;
   const std::string name(trimmed(left_trimmed(r.data_file_name)));
   if (!open_data_unit(p, name)) {
-    report(p, cb, "Curvidex message:", "! ERROR OPENING THE " + name + " FILE !", "");
+    report(p, cb, "Curvidex message:", "! ERROR OPENING THE " + name + " FILE !",
+           " => ! ERROR OPENING THE " + name + " FILE !");
     c.read_ok = false;
     return;
   }

@@ -49,6 +49,9 @@ struct Reader_Callbacks {
   std::function<bool(bool& normalised)> instrm11_data_type;
   // A text window of report lines (title, lines).
   std::function<void(const std::string& title, const std::vector<std::string>& lines)> text_window;
+  // The program's reset (windows, store, plot state and settings made
+  // afresh), run before a multi-analyser file is read.
+  std::function<void(curvidex_params& p)> reinitialise;
 };
 
 // The readers' part of a re-initialisation of the plot state (beside

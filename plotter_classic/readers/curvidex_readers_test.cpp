@@ -327,6 +327,54 @@ TEST(CurvidexBuffer, TwoFilesLoadOneAfterTheOther) {
   EXPECT_EQ(t.patterns(), 0);
 }
 
+TEST(CurvidexDispatcher, RefusalsAreLoggedWhenLoggingIsOn) {
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no file
+    int code;
+    std::string log_tail;
+  };
+  const Case cases[] = {
+      {"missing.dat", nullptr, 1, " FILE !"},
+      {"scan.xrdml2", "1 2\n", 13, " => Extension and data file format not compatible"},
+      {"notes.dat", "# only a comment\n! and another\n", 1, " file contains no data !!"},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    t.p.state.dirs.log_enabled = true;
+    const std::string path = c.text ? t.file(c.name, c.text) : (t.dir.path / c.name).string();
+    EXPECT_FALSE(t.load(path, c.code)) << c.name;
+    EXPECT_EQ(t.patterns(), 0) << c.name;
+    ASSERT_EQ(t.log.size(), 2u) << c.name;
+    EXPECT_EQ(t.log[0].rfind(" => ", 0), 0u) << c.name << ": " << t.log[0];
+    EXPECT_TRUE(t.log[0].ends_with(c.log_tail)) << c.name << ": " << t.log[0];
+    // The log line says what the box said.
+    EXPECT_EQ(t.log[0].substr(4), t.last_box().substr(t.last_box().find('|') + 1)) << c.name;
+    EXPECT_EQ(t.log[1], " ") << c.name;
+  }
+}
+
+TEST(CurvidexDispatcher, WideMultiColumnFileKeepsOnePlotted) {
+  // 90 columns: 89 patterns, more than the 80 the column dialog takes, so
+  // no dialog and the plotted count stays as the load counted it.
+  Session t(100, 10);
+  int dialogs = 0;
+  t.cb.select_files = [&dialogs](curvidex_params&, int) { ++dialogs; };
+  std::string text;
+  for (int k = 1; k <= 3; ++k) {
+    text += std::to_string(10 + k);
+    for (int c = 2; c <= 90; ++c) text += " " + std::to_string(c * k);
+    text += "\n";
+  }
+  ASSERT_TRUE(t.read("wide.dat", text, 1)) << t.last_box();
+  EXPECT_EQ(t.patterns(), 89);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 1);
+  EXPECT_EQ(t.p.state.selection.selected_pattern, 1);
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 89), 270.0f);  // column 90, third line: 90 x 3
+  EXPECT_EQ(t.p.store.data_file_features(89).short_name, "column 90");
+}
+
 // ---- Reader services ----
 
 TEST(CurvidexReaderServices, IncreaseMaxpoints) {

@@ -227,6 +227,7 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
     return p.dialogs.dialog_accepted == 1;
   };
   cb.redraw = [&p] { redraw(p); };
+  cb.reinitialise = [](curvidex_params&) { reinitialisation(session()); };
   // The walk window: a small box without title, its one button "Stop
   // HKLrama" closing it and asking the walk to stop.
   cb.walk_window = [&p](bool open) {
