@@ -98,9 +98,22 @@ void read_chi(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Call
     increase_maxpoints(p, p.dims.MaxPoints, cb.out);
     return;
   }
+  // Each point one free-format read: X and Y from as many lines as it
+  // needs (blank lines passed over), the rest of its last line unread.  A
+  // point the file ends in, or one with a value null or cut by a slash,
+  // fails: the value missing would be what the pattern held before.
   for (int k = 1; k <= npts; ++k) {
-    double v[2];
-    if (!next_data_line(p, line) || line_values(line, v, 2) != 2) {
+    double v[2] = {0.0, 0.0};
+    Free_Items it;
+    bool ok = true;
+    while (ok && it.n < 2 && !it.ended && next_data_line(p, line)) {
+      const int before = it.n;
+      it.take(line, 2);
+      // The items stand in this line's text: read before the next line.
+      for (int j = before; j < it.n && ok; ++j) ok = !it.null[j] && korv::io::read_list_real(it.item[j], v[j]) == 0;
+    }
+    ok = ok && it.n == 2;
+    if (!ok) {
       read_error(p, cb, "Error reading X and Y data");
       return;
     }

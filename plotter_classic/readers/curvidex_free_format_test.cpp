@@ -179,6 +179,21 @@ TEST(CurvidexFreeFormat, ChiFiles) {
   ASSERT_TRUE(g.read("c.chi", "title\na\nb\n\n   \n2\n1 4\n2 9\n")) << g.last_box();
   EXPECT_EQ(g.n(), 2);
   EXPECT_FLOAT_EQ(g.sig(2), 3.0f);  // sqrt(9)
+  // Each point is a free-format read too: blank lines between points are
+  // passed over and a point may run over two lines; the squares 1, 4, 9 of
+  // X = 1, 2, 3 are read whatever the layout.  A point cut by a slash fails.
+  for (const char* points : {"1 1\n\n2 4\n\n3 9\n", "1\n1\n2 4 extra\n3\n\n9\n"}) {
+    Free c3;
+    ASSERT_TRUE(c3.read("c.chi", std::string("title\na\nb\n3\n") + points)) << points << c3.last_box();
+    ASSERT_EQ(c3.n(), 3) << points;
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_FLOAT_EQ(c3.p.store.X(k, 1), float(k)) << points;
+      EXPECT_FLOAT_EQ(c3.p.store.Y(k, 1), float(k * k)) << points;
+    }
+  }
+  Free sl;
+  EXPECT_FALSE(sl.read("c.chi", "title\na\nb\n2\n1 1\n2 /\n"));
+  EXPECT_NE(sl.last_box().find("Error reading X and Y data"), std::string::npos) << sl.last_box();
   // A count below 0 reads no point and is a pattern of no point.
   Free h;
   ASSERT_TRUE(h.read("c.chi", "title\na\nb\n-3\n1 4\n")) << h.last_box();

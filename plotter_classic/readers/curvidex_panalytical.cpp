@@ -51,61 +51,6 @@ std::string title_name(const std::string& name, bool padded) {
 // their line (0-based).
 using Replaced_Lines = std::vector<std::pair<size_t, std::string>>;
 
-// The items of a free-format read, one record at a time, as far as `want`
-// of them: values separated by blanks or a comma (with blanks around it); a
-// comma first, or two in a row, is a null item (its variable keeps its
-// value); a slash ends the list; r*c is c taken r times (r* r null items).
-struct Free_Items {
-  std::string_view item[2];
-  bool null[2] = {false, false};
-  int n = 0;
-  bool comma = true;  // a comma now would be a null item
-  bool ended = false, any = false;
-  void take(std::string_view line, int want);
-};
-
-void Free_Items::take(std::string_view line, int want) {
-  size_t k = 0;
-  while (k < line.size() && n < want && !ended) {
-    const char c = line[k];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++k;
-      continue;
-    }
-    any = true;
-    if (c == ',') {
-      if (comma) {
-        null[n] = true;
-        item[n++] = std::string_view();
-      }
-      comma = true;
-      ++k;
-      continue;
-    }
-    if (c == '/') {
-      ended = true;
-      break;
-    }
-    const size_t e = std::min(line.size(), line.find_first_of(" \t\r,/", k));
-    const std::string_view value = line.substr(k, e - k);
-    k = e;
-    comma = false;
-    const size_t star = value.find('*');
-    const bool repeat = star != std::string_view::npos && star > 0 &&
-                        value.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos;
-    if (!repeat) {
-      null[n] = false;
-      item[n++] = value;
-      continue;
-    }
-    const std::string_view repeated = value.substr(star + 1);
-    for (long r = std::strtol(std::string(value.substr(0, star)).c_str(), nullptr, 10); r > 0 && n < want; --r) {
-      null[n] = repeated.empty();
-      item[n++] = repeated;
-    }
-  }
-}
-
 // One free-format read of the two values of a point, from line i on, over
 // as many lines as it needs (blank lines passed over), the rest of its
 // last line unread.  The values' texts go to `text` as "x,y" (a value null

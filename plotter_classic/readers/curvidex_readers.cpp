@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "curvidex_readers_internal.h"
 #include "korv_io_format.h"
@@ -12,6 +13,48 @@ namespace curvidex_classic {
 using namespace readers_internal;
 
 namespace readers_internal {
+
+void Free_Items::take(std::string_view line, int want) {
+  size_t k = 0;
+  while (k < line.size() && n < want && !ended) {
+    const char c = line[k];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++k;
+      continue;
+    }
+    any = true;
+    if (c == ',') {
+      if (comma) {
+        null[n] = true;
+        item[n++] = std::string_view();
+      }
+      comma = true;
+      ++k;
+      continue;
+    }
+    if (c == '/') {
+      ended = true;
+      break;
+    }
+    const size_t e = std::min(line.size(), line.find_first_of(" \t\r,/", k));
+    const std::string_view value = line.substr(k, e - k);
+    k = e;
+    comma = false;
+    const size_t star = value.find('*');
+    const bool repeat = star != std::string_view::npos && star > 0 &&
+                        value.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos;
+    if (!repeat) {
+      null[n] = false;
+      item[n++] = value;
+      continue;
+    }
+    const std::string_view repeated = value.substr(star + 1);
+    for (long r = std::strtol(std::string(value.substr(0, star)).c_str(), nullptr, 10); r > 0 && n < want; --r) {
+      null[n] = repeated.empty();
+      item[n++] = repeated;
+    }
+  }
+}
 
 int Value_Scanner::next(double& v) {
   if (repeat_left > 0) {

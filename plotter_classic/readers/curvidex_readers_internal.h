@@ -78,6 +78,20 @@ inline std::string unit_text_from(const Reader_State& r, size_t from) {
 inline float sigma_floor(float s) { return s <= 1.0e-5f ? 1.0f : s; }
 inline float counting_sigma(float y) { return sigma_floor(std::sqrt(std::fabs(y))); }
 
+// The items of a free-format read, one record at a time, as far as `want`
+// of them: values separated by blanks or a comma (with blanks around it); a
+// comma first, or two in a row, is a null item (its variable keeps its
+// value); a slash ends the list; r*c is c taken r times (r* r null items).
+// The items stand in the text given: read them before that text changes.
+struct Free_Items {
+  std::string_view item[2];
+  bool null[2] = {false, false};
+  int n = 0;
+  bool comma = true;  // a comma now would be a null item
+  bool ended = false, any = false;
+  void take(std::string_view line, int want);
+};
+
 // List-directed values of one text: separated by blanks, tabs and commas,
 // a slash ends the list, r*c stands for r copies of c.
 struct Value_Scanner {
