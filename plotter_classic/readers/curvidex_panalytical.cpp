@@ -306,7 +306,7 @@ bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t fro
     }
   };
   bool after_block = false;
-  int block_count = 0;    // the count the data block will read
+  int block_count = p.store.nombre_de_points(slot);  // the count the data block will read
   size_t data_lines = 0;  // lines of the data block still to pass over
   for (size_t i = from; i < lines.size(); ++i) {
     if (data_lines > 0) {
@@ -424,6 +424,8 @@ void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
   // No step given before the block: the one in force spaces the points of
   // a data line.
   o.jcp_step = step_in_force;
+  // No count line: the slot's count.
+  o.npts_in_force = std::max(0, p.store.nombre_de_points(p.state.selection.nb_patterns));
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_JCP(unit, pat, o); },
             true, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced, true);
   if (h.cut_after_block) p.state.command.read_ok = false;
@@ -456,6 +458,8 @@ void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
   korv::Panalytical_Options o;
   o.keep_unreadable_points = true;
   o.csv_line_length = 132;
+  // No count line: the slot's count.
+  o.npts_in_force = std::max(0, p.store.nombre_de_points(p.state.selection.nb_patterns));
   read_with(p, cb, [o](int unit, korv::Diffraction_Pattern& pat) { korv::Read_Pattern_Panalytical_CSV(unit, pat, o); },
             false, {h.given[0][0], h.given[1][0], h.given[2][0]}, range, h.replaced, false, points_from);
 }

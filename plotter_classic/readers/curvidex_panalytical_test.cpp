@@ -487,6 +487,29 @@ TEST(CurvidexPanalytical, JcpDataBlockLinesAreNoHeadLines) {
   }
 }
 
+// A JCP or CSV head without a count line reads the count the slot holds
+// (here 5, left by an earlier load), as a head line without its value does;
+// a fresh slot holds 0.
+TEST(CurvidexPanalytical, NoCountLineTakesTheSlotsCount) {
+  const std::string csv = "Data angle range,10.00,10.08\nScan step size,0.02\n[Scan points]\nAngle,I\n"
+                          "10.00,0\n10.02,1234\n10.04,2.5\n10.06,4\n10.08,9\n10.10,16\n10.12,25\n";
+  const std::string line = "       1000       2000       3000       4000       5000\n";
+  const std::string jcp = "## TITLE= t\n## FIRSTX= 10.0\n## DELTAX= 0.02\n## XYDATA= X++<Y..Y>\n    10000" + line +
+                          "    10100" + line + "## END=\n";
+  for (const auto& [name, text] : {std::pair{"c.csv", csv}, std::pair{"c.jcp", jcp}}) {
+    for (const int in_force : {5, 0}) {
+      Session t;
+      t.p.store.nombre_de_points(1) = in_force;
+      ASSERT_TRUE(t.read(name, text, 13)) << name << t.last_box();
+      ASSERT_EQ(t.points(), in_force) << name;
+      if (in_force == 5) {
+        EXPECT_NEAR(t.p.store.X(5, 1), 10.08f, 1e-5f) << name;
+        EXPECT_FLOAT_EQ(t.p.store.Y(5, 1), name[2] == 'c' ? 9.0f : 5.0f) << name;
+      }
+    }
+  }
+}
+
 // The wavelength lines of a JCP or CSV head set only their own value: the
 // values in force (Cu K-alpha1 1.54060 A, K-alpha2 1.54439 A, ratio 0.5,
 // International Tables Vol. C, 4.2.2) stay where the head has no line.

@@ -141,6 +141,8 @@ struct Panalytical_Options {
   int csv_line_length = 180;
   // JCP: the step of a file without a "## DELTAX=" line.
   float jcp_step = 0.0f;
+  // The point count of a file whose head has no count line.
+  int npts_in_force = 0;
 };
 
 void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pattern, const Panalytical_Options& options = {});

@@ -28,6 +28,7 @@ void absolute_variance(Diffraction_Pattern& pat) {
 void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat, const Panalytical_Options& options) {
   Init_Err_DiffPatt();
   reset_conditions(pat);
+  pat.npts = options.npts_in_force;
   pat.constant_step = false;
   const char* const eof = " Error reading a profile CSV-DATA file: end of file";
   const int width = options.csv_line_length;
@@ -162,6 +163,7 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern& pat) {
 void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern& pat, const Panalytical_Options& options) {
   Init_Err_DiffPatt();
   reset_conditions(pat);
+  pat.npts = options.npts_in_force;
   pat.constant_step = false;
   pat.step = options.jcp_step;
   const char* const msg = " Error reading a profile JCP-DATA file: end of file";
