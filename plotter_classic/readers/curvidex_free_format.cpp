@@ -20,14 +20,29 @@ constexpr float same_x = 1.0e-6f;
 
 void same_x_box(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Callbacks& cb, float x) {
   if (!s.debug_mode) return;
-  char v[32];
-  std::snprintf(v, sizeof v, "%12.5f", static_cast<double>(x));
-  report(p, cb, "Curvidex message:", std::string("!! Continuous points have same X = ") + v + " values !!", "");
+  // F12.5: a value too wide for the field is twelve asterisks.
+  report(p, cb, "Curvidex message:",
+         "!! Continuous points have same X = " + korv::io::fmt("(f12.5)", x) + " values !!", "");
+}
+
+// Whether a record holds a null item: a comma first, or two commas with
+// only blanks between them (a comma at its end is only a separator).
+bool null_item(std::string_view line) {
+  bool comma = true;  // at the start a comma would be a null item
+  for (const char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r') continue;
+    if (c == '/') return false;
+    if (c == ',' && comma) return true;
+    comma = c == ',';
+  }
+  return false;
 }
 
 // Reads up to `want` values of a line into out[]; the count read, or -1 for
-// a malformed item.
+// a malformed item or a null one (its value would be what the pattern held
+// before).
 int line_values(std::string_view line, double* out, int want) {
+  if (null_item(line)) return -1;
   Value_Scanner sc{line};
   int k = 0;
   while (k < want) {
@@ -160,7 +175,10 @@ void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, co
   Command_State& c = p.state.command;
   const int code = r.data_file_format;
   int n = p.state.selection.nb_patterns;
-  const std::string ext = file_extension(r.data_file_name);
+  // The extension: the text after the last "." of the trimmed name.
+  const std::string_view whole = trimmed(r.data_file_name);
+  const size_t dot = whole.rfind('.');
+  const std::string ext = dot == std::string_view::npos ? std::string() : lowered(whole.substr(dot + 1));
   const bool int_file = ext.substr(0, 3) == "int";
   const size_t start = r.unit_next;
   std::string line;
@@ -284,7 +302,7 @@ void lecture_fichier_format1(curvidex_params& p, const Plot_Settings_Type& s, co
       first = false;
       Value_Scanner sc{line};
       double x = 0.0;
-      if (sc.next(x) != 0) {
+      if (null_item(line) || sc.next(x) != 0) {
         read_error(p, cb, "Error reading X and Y data");
         return;
       }

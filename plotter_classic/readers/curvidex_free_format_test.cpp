@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -139,6 +141,17 @@ TEST(CurvidexFreeFormat, Heads) {
   EXPECT_EQ(d.n(), 2);
   EXPECT_FLOAT_EQ(d.y(2), 9.0f);
   EXPECT_FLOAT_EQ(d.sig(2), 3.0f);
+  // The extension is the text after the last dot of the whole name: a file
+  // in a folder "t.int" takes the .int rules.
+  Free f;
+  std::filesystem::create_directories(f.dir.path / "t.int");
+  ASSERT_TRUE(f.read("t.int/scan", "IGOR\nWAVES x y\nBEGIN\n1 4\n2 9\nEND\n")) << f.last_box();
+  EXPECT_EQ(f.n(), 2);
+  // The repeated-X box writes X in F12.5: a value too wide is asterisks.
+  Free w;
+  w.s.debug_mode = true;
+  ASSERT_TRUE(w.read("w.dat", "1000000 4\n1000000 5\n2000000 6\n"));
+  EXPECT_EQ(w.last_box(), "Curvidex message:|!! Continuous points have same X = ************ values !!");
 }
 
 TEST(CurvidexFreeFormat, RecognisedHeadWithoutDataIsEmpty) {
@@ -224,7 +237,12 @@ TEST(CurvidexFreeFormat, UnreadableLinesFail) {
     const char* text;
     const char* message;
   };
-  const Case cases[] = {{"1 2\n3 x\n", "Error reading X and Y data"},
+  // A null item (two commas, or a comma first) is refused as a value that
+  // does not read: its value would be what the pattern held before.
+  const Case cases[] = {{"1 4\n2,,9\n", "Error reading X and Y data"},
+                        {"5\n,7\n", "Error reading Y data"},
+                        {"1 10 20 30\n2,,21,31\n", "Error reading X and Y data"},
+                        {"1 2\n3 x\n", "Error reading X and Y data"},
                         {"1 2 3\n4 5 y\n", "Error reading X, Y and sigmas data"},
                         {"7\nz\n", "Error reading Y data"},
                         {"1 -NaN\n", "is -NaN !!"}};
