@@ -315,6 +315,14 @@ TEST(CurvidexGsas, EsdZeroSigmasAndFreeFormatBanks) {
   ASSERT_TRUE(w.read("t\nBANK 12 2 1 CONST 1000 5 0 0 FXY\n1000 50\n1005 60\nBANK 2 2 1 CONST 1000 5 0 0 STD\n" +
                      std_record({{1, 9}, {1, 16}})));
   EXPECT_EQ(w.p.store.data_file_features(1).short_name, "BANK_12");
+  // Only the last bank is named after the file: an STD bank before it names
+  // no pattern.
+  Gsas b2;
+  ASSERT_TRUE(b2.read("t\nBANK 1 2 1 CONST 1000 5 0 0 STD\n" + std_record({{1, 4}, {1, 9}}) +
+                      "BANK 2 2 1 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 16}})));
+  ASSERT_EQ(b2.p.state.selection.nb_patterns, 2);
+  EXPECT_EQ(b2.p.store.data_file_features(1).short_name, "");
+  EXPECT_EQ(b2.p.store.data_file_features(2).short_name, "g.gsa");
 
   // FXY of time-of-flight data: X unchanged, σ = √Y; bank 150 keeps the file's name.
   Gsas v;

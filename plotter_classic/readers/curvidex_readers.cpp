@@ -675,11 +675,12 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   } else if (r.single_crystal_mode) {
   } else if (!r.cvx_restore) {
     for (int i = n; i <= last; ++i) {
-      // An FXY or FXYE bank before the last keeps the name it gave itself.
+      // An FXY or FXYE bank before the last keeps the name it gave itself;
+      // the other banks before the last are not named.
       if (code == 11 && starts_with(p.store.data_file_features(i).short_name, "BANK_")) continue;
       p.store.data_file_features(i).full_path = r.data_file_name;
       p.store.data_file_features(i).format_code = code;
-      name_from_path(p, i);
+      if (code != 11 || i == last) name_from_path(p, i);
     }
   }
 
