@@ -119,6 +119,7 @@ void data_cpi(curvidex_params& p, const Reader_Callbacks& cb) {
   }
   store_grid(p, slot, n);
   r.NPTS = n;
+  p.state.scan.scan_start = r.THmin;
   p.state.command.read_ok = true;
 }
 
@@ -199,6 +200,7 @@ void data_rigaku_txt(curvidex_params& p, const Reader_Callbacks& cb) {
   r.THmax = p.store.X(count, slot);
   r.step = (r.THmax - r.THmin) / static_cast<float>(count - 1);
   r.NPTS = count;
+  p.state.scan.scan_start = r.THmin;
   p.state.command.read_ok = true;
 }
 

@@ -273,6 +273,7 @@ void read_grid_layout(curvidex_params& p, const Reader_Callbacks& cb, int instrm
   p.store.PV_Format(slot) = instrm;
   p.store.raw_sigma(slot) = instrm == 0 ? 0 : 1;
   r.NPTS = n;
+  p.state.scan.scan_start = r.THmin;
   if (titled && !trimmed(title).empty()) p.state.legends.main_title = title;
   p.state.command.read_ok = true;
 }
@@ -357,6 +358,7 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
   r.step = pat.step;
   r.THmax = pat.x(pat.npts);
   r.NPTS = pat.npts;
+  p.state.scan.scan_start = r.THmin;
   const std::string_view title = trimmed(pat.title);
   if (!title.empty() && layout->instrm != 11) p.state.legends.main_title = std::string(title).substr(0, 256);
   p.state.command.read_ok = true;

@@ -440,8 +440,30 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
         k.multi_analyser_data_loaded = p.state.command.read_ok;
       } else {
         const int threshold = code == 52 ? 50 : 70;
-        if (p.dims.Max_Patterns < threshold && !enlarge_store(p, s, cb, code == 52 ? 80 : 75, code == 52 ? 5000 : 2500))
-          return;
+        if (p.dims.Max_Patterns < threshold) {
+          // The caller's copy of the file's name and code names the file in
+          // hand too (a command file's later lines act on it).
+          const std::string input = p.state.files.input_file_name;
+          const int format = p.state.command.format_code;
+          if (!enlarge_store(p, s, cb, code == 52 ? 80 : 75, code == 52 ? 5000 : 2500)) return;
+          p.state.files.input_file_name = input;
+          p.state.command.format_code = format;
+          // The plot state starts again: of the load state only the file
+          // in hand, its code and the command-line flag are put back.
+          Reader_State kept = std::move(p.readers);
+          init_reader_state(p);
+          Reader_State& r = p.readers;
+          r.data_file_name = kept.data_file_name;
+          r.data_file_format = kept.data_file_format;
+          r.command_line_load = kept.command_line_load;
+          r.current_file.full_path = kept.data_file_name;
+          r.current_file.format_code = kept.data_file_format;
+          r.last_PV_Format = kept.last_PV_Format;
+          r.unit_text = std::move(kept.unit_text);
+          r.unit_line_start = std::move(kept.unit_line_start);
+          r.unit_next = kept.unit_next;
+          r.unit_open = kept.unit_open;
+        }
         count = code == 52 ? 50 : 70;
         if (code == 52)
           read_py2(p, cb, count);
@@ -657,12 +679,12 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
       p.store.data_file_features(i).full_path = r.data_file_name;
       p.store.data_file_features(i).format_code = code;
     }
-    if (last <= 80 && cb.select_files) {
-      cb.select_files(p, 2 * (last + sel.calc_pattern) + 2);
-    } else if (last <= 80) {
+    if (last <= 80) {
+      // Every column drawn, as a cancelled column dialog leaves them.
       sel.nb_files_on_screen = last;
       sel.selected_pattern = 1;
       for (int i = 1; i <= last && i <= p.store.trace_pattern.size(); ++i) p.store.trace_pattern(i) = 1;
+      if (cb.select_files) cb.select_files(p, 2 * (last + sel.calc_pattern) + 2);
     }
   } else if (code >= 51 && code <= 53) {
     name_all(code == 51 ? "analyser_" : "counter_", 1);

@@ -164,6 +164,18 @@ TEST(CurvidexDispatcher, MulticolumnNamesSigmasAndSelection) {
     EXPECT_FLOAT_EQ(t.p.store.Y(3, k), 12.0f + 10.0f * static_cast<float>(k - 1));
   }
   EXPECT_EQ(t.p.store.data_file_features(1).short_name, "column  2");
+  // A store of one pattern keeps the first column, and the dialog still
+  // opens for it, on the columns already drawn.
+  Session one(1);
+  int drawn = -1;
+  one.cb.select_files = [&](curvidex_params& q, int n) {
+    items = n;
+    drawn = q.store.trace_pattern(1) != 0 ? q.state.selection.nb_files_on_screen : 0;
+  };
+  ASSERT_TRUE(one.load(one.file("m.dat", "1 10 20 30 40\n2 11 21 31 41\n"), 1));
+  EXPECT_EQ(one.patterns(), 1);
+  EXPECT_EQ(items, 2 * 1 + 2);
+  EXPECT_EQ(drawn, 1);
 }
 
 TEST(CurvidexDispatcher, MoreColumnsThanPatternsKeepsTheFirst) {
@@ -239,6 +251,32 @@ TEST(CurvidexDispatcher, LegendsByDataKind) {
   t.s.data_cps = false;
   definition_legendes(t.p, t.s);
   EXPECT_EQ(t.p.state.legends.y_legend, "Intensity (arb. units /s)");
+}
+
+// A scan that starts above 180 is a time-of-flight scan, whichever of the
+// constant-step readers recorded its start.
+TEST(CurvidexDispatcher, StartAbove180SwitchesToTimeOfFlight) {
+  for (const bool tof : {true, false}) {
+    const std::string a = tof ? "1000" : "10", b = tof ? "1005" : "15", c = tof ? "1010" : "20";
+    const struct {
+      const char* name;
+      int code;
+      std::string text;
+    } cases[] = {
+        {"s.dat", 2, a + ".0 5.0 " + c + ".0 test\n4 9 16\n"},  // INSTRM=0
+        {"s.cpi", 12, "comment\n" + a + "\n" + c + "\n5\nCu\n1.5406\nSCANDATA\n4\n9\n16\n"},
+        {"s.txt", 15, "Start\t" + a + "\nStop\t" + c + "\nStep\t5\n" + a + "\t4\n" + b + "\t9\n" + c + "\t16\n"},
+    };
+    for (const auto& k : cases) {
+      Session t;
+      ASSERT_TRUE(t.load(t.file(k.name, k.text), k.code)) << k.name << " " << a;
+      EXPECT_EQ(t.points(1), 3) << k.name;
+      EXPECT_FLOAT_EQ(t.p.store.X(3, 1), std::stof(c)) << k.name;
+      EXPECT_EQ(t.p.state.x.tof_data, tof) << k.name;
+      EXPECT_EQ(t.p.state.x.two_theta_data, !tof) << k.name;
+      EXPECT_EQ(t.p.state.legends.x_legend, tof ? "t.o.f. (microsec.)" : "2 Theta (deg.)") << k.name;
+    }
+  }
 }
 
 TEST(CurvidexDispatcher, ListModeFillsTheGivenSlot) {
@@ -515,6 +553,44 @@ TEST(CurvidexDispatcher, RawPowderDataFollowTheLastFileRead) {
     }
     EXPECT_EQ(read, c.loads) << c.what << " " << t.last_box();
     EXPECT_EQ(t.p.state.kind.raw_powder_data, c.raw) << c.what;
+  }
+}
+
+// A PY2 file too big for the store makes the store anew and the plot state
+// with it: a legend fixed before gives way to the 2-theta legend, and the
+// load-state flags of earlier files go; only the file, its code and the
+// command-line flag are kept.  A store already big enough keeps them all.
+TEST(CurvidexDispatcher, StoreEnlargementStartsTheLoadStateAgain) {
+  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
+  for (int k = 1; k <= 20; ++k) py2 += "0.1 ";
+  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
+  for (int r = 0; r < 3; ++r) {
+    py2 += std::to_string(20 + r);
+    for (int k = 1; k <= 20; ++k) py2 += " " + std::to_string(100 * r + k);
+    py2 += " 0\n";
+  }
+  for (const int patterns : {15, 80}) {
+    SCOPED_TRACE(patterns);
+    Session t(patterns, 100);
+    const std::string f = t.file("c.py2", py2);
+    Reader_State& r = t.p.readers;
+    r.x_legend_user = true;
+    t.p.state.legends.x_legend = "2theta";
+    r.socabim_read = true;
+    r.single_crystal_toolbar = true;
+    r.command_line_load = true;
+    ASSERT_TRUE(t.load(f, 52)) << t.last_box();
+    const bool anew = patterns < 50;
+    EXPECT_EQ(t.p.dims.Max_Patterns, anew ? 80 : patterns);
+    EXPECT_EQ(t.patterns(), 20);
+    EXPECT_EQ(t.p.state.legends.x_legend, anew ? "2 Theta (deg.)" : "2theta");
+    EXPECT_EQ(r.x_legend_user, !anew);
+    EXPECT_EQ(r.socabim_read, !anew);
+    EXPECT_EQ(r.single_crystal_toolbar, !anew);
+    EXPECT_TRUE(r.command_line_load);
+    EXPECT_EQ(r.data_file_name, f);
+    EXPECT_EQ(r.data_file_format, 52);
+    EXPECT_FLOAT_EQ(t.p.store.Y(3, 20), 220.0f);
   }
 }
 

@@ -314,6 +314,31 @@ TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileAndABufferFile) {
   EXPECT_EQ(read(job() / "data_dat.buf"), "three.dat\n");
 }
 
+// The same file named on the command line opens the columns' dialog too;
+// named in a command file, it is read without the question and every
+// column is drawn.
+TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileFromTheCommandLine) {
+  std::string data;
+  for (int i = 0; i < 12; ++i)
+    data += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(1.0 + i) + " " + std::to_string(5.0 + i) + " " +
+            std::to_string(9.0 + i) + "\n";
+  korv::test::write_file((job() / "three.dat").string(), data);
+  ASSERT_EQ(curvidex("check 3 0\nbutton 7\nmenu 16385\nanswer yes\n", "three.dat 1"), 0) << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_NE(l.find("id=5604 caption=\"Select columns to plot -\""), std::string::npos) << l;
+  const std::string cgf = read(pvs() / "last.cgf");
+  EXPECT_NE(cgf.find("# NUMBER OF PATTERNS:            2\n"), std::string::npos) << cgf;
+  EXPECT_EQ(cgf.find("# >>>>>>>> PATTERN #:      2\n"), std::string::npos);
+
+  // The quit while PLOT hands over ends the command file's run (status 1).
+  korv::test::write_file((job() / "run.cmd").string(), "FILE three.dat 1\nPLOT\n");
+  fs::remove(pvs() / "last.cgf");
+  curvidex("menu 16385\nanswer yes\n", "run.cmd");
+  EXPECT_EQ(read(dir.path / "log.txt").find("id=5604"), std::string::npos);
+  EXPECT_NE(read(pvs() / "last.cgf").find("# NUMBER OF PATTERNS:            3\n"), std::string::npos)
+      << read(pvs() / "last.cgf");
+}
+
 // Editing the buffer file: an editor that cannot be started gives the box
 // "Unable to spawn process: " and its command line.
 TEST_F(CurvidexDialogsSession, TheEditorOfTheBufferFile) {

@@ -1351,6 +1351,28 @@ TEST_F(CurvidexFileMenu, GsasFileFromTheCommandLineAsksItsKind) {
   EXPECT_NEAR(xs[2], 5020.0, 1e-3);
 }
 
+// A PY2 file too big for the store of 15 patterns makes the store and the
+// plot state anew; the command file still knows the file it loaded, and
+// its PLOT shows the counters.
+TEST_F(CurvidexFileMenu, CommandFileGoesOnAfterThePy2StoreIsMadeAnew) {
+  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
+  for (int k = 1; k <= 20; ++k) py2 += "0.1 ";
+  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
+  for (int r = 0; r < 3; ++r) {
+    py2 += std::to_string(20 + r);
+    for (int k = 1; k <= 20; ++k) py2 += " " + std::to_string(100 * r + k);
+    py2 += " 0\n";
+  }
+  korv::test::write_file((job() / "c.py2").string(), py2);
+  korv::test::write_file((job() / "run.cmd").string(), "FILE c.py2 52\nPLOT\n");
+  std::filesystem::remove(pvs() / "last.cgf");
+  curvidex("menu 16385\nanswer yes\n", "run.cmd");  // the quit while PLOT hands over: status 1
+  const std::string cgf = read(pvs() / "last.cgf");
+  ASSERT_FALSE(cgf.empty()) << out() << log();
+  EXPECT_NE(cgf.find("# X SPACE:           1"), std::string::npos) << cgf.substr(0, 400);
+  EXPECT_EQ(last_plot_counts(), std::vector<int>(20, 3));
+}
+
 // A session file that does not read: its path logged, the box names the
 // file by the whole path chosen and the line that failed ("... file: LINE
 // line !").

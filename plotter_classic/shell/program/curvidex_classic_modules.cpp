@@ -288,7 +288,12 @@ void read_data_file(curvidex_params& p) {
   r.data_file_name = p.state.files.input_file_name;
   r.data_file_format = p.state.command.format_code;
   r.command_line_load = p.state.command.from_command_line || p.state.command.command_file_mode;
-  lecture_fichier(p, session().settings, reader_callbacks(p));
+  Reader_Callbacks cb = reader_callbacks(p);
+  // The columns of a multi-column file to draw (up to 80 of them); a
+  // command file runs without questions.
+  if (!p.state.command.command_file_mode)
+    cb.select_files = [](curvidex_params& q, int items) { dialog_box_select_files(q, items); };
+  lecture_fichier(p, session().settings, cb);
   if (p.state.command.read_ok) p.state.files.current_file_name = r.data_file_name;
   // 70 counters, seven sections of ten, whichever way the file came (menu,
   // command line, command file): 114 chooses the sections drawn, 113 the
@@ -297,10 +302,6 @@ void read_data_file(curvidex_params& p) {
     p.state.kind.sections_file = p.state.kind.multi_counter_data_loaded = true;
     p.state.modes.nb_selected_sections = 7;
   }
-  // The columns of a multi-column file drawn (up to 80 of them).
-  const int n = p.state.selection.nb_patterns;
-  if (p.state.command.read_ok && r.multi_column_read && !r.command_line_load && n >= 2 && n <= 80)
-    dialog_box_select_files(p, 2 * n + 2);
 }
 
 // The tab-separated multicolumn file chosen (code -2).
