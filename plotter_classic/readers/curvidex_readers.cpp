@@ -240,8 +240,10 @@ bool lecture_lignes_commentaires(curvidex_params& p, std::string_view file_name,
       p.state.command.read_ok = false;
       return false;
     }
-    if (!comment_line(line)) break;
-    get_header_info(p, line, cb.out);
+    // A line of 132 characters, left-justified.
+    const std::string head(left_trimmed(std::string_view(line).substr(0, 132)));
+    if (!comment_line(head)) break;
+    get_header_info(p, head, cb.out);
   }
   position_data_unit(p, p.readers.unit_next - 1);
   (void)start;
@@ -638,15 +640,14 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   // 11-12.
   close_data_unit(p);
   if (!c.read_ok) {
-    if (r.mpd_counters_read) {
+    // The counters of a failed PY8 or PY2 read go; a file of another kind
+    // that fails takes back its own slot only, not the counters loaded
+    // before it.
+    if (r.mpd_counters_read)
       r.mpd_counters_read = false;
-      take_back(p, 70);
-    } else if (r.py2_counters_read) {
+    else if (r.py2_counters_read)
       r.py2_counters_read = false;
-      take_back(p, r.py2_counters);
-    } else {
-      take_back(p, 1);
-    }
+    take_back(p, code == 53 ? 70 : code == 52 ? r.py2_counters : 1);
     r.socabim_read = false;
     k.xrdml_data = false;
     if (!r.command_line_load && cb.reading_box) cb.reading_box("destroy");
@@ -807,7 +808,9 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
     item = trimmed(item);
     if (item.empty()) break;
     ++count;
-    const bool absolute = item[0] == '/' || item[0] == '\\' || (item.size() > 1 && item[1] == ':');
+    // Only "/" begins an absolute name here: "C:..." and "\\..." are names
+    // like any other, in the data folder.
+    const bool absolute = item[0] == '/';
     std::string path = absolute ? std::string(item) : folder + std::string(item);
     p.store.data_file_features(count).full_path = path;
   }

@@ -53,6 +53,29 @@ TEST(CurvidexDispatcher, CommentHeadFeedsTheHeaderInfoAndIsSkipped) {
   EXPECT_EQ(t.p.state.legends.y_legend, "Intensity (arb. units)");
 }
 
+// Each head line is read as 132 characters and left-justified before its
+// values are taken: a DIFFRACTOMETER line without ":" or "=" gives the text
+// from column 16 of the justified line; a wavelength past column 132 is not
+// read.
+TEST(CurvidexDispatcher, HeadLinesAreCutAndJustified) {
+  const struct {
+    std::string head, diffractometer;
+    float lambda1;
+  } cases[] = {
+      {"   # DIFFRACTOMETER XRD-ABC\n", "R XRD-ABC", 1.540598f},
+      {"\t! diffractometer: D2B\n", "D2B", 1.540598f},
+      {"  # wavelength: 1.2\n", "", 1.2f},
+      {"# wavelength:" + std::string(120, ' ') + "1.2\n", "", 1.540598f},  // 1.2 in columns 134-136
+  };
+  for (const auto& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.load(t.file("h.dat", c.head + "10.0 100\n10.1 121\n"), 1)) << c.head;
+    EXPECT_EQ(t.p.store.Diffractometer(1), c.diffractometer) << c.head;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, c.lambda1) << c.head;
+    EXPECT_EQ(t.points(1), 2) << c.head;
+  }
+}
+
 TEST(CurvidexDispatcher, ExtensionsOfTheSubFormatCodes) {
   struct Case {
     const char* name;
@@ -313,17 +336,21 @@ TEST(CurvidexBuffer, TitleCommentsAndRelativeNames) {
   t.p.state.dirs.data_dir = "/data/run 7/";
   t.p.readers.data_file_name = t.file("list.buf",
                                       "! a series\nTITLE My series\n# more\n"
-                                      "a.dat\n  b.dat extra words\n'my data.dat'\n/abs/c.dat\n\nlater.dat\n");
+                                      "a.dat\n  b.dat extra words\n'my data.dat'\n/abs/c.dat\nC:/data/e.dat\n"
+                                      "\\f.dat\n\nlater.dat\n");
   lecture_fichier_tampon(t.p, t.cb);
   ASSERT_TRUE(t.p.state.command.read_ok);
   EXPECT_TRUE(t.p.readers.list_mode);
   EXPECT_EQ(t.p.readers.buffer_title, "My series");
-  ASSERT_EQ(t.p.state.selection.nb_files_on_screen, 4);
+  ASSERT_EQ(t.p.state.selection.nb_files_on_screen, 6);
   const std::string d = "/data/run 7/";
   EXPECT_EQ(t.p.store.data_file_features(1).full_path, d + "a.dat");
   EXPECT_EQ(t.p.store.data_file_features(2).full_path, d + "b.dat");
   EXPECT_EQ(t.p.store.data_file_features(3).full_path, d + "my data.dat");
   EXPECT_EQ(t.p.store.data_file_features(4).full_path, "/abs/c.dat");
+  // A drive letter or a backslash begins no absolute name here.
+  EXPECT_EQ(t.p.store.data_file_features(5).full_path, d + "C:/data/e.dat");
+  EXPECT_EQ(t.p.store.data_file_features(6).full_path, d + "\\f.dat");
 }
 
 TEST(CurvidexBuffer, EmptyFirstLineAndTooManyNames) {
@@ -592,6 +619,32 @@ TEST(CurvidexDispatcher, StoreEnlargementStartsTheLoadStateAgain) {
     EXPECT_EQ(r.data_file_format, 52);
     EXPECT_FLOAT_EQ(t.p.store.Y(3, 20), 220.0f);
   }
+}
+
+// A file that fails after a PY2 load takes back its own slot, not the
+// counters; a PY2 read that fails takes back its counters.
+TEST(CurvidexDispatcher, AFailedLoadAfterCountersTakesBackItsOwnSlot) {
+  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
+  for (int k = 1; k <= 20; ++k) py2 += "0.1 ";
+  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
+  for (int r = 0; r < 3; ++r) {
+    py2 += std::to_string(20 + r);
+    for (int k = 1; k <= 20; ++k) py2 += " " + std::to_string(100 * r + k);
+    py2 += " 0\n";
+  }
+  Session t(80, 100);
+  ASSERT_TRUE(t.load(t.file("c.py2", py2), 52)) << t.last_box();
+  ASSERT_EQ(t.patterns(), 20);
+  EXPECT_FALSE(t.load(t.file("bad.dat", "20.0 5.0 10.0\n1 2\n"), 2));  // INSTRM=0, THmin > THmax
+  EXPECT_NE(t.last_box().find("! THmin <= THmax !"), std::string::npos) << t.last_box();
+  EXPECT_EQ(t.patterns(), 20);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 20);
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 20), 220.0f);
+  const std::string bad_shifts =
+      "PY2 run\nlambda : 2.52\nl3\nl4\n0.1 0.2 0.3\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n20 1 2 3 0\n";
+  EXPECT_FALSE(t.load(t.file("short.py2", bad_shifts), 52));
+  EXPECT_NE(t.last_box().find("line #5: detectors shift"), std::string::npos) << t.last_box();
+  EXPECT_EQ(t.patterns(), 0);
 }
 
 }  // namespace curvidex_readers_test
