@@ -327,6 +327,26 @@ TEST(CurvidexDispatcher, ReinitialisationClearsTheReadersState) {
   EXPECT_EQ(t.p.readers.gsas_data_type, 1);
 }
 
+// A session reload keeps the names the session saved; a GSAS bank that
+// names itself (FXY) and a saved bank name take the slot's number.
+TEST(CurvidexDispatcher, SessionReloadKeepsTheSavedNames) {
+  const std::string esd = "t\nBANK 2 3 1 CONST 2000 10 0 0 ESD\n     100      10     144      12     400      20\n";
+  const std::string fxy = "t\nBANK 3 3 1 CONST 1000 5 0 0 FXY\n1000 4 1005\n9 1010 16 77\n";
+  const struct {
+    const std::string* text;
+    const char *saved, *shown;
+  } cases[] = {{&esd, "lam.gsas", "lam.gsas"}, {&fxy, "lam.gsas", "BANK_1"}, {&esd, "BANK_3", "BANK_1"}};
+  for (const auto& c : cases) {
+    Session t;
+    t.p.readers.list_mode = t.p.readers.cvx_restore = true;
+    t.p.state.selection.nb_patterns = 1;
+    t.p.store.data_file_features(1).short_name = c.saved;
+    ASSERT_TRUE(t.load(t.file("lam.gsa", *c.text), 11)) << t.last_box();
+    EXPECT_EQ(t.points(1), 3);
+    EXPECT_EQ(t.p.store.data_file_features(1).short_name, c.shown) << c.saved;
+  }
+}
+
 // ---- Buffer files ----
 
 // The names are relative to the data folder, not to the buffer file's; an
