@@ -341,6 +341,46 @@ bool format_has_reader(int code) {
 
 namespace {
 
+// The plot state started again inside a load (the reset of code 51, the
+// store made anew for codes 52/53) clears the load-state flags as it does at
+// any start; the file in hand (its name, code and open text), the
+// command-line flag and the values the readers left (the wavelengths read
+// in the file's head among them) stay.  The caller's own copies of the
+// file's name and code, and how the program was started, name the same
+// load and stay too.
+struct Load_In_Hand {
+  Reader_State readers;
+  bool from_command_line = false, command_file_mode = false;
+  int format_code = 0;
+  std::string input_file_name;
+};
+
+Load_In_Hand load_in_hand(const curvidex_params& p) {
+  return {p.readers, p.state.command.from_command_line, p.state.command.command_file_mode,
+          p.state.command.format_code, p.state.files.input_file_name};
+}
+
+void restart_load_state(curvidex_params& p, Load_In_Hand kept) {
+  Reader_State& r = p.readers;
+  r = std::move(kept.readers);
+  r.list_mode = r.cvx_restore = false;
+  r.multi_column_read = r.scan_replot = r.single_crystal_mode = false;
+  r.socabim_read = r.py2_counters_read = r.mpd_counters_read = false;
+  r.legends_locked = r.x_legend_user = r.single_crystal_toolbar = false;
+  r.gsas_data_type = 0;
+  r.default_lambda1 = Reader_State{}.default_lambda1;
+  r.default_lambda2 = Reader_State{}.default_lambda2;
+  r.mean_cell_count = 1.0f;
+  Data_Kind_State& k = p.state.kind;
+  k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
+  k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
+  k.philips_multi_range = k.multi_analyser_data_loaded = false;
+  p.state.command.from_command_line = kept.from_command_line;
+  p.state.command.command_file_mode = kept.command_file_mode;
+  p.state.command.format_code = kept.format_code;
+  p.state.files.input_file_name = std::move(kept.input_file_name);
+}
+
 void take_back(curvidex_params& p, int count) {
   Selection_State& sel = p.state.selection;
   sel.nb_patterns = std::max(0, sel.nb_patterns - count);
@@ -422,19 +462,9 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
       int count = 0;
       if (code == 51) {
         if (cb.reinitialise) {
-          // The file in hand and how it is being read outlive the reset.
-          Reader_State kept = p.readers;
+          Load_In_Hand kept = load_in_hand(p);
           cb.reinitialise(p);
-          Reader_State& r = p.readers;
-          r.data_file_name = kept.data_file_name;
-          r.data_file_format = kept.data_file_format;
-          r.command_line_load = kept.command_line_load;
-          r.list_mode = kept.list_mode;
-          r.cvx_restore = kept.cvx_restore;
-          r.unit_text = std::move(kept.unit_text);
-          r.unit_line_start = std::move(kept.unit_line_start);
-          r.unit_next = kept.unit_next;
-          r.unit_open = kept.unit_open;
+          restart_load_state(p, std::move(kept));
         }
         sel.nb_patterns = 0;
         data_esrf_multi_analysers(p, cb);
@@ -443,28 +473,11 @@ void route(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb
       } else {
         const int threshold = code == 52 ? 50 : 70;
         if (p.dims.Max_Patterns < threshold) {
-          // The caller's copy of the file's name and code names the file in
-          // hand too (a command file's later lines act on it).
-          const std::string input = p.state.files.input_file_name;
-          const int format = p.state.command.format_code;
+          Load_In_Hand kept = load_in_hand(p);
           if (!enlarge_store(p, s, cb, code == 52 ? 80 : 75, code == 52 ? 5000 : 2500)) return;
-          p.state.files.input_file_name = input;
-          p.state.command.format_code = format;
-          // The plot state starts again: of the load state only the file
-          // in hand, its code and the command-line flag are put back.
-          Reader_State kept = std::move(p.readers);
-          init_reader_state(p);
-          Reader_State& r = p.readers;
-          r.data_file_name = kept.data_file_name;
-          r.data_file_format = kept.data_file_format;
-          r.command_line_load = kept.command_line_load;
-          r.current_file.full_path = kept.data_file_name;
-          r.current_file.format_code = kept.data_file_format;
-          r.last_PV_Format = kept.last_PV_Format;
-          r.unit_text = std::move(kept.unit_text);
-          r.unit_line_start = std::move(kept.unit_line_start);
-          r.unit_next = kept.unit_next;
-          r.unit_open = kept.unit_open;
+          restart_load_state(p, std::move(kept));
+          p.readers.current_file.full_path = p.readers.data_file_name;
+          p.readers.current_file.format_code = p.readers.data_file_format;
         }
         count = code == 52 ? 50 : 70;
         if (code == 52)
@@ -795,8 +808,9 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
   // Names: the first item of each line, quoted names whole.
   int count = 0;
   while (count < p.dims.Max_Patterns && next_data_line(p, line)) {
+    // A "-" in column 1 ends the list; the line is left-justified after.
     const std::string_view l = left_trimmed(line);
-    if (blank(l) || l[0] == '-') break;
+    if (blank(l) || line[0] == '-') break;
     std::string_view item;
     if (l[0] == '\'' || l[0] == '"') {
       const size_t close = l.find(l[0], 1);

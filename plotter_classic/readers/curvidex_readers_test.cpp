@@ -373,6 +373,18 @@ TEST(CurvidexBuffer, TitleCommentsAndRelativeNames) {
   EXPECT_EQ(t.p.store.data_file_features(6).full_path, d + "\\f.dat");
 }
 
+// Only a "-" in column 1 ends the list: an indented one begins a name.
+TEST(CurvidexBuffer, ADashInColumnOneEndsTheList) {
+  Session t;
+  t.p.state.dirs.data_dir = "/data/";
+  t.p.readers.data_file_name = t.file("list.buf", "a.dat\n  -x.xy\nb.dat\n-end\nc.dat\n");
+  lecture_fichier_tampon(t.p, t.cb);
+  ASSERT_TRUE(t.p.state.command.read_ok);
+  ASSERT_EQ(t.p.state.selection.nb_files_on_screen, 3);
+  EXPECT_EQ(t.p.store.data_file_features(2).full_path, "/data/-x.xy");
+  EXPECT_EQ(t.p.store.data_file_features(3).full_path, "/data/b.dat");
+}
+
 TEST(CurvidexBuffer, EmptyFirstLineAndTooManyNames) {
   Session t(3);
   t.p.readers.data_file_name = t.file("e.buf", "\na.dat\n");
@@ -639,6 +651,40 @@ TEST(CurvidexDispatcher, StoreEnlargementStartsTheLoadStateAgain) {
     EXPECT_EQ(r.data_file_format, 52);
     EXPECT_FLOAT_EQ(t.p.store.Y(3, 20), 220.0f);
   }
+}
+
+// The reset of a multi-analyser load (code 51) starts the load state again
+// but keeps the file in hand: its name and code, the command-line flag, how
+// the program was started and the wavelength its head gave.
+TEST(CurvidexDispatcher, MultiAnalyserResetKeepsTheLoadInHand) {
+  Session t(8, 20);
+  int resets = 0;
+  t.cb.reinitialise = [&resets](curvidex_params& q) {
+    ++resets;
+    init_param(q, [](const char*) { return std::string(); });
+  };
+  Reader_State& r = t.p.readers;
+  r.x_legend_user = r.legends_locked = r.socabim_read = true;
+  r.command_line_load = true;
+  t.p.state.command.command_file_mode = true;
+  t.p.state.command.format_code = 51;
+  const std::string f = t.file("ma.dat", "# wavelength: 0.4959\n10.0 1 2.5 3 100 200 7 8\n10.1 1 2.5 3 110 210 7 8\n");
+  t.p.state.files.input_file_name = f;
+  ASSERT_TRUE(t.load(f, 51)) << t.last_box();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(t.patterns(), 2);
+  EXPECT_FLOAT_EQ(t.p.store.Y(2, 2), 210.0f);
+  EXPECT_EQ(t.p.store.data_file_features(2).short_name, "analyser_2");
+  EXPECT_FALSE(r.x_legend_user);
+  EXPECT_FALSE(r.legends_locked);
+  EXPECT_FALSE(r.socabim_read);
+  EXPECT_EQ(t.p.state.legends.x_legend, "2 Theta (deg.)");
+  EXPECT_FLOAT_EQ(r.lambda1, 0.4959f);
+  EXPECT_TRUE(r.command_line_load);
+  EXPECT_EQ(r.data_file_name, f);
+  EXPECT_TRUE(t.p.state.command.command_file_mode);
+  EXPECT_EQ(t.p.state.command.format_code, 51);
+  EXPECT_EQ(t.p.state.files.input_file_name, f);
 }
 
 // A file that fails after a PY2 load takes back its own slot, not the

@@ -1373,6 +1373,30 @@ TEST_F(CurvidexFileMenu, CommandFileGoesOnAfterThePy2StoreIsMadeAnew) {
   EXPECT_EQ(last_plot_counts(), std::vector<int>(20, 3));
 }
 
+// A multi-analyser file (code 51) resets the program before it is read;
+// from a command file the run goes on after it (its X,Y file is written and
+// PLOT shows the analysers), and from the command line it is shown.
+TEST_F(CurvidexFileMenu, MultiAnalyserFileFromACommandFileOrTheCommandLine) {
+  korv::test::write_file((job() / "ma.dat").string(),
+                         "10.0 1 2.5 3 100 200 7 8\n10.1 1 2.5 3 110 210 7 8\n10.2 1 2.5 3 120 220 7 8\n");
+  korv::test::write_file((job() / "run.cmd").string(), "FILE ma.dat 51\nSAVE_AS_XY\nPLOT\n");
+  std::filesystem::remove(pvs() / "last.cgf");
+  curvidex("menu 16385\nanswer yes\n", "run.cmd");  // the quit while PLOT hands over: status 1
+  std::vector<std::pair<double, double>> saved;
+  for (const std::string& line : korv::test::read_lines((job() / "ma_dat.XY").string())) {
+    double x = 0.0, y = 0.0;
+    if (!line.empty() && line[0] != '!' && std::sscanf(line.c_str(), "%lf %lf", &x, &y) == 2) saved.push_back({x, y});
+  }
+  ASSERT_EQ(saved.size(), 3u) << out() << log();
+  EXPECT_NEAR(saved[2].first, 10.2, 1e-4);
+  EXPECT_NEAR(saved[2].second, 220.0, 1e-3);  // the last analyser's
+  EXPECT_EQ(last_plot_counts(), std::vector<int>(2, 3)) << out();
+
+  std::filesystem::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "ma.dat 51"), 0) << out();
+  EXPECT_EQ(last_plot_counts(), std::vector<int>(2, 3)) << out() << log();
+}
+
 // A session file that does not read: its path logged, the box names the
 // file by the whole path chosen and the line that failed ("... file: LINE
 // line !").
