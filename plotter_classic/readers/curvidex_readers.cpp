@@ -708,7 +708,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     name_all("BANK_", 1);
   } else if (code == 58 || code == 56) {
     name_all("scan_#", 1);
-  } else if (r.single_crystal_mode) {
+  } else if (r.single_crystal_mode && code != 11) {
   } else if (!r.cvx_restore) {
     for (int i = n; i <= last; ++i) {
       // An FXY or FXYE bank before the last keeps the name it gave itself;

@@ -347,6 +347,16 @@ TEST(CurvidexDispatcher, SessionReloadKeepsTheSavedNames) {
   }
 }
 
+// A GSAS bank left unnamed is named after its file also while single-crystal
+// scans are in the plot (a command file may load one after them).
+TEST(CurvidexDispatcher, UnnamedGsasBankAfterSingleCrystalScans) {
+  Session t;
+  t.p.readers.single_crystal_mode = true;
+  const std::string esd = "t\nBANK 2 3 1 CONST 2000 10 0 0 ESD\n     100      10     144      12     400      20\n";
+  ASSERT_TRUE(t.load(t.file("lam.gsa", esd), 11)) << t.last_box();
+  EXPECT_EQ(t.p.store.data_file_features(1).short_name, "lam.gsa");
+}
+
 // ---- Buffer files ----
 
 // The names are relative to the data folder, not to the buffer file's; an
