@@ -786,10 +786,11 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
   std::string line;
   size_t head = 0;
   while (next_data_line(p, line)) {
-    const std::string_view l = left_trimmed(line);
+    // A line of 256 characters, left-justified.
+    const std::string_view l = left_trimmed(std::string_view(line).substr(0, 256));
     if (blank(l)) break;
-    // The title: columns 9 on of a COMMENT line, 7 on of a TITLE line, as
-    // they stand (blanks at their start kept).
+    // The title: columns 9 to 256 of a COMMENT line, 7 to 256 of a TITLE
+    // line, as they stand (blanks at their start kept).
     const auto columns_from = [&l](size_t c) {
       std::string t(l.substr(std::min(c, l.size())));
       t.erase(t.find_last_not_of(" \t\r") + 1);
@@ -811,11 +812,25 @@ void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb) {
     // A "-" in column 1 ends the list; the line is left-justified after.
     const std::string_view l = left_trimmed(line);
     if (blank(l) || line[0] == '-') break;
+    std::string quoted;
     std::string_view item;
     if (l[0] == '\'' || l[0] == '"') {
-      const size_t close = l.find(l[0], 1);
-      if (close == std::string_view::npos) break;
-      item = l.substr(1, close - 1);
+      // A quoted name, as a list-directed read takes it: a doubled quote
+      // inside stands for one.
+      size_t i = 1;
+      bool closed = false;
+      while (i < l.size() && !closed) {
+        if (l[i] != l[0]) {
+          quoted += l[i++];
+        } else if (i + 1 < l.size() && l[i + 1] == l[0]) {
+          quoted += l[0];
+          i += 2;
+        } else {
+          closed = true;
+        }
+      }
+      if (!closed) break;
+      item = quoted;
     } else {
       item = l.substr(0, l.find_first_of(" \t,"));
     }

@@ -72,8 +72,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
 
 // Reads the buffer file p.readers.data_file_name: the full paths of the data
 // files it lists go to data_file_features(1..n), nb_files_on_screen = n,
-// buffer_title, list_mode set.  Names are relative to the buffer file's
-// folder unless absolute.
+// buffer_title, list_mode set.  Names are relative to the data folder
+// unless absolute (beginning with "/").
 void lecture_fichier_tampon(curvidex_params& p, const Reader_Callbacks& cb);
 
 // Loads every file of a buffer file that lecture_fichier_tampon has read,

@@ -383,6 +383,24 @@ TEST(CurvidexBuffer, TitleCommentsAndRelativeNames) {
   EXPECT_EQ(t.p.store.data_file_features(6).full_path, d + "\\f.dat");
 }
 
+// The head's lines are 256 characters: a TITLE's columns 7 to 256 are the
+// title.  A doubled quote inside a quoted name is one quote.
+TEST(CurvidexBuffer, LongTitleAndQuotesInNames) {
+  Session t;
+  t.p.state.dirs.data_dir = "/data/";
+  const std::string title(270, 'T');
+  t.p.readers.data_file_name =
+      t.file("list.buf", "  TITLE " + title + "\n'it''s.xy'\n\"a \"\"b\"\".xy\" more\n'open.xy\nlast.xy\n");
+  lecture_fichier_tampon(t.p, t.cb);
+  ASSERT_TRUE(t.p.state.command.read_ok);
+  // The line is cut at 256 before it is justified: 256 - 2 blanks - "TITLE "
+  // leaves 248 letters.
+  EXPECT_EQ(t.p.readers.buffer_title, std::string(248, 'T'));
+  ASSERT_EQ(t.p.state.selection.nb_files_on_screen, 2);  // the unclosed quote ends the list
+  EXPECT_EQ(t.p.store.data_file_features(1).full_path, "/data/it's.xy");
+  EXPECT_EQ(t.p.store.data_file_features(2).full_path, "/data/a \"b\".xy");
+}
+
 // Only a "-" in column 1 ends the list: an indented one begins a name.
 TEST(CurvidexBuffer, ADashInColumnOneEndsTheList) {
   Session t;
