@@ -324,13 +324,22 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s) {
 
 // ---- The dispatcher ---------------------------------------------------------
 
+namespace {
+
+// The eight sub-format flags, one per extension.
+void clear_sub_formats(Data_Kind_State& k) {
+  k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
+  k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
+}
+
+}  // namespace
+
 void init_reader_state(curvidex_params& p) {
   Reader_State fresh;
   fresh.Profile_parameter = std::move(p.readers.Profile_parameter);
   p.readers = std::move(fresh);
   Data_Kind_State& k = p.state.kind;
-  k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
-  k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
+  clear_sub_formats(k);
   k.philips_multi_range = k.multi_analyser_data_loaded = false;
 }
 
@@ -368,12 +377,12 @@ void restart_load_state(curvidex_params& p, Load_In_Hand kept) {
   r.socabim_read = r.py2_counters_read = r.mpd_counters_read = false;
   r.legends_locked = r.x_legend_user = r.single_crystal_toolbar = false;
   r.gsas_data_type = 0;
-  r.default_lambda1 = Reader_State{}.default_lambda1;
-  r.default_lambda2 = Reader_State{}.default_lambda2;
+  const Reader_State fresh;
+  r.default_lambda1 = fresh.default_lambda1;
+  r.default_lambda2 = fresh.default_lambda2;
   r.mean_cell_count = 1.0f;
   Data_Kind_State& k = p.state.kind;
-  k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
-  k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
+  clear_sub_formats(k);
   k.philips_multi_range = k.multi_analyser_data_loaded = false;
   p.state.command.from_command_line = kept.from_command_line;
   p.state.command.command_file_mode = kept.command_file_mode;
@@ -609,10 +618,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   const bool checked = code == 9 || code == 13 || code == 15;
   bool has_dot = false;
   const std::string ext = checked ? file_extension(r.data_file_name, &has_dot) : std::string();
-  if (!checked || has_dot || code == 13) {
-    k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
-    k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
-  }
+  if (!checked || has_dot || code == 13) clear_sub_formats(k);
   if (checked) {
     bool ok = !has_dot;
     struct Ext {

@@ -604,14 +604,7 @@ TEST(CurvidexReaderServices, WaveLinesReadTheFirstNumberOnItsOwn) {
 // mark, a file that cannot be opened leaves it as it was.
 TEST(CurvidexDispatcher, RawPowderDataFollowTheLastFileRead) {
   Session t(80, 100);
-  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
-  for (int k = 1; k <= 20; ++k) py2 += "0.1 ";
-  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
-  for (int r = 0; r < 3; ++r) {
-    py2 += std::to_string(20 + r);
-    for (int k = 1; k <= 20; ++k) py2 += " " + std::to_string(100 * r + k);
-    py2 += " 0\n";
-  }
+  const std::string py2 = curvidex_readers_test_session::py2_counter_file();
   const std::string xy = t.file("a.xy", "30.0 10\n60.0 20\n90.0 30\n");
   const std::string udf = t.file("a.udf", "SampleIdent,quartz,/\nDataAngleRange,10.00,10.04,/\n"
                                           "ScanStepSize,0.02,/\nRawScan\n     100,     200,     300\n");
@@ -648,14 +641,7 @@ TEST(CurvidexDispatcher, RawPowderDataFollowTheLastFileRead) {
 // load-state flags of earlier files go; only the file, its code and the
 // command-line flag are kept.  A store already big enough keeps them all.
 TEST(CurvidexDispatcher, StoreEnlargementStartsTheLoadStateAgain) {
-  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
-  for (int k = 1; k <= 20; ++k) py2 += "0.1 ";
-  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
-  for (int r = 0; r < 3; ++r) {
-    py2 += std::to_string(20 + r);
-    for (int k = 1; k <= 20; ++k) py2 += " " + std::to_string(100 * r + k);
-    py2 += " 0\n";
-  }
+  const std::string py2 = curvidex_readers_test_session::py2_counter_file();
   for (const int patterns : {15, 80}) {
     SCOPED_TRACE(patterns);
     Session t(patterns, 100);
@@ -718,14 +704,7 @@ TEST(CurvidexDispatcher, MultiAnalyserResetKeepsTheLoadInHand) {
 // A file that fails after a PY2 load takes back its own slot, not the
 // counters; a PY2 read that fails takes back its counters.
 TEST(CurvidexDispatcher, AFailedLoadAfterCountersTakesBackItsOwnSlot) {
-  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
-  for (int k = 1; k <= 20; ++k) py2 += "0.1 ";
-  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
-  for (int r = 0; r < 3; ++r) {
-    py2 += std::to_string(20 + r);
-    for (int k = 1; k <= 20; ++k) py2 += " " + std::to_string(100 * r + k);
-    py2 += " 0\n";
-  }
+  const std::string py2 = curvidex_readers_test_session::py2_counter_file();
   Session t(80, 100);
   ASSERT_TRUE(t.load(t.file("c.py2", py2), 52)) << t.last_box();
   ASSERT_EQ(t.patterns(), 20);

@@ -52,6 +52,20 @@ struct Reader_Session {
   std::string last_box() const { return boxes.empty() ? std::string() : boxes.back(); }
 };
 
+// A PY2 file of `counters` counters (shifts 0.1 each) and three records:
+// record r (0-2) at 2θ 20 + r counts 100 r + k in counter k.
+inline std::string py2_counter_file(int counters = 20) {
+  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
+  for (int k = 1; k <= counters; ++k) py2 += "0.1 ";
+  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
+  for (int r = 0; r < 3; ++r) {
+    py2 += std::to_string(20 + r);
+    for (int k = 1; k <= counters; ++k) py2 += " " + std::to_string(100 * r + k);
+    py2 += " 0\n";
+  }
+  return py2;
+}
+
 // The count-unit dialog of a session: each preset it is shown is recorded
 // in `presets`, and `answer` (read at each call) is taken.
 inline void answer_count_unit(Reader_Callbacks& cb, std::vector<bool>& presets, const bool& answer) {

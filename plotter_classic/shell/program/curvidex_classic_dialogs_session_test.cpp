@@ -46,6 +46,14 @@ struct CurvidexDialogsSession : ::testing::Test {
     return std::system(line.c_str());
   }
   std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
+  // three.dat: X and three Y columns, 12 points.
+  void write_three_columns() const {
+    std::string data;
+    for (int i = 0; i < 12; ++i)
+      data += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(1.0 + i) + " " + std::to_string(5.0 + i) + " " +
+              std::to_string(9.0 + i) + "\n";
+    korv::test::write_file((job() / "three.dat").string(), data);
+  }
 };
 
 TEST_F(CurvidexDialogsSession, ZoomThenChangeOfXSpaceThenFocus) {
@@ -291,11 +299,7 @@ TEST_F(CurvidexDialogsSession, ZeroShiftOffsetAndTitle) {
 // cleared leaves patterns 1 and 3 in the plot file; then a buffer file of
 // the folder's ".dat" files (the pattern "*.dat").
 TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileAndABufferFile) {
-  std::string data;
-  for (int i = 0; i < 12; ++i)
-    data += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(1.0 + i) + " " + std::to_string(5.0 + i) + " " +
-            std::to_string(9.0 + i) + "\n";
-  korv::test::write_file((job() / "three.dat").string(), data);
+  write_three_columns();
   ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile three.dat\ncheck 3 0\nbutton 7\n"
                      "menu 1001\nset 2 .dat\nbutton 3\nanswer ok\nanswer no\nmenu 16385\nanswer yes\n",
                      ""),
@@ -318,11 +322,7 @@ TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileAndABufferFile) {
 // named in a command file, it is read without the question and every
 // column is drawn.
 TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileFromTheCommandLine) {
-  std::string data;
-  for (int i = 0; i < 12; ++i)
-    data += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(1.0 + i) + " " + std::to_string(5.0 + i) + " " +
-            std::to_string(9.0 + i) + "\n";
-  korv::test::write_file((job() / "three.dat").string(), data);
+  write_three_columns();
   ASSERT_EQ(curvidex("check 3 0\nbutton 7\nmenu 16385\nanswer yes\n", "three.dat 1"), 0) << read(dir.path / "out.txt");
   const std::string l = read(dir.path / "log.txt");
   EXPECT_NE(l.find("id=5604 caption=\"Select columns to plot -\""), std::string::npos) << l;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "curvidex_classic_test_session.h"
+#include "curvidex_readers_test_session.h"
 #include "korv_test_files.h"
 #include "korv_test_shell.h"
 
@@ -1355,14 +1356,7 @@ TEST_F(CurvidexFileMenu, GsasFileFromTheCommandLineAsksItsKind) {
 // plot state anew; the command file still knows the file it loaded, and
 // its PLOT shows the counters.
 TEST_F(CurvidexFileMenu, CommandFileGoesOnAfterThePy2StoreIsMadeAnew) {
-  std::string py2 = "PY2 run\nlambda : 2.52\nl3\nl4\n";
-  for (int k = 1; k <= 20; ++k) py2 += "0.1 ";
-  py2 += "\nl6\nl7\nl8\nl9\nl10\nl11\nl12\n";
-  for (int r = 0; r < 3; ++r) {
-    py2 += std::to_string(20 + r);
-    for (int k = 1; k <= 20; ++k) py2 += " " + std::to_string(100 * r + k);
-    py2 += " 0\n";
-  }
+  const std::string py2 = curvidex_readers_test_session::py2_counter_file();
   korv::test::write_file((job() / "c.py2").string(), py2);
   korv::test::write_file((job() / "run.cmd").string(), "FILE c.py2 52\nPLOT\n");
   std::filesystem::remove(pvs() / "last.cgf");
